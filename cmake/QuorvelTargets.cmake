@@ -1,0 +1,77 @@
+# Helpers that put every deliverable at its place in the staged installation tree:
+#   <root>/sys/exec     programs
+#   <root>/sys/ocx      component libraries (named without a "lib" prefix)
+#   <root>/file/browser user-interface data (scripts, schema, mtd_templates)
+#   <root>/lib/locale/LC_MESSAGES translations
+include(GNUInstallDirs)
+
+set(QV_EXEC_DIR sys/exec)
+set(QV_OCX_DIR sys/ocx)
+
+# A shared library that other libraries and programs link (no lib prefix rule).
+function(qv_add_support_library name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${QV_STAGE_DIR}/${QV_OCX_DIR}
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${name} LIBRARY DESTINATION ${QV_OCX_DIR})
+endfunction()
+
+# A component library: loaded by path, named without the "lib" prefix, so that
+# a component can find the installation root from its own file name.
+function(qv_add_component name)
+  add_library(${name} SHARED ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${QV_STAGE_DIR}/${QV_OCX_DIR}
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${name} LIBRARY DESTINATION ${QV_OCX_DIR})
+endfunction()
+
+function(qv_add_program name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${QV_STAGE_DIR}/${QV_EXEC_DIR}
+    BUILD_RPATH "$ORIGIN/../ocx"
+    INSTALL_RPATH "$ORIGIN/../ocx")
+  install(TARGETS ${name} RUNTIME DESTINATION ${QV_EXEC_DIR})
+endfunction()
+
+# Copies data files into the staged tree at build time and installs them.
+#   qv_stage_files(<target> <destination-dir> files...)
+function(qv_stage_files target dest)
+  set(outputs)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(fname ${src} NAME)
+    get_filename_component(abs ${src} ABSOLUTE)
+    set(out ${QV_STAGE_DIR}/${dest}/${fname})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${abs} ${out}
+      DEPENDS ${abs} VERBATIM)
+    list(APPEND outputs ${out})
+    install(FILES ${abs} DESTINATION ${dest})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
+
+# A GoogleTest executable beside the code it tests.
+#   qv_add_test(<name> SOURCES ... LIBS ...)
+function(qv_add_test name)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  set_target_properties(${name} PROPERTIES
+    BUILD_RPATH "${QV_STAGE_DIR}/${QV_OCX_DIR}"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    QV_STAGE_DIR="${QV_STAGE_DIR}"
+    QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
+endfunction()

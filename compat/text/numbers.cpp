@@ -1,0 +1,194 @@
+#include "compat/text/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "compat/text/unicode.h"
+
+namespace qvtext {
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+bool StartsWithWord(std::string_view s, std::size_t pos, std::string_view word) {
+  if (s.size() - pos < word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k)
+    if (Lower(s[pos + k]) != word[k]) return false;
+  return true;
+}
+
+// Narrows a UTF-16 prefix that could be a number; stops at the first non-ASCII unit.
+std::string NarrowAscii(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char16_t c : text) {
+    if (c >= 0x80) break;
+    out += static_cast<char>(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+double ParseDoublePrefix(std::string_view s, std::size_t* used) {
+  std::size_t i = 0;
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  const std::size_t start = i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (StartsWithWord(s, i, "inf")) {
+    std::size_t end = i + 3;
+    if (StartsWithWord(s, i, "infinity")) end = i + 8;
+    if (used) *used = end;
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  }
+  if (StartsWithWord(s, i, "nan")) {
+    if (used) *used = i + 3;
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  const std::size_t mantissa = i;
+  std::size_t digits = 0;
+  while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) {
+    if (used) *used = 0;
+    return 0.0;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && IsDigit(s[j])) {
+      while (j < s.size() && IsDigit(s[j])) ++j;
+      i = j;
+    }
+  }
+  double value = 0.0;
+  const auto res = std::from_chars(s.data() + mantissa, s.data() + i, value, std::chars_format::general);
+  if (res.ec == std::errc::result_out_of_range) {
+    // Overflow saturates like strtod; underflow gives zero.
+    bool big = false;
+    for (std::size_t k = mantissa; k < i; ++k) {
+      if (s[k] == 'e' || s[k] == 'E') { big = s[k + 1] != '-'; break; }
+    }
+    value = big ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  (void)start;
+  if (used) *used = i;
+  return negative ? -value : value;
+}
+
+double ParseDoublePrefix(std::u16string_view text, std::size_t* used) {
+  return ParseDoublePrefix(std::string_view(NarrowAscii(text)), used);
+}
+
+std::int64_t ParseIntPrefix(std::string_view s, std::size_t* used, bool* overflow) {
+  std::size_t i = 0;
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  const std::size_t first = i;
+  std::uint64_t magnitude = 0;
+  bool over = false;
+  const std::uint64_t limit = negative ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
+                                       : std::uint64_t(std::numeric_limits<std::int64_t>::max());
+  while (i < s.size() && IsDigit(s[i])) {
+    const unsigned d = unsigned(s[i] - '0');
+    if (!over) {
+      if (magnitude > (limit - d) / 10) over = true;
+      else magnitude = magnitude * 10 + d;
+    }
+    ++i;
+  }
+  if (overflow) *overflow = over;
+  if (i == first) {
+    if (used) *used = 0;
+    return 0;
+  }
+  if (used) *used = i;
+  if (over) return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+  return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+}
+
+std::int64_t ParseIntPrefix(std::u16string_view text, std::size_t* used, bool* overflow) {
+  return ParseIntPrefix(std::string_view(NarrowAscii(text)), used, overflow);
+}
+
+namespace {
+bool OnlySpaceFrom(std::string_view s, std::size_t pos) {
+  for (; pos < s.size(); ++pos)
+    if (!IsSpace(s[pos])) return false;
+  return true;
+}
+}  // namespace
+
+std::optional<double> ParseDouble(std::string_view text) {
+  std::size_t used = 0;
+  const double v = ParseDoublePrefix(text, &used);
+  if (used == 0 || !OnlySpaceFrom(text, used)) return std::nullopt;
+  return v;
+}
+
+std::optional<double> ParseDouble(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c >= 0x80) return std::nullopt;
+  return ParseDouble(std::string_view(NarrowAscii(text)));
+}
+
+std::optional<std::int64_t> ParseInt(std::string_view text) {
+  std::size_t used = 0;
+  bool over = false;
+  const auto v = ParseIntPrefix(text, &used, &over);
+  if (used == 0 || over || !OnlySpaceFrom(text, used)) return std::nullopt;
+  return v;
+}
+
+std::optional<std::int64_t> ParseInt(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c >= 0x80) return std::nullopt;
+  return ParseInt(std::string_view(NarrowAscii(text)));
+}
+
+std::string FormatDouble(double value, char conversion, int precision) {
+  if (precision < 0) precision = 6;
+  const bool upper = conversion == 'F' || conversion == 'E' || conversion == 'G';
+  if (std::isnan(value)) return std::signbit(value) ? (upper ? "-NAN" : "-nan") : (upper ? "NAN" : "nan");
+  if (std::isinf(value)) return value < 0 ? (upper ? "-INF" : "-inf") : (upper ? "INF" : "inf");
+  std::chars_format fmt;
+  switch (Lower(conversion)) {
+    case 'f': fmt = std::chars_format::fixed; break;
+    case 'e': fmt = std::chars_format::scientific; break;
+    default:
+      fmt = std::chars_format::general;
+      if (precision == 0) precision = 1;
+      break;
+  }
+  // Large fixed-point values can need ~310 digits before the point.
+  char buf[400 + 64];
+  int p = precision > 400 ? 400 : precision;
+  auto res = std::to_chars(buf, buf + sizeof buf, value, fmt, p);
+  std::string out(buf, res.ptr);
+  if (upper)
+    for (char& c : out)
+      if (c == 'e') c = 'E';
+  return out;
+}
+
+std::u16string FormatDoubleU16(double value, char conversion, int precision) {
+  return AsciiToU16(FormatDouble(value, conversion, precision));
+}
+
+std::string FormatInt(std::int64_t value) {
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, res.ptr);
+}
+
+std::u16string FormatIntU16(std::int64_t value) { return AsciiToU16(FormatInt(value)); }
+
+}  // namespace qvtext

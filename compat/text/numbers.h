@@ -1,0 +1,36 @@
+#pragma once
+// Number text that never depends on the C library's locale (LC_NUMERIC):
+// the decimal separator is always '.'.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qvtext {
+
+// Like strtod in the C locale: skips leading white space, reads an optional
+// sign, digits with an optional '.', an optional exponent, or "inf"/"nan".
+// `used` receives the number of code units consumed (0 when nothing was a
+// number; the result is then 0.0).
+double ParseDoublePrefix(std::string_view text, std::size_t* used = nullptr);
+double ParseDoublePrefix(std::u16string_view text, std::size_t* used = nullptr);
+
+// Like strtol base 10: white space, sign, digits; out-of-range values clamp to
+// the type's limits (and set `overflow` when given).
+std::int64_t ParseIntPrefix(std::string_view text, std::size_t* used = nullptr, bool* overflow = nullptr);
+std::int64_t ParseIntPrefix(std::u16string_view text, std::size_t* used = nullptr, bool* overflow = nullptr);
+
+// Whole-text parses (surrounding white space allowed); nothing on bad text.
+std::optional<double> ParseDouble(std::string_view text);
+std::optional<double> ParseDouble(std::u16string_view text);
+std::optional<std::int64_t> ParseInt(std::string_view text);
+std::optional<std::int64_t> ParseInt(std::u16string_view text);
+
+// printf-compatible conversions: 'f' ("%.*f"), 'e' ("%.*e"), 'g' ("%.*g"),
+// and their upper-case forms 'F', 'E', 'G'.
+std::string FormatDouble(double value, char conversion, int precision);
+std::u16string FormatDoubleU16(double value, char conversion, int precision);
+std::string FormatInt(std::int64_t value);
+std::u16string FormatIntU16(std::int64_t value);
+
+}  // namespace qvtext

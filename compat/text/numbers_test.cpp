@@ -1,0 +1,93 @@
+#include "compat/text/numbers.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "compat/testing/locale_guard.h"
+
+namespace {
+
+using namespace qvtext;
+
+TEST(Numbers, ParseDoublePrefixLikeStrtodInTheCLocale) {
+  const struct {
+    const char* text;
+    double value;
+    std::size_t used;
+  } cases[] = {
+      {"12.5", 12.5, 4},     {"  -0.25mm", -0.25, 7}, {"+3", 3.0, 2},   {".5", 0.5, 2},
+      {"5.", 5.0, 2},        {"1e3", 1000.0, 3},      {"1e", 1.0, 1},   {"2E-2x", 0.02, 4},
+      {"abc", 0.0, 0},       {"", 0.0, 0},            {"-", 0.0, 0},    {"12,5", 12.0, 2},
+      {"1e999", INFINITY, 5}, {"-inf", -INFINITY, 4},
+  };
+  for (const auto& c : cases) {
+    std::size_t used = 99;
+    EXPECT_EQ(ParseDoublePrefix(std::string_view(c.text), &used), c.value) << c.text;
+    EXPECT_EQ(used, c.used) << c.text;
+  }
+}
+
+TEST(Numbers, ParseIntPrefixClampsOverflow) {
+  const struct {
+    const char* text;
+    std::int64_t value;
+    std::size_t used;
+    bool overflow;
+  } cases[] = {
+      {"42", 42, 2, false},
+      {" -7x", -7, 3, false},
+      {"12.9", 12, 2, false},
+      {"x", 0, 0, false},
+      {"99999999999999999999", INT64_MAX, 20, true},
+      {"-9223372036854775808", INT64_MIN, 20, false},
+  };
+  for (const auto& c : cases) {
+    std::size_t used = 99;
+    bool overflow = !c.overflow;
+    EXPECT_EQ(ParseIntPrefix(std::string_view(c.text), &used, &overflow), c.value) << c.text;
+    EXPECT_EQ(used, c.used) << c.text;
+    EXPECT_EQ(overflow, c.overflow) << c.text;
+  }
+}
+
+TEST(Numbers, WholeTextParsesRejectTrailingGarbage) {
+  EXPECT_EQ(ParseDouble(" 1.5 "), 1.5);
+  EXPECT_FALSE(ParseDouble("1.5mm"));
+  EXPECT_FALSE(ParseDouble(""));
+  EXPECT_EQ(ParseInt(u"-12"), -12);
+  EXPECT_FALSE(ParseInt(u"1.0"));
+  EXPECT_FALSE(ParseDouble(u"1\u00B75"));
+}
+
+TEST(Numbers, FormatMatchesPrintf) {
+  const struct {
+    double value;
+    char conversion;
+    int precision;
+    const char* expected;
+  } cases[] = {
+      {12.5, 'f', 3, "12.500"},  {-0.0004, 'f', 3, "-0.000"}, {1234.5, 'f', 0, "1234"},
+      {0.1, 'g', 20, "0.10000000149011611938"},  // float value widened
+      {123456789.0, 'G', 15, "123456789"},       {1e20, 'G', 15, "1E+20"},
+      {1.5e-7, 'e', 3, "1.500e-07"},             {2.0, 'g', 0, "2"},
+  };
+  for (const auto& c : cases) {
+    const double v = c.expected == std::string("0.10000000149011611938") ? double(0.1f) : c.value;
+    EXPECT_EQ(FormatDouble(v, c.conversion, c.precision), c.expected);
+  }
+  EXPECT_EQ(FormatInt(-2050), "-2050");
+}
+
+TEST(Numbers, NeverFollowTheCLibraryLocale) {
+  qvtest::CommaLocale comma;
+  QV_REQUIRE_COMMA_LOCALE(comma);
+  EXPECT_EQ(FormatDouble(12.5, 'f', 2), "12.50");
+  EXPECT_EQ(FormatDouble(0.25, 'g', 15), "0.25");
+  EXPECT_EQ(ParseDouble("12.5"), 12.5);
+  std::size_t used = 0;
+  EXPECT_EQ(ParseDoublePrefix(std::string_view("12,5"), &used), 12.0);
+  EXPECT_EQ(used, 2u);
+}
+
+}  // namespace

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Configures and builds into ${QV_BUILD_DIR:-build}. QV_SANITIZE=ON adds
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${QV_BUILD_DIR:-$root/build}"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-RelWithDebInfo}" -DQV_SANITIZE="${QV_SANITIZE:-OFF}" >/dev/null
+cmake --build "$build" -j "$(nproc)"
