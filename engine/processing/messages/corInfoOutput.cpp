@@ -1,0 +1,78 @@
+#include "engine/processing/messages/corInfoOutput.h"
+
+int corInfoOutput::Clear() {
+  toolpathName_.clear();
+  return utlInfoOutput::Clear();
+}
+
+void corInfoOutput::Error(int isError, int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
+                          const char16_t* a3, const char16_t* a4, const char16_t* a5, const char16_t* a6,
+                          const char16_t* a7) {
+  utlBstring text = FormatLocalized(format, a1, a2, a3, a4, a5, a6, a7);
+  const int flag = GetProcessingMode() == 1 ? 1 : isError;
+  if (!isError) text += ContextText();
+  utlInfoOutput::Error(flag, number, text.c_str());
+}
+
+void corInfoOutput::Message(int kind, int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
+                            const char16_t* a3, const char16_t* a4, const char16_t* a5, const char16_t* a6,
+                            const char16_t* a7) {
+  utlBstring text = ComposeMessage(kind, format, a1, a2, a3, a4, a5, a6, a7);
+  text += ContextText();
+  fire_on_message(kind | number, text);
+}
+
+utlBstring corInfoOutput::ContextText() {
+  utlBstring context;
+  const char16_t* separator = u"\n";
+  if (!toolpathName_.empty()) {
+    context += separator;
+    context += FormatLocalized(u"Toolpath:");
+    context += u" ";
+    context += toolpathName_;
+    separator = u"; ";
+  }
+  if (!nesting_.empty()) {
+    context += separator;
+    context += FormatLocalized(u"Commands:");
+    const char16_t* arrow = u" %br(";
+    for (const auto& entry : nesting_) {
+      context += arrow;
+      context += entry.code;
+      context += u")%";
+      arrow = u" --> %br(";
+    }
+  }
+  return context;
+}
+
+int corInfoOutput::PushCommand(const utlBstring& code, std::int32_t allowAdvanced) {
+  for (const auto& entry : nesting_)
+    if (entry.code == code && entry.allowAdvanced == allowAdvanced) return 1;
+  nesting_.push_back({code, allowAdvanced});
+  return 0;
+}
+
+void corInfoOutput::PopCommand() {
+  if (!nesting_.empty()) nesting_.pop_back();
+}
+
+utlBstring corInfoOutput::TopCommand() const { return nesting_.empty() ? utlBstring() : nesting_.back().code; }
+
+const corNestingEntry& corInfoOutput::NestingEntry(unsigned index) const {
+  static const corNestingEntry kNone;
+  return index < nesting_.size() ? nesting_[index] : kNone;
+}
+
+void corInfoOutput::FireStoredError() {
+  const std::int32_t stored = GetStoredCode();
+  // The stored code as it stands: a stop filed with the error flag (preview
+  // mode) has other low bits and goes out as an error.
+  if ((static_cast<std::uint32_t>(stored) & 0x3FFu) == kProcessingTerminated && !GetTerminateIsError()) {
+    fire_on_completed(0, 0, static_cast<std::uint32_t>(stored));
+    return;
+  }
+  if (!IsReported()) return;
+  fire_on_error(stored, LastMsgText());
+  ForgetReported();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The engine's message output. Every error and message filed while the
+// engine processes carries where it stands: the toolpath and the chain of
+// commands whose blocks are executing. The nesting stack of those commands
+// also lets a block refuse a command that nests itself.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+
+#include "engine/foundation/util/utlBstring.h"
+#include "engine/foundation/util/utlInfoOutput.h"
+
+class ImxsTrsLink;
+
+// One executing command. The same code may stand twice, once with each flag.
+struct corNestingEntry {
+  utlBstring code;
+  std::int32_t allowAdvanced = 0;  // 1: the block may answer through its advanced script function
+};
+
+class corInfoOutput : public utlInfoOutput {
+ public:
+  corInfoOutput() = default;
+  ~corInfoOutput() override = default;
+
+  // Empties the toolpath name, then the base Clear; the nesting stack stays.
+  int Clear() override;
+  // Errors filed without the error flag get the context; preview mode files
+  // every error with the flag.
+  void Error(int isError, int number, const char16_t* format, const char16_t* a1 = nullptr,
+             const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
+             const char16_t* a5 = nullptr, const char16_t* a6 = nullptr, const char16_t* a7 = nullptr) override;
+  void Message(int kind, int number, const char16_t* format, const char16_t* a1 = nullptr,
+               const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
+               const char16_t* a5 = nullptr, const char16_t* a6 = nullptr, const char16_t* a7 = nullptr) override;
+  // 0 normal, 1 preview, 2 debug; the engine object answers its own mode.
+  virtual int GetProcessingMode() { return 0; }
+
+  // "\nToolpath: <name>; Commands: %br(A)% --> %br(B)%", each part only when
+  // there is something to name; empty when there is neither.
+  utlBstring ContextText();
+
+  // 1 when the same code with the same flag is already executing (the stack
+  // is then unchanged), otherwise pushes it and returns 0.
+  int PushCommand(const utlBstring& code, std::int32_t allowAdvanced);
+  void PopCommand();
+  // The innermost executing command; empty when none is executing.
+  utlBstring TopCommand() const;
+  unsigned NestingDepth() const { return static_cast<unsigned>(nesting_.size()); }
+  // Index 0 is the outermost command; an index past the end gives an empty entry.
+  const corNestingEntry& NestingEntry(unsigned index) const;
+  void ClearNesting() { nesting_.clear(); }
+
+  // Files the transformer's last message as an engine error numbered by the
+  // low ten bits of the failing code, without context.
+  void ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code);
+  // At the end of a COM method: a stop by Break goes out as a completion,
+  // any other stored error to the error hook, once.
+  void FireStoredError();
+
+  void SetToolpathName(const utlBstring& name) { toolpathName_ = name; }
+  const utlBstring& GetToolpathName() const { return toolpathName_; }
+  // Written by the client's thread when it asks to stop, read after the job ended.
+  void SetTerminateIsError(bool isError) { terminateIsError_.store(isError ? 1 : 0); }
+  bool GetTerminateIsError() const { return terminateIsError_.load() != 0; }
+
+  // The engine's number of "Processing has terminated".
+  static constexpr int kProcessingTerminated = 75;
+
+ private:
+  std::deque<corNestingEntry> nesting_;
+  utlBstring toolpathName_;
+  std::atomic<std::int32_t> terminateIsError_{0};
+};
