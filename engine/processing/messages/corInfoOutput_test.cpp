@@ -7,18 +7,21 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/util/testing/RecordingLocale.h"
+#include "engine/processing/processors/corProcessorBase.h"
 
 namespace {
 
 using qvtest::RecordingLocale;
 
-// An engine-like output: a processing mode of its own and hooks that record.
-class EngineOutput : public corInfoOutput {
+// The engine object is its processor base and its own message output: a
+// processing mode of its own and hooks that record.
+class EngineOutput : public corProcessorBase {
  public:
   int mode = 0;
   std::vector<std::pair<std::int32_t, std::u16string>> errors, messages;
   std::vector<std::uint32_t> completions;
 
+  void ResetState() override {}
   int GetProcessingMode() override { return mode; }
   void fire_on_error(std::int32_t code, const utlBstring& text) override { errors.emplace_back(code, text); }
   void fire_on_message(std::int32_t code, const utlBstring& text) override { messages.emplace_back(code, text); }
