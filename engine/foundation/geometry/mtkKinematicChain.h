@@ -14,8 +14,10 @@
 // Names: the joint's double "reference value" is `initialValue`, its frame
 // relative to the previous joint is `link`, its origin in that joint's frame
 // is `reference`; the chain's running product of the links is `frame`, its
-// message output `messages`. A position's machine axis values are
-// `mtkPosition::axes`, its joint coordinates `mtkPosition::coords`.
+// message output `messages`. A coordinate's kind is `mtkJointCoord::type`. A
+// position's machine axis values are `mtkPosition::axes`, its joint
+// coordinates `mtkPosition::coords`. The tolerances' linearisation values are
+// `interpolationLinear` and `interpolationAngular`.
 #include <cstdint>
 #include <deque>
 
