@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/foundation/geometry/geometryPrinters_test.h"
+#include "engine/foundation/geometry/geometryTestSupport.h"
 #include "engine/foundation/geometry/matFrame3D.h"
 
 namespace {
@@ -17,15 +17,6 @@ constexpr double pi = std::numbers::pi;
 M RotX(double a) { return M(1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a)); }
 M RotY(double a) { return M(std::cos(a), 0, std::sin(a), 0, 1, 0, -std::sin(a), 0, std::cos(a)); }
 M RotZ(double a) { return M(std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1); }
-
-void ExpectNear(const M& actual, const M& expected, double tolerance = 1e-15) {
-  for (int i = 0; i < 9; ++i) EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "value " << i;
-}
-void ExpectNear(const V& actual, const V& expected, double tolerance = 1e-15) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 const M kA(1, 2, 3, 4, 5, 6, 7, 8, 9);
 const M kB(9, 8, 7, 6, 5, 4, 3, 2, 1);
@@ -104,14 +95,14 @@ TEST(matMatrix3D, FromAnglesIsTheTransposeOfRzRyRx) {
                      {0.3, -0.4, 1.2}, {-2.5, 1.0, 3.0}, {pi, -pi / 3, pi / 7}};
   for (const V& angles : cases) {
     SCOPED_TRACE(::testing::Message() << "angles " << angles.x << " " << angles.y << " " << angles.z);
-    ExpectNear(M::FromAngles(angles), (RotZ(angles.z) * RotY(angles.y) * RotX(angles.x)).Transpose());
+    ExpectNear(M::FromAngles(angles), (RotZ(angles.z) * RotY(angles.y) * RotX(angles.x)).Transpose(), 1e-15);
   }
   EXPECT_EQ(M::FromAngles(V()), M::Identity());
   // The rows are the images of the unit axes: turned by 90 degrees about Z,
   // the workplane's X axis is the parent's Y axis.
-  ExpectNear(M::FromAngles(V(0, 0, pi / 2)).Row(0), V(0, 1, 0));
-  ExpectNear(M::FromAngles(V(0, 0, pi / 2)).Row(1), V(-1, 0, 0));
-  ExpectNear(M::FromAngles(V(pi / 2, 0, 0)).Row(2), V(0, -1, 0));
+  ExpectNear(M::FromAngles(V(0, 0, pi / 2)).Row(0), V(0, 1, 0), 1e-15);
+  ExpectNear(M::FromAngles(V(0, 0, pi / 2)).Row(1), V(-1, 0, 0), 1e-15);
+  ExpectNear(M::FromAngles(V(pi / 2, 0, 0)).Row(2), V(0, -1, 0), 1e-15);
 }
 
 TEST(matFrame3D, DefaultIsTheIdentityNotYetValid) {

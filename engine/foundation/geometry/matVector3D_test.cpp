@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/foundation/geometry/geometryPrinters_test.h"
+#include "engine/foundation/geometry/geometryTestSupport.h"
 
 namespace {
 

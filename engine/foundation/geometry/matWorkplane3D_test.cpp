@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/foundation/geometry/geometryPrinters_test.h"
+#include "engine/foundation/geometry/geometryTestSupport.h"
 
 namespace {
 
@@ -22,12 +22,6 @@ bool SameBits(const V& a, const V& b) {
   return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
          std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y) &&
          std::bit_cast<std::uint64_t>(a.z) == std::bit_cast<std::uint64_t>(b.z);
-}
-
-void ExpectNear(const V& actual, const V& expected, double tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 // Right-hand rotation about axis 0 (X), 1 (Y) or 2 (Z), for column vectors.
@@ -193,8 +187,7 @@ TEST(matWorkplane3D, EulerAnglesAtGimbalLockPutEverythingInTheFirstAngle) {
     const M rotation = RotationOf(c.order, c.angles);
     const V found = WorkplaneOf(rotation).GetAngles(c.order);
     EXPECT_EQ(found.z, 0.0);
-    const M again = RotationOf(c.order, found);
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(again.m[i], rotation.m[i], 1e-9) << "value " << i;
+    ExpectNear(RotationOf(c.order, found), rotation, 1e-9);
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/foundation/geometry/geometryPrinters_test.h"
+#include "engine/foundation/geometry/geometryTestSupport.h"
 
 namespace {
 
@@ -28,13 +28,6 @@ utlSmartPtr<mtkJoint> MakeJoint(const char16_t* name, const V& reference = V(), 
   joint->reference = reference;
   joint->link = link;
   return joint;
-}
-
-void ExpectNeutral(const mtkSpacePosition& p) {
-  EXPECT_EQ(p.point, V(0, 0, 0));
-  EXPECT_EQ(p.vector, V(0, 0, 1));
-  EXPECT_EQ(p.secondVector, V(0, 0, 1));
-  EXPECT_EQ(p.feed, -1.0);
 }
 
 TEST(mtkJoint, ConstructionAndResetValues) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/foundation/geometry/geometryPrinters_test.h"
+#include "engine/foundation/geometry/geometryTestSupport.h"
 
 #include "engine/foundation/geometry/corWorkplaneData.h"
 #include "engine/foundation/geometry/mtkMachineCoordSet.h"
@@ -11,13 +11,6 @@
 namespace {
 
 using V = matVector3D;
-
-void ExpectNeutral(const mtkSpacePosition& p) {
-  EXPECT_EQ(p.point, V(0, 0, 0));
-  EXPECT_EQ(p.vector, V(0, 0, 1));
-  EXPECT_EQ(p.secondVector, V(0, 0, 1));
-  EXPECT_EQ(p.feed, -1.0);
-}
 
 void ExpectCleared(const mtkJointCoord& c) {
   EXPECT_TRUE(c.name.empty());
