@@ -1,5 +1,8 @@
 #include "engine/processing/messages/corInfoOutput.h"
 
+#include "compat/object/bstr.h"
+#include "engine/foundation/geometry/ImxsTrsLink.h"
+
 int corInfoOutput::Clear() {
   toolpathName_.clear();
   return utlInfoOutput::Clear();
@@ -62,6 +65,13 @@ utlBstring corInfoOutput::TopCommand() const { return nesting_.empty() ? utlBstr
 const corNestingEntry& corInfoOutput::NestingEntry(unsigned index) const {
   static const corNestingEntry kNone;
   return index < nesting_.size() ? nesting_[index] : kNone;
+}
+
+void corInfoOutput::ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code) {
+  const int flag = GetProcessingMode() == 1 ? 1 : isError;
+  qvcom::Bstr text;
+  if (transformer) transformer->get_LastMsgText(&text);
+  ErrorText(flag, mxsTrsMessageNumber(code), text.IsNull() ? nullptr : text.c_str());
 }
 
 void corInfoOutput::FireStoredError() {

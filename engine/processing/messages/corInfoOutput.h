@@ -10,7 +10,7 @@
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 
-class ImxsTrsLink;
+struct ImxsTrsLink;
 
 // One executing command. The same code may stand twice, once with each flag.
 struct corNestingEntry {

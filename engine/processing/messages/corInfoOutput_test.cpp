@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/geometry/testing/MockTrsLink.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
 #include "engine/processing/processors/corProcessorBase.h"
 
@@ -208,6 +209,56 @@ TEST(corInfoOutput, FireStoredErrorTellsBreakFromTerminate) {
       EXPECT_EQ(out.errors.size(), 1u);  // fired once
     }
   }
+}
+
+TEST(corInfoOutput, TransformerMessagesAreFiledAsTheyCome) {
+  const struct {
+    const char* what;
+    int mode;
+    int isError;
+    std::uint32_t code;
+    const char16_t* text;  // null: the transformer gives no text
+    std::uint32_t resultCode;
+    std::u16string stored;
+  } cases[] = {
+      {"number from the low ten bits", 0, 1, 0x1432u, u"Axis A out of limits", 0x80042032u,
+       u"Axis A out of limits"},
+      {"an error code of the transformer", 0, 0, 0x800420D5u, u"Zero tool vector", 0x000420D5u,
+       u"Zero tool vector"},
+      {"preview files with the error flag", 1, 0, 0x00040002u, u"Wrong argument", 0x80042002u, u"Wrong argument"},
+      {"no text appends nothing", 0, 1, 0x80040005u, nullptr, 0x80042005u, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineOutput out;
+    out.mode = c.mode;
+    out.SetToolpathName(u"T1");
+    out.Stack({{u"GL", 1}});  // no context for transformer messages
+    out.SetMessageCategory(utlInfoOutput::kMultiaxisError);
+    auto transformer = qvcom::MakeObject<::testing::StrictMock<qvtest::MockTrsLink>>();
+    EXPECT_CALL(*transformer, get_LastMsgText(::testing::_))
+        .WillOnce([&](qvcom::Bstr* text) {
+          if (c.text) *text = qvcom::Bstr(c.text);
+          return qvcom::S_OK;
+        });
+    out.ReportTransformerMessage(transformer.Get(), c.isError, static_cast<int>(c.code));
+    EXPECT_EQ(static_cast<std::uint32_t>(out.GetResultCode()), c.resultCode);
+    EXPECT_EQ(out.LastMsgText(), c.stored);
+    EXPECT_TRUE(out.IsReported());
+  }
+}
+
+TEST(corInfoOutput, TransformerMessageIsAppendedToTheStoredText) {
+  EngineOutput out;
+  out.Error(1, 50, u"Multi-Axis transformer cannot get a solution for this position.");
+  auto transformer = qvcom::MakeObject<::testing::NiceMock<qvtest::MockTrsLink>>();
+  ON_CALL(*transformer, get_LastMsgText(::testing::_)).WillByDefault([](qvcom::Bstr* text) {
+    *text = qvcom::Bstr(u" Axis B");
+    return qvcom::S_OK;
+  });
+  out.ReportTransformerMessage(transformer.Get(), 1, 0x80040011);
+  EXPECT_EQ(out.LastMsgText(), u"Error!\nMulti-Axis transformer cannot get a solution for this position. Axis B");
+  EXPECT_EQ(out.GetStoredCode(), -0x11);
 }
 
 TEST(corInfoOutput, FireStoredErrorOnACleanObjectFiresNothing) {
