@@ -1,6 +1,5 @@
 #include "compat/settings/settings_store.h"
 
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/object/diagnostics.h"
+#include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 
 namespace {
@@ -36,21 +36,16 @@ std::u16string U16(const std::string& s) { return qvtext::Utf8ToUtf16(s); }
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qv-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
     old_sink_ = qvcom::SetNoticeSink([this](std::u16string_view, std::u16string_view text) {
       notices_.emplace_back(text);
     });
   }
-  void TearDown() override {
-    qvcom::SetNoticeSink(old_sink_);
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { qvcom::SetNoticeSink(old_sink_); }
   std::filesystem::path File() const { return folder_ / "settings"; }
   SettingsStore Store() const { return SettingsStore(File()); }
 
-  std::filesystem::path folder_;
+  qvtest::TempFolder temp_;
+  const std::filesystem::path& folder_ = temp_.Path();
   std::vector<std::u16string> notices_;
   qvcom::NoticeSink old_sink_;
 };
@@ -239,26 +234,6 @@ TEST_F(SettingsStoreTest, AMissingFileIsAnEmptyStoreAndItsFolderIsMadeOnWrite) {
   EXPECT_TRUE(notices_.empty());
 }
 
-// Sets environment variables for one test and puts the old values back.
-class EnvironmentGuard {
- public:
-  void Set(const char* name, const char* value) {
-    const char* old = std::getenv(name);
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~EnvironmentGuard() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else ::unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(UserSettingsFile, TheEnvironmentChoosesTheFolder) {
   struct Case {
     const char* quorvel;
@@ -276,7 +251,7 @@ TEST(UserSettingsFile, TheEnvironmentChoosesTheFolder) {
       {nullptr, nullptr, nullptr, ""},
   };
   for (const Case& c : cases) {
-    EnvironmentGuard env;
+    qvtest::EnvironmentGuard env;
     env.Set("QUORVEL_CONFIG_HOME", c.quorvel);
     env.Set("XDG_CONFIG_HOME", c.xdg);
     env.Set("HOME", c.home);
@@ -285,7 +260,7 @@ TEST(UserSettingsFile, TheEnvironmentChoosesTheFolder) {
 }
 
 TEST_F(SettingsStoreTest, TheUserStoreFollowsQuorvelConfigHome) {
-  EnvironmentGuard env;
+  qvtest::EnvironmentGuard env;
   env.Set("QUORVEL_CONFIG_HOME", folder_.c_str());
   ASSERT_EQ(SettingsStore::User().WriteString(u"Software\\Orvanta\\Quorvel", u"UserName", u"Jane"), qvcom::S_OK);
   EXPECT_EQ(Store().ReadString(u"Software\\Orvanta\\Quorvel", u"UserName"), u"Jane");
