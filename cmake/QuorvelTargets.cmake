@@ -7,10 +7,28 @@ include(GNUInstallDirs)
 
 set(QV_EXEC_DIR sys/exec)
 set(QV_OCX_DIR sys/ocx)
+set(QV_VERSION_BLOCK_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version_block.c.in)
+
+# Adds the version block (cmake/version_block.c.in) to a module we build: the
+# file version given (the project's by default) and the product's version and name.
+function(qv_add_version_block target)
+  # ARGV1 of a caller would show through when this call has no second argument.
+  set(file_version ${PROJECT_VERSION})
+  if(ARGC GREATER 1 AND NOT "${ARGV1}" STREQUAL "")
+    set(file_version ${ARGV1})
+  endif()
+  string(REPLACE "." ", " QV_BLOCK_FILE_VERSION "${file_version}")
+  string(REPLACE "." ", " QV_BLOCK_PRODUCT_VERSION "${PROJECT_VERSION}")
+  set(QV_BLOCK_PRODUCT_NAME "${PROJECT_NAME}")
+  set(out ${CMAKE_BINARY_DIR}/generated/version_block/${target}.c)
+  configure_file(${QV_VERSION_BLOCK_TEMPLATE} ${out} @ONLY)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
 
 # A shared library that other libraries and programs link (no lib prefix rule).
 function(qv_add_support_library name)
   add_library(${name} SHARED ${ARGN})
+  qv_add_version_block(${name})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${QV_STAGE_DIR}/${QV_OCX_DIR}
     BUILD_RPATH "$ORIGIN"
@@ -20,18 +38,26 @@ endfunction()
 
 # A component library: loaded by path, named without the "lib" prefix, so that
 # a component can find the installation root from its own file name.
+#   qv_add_component(<name> [VERSION <a.b.c.d>] [NO_INSTALL] sources...)
+# VERSION: the library's own file version, when it differs from the project's.
+# NO_INSTALL: staged for tests but never installed.
 function(qv_add_component name)
-  add_library(${name} SHARED ${ARGN})
+  cmake_parse_arguments(C "NO_INSTALL" "VERSION" "" ${ARGN})
+  add_library(${name} SHARED ${C_UNPARSED_ARGUMENTS})
+  qv_add_version_block(${name} ${C_VERSION})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${QV_STAGE_DIR}/${QV_OCX_DIR}
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN")
-  install(TARGETS ${name} LIBRARY DESTINATION ${QV_OCX_DIR})
+  if(NOT C_NO_INSTALL)
+    install(TARGETS ${name} LIBRARY DESTINATION ${QV_OCX_DIR})
+  endif()
 endfunction()
 
 function(qv_add_program name)
   add_executable(${name} ${ARGN})
+  qv_add_version_block(${name})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${QV_STAGE_DIR}/${QV_EXEC_DIR}
     BUILD_RPATH "$ORIGIN/../ocx"
@@ -64,6 +90,7 @@ function(qv_add_test name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  qv_add_version_block(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES
     BUILD_RPATH "${QV_STAGE_DIR}/${QV_OCX_DIR}"

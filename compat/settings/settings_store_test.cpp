@@ -1,0 +1,275 @@
+#include "compat/settings/settings_store.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "compat/object/diagnostics.h"
+#include "compat/testing/temp_folder.h"
+#include "compat/text/unicode.h"
+
+namespace {
+
+using namespace qvsettings;
+using qvcom::HRESULT;
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::u16string U16(const std::string& s) { return qvtext::Utf8ToUtf16(s); }
+
+// A fresh folder for each test, with the store's file inside, and the notices
+// that the store shows collected instead of printed.
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_sink_ = qvcom::SetNoticeSink([this](std::u16string_view, std::u16string_view text) {
+      notices_.emplace_back(text);
+    });
+  }
+  void TearDown() override { qvcom::SetNoticeSink(old_sink_); }
+  std::filesystem::path File() const { return folder_ / "settings"; }
+  SettingsStore Store() const { return SettingsStore(File()); }
+
+  qvtest::TempFolder temp_;
+  const std::filesystem::path& folder_ = temp_.Path();
+  std::vector<std::u16string> notices_;
+  qvcom::NoticeSink old_sink_;
+};
+
+TEST_F(SettingsStoreTest, ValuesRoundTripThroughTheFile) {
+  SettingsStore store = Store();
+  const std::u16string awkward = u"line1\nline2 = x \\ y\\z %20 Ärger 寸法";
+  const std::u16string key = u"Software\\Orvanta\\Quorvel";
+  ASSERT_EQ(store.WriteString(key, u"Text", awkward), qvcom::S_OK);
+  ASSERT_EQ(store.WriteString(key, u"", u"default"), qvcom::S_OK);
+  ASSERT_EQ(store.WriteInt32(key, u"Left", -5), qvcom::S_OK);
+  ASSERT_EQ(store.WriteInt64(key, u"Big", 1234567890123456789), qvcom::S_OK);
+
+  SettingsStore other(File());  // nothing is cached in the object
+  EXPECT_EQ(other.ReadString(key, u"Text"), awkward);
+  EXPECT_EQ(other.ReadString(key, u""), u"default");
+  EXPECT_EQ(other.ReadInteger(key, u"Left"), -5);
+  EXPECT_EQ(other.ReadInteger(key, u"Big"), 1234567890123456789);
+  // Values of another type, and missing ones, give nothing.
+  EXPECT_EQ(other.ReadString(key, u"Left"), std::nullopt);
+  EXPECT_EQ(other.ReadInteger(key, u"Text"), std::nullopt);
+  EXPECT_EQ(other.ReadString(key, u"Missing"), std::nullopt);
+  EXPECT_EQ(other.ReadString(u"Software\\Missing", u"Text"), std::nullopt);
+  EXPECT_TRUE(notices_.empty());
+}
+
+TEST_F(SettingsStoreTest, LookupIgnoresAsciiCaseAndListingKeepsTheFirstSpelling) {
+  SettingsStore store = Store();
+  ASSERT_EQ(store.WriteString(u"Software\\Orvanta", u"UserName", u"a"), qvcom::S_OK);
+  ASSERT_EQ(store.WriteString(u"SOFTWARE\\ORVANTA", u"USERNAME", u"b"), qvcom::S_OK);
+  ASSERT_EQ(store.WriteString(u"SOFTWARE\\ORVANTA\\Container", u"", u"c"), qvcom::S_OK);
+
+  EXPECT_EQ(store.ReadString(u"software\\orvanta", u"username"), u"b");
+  EXPECT_TRUE(store.KeyExists(u"software\\ORVANTA\\container"));
+  auto listing = store.List(u"Software\\Orvanta");
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->subkeys, std::vector<std::u16string>{u"Container"});
+  ASSERT_EQ(listing->values.size(), 1u);
+  EXPECT_EQ(listing->values[0].name, u"UserName");
+  EXPECT_EQ(store.List(u"Software\\Nothing"), std::nullopt);
+}
+
+TEST_F(SettingsStoreTest, DeletesValuesAndWholeKeys) {
+  SettingsStore store = Store();
+  ASSERT_EQ(store.WriteString(u"Software\\Classes\\CLSID\\{X}\\InprocServer32", u"", u"/lib/x.so"), qvcom::S_OK);
+  ASSERT_EQ(store.WriteString(u"Software\\Classes\\CLSID\\{X}", u"", u"X Class"), qvcom::S_OK);
+  ASSERT_EQ(store.WriteString(u"Software\\Classes\\CLSID\\{Y}", u"", u"Y Class"), qvcom::S_OK);
+  ASSERT_EQ(store.WriteInt32(u"Software\\Classes\\CLSID\\{Y}", u"n", 1), qvcom::S_OK);
+
+  EXPECT_EQ(store.DeleteValue(u"software\\classes\\clsid\\{y}", u"N"), qvcom::S_OK);
+  EXPECT_EQ(store.ReadInteger(u"Software\\Classes\\CLSID\\{Y}", u"n"), std::nullopt);
+  EXPECT_EQ(store.DeleteValue(u"Software\\Classes\\CLSID\\{Y}", u"n"), qvcom::S_FALSE);
+
+  EXPECT_EQ(store.DeleteKey(u"Software\\Classes\\CLSID\\{X}"), qvcom::S_OK);
+  EXPECT_FALSE(store.KeyExists(u"Software\\Classes\\CLSID\\{X}\\InprocServer32"));
+  EXPECT_FALSE(store.KeyExists(u"Software\\Classes\\CLSID\\{X}"));
+  EXPECT_EQ(store.ReadString(u"Software\\Classes\\CLSID\\{Y}", u""), u"Y Class");
+  EXPECT_EQ(store.DeleteKey(u"Software\\Classes\\CLSID\\{X}"), qvcom::S_FALSE);
+}
+
+TEST_F(SettingsStoreTest, MalformedKeyPathsAreRefusedWithoutWriting) {
+  SettingsStore store = Store();
+  EXPECT_EQ(store.WriteString(u"Software\\\\Orvanta", u"a", u"b"), qvcom::E_INVALIDARG);
+  EXPECT_EQ(store.WriteInt32(u"\\Software", u"a", 1), qvcom::E_INVALIDARG);
+  EXPECT_EQ(store.DeleteKey(u""), qvcom::E_INVALIDARG);
+  EXPECT_EQ(store.DeleteValue(u"a\\", u"x"), qvcom::E_INVALIDARG);
+  EXPECT_FALSE(std::filesystem::exists(File()));
+}
+
+TEST_F(SettingsStoreTest, ALeftOverTemporaryFileNeverReplacesTheStore) {
+  SettingsStore store = Store();
+  ASSERT_EQ(store.WriteString(u"A", u"v", u"kept"), qvcom::S_OK);
+  const std::string before = ReadBytes(File());
+  // What a writer that died half-way leaves behind.
+  WriteBytes(folder_ / "settings.tmp", "#quorvel-settings 1\n[A]\nstr v=half-wr");
+
+  EXPECT_EQ(store.ReadString(u"A", u"v"), u"kept");
+  EXPECT_EQ(ReadBytes(File()), before);
+  ASSERT_EQ(store.WriteString(u"A", u"w", u"next"), qvcom::S_OK);
+  EXPECT_EQ(store.ReadString(u"A", u"v"), u"kept");
+  EXPECT_EQ(store.ReadString(u"A", u"w"), u"next");
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "settings.tmp"));
+  EXPECT_TRUE(notices_.empty());
+}
+
+constexpr int kWriters = 6;
+constexpr int kWritesEach = 15;
+
+// Each writer sets its own values; a lost update would drop some of them.
+bool WriteMany(const std::filesystem::path& file, int writer) {
+  SettingsStore store(file);
+  for (int i = 0; i < kWritesEach; ++i) {
+    const std::u16string key = u"Writers\\W" + U16(std::to_string(writer));
+    if (store.WriteInt32(key, U16("v" + std::to_string(i)), writer * 1000 + i) != qvcom::S_OK) return false;
+  }
+  return true;
+}
+
+void ExpectAllWritesLanded(const SettingsStore& store) {
+  auto writers = store.List(u"Writers");
+  ASSERT_TRUE(writers);
+  EXPECT_EQ(writers->subkeys.size(), std::size_t{kWriters});
+  for (int w = 0; w < kWriters; ++w)
+    for (int i = 0; i < kWritesEach; ++i)
+      EXPECT_EQ(store.ReadInteger(u"Writers\\W" + U16(std::to_string(w)), U16("v" + std::to_string(i))),
+                w * 1000 + i)
+          << "writer " << w << " write " << i;
+}
+
+TEST_F(SettingsStoreTest, ConcurrentThreadsLoseNoWrite) {
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int w = 0; w < kWriters; ++w)
+    threads.emplace_back([&, w] {
+      if (!WriteMany(File(), w)) ++failures;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures, 0);
+  ExpectAllWritesLanded(Store());
+}
+
+TEST_F(SettingsStoreTest, ConcurrentProcessesLoseNoWrite) {
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) std::_Exit(WriteMany(File(), w) ? 0 : 1);
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ExpectAllWritesLanded(Store());
+}
+
+TEST_F(SettingsStoreTest, ADamagedFileReadsAsEmptyAndIsKeptAsideBeforeAWrite) {
+  const std::string damaged = "#quorvel-settings 1\n[A]\nstr v=ok\nthis line is garbage\n#end\n";
+  WriteBytes(File(), damaged);
+  SettingsStore store = Store();
+
+  EXPECT_EQ(store.ReadString(u"A", u"v"), std::nullopt);
+  EXPECT_FALSE(store.KeyExists(u"A"));
+  ASSERT_EQ(notices_.size(), 1u);  // reported once, not at every read
+  EXPECT_NE(notices_[0].find(u"line 4"), std::u16string::npos);
+
+  ASSERT_EQ(store.WriteString(u"B", u"w", u"new"), qvcom::S_OK);
+  EXPECT_EQ(ReadBytes(folder_ / "settings.damaged"), damaged);
+  EXPECT_EQ(store.ReadString(u"B", u"w"), u"new");
+  EXPECT_EQ(store.ReadString(u"A", u"v"), std::nullopt);
+  EXPECT_EQ(notices_.size(), 2u);
+
+  // A second damage does not overwrite the first copy.
+  WriteBytes(File(), "garbage again");
+  ASSERT_EQ(store.WriteString(u"C", u"x", u"y"), qvcom::S_OK);
+  EXPECT_EQ(ReadBytes(folder_ / "settings.damaged"), damaged);
+  EXPECT_EQ(ReadBytes(folder_ / "settings.damaged.2"), "garbage again");
+}
+
+TEST_F(SettingsStoreTest, AFileCutShortCountsAsDamaged) {
+  SettingsStore store = Store();
+  ASSERT_EQ(store.WriteString(u"A", u"v", u"x"), qvcom::S_OK);
+  std::string text = ReadBytes(File());
+  WriteBytes(File(), text.substr(0, text.size() - 5));  // without "#end\n"
+  EXPECT_EQ(store.ReadString(u"A", u"v"), std::nullopt);
+  EXPECT_EQ(notices_.size(), 1u);
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableFileIsNeverReplaced) {
+  std::filesystem::create_directory(File());  // unreadable as a file, even for root
+  SettingsStore store = Store();
+  EXPECT_EQ(store.ReadString(u"A", u"v"), std::nullopt);
+  EXPECT_EQ(store.WriteString(u"A", u"v", u"x"), qvcom::STG_E_READFAULT);
+  EXPECT_TRUE(std::filesystem::is_directory(File()));
+  EXPECT_EQ(notices_.size(), 1u);
+}
+
+TEST_F(SettingsStoreTest, AMissingFileIsAnEmptyStoreAndItsFolderIsMadeOnWrite) {
+  SettingsStore store(folder_ / "deeper" / "still" / "settings");
+  EXPECT_FALSE(store.KeyExists(u"A"));
+  EXPECT_TRUE(store.KeyExists(u""));
+  EXPECT_EQ(store.DeleteKey(u"A"), qvcom::S_FALSE);
+  ASSERT_EQ(store.WriteInt32(u"A", u"n", 3), qvcom::S_OK);
+  EXPECT_EQ(store.ReadInteger(u"A", u"n"), 3);
+  EXPECT_TRUE(notices_.empty());
+}
+
+TEST(UserSettingsFile, TheEnvironmentChoosesTheFolder) {
+  struct Case {
+    const char* quorvel;
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/q", "/x", "/h", "/q/settings"},
+      {"", "/x", "/h", "/x/quorvel/settings"},
+      {nullptr, "/x", "/h", "/x/quorvel/settings"},
+      {nullptr, "relative", "/h", "/h/.config/quorvel/settings"},
+      {nullptr, "", "/h", "/h/.config/quorvel/settings"},
+      {nullptr, nullptr, "/h", "/h/.config/quorvel/settings"},
+      {nullptr, nullptr, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    qvtest::EnvironmentGuard env;
+    env.Set("QUORVEL_CONFIG_HOME", c.quorvel);
+    env.Set("XDG_CONFIG_HOME", c.xdg);
+    env.Set("HOME", c.home);
+    EXPECT_EQ(UserSettingsFile(), std::filesystem::path(c.expected)) << c.expected;
+  }
+}
+
+TEST_F(SettingsStoreTest, TheUserStoreFollowsQuorvelConfigHome) {
+  qvtest::EnvironmentGuard env;
+  env.Set("QUORVEL_CONFIG_HOME", folder_.c_str());
+  ASSERT_EQ(SettingsStore::User().WriteString(u"Software\\Orvanta\\Quorvel", u"UserName", u"Jane"), qvcom::S_OK);
+  EXPECT_EQ(Store().ReadString(u"Software\\Orvanta\\Quorvel", u"UserName"), u"Jane");
+}
+
+TEST(SettingsStoreWithoutHome, FailsClearly) {
+  SettingsStore store{std::filesystem::path()};
+  EXPECT_EQ(store.ReadString(u"A", u"v"), std::nullopt);
+  EXPECT_EQ(store.WriteString(u"A", u"v", u"x"), qvcom::E_FAIL);
+}
+
+}  // namespace
