@@ -1,0 +1,43 @@
+#include "engine/foundation/geometry/matTolerances.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kSmallest = 1e-8;  // candidates at or below it are ignored
+constexpr double kMaxLinear = 0.5;
+constexpr double kMaxAngular = 0.008726646259971648;         // 0.5 degree
+constexpr double kMinStepAngular = 0.0017453292519943296;    // 0.1 degree
+constexpr double kDegreeFactorComplement = 0.9825467074800567;  // 1 − this is the degree factor
+
+}  // namespace
+
+matTolerances::matTolerances() {
+  SetFromDecimals(3, 3, 1);
+  parallelFactor = 1.0;
+}
+
+void matTolerances::SetLinear(double value) {
+  if (!(value > kSmallest)) return;
+  linear = interpolationLinear = std::min(value, kMaxLinear);
+}
+
+void matTolerances::SetAngular(double radians) {
+  if (!(radians > kSmallest)) return;
+  angular = std::min(radians, kMaxAngular);
+  interpolationAngular = std::max(angular, kMinStepAngular);
+}
+
+void matTolerances::SetAngularFromReach(double a, double b) {
+  const double reach = std::sqrt(a * a + b * b);
+  if (!(reach > 0.0)) return;
+  SetAngular(std::asin(linear / reach));  // NaN beyond a reach of `linear`
+}
+
+void matTolerances::SetFromDecimals(std::int32_t linearDecimals, std::int32_t angularDecimals,
+                                    std::int32_t inDegrees) {
+  if (linearDecimals >= 0) SetLinear(1.0 / std::pow(10.0, linearDecimals));
+  if (angularDecimals >= 0)
+    SetAngular((1.0 - kDegreeFactorComplement * inDegrees) / std::pow(10.0, angularDecimals));
+}

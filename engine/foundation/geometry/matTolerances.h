@@ -1,0 +1,48 @@
+#pragma once
+// The tolerances of multi-axis work.
+//
+// The transformer owns one process-wide instance and hands the engine a raw
+// pointer to it (ImxsTrsLink::GetTolerancesObjectPtr); the engine reads and
+// writes the fields through that pointer, so this layout is shared by both
+// libraries and its field order is fixed.
+//
+// Two directions count as the same when the angle between them is at most
+// parallelFactor·angular, and as opposite when it differs from π by less.
+#include <cstdint>
+
+class matTolerances {
+ public:
+  double linear = 0.0;                // positional tolerance
+  double angular = 0.0;               // angular tolerance, radians
+  double parallelFactor = 1.0;        // factor on `angular` in the parallelism tests
+  double interpolationLinear = 0.0;   // chord tolerance of linearisation; always equal to `linear`
+  double interpolationAngular = 0.0;  // angular step of linearisation: `angular`, never below 0.1 degree
+
+  // The values a library gives its instance at load: SetFromDecimals (3, 3, 1)
+  // and parallelFactor 1.0, that is linear 0.001, angular 0.001 degree and
+  // the two linearisation values 0.001 and 0.1 degree.
+  matTolerances();
+  matTolerances(const matTolerances&) = default;
+  matTolerances& operator=(const matTolerances&) = default;
+  virtual ~matTolerances() = default;
+
+  // Each setter takes a candidate only when it is greater than 1e-8; a
+  // smaller, equal or NaN value leaves the tolerances as they are.
+  //
+  // linear := interpolationLinear := min(value, 0.5).
+  void SetLinear(double value);
+  // angular := min(radians, 0.5 degree);
+  // interpolationAngular := max(angular, 0.1 degree).
+  void SetAngular(double radians);
+  // The angle at which a point at distance √(a² + b²) from the centre of
+  // rotation moves by the linear tolerance, asin(linear / √(a² + b²)), as by
+  // SetAngular. A reach shorter than the linear tolerance, or zero, changes
+  // nothing.
+  void SetAngularFromReach(double a, double b);
+  // SetLinear (1 / 10^linearDecimals) when linearDecimals ≥ 0;
+  // SetAngular ((1 − 0.9825467074800567·inDegrees) / 10^angularDecimals) when
+  // angularDecimals ≥ 0. The degree factor for inDegrees 1 is
+  // 0.01745329251994332, a hair above π/180: the engine's defaults are
+  // defined with it.
+  void SetFromDecimals(std::int32_t linearDecimals, std::int32_t angularDecimals, std::int32_t inDegrees);
+};

@@ -1,0 +1,140 @@
+#include "engine/foundation/geometry/matTolerances.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr double kHalfDegree = 0.008726646259971648;
+constexpr double kTenthDegree = 0.0017453292519943296;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Values {
+  double linear, angular, parallelFactor, interpolationLinear, interpolationAngular;
+};
+
+void ExpectValues(const matTolerances& t, const Values& v) {
+  EXPECT_EQ(t.linear, v.linear);
+  EXPECT_EQ(t.angular, v.angular);
+  EXPECT_EQ(t.parallelFactor, v.parallelFactor);
+  EXPECT_EQ(t.interpolationLinear, v.interpolationLinear);
+  EXPECT_EQ(t.interpolationAngular, v.interpolationAngular);
+}
+
+// A starting point that differs from every value a setter writes.
+matTolerances Start() {
+  matTolerances t;
+  t.linear = t.interpolationLinear = 0.25;
+  t.angular = 0.004;
+  t.interpolationAngular = 0.004;
+  t.parallelFactor = 2.0;
+  return t;
+}
+constexpr Values kStart{0.25, 0.004, 2.0, 0.25, 0.004};
+
+TEST(matTolerances, ConstructionGivesTheLoadTimeValues) {
+  // SetFromDecimals (3, 3, 1) and parallel factor 1.0.
+  ExpectValues(matTolerances(), {0.001, 1.745329251994332e-05, 1.0, 0.001, kTenthDegree});
+}
+
+TEST(matTolerances, SetLinearTakesValuesAboveTheSmallestAndClampsAtAHalf) {
+  const struct {
+    double value;
+    Values after;
+  } cases[] = {
+      {1e-8, kStart},  // not above 1e-8: nothing changes
+      {0.0, kStart},
+      {-1.0, kStart},
+      {kNaN, kStart},
+      {1.1e-8, {1.1e-8, 0.004, 2.0, 1.1e-8, 0.004}},
+      {0.01, {0.01, 0.004, 2.0, 0.01, 0.004}},
+      {0.5, {0.5, 0.004, 2.0, 0.5, 0.004}},
+      {0.7, {0.5, 0.004, 2.0, 0.5, 0.004}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "SetLinear " << c.value);
+    matTolerances t = Start();
+    t.SetLinear(c.value);
+    ExpectValues(t, c.after);
+  }
+}
+
+TEST(matTolerances, SetAngularClampsAtHalfADegreeAndStepsAtLeastATenth) {
+  const struct {
+    double value;
+    Values after;
+  } cases[] = {
+      {1e-8, kStart},
+      {-0.001, kStart},
+      {kNaN, kStart},
+      {0.0005, {0.25, 0.0005, 2.0, 0.25, kTenthDegree}},
+      {0.003, {0.25, 0.003, 2.0, 0.25, 0.003}},
+      {0.02, {0.25, kHalfDegree, 2.0, 0.25, kHalfDegree}},
+      {kHalfDegree, {0.25, kHalfDegree, 2.0, 0.25, kHalfDegree}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "SetAngular " << c.value);
+    matTolerances t = Start();
+    t.SetAngular(c.value);
+    ExpectValues(t, c.after);
+  }
+}
+
+TEST(matTolerances, SetFromDecimals) {
+  const struct {
+    int linearDecimals, angularDecimals, inDegrees;
+    Values after;
+  } cases[] = {
+      {-1, 4, 0, {0.25, 0.0001, 2.0, 0.25, kTenthDegree}},  // linear unchanged
+      {2, -1, 0, {0.01, 0.004, 2.0, 0.01, 0.004}},           // angular unchanged
+      {-1, -1, 1, kStart},
+      {0, 0, 0, {0.5, kHalfDegree, 2.0, 0.5, kHalfDegree}},  // 1 and 1 radian, clamped
+      {3, 3, 1, {0.001, 1.745329251994332e-05, 2.0, 0.001, kTenthDegree}},
+      {4, 1, 1, {0.0001, 0.001745329251994332, 2.0, 0.0001, 0.001745329251994332}},
+      {9, 9, 0, kStart},  // both 1e-9: too small
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "SetFromDecimals " << c.linearDecimals << ", " << c.angularDecimals << ", "
+                                      << c.inDegrees);
+    matTolerances t = Start();
+    t.SetFromDecimals(c.linearDecimals, c.angularDecimals, c.inDegrees);
+    ExpectValues(t, c.after);
+  }
+}
+
+TEST(matTolerances, SetAngularFromReach) {
+  // With the linear tolerance 0.001.
+  const struct {
+    double a, b;
+    bool changes;
+  } cases[] = {
+      {3, 4, true},              // reach 5: asin(0.0002)
+      {0, 200, true},            // asin(5e-6)
+      {0.1, 0, true},            // asin(0.01), clamped at half a degree
+      {0.001, 0, true},          // a reach of exactly the linear tolerance: π/2, clamped
+      {0, 0, false},             // zero reach
+      {0.0003, 0.0004, false},   // a reach shorter than the linear tolerance: no number
+      {1e6, 0, false},           // asin(1e-9): too small
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "reach " << c.a << ", " << c.b);
+    matTolerances t = Start();
+    t.linear = 0.001;
+    t.SetAngularFromReach(c.a, c.b);
+    if (c.changes) {
+      const double expected = std::min(std::asin(0.001 / std::sqrt(c.a * c.a + c.b * c.b)), kHalfDegree);
+      EXPECT_EQ(t.angular, expected);
+      EXPECT_EQ(t.interpolationAngular, std::max(expected, kTenthDegree));
+    } else {
+      EXPECT_EQ(t.angular, 0.004);
+      EXPECT_EQ(t.interpolationAngular, 0.004);
+    }
+    EXPECT_EQ(t.linear, 0.001);
+    EXPECT_EQ(t.interpolationLinear, 0.25);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// A 3-D vector or point of doubles, the value type of all engine and
+// transformer geometry. Angles are radians.
+//
+// This class is part of the memory the engine shares with the multi-axis
+// transformer (see mtkKinematicChain.h): both libraries compile this one
+// definition, so its members and their order are fixed.
+#include <cmath>
+
+// The zero tolerance of vectors, origins and identity tests.
+inline constexpr double matZeroTolerance = 1e-12;
+// The "angle" of a degenerate direction: 2π, a value no real angle takes.
+inline constexpr double matUndefinedAngle = 6.283185307179586;
+
+class matVector3D {
+ public:
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+
+  matVector3D() = default;
+  matVector3D(double xValue, double yValue, double zValue) : x(xValue), y(yValue), z(zValue) {}
+  matVector3D(const matVector3D&) = default;
+  matVector3D& operator=(const matVector3D&) = default;
+  virtual ~matVector3D() = default;
+
+  double Dot(const matVector3D& o) const { return x * o.x + y * o.y + z * o.z; }
+  // this × o.
+  matVector3D Cross(const matVector3D& o) const {
+    return matVector3D(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x);
+  }
+  double SquaredLength() const { return x * x + y * y + z * z; }
+  double Length() const { return std::sqrt(SquaredLength()); }
+
+  // Divides by the length when it is at least 1e-12; a shorter vector stays
+  // as it is.
+  void Normalize();
+  // True when each component lies within the tolerance of zero (inclusive).
+  bool IsZero(double tolerance) const {
+    return std::fabs(x) <= tolerance && std::fabs(y) <= tolerance && std::fabs(z) <= tolerance;
+  }
+  // The angle between the two directions in [0, π]; matUndefinedAngle when
+  // either squared length is below 1e-14, so a degenerate vector is neither
+  // parallel nor opposite to anything.
+  double AngleTo(const matVector3D& other) const;
+
+  friend matVector3D operator+(const matVector3D& a, const matVector3D& b) {
+    return matVector3D(a.x + b.x, a.y + b.y, a.z + b.z);
+  }
+  friend matVector3D operator-(const matVector3D& a, const matVector3D& b) {
+    return matVector3D(a.x - b.x, a.y - b.y, a.z - b.z);
+  }
+  friend matVector3D operator*(double s, const matVector3D& v) { return matVector3D(s * v.x, s * v.y, s * v.z); }
+  friend matVector3D operator*(const matVector3D& v, double s) { return matVector3D(v.x * s, v.y * s, v.z * s); }
+  // No guard against 0.
+  friend matVector3D operator/(const matVector3D& v, double s) { return matVector3D(v.x / s, v.y / s, v.z / s); }
+  // Exact comparison, component by component.
+  friend bool operator==(const matVector3D& a, const matVector3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+};

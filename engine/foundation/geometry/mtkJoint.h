@@ -1,0 +1,79 @@
+#pragma once
+// One joint of the machine's kinematic chain: a machine part with its axis
+// (rotary, linear or rigid), its coordinate, its link to the next joint and
+// its place in machine space. The chain owns its joints through
+// utlSmartPtr<mtkJoint>.
+//
+// The transformer builds and computes joints; the engine reads
+// coordinate.name, link, reference and world.vector of the transformer's own
+// joints and writes world and worldValid (mtkKinematicChain::UpdateJointFrames).
+// The member order below is therefore shared by both libraries. No virtual
+// operations.
+#include <cstdint>
+#include <deque>
+
+#include "engine/foundation/geometry/matFrame3D.h"
+#include "engine/foundation/geometry/matVector3D.h"
+#include "engine/foundation/geometry/mtkMeshFile.h"
+#include "engine/foundation/geometry/mtkPosition.h"
+#include "engine/foundation/geometry/mtkSpacePosition.h"
+
+// Which part of the machine a joint belongs to.
+enum mtkJointLocation : std::int32_t {
+  mtkLocationNone = 0,
+  mtkLocationTable = 1,
+  mtkLocationHead = 2,
+  mtkLocationBase = 3,
+};
+
+class mtkJoint {
+ public:
+  // The axis as defined: point = its origin in machine coordinates, vector =
+  // its unit direction.
+  mtkSpacePosition definition = mtkSpacePosition::Neutral();
+  // The axis value of the machine's initial position, at which the joint
+  // stands in its defined position (radians for a rotary axis).
+  double initialValue = 0.0;
+  std::int32_t location = mtkLocationNone;  // mtkJointLocation
+  mtkJointCoord coordinate;                 // name, kind, value and limits; its name is the joint's
+  // The link parameters (a Denavit–Hartenberg description relative to the
+  // previous joint): tilt θ between the frame's z axis and the next axis with
+  // its cosine and sine, radius a and height d of the common normal, and the
+  // normal's azimuth φ about z.
+  double tilt = 0.0;
+  double cosTilt = 0.0;
+  double sinTilt = 0.0;
+  double radius = 0.0;
+  double height = 0.0;
+  double azimuth = 0.0;
+  // This joint's transformation relative to the previous joint at its
+  // current value.
+  matFrame3D link;
+  std::int32_t linkValid = 0;    // 1 once the link parameters are computed
+  std::int32_t typedNumber = 0;  // 1-based among the axes of its kind; 0 for no axis
+  // The joint in machine coordinates for the current values: point = its
+  // origin, vector = its axis direction.
+  mtkSpacePosition world = mtkSpacePosition::Neutral();
+  std::int32_t worldValid = 0;  // 1 while `world` matches the current values
+  // The point from which `world` is computed, in the frame in front of this
+  // joint.
+  matVector3D reference;
+  std::deque<mtkMeshFile> models;  // the part's mesh models, in insertion order
+  mtkBoundBox bounds;              // box of the part's meshes
+
+  // Every member but `models` back to its constructed value.
+  void Reset() {
+    definition.Reset();
+    initialValue = 0.0;
+    location = mtkLocationNone;
+    coordinate.Clear();
+    tilt = cosTilt = sinTilt = radius = height = azimuth = 0.0;
+    link = matFrame3D();
+    linkValid = 0;
+    typedNumber = 0;
+    world.Reset();
+    worldValid = 0;
+    reference = matVector3D();
+    bounds.Clear();
+  }
+};
