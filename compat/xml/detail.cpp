@@ -208,14 +208,4 @@ void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSin
 
 long CurrentLine(xmlParserCtxtPtr ctxt) { return (ctxt && ctxt->input) ? ctxt->input->line : 0; }
 
-std::string QualifiedNameUtf8(xmlNodePtr node) {
-  std::string name;
-  if (node->ns && node->ns->prefix) {
-    name = Chars(node->ns->prefix);
-    name += ':';
-  }
-  if (node->name) name += Chars(node->name);
-  return name;
-}
-
 }  // namespace qvxml::detail

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -51,8 +52,10 @@ struct DocImpl {
   std::vector<std::pair<std::string, std::string>> namespaces;
   qvcom::Bstr namespaces_text;
   ParseError parse_error;
-  // XPath context reused by the selections (namespaces registered).
+  // XPath context reused by the selections (namespaces registered); the
+  // mutex lets several threads select from one document at once.
   xmlXPathContextPtr xpath = nullptr;
+  std::mutex xpath_mutex;
 };
 
 // Builds handles; the only place that reaches the private parts.
@@ -166,9 +169,6 @@ long CurrentLine(xmlParserCtxtPtr ctxt);
 
 // Records that a document declares an entity (refused) and stops the parse.
 void RefuseEntityDeclaration(xmlParserCtxtPtr ctxt, ErrorSink& sink, const xmlChar* name);
-
-// The qualified name of an element or attribute in UTF-8 ("p:local").
-std::string QualifiedNameUtf8(xmlNodePtr node);
 
 // Attribute look-ups on an element (null when absent or not an element).
 xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qname);

@@ -103,9 +103,14 @@ TEST(XmlLoad, WhiteSpaceIsKeptAsWritten) {
 
 TEST(XmlLoad, TextIgnoresTheDeclaredEncodingBytesFollowIt) {
   // LoadXml takes text that is already decoded.
-  Document text;
-  ASSERT_TRUE(text.LoadXml(u"<?xml version='1.0' encoding='ISO-8859-1'?><a>\u00e9\u20ac</a>"));
-  EXPECT_EQ(text.DocumentElement().Text(), u"\u00e9\u20ac");
+  for (const char16_t* declared : {u"ISO-8859-1", u"UTF-16", u"UTF-8", u"windows-1252"}) {
+    Document text;
+    ASSERT_TRUE(text.LoadXml(u"<?xml version='1.0' encoding='" + std::u16string(declared) + u"'?><a>\u00e9\u20ac</a>"))
+        << U8(declared) << ": " << U8(text.LastParseError().reason);
+    EXPECT_EQ(text.DocumentElement().Text(), u"\u00e9\u20ac") << U8(declared);
+    // The text form has no encoding: it is UTF-16 text.
+    EXPECT_EQ(text.Xml(), u"<?xml version=\"1.0\"?>\n<a>\u00e9\u20ac</a>\n");
+  }
   // LoadBytes decodes as the declaration says.
   Document bytes;
   ASSERT_TRUE(bytes.LoadBytes("<?xml version='1.0' encoding='ISO-8859-1'?><a>\xe9</a>"));

@@ -26,7 +26,7 @@ bool IsLeaf(xmlNodePtr n) {
   }
 }
 
-// Kinds of node that the DOM shows (DTD declarations are not walked).
+// Skips the XInclude markers, which are no DOM nodes.
 xmlNodePtr Visible(xmlNodePtr n) {
   while (n && (n->type == XML_XINCLUDE_START || n->type == XML_XINCLUDE_END)) n = n->next;
   return n;

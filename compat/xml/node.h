@@ -7,8 +7,9 @@
 // and never inserted, or removed from the tree, stay owned by the document
 // and are freed with it, so a handle never dangles.
 //
-// One thread at a time may use the nodes of one document; different
-// documents may be used on different threads.
+// Reading a document (names, texts, attributes, selections) may go on in
+// several threads at once; changing it (loading, creating, inserting,
+// setting) needs exclusive use. Different documents are independent.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

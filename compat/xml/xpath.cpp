@@ -40,11 +40,7 @@ void RecordXPathError(void* context, xmlErrorPtr error) {
   const int index = error->code - XML_XPATH_EXPRESSION_OK;
   std::u16string reason = qvtext::AsciiToU16(
       index >= 0 && index < static_cast<int>(std::size(kXPathMessages)) ? kXPathMessages[index] : "XPath error");
-  if (error->str1) {
-    reason += u" at position " + qvtext::AsciiToU16(std::to_string(error->int1 + 1)) + u" of '";
-    detail::AppendUtf16(reason, BAD_CAST error->str1);
-    reason += u"'";
-  }
+  if (error->str1) reason += u" at position " + qvtext::AsciiToU16(std::to_string(error->int1 + 1));
   sink.Set(error->code, 0, reason);
 }
 
@@ -86,6 +82,7 @@ bool ParseDeclarations(std::u16string_view text, Bindings* out) {
 }
 
 void Apply(detail::DocImpl& impl, const Bindings& bindings) {
+  std::lock_guard<std::mutex> lock(impl.xpath_mutex);
   impl.namespaces.clear();
   std::u16string text;
   for (const auto& [prefix, uri] : bindings) {
@@ -121,6 +118,7 @@ xmlXPathContextPtr ContextFor(detail::DocImpl& impl, xmlNodePtr node) {
 HRESULT Evaluate(const std::shared_ptr<detail::DocImpl>& impl, xmlNodePtr node, std::u16string_view xpath,
                  std::vector<_xmlNode*>* nodes, bool first_only, Bstr* error) {
   if (!impl || !node) return qvcom::E_INVALIDARG;
+  std::lock_guard<std::mutex> lock(impl->xpath_mutex);
   xmlXPathContextPtr ctx = ContextFor(*impl, node);
   if (!ctx) return qvcom::E_OUTOFMEMORY;
   detail::ErrorSink sink;
@@ -140,7 +138,9 @@ HRESULT Evaluate(const std::shared_ptr<detail::DocImpl>& impl, xmlNodePtr node, 
   HRESULT hr = qvcom::S_OK;
   if (!result || sink.has) {
     hr = qvcom::E_INVALIDARG;
-    if (error) *error = sink.has ? sink.first.reason : Bstr(u"Invalid XPath expression");
+    if (error)
+      *error = Bstr((sink.has ? sink.first.reason.Str() : std::u16string(u"Invalid XPath expression")) + u" in '" +
+                    std::u16string(xpath) + u"'");
   } else if (result->type != XPATH_NODESET) {
     hr = qvcom::E_INVALIDARG;
     if (error) *error = Bstr(u"The expression does not select nodes");

@@ -1,3 +1,7 @@
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "compat/xml/document.h"
@@ -153,6 +157,24 @@ TEST(XmlXPath, SelectionFromADetachedNode) {
   ASSERT_EQ(tp.AppendChild(doc.CreateElement(u"TO")), qvcom::S_OK);
   EXPECT_EQ(tp.SelectNodes(u"TO").Length(), 1u);
   EXPECT_EQ(tp.SelectSingleNode(u"TO").Parent(), tp);
+}
+
+TEST(XmlXPath, SeveralThreadsSelectFromOneDocument) {
+  Document doc = OptionFile();
+  ASSERT_EQ(doc.SetSelectionNamespaces(u"xmlns:qvl='urn:Kerrow'"), qvcom::S_OK);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&doc, &wrong] {
+      for (int i = 0; i < 500; ++i) {
+        const NodeList registers = doc.SelectNodes(u"/qvl:option-file/qvl:configuration/qvl:register");
+        const Node y = registers.Item(1).SelectSingleNode(u"self::qvl:register[@id='Y']");
+        if (registers.Length() != 3 || !y || y.GetAttribute(u"format") != u"F3") ++wrong;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
