@@ -49,7 +49,11 @@ function(qv_add_component name)
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${QV_STAGE_DIR}/${QV_OCX_DIR}
     BUILD_RPATH "$ORIGIN"
-    INSTALL_RPATH "$ORIGIN")
+    INSTALL_RPATH "$ORIGIN"
+    # A component exports only its class entries; the engine classes it
+    # compiles in must not bind to another component's copies.
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
   if(NOT C_NO_INSTALL)
     install(TARGETS ${name} LIBRARY DESTINATION ${QV_OCX_DIR})
   endif()

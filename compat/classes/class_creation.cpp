@@ -13,31 +13,18 @@
 namespace qvcom {
 namespace {
 
-std::optional<std::u16string> DefaultText(const qvsettings::SettingsTree& tree, const std::u16string& key) {
-  const auto* value = tree.FindValue(key, u"");
-  const auto* text = value ? std::get_if<std::u16string>(value) : nullptr;
-  if (!text) return std::nullopt;
-  return *text;
-}
-
-std::optional<CLSID> ParseClassId(std::u16string_view text) {
-  for (char16_t c : text)
-    if (c >= 0x80) return std::nullopt;
-  return GUID::Parse(qvtext::Utf16ToUtf8(text));
-}
-
 std::optional<CLSID> ClassOfProgId(const qvsettings::SettingsTree& tree, std::u16string_view progId) {
   // A ProgID is one key name; anything else could point into other keys.
   if (!qvsettings::IsValidKeyName(progId)) return std::nullopt;
   const std::u16string key = ProgIdKeyPath(progId);
   // A version-independent ProgID leads to the current version's class; its
   // own CLSID serves when that version is gone.
-  if (auto current = DefaultText(tree, key + u"\\CurVer");
+  if (auto current = tree.FindString(key + u"\\CurVer", u"");
       current && *current != progId && qvsettings::IsValidKeyName(*current)) {
-    if (auto text = DefaultText(tree, ProgIdKeyPath(*current) + u"\\CLSID"))
+    if (auto text = tree.FindString(ProgIdKeyPath(*current) + u"\\CLSID", u""))
       if (auto clsid = ParseClassId(*text)) return clsid;
   }
-  if (auto text = DefaultText(tree, key + u"\\CLSID")) return ParseClassId(*text);
+  if (auto text = tree.FindString(key + u"\\CLSID", u"")) return ParseClassId(*text);
   return std::nullopt;
 }
 
@@ -54,7 +41,7 @@ HRESULT CLSIDFromProgID(std::u16string_view progId, CLSID* clsid) {
 HRESULT CreateInstance(const CLSID& clsid, const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  const auto path = DefaultText(qvsettings::SettingsStore::User().Load(), ClassKeyPath(clsid) + u"\\InprocServer32");
+  const auto path = qvsettings::SettingsStore::User().ReadString(ClassKeyPath(clsid) + u"\\InprocServer32", u"");
   if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
 
   const std::string library = qvtext::Utf16ToUtf8(*path);

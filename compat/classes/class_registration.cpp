@@ -15,14 +15,15 @@ void SetDefault(SettingsKey& key, std::u16string_view text) { key.SetValue(u"", 
 
 // True when the ProgID key names `clsid` as its class.
 bool ProgIdNamesClass(const SettingsTree& tree, std::u16string_view progId, const CLSID& clsid) {
-  const auto* value = tree.FindValue(ProgIdKeyPath(progId) + u"\\CLSID", u"");
-  const auto* text = value ? std::get_if<std::u16string>(value) : nullptr;
-  return text && GUID::Parse(qvtext::Utf16ToUtf8(*text)) == clsid;
+  auto text = tree.FindString(ProgIdKeyPath(progId) + u"\\CLSID", u"");
+  return text && ParseClassId(*text) == clsid;
 }
 
 }  // namespace
 
 std::u16string ClassIdText(const CLSID& clsid) { return qvtext::AsciiToU16(clsid.ToString()); }
+
+std::optional<CLSID> ParseClassId(std::u16string_view text) { return GUID::Parse(qvtext::Utf16ToUtf8(text)); }
 
 std::u16string ClassKeyPath(const CLSID& clsid) {
   return std::u16string(kClassesKey) + u"\\CLSID\\" + ClassIdText(clsid);

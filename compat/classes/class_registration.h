@@ -9,6 +9,7 @@
 //   <ProgID>                               = description, CLSID = {clsid}
 //   <VersionIndependentProgID>             = description, CLSID = {clsid},
 //                                            CurVer = versioned ProgID
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,7 @@ inline constexpr std::u16string_view kClassesKey = u"Software\\Classes";
 std::u16string ClassKeyPath(const CLSID& clsid);        // Software\Classes\CLSID\{...}
 std::u16string ProgIdKeyPath(std::u16string_view progId);  // Software\Classes\<ProgID>
 std::u16string ClassIdText(const CLSID& clsid);         // {...} as UTF-16
+std::optional<CLSID> ParseClassId(std::u16string_view text);  // "{...}" or the bare form
 
 // The keys of one class in a tree being changed. E_INVALIDARG for a ProgID
 // that cannot be a key name.

@@ -1,5 +1,5 @@
 #pragma once
-// Which file a piece of loaded code comes from: a component finds the
+// Which file some loaded code comes from: a component finds the
 // installation from its own path, and registration writes it down.
 #include <optional>
 #include <string>

@@ -88,19 +88,11 @@ SettingsTree SettingsStore::Load() const {
 }
 
 std::optional<std::u16string> SettingsStore::ReadString(std::u16string_view key, std::u16string_view name) const {
-  const SettingsTree tree = Load();
-  const ValueData* data = tree.FindValue(key, name);
-  if (!data || TypeOf(*data) != ValueType::kString) return std::nullopt;
-  return std::get<std::u16string>(*data);
+  return Load().FindString(key, name);
 }
 
 std::optional<std::int64_t> SettingsStore::ReadInteger(std::u16string_view key, std::u16string_view name) const {
-  const SettingsTree tree = Load();
-  const ValueData* data = tree.FindValue(key, name);
-  if (!data) return std::nullopt;
-  if (const auto* i32 = std::get_if<std::int32_t>(data)) return *i32;
-  if (const auto* i64 = std::get_if<std::int64_t>(data)) return *i64;
-  return std::nullopt;
+  return Load().FindInteger(key, name);
 }
 
 bool SettingsStore::KeyExists(std::u16string_view key) const { return Load().FindKey(key) != nullptr; }
@@ -117,9 +109,11 @@ std::optional<KeyContents> SettingsStore::List(std::u16string_view key) const {
 
 HRESULT SettingsStore::Update(const std::function<HRESULT(SettingsTree&)>& change) {
   if (file_.empty()) return qvcom::E_FAIL;
-  std::error_code ec;
-  std::filesystem::create_directories(file_.parent_path(), ec);
-  if (ec) return FromErrno(ec.value());
+  if (file_.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(file_.parent_path(), ec);
+    if (ec) return FromErrno(ec.value());
+  }
 
   int error = 0;
   std::filesystem::path lockFile = file_;

@@ -104,7 +104,8 @@ SettingsKey* ReadKeyLine(std::string_view line, SettingsTree& tree) {
   const std::string_view path = line.substr(1, line.size() - 2);
   SettingsKey* key = &tree.Root();
   if (path.empty()) return key;
-  for (std::size_t start = 0;;) {
+  for (std::size_t start = 0, depth = 1;; ++depth) {
+    if (depth > kMaxKeyDepth) return nullptr;
     const std::size_t end = path.find('\\', start);
     auto name = Unescape(path.substr(start, end == path.npos ? path.npos : end - start), "");
     if (!name || !IsValidKeyName(*name)) return nullptr;

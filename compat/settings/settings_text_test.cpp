@@ -108,6 +108,15 @@ TEST(SettingsText, MalformedFilesAreRefusedWithTheirLine) {
   }
 }
 
+TEST(SettingsText, KeysNestedTooDeeplyAreRefused) {
+  std::string path = "k";
+  for (std::size_t i = 1; i < kMaxKeyDepth; ++i) path += "\\k";
+  EXPECT_TRUE(ReadSettingsText("#quorvel-settings 1\n[" + path + "]\n#end\n"));
+  SettingsTextError error;
+  EXPECT_FALSE(ReadSettingsText("#quorvel-settings 1\n[" + path + "\\k]\n#end\n", &error));
+  EXPECT_EQ(error.line, 2u);
+}
+
 TEST(SettingsText, InvalidUtf8BecomesReplacementCharacters) {
   auto tree = ReadSettingsText("#quorvel-settings 1\n[A]\nstr a=\xff\n#end\n");
   ASSERT_TRUE(tree);

@@ -66,7 +66,7 @@ std::optional<std::vector<std::u16string_view>> SplitKeyPath(std::u16string_view
   for (std::size_t start = 0;;) {
     const std::size_t end = path.find(u'\\', start);
     const std::u16string_view part = path.substr(start, end == path.npos ? path.npos : end - start);
-    if (part.empty()) return std::nullopt;
+    if (part.empty() || parts.size() == kMaxKeyDepth) return std::nullopt;
     parts.push_back(part);
     if (end == path.npos) return parts;
     start = end + 1;
@@ -108,6 +108,21 @@ bool SettingsTree::DeleteKey(std::u16string_view path) {
 const ValueData* SettingsTree::FindValue(std::u16string_view key, std::u16string_view name) const {
   const SettingsKey* found = FindKey(key);
   return found ? found->FindValue(name) : nullptr;
+}
+
+std::optional<std::u16string> SettingsTree::FindString(std::u16string_view key, std::u16string_view name) const {
+  const ValueData* data = FindValue(key, name);
+  const auto* text = data ? std::get_if<std::u16string>(data) : nullptr;
+  if (!text) return std::nullopt;
+  return *text;
+}
+
+std::optional<std::int64_t> SettingsTree::FindInteger(std::u16string_view key, std::u16string_view name) const {
+  const ValueData* data = FindValue(key, name);
+  if (!data) return std::nullopt;
+  if (const auto* i32 = std::get_if<std::int32_t>(data)) return *i32;
+  if (const auto* i64 = std::get_if<std::int64_t>(data)) return *i64;
+  return std::nullopt;
 }
 
 }  // namespace qvsettings

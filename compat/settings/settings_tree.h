@@ -2,6 +2,7 @@
 // The settings store's data in memory: a tree of keys, each holding named
 // values and subkeys. Key and value names match without regard to ASCII case,
 // as registry names do, but keep the spelling they were first written with.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,8 +52,13 @@ class SettingsKey {
 // A key name is not empty and holds no backslash.
 bool IsValidKeyName(std::u16string_view name);
 
+// Keys nest at most this deep, as in the registry; deeper ones would only
+// come from a damaged file, and walking them could exhaust the stack.
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
 // Splits a key path such as "Software\Orvanta\Quorvel" at its backslashes.
-// The empty path is the root (no parts); nothing when a part is empty.
+// The empty path is the root (no parts); nothing when a part is empty or
+// there are more than kMaxKeyDepth parts.
 std::optional<std::vector<std::u16string_view>> SplitKeyPath(std::u16string_view path);
 
 class SettingsTree {
@@ -68,6 +74,9 @@ class SettingsTree {
   bool DeleteKey(std::u16string_view path);
 
   const ValueData* FindValue(std::u16string_view key, std::u16string_view name) const;
+  // Typed reads: nothing for a missing value or one of another type.
+  std::optional<std::u16string> FindString(std::u16string_view key, std::u16string_view name) const;
+  std::optional<std::int64_t> FindInteger(std::u16string_view key, std::u16string_view name) const;  // either width
 
  private:
   SettingsKey root_;

@@ -24,6 +24,14 @@ TEST(SplitKeyPath, SplitsAtBackslashesAndRejectsEmptyNames) {
   for (const Case& c : cases) EXPECT_EQ(SplitKeyPath(c.path), c.parts) << std::string(c.path.begin(), c.path.end());
 }
 
+TEST(SplitKeyPath, KeysNestAtMostTheRegistrysDepth) {
+  std::u16string path = u"k";
+  for (std::size_t i = 1; i < kMaxKeyDepth; ++i) path += u"\\k";
+  ASSERT_TRUE(SplitKeyPath(path));
+  EXPECT_EQ(SplitKeyPath(path)->size(), kMaxKeyDepth);
+  EXPECT_FALSE(SplitKeyPath(path + u"\\k"));
+}
+
 TEST(SettingsTree, NamesMatchWithoutAsciiCaseAndKeepTheirFirstSpelling) {
   SettingsTree tree;
   tree.CreateKey(u"Software\\Orvanta")->SetValue(u"UserName", std::u16string(u"first"));

@@ -4,21 +4,26 @@
 #include <cstdint>
 #include <utility>
 
+// The count that holders see, and how many holders still point at it: a count
+// zeroed by Destroy is freed when its last holder lets go.
+struct utlSmartPtrCount {
+  std::int32_t count;
+  std::int32_t holders;
+};
+
 template <class T>
 class utlSmartPtr {
  public:
   utlSmartPtr() = default;
   explicit utlSmartPtr(T* object) { Hold(object); }
-  utlSmartPtr(const utlSmartPtr& other) : object_(other.object_), count_(other.count_) {
-    if (count_) ++*count_;
-  }
+  utlSmartPtr(const utlSmartPtr& other) : object_(other.object_), control_(other.control_) { Share(); }
   // A pointer to a derived class shares the same object and count.
   template <class U>
-  utlSmartPtr(const utlSmartPtr<U>& other) : object_(other.object_), count_(other.count_) {  // NOLINT
-    if (count_) ++*count_;
+  utlSmartPtr(const utlSmartPtr<U>& other) : object_(other.object_), control_(other.control_) {  // NOLINT
+    Share();
   }
   utlSmartPtr(utlSmartPtr&& other) noexcept
-      : object_(std::exchange(other.object_, nullptr)), count_(std::exchange(other.count_, nullptr)) {}
+      : object_(std::exchange(other.object_, nullptr)), control_(std::exchange(other.control_, nullptr)) {}
   utlSmartPtr& operator=(const utlSmartPtr& other) {
     if (this != &other) {
       utlSmartPtr copy(other);
@@ -30,7 +35,7 @@ class utlSmartPtr {
     if (this != &other) {
       Release();
       object_ = std::exchange(other.object_, nullptr);
-      count_ = std::exchange(other.count_, nullptr);
+      control_ = std::exchange(other.control_, nullptr);
     }
     return *this;
   }
@@ -39,15 +44,14 @@ class utlSmartPtr {
   // Drops this holder's share; the last holder deletes the object. A count of
   // 0 (left by Destroy) deletes nothing.
   void Release() {
-    if (!count_) return;
-    if (*count_ == 1) {
+    if (!control_) return;
+    if (control_->count == 1) {
       delete object_;
-      delete count_;
-    } else if (*count_ > 1) {
-      --*count_;
+      control_->count = 0;
+    } else if (control_->count > 1) {
+      --control_->count;
     }
-    object_ = nullptr;
-    count_ = nullptr;
+    Leave();
   }
 
   // Release, then hold a new object (never the one already held).
@@ -61,12 +65,8 @@ class utlSmartPtr {
   void Destroy() {
     if (!object_) return;
     delete object_;
-    if (count_) {
-      if (*count_ == 1) delete count_;
-      else *count_ = 0;
-    }
-    object_ = nullptr;
-    count_ = nullptr;
+    if (control_) control_->count = 0;
+    Leave();
   }
 
   T* get() const { return object_; }
@@ -74,20 +74,31 @@ class utlSmartPtr {
   T& operator*() const { return *object_; }
   explicit operator bool() const { return object_ != nullptr; }
   bool IsNull() const { return object_ == nullptr; }
-  std::int32_t UseCount() const { return count_ ? *count_ : 0; }
+  std::int32_t UseCount() const { return control_ ? control_->count : 0; }
 
   void Swap(utlSmartPtr& other) noexcept {
     std::swap(object_, other.object_);
-    std::swap(count_, other.count_);
+    std::swap(control_, other.control_);
   }
 
  private:
   template <class U>
   friend class utlSmartPtr;
+  using Control = utlSmartPtrCount;
   void Hold(T* object) {
     object_ = object;
-    count_ = object ? new std::int32_t(1) : nullptr;
+    control_ = object ? new Control{1, 1} : nullptr;
+  }
+  void Share() {
+    if (!control_) return;
+    ++control_->holders;
+    if (control_->count > 0) ++control_->count;
+  }
+  void Leave() {
+    if (--control_->holders == 0) delete control_;
+    object_ = nullptr;
+    control_ = nullptr;
   }
   T* object_ = nullptr;
-  std::int32_t* count_ = nullptr;
+  Control* control_ = nullptr;
 };

@@ -4,16 +4,6 @@
 
 #include "engine/foundation/util/utlSafePointer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#define QV_WITH_LEAK_CHECKER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/lsan_interface.h>
-#define QV_WITH_LEAK_CHECKER 1
-#endif
-#endif
-
 namespace {
 
 struct Tracked {
@@ -50,11 +40,6 @@ TEST(utlSmartPtr, AttachNullOnLastReferenceDeletes) {
 }
 
 TEST(utlSmartPtr, DestroyLeavesOtherHoldersWithCountZero) {
-#ifdef QV_WITH_LEAK_CHECKER
-  // The zeroed count stays allocated on purpose: every other holder still
-  // reads it, so no holder can free it.
-  __lsan::ScopedDisabler countStaysAllocated;
-#endif
   int deaths = 0;
   utlSmartPtr<Tracked> a(new Tracked(&deaths));
   utlSmartPtr<Tracked> b(a);

@@ -1,0 +1,295 @@
+// Reading nodes: names, texts, attributes and the tree around a node.
+#include "compat/xml/node.h"
+
+#include "compat/xml/detail.h"
+#include "compat/xml/document.h"
+
+namespace qvxml {
+namespace {
+
+using detail::Access;
+using detail::ToBstr;
+
+xmlNodePtr Raw(_xmlNode* node) { return reinterpret_cast<xmlNodePtr>(node); }
+
+bool IsNamed(xmlNodePtr n) { return n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE; }
+
+// Nodes whose libxml2 children are not DOM children here.
+bool IsLeaf(xmlNodePtr n) {
+  switch (n->type) {
+    case XML_ELEMENT_NODE:
+    case XML_DOCUMENT_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Skips the XInclude markers, which are no DOM nodes.
+xmlNodePtr Visible(xmlNodePtr n) {
+  while (n && (n->type == XML_XINCLUDE_START || n->type == XML_XINCLUDE_END)) n = n->next;
+  return n;
+}
+
+xmlNodePtr VisibleBackwards(xmlNodePtr n) {
+  while (n && (n->type == XML_XINCLUDE_START || n->type == XML_XINCLUDE_END)) n = n->prev;
+  return n;
+}
+
+}  // namespace
+
+namespace detail {
+
+// The attribute of `element` with the qualified name `qname` (UTF-8).
+xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qname) {
+  if (!element || element->type != XML_ELEMENT_NODE) return nullptr;
+  const std::size_t colon = qname.find(':');
+  const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : qname.substr(0, colon);
+  const std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+  for (xmlAttrPtr a = element->properties; a; a = a->next) {
+    if (local != Chars(a->name)) continue;
+    const bool has_prefix = a->ns && a->ns->prefix;
+    if (prefix.empty() ? !has_prefix : (has_prefix && prefix == Chars(a->ns->prefix))) return a;
+  }
+  return nullptr;
+}
+
+xmlAttrPtr FindAttributeNs(xmlNodePtr element, std::string_view uri, std::string_view local) {
+  if (!element || element->type != XML_ELEMENT_NODE) return nullptr;
+  for (xmlAttrPtr a = element->properties; a; a = a->next) {
+    if (local != Chars(a->name)) continue;
+    if (uri.empty() ? a->ns == nullptr : (a->ns && a->ns->href && uri == Chars(a->ns->href))) return a;
+  }
+  return nullptr;
+}
+
+// The declaration on `element` that "xmlns" / "xmlns:p" names; found tells
+// whether `qname` is such a name at all.
+xmlNsPtr FindDeclaration(xmlNodePtr element, std::string_view qname, bool* is_declaration) {
+  *is_declaration = false;
+  std::string_view prefix;
+  if (qname == "xmlns") {
+    *is_declaration = true;
+  } else if (qname.substr(0, 6) == "xmlns:") {
+    *is_declaration = true;
+    prefix = qname.substr(6);
+  } else {
+    return nullptr;
+  }
+  if (!element || element->type != XML_ELEMENT_NODE) return nullptr;
+  for (xmlNsPtr ns = element->nsDef; ns; ns = ns->next) {
+    if (prefix.empty() ? ns->prefix == nullptr : (ns->prefix && prefix == Chars(ns->prefix))) return ns;
+  }
+  return nullptr;
+}
+
+qvcom::Bstr AttributeValue(xmlAttrPtr attr) {
+  xmlNodePtr first = attr->children;
+  if (!first) return qvcom::Bstr(u"");
+  if (first->next == nullptr && first->type == XML_TEXT_NODE) return ToBstr(first->content);
+  xmlChar* content = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr));
+  qvcom::Bstr value = ToBstr(content);
+  xmlFree(content);
+  return value;
+}
+
+}  // namespace detail
+
+NodeType Node::Type() const noexcept {
+  if (!node_) return NodeType::kNone;
+  switch (Raw(node_)->type) {
+    case XML_ELEMENT_NODE: return NodeType::kElement;
+    case XML_ATTRIBUTE_NODE: return NodeType::kAttribute;
+    case XML_TEXT_NODE: return NodeType::kText;
+    case XML_CDATA_SECTION_NODE: return NodeType::kCData;
+    case XML_ENTITY_REF_NODE: return NodeType::kEntityReference;
+    case XML_ENTITY_NODE:
+    case XML_ENTITY_DECL: return NodeType::kEntity;
+    case XML_PI_NODE: return NodeType::kProcessingInstruction;
+    case XML_COMMENT_NODE: return NodeType::kComment;
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE: return NodeType::kDocument;
+    case XML_DOCUMENT_TYPE_NODE:
+    case XML_DTD_NODE: return NodeType::kDocumentType;
+    case XML_DOCUMENT_FRAG_NODE: return NodeType::kDocumentFragment;
+    case XML_NOTATION_NODE: return NodeType::kNotation;
+    default: return NodeType::kNone;
+  }
+}
+
+qvcom::Bstr Node::Name() const {
+  if (!node_) return qvcom::Bstr();
+  xmlNodePtr n = Raw(node_);
+  switch (Type()) {
+    case NodeType::kText: return qvcom::Bstr(u"#text");
+    case NodeType::kCData: return qvcom::Bstr(u"#cdata-section");
+    case NodeType::kComment: return qvcom::Bstr(u"#comment");
+    case NodeType::kDocument: return qvcom::Bstr(u"#document");
+    case NodeType::kDocumentFragment: return qvcom::Bstr(u"#document-fragment");
+    default: break;
+  }
+  std::u16string name;
+  if (IsNamed(n) && n->ns && n->ns->prefix) {
+    detail::AppendUtf16(name, n->ns->prefix);
+    name += u':';
+  }
+  detail::AppendUtf16(name, n->name);
+  return qvcom::Bstr(std::move(name));
+}
+
+qvcom::Bstr Node::BaseName() const {
+  if (!node_) return qvcom::Bstr();
+  switch (Type()) {
+    case NodeType::kElement:
+    case NodeType::kAttribute:
+    case NodeType::kProcessingInstruction:
+    case NodeType::kEntityReference:
+      return ToBstr(Raw(node_)->name);
+    default:
+      return qvcom::Bstr(u"");
+  }
+}
+
+qvcom::Bstr Node::Prefix() const {
+  if (!node_) return qvcom::Bstr();
+  xmlNodePtr n = Raw(node_);
+  return ToBstr(IsNamed(n) && n->ns ? n->ns->prefix : nullptr);
+}
+
+qvcom::Bstr Node::NamespaceUri() const {
+  if (!node_) return qvcom::Bstr();
+  xmlNodePtr n = Raw(node_);
+  return ToBstr(IsNamed(n) && n->ns ? n->ns->href : nullptr);
+}
+
+qvcom::Bstr Node::Text() const {
+  if (!node_) return qvcom::Bstr();
+  xmlNodePtr n = Raw(node_);
+  if (n->type == XML_ATTRIBUTE_NODE) return detail::AttributeValue(reinterpret_cast<xmlAttrPtr>(n));
+  if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE || n->type == XML_COMMENT_NODE ||
+      n->type == XML_PI_NODE)
+    return ToBstr(n->content);
+  // Most parameter elements hold one text or CDATA node: no copy through libxml2.
+  if (n->type == XML_ELEMENT_NODE) {
+    xmlNodePtr c = n->children;
+    if (!c) return qvcom::Bstr(u"");
+    if (!c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)) return ToBstr(c->content);
+  }
+  if (IsLeaf(n)) return qvcom::Bstr(u"");
+  xmlChar* content = xmlNodeGetContent(n);
+  qvcom::Bstr text = ToBstr(content);
+  xmlFree(content);
+  return text;
+}
+
+qvcom::Bstr Node::Value() const {
+  if (!node_) return qvcom::Bstr();
+  switch (Type()) {
+    case NodeType::kAttribute:
+    case NodeType::kText:
+    case NodeType::kCData:
+    case NodeType::kComment:
+    case NodeType::kProcessingInstruction:
+      return Text();
+    default:
+      return qvcom::Bstr();
+  }
+}
+
+long Node::Line() const noexcept {
+  if (!node_) return 0;
+  xmlNodePtr n = Raw(node_);
+  if (n->type == XML_ATTRIBUTE_NODE) n = n->parent;
+  if (!n || n->type == XML_DOCUMENT_NODE) return 0;
+  const long line = xmlGetLineNo(n);
+  return line > 0 ? line : 0;
+}
+
+qvcom::Bstr Node::GetAttribute(std::u16string_view qualified_name) const {
+  if (!node_) return qvcom::Bstr();
+  const std::string name = detail::ToUtf8(qualified_name);
+  bool declaration = false;
+  if (xmlNsPtr ns = detail::FindDeclaration(Raw(node_), name, &declaration)) return ToBstr(ns->href);
+  if (declaration) return qvcom::Bstr();
+  xmlAttrPtr attr = detail::FindAttribute(Raw(node_), name);
+  return attr ? detail::AttributeValue(attr) : qvcom::Bstr();
+}
+
+bool Node::HasAttribute(std::u16string_view qualified_name) const { return !GetAttribute(qualified_name).IsNull(); }
+
+qvcom::Bstr Node::GetAttributeNs(std::u16string_view namespace_uri, std::u16string_view local_name) const {
+  if (!node_) return qvcom::Bstr();
+  xmlAttrPtr attr =
+      detail::FindAttributeNs(Raw(node_), detail::ToUtf8(namespace_uri), detail::ToUtf8(local_name));
+  return attr ? detail::AttributeValue(attr) : qvcom::Bstr();
+}
+
+Node Node::GetAttributeNode(std::u16string_view qualified_name) const {
+  if (!node_) return Node();
+  xmlAttrPtr attr = detail::FindAttribute(Raw(node_), detail::ToUtf8(qualified_name));
+  return Access::MakeNode(doc_, reinterpret_cast<xmlNodePtr>(attr));
+}
+
+NodeList Node::Attributes() const {
+  std::vector<_xmlNode*> nodes;
+  if (node_ && Raw(node_)->type == XML_ELEMENT_NODE)
+    for (xmlAttrPtr a = Raw(node_)->properties; a; a = a->next) nodes.push_back(reinterpret_cast<_xmlNode*>(a));
+  return Access::MakeList(doc_, std::move(nodes));
+}
+
+Node Node::Parent() const {
+  if (!node_) return Node();
+  xmlNodePtr n = Raw(node_);
+  if (n->type == XML_ATTRIBUTE_NODE || n->type == XML_DOCUMENT_NODE) return Node();
+  return Access::MakeNode(doc_, n->parent);
+}
+
+Node Node::FirstChild() const {
+  if (!node_ || IsLeaf(Raw(node_))) return Node();
+  return Access::MakeNode(doc_, Visible(Raw(node_)->children));
+}
+
+Node Node::LastChild() const {
+  if (!node_ || IsLeaf(Raw(node_))) return Node();
+  return Access::MakeNode(doc_, VisibleBackwards(Raw(node_)->last));
+}
+
+Node Node::NextSibling() const {
+  if (!node_ || Raw(node_)->type == XML_ATTRIBUTE_NODE) return Node();
+  return Access::MakeNode(doc_, Visible(Raw(node_)->next));
+}
+
+Node Node::PreviousSibling() const {
+  if (!node_ || Raw(node_)->type == XML_ATTRIBUTE_NODE) return Node();
+  return Access::MakeNode(doc_, VisibleBackwards(Raw(node_)->prev));
+}
+
+bool Node::HasChildNodes() const noexcept {
+  return node_ && !IsLeaf(Raw(node_)) && Visible(Raw(node_)->children) != nullptr;
+}
+
+NodeList Node::ChildNodes() const {
+  std::vector<_xmlNode*> nodes;
+  if (node_ && !IsLeaf(Raw(node_)))
+    for (xmlNodePtr c = Visible(Raw(node_)->children); c; c = Visible(c->next))
+      nodes.push_back(reinterpret_cast<_xmlNode*>(c));
+  return Access::MakeList(doc_, std::move(nodes));
+}
+
+NodeList Node::ChildElements() const {
+  std::vector<_xmlNode*> nodes;
+  if (node_ && !IsLeaf(Raw(node_)))
+    for (xmlNodePtr c = Raw(node_)->children; c; c = c->next)
+      if (c->type == XML_ELEMENT_NODE) nodes.push_back(reinterpret_cast<_xmlNode*>(c));
+  return Access::MakeList(doc_, std::move(nodes));
+}
+
+Document Node::OwnerDocument() const { return Access::MakeDocument(doc_); }
+
+Node NodeList::Item(std::size_t index) const {
+  if (index >= nodes_.size()) return Node();
+  return Access::MakeNode(doc_, reinterpret_cast<xmlNodePtr>(nodes_[index]));
+}
+
+}  // namespace qvxml

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "compat/xml/document.h"
+#include "compat/xml/test_support.h"
+
+namespace {
+
+using namespace qvxml;
+using qvxmltest::U8;
+
+const char16_t kMixed[] =
+    u"<?xml version=\"1.0\"?>\n"
+    u"<!-- before the root -->\n"
+    u"<qvl:root xmlns:qvl=\"urn:Kerrow\" xmlns:dt=\"urn:schemas-microsoft-com:datatypes\">"
+    u"<qvl:item qvl:kind=\"a\" plain=\"b\">Hello <b>big</b> world<!--note--><?calc x=1?>"
+    u"<![CDATA[ & <more>]]></qvl:item>"
+    u"<p/>"
+    u"</qvl:root>";
+
+Document LoadMixed() {
+  Document doc;
+  EXPECT_TRUE(doc.LoadXml(kMixed)) << U8(doc.LastParseError().reason);
+  return doc;
+}
+
+TEST(XmlNode, NamesBaseNamesAndTypes) {
+  Document doc = LoadMixed();
+  const Node root = doc.DocumentElement();
+  const Node item = root.FirstChild();
+  const NodeList parts = item.ChildNodes();
+  ASSERT_EQ(parts.Length(), 6u);
+  struct Case {
+    const char* what;
+    Node node;
+    const char16_t* name;
+    const char16_t* base_name;
+    NodeType type;
+    const char16_t* prefix;
+  };
+  const Case cases[] = {
+      {"document", doc.AsNode(), u"#document", u"", NodeType::kDocument, u""},
+      {"comment before the root", doc.AsNode().FirstChild(), u"#comment", u"", NodeType::kComment, u""},
+      {"prefixed root", root, u"qvl:root", u"root", NodeType::kElement, u"qvl"},
+      {"prefixed element", item, u"qvl:item", u"item", NodeType::kElement, u"qvl"},
+      {"text", parts.Item(0), u"#text", u"", NodeType::kText, u""},
+      {"element without prefix", parts.Item(1), u"b", u"b", NodeType::kElement, u""},
+      {"comment", parts.Item(3), u"#comment", u"", NodeType::kComment, u""},
+      {"processing instruction", parts.Item(4), u"calc", u"calc", NodeType::kProcessingInstruction, u""},
+      {"CDATA", parts.Item(5), u"#cdata-section", u"", NodeType::kCData, u""},
+      {"prefixed attribute", item.GetAttributeNode(u"qvl:kind"), u"qvl:kind", u"kind", NodeType::kAttribute, u"qvl"},
+      {"plain attribute", item.GetAttributeNode(u"plain"), u"plain", u"plain", NodeType::kAttribute, u""},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.node) << c.what;
+    EXPECT_EQ(c.node.Name(), c.name) << c.what << ": " << U8(c.node.Name());
+    EXPECT_EQ(c.node.BaseName(), c.base_name) << c.what;
+    EXPECT_EQ(c.node.Type(), c.type) << c.what;
+    EXPECT_EQ(c.node.Prefix(), c.prefix) << c.what;
+  }
+  EXPECT_EQ(item.NamespaceUri(), u"urn:Kerrow");
+  EXPECT_EQ(parts.Item(1).NamespaceUri(), u"");
+}
+
+TEST(XmlNode, TextOfMixedContent) {
+  Document doc = LoadMixed();
+  const Node item = doc.DocumentElement().FirstChild();
+  const NodeList parts = item.ChildNodes();
+  struct Case {
+    const char* what;
+    Node node;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      // Texts and CDATA of all descendants; comments and processing instructions do not count.
+      {"mixed element", item, u"Hello big world & <more>"},
+      {"root", doc.DocumentElement(), u"Hello big world & <more>"},
+      {"document", doc.AsNode(), u"Hello big world & <more>"},
+      {"text node", parts.Item(0), u"Hello "},
+      {"inner element", parts.Item(1), u"big"},
+      {"comment", parts.Item(3), u"note"},
+      {"processing instruction", parts.Item(4), u"x=1"},
+      {"CDATA", parts.Item(5), u" & <more>"},
+      {"attribute", item.GetAttributeNode(u"plain"), u"b"},
+      {"empty element", doc.DocumentElement().LastChild(), u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.node.Text(), c.text) << c.what << ": " << U8(c.node.Text());
+  EXPECT_TRUE(item.Value().IsNull());
+  EXPECT_EQ(parts.Item(5).Value(), u" & <more>");
+}
+
+TEST(XmlNode, AbsentAndEmptyAttributes) {
+  Document doc;
+  ASSERT_TRUE(doc.LoadFile(qvxmltest::Fixture("option.qvopt")));
+  const Node x = doc.DocumentElement().FirstChild().NextSibling().FirstChild().NextSibling();
+  ASSERT_EQ(x.Name(), u"qvl:register");
+  struct Case {
+    const char16_t* name;
+    bool present;
+    const char16_t* value;
+  };
+  const Case cases[] = {
+      {u"id", true, u"X"},
+      {u"format", true, u"F3"},
+      {u"empty", true, u""},
+      {u"missing", false, u""},
+      {u"qvl:id", false, u""},  // the attribute is in no namespace
+      {u"ID", false, u""},      // names are case-sensitive
+  };
+  for (const auto& c : cases) {
+    const qvcom::Bstr value = x.GetAttribute(c.name);
+    EXPECT_EQ(x.HasAttribute(c.name), c.present) << U8(c.name);
+    EXPECT_EQ(!value.IsNull(), c.present) << U8(c.name);
+    EXPECT_EQ(value, c.value) << U8(c.name);  // an absent attribute reads as empty text
+    EXPECT_EQ(static_cast<bool>(x.GetAttributeNode(c.name)), c.present) << U8(c.name);
+  }
+  // Namespace declarations read as attributes, as in the DOM.
+  EXPECT_EQ(doc.DocumentElement().GetAttribute(u"xmlns:qvl"), u"urn:Kerrow");
+  EXPECT_TRUE(doc.DocumentElement().GetAttribute(u"xmlns").IsNull());
+  const NodeList attributes = x.Attributes();
+  ASSERT_EQ(attributes.Length(), 3u);
+  EXPECT_EQ(attributes.Item(0).Name(), u"id");
+  EXPECT_EQ(attributes.Item(2).Name(), u"empty");
+  EXPECT_FALSE(attributes.Item(3));
+}
+
+TEST(XmlNode, CDataSections) {
+  Document doc;
+  ASSERT_TRUE(doc.LoadFile(qvxmltest::Fixture("option.qvopt")));
+  const Node header = doc.SelectSingleNode(u"//*[local-name()='header']");
+  ASSERT_TRUE(header);
+  const Node cdata = header.FirstChild();
+  EXPECT_EQ(cdata.Type(), NodeType::kCData);
+  EXPECT_EQ(cdata.Text(), u"(Program <start> & more)");
+  EXPECT_EQ(header.Text(), u"(Program <start> & more)");
+  EXPECT_EQ(cdata.Xml(), u"<![CDATA[(Program <start> & more)]]>");
+}
+
+TEST(XmlNode, WalkingTheTree) {
+  Document doc = LoadMixed();
+  const Node root = doc.DocumentElement();
+  EXPECT_EQ(root.Parent(), doc.AsNode());
+  EXPECT_FALSE(doc.AsNode().Parent());
+  EXPECT_EQ(doc.AsNode().FirstChild().Type(), NodeType::kComment);
+  EXPECT_EQ(doc.AsNode().FirstChild().NextSibling(), root);
+
+  const Node item = root.FirstChild();
+  EXPECT_EQ(item.Parent(), root);
+  EXPECT_EQ(item.NextSibling().Name(), u"p");
+  EXPECT_FALSE(item.NextSibling().NextSibling());
+  EXPECT_EQ(item.NextSibling().PreviousSibling(), item);
+  EXPECT_EQ(root.LastChild().Name(), u"p");
+  EXPECT_TRUE(item.HasChildNodes());
+  EXPECT_FALSE(root.LastChild().HasChildNodes());
+
+  // Children in document order: all of them, or the elements only.
+  std::vector<std::string> names;
+  for (const Node n : item.ChildNodes()) names.push_back(U8(n.Name()));
+  EXPECT_EQ(names, (std::vector<std::string>{"#text", "b", "#text", "#comment", "calc", "#cdata-section"}));
+  names.clear();
+  for (const Node n : root.ChildElements()) names.push_back(U8(n.Name()));
+  EXPECT_EQ(names, (std::vector<std::string>{"qvl:item", "p"}));
+
+  // Attributes have no parent, siblings or children here.
+  const Node attribute = item.GetAttributeNode(u"plain");
+  EXPECT_FALSE(attribute.Parent());
+  EXPECT_FALSE(attribute.NextSibling());
+  EXPECT_FALSE(attribute.FirstChild());
+
+  // Handles compare by identity.
+  EXPECT_EQ(root.FirstChild(), item);
+  EXPECT_EQ(root.FirstChild().Identity(), item.Identity());
+  EXPECT_NE(item, root);
+  EXPECT_FALSE(Node());
+  EXPECT_EQ(Node(), Node());
+  EXPECT_TRUE(item.OwnerDocument() == doc);
+  EXPECT_EQ(item.OwnerDocument().DocumentElement(), root);
+}
+
+TEST(XmlNode, NullNodesAnswerEmpty) {
+  const Node none;
+  EXPECT_EQ(none.Type(), NodeType::kNone);
+  EXPECT_TRUE(none.Name().IsNull());
+  EXPECT_TRUE(none.Text().IsNull());
+  EXPECT_TRUE(none.GetAttribute(u"x").IsNull());
+  EXPECT_FALSE(none.FirstChild());
+  EXPECT_EQ(none.ChildNodes().Length(), 0u);
+  EXPECT_FALSE(none.SelectSingleNode(u"*"));
+  EXPECT_EQ(none.AppendChild(Node()), qvcom::E_INVALIDARG);
+}
+
+TEST(XmlNode, SourceLines) {
+  Document doc;
+  ASSERT_TRUE(doc.LoadFile(qvxmltest::Fixture("program.cxm")));
+  const NodeList commands = doc.SelectNodes(u"/PROGRAM/*");
+  ASSERT_EQ(commands.Length(), 4u);
+  EXPECT_EQ(doc.DocumentElement().Line(), 2);
+  EXPECT_EQ(commands.Item(0).Line(), 3);
+  EXPECT_EQ(commands.Item(3).Line(), 6);
+}
+
+}  // namespace
