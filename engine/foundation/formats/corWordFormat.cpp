@@ -1,0 +1,245 @@
+#include "engine/foundation/formats/corWordFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "compat/text/numbers.h"
+#include "engine/foundation/registers/corRegBase.h"
+#include "engine/foundation/registers/corSharedData.h"
+
+namespace {
+
+void AppendAscii(utlBstring& out, std::string_view text) {
+  for (const char c : text) out.push_back(static_cast<char16_t>(c));
+}
+
+std::string_view StripLeadingZeros(std::string_view digits) {
+  const std::size_t first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+}
+
+}  // namespace
+
+corWordFormat::corWordFormat(utlSafePointer<corSharedData> shared, utlSafePointer<utlInfoOutput> output)
+    : output_(output), shared_(shared) {}
+
+void corWordFormat::Reset() {
+  currentId_.clear();
+  outputToTape_ = 1;
+  intZero_ = 1;
+  decZero_ = 1;
+  dependency_ = incremental_ = sign_ = leadZeros_ = trailZeros_ = exponent_ = widthMode_ = decSep_ = 0;
+  width_ = 0;
+  for (int i = 0; i < 2; ++i) {
+    zeroString_[i].clear();
+    decPlaces_[i] = 0;
+    scale_[i] = 1.0;
+  }
+}
+
+void corWordFormat::Define(int flagWord, int width, const utlBstring& mZeroString, int mDecPlaces, double mScale,
+                           const utlBstring& iZeroString, int iDecPlaces, double iScale) {
+  const auto field = [flagWord](int shift, int mask) { return (flagWord >> shift) & mask; };
+  outputToTape_ = field(0, 3);
+  incremental_ = field(2, 1);
+  sign_ = field(3, 3);
+  dependency_ = field(5, 3);
+  leadZeros_ = field(7, 1);
+  trailZeros_ = field(8, 1);
+  decZero_ = field(9, 3);
+  intZero_ = field(11, 3);
+  exponent_ = field(13, 3);
+  widthMode_ = field(15, 3);
+  decSep_ = field(17, 3);
+  width_ = width;
+  zeroString_[0] = mZeroString;
+  zeroString_[1] = iZeroString;
+  decPlaces_[0] = std::clamp(mDecPlaces, 0, kMaxDecimals);
+  decPlaces_[1] = std::clamp(iDecPlaces, 0, kMaxDecimals);
+  scale_[0] = mScale;
+  scale_[1] = iScale;
+}
+
+int corWordFormat::UnitIndex() const { return shared_ && shared_->Units == 1 ? 1 : 0; }
+
+void corWordFormat::FailToFit(int status) {
+  if (output_) {
+    if (status == kExponentTooNarrow)
+      output_->Error(0, 31, u"Exponent field width of %pr(%1)% is too small", currentId_.c_str());
+    else
+      output_->Error(0, 23, u"Cannot format %pr(%1)% parameter because its value is too large", currentId_.c_str());
+  }
+  throw 0;
+}
+
+// --- Registers
+
+void corWordFormat::FormatRegister(const utlSafePointer<corRegBase>& reg, int readMode, utlBstring& out) {
+  out.clear();
+  if (reg->GetNoOutput()) return;
+  currentId_ = reg->GetId();
+  int status = kFits;
+  switch (reg->GetValueType()) {
+    case qvcom::VT_I4:
+      FormatNumber(static_cast<double>(reg->GetLongForOutput()), status, 0, out);
+      break;
+    case qvcom::VT_R8:
+      FormatNumber(reg->GetRealForOutput(readMode), status, 0, out);
+      break;
+    case qvcom::VT_BSTR:
+      FormatString(reg->GetStringForOutput(), status, out);
+      break;
+    default:
+      break;
+  }
+}
+
+utlBstring corWordFormat::FormatRegister(const utlSafePointer<corRegBase>& reg, int readMode) {
+  utlBstring out;
+  FormatRegister(reg, readMode, out);
+  return out;
+}
+
+// --- Numbers
+
+void corWordFormat::FormatNumber(double value, int& status, int silent, utlBstring& out) {
+  const int unit = UnitIndex();
+  const double scaled = scale_[unit] * value;
+  corNumberDigits digits;
+  // An infinite or undefined value has no digits to write.
+  if (!std::isfinite(scaled)) {
+    status = kFieldTooNarrow;
+  } else {
+    const int decimals = decPlaces_[unit];
+    const double magnitude = std::fabs(scaled);
+    corFixedPointBuffer fixedBuffer;
+    if (corTakesFixedPointRoad(magnitude, decimals, exponent_ != 0))
+      corFixedPointDigits(magnitude, decimals, fixedBuffer, digits);
+    else
+      corGeneralDigits(magnitude, decimals, exponent_ != 0, printBuffer_, digits);
+    status = Assemble(scaled < 0, digits, unit, out);
+  }
+  if (status == kFits) return;
+  out.clear();
+  if (!silent) FailToFit(status);
+}
+
+utlBstring corWordFormat::FormatNumber(double value, int& status, int silent) {
+  utlBstring out;
+  FormatNumber(value, status, silent, out);
+  return out;
+}
+
+int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, utlBstring& out) const {
+  // The sign is decided before rounding: a small negative value keeps its "-".
+  char16_t signChar = 0;
+  if (negative ? sign_ != 2 : sign_ == 1) signChar = negative ? u'-' : u'+';
+
+  // Exponent digits beyond the format's count must be zeros.
+  std::size_t exponentDigits = 0;
+  if (digits.scientific) {
+    exponentDigits = static_cast<std::size_t>(exponent_);
+    for (std::size_t i = 0; i < 3 - exponentDigits; ++i)
+      if (digits.exponent[i] != '0') return kExponentTooNarrow;
+  }
+
+  static const utlBstring kDefaultSeparator = u".";
+  static const utlBstring kDefaultExponentLetter = u"e";
+  const utlBstring& separatorText = shared_ ? shared_->DecimalSeparator : kDefaultSeparator;
+  const utlBstring& exponentLetter = shared_ ? shared_->ExponentLetter : kDefaultExponentLetter;
+  const utlBstring& zeroString = zeroString_[unit];
+
+  // The body's pieces: a zero string alone, or integer, separator, decimals, exponent.
+  const bool zeroResult = digits.integerIsZero && digits.significant == 0 && zeroString != kNoZeroString;
+  std::string_view integer = digits.integer;
+  std::string_view decimals = digits.decimals;
+  bool separator = decSep_ != 0;
+  if (!zeroResult) {
+    bool keepTrailingZeros = false;
+    if (digits.integerIsZero) {
+      integer = intZero_ <= 1 ? std::string_view("0") : std::string_view();
+      // Without a separator the decimals' leading zeros go too; the print of
+      // the general road also counts an empty separator text as none.
+      const bool noSeparator = !decSep_ || (digits.printed && separatorText.empty());
+      if (intZero_ == 3 && noSeparator) {
+        decimals = StripLeadingZeros(decimals);
+        keepTrailingZeros = true;
+      }
+    }
+    if (digits.significant == 0) {
+      if (decZero_ == 1) decimals = "0";
+      if (decZero_ >= 2) decimals = {};
+      if (decZero_ == 3) separator = false;
+    } else if (!trailZeros_ && !keepTrailingZeros) {
+      decimals = decimals.substr(0, digits.significant);
+    }
+  }
+
+  std::size_t bodyLength;
+  if (zeroResult) {
+    bodyLength = zeroString.size();
+  } else {
+    bodyLength = integer.size() + (separator ? separatorText.size() : 0) + decimals.size();
+    if (digits.scientific) bodyLength += exponentLetter.size() + 1 + exponentDigits;
+  }
+
+  std::size_t pad = 0;
+  char16_t padChar = u' ';
+  bool padBeforeSign = false;
+  if (widthMode_ != 0) {
+    const long long room = static_cast<long long>(width_) - (signChar ? 1 : 0) - static_cast<long long>(bodyLength);
+    if (room < 0) return kFieldTooNarrow;
+    if (!zeroResult && (leadZeros_ == 1 || (digits.integerIsZero && intZero_ == 0))) {
+      pad = static_cast<std::size_t>(room);
+      padChar = u'0';
+    } else if (widthMode_ == 2) {
+      pad = static_cast<std::size_t>(room);
+      padBeforeSign = true;
+    }
+  }
+
+  out.clear();
+  if (padBeforeSign) out.append(pad, padChar);
+  if (signChar) out.push_back(signChar);
+  if (!padBeforeSign) out.append(pad, padChar);
+  if (zeroResult) {
+    out += zeroString;
+    return kFits;
+  }
+  AppendAscii(out, integer);
+  if (separator) out += separatorText;
+  AppendAscii(out, decimals);
+  if (digits.scientific) {
+    out += exponentLetter;
+    out.push_back(static_cast<char16_t>(digits.exponentSign));
+    AppendAscii(out, std::string_view(digits.exponent + 3 - exponentDigits, exponentDigits));
+  }
+  return kFits;
+}
+
+// --- Texts
+
+void corWordFormat::FormatString(const utlBstring& text, int& status, utlBstring& out) {
+  status = kFits;
+  out.clear();
+  const std::size_t width = width_ > 0 ? static_cast<std::size_t>(width_) : 0;
+  if (widthMode_ == 0) {
+    out = text;
+  } else if (text.size() > width) {
+    if (output_) {
+      output_->Message(utlInfoOutput::kWarningKind, 0,
+                       u"Parameter %pr(%3)% has too small an output field (%1) to contain the value of '%2'",
+                       utlBstring::FromInt(width_).c_str(), text.c_str(), currentId_.c_str());
+    }
+    out.assign(text, 0, width);
+  } else {
+    if (widthMode_ == 2) out.append(width - text.size(), u' ');
+    out += text;
+  }
+}
+
+utlBstring corWordFormat::FormatString(const utlBstring& text, int& status) {
+  utlBstring out;
+  FormatString(text, status, out);
+  return out;
+}

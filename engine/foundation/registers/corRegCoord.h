@@ -1,0 +1,57 @@
+#pragma once
+// Kind 1: a coordinate or vector component. It keeps two value sets: the
+// coordinate as the toolpath gives it (set 0) and the same coordinate in the
+// current local workplane (set 1); the point transforms compute one from the
+// other. "which" chooses the set in the typed operations.
+#include "engine/foundation/registers/corRegBase.h"
+
+class corRegCoord : public corRegBase {
+ public:
+  // What was assigned last, for the point transforms.
+  enum AssignmentMarker : int { kNoneAssigned = -1, kConsistent = 0, kLocalLast = 1, kGlobalLast = 2 };
+
+  corRegCoord(const utlBstring& id, int pointGroup, utlSafePointer<corSharedData> shared,
+              utlSafePointer<utlInfoOutput> output);
+  int GetKind() override { return 1; }
+
+  void SetString(const utlBstring& text) override;
+  void SetReal(double value, int decimals, int which) override;
+  void SetLong(std::int32_t value) override;
+  utlBstring GetString(int warn) override;
+  std::int32_t GetLong() override;
+  double GetReal(int which) override;
+  double GetRealForOutput(int which) override;
+  int SetUpdated(int flag, int which) override;
+  int IsUpdated(int which) override;
+  // set 1 chooses the first set, any other the second; `difference` (the
+  // base's "which") subtracts the last output.
+  double GetRealEx(int set, int mode, int difference, int previous, int rounded) override;
+  // set 1 the first set, 2 the second, any other nothing.
+  int SetRealEx(double value, int decimals, int set, int previous, int unused1, int unused2, int unused3) override;
+  double* GetRawRealRef(int which) override;
+
+  int GetPointGroup() const { return pointGroup_; }
+
+  int OutputMark = 0;  // set by the block items that output the coordinate
+  int Marker = kNoneAssigned;
+
+ private:
+  // One value set, as references into the register's fields.
+  struct ValueSet {
+    double& value;
+    double& prev;
+    double& raw;
+    double& rawPrev;
+    int& upToDate;
+  };
+  ValueSet Set(int index);
+  // The typed read of one set: warning, commit, then the value or its step.
+  double ReadSet(int index, bool subtractLast);
+
+  int pointGroup_;
+  double value2_ = 0.0;
+  double prev2_ = 0.0;
+  double raw2_ = 0.0;
+  double rawPrev2_ = 0.0;
+  int upToDate2_ = 0;
+};

@@ -1,0 +1,53 @@
+#include "engine/foundation/registers/corRegEnum.h"
+
+#include "compat/text/unicode.h"
+#include "engine/foundation/registers/corSharedData.h"
+
+corRegEnum::corRegEnum(const utlBstring& id, utlSafePointer<corSharedData> shared,
+                       utlSafePointer<utlInfoOutput> output)
+    : corRegBase(id, shared, output) {
+  DefineType(kString);
+}
+
+void corRegEnum::SetLabelValue(const utlBstring& label, const utlBstring& outputText) {
+  labels_[label] = outputText;
+}
+
+void corRegEnum::SetString(const utlBstring& text) {
+  utlBstring label = text;
+  // The tool's attach option is accepted in any case.
+  if (GetId() == u"TO")
+    for (char16_t& c : label) c = qvtext::AsciiToUpper(c);
+  if (!labels_.contains(label))
+    Fail(41, u"Parameter %pr(%1)% has no '%2' value", GetId().c_str(), label.c_str());
+  AdvanceInitState();
+  if (label == textValue_) return;
+  textValue_ = label;
+  upToDate_ = label == textPrev_;
+}
+
+void corRegEnum::SetReal(double, int, int) { FailAssign(u"string", u"real"); }
+void corRegEnum::SetLong(std::int32_t) { FailAssign(u"string", u"int"); }
+std::int32_t corRegEnum::GetLong() { FailRead(u"string", u"int"); }
+double corRegEnum::GetReal(int) { FailRead(u"string", u"real"); }
+
+std::map<utlBstring, utlBstring>::const_iterator corRegEnum::OutputLabel() {
+  WarnIfUninitialised();
+  const auto found = labels_.find(textValue_);
+  if (found == labels_.end())
+    Fail(28, u"Cannot output undefined state value (%2) from group parameter %pr(%1)%", GetId().c_str(),
+         textValue_.c_str());
+  outputValid_ = 1;
+  upToDate_ = 1;
+  textPrev_ = textValue_;
+  return found;
+}
+
+utlBstring corRegEnum::GetStringForOutput() { return OutputLabel()->second; }
+
+utlBstring corRegEnum::GetText() { return OutputLabel()->first; }
+
+void corRegContrModel::SetString(const utlBstring& label) {
+  corRegEnum::SetString(label);
+  if (Shared()) Shared()->ControllerModelChanged = 1;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Label registers: the value is one label out of a fixed table, and the word
+// written for it is the label's output text. Kind 4 holds the option file's
+// groups and the built-in states; kind 8 holds the switches of the
+// controller model, whose changes the automatic coordinate control follows.
+#include <map>
+
+#include "engine/foundation/registers/corRegBase.h"
+
+class corRegEnum : public corRegBase {
+ public:
+  corRegEnum(const utlBstring& id, utlSafePointer<corSharedData> shared, utlSafePointer<utlInfoOutput> output);
+  int GetKind() override { return 4; }
+
+  // Adds a label or replaces the output text of one that is there.
+  void SetLabelValue(const utlBstring& label, const utlBstring& outputText);
+  const std::map<utlBstring, utlBstring>& Labels() const { return labels_; }
+
+  // Selects a label; a label not in the table is error 41.
+  void SetString(const utlBstring& label) override;
+  void SetReal(double value, int decimals, int which) override;
+  void SetLong(std::int32_t value) override;
+  std::int32_t GetLong() override;
+  double GetReal(int which) override;
+  // The output text of the selected label, which becomes the last output.
+  utlBstring GetStringForOutput() override;
+  // As GetStringForOutput, but the label itself.
+  utlBstring GetText() override;
+
+ private:
+  // Marks the selected label output and returns its table entry.
+  std::map<utlBstring, utlBstring>::const_iterator OutputLabel();
+
+  std::map<utlBstring, utlBstring> labels_;
+};
+
+class corRegContrModel : public corRegEnum {
+ public:
+  using corRegEnum::corRegEnum;
+  int GetKind() override { return 8; }
+
+  // Selects the label, then tells the shared state that the model changed.
+  void SetString(const utlBstring& label) override;
+};

@@ -1,0 +1,41 @@
+#include "engine/foundation/registers/corRegRate.h"
+
+corRegRate::corRegRate(const utlBstring& id, utlSafePointer<corSharedData> shared,
+                       utlSafePointer<utlInfoOutput> output)
+    : corRegBase(id, shared, output) {
+  DefineType(kReal);
+}
+
+void corRegRate::SetLimits(double minimum, double maximumRapid, double maximumCutting) {
+  if (minimum > maximumRapid || minimum > maximumCutting) Fail(56, u"Feed rate limits are incorrect");
+  minimum_ = minimum;
+  maximumRapid_ = maximumRapid;
+  maximumCutting_ = maximumCutting;
+  limitsDefined_ = 1;
+  requested_ = minimum;
+  if (minimum > rawValue_) corRegBase::SetReal(minimum, decimals_, 0);
+  upToDate_ = 1;
+}
+
+double corRegRate::Clamp(double value) const {
+  if (value <= minimum_) return minimum_;
+  const double maximum = Rapid ? maximumRapid_ : maximumCutting_;
+  if (maximum != 0 && maximum < value) return maximum;
+  return value;
+}
+
+void corRegRate::SetReal(double value, int decimals, int which) {
+  if (!limitsDefined_) Fail(26, u"Feedrate attributes are not defined");
+  requested_ = value;
+  corRegBase::SetReal(Clamp(value), decimals, which);
+}
+
+void corRegRate::SetDecimals(int decimals) {
+  decimals_ = decimals;
+  realValue_ = Round(limitsDefined_ ? Clamp(requested_) : requested_, decimals);
+}
+
+void corRegRate::SetString(const utlBstring&) { FailAssign(u"real", u"string"); }
+void corRegRate::SetLong(std::int32_t) { FailAssign(u"real", u"int"); }
+utlBstring corRegRate::GetString(int) { FailRead(u"real", u"string"); }
+std::int32_t corRegRate::GetLong() { FailRead(u"real", u"long"); }

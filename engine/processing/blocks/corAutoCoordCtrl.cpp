@@ -1,0 +1,210 @@
+#include "engine/processing/blocks/corAutoCoordCtrl.h"
+
+#include "engine/foundation/registers/corSharedData.h"
+
+namespace {
+
+constexpr char16_t kUndefined[] = u"Undefined";
+constexpr char16_t kToolTipName[] = u"Tool Tip";
+constexpr char16_t kNameSeparator[] = u" / ";
+
+}  // namespace
+
+corAutoCoordCtrl::corAutoCoordCtrl(utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> output)
+    : output_(output), shared_(shared) {
+  Reset();
+}
+
+void corAutoCoordCtrl::Reset() {
+  enabled_ = 0;
+  attachCode_ = {};
+  ta_ = mw_ = mz_ = oi_ = xp_ = tc_ = nullptr;
+  displayName_.fill(kUndefined);
+  localFlag_ = rtcpFlag_ = compensationFlag_ = {};
+  machiningMode_ = kNoMode;
+  warnedLocalAndRtcp_ = warnedHeadCompensation_ = warnedToolTipCompensation_ = 0;
+}
+
+void corAutoCoordCtrl::LinkRegisters(utlSafePointer<corRegBase> ta, utlSafePointer<corRegBase> mw,
+                                     utlSafePointer<corRegBase> xp, utlSafePointer<corRegBase> tc,
+                                     utlSafePointer<corRegBase> mz, utlSafePointer<corRegBase> oi) {
+  ta_ = ta;
+  mw_ = mw;
+  xp_ = xp;
+  tc_ = tc;
+  mz_ = mz;
+  oi_ = oi;
+}
+
+void corAutoCoordCtrl::Configure(int enabled, int preset, const PerMode& local, const PerMode& rtcp,
+                                 const PerMode& compensation) {
+  machiningMode_ = kNoMode;
+  if (!enabled) {
+    enabled_ = 0;
+    return;
+  }
+  enabled_ = 1;
+  preset_ = preset;
+  localFlag_ = local;
+  rtcpFlag_ = rtcp;
+  compensationFlag_ = compensation;
+  for (int i = 0; i < 3; ++i) {
+    displayName_[i] = BuildDisplayName(i + 1, local[i], rtcp[i], compensation[i]);
+    attachCode_[i] = rtcp[i] || local[i] ? kToolTip : kPivot;
+  }
+  // Given their own text again, the switches tell the shared state that the model changed.
+  for (const auto* reg : {&mw_, &xp_, &tc_, &mz_, &oi_})
+    if (*reg) (*reg)->SetString((*reg)->GetString(0));
+}
+
+// --- Registers
+
+bool corAutoCoordCtrl::Reads(const utlSafePointer<corRegBase>& reg, std::u16string_view label) {
+  return reg && reg->GetString(0) == label;
+}
+
+bool corAutoCoordCtrl::ReadsOn(const utlSafePointer<corRegBase>& reg) { return Reads(reg, u"ON"); }
+
+void corAutoCoordCtrl::Select(const utlSafePointer<corRegBase>& reg, const utlBstring& text) {
+  if (reg) reg->SetString(text);
+}
+
+// --- Modes
+
+int corAutoCoordCtrl::ModeIndex(int mode) { return mode >= kThreeAxis && mode <= kContinuous ? mode - 1 : -1; }
+
+int corAutoCoordCtrl::GetAttachCode(int mode) const {
+  const int index = ModeIndex(mode);
+  return index < 0 ? 0 : attachCode_[index];
+}
+
+utlBstring corAutoCoordCtrl::GetDisplayName(int mode) const {
+  const int index = ModeIndex(mode);
+  return index < 0 ? utlBstring() : displayName_[index];
+}
+
+int corAutoCoordCtrl::DerivedMode() const {
+  if (!shared_ || !shared_->MultiaxisUsed) return kThreeAxis;
+  return shared_->MultiaxisOn ? kContinuous : kThreePlusTwo;
+}
+
+void corAutoCoordCtrl::SetMachiningMode(int code) {
+  machiningMode_ = code == kNoMode ? DerivedMode() : code;
+  switch (machiningMode_) {
+    case kContinuous: Select(ta_, u"5AXIS"); break;
+    case kThreePlusTwo: Select(ta_, u"3+2"); break;
+    case kThreeAxis: Select(ta_, u"3AXIS"); break;
+    default: break;
+  }
+}
+
+int corAutoCoordCtrl::IsToolAxisTilted() const {
+  if (machiningMode_ == kContinuous) return 1;
+  if (machiningMode_ == kThreePlusTwo) return ReadsOn(mw_) ? 0 : 1;
+  return 0;
+}
+
+// --- Attach point
+
+int corAutoCoordCtrl::DefaultAttachPoint() const { return ReadsOn(xp_) || ReadsOn(mw_) ? kToolTip : kPivot; }
+
+int corAutoCoordCtrl::AttachPointAction() const {
+  int code;
+  if (enabled_) {
+    const int index = ModeIndex(machiningMode_);
+    if (index < 0) return kNoAction;
+    code = attachCode_[index];
+  } else {
+    code = DefaultAttachPoint();
+  }
+  switch (code) {
+    case kToolTip: return Reads(mz_, u"TOOL_TIP") ? kNoChange : kSetToolTip;
+    case kGaugeFace: return Reads(mz_, u"GAUGE_FACE") ? kNoChange : kSetGaugeFace;
+    case kPivot: return Reads(mz_, u"PIVOT") ? kNoChange : kSetPivot;
+    default: return kNoAction;
+  }
+}
+
+void corAutoCoordCtrl::SetAttachPoint(int code) {
+  switch (code == 0 ? AttachPointAction() : code) {
+    case kSetToolTip: Select(mz_, u"TOOL_TIP"); break;
+    case kSetGaugeFace: Select(mz_, u"GAUGE_FACE"); break;
+    case kSetPivot: Select(mz_, u"PIVOT"); break;
+    default: break;
+  }
+  ApplyAttachPoint();
+}
+
+void corAutoCoordCtrl::ApplyAttachPoint() {
+  if (enabled_) {
+    const int index = ModeIndex(machiningMode_);
+    Select(oi_, displayName_[index == 1 || index == 2 ? index : 0]);
+  } else {
+    Select(oi_, BuildDisplayName(DerivedMode(), ReadsOn(mw_), ReadsOn(xp_), ReadsOn(tc_)));
+  }
+}
+
+utlBstring corAutoCoordCtrl::BuildDisplayName(int mode, int local, int rtcp, int compensation) const {
+  utlBstring name;
+  if (rtcp) return name + kToolTipName + kNameSeparator + u"Model Workplane";
+  if (local) return name + kToolTipName + kNameSeparator + u"Local Workplane";
+  if (mode == kThreeAxis)
+    name = AttachPointSetting == kToolTip || compensation ? kToolTipName : u"Gauge Face";
+  else
+    name = AttachPointSetting == kPivot ? u"Pivot" : kUndefined;
+  return name + kNameSeparator + u"Machine Workplane";
+}
+
+// --- Switches
+
+int corAutoCoordCtrl::SwitchAnswer(const PerMode& flags, const utlSafePointer<corRegBase>& reg) const {
+  const int index = ModeIndex(machiningMode_);
+  const bool on = ReadsOn(reg);
+  if (index >= 0 && flags[index]) return on ? kSwitchStays : kSwitchOn;
+  return on ? kSwitchOff : kSwitchStays;
+}
+
+int corAutoCoordCtrl::LocalWorkplaneSwitch() const { return SwitchAnswer(localFlag_, mw_); }
+
+int corAutoCoordCtrl::RtcpSwitch() const { return SwitchAnswer(rtcpFlag_, xp_); }
+
+int corAutoCoordCtrl::LengthCompensationSwitch() const { return SwitchAnswer(compensationFlag_, tc_); }
+
+void corAutoCoordCtrl::CheckSwitches() {
+  const bool compensation = ReadsOn(tc_);
+  const bool rtcp = ReadsOn(xp_);
+  const bool local = ReadsOn(mw_);
+  if (DerivedMode() == kContinuous && local) {
+    if (output_) output_->Error(0, 54, u"Transformation to local workplane can't be used during continuous 5-Axis");
+    throw 0;
+  }
+  if (!output_) return;
+  if (rtcp && local && !warnedLocalAndRtcp_) {
+    output_->Message(utlInfoOutput::kWarningKind, 13,
+                     u"Local Workplane and RTCP are both switched ON. This is not normally allowed");
+    warnedLocalAndRtcp_ = 1;
+  }
+  if (AttachPointSetting == kToolTip && compensation && !warnedToolTipCompensation_) {
+    output_->Message(utlInfoOutput::kWarningKind, 15,
+                     u"%pr(%1)% is 'ON' when 'Tool Tip' Machine Attach Point is set. Tool length is already "
+                     u"compensated by selection of such attach point, so, Quorvel will ignore 'ON' state of "
+                     u"%pr(%1)% parameter.",
+                     u"TC");
+    warnedToolTipCompensation_ = 1;
+  }
+  if (HeadRotaryAxes > 0 && compensation && !local && !warnedHeadCompensation_) {
+    output_->Message(utlInfoOutput::kWarningKind, 14,
+                     u"Tool Length Compensation cannot be used for machines with rotary axes on a head for "
+                     u"continuous multiaxis moves. It will be ignored.");
+    warnedHeadCompensation_ = 1;
+  }
+}
+
+void corAutoCoordCtrl::ApplyToolLengthOffset(double* point, const double* toolVector, double length) const {
+  if (!ReadsOn(tc_) || AttachPointSetting == kToolTip || ReadsOn(xp_)) return;
+  if (ReadsOn(mw_)) {
+    for (int i = 0; i < 3; ++i) point[i] -= length * toolVector[i];
+  } else {
+    point[2] -= length;
+  }
+}
