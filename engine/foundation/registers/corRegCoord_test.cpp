@@ -1,0 +1,108 @@
+#include "engine/foundation/registers/corRegCoord.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/foundation/registers/corSharedData.h"
+#include "engine/foundation/registers/testing/RecordingOutput.h"
+
+namespace {
+
+using qvtest::ExpectRaised;
+using qvtest::RecordingOutput;
+
+class CoordTest : public ::testing::Test {
+ protected:
+  corSharedData shared;
+  RecordingOutput output;
+  corRegCoord x{u"X", 1, &shared, &output};
+};
+
+TEST_F(CoordTest, MarkerTellsWhichSetWasAssignedLast) {
+  EXPECT_EQ(x.Marker, corRegCoord::kNoneAssigned);
+  const struct {
+    int which;
+    int marker;
+  } steps[] = {{0, 2}, {0, 2}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {1, 1}};
+  for (const auto& s : steps) {
+    x.SetReal(s.which + 1.0, 3, s.which);
+    EXPECT_EQ(x.Marker, s.marker);
+  }
+}
+
+TEST_F(CoordTest, SetsAreKeptApartButOutputTogether) {
+  x.SetReal(10.0, 3, 0);
+  x.SetReal(4.0, 3, 1);
+  EXPECT_EQ(x.GetReal(0), 10.0);
+  EXPECT_EQ(x.GetReal(1), 4.0);
+  EXPECT_EQ(x.IsUpdated(0), 0);
+
+  // An output of one set commits both rounded values, and the raw value of the set read.
+  EXPECT_EQ(x.GetRealForOutput(1), 4.0);
+  EXPECT_EQ(x.IsUpdated(0), 1);
+  EXPECT_EQ(x.IsUpdated(1), 1);
+  EXPECT_EQ(x.GetRealEx(1, 1, 0, 1, 1), 10.0);
+  EXPECT_EQ(x.GetRealEx(2, 1, 0, 1, 1), 4.0);
+  EXPECT_EQ(x.GetRealEx(2, 1, 0, 1, 0), 4.0);
+  EXPECT_EQ(x.GetRealEx(1, 1, 0, 1, 0), 0.0);  // the first set's raw last output is not committed
+
+  x.SetReal(11.0, 3, 0);
+  EXPECT_EQ(x.IsUpdated(0), 0);
+  EXPECT_EQ(x.IsUpdated(1), 1);
+  EXPECT_EQ(x.GetRealEx(1, 1, 1, 0, 1), 1.0);  // difference to the last output
+  EXPECT_EQ(*x.GetRawRealRef(0), 11.0);
+  EXPECT_EQ(*x.GetRawRealRef(1), 4.0);
+}
+
+TEST_F(CoordTest, IncrementalOutputOfTheChosenSet) {
+  x.SetFormat(1, u"X", u"", 1, 3);
+  x.SetReal(5.0, 3, 0);
+  EXPECT_EQ(x.GetRealForOutput(0), 5.0);
+  x.SetReal(7.5, 3, 0);
+  EXPECT_EQ(x.GetRealForOutput(0), 2.5);
+  EXPECT_EQ(x.GetReal(0), 0.0);
+}
+
+TEST_F(CoordTest, UpdatedFlagsPerSet) {
+  x.SetReal(1.0, 3, 1);
+  EXPECT_EQ(x.SetUpdated(1, 1), 1);
+  EXPECT_EQ(x.IsUpdated(1), 1);
+  EXPECT_EQ(x.IsUpdated(0), 0);
+  EXPECT_EQ(x.GetRealEx(2, 1, 0, 1, 1), 1.0);
+  EXPECT_EQ(x.SetUpdated(0, 0), 0);  // the first set was not up to date: no change
+  EXPECT_EQ(x.IsUpdated(1), 0);      // but nothing counts as on the machine now
+}
+
+TEST_F(CoordTest, LastOutputAssignedPerSet) {
+  x.SetReal(2.0, 3, 1);
+  EXPECT_EQ(x.SetRealEx(2.00049, 3, 2, 1, 0, 0, 0), 0);
+  EXPECT_EQ(x.GetRealEx(2, 1, 0, 1, 1), 2.0);
+  EXPECT_EQ(x.GetRealEx(2, 1, 0, 1, 0), 2.00049);
+  x.SetRealEx(6.0, 3, 1, 0, 0, 0, 0);
+  EXPECT_EQ(x.GetReal(0), 6.0);
+  EXPECT_EQ(x.Marker, corRegCoord::kConsistent);
+  x.SetRealEx(9.0, 3, 3, 0, 0, 0, 0);  // no such set: nothing
+  EXPECT_EQ(x.GetReal(0), 6.0);
+  EXPECT_EQ(x.GetReal(1), 2.0);
+}
+
+TEST_F(CoordTest, OnlyRealsAndStartsDefined) {
+  EXPECT_EQ(x.GetKind(), 1);
+  EXPECT_EQ(x.GetPointGroup(), 1);
+  EXPECT_EQ(x.GetInitState(), corRegBase::kDefined);
+  const struct {
+    std::function<void()> action;
+    int number;
+    std::u16string requested;
+  } guards[] = {
+      {[&] { x.SetString(u"1"); }, 70, u"string"},
+      {[&] { x.SetLong(1); }, 70, u"int"},
+      {[&] { x.GetString(1); }, 69, u"string"},
+      {[&] { x.GetLong(); }, 69, u"int"},
+  };
+  for (const auto& g : guards) {
+    const auto report = ExpectRaised(output, g.number, g.action);
+    EXPECT_EQ(report.args, (std::vector<std::u16string>{u"X", u"real", g.requested}));
+  }
+}
+
+}  // namespace
