@@ -1,7 +1,7 @@
 #pragma once
 // Test double of the message output: records every error and message with
-// its number, flag or kind, format and arguments, and files them as the
-// real output does.
+// its number, flag or kind, format and arguments, and files errors as the
+// output it derives from does.
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,7 +12,8 @@
 
 namespace qvtest {
 
-class RecordingOutput : public utlInfoOutput {
+template <class Base>
+class RecordingOutputOf : public Base {
  public:
   struct Report {
     int flagOrKind = 0;  // the error flag of an error, the kind word of a message
@@ -26,7 +27,7 @@ class RecordingOutput : public utlInfoOutput {
              const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
              const char16_t* a5 = nullptr, const char16_t* a6 = nullptr, const char16_t* a7 = nullptr) override {
     errors.push_back(Record(isError, number, format, {a1, a2, a3, a4, a5, a6, a7}));
-    utlInfoOutput::Error(isError, number, format, a1, a2, a3, a4, a5, a6, a7);
+    Base::Error(isError, number, format, a1, a2, a3, a4, a5, a6, a7);
   }
   void Message(int kind, int number, const char16_t* format, const char16_t* a1 = nullptr,
                const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
@@ -52,9 +53,13 @@ class RecordingOutput : public utlInfoOutput {
   }
 };
 
+using RecordingOutput = RecordingOutputOf<utlInfoOutput>;
+
 // Runs `action`, which must raise the integer 0 after filing error `number`;
 // returns that report (an empty one when the expectation failed).
-inline RecordingOutput::Report ExpectRaised(RecordingOutput& output, int number, const std::function<void()>& action) {
+template <class Base>
+typename RecordingOutputOf<Base>::Report ExpectRaised(RecordingOutputOf<Base>& output, int number,
+                                                      const std::function<void()>& action) {
   const std::size_t before = output.errors.size();
   try {
     action();
