@@ -43,6 +43,8 @@ TEST_F(FileSearchTest, OnlyReadableRegularFilesExist) {
   EXPECT_TRUE(FileExists(In("quorveldeu.po")));
   EXPECT_FALSE(FileExists(In("folder.po")));
   EXPECT_FALSE(FileExists(In("missing.po")));
+  ASSERT_EQ(::mkfifo(In("pipedeu.po").c_str(), 0600), 0);
+  EXPECT_FALSE(FileExists(In("pipedeu.po")));  // and returns at once
   if (::geteuid() != 0) {  // root reads everything
     qvtest::WriteTextFile(In("locked.po"), "x");
     ::chmod(In("locked.po").c_str(), 0);
