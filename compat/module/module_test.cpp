@@ -7,6 +7,7 @@
 #include "compat/classes/class_table.h"
 #include "compat/classes/component_library.h"
 #include "compat/module/build_version.h"
+#include "compat/module/module_id.h"
 #include "compat/module/module_path.h"
 #include "compat/module/module_version.h"
 #include "compat/testing/temp_folder.h"
@@ -122,6 +123,30 @@ TEST(ModulePath, AnAddressOutsideEveryModuleHasNoPath) {
   int onTheStack = 0;
   EXPECT_EQ(ModulePathOf(&onTheStack), std::nullopt);
   EXPECT_EQ(ModulePathOf(nullptr), std::nullopt);
+}
+
+TEST(ModuleId, TheMainProgramIsZeroAndALibraryKeepsItsId) {
+  EXPECT_EQ(ThisModuleId(), kMainProgramId);
+  EXPECT_EQ(ModulePathOfId(kMainProgramId), ExePath());
+
+  void* handle = qvcom::LoadComponentLibrary(kComponent);
+  ASSERT_NE(handle, nullptr);
+  void* entry = ::dlsym(handle, qvcom::kGetClassObjectEntry);
+  const auto id = ModuleIdOf(entry);
+  ASSERT_TRUE(id);
+  EXPECT_GT(*id, 0);
+  EXPECT_EQ(ModuleIdOf(entry), id);
+  EXPECT_EQ(ModulePathOfId(*id), kComponent);
+
+  auto compat = ModuleIdOf(reinterpret_cast<const void*>(&ModulePathOfId));
+  ASSERT_TRUE(compat);
+  EXPECT_NE(*compat, *id);
+}
+
+TEST(ModuleId, UnknownIdsAndAddressesHaveNothing) {
+  int onTheStack = 0;
+  EXPECT_EQ(ModuleIdOf(&onTheStack), std::nullopt);
+  for (std::int32_t id : {-1, 100000}) EXPECT_EQ(ModulePathOfId(id), std::nullopt) << id;
 }
 
 }  // namespace

@@ -24,6 +24,30 @@ class RecordingLocale : public qvcom::ComObject<ILocaleManager> {
   std::map<std::u16string, std::u16string> translations;
   std::vector<Call> calls;
 
+  // The reporting objects use LocalizeString only.
+  qvcom::HRESULT GetIDOfName(std::u16string_view, qvcom::DISPID*) override { return qvcom::DISP_E_UNKNOWNNAME; }
+  qvcom::HRESULT Invoke(qvcom::DISPID, std::uint16_t, std::span<qvcom::Variant>, qvcom::Variant*,
+                        qvcom::ExcepInfo*) override {
+    return qvcom::DISP_E_MEMBERNOTFOUND;
+  }
+  qvcom::HRESULT GetCurrentLCID(std::int32_t*) override { return qvcom::E_NOTIMPL; }
+  qvcom::HRESULT SetCurrentLCID(std::int32_t) override { return qvcom::E_NOTIMPL; }
+  qvcom::HRESULT CheckLCID(std::int32_t, std::int32_t*) override { return qvcom::E_NOTIMPL; }
+  qvcom::HRESULT GetLangFileCookie(std::int32_t, qvcom::Bstr, std::int32_t*) override { return qvcom::E_NOTIMPL; }
+  qvcom::HRESULT LocalizeStringEx(std::int32_t, qvcom::Bstr, std::int32_t, const qvcom::SafeArray*,
+                                  qvcom::Bstr*) override {
+    return qvcom::E_NOTIMPL;
+  }
+  qvcom::HRESULT get_Path(qvcom::Bstr*) override { return qvcom::E_NOTIMPL; }
+  qvcom::HRESULT get_LangDir(qvcom::Bstr*) override { return qvcom::E_NOTIMPL; }
+  qvcom::HRESULT FindLangFileName(std::int32_t, qvcom::Bstr, qvcom::Bstr, qvcom::Bstr*) override {
+    return qvcom::E_NOTIMPL;
+  }
+  qvcom::HRESULT GetCurrentFont(std::int16_t*, qvcom::Bstr*) override { return qvcom::E_NOTIMPL; }
+  qvcom::HRESULT SetCurrentFont(std::int16_t, qvcom::Bstr) override { return qvcom::E_NOTIMPL; }
+  qvcom::HRESULT FindResourceDLL(std::int32_t, qvcom::Bstr, qvcom::Bstr*) override { return qvcom::E_NOTIMPL; }
+  qvcom::HRESULT AddSearchPath(qvcom::Bstr) override { return qvcom::E_NOTIMPL; }
+
   qvcom::HRESULT LocalizeString(std::int32_t cookie, qvcom::Bstr text, const qvcom::SafeArray* args,
                                 qvcom::Bstr* result) override {
     Call call{cookie, text.IsNull(), text.Str(), std::nullopt};
