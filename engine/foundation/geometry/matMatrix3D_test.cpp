@@ -154,4 +154,43 @@ TEST(matFrame3D, ComposeAppliesInnerFirstAndOuterSecond) {
   }
 }
 
+TEST(matFrame3D, InvertRigidUndoesTheFrame) {
+  matFrame3D f;
+  f.rotation = kRz90 * kRx90;
+  f.translation = V(1, 2, 3);
+  f.valid = 1;
+  matFrame3D inverse = f;
+  inverse.InvertRigid();
+  EXPECT_EQ(inverse.rotation, f.rotation.Transpose());
+  EXPECT_EQ(inverse.translation, V(-2, -3, -1));  // −Rᵀ·(1, 2, 3)
+  EXPECT_EQ(inverse.valid, 1);
+  const V points[] = {{0, 0, 0}, {1, 0, 0}, {-2, 5, 0.5}};
+  for (const V& p : points) EXPECT_EQ(inverse.TransformPoint(f.TransformPoint(p)), p);
+
+  matFrame3D notValid;
+  notValid.InvertRigid();  // the valid word stays as it was
+  EXPECT_EQ(notValid.valid, 0);
+}
+
+TEST(matFrame3D, PreMultiplyPutsTheGivenFrameOutside) {
+  matFrame3D outer;
+  outer.rotation = kRz90;
+  outer.translation = V(1, 2, 3);
+  matFrame3D inner;
+  inner.rotation = kRx90;
+  inner.translation = V(0, 0, 10);
+
+  matFrame3D m = inner;
+  m.PreMultiply(outer);
+  const matFrame3D composed = matFrame3D::Compose(outer, inner);
+  EXPECT_EQ(m.rotation, composed.rotation);
+  EXPECT_EQ(m.translation, composed.translation);
+  EXPECT_EQ(m.valid, 1);
+
+  // Pre-multiplying by the inverse of `outer` gives `inner` back.
+  m.PreMultiplyByInverse(outer);
+  EXPECT_EQ(m.rotation, inner.rotation);
+  EXPECT_EQ(m.translation, inner.translation);
+}
+
 }  // namespace
