@@ -152,6 +152,17 @@ TEST(matFrame3D, ComposeAppliesInnerFirstAndOuterSecond) {
     EXPECT_EQ(both.TransformPoint(p), outer.TransformPoint(inner.TransformPoint(p)));
     EXPECT_EQ(both.TransformVector(p), outer.TransformVector(inner.TransformVector(p)));
   }
+
+  // In place: pre-multiplying puts the given frame outside; by its inverse
+  // takes it off again.
+  matFrame3D m = inner;
+  m.PreMultiply(outer);
+  EXPECT_EQ(m.rotation, both.rotation);
+  EXPECT_EQ(m.translation, both.translation);
+  EXPECT_EQ(m.valid, 1);
+  m.PreMultiplyByInverse(outer);
+  EXPECT_EQ(m.rotation, inner.rotation);
+  EXPECT_EQ(m.translation, inner.translation);
 }
 
 TEST(matFrame3D, InvertRigidUndoesTheFrame) {
@@ -170,27 +181,6 @@ TEST(matFrame3D, InvertRigidUndoesTheFrame) {
   matFrame3D notValid;
   notValid.InvertRigid();  // the valid word stays as it was
   EXPECT_EQ(notValid.valid, 0);
-}
-
-TEST(matFrame3D, PreMultiplyPutsTheGivenFrameOutside) {
-  matFrame3D outer;
-  outer.rotation = kRz90;
-  outer.translation = V(1, 2, 3);
-  matFrame3D inner;
-  inner.rotation = kRx90;
-  inner.translation = V(0, 0, 10);
-
-  matFrame3D m = inner;
-  m.PreMultiply(outer);
-  const matFrame3D composed = matFrame3D::Compose(outer, inner);
-  EXPECT_EQ(m.rotation, composed.rotation);
-  EXPECT_EQ(m.translation, composed.translation);
-  EXPECT_EQ(m.valid, 1);
-
-  // Pre-multiplying by the inverse of `outer` gives `inner` back.
-  m.PreMultiplyByInverse(outer);
-  EXPECT_EQ(m.rotation, inner.rotation);
-  EXPECT_EQ(m.translation, inner.translation);
 }
 
 }  // namespace
