@@ -160,7 +160,7 @@ TEST_F(ChainTest, UpdateRefusesDamagedChains) {
   const V zero, up(0, 0, 1);
   const struct {
     const char* name;
-    std::initializer_list<qvtest::JointSpec> joints;
+    std::initializer_list<qvtest::JointDefinition> joints;
     std::int32_t attachCode;
     int number;
     const char* text;
@@ -228,7 +228,7 @@ TEST_F(ChainTest, CheckLimits) {
   const V zero, up(0, 0, 1);
   const struct {
     const char* name;
-    qvtest::JointSpec joint;
+    qvtest::JointDefinition joint;
     int number;  // 0: passes
     const char* text;
   } cases[] = {

@@ -11,7 +11,7 @@
 
 namespace qvtest {
 
-struct JointSpec {
+struct JointDefinition {
   const char16_t* name;
   std::int32_t type;
   std::int32_t location;
@@ -22,16 +22,16 @@ struct JointSpec {
   double initial = 0.0;
 };
 
-inline utlSmartPtr<mtkJoint> MakeDefinedJoint(const JointSpec& spec) {
+inline utlSmartPtr<mtkJoint> MakeDefinedJoint(const JointDefinition& definition) {
   utlSmartPtr<mtkJoint> joint(new mtkJoint);
-  joint->Define(spec.origin, spec.direction, spec.type, spec.name, spec.location, spec.minimum, spec.maximum,
-                spec.initial, 0, 1);
+  joint->Define(definition.origin, definition.direction, definition.type, definition.name, definition.location,
+                definition.minimum, definition.maximum, definition.initial, 0, 1);
   return joint;
 }
 
 // Appends the joints; the caller runs Update.
-inline void AddJoints(mtkKinematicChain& chain, std::initializer_list<JointSpec> specs) {
-  for (const JointSpec& spec : specs) chain.joints.push_back(MakeDefinedJoint(spec));
+inline void AddJoints(mtkKinematicChain& chain, std::initializer_list<JointDefinition> definitions) {
+  for (const JointDefinition& definition : definitions) chain.joints.push_back(MakeDefinedJoint(definition));
 }
 
 inline constexpr double kQuarterTurn = std::numbers::pi / 2;
