@@ -54,8 +54,26 @@ inline std::string Listing(const qvxml::Document& document) {
   return out;
 }
 
+// The codes of the document's commands, blank-separated ("PS FE LM PE").
+inline std::string CommandCodes(const qvxml::Document& document) {
+  std::string codes;
+  const qvxml::Node root = document.DocumentElement();
+  if (!root) return codes;
+  for (const qvxml::Node command : root.ChildElements())
+    codes += (codes.empty() ? "" : " ") + qvtext::Utf16ToUtf8(command.Name().View());
+  return codes;
+}
+
+// The text of the first node the path selects; "(none)" when there is none.
+inline std::string TextAt(const qvxml::Document& document, std::u16string_view xpath) {
+  const qvxml::Node node = document.SelectSingleNode(xpath);
+  return node ? qvtext::Utf16ToUtf8(node.Text().View()) : std::string("(none)");
+}
+
 struct AsciiRun {
   bool completed = false;
+  qvxml::Document document;
+  std::string commands;
   std::string listing;
   std::vector<std::string> messages;  // warnings in order, then the error, if any
   std::vector<std::pair<std::uint32_t, std::uint32_t>> progress;
@@ -93,7 +111,9 @@ class AsciiRunner {
     }
     reader_.ClearNamedValues();
     reader_.Reset();
-    run.listing = Listing(writer_.GetDocument());
+    run.document = writer_.GetDocument();
+    run.commands = CommandCodes(run.document);
+    run.listing = Listing(run.document);
     run.messages = output_.messages;
     run.progress = output_.progress;
     run.terminationChecks = output_.terminationChecks;
