@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compat/file/mapped_file.h"
 #include "pathinput/testing/AsciiRun.h"
 
 namespace {
@@ -48,7 +49,10 @@ class GoldenCase : public testing::TestWithParam<fs::path> {};
 TEST_P(GoldenCase, GivesTheExpectedModelAndMessages) {
   const fs::path folder = GetParam();
   trdtest::AsciiRunner runner;
-  const trdtest::AsciiRun run = runner.Read(ReadAll(folder / "input.cut"));
+  // Read in place from the mapped file, as the translator does.
+  const qvfile::MappedFile input(folder / "input.cut");
+  ASSERT_TRUE(input.IsMapped());
+  const trdtest::AsciiRun run = runner.Read(input.Bytes());
   const std::string messages = Joined(run.messages);
   const char* accept = std::getenv("QV_ACCEPT_GOLDEN");
   if (accept && std::string(accept) == "1") {

@@ -26,9 +26,9 @@ std::string Layout(const trdXMLWriterDOM& writer) {
 }
 
 struct Step {
-  const char16_t* command;  // a command to start, or null for a parameter
-  const char16_t* name;
-  const char16_t* target;
+  const char16_t* command = nullptr;  // a command to start, or null for a parameter
+  const char16_t* name = nullptr;
+  const char16_t* target = nullptr;
 };
 
 TEST(trdXMLWriterDOM, TargetsPickTheLatestCommandOfTheirKind) {
