@@ -138,9 +138,10 @@ void trdCLDATAReaderAscii::SkipWord() {
   }
 }
 
-void trdCLDATAReaderAscii::SkipWords(int count) {
-  // One word (an A run is one word), if the record has one left.
-  if (count > 0 && !AtSeparator()) SkipWord();
+void trdCLDATAReaderAscii::SkipWords(int) {
+  // One word whatever the count (an A run is one word), if the record has
+  // one left.
+  if (!AtSeparator()) SkipWord();
 }
 
 double trdCLDATAReaderAscii::ReadWordAsReal(utlBstring& text) {

@@ -37,6 +37,26 @@ TEST(ReaderLoop, AFileOfOnlyTheEndRecordIsAnEmptyProgram) {
   EXPECT_TRUE(run.messages.empty());
 }
 
+TEST(ReaderLoop, EveryTruncatedFileFailsWithAMessage) {
+  CldataText text = Fedrat(100);
+  text.Directive("TOOLPATH P").Record(2000, 1030, {I(89)}).Goto({1, 2, 3, 4, 5, 6}).Motion(5000, 6, {7, 8, 9});
+  text.Record(2000, 1054, {I(153), F(-5), F(1), F(0), F(50), F(0), F(2)}).Goto({1, 1, 0}).Fini();
+  const std::string& whole = text.Text();
+  const std::size_t lastSeparator = whole.rfind(';');
+  AsciiRunner runner;
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    // An exact-size copy: a read past its end is a memory error.
+    const std::vector<char> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    const auto run = runner.Read(std::string_view(bytes.data(), bytes.size()));
+    EXPECT_EQ(run.completed, length > lastSeparator) << length;
+    if (!run.completed) {
+      ASSERT_FALSE(run.messages.empty()) << length;
+      EXPECT_EQ(run.messages.back().rfind("error -65", 0), 0u) << length << ": " << run.messages.back();
+      EXPECT_EQ(run.listing.find("<PE/>"), std::string::npos) << length;
+    }
+  }
+}
+
 TEST(ReaderLoop, ReportsProgressInStepsOfFivePercent) {
   CldataText text;
   for (int i = 0; i < 99; ++i) text.Record(2000, 5, {});
