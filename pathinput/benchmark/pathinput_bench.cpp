@@ -1,7 +1,8 @@
 // Times the ASCII reader on a toolpath of many moves: once into a writer that
 // keeps nothing (the reader's own cost, as on the streaming road) and once
-// into the document writer. Usage: pathinput_bench [moves], at most 999990
-// (the record numbers must fit the 6-digit integer fields).
+// into the document writer. Usage: pathinput_bench [moves [reader]], moves at
+// most 999990 (the record numbers must fit the 6-digit integer fields);
+// "reader" leaves the document writer out.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   std::printf("reader alone:       %.3f s (%ld commands, %ld parameters)\n", readOnly, counting.commands,
               counting.parameters);
 
+  if (argc > 2 && std::string(argv[2]) == "reader") return 0;
   trdXMLWriterDOM document;
   reader.SetWriter(&document);
   const double withDocument = Seconds([&] { reader.ReadFile(file); }, output);
