@@ -159,7 +159,9 @@ TEST_F(RegisterMapTest, BuiltInsHaveTheirKindTypeGroupLengthAndInitialValue) {
       EXPECT_EQ(reg.GetKind(), row.kind);
       EXPECT_EQ(reg.GetValueType(), ExpectedVariantType(row.valueType));
       EXPECT_EQ(reg.IsLength, row.isLength);
-      if (row.kind == 1) EXPECT_EQ(dynamic_cast<corRegCoord&>(reg).GetPointGroup(), row.pointGroup);
+      if (row.kind == 1) {
+        EXPECT_EQ(dynamic_cast<corRegCoord&>(reg).GetPointGroup(), row.pointGroup);
+      }
       if (row.kind != 0) continue;
       // Plain built-ins start on a value of their type.
       switch (row.valueType) {
@@ -269,7 +271,9 @@ TEST_F(RegisterMapTest, CreateRegisterBuildsEachKindAndKeepsAnExistingId) {
     corRegBase* const before = map.Registers().count(c.id) ? map.Registers().at(c.id).get() : nullptr;
     map.CreateRegister(c.id, c.kind, c.valueType, 0, 0);
     corRegBase& reg = Reg(c.id);
-    if (before) EXPECT_EQ(&reg, before);
+    if (before) {
+      EXPECT_EQ(&reg, before);
+    }
     EXPECT_EQ(reg.GetKind(), c.expectedKind);
     EXPECT_EQ(reg.GetValueType(), c.expectedType);
   }
