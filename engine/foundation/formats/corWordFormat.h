@@ -55,6 +55,8 @@ class corWordFormat {
   int GetOutputToTape() const { return outputToTape_; }
   int GetDependency() const { return dependency_; }
   const utlBstring& GetCurrentId() const { return currentId_; }
+  // The register that the warnings name until the next register is formatted.
+  void SetCurrentId(const utlBstring& id) { currentId_ = id; }
 
  private:
   // 1 for inch output, else 0 (mm, or the input's units before the program start).
