@@ -7,7 +7,8 @@
 // active.
 //
 // The processing driver connects it to the engine, then to the translator,
-// before each run, and disconnects it after the run.
+// before each run, and disconnects it after the run, all from its own
+// thread; the events may come on any thread.
 #include <array>
 #include <atomic>
 #include <cstdint>
