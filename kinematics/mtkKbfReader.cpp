@@ -193,3 +193,5 @@ qvcom::HRESULT LoadKbfFile(mtkMeshFile& model, const std::optional<std::string>&
   model.state = mtkMeshFile::kLoaded;
   return qvcom::S_OK;
 }
+
+qvcom::HRESULT LoadKbfFile(mtkMeshFile& model) { return LoadKbfFile(model, mtkMeshRootOf(mtkThisModulePath())); }

@@ -33,6 +33,8 @@ std::optional<std::string> ResolveModelPath(const utlBstring& path, const std::o
 // again), or when its content is refused (blocks and header dropped, state
 // kEmpty: not tried again; path and colour stay for the listing).
 qvcom::HRESULT LoadKbfFile(mtkMeshFile& model, const std::optional<std::string>& meshRoot);
+// The same with the root found from this library's own path.
+qvcom::HRESULT LoadKbfFile(mtkMeshFile& model);
 // Parses a whole file's bytes into the model's header, blocks and box.
 qvcom::HRESULT ParseKbfData(mtkMeshFile& model, std::string_view data);
 // Parses one block at the start of `data`; the bytes it took, 0 when it is

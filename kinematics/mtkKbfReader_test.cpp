@@ -277,6 +277,9 @@ TEST_F(KbfFileTest, TheTemplatesPrefixNamesAFileOfTheInstallation) {
   mtkMeshFile model = Named("Quorvel:spindle.kbf");
   EXPECT_EQ(LoadKbfFile(model, std::nullopt), qvcom::E_FAIL);
   EXPECT_EQ(model.state, mtkMeshFile::kNamed);
+  // The test program is not below sys/ocx: its own path names no root.
+  EXPECT_EQ(LoadKbfFile(model), qvcom::E_FAIL);
+  EXPECT_EQ(model.state, mtkMeshFile::kNamed);
   ASSERT_EQ(LoadKbfFile(model, folder.Path().string() + "/"), qvcom::S_OK);
   ExpectSmallBlock(model);
 }

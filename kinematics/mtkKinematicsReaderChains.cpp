@@ -179,8 +179,8 @@ utlSmartPtr<mtkJoint> mtkKinematicsReader::ReadAxis(const utlBstring& folder, co
     minimum *= mtkRadiansPerDegree;
     maximum *= mtkRadiansPerDegree;
   }
-  // The definition gives a table axis's direction as the table's motion seen
-  // from the tool: the joint turns it round.
+  // A table-chain joint holds its direction reversed: the table moves
+  // against the tool.
   if (location == mtkLocationTable) direction = matVector3D(-direction.x, -direction.y, -direction.z);
 
   utlSmartPtr<mtkJoint> joint(new mtkJoint);

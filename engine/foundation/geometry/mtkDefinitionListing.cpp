@@ -18,8 +18,8 @@ void WritePointAttributes(const qvxml::Node& element, const mtkJoint& joint) {
   SetNumber(element, u"Z", point.z);
 }
 
-// Table-chain directions are written reversed: the definition gives the
-// direction in which the table's axis moves the workpiece's frame.
+// Table-chain joints hold their directions reversed (the table moves against
+// the tool); the definition gives them as the machine's axes.
 void WriteDirectionAttributes(const qvxml::Node& element, const mtkJoint& joint) {
   const double sign = joint.location == mtkLocationTable ? -1.0 : 1.0;
   const matVector3D& direction = joint.definition.vector;
