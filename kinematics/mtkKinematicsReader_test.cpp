@@ -213,6 +213,17 @@ TEST_F(ReaderFileTest, AFileOfExactlyOneBlockIsReadWhole) {
   EXPECT_EQ(LoadFile(Write("block.mtd", text)), 0) << LastError();
 }
 
+// Files are text in the platform's encoding (UTF-8), whatever their XML
+// declaration names; a byte order mark is allowed.
+TEST_F(ReaderFileTest, FileBytesAreUtf8WhateverTheDeclarationSays) {
+  const std::string text =
+      "\xEF\xBB\xBF<?xml version='1.0' encoding='windows-1252'?>\r\n<machine><machine_part NAME='table'/>"
+      "<machine_part><axis><control_info ADDRESS='\xC3\x84'/><simple_linear I='1'/></axis>"
+      "<machine_part NAME='head'/></machine_part></machine>";
+  ASSERT_EQ(LoadFile(Write("encoded.mtd", text)), 0) << LastError();
+  EXPECT_EQ(chain.joints.at(3)->coordinate.name, u"\u00C4");
+}
+
 TEST_F(ReaderFileTest, AFailedLoadLeavesThePreviousMachine) {
   ASSERT_EQ(LoadFileNamed("table_head.mtd"), 0);
   const Names before = JointNames();
