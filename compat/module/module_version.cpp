@@ -1,11 +1,8 @@
 #include "compat/module/module_version.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <charconv>
+
+#include "compat/file/mapped_file.h"
 
 namespace qvmodule {
 namespace {
@@ -54,34 +51,6 @@ std::optional<ModuleVersion> ReadBlock(std::string_view entries) {
   return version;
 }
 
-class MappedFile {
- public:
-  explicit MappedFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-      if (data != MAP_FAILED) {
-        data_ = static_cast<const char*>(data);
-        size_ = static_cast<std::size_t>(st.st_size);
-      }
-    }
-    ::close(fd);
-  }
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  ~MappedFile() {
-    if (data_) ::munmap(const_cast<char*>(data_), size_);
-  }
-  bool Ok() const { return data_ != nullptr; }
-  std::string_view Bytes() const { return {data_, size_}; }
-
- private:
-  const char* data_ = nullptr;
-  std::size_t size_ = 0;
-};
-
 }  // namespace
 
 std::optional<VersionNumbers> ParseVersionNumbers(std::string_view text) {
@@ -111,8 +80,8 @@ std::optional<ModuleVersion> FindModuleVersion(std::string_view bytes) {
 }
 
 std::optional<ModuleVersion> ReadModuleVersion(const std::filesystem::path& file) {
-  MappedFile mapped(file);
-  if (!mapped.Ok()) return std::nullopt;
+  const qvfile::MappedFile mapped(file);
+  if (!mapped.IsMapped()) return std::nullopt;
   return FindModuleVersion(mapped.Bytes());
 }
 

@@ -58,6 +58,8 @@ class corWordFormat {
   int GetWidth() const { return width_; }
   double GetScale() const { return scale_[UnitIndex()]; }
   const utlBstring& GetCurrentId() const { return currentId_; }
+  // The register that the warnings name until the next register is formatted.
+  void SetCurrentId(const utlBstring& id) { currentId_ = id; }
 
  private:
   // 1 for inch output, else 0 (mm, or the input's units before the program start).

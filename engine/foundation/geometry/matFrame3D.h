@@ -29,4 +29,20 @@ class matFrame3D {
     r.valid = 1;
     return r;
   }
+
+  // The inverse of a rigid frame: rotation transposed, translation
+  // −rotationᵀ·translation; the valid word stays.
+  void InvertRigid() {
+    rotation = rotation.Transpose();
+    translation = -1.0 * (rotation * translation);
+  }
+  // This frame becomes outer·this.
+  void PreMultiply(const matFrame3D& outer) { *this = Compose(outer, *this); }
+  // This frame becomes inner⁻¹·this: carries this frame's image into the
+  // frame after `inner`.
+  void PreMultiplyByInverse(const matFrame3D& inner) {
+    matFrame3D inverse = inner;
+    inverse.InvertRigid();
+    PreMultiply(inverse);
+  }
 };

@@ -152,6 +152,35 @@ TEST(matFrame3D, ComposeAppliesInnerFirstAndOuterSecond) {
     EXPECT_EQ(both.TransformPoint(p), outer.TransformPoint(inner.TransformPoint(p)));
     EXPECT_EQ(both.TransformVector(p), outer.TransformVector(inner.TransformVector(p)));
   }
+
+  // In place: pre-multiplying puts the given frame outside; by its inverse
+  // takes it off again.
+  matFrame3D m = inner;
+  m.PreMultiply(outer);
+  EXPECT_EQ(m.rotation, both.rotation);
+  EXPECT_EQ(m.translation, both.translation);
+  EXPECT_EQ(m.valid, 1);
+  m.PreMultiplyByInverse(outer);
+  EXPECT_EQ(m.rotation, inner.rotation);
+  EXPECT_EQ(m.translation, inner.translation);
+}
+
+TEST(matFrame3D, InvertRigidUndoesTheFrame) {
+  matFrame3D f;
+  f.rotation = kRz90 * kRx90;
+  f.translation = V(1, 2, 3);
+  f.valid = 1;
+  matFrame3D inverse = f;
+  inverse.InvertRigid();
+  EXPECT_EQ(inverse.rotation, f.rotation.Transpose());
+  EXPECT_EQ(inverse.translation, V(-2, -3, -1));  // −Rᵀ·(1, 2, 3)
+  EXPECT_EQ(inverse.valid, 1);
+  const V points[] = {{0, 0, 0}, {1, 0, 0}, {-2, 5, 0.5}};
+  for (const V& p : points) EXPECT_EQ(inverse.TransformPoint(f.TransformPoint(p)), p);
+
+  matFrame3D notValid;
+  notValid.InvertRigid();  // the valid word stays as it was
+  EXPECT_EQ(notValid.valid, 0);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 // parallelFactor·angular, and as opposite when it differs from π by less.
 #include <cstdint>
 
+class matVector3D;
+
 class matTolerances {
  public:
   double linear = 0.0;                // positional tolerance
@@ -45,4 +47,31 @@ class matTolerances {
   // 0.01745329251994332, a hair above π/180: the engine's defaults are
   // defined with it.
   void SetFromDecimals(std::int32_t linearDecimals, std::int32_t angularDecimals, std::int32_t inDegrees);
+
+  // The transformer's form: SetLinear (1 / 10^linearExponent) when
+  // linearExponent ≥ 0; SetAngular ((inDegrees ? π/180 : 1) / 10^angularExponent)
+  // when angularExponent ≥ 0. Unlike SetFromDecimals it uses π/180 itself.
+  void SetFromExponents(std::int32_t linearExponent, std::int32_t angularExponent, std::int32_t inDegrees);
+  // The transformer's defaults: SetFromExponents (3, 3, 1) and parallel
+  // factor 1.0.
+  void SetDefaults();
+  // Values below 1.0 are ignored.
+  void SetParallelFactor(double value);
+
+  double& GetLinear() { return linear; }
+  double& GetInterpolationLinear() { return interpolationLinear; }
+  double& GetInterpolationAngular() { return interpolationAngular; }
+
+  // The nearest multiple of `angular`, halves rounded away from zero.
+  double RoundToAngular(double value) const;
+
+  // Direction tests within parallelFactor·angular. A zero vector has no
+  // direction: it is parallel to nothing.
+  bool IsParallel(const matVector3D& a, const matVector3D& b) const;
+  bool IsSameDirection(const matVector3D& a, const matVector3D& b) const;
+  bool IsOppositeDirection(const matVector3D& a, const matVector3D& b) const;
+
+ private:
+  // Whether the angle from a to b lies within the tolerance of 0 or of π.
+  bool IsAlongLine(const matVector3D& a, const matVector3D& b) const;
 };

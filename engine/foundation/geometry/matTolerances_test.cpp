@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include <gtest/gtest.h>
+
+#include "engine/foundation/geometry/matVector3D.h"
 
 namespace {
 
@@ -135,6 +138,100 @@ TEST(matTolerances, SetAngularFromReach) {
     EXPECT_EQ(t.linear, 0.001);
     EXPECT_EQ(t.interpolationLinear, 0.25);
   }
+}
+
+TEST(matTolerances, SetFromExponentsUsesPiOver180) {
+  constexpr double kDegree = std::numbers::pi / 180.0;
+  const struct {
+    int linearExponent, angularExponent, inDegrees;
+    Values after;
+  } cases[] = {
+      {3, 3, 1, {0.001, 1.7453292519943295e-05, 2.0, 0.001, kTenthDegree}},
+      {4, -1, 1, {0.0001, 0.004, 2.0, 0.0001, 0.004}},  // angular unchanged
+      {-1, 4, 0, {0.25, 0.0001, 2.0, 0.25, kTenthDegree}},
+      {0, 0, 1, {0.5, kHalfDegree, 2.0, 0.5, kHalfDegree}},  // 1 and 1 degree, clamped
+      {2, 1, 1, {0.01, kDegree / 10, 2.0, 0.01, kDegree / 10}},
+      {8, 9, 0, kStart},  // not above 1e-8: neither changes
+      {7, 16, 0, {1e-7, 0.004, 2.0, 1e-7, 0.004}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "SetFromExponents " << c.linearExponent << ", " << c.angularExponent << ", "
+                                      << c.inDegrees);
+    matTolerances t = Start();
+    t.SetFromExponents(c.linearExponent, c.angularExponent, c.inDegrees);
+    ExpectValues(t, c.after);
+  }
+  // The engine's decimal form and the transformer's exponent form differ in
+  // their degree factor.
+  matTolerances decimals = Start(), exponents = Start();
+  decimals.SetFromDecimals(0, 2, 1);
+  exponents.SetFromExponents(0, 2, 1);
+  EXPECT_EQ(decimals.angular, 0.0001745329251994332);
+  EXPECT_EQ(exponents.angular, kDegree / 100);
+}
+
+TEST(matTolerances, SetDefaultsAndTheParallelFactor) {
+  matTolerances t = Start();
+  t.SetDefaults();
+  ExpectValues(t, {0.001, std::numbers::pi / 180.0 / 1000.0, 1.0, 0.001, kTenthDegree});
+
+  const struct {
+    double factor, after;
+  } factors[] = {{0.5, 1.0}, {0.999, 1.0}, {kNaN, 1.0}, {1.0, 1.0}, {2.5, 2.5}, {1.5, 1.5}};
+  for (const auto& c : factors) {
+    t.SetParallelFactor(c.factor);
+    EXPECT_EQ(t.parallelFactor, c.after) << "factor " << c.factor;
+  }
+  // The accessors refer to the fields.
+  t.GetLinear() = 0.02;
+  t.GetInterpolationLinear() = 0.03;
+  t.GetInterpolationAngular() = 0.04;
+  EXPECT_EQ(t.linear, 0.02);
+  EXPECT_EQ(t.interpolationLinear, 0.03);
+  EXPECT_EQ(t.interpolationAngular, 0.04);
+}
+
+TEST(matTolerances, RoundToAngularRoundsHalvesAwayFromZero) {
+  matTolerances t;
+  t.angular = 0.001;
+  const struct {
+    double value, rounded;
+  } cases[] = {
+      {0.0025, 0.003},  {-0.0025, -0.003}, {0.0024, 0.002}, {-0.0024, -0.002},
+      {0.0, 0.0},       {0.00049, 0.0},    {0.0005, 0.001},  {-0.0005, -0.001},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(t.RoundToAngular(c.value), c.rounded) << "value " << c.value;
+  t.SetDefaults();
+  EXPECT_EQ(t.RoundToAngular(2.5 * t.angular), 3 * t.angular);
+  EXPECT_EQ(t.RoundToAngular(-2.5 * t.angular), -3 * t.angular);
+}
+
+TEST(matTolerances, DirectionTestsWithinTheParallelFactorTimesTheAngularTolerance) {
+  matTolerances t;
+  t.angular = 0.001;
+  t.parallelFactor = 2.0;  // tolerance 0.002 radians
+  const matVector3D x(1, 0, 0);
+  const struct {
+    const char* name;
+    matVector3D b;
+    bool parallel, same, opposite;
+  } cases[] = {
+      {"same", {2, 0, 0}, true, true, false},
+      {"opposite", {-3, 0, 0}, true, false, true},
+      {"within the tolerance", {1, 0.0019, 0}, true, true, false},
+      {"beyond the tolerance", {1, 0.0021, 0}, false, false, false},
+      {"nearly opposite", {-1, 0.0019, 0}, true, false, true},
+      {"square", {0, 1, 0}, false, false, false},
+      {"zero vector", {0, 0, 0}, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(t.IsParallel(x, c.b), c.parallel);
+    EXPECT_EQ(t.IsSameDirection(x, c.b), c.same);
+    EXPECT_EQ(t.IsOppositeDirection(x, c.b), c.opposite);
+  }
+  t.parallelFactor = 1.0;  // now 0.0019 radians is too far
+  EXPECT_FALSE(t.IsParallel(x, matVector3D(1, 0.0019, 0)));
 }
 
 }  // namespace

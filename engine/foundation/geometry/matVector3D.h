@@ -43,6 +43,14 @@ class matVector3D {
   // either squared length is below 1e-14, so a degenerate vector is neither
   // parallel nor opposite to anything.
   double AngleTo(const matVector3D& other) const;
+  // This vector turned by `angle` (right-handed) about `axis` through the
+  // origin; unchanged when the axis is zero within 1e-12.
+  matVector3D RotateAroundAxis(const matVector3D& axis, double angle) const;
+
+  void SetZero() { x = y = z = 0.0; }
+  // x, y, z for 0, 1, 2; x for any other index.
+  double& Component(int index) { return index == 1 ? y : index == 2 ? z : x; }
+  double Component(int index) const { return index == 1 ? y : index == 2 ? z : x; }
 
   friend matVector3D operator+(const matVector3D& a, const matVector3D& b) {
     return matVector3D(a.x + b.x, a.y + b.y, a.z + b.z);

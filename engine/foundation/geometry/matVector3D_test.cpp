@@ -127,4 +127,44 @@ TEST(matVector3D, AngleToGivesTwoPiForADegenerateVector) {
   EXPECT_EQ(matUndefinedAngle, 2 * pi);
 }
 
+TEST(matVector3D, RotateAroundAxisIsRightHandedAboutTheOrigin) {
+  constexpr double pi = std::numbers::pi;
+  const double h = std::sqrt(0.5);
+  const struct {
+    V v, axis;
+    double angle;
+    V rotated;
+  } cases[] = {
+      {{1, 0, 0}, {0, 0, 2}, pi / 2, {0, 1, 0}},      // the axis need not be a unit vector
+      {{1, 0, 0}, {0, 0, 1e-13}, pi / 2, {1, 0, 0}},  // no axis: unchanged
+      {{1, 0, 0}, {0, 0, 0}, pi / 2, {1, 0, 0}},
+      {{0, 1, 0}, {1, 0, 0}, pi / 2, {0, 0, 1}},
+      {{0, 0, 1}, {0, 1, 0}, pi / 2, {1, 0, 0}},
+      {{1, 2, 3}, {0, 0, -1}, pi / 2, {2, -1, 3}},  // reversed axis turns the other way
+      {{1, 0, 0}, {1, 1, 0}, pi, {0, 1, 0}},        // half a turn about the diagonal
+      {{0, 0, 1}, {1, 1, 0}, pi / 2, {h, -h, 0}},
+      {{3, 4, 5}, {1, 2, 3}, 0.0, {3, 4, 5}},
+      {{3, 4, 5}, {1, 2, 3}, 2 * pi, {3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "axis (" << c.axis.x << "," << c.axis.y << "," << c.axis.z << ") angle "
+                                      << c.angle);
+    ExpectNear(c.v.RotateAroundAxis(c.axis, c.angle), c.rotated, 4e-15);
+  }
+}
+
+TEST(matVector3D, ComponentAndSetZero) {
+  V v(1, 2, 3);
+  EXPECT_EQ(v.Component(0), 1);
+  EXPECT_EQ(v.Component(1), 2);
+  EXPECT_EQ(v.Component(2), 3);
+  EXPECT_EQ(v.Component(3), 1);  // any other index is x
+  EXPECT_EQ(v.Component(-1), 1);
+  v.Component(2) = 7;
+  v.Component(9) = 5;
+  EXPECT_EQ(v, V(5, 2, 7));
+  v.SetZero();
+  EXPECT_EQ(v, V(0, 0, 0));
+}
+
 }  // namespace

@@ -61,6 +61,42 @@ class mtkJoint {
   std::deque<mtkMeshFile> models;  // the part's mesh models, in insertion order
   mtkBoundBox bounds;              // box of the part's meshes
 
+  // Units of SetValue: a rotary value in degrees or in radians; any other
+  // unit takes the value as it is (radians for a rotary joint).
+  static constexpr int kUnitAsIs = 1;
+  static constexpr int kUnitDegrees = 4;
+  static constexpr int kUnitRadians = 5;
+
+  // The one-step definition: with `reset`, the models are dropped and the
+  // joint reset first. The origin becomes the definition point and
+  // `reference`, the direction (normalised) the definition vector; the
+  // coordinate takes name, type, limits, lock and `initial` as its value.
+  // The link and world position are to be computed again.
+  void Define(const matVector3D& origin, const matVector3D& direction, std::int32_t axisType,
+              const utlBstring& name, std::int32_t jointLocation, double minimum, double maximum, double initial,
+              std::int32_t isLocked, int reset);
+
+  // Computes `reference`, the six link parameters and `link` so that, at
+  // the initial values, the frame after this joint has its z axis on the
+  // next joint's axis (or, for the last joint, its origin at this joint's
+  // origin). `inverseInFront` carries machine coordinates into the frame in
+  // front of this joint; `next` is null for the last joint. Returns 1.
+  int ComputeLink(std::int32_t typed, const matFrame3D& inverseInFront, const mtkJoint* next);
+  // Rebuilds `link` from the six parameters: Trans_z(height)·Rot_z(azimuth)·
+  // Trans_x(radius)·Rot_x(tilt).
+  void BuildLinkMatrix();
+  // Sets the axis value (ignored while the coordinate is locked, but the
+  // link is rebuilt) and moves the link with it: a rotary joint turns about
+  // its axis by value − initialValue, a linear or rigid joint slides along
+  // it. Returns 0, changing nothing, when v lies within 1e-12 of the value.
+  int SetValue(double v, int unit);
+  mtkJointCoord& Coordinate() { return coordinate; }
+
+  // Appends this joint's entry of the chain report: ordinal and type, name,
+  // direction (reversed for a table-chain joint), origin, limits and initial
+  // value (degrees for a rotary joint).
+  void Describe(utlBstring& text) const;
+
   // Every member but `models` back to its constructed value.
   void Reset() {
     definition.Reset();
@@ -76,4 +112,9 @@ class mtkJoint {
     reference = matVector3D();
     bounds.Clear();
   }
+
+ private:
+  // Rotation and the first two origin components of `link` for the normal's
+  // direction `angle` about the frame's z axis.
+  void BuildLinkRotation(double angle);
 };

@@ -1,5 +1,11 @@
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/foundation/geometry/mtkReportText.h"
+#include "engine/foundation/util/utlInfoOutput.h"
+
 void mtkKinematicChain::Clear() {
   joints.clear();
   kinematicType = 0;
@@ -14,12 +20,41 @@ void mtkKinematicChain::Clear() {
   attachPoint = matVector3D();
   initialPosition.Reset();
   bounds.Clear();
+  xAxis = yAxis = zAxis = nullptr;
+}
+
+void mtkKinematicChain::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
+                             const char16_t* a3, const char16_t* a4) const {
+  if (messages) messages->Error(1, number, format, a1, a2, a3, a4);
+  throw 0;
+}
+
+mtkJoint& mtkKinematicChain::Required(const utlSafePointer<mtkJoint>& joint, const char16_t* name) const {
+  if (!joint) Fail(622, u"Kinematic element '%1' is absent.", name);
+  return *joint;
 }
 
 utlSafePointer<mtkJoint> mtkKinematicChain::FindJoint(const utlBstring& name) const {
   for (const auto& joint : joints)
     if (joint->coordinate.name == name) return joint;
   return {};
+}
+
+utlSafePointer<mtkJoint> mtkKinematicChain::JointAt(int index) const {
+  if (joints.empty() || index >= static_cast<int>(joints.size())) return {};
+  return joints[static_cast<std::size_t>(std::max(index, 0))];
+}
+
+int mtkKinematicChain::CountRotaryAndRigidJoints() const {
+  return static_cast<int>(std::count_if(joints.begin(), joints.end(), [](const auto& joint) {
+    return joint->coordinate.type == mtkJointRotary || joint->coordinate.type == mtkJointRigid;
+  }));
+}
+
+int mtkKinematicChain::CountHeadRotaryAxes() const {
+  return static_cast<int>(std::count_if(joints.begin(), joints.end(), [](const auto& joint) {
+    return joint->coordinate.type == mtkJointRotary && joint->location == mtkLocationHead;
+  }));
 }
 
 void mtkKinematicChain::UpdateJointFrames() {
@@ -37,4 +72,108 @@ void mtkKinematicChain::UpdateJointFrames() {
   }
   frame = cumulative;
   framesValid = 1;
+}
+
+void mtkKinematicChain::GetCoordinates(mtkInternalCoordSet& set, int mode, int all) const {
+  set.Reset();
+  const std::size_t count = std::min(joints.size(), static_cast<std::size_t>(kMaxJoints));
+  for (std::size_t i = 0; i < count; ++i) {
+    const mtkJointCoord& coordinate = joints[i]->coordinate;
+    const bool selected = (coordinate.type == mtkJointLinear && mode != kRotaryAxesOnly) ||
+                          (coordinate.type == mtkJointRotary && mode != kLinearAxesOnly);
+    if (selected && (all || !coordinate.locked)) set[static_cast<int>(i)] = coordinate;
+  }
+}
+
+void mtkKinematicChain::SetCoordinates(const mtkInternalCoordSet& set, int mode) {
+  const std::size_t count = std::min(joints.size(), static_cast<std::size_t>(kMaxJoints));
+  int changed = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const mtkJointCoord& entry = set[static_cast<int>(i)];
+    if (entry.type == mtkJointLinear && mode != kRotaryAxesOnly)
+      changed |= joints[i]->SetValue(entry.value, mtkJoint::kUnitAsIs);
+    else if (entry.type == mtkJointRotary && mode != kLinearAxesOnly)
+      changed |= joints[i]->SetValue(entry.value, mtkJoint::kUnitRadians);
+  }
+  if (changed) framesValid = 0;
+}
+
+int mtkKinematicChain::SetAxisValue(const utlBstring& name, double value) {
+  const utlSafePointer<mtkJoint> joint = FindJoint(name);
+  if (!joint) return 0;
+  if (joint->SetValue(value, mtkJoint::kUnitDegrees)) framesValid = 0;
+  return 1;
+}
+
+const mtkMachineCoordSet& mtkKinematicChain::GetAxisValues() {
+  // The letters stand in the order in which their first axes come in
+  // allAxes; an axis whose letter an earlier axis brought owns no entry.
+  std::size_t entry = 0;
+  const std::size_t entries = std::min(axes.names.size(), axes.values.size());
+  for (const auto& axis : allAxes) {
+    if (entry == entries) break;
+    const mtkJointCoord& coordinate = axis->coordinate;
+    if (coordinate.name.empty() || coordinate.name[0] != axes.names[entry]) continue;
+    axes.values[entry++] =
+        coordinate.type == mtkJointRotary ? coordinate.value * mtkDegreesPerRadian : coordinate.value;
+  }
+  return axes;
+}
+
+void mtkKinematicChain::ZeroAxes() {
+  int changed = 0;
+  for (const auto& axis : linearAxes) changed |= axis->SetValue(0.0, mtkJoint::kUnitAsIs);
+  for (const auto& axis : rotaryAxes) changed |= axis->SetValue(0.0, mtkJoint::kUnitRadians);
+  if (changed) framesValid = 0;
+}
+
+void mtkKinematicChain::ToolPointToBase(matVector3D& point) const {
+  if (framesValid) {
+    frame.TransformPointInPlace(point);
+    return;
+  }
+  for (auto joint = joints.rbegin(); joint != joints.rend(); ++joint) (*joint)->link.TransformPointInPlace(point);
+}
+
+void mtkKinematicChain::ToolVectorToBase(matVector3D& vector) const {
+  if (framesValid) {
+    frame.TransformVectorInPlace(vector);
+    return;
+  }
+  for (auto joint = joints.rbegin(); joint != joints.rend(); ++joint) (*joint)->link.TransformVectorInPlace(vector);
+}
+
+matVector3D mtkKinematicChain::GetToolTip() const {
+  matVector3D tip;
+  ToolPointToBase(tip);
+  return tip;
+}
+
+matVector3D mtkKinematicChain::GetToolVector() const {
+  matVector3D vector(0.0, 0.0, 1.0);
+  ToolVectorToBase(vector);
+  return vector;
+}
+
+void mtkKinematicChain::GetToolPosition(mtkSpacePosition& position) const {
+  position.vector = GetToolVector();
+  position.point = GetToolTip();
+}
+
+void mtkKinematicChain::RotateByRotaryAxes(matVector3D& vector) const {
+  for (auto axis = rotaryAxes.rbegin(); axis != rotaryAxes.rend(); ++axis)
+    vector = vector.RotateAroundAxis((*axis)->definition.vector, (*axis)->coordinate.value);
+}
+
+matVector3D mtkKinematicChain::GetMachineXYZ() {
+  UpdateJointFrames();
+  const double x = Required(xAxis, u"X").coordinate.value;
+  const double y = Required(yAxis, u"Y").coordinate.value;
+  const double z = Required(zAxis, u"Z").coordinate.value;
+  return matVector3D(x + attachPoint.x, y + attachPoint.y, z + attachPoint.z);
+}
+
+matVector3D mtkKinematicChain::GetGaugeFacePoint() {
+  UpdateJointFrames();
+  return Required(gaugeFace, u"GAUGE_FACE").world.point;
 }

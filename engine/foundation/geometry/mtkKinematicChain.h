@@ -57,8 +57,30 @@ class mtkKinematicChain {
   matVector3D attachPoint;
   mtkPosition initialPosition;
   mtkBoundBox bounds;
-  std::int32_t attachCode = 0;
+  std::int32_t attachCode = 0;  // how attachPoint is chosen (kAttach...)
   matVector3D userPoint;
+
+  // Added after the shared members: the joints named X, Y and Z, found once
+  // by Update so that a position's machine XYZ needs no search by name.
+  utlSafePointer<mtkJoint> xAxis;
+  utlSafePointer<mtkJoint> yAxis;
+  utlSafePointer<mtkJoint> zAxis;
+
+  // A coordinate set holds one record per joint, so a chain has at most
+  // this many joints.
+  static constexpr int kMaxJoints = mtkInternalCoordSet::kSize;
+
+  // Modes of GetCoordinates and SetCoordinates.
+  static constexpr int kAllAxes = 0;
+  static constexpr int kRotaryAxesOnly = 2;
+  static constexpr int kLinearAxesOnly = 3;
+
+  // Values of attachCode.
+  static constexpr std::int32_t kAttachNone = 0;
+  static constexpr std::int32_t kAttachToolTip = 1;    // the tool tip of the initial position
+  static constexpr std::int32_t kAttachGaugeFace = 2;  // the gauge face's world point
+  static constexpr std::int32_t kAttachPivot = 3;      // the pivot's world point
+  static constexpr std::int32_t kAttachUserPoint = 4;  // the point the caller set
 
   mtkKinematicChain() { Clear(); }
   mtkKinematicChain(const mtkKinematicChain&) = delete;
@@ -77,4 +99,70 @@ class mtkKinematicChain {
   // it, its world vector the Z axis of that product. Does nothing while
   // framesValid is set.
   void UpdateJointFrames();
+
+  // The transformer's operations. Errors are reported through `messages`
+  // (under the category its caller selected) and then raise the integer 0.
+
+  // Recomputes every joint's link, the axis lists and letters, the
+  // kinematic type and the initial position; leaves every axis at its
+  // initial value. Refuses a chain of more than kMaxJoints joints, a zero
+  // axis direction and a "PIVOT" with no joint in front of it (valid stays
+  // 0). Returns 1.
+  int Update();
+  // Checks every joint's limits, initial value and direction; reports and
+  // raises the first failure. 0 when a joint's link was never computed,
+  // else 1.
+  int CheckLimits();
+  // The initial position with every axis at 0 (the axes stay there), and
+  // the attach point that attachCode asks for.
+  void SetupInitialPosition();
+
+  // Fills `set` with the coordinates of the axes that `mode` selects
+  // (kAllAxes, kRotaryAxesOnly, kLinearAxesOnly), record i for joint i;
+  // locked axes only when `all` is non-zero.
+  void GetCoordinates(mtkInternalCoordSet& set, int mode, int all) const;
+  // Sets the joints from the linear and rotary records that `mode` selects.
+  void SetCoordinates(const mtkInternalCoordSet& set, int mode);
+  // Sets the joint of that name (degrees for a rotary joint); 0 when no
+  // joint has the name.
+  int SetAxisValue(const utlBstring& name, double value);
+  // The axis letters with each letter's axis value (degrees for a rotary
+  // axis). Where two axes share a letter, the first one's value stands.
+  const mtkMachineCoordSet& GetAxisValues();
+  // Every linear, then every rotary axis to 0.
+  void ZeroAxes();
+
+  // The joint at a zero-based position in chain order (the first one for
+  // an index of 0 or less); empty at or past the end.
+  utlSafePointer<mtkJoint> JointAt(int index) const;
+  int CountRotaryAndRigidJoints() const;
+  int CountHeadRotaryAxes() const;
+
+  // Forward kinematics: points and directions of the tool frame (the frame
+  // after the last joint) in machine coordinates.
+  void ToolPointToBase(matVector3D& point) const;
+  void ToolVectorToBase(matVector3D& vector) const;
+  matVector3D GetToolTip() const;
+  matVector3D GetToolVector() const;
+  // The tool tip and vector into `position`; its other members stay.
+  void GetToolPosition(mtkSpacePosition& position) const;
+  // Turns a vector about each rotary axis's defined direction by its value,
+  // from the last rotary axis to the first.
+  void RotateByRotaryAxes(matVector3D& vector) const;
+  // The values of the axes X, Y and Z plus the attach point.
+  matVector3D GetMachineXYZ();
+  // The gauge face's world point.
+  matVector3D GetGaugeFacePoint();
+
+  // Appends the chain report: kinematic type, rotary axes by table and
+  // head, and an entry per axis, pivot and gauge face.
+  void GetInfoText(utlBstring& text) const;
+
+ private:
+  // Reports error `number` through `messages` and raises the integer 0.
+  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
+                         const char16_t* a2 = nullptr, const char16_t* a3 = nullptr,
+                         const char16_t* a4 = nullptr) const;
+  // The joint, or a reported error naming it when the chain has none.
+  mtkJoint& Required(const utlSafePointer<mtkJoint>& joint, const char16_t* name) const;
 };

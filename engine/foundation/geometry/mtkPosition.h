@@ -28,6 +28,10 @@ enum mtkLimitState : std::int32_t {
 };
 
 // One joint coordinate: an axis with its value, limits, kind and lock.
+//
+// Copies are record copies: the copy's `initial` is the source's current
+// value and its limit state is derived afresh from the limits; a locked
+// source gives a locked copy with the same value.
 class mtkJointCoord {
  public:
   utlBstring name;           // the joint's name
@@ -39,12 +43,52 @@ class mtkJointCoord {
   std::int32_t locked = 0;                  // while set, the value does not change
   std::int32_t limitState = mtkUnlimited;   // mtkLimitState
 
+  // The band around each limit that still counts as within it.
+  static constexpr double kLimitBand = 1e-12;
+
+  mtkJointCoord() = default;
+  mtkJointCoord(const mtkJointCoord& source) { CopyRecord(source); }
+  mtkJointCoord& operator=(const mtkJointCoord& source) {
+    if (this != &source) CopyRecord(source);
+    return *this;
+  }
+
   // Empty name, all four values 0, type 0, unlocked, unlimited.
-  void Clear() { *this = mtkJointCoord(); }
+  void Clear();
+  // Defines the coordinate: `initial` and the value become `value` (set even
+  // when `locked`, which is stored last). Unlimited when the type is 0 or
+  // maximum < minimum.
+  void Define(const utlBstring& axisName, std::int32_t axisType, double axisValue, double axisMinimum,
+              double axisMaximum, std::int32_t isLocked);
+  // Ignored while locked; otherwise stores v and re-evaluates the limit state.
+  void SetValue(double v);
+  // A copy of a whose value is set to a.value − b.value (a locked a keeps its value).
+  static mtkJointCoord Difference(const mtkJointCoord& a, const mtkJointCoord& b);
+
+  // How tightly the value sits between the limits: 1 in the middle, growing
+  // towards either limit, 1e10 at one, above 1e10 beyond; 0 when unlimited.
+  double LimitFactor() const;
+  // Brings v onto a limit it misses by at most 1e-12; 0 when v lies further
+  // outside (v then stays), else 1.
+  int FitLimits(double& v) const;
+  // For a rotary coordinate: v moved by whole turns to within π of
+  // `reference`, then FitLimits. 0 for other coordinates (v stays), and for
+  // values that are no finite number.
+  int NormalizeNear(double& v, double reference) const;
+  // v moved by one turn towards the limits when it lies outside them, then
+  // FitLimits; whatever the type.
+  int WrapIntoLimits(double& v) const;
+
+ private:
+  bool HasNoLimits() const { return type == mtkJointNone || maximum < minimum; }
+  // The limit state of v; the coordinate must have limits.
+  std::int32_t LimitStateOf(double v) const;
+  void CopyRecord(const mtkJointCoord& source);
 };
 
 // The coordinates of a machine state: record i belongs to joint i of the
-// chain; records of joints that a set does not carry have type 0.
+// chain; records of joints that a set does not carry have type 0. Copies
+// are record copies (see mtkJointCoord).
 class mtkInternalCoordSet {
  public:
   static constexpr int kSize = 12;
@@ -57,6 +101,31 @@ class mtkInternalCoordSet {
   void Reset() {
     for (auto& record : records) record.Clear();
   }
+  // Record copies of every record of the source.
+  void Assign(const mtkInternalCoordSet& source) { *this = source; }
+  // Record copies of the source's records of a type other than 0; the
+  // other records stay.
+  void Merge(const mtkInternalCoordSet& source);
+  // Reset, then record copies of the source's records of `axisType`, without
+  // the locked ones unless includeLocked.
+  void SelectType(const mtkInternalCoordSet& source, std::int32_t axisType, int includeLocked);
+  int CountRotary() const;
+  // The largest limit factor above 1.0 among the limited records (1.0 when
+  // none exceeds it) and, when asked, its record's index (−1 when none).
+  double MaxLimitFactor(int* index = nullptr) const;
+
+  // Record-wise arithmetic of the simplex search; locked records keep their
+  // values, limit states follow the new values.
+  void Add(const mtkInternalCoordSet& other);
+  void Subtract(const mtkInternalCoordSet& other);
+  void Scale(double factor);
+  // A copy of a with b added.
+  static mtkInternalCoordSet Sum(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b);
+  // out becomes the midpoint of a and b for a's records of a type other than
+  // 0 (locked records keep a's value), and a + b for the others.
+  static void Midpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b, mtkInternalCoordSet& out);
+  // The sum of the squared differences of the twelve values.
+  double Distance(const mtkInternalCoordSet& other) const;
 };
 
 // One machine position.

@@ -1,5 +1,7 @@
 #include "engine/foundation/geometry/mtkPosition.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "engine/foundation/geometry/geometryTestSupport.h"
@@ -55,6 +57,43 @@ TEST(mtkSpacePosition, ConstructionResetAndTransform) {
   p.Reset();
   ExpectNeutral(p);
   ExpectNeutral(mtkSpacePosition::Neutral());
+}
+
+TEST(mtkSpacePosition, InterpolateBetweenBracketsBlendsTheirDirections) {
+  const mtkSpacePosition start(V(0, 0, 0), V(0, 0, 1), V(0, 0, 1), 0.0);
+  const mtkSpacePosition end(V(10, 0, 0), V(1, 0, 0), V(1, 0, 0), 1.0);
+  const mtkSpacePosition a(V(2, 0, 0), V(0, 0, 1), V(0, 1, 0), 0.2);
+  const mtkSpacePosition b(V(4, 2, 0), V(1, 0, 0), V(0, -1, 0), 0.4);
+  const double h = std::sqrt(0.5);
+
+  mtkSpacePosition p(V(), V(), V(), 7.0);
+  p.Interpolate(mtkSpacePosition::kBetweenBrackets, start, end, a, b, 0.5);
+  ExpectNear(p.point, V(3, 1, 0), 1e-15);
+  ExpectNear(p.vector, V(h, 0, h), 1e-15);
+  EXPECT_EQ(p.secondVector, V(0, 0, 0));  // too short to normalise
+  EXPECT_EQ(p.feed, 7.0);                 // kept
+
+  // Mode 1: the feed is the parameter along the move; directions follow the move's ends.
+  p.Interpolate(mtkSpacePosition::kAlongMove, start, end, a, b, 0.5);
+  ExpectNear(p.point, V(3, 1, 0), 1e-15);
+  EXPECT_DOUBLE_EQ(p.feed, 0.3);
+  matVector3D expected(0.3, 0, 0.7);
+  expected.Normalize();
+  ExpectNear(p.vector, expected, 1e-15);
+  ExpectNear(p.secondVector, expected, 1e-15);
+
+  // Equal directions at a and b are taken as they are, whatever the ends.
+  const mtkSpacePosition same(V(4, 0, 0), V(0, 0, 1), V(0, 1, 0), 0.4);
+  p.Interpolate(mtkSpacePosition::kAlongMove, start, end, a, same, 0.25);
+  EXPECT_EQ(p.vector, V(0, 0, 1));
+  EXPECT_EQ(p.secondVector, V(0, 1, 0));
+  EXPECT_DOUBLE_EQ(p.feed, 0.25);
+
+  // The position may be one of its own brackets.
+  mtkSpacePosition self = a;
+  self.Interpolate(mtkSpacePosition::kBetweenBrackets, start, end, self, b, 1.0);
+  ExpectNear(self.point, b.point, 0);
+  ExpectNear(self.vector, b.vector, 0);
 }
 
 TEST(mtkMachineCoordSet, ClearAndCopy) {

@@ -33,4 +33,18 @@ class mtkSpacePosition {
     frame.TransformPointInPlace(point);
     frame.TransformVectorInPlace(vector);
   }
+
+  // Interpolation modes.
+  static constexpr int kBetweenBrackets = 0;  // directions blended between a and b
+  static constexpr int kAlongMove = 1;        // directions blended between start and end by the feed parameter
+
+  // This position at fraction t between a and b, two positions of the move
+  // from start to end that bracket it. The point always lies on a→b. In mode
+  // kBetweenBrackets the directions blend between a and b and the feed stays;
+  // in mode kAlongMove `feed` is the parameter along the move: it blends
+  // between a and b, and the directions blend between start and end by it
+  // (a's direction when a and b agree within 1e-12). The tool vector is
+  // normalised; the second vector only when its squared length exceeds 1e-8.
+  void Interpolate(int mode, const mtkSpacePosition& start, const mtkSpacePosition& end, const mtkSpacePosition& a,
+                   const mtkSpacePosition& b, double t);
 };

@@ -110,7 +110,8 @@ static_assert(Increasing({offsetof(mtkKinematicChain, messages), offsetof(mtkKin
                           offsetof(mtkKinematicChain, pivot), offsetof(mtkKinematicChain, gaugeFace),
                           offsetof(mtkKinematicChain, attachPoint), offsetof(mtkKinematicChain, initialPosition),
                           offsetof(mtkKinematicChain, bounds), offsetof(mtkKinematicChain, attachCode),
-                          offsetof(mtkKinematicChain, userPoint)}));
+                          offsetof(mtkKinematicChain, userPoint), offsetof(mtkKinematicChain, xAxis),
+                          offsetof(mtkKinematicChain, yAxis), offsetof(mtkKinematicChain, zAxis)}));
 static_assert(Is<decltype(mtkKinematicChain::messages), utlSafePointer<utlInfoOutput>> &&
               Is<decltype(mtkKinematicChain::joints), std::deque<utlSmartPtr<mtkJoint>>> &&
               Is<decltype(mtkKinematicChain::kinematicType), std::int32_t> &&

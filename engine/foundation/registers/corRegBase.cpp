@@ -47,6 +47,23 @@ double corRegBase::Round(double value, int decimals) {
   return (value >= 0 ? std::floor(scaled + 0.5) : std::ceil(scaled - 0.5)) / scale;
 }
 
+void corRegBase::RestoreConstructionState() {
+  formatIndex_ = 0;
+  upToDate_ = outputValid_ = 0;
+  valueType_ = qvcom::VT_EMPTY;
+  realValue_ = realPrev_ = rawValue_ = rawPrev_ = 0.0;
+  longValue_ = longPrev_ = 0;
+  textValue_.clear();
+  textPrev_.clear();
+  prefix_.clear();
+  postfix_.clear();
+  valueMode_ = formatState_ = noOutput_ = commitPending_ = 0;
+  decimals_ = 9;
+  outputEnabled_ = 1;
+  initState_ = kCreated;
+  IsLength = WrittenMark = CheckSerial = 0;
+}
+
 // --- Reports
 
 void corRegBase::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2, const char16_t* a3,

@@ -120,6 +120,9 @@ class corRegBase {
   }
   // Reports with the error flag set instead of clear (the block number does).
   void SetReportsWithErrorFlag(int flag) { errorFlag_ = flag; }
+  // Back to the state of construction: untyped, unbound, no value; the id
+  // and the links stay.
+  void RestoreConstructionState();
 
   utlSafePointer<corSharedData> Shared() const { return shared_; }
   utlSafePointer<utlInfoOutput> Output() const { return output_; }

@@ -9,6 +9,12 @@ corRegEnum::corRegEnum(const utlBstring& id, utlSafePointer<corSharedData> share
   DefineType(kString);
 }
 
+void corRegEnum::RestartAsLabelRegister() {
+  RestoreConstructionState();
+  labels_.clear();
+  DefineType(kString);
+}
+
 void corRegEnum::SetLabelValue(const utlBstring& label, const utlBstring& outputText) {
   labels_[label] = outputText;
 }

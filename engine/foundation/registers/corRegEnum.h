@@ -27,6 +27,15 @@ class corRegEnum : public corRegBase {
   // As GetStringForOutput, but the label itself.
   utlBstring GetText() override;
 
+ protected:
+  struct Untyped {};
+  // A register that is not a label register yet (see corRegister).
+  corRegEnum(Untyped, const utlBstring& id, utlSafePointer<corSharedData> shared,
+             utlSafePointer<utlInfoOutput> output)
+      : corRegBase(id, shared, output) {}
+  // The state of a label register just constructed: no labels, empty text.
+  void RestartAsLabelRegister();
+
  private:
   // Marks the selected label output and returns its table entry.
   std::map<utlBstring, utlBstring>::const_iterator OutputLabel();

@@ -8,6 +8,7 @@
 // of switches after each move and moves a point by the tool length.
 #include <array>
 
+#include "engine/foundation/registers/corCoordCtrlLink.h"
 #include "engine/foundation/registers/corRegBase.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
@@ -15,7 +16,7 @@
 
 class corSharedData;
 
-class corAutoCoordCtrl {
+class corAutoCoordCtrl : public corCoordCtrlLink {
  public:
   // Machining modes; 0 derives the mode from the shared state.
   enum Mode : int { kNoMode = 0, kThreeAxis = 1, kThreePlusTwo = 2, kContinuous = 3 };
@@ -29,12 +30,13 @@ class corAutoCoordCtrl {
   using PerMode = std::array<int, 3>;
 
   corAutoCoordCtrl(utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> output);
-  virtual ~corAutoCoordCtrl() = default;
+  ~corAutoCoordCtrl() override = default;
 
   // Off, unconfigured, unlinked; Preset and the four settings below are kept.
-  void Reset();
+  void Reset() override;
   void LinkRegisters(utlSafePointer<corRegBase> ta, utlSafePointer<corRegBase> mw, utlSafePointer<corRegBase> xp,
-                     utlSafePointer<corRegBase> tc, utlSafePointer<corRegBase> mz, utlSafePointer<corRegBase> oi);
+                     utlSafePointer<corRegBase> tc, utlSafePointer<corRegBase> mz,
+                     utlSafePointer<corRegBase> oi) override;
   // The option file's settings; enabled 0 only switches the control off.
   void Configure(int enabled, int preset, const PerMode& local, const PerMode& rtcp, const PerMode& compensation);
 

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/registers/corRegEnum.h"
 #include "engine/foundation/registers/corRegPlain.h"
+#include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 
@@ -251,6 +252,29 @@ TEST_F(AccTest, ToolLengthOffset) {
     acc.ApplyToolLengthOffset(point, c.vector, 50);
     EXPECT_EQ(std::vector<double>(point, point + 3), std::vector<double>(c.moved, c.moved + 3));
   }
+}
+
+// The register map owns the control and links it to its built-in switches,
+// each time it creates them anew.
+TEST(AccInRegisterMap, DrivesTheMapsCurrentSwitches) {
+  corSharedData shared;
+  shared.Reset();
+  Output output;
+  auto* acc = new corAutoCoordCtrl(&shared, &output);
+  corRegisterMap map(&shared, &output, utlSmartPtr<corCoordCtrlLink>(acc));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    acc->SetMachiningMode(corAutoCoordCtrl::kContinuous);
+    EXPECT_EQ(map.GetRegister(u"TA")->GetString(0), u"5AXIS");
+    map.GetRegister(u"XP")->SetString(u"ON");
+    EXPECT_EQ(acc->DefaultAttachPoint(), corAutoCoordCtrl::kToolTip);
+    acc->SetAttachPoint(corAutoCoordCtrl::kSetPivot);
+    EXPECT_EQ(map.GetRegister(u"MZ")->GetString(0), u"PIVOT");
+    map.Reset();
+    EXPECT_EQ(acc->GetMachiningMode(), corAutoCoordCtrl::kNoMode);
+    EXPECT_EQ(acc->DefaultAttachPoint(), corAutoCoordCtrl::kPivot);  // the new XP reads OFF
+  }
+  EXPECT_TRUE(output.errors.empty());
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// The names a batch run derives from the paths it is given. Paths use '/'
+// between folders; a '\' counts as a separator too.
+#include <string>
+#include <string_view>
+
+// The file name of `path` up to its first '.', unless the name starts with
+// it: "/out/job.rev2.tap" gives "job", ".profile" stays ".profile".
+std::u16string FileBaseName(std::u16string_view path);
+
+// The file name's extension in lower case, without the '.'; empty when the
+// name has no '.' or only a leading one.
+std::u16string FileExtensionLower(std::u16string_view path);
+
+// The NC file beside a source: its extension replaced by "tap", or ".tap"
+// appended when it has none. An empty source gives "tap".
+std::u16string DefaultOutputPath(std::u16string_view source);

@@ -1,0 +1,153 @@
+// The command line as users type it: positional arguments fill their slots
+// in order, switches change modes, and what the parser stops at is not read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/qvlCommandLine.h"
+
+namespace {
+
+using Action = qvlCommandLine::Action;
+
+qvlCommandLine Parse(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "/opt/quorvel/sys/exec/qvlBatch");
+  return qvlCommandLine::Parse(arguments);
+}
+
+struct Expected {
+  Expected(std::u16string option, std::u16string in, std::u16string out, std::u16string delta = u"",
+           bool directory = false, int access = kXmlAccessNone)
+      : optionFile(std::move(option)), input(std::move(in)), output(std::move(out)),
+        deltaWorkplaneFile(std::move(delta)), directoryMode(directory), requestedAccess(access) {}
+  std::u16string optionFile, input, output, deltaWorkplaneFile;
+  bool directoryMode;
+  int requestedAccess;
+};
+
+TEST(CommandLine, ConsoleRunsTakeTheirArgumentsInOrder) {
+  const struct {
+    std::vector<std::string> arguments;
+    Expected expected;
+  } cases[] = {
+      {{"a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
+      // Filling the output ends the parsing: the rest is never read.
+      {{"a.qvopt", "b.cut", "c.tap", "d.tap"}, {u"a.qvopt", u"b.cut", u"c.tap"}},
+      {{"a.qvopt", "in", "out", "-d"}, {u"a.qvopt", u"in", u"out"}},
+      {{"-d", "a.qvopt", "in", "out"}, {u"a.qvopt", u"in", u"out", u"", true}},
+      {{"-d", "a.qvopt", "inFolder"}, {u"a.qvopt", u"inFolder", u"", u"", true}},
+      // The last -t wins; a positional argument after a given output is ignored.
+      {{"a.qvopt", "b.cut", "-t", "x.tap", "-t", "y.tap", "z.tap"}, {u"a.qvopt", u"b.cut", u"y.tap"}},
+      // -t takes the next argument whatever it looks like.
+      {{"-t", "-d", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u"-d"}},
+      {{"a.qvopt", "b.cut", "c.tap", "-t"}, {u"a.qvopt", u"b.cut", u"c.tap"}},
+      {{"a.qvopt", "b.cut", "-t", "c.tap", "-t"}, {u"a.qvopt", u"b.cut", u""}},
+      {{"a.qvopt", "b.cut", "-w", "delta.mat"}, {u"a.qvopt", u"b.cut", u"", u"delta.mat"}},
+      {{"a.qvopt", "b.cut", "-w"}, {u"a.qvopt", u"b.cut", u"", u""}},
+      // Switches compare with case, so -H is not the help switch.
+      {{"a.qvopt", "b.cut", "-H"}, {u"a.qvopt", u"b.cut", u""}},
+      {{"a.qvopt", "b.cut", "-x", "-"}, {u"a.qvopt", u"b.cut", u""}},
+      {{"-performance:dom", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u"", u"", false, kXmlAccessFull}},
+      {{"-performance:dom", "-performance:sax", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
+      {{"-performance:DOM", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
+      // Absolute paths stay paths; '/' and '\' start a switch only before a known name.
+      {{"/data/a.qvopt", "/data/part.cut", "/data/out/part.tap"},
+       {u"/data/a.qvopt", u"/data/part.cut", u"/data/out/part.tap"}},
+      {{"/d", "a.qvopt", "in"}, {u"a.qvopt", u"in", u"", u"", true}},
+      {{"\\d", "a.qvopt", "in"}, {u"a.qvopt", u"in", u"", u"", true}},
+      {{"/t", "/tmp/x.tap", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u"/tmp/x.tap"}},
+      {{"a.qvopt", "b.cut", "/H"}, {u"a.qvopt", u"b.cut", u"/H"}},
+      // The shell has removed the quotes; any left are part of the name.
+      {{"my opt.qvopt", "a\"b.cut"}, {u"my opt.qvopt", u"a\"b.cut", u""}},
+      // An empty argument leaves its slot for the next one...
+      {{"", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
+      // ...but in the output's slot it still ends the parsing.
+      {{"a.qvopt", "b.cut", "", "c.tap"}, {u"a.qvopt", u"b.cut", u""}},
+      {{"Z\xC3\xBCrich.qvopt", "b.cut"}, {u"Z\u00FCrich.qvopt", u"b.cut", u""}},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    const qvlCommandLine line = Parse(c.arguments);
+    EXPECT_EQ(line.action, Action::kConsoleRun) << shown;
+    EXPECT_EQ(line.optionFile, c.expected.optionFile) << shown;
+    EXPECT_EQ(line.input, c.expected.input) << shown;
+    EXPECT_EQ(line.output, c.expected.output) << shown;
+    EXPECT_EQ(line.deltaWorkplaneFile, c.expected.deltaWorkplaneFile) << shown;
+    EXPECT_EQ(line.directoryMode, c.expected.directoryMode) << shown;
+    EXPECT_EQ(line.requestedAccess, c.expected.requestedAccess) << shown;
+  }
+}
+
+TEST(CommandLine, UsageEndsWithZeroWhenAskedAndTwoWhenAnArgumentIsMissing) {
+  const struct {
+    std::vector<std::string> arguments;
+    int exitCode;
+  } cases[] = {
+      {{}, kExitUsage},
+      {{"a.qvopt"}, kExitUsage},
+      {{"-d", "a.qvopt"}, kExitUsage},
+      {{"", "", "c.tap"}, kExitUsage},
+      {{"-h"}, kExitSucceeded},
+      {{"-?"}, kExitSucceeded},
+      {{"/?"}, kExitSucceeded},
+      {{"a.qvopt", "b.cut", "-h"}, kExitSucceeded},
+      // The help switch ends the parsing.
+      {{"a.qvopt", "-h", "b.cut"}, kExitSucceeded},
+      // Registration counts only as the whole last argument.
+      {{"-RegServer", "now"}, kExitUsage},
+      {{"/RegServer", "now"}, kExitUsage},
+      {{"x-RegServer"}, kExitUsage},
+  };
+  for (const auto& c : cases) {
+    const qvlCommandLine line = Parse(c.arguments);
+    EXPECT_EQ(line.action, Action::kUsage) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.usageExitCode, c.exitCode) << ::testing::PrintToString(c.arguments);
+  }
+  EXPECT_EQ(Parse({"-RegServer", "now"}).optionFile, u"now");
+}
+
+TEST(CommandLine, EmbeddingInAnyCaseStartsTheServerAndEndsTheParsing) {
+  for (const char* name : {"-embedding", "-Embedding", "-EMBEDDING", "/Embedding"}) {
+    const qvlCommandLine line = Parse({"a.qvopt", "b.cut", name, "-d"});
+    EXPECT_EQ(line.action, Action::kServer) << name;
+    EXPECT_FALSE(line.directoryMode) << name;
+  }
+  EXPECT_EQ(Parse({"-Embedding"}).action, Action::kServer);
+  EXPECT_EQ(Parse({"-h", "-Embedding"}).action, Action::kUsage);
+}
+
+TEST(CommandLine, RegistrationSwitchesCountOnlyAsTheWholeLastArgument) {
+  const struct {
+    std::vector<std::string> arguments;
+    Action action;
+  } cases[] = {
+      {{"-RegServer"}, Action::kRegisterServer},
+      {{"/regserver"}, Action::kRegisterServer},
+      {{"a.qvopt", "-REGSERVER"}, Action::kRegisterServer},
+      {{"-UnregServer"}, Action::kUnregisterServer},
+      {{"/unregserver"}, Action::kUnregisterServer},
+      {{"\\RegServer"}, Action::kUsage},
+      {{"-RegServer", "now"}, Action::kUsage},
+      {{"a.qvopt", "b.cut", "-RegServer", "c.tap"}, Action::kConsoleRun},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Parse(c.arguments).action, c.action) << ::testing::PrintToString(c.arguments);
+}
+
+TEST(CommandLine, ProgramNameIsArgumentZerosFileNameWithoutExtension) {
+  const struct {
+    std::u16string path, name;
+  } cases[] = {
+      {u"qvlBatch", u"qvlBatch"},
+      {u"./qvlBatch", u"qvlBatch"},
+      {u"/opt/q.v1/sys/exec/qvlBatch", u"qvlBatch"},
+      {u"C:\\q\\sys\\exec\\qvlBatch.exe", u"qvlBatch"},
+      {u"qvlBatch.exe", u"qvlBatch"},
+      {u"", u""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgramNameOf(c.path), c.name);
+  EXPECT_EQ(Parse({}).programName, u"qvlBatch");
+}
+
+}  // namespace

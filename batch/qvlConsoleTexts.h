@@ -1,0 +1,51 @@
+#pragma once
+// The batch program's console texts, as users and the scripts that watch
+// its output know them.
+#include <cstdint>
+#include <string>
+
+// Printed with the product version and the program's name.
+inline constexpr char16_t kUsageFormat[] =
+    u"Astrane postprocessor (Orvanta)\n"
+    u"ver. %s\n"
+    u"\n"
+    u"%s {optfile.qvopt} {input} [output] [keys]\n"
+    u"\n"
+    u"optfile.qvopt -- option file for your machine\n"
+    u"input -- program file in ASCII or BINARY CLDATA (*.cut),\n"
+    u"\t  XML-CLDATA (*.xml) or Cormica XML-CLDATA (*.cxm)\n"
+    u"\t  format or folder with files.\n"
+    u"output -- destination file to output CNC-program or folder name in directory\n"
+    u"\t  mode. If no output specified then generated files will be placed\n"
+    u"\t  in the directory containing CLDATA (XML-CLDATA) files\n"
+    u"Keys:\n"
+    u"  -d -- directory mode. You should specify input and output\n"
+    u"        as folder names\n"
+    u"  -t tapefile -- output file\n"
+    u"  -w deltafile -- replace output workplane as specified in the file\n"
+    u"  -performance:sax -- disable access to XML model (recommended)\n"
+    u"  -performance:dom -- enable access to XML model\n"
+    u"  -h -- show this help\n";
+
+// Before a console run: the product version, then the option file as given.
+inline constexpr char16_t kBannerFormat[] = u"Quorvel Version %s\n\n";
+inline constexpr char16_t kOptionFileFormat[] = u"Using option file %s\n";
+
+// Before each file; the progress output follows on the same line.
+inline constexpr char16_t kReadingRecords[] = u"Reading cutfile records";
+// After a file that was processed without failure.
+inline constexpr char16_t kFileSucceeded[] =
+    u"\n"
+    u"*****************************************\n"
+    u"*****************************************\n";
+// A folder that cannot be listed or holds no input file.
+inline constexpr char16_t kNoInputFiles[] = u"Directory doesn't contain input files";
+
+// An error of the engine, the translator or the run, with its text.
+inline constexpr char16_t kErrorFormat[] = u"\n%s\n";
+// Printed while a model is built, and by the ticker while a run is active.
+inline constexpr char kProgressDot[] = ".";
+
+// "\n<step> Records Processed (<percent> percent complete)." with the whole
+// percentage; empty when step or total is 0.
+std::string ProgressLine(std::uint32_t step, std::uint32_t total);

@@ -1,0 +1,10 @@
+#pragma once
+// Backslash escapes of NC texts: \f \n \r \t \v, \xHH (two upper-case
+// hexadecimal digits) for any character up to 255, and a backslash before
+// any other character stands for that character ("\\" is one backslash).
+// A "\x" without two such digits and a closing backslash stay as they are.
+// "\x00" gives a real NUL inside the text.
+#include "engine/foundation/util/utlBstring.h"
+
+// Resolves the escapes in place, left to right, each character once.
+utlBstring& UnescapeText(utlBstring& text);

@@ -1,0 +1,52 @@
+#include "engine/foundation/formats/UnescapeText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UnescapeText, ResolvesEachEscapeOnce) {
+  const struct {
+    std::u16string_view text;
+    std::u16string_view expected;
+  } cases[] = {
+      {u"A\\tB", u"A\tB"},
+      {u"\\f\\n\\r\\t\\v", u"\f\n\r\t\v"},
+      {u"\\\\", u"\\"},
+      {u"\\\\n", u"\\n"},  // the second backslash is not read as an escape again
+      {u"\\\\\\n", u"\\\n"},
+      {u"\\x41BC", u"ABC"},
+      {u"\\xFF", u"\u00FF"},
+      {u"\\q", u"q"},
+      {u"\\N", u"N"},  // letter escapes are lower case only
+      {u"\\x4g", u"\\x4g"},
+      {u"\\x4a", u"\\x4a"},  // hexadecimal digits are upper case only
+      {u"\\x", u"\\x"},
+      {u"\\xF", u"\\xF"},
+      {u"\\x\\n", u"\\x\n"},
+      {u"end\\", u"end\\"},
+      {u"\\", u"\\"},
+      {u"plain text", u"plain text"},
+      {u"", u""},
+      {u"G1\\x20X5\\n", u"G1 X5\n"},
+  };
+  for (const auto& c : cases) {
+    utlBstring text(c.text);
+    EXPECT_EQ(UnescapeText(text), c.expected) << utlBstring(c.text).ToUtf8();
+  }
+}
+
+TEST(UnescapeText, AHexZeroIsARealNulInsideTheText) {
+  utlBstring text(u"A\\x00B\\x00");
+  UnescapeText(text);
+  ASSERT_EQ(text.size(), 4u);
+  EXPECT_EQ(text, std::u16string(u"A\0B\0", 4));
+}
+
+TEST(UnescapeText, ChangesTheTextInPlace) {
+  utlBstring text(u"a\\tb");
+  utlBstring& result = UnescapeText(text);
+  EXPECT_EQ(&result, &text);
+  EXPECT_EQ(text, u"a\tb");
+}
+
+}  // namespace

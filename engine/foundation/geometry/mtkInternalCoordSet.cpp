@@ -1,0 +1,73 @@
+#include "engine/foundation/geometry/mtkPosition.h"
+
+void mtkInternalCoordSet::Merge(const mtkInternalCoordSet& source) {
+  for (int i = 0; i < kSize; ++i)
+    if (source[i].type != mtkJointNone) (*this)[i] = source[i];
+}
+
+void mtkInternalCoordSet::SelectType(const mtkInternalCoordSet& source, std::int32_t axisType, int includeLocked) {
+  Reset();
+  for (int i = 0; i < kSize; ++i)
+    if (source[i].type == axisType && (includeLocked || !source[i].locked)) (*this)[i] = source[i];
+}
+
+int mtkInternalCoordSet::CountRotary() const {
+  int count = 0;
+  for (const auto& record : records)
+    if (record.type == mtkJointRotary) ++count;
+  return count;
+}
+
+double mtkInternalCoordSet::MaxLimitFactor(int* index) const {
+  double best = 1.0;
+  int bestIndex = -1;
+  for (int i = 0; i < kSize; ++i) {
+    if ((*this)[i].limitState == mtkUnlimited) continue;
+    const double factor = (*this)[i].LimitFactor();
+    if (factor > best) {
+      best = factor;
+      bestIndex = i;
+    }
+  }
+  if (index) *index = bestIndex;
+  return best;
+}
+
+void mtkInternalCoordSet::Add(const mtkInternalCoordSet& other) {
+  for (int i = 0; i < kSize; ++i) (*this)[i].SetValue((*this)[i].value + other[i].value);
+}
+
+void mtkInternalCoordSet::Subtract(const mtkInternalCoordSet& other) {
+  for (int i = 0; i < kSize; ++i) (*this)[i].SetValue((*this)[i].value - other[i].value);
+}
+
+void mtkInternalCoordSet::Scale(double factor) {
+  for (auto& record : records) record.SetValue(record.value * factor);
+}
+
+mtkInternalCoordSet mtkInternalCoordSet::Sum(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b) {
+  mtkInternalCoordSet sum(a);
+  sum.Add(b);
+  return sum;
+}
+
+void mtkInternalCoordSet::Midpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b,
+                                   mtkInternalCoordSet& out) {
+  // out may be a or b.
+  mtkInternalCoordSet result = Sum(a, b);
+  for (int i = 0; i < kSize; ++i) {
+    if (a[i].type == mtkJointNone) continue;
+    result[i] = a[i];
+    result[i].SetValue((a[i].value + b[i].value) / 2.0);  // a locked record keeps a's value
+  }
+  out = result;
+}
+
+double mtkInternalCoordSet::Distance(const mtkInternalCoordSet& other) const {
+  double sum = 0.0;
+  for (int i = 0; i < kSize; ++i) {
+    const double difference = (*this)[i].value - other[i].value;
+    sum += difference * difference;
+  }
+  return sum;
+}

@@ -1,0 +1,115 @@
+#include "engine/foundation/geometry/mtkPosition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kTurn = 2.0 * std::numbers::pi;
+// Beyond this many radians from the reference, whole turns are taken off at
+// once: stepping turn by turn would take too long, or never end where a turn
+// is below the value's precision.
+constexpr double kSteppingReach = 1024.0 * kTurn;
+constexpr double kAtLimitFactor = 1e10;
+
+}  // namespace
+
+void mtkJointCoord::Clear() {
+  name.clear();
+  value = initial = maximum = minimum = 0.0;
+  type = mtkJointNone;
+  locked = 0;
+  limitState = mtkUnlimited;
+}
+
+std::int32_t mtkJointCoord::LimitStateOf(double v) const {
+  if (v > maximum + kLimitBand) return mtkAboveMaximum;
+  if (v < minimum - kLimitBand) return mtkBelowMinimum;
+  return mtkWithinLimits;
+}
+
+void mtkJointCoord::CopyRecord(const mtkJointCoord& source) {
+  name = source.name;
+  type = source.type;
+  maximum = source.maximum;
+  minimum = source.minimum;
+  initial = source.value;
+  value = source.value;
+  limitState = HasNoLimits() ? mtkUnlimited : LimitStateOf(value);
+  locked = source.locked;
+}
+
+void mtkJointCoord::Define(const utlBstring& axisName, std::int32_t axisType, double axisValue, double axisMinimum,
+                           double axisMaximum, std::int32_t isLocked) {
+  name = axisName;
+  type = axisType;
+  initial = axisValue;
+  minimum = axisMinimum;
+  maximum = axisMaximum;
+  locked = 0;
+  limitState = HasNoLimits() ? mtkUnlimited : mtkWithinLimits;
+  SetValue(axisValue);
+  locked = isLocked;
+}
+
+void mtkJointCoord::SetValue(double v) {
+  if (locked) return;
+  if (limitState != mtkUnlimited) limitState = LimitStateOf(v);
+  value = v;
+}
+
+mtkJointCoord mtkJointCoord::Difference(const mtkJointCoord& a, const mtkJointCoord& b) {
+  mtkJointCoord difference(a);
+  difference.SetValue(a.value - b.value);
+  return difference;
+}
+
+double mtkJointCoord::LimitFactor() const {
+  switch (limitState) {
+    case mtkAboveMaximum:
+      return kAtLimitFactor + (value - maximum);
+    case mtkBelowMinimum:
+      return kAtLimitFactor + (minimum - value);
+    case mtkWithinLimits: {
+      if (std::fabs(maximum - minimum) < kLimitBand) return 1.0;
+      const double toMaximum = maximum - value, toMinimum = value - minimum;
+      if (std::fabs(toMaximum) < kLimitBand || std::fabs(toMinimum) < kLimitBand) return kAtLimitFactor;
+      return std::max(toMaximum, toMinimum) / std::min(toMaximum, toMinimum);
+    }
+    default:
+      return 0.0;
+  }
+}
+
+int mtkJointCoord::FitLimits(double& v) const {
+  if (v < minimum - kLimitBand) return 0;
+  if (v < minimum) {
+    v = minimum;
+    return 1;
+  }
+  if (v <= maximum) return 1;
+  if (v <= maximum + kLimitBand) {
+    v = maximum;
+    return 1;
+  }
+  return 0;  // above the band, or no number
+}
+
+int mtkJointCoord::NormalizeNear(double& v, double reference) const {
+  if (type != mtkJointRotary) return 0;
+  const double offset = v - reference;
+  if (!std::isfinite(offset)) return 0;
+  if (std::fabs(offset) > kSteppingReach) v = reference + std::fmod(offset, kTurn);
+  while (v - reference > std::numbers::pi) v -= kTurn;
+  while (v - reference < -std::numbers::pi) v += kTurn;
+  return FitLimits(v);
+}
+
+int mtkJointCoord::WrapIntoLimits(double& v) const {
+  if (maximum < v)
+    v -= kTurn;
+  else if (minimum > v)
+    v += kTurn;
+  return FitLimits(v);
+}

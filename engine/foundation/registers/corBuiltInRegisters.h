@@ -1,0 +1,37 @@
+#pragma once
+// The registers that exist before any option file is read: their ids, kinds,
+// value types, point groups and length flags, and the labels of the label
+// registers with the label each starts on.
+#include <span>
+#include <string_view>
+
+// Registers of one kind and value type; `ids` are separated by single blanks.
+struct corBuiltInGroup {
+  int kind;
+  int valueType;  // 1 int, 2 real, 3 string, 4 label
+  int pointGroup;  // the point group of a coordinate, else 0
+  int isLength;
+  std::u16string_view ids;
+};
+
+// The labels of one label register, separated by single blanks.
+struct corBuiltInLabels {
+  std::u16string_view id;
+  std::u16string_view labels;
+  std::u16string_view initial;
+};
+
+std::span<const corBuiltInGroup> corBuiltInGroups();
+// Null when the id names no built-in label register.
+const corBuiltInLabels* corFindBuiltInLabels(std::u16string_view id);
+
+// Calls `visit` with each blank-separated word of `words`.
+template <class Visit>
+void corForEachWord(std::u16string_view words, Visit&& visit) {
+  while (!words.empty()) {
+    const std::size_t end = words.find(u' ');
+    visit(words.substr(0, end));
+    if (end == std::u16string_view::npos) break;
+    words.remove_prefix(end + 1);
+  }
+}

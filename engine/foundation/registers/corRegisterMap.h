@@ -1,0 +1,111 @@
+#pragma once
+// The engine's registers (the option file's "parameters"): it owns every
+// register, finds registers by id, creates the 206 built-in registers, and
+// keeps a second index by the display names of user parameters. It sets the
+// date and time registers for a run and pushes the word formats' decimal
+// places into the registers once the output units are known. It also owns
+// the automatic coordinate control and holds what the multi-axis update
+// needs: the transformer, the axis-bound registers and the machine axes'
+// values.
+//
+// Registers are ordered by id, code unit by code unit; a hash index beside
+// the ordered map serves the lookups of every command parameter.
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "compat/object/unknown.h"
+#include "engine/foundation/geometry/ImxsTrsLink.h"
+#include "engine/foundation/geometry/mtkMachineCoordSet.h"
+#include "engine/foundation/registers/corCoordCtrlLink.h"
+#include "engine/foundation/registers/corRegBase.h"
+#include "engine/foundation/registers/corRegisterLookup.h"
+#include "engine/foundation/util/utlBstring.h"
+#include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlSafePointer.h"
+#include "engine/foundation/util/utlSmartPtr.h"
+
+class corSharedData;
+class corWordFormatMap;
+
+class corRegisterMap : public corRegisterLookup {
+ public:
+  // Kinds of CreateRegister.
+  enum Kind : int {
+    kPlain = 0,
+    kCoord = 1,
+    kFrameNum = 2,
+    kArcAngle = 3,
+    kLabel = 4,
+    kRate = 5,
+    kDynamic = 6,
+    kInfoThrow = 7,
+    kContrModel = 8,
+    kDate = 9,
+    kTime = 10,
+    kUDPValue = 11,
+  };
+  // The value type code of a label register (1 to 3 are corRegBase's).
+  static constexpr int kLabelType = 4;
+
+  // `autoCoordCtrl` becomes the map's own; it may be empty where no blocks run.
+  corRegisterMap(utlSafePointer<corSharedData> shared, utlSafePointer<utlInfoOutput> info,
+                 utlSmartPtr<corCoordCtrlLink> autoCoordCtrl = {});
+  virtual ~corRegisterMap() = default;
+  corRegisterMap(const corRegisterMap&) = delete;
+  corRegisterMap& operator=(const corRegisterMap&) = delete;
+
+  // Deletes every register and creates the built-ins again.
+  void Reset();
+  void CreateBuiltInRegisters();
+
+  // A kind outside 0 to 11 creates nothing. An id that is there keeps its
+  // register, which then gets the type and length flag (a typed one reports
+  // error 97).
+  void CreateRegister(const utlBstring& id, int kind, int valueType, int pointGroup, int isLength);
+  // Kind 0 or 4. An untyped plain register asked for as a label register
+  // becomes one in place; a typed one is error 29 (raised).
+  utlSafePointer<corRegBase> GetOrCreateRegister(const utlBstring& id, int kind);
+  utlSafePointer<corRegBase> GetRegister(const utlBstring& id) override { return GetOrCreateRegister(id, kPlain); }
+
+  // GY GM GD GH GT GS from the local time; 0 (nothing set) without a clock.
+  int SetDateTimeRegisters();
+  int SetDateTimeRegisters(std::time_t now);
+
+  // Each register gets the decimal places of its word format for the current
+  // units; one never bound is bound to format 0.
+  void ApplyUnitDecimals(utlSafePointer<corWordFormatMap> formats);
+
+  // A name given twice keeps its first register.
+  void AddParameterName(const utlBstring& name, utlSafePointer<corRegBase> reg);
+  const utlSafePointer<corRegBase>& FindByParameterName(const utlBstring& name) override;
+
+  const std::map<utlBstring, utlSmartPtr<corRegBase>>& Registers() const { return registers_; }
+  corCoordCtrlLink* AutoCoordCtrl() const { return autoCoordCtrl_.get(); }
+
+  // --- What the multi-axis update reads and fills.
+  qvcom::ComPtr<ImxsTrsLink> Transformer;  // one reference; empty until one is linked
+  std::vector<utlSafePointer<corRegBase>> AxisRegisters;  // bound to a machine axis ("axis")
+  std::vector<utlSafePointer<corRegBase>> WorkplaneAxisRegisters;  // bound to a workplane axis ("wp-axis")
+  std::vector<std::int32_t> AxisCoordIndex;  // each axis register's place among the machine axes
+  mtkMachineCoordSet MachineCoords;  // the transformer writes it through its address
+
+ private:
+  // The entry's register, or null.
+  corRegBase* Find(std::u16string_view id) const;
+  // Enters a register the map built; an id that is there keeps its register
+  // and the new one is deleted. Returns the register of the entry.
+  corRegBase* Insert(const utlBstring& id, corRegBase* created);
+  corRegBase* Build(const utlBstring& id, int kind, int pointGroup);
+  void GiveBuiltInLabels(corRegBase& reg);
+
+  std::map<utlBstring, utlSmartPtr<corRegBase>> registers_;
+  std::unordered_map<std::u16string_view, corRegBase*> index_;  // keys view the ids in registers_
+  std::map<utlBstring, utlSafePointer<corRegBase>> parameterNames_;
+  utlSafePointer<corSharedData> shared_;
+  utlSafePointer<utlInfoOutput> info_;
+  utlSmartPtr<corCoordCtrlLink> autoCoordCtrl_;
+};

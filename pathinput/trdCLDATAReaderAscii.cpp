@@ -1,0 +1,149 @@
+// ASCII CLDATA: the format declaration, record headers, skipping and the
+// record loop. The fields themselves are in trdCLDATAReaderAsciiFields.cpp.
+#include "pathinput/trdCLDATAReaderAscii.h"
+
+#include <limits>
+
+#include "pathinput/trdMessages.h"
+#include "pathinput/trdNumbers.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+void trdCLDATAReaderAscii::BeginInput(std::string_view file) {
+  start = cursor = file.data();
+  end = file.data() + file.size();
+  fileSize = file.size();
+  // Every file declares its own widths.
+  integerWidth_ = textWidth_ = mantissaDigits_ = exponentDigits_ = kUndeclared;
+  separator_ = ';';
+  typeLetter_ = kEndOfData;
+}
+
+int trdCLDATAReaderAscii::ReadFile(std::string_view file) {
+  BeginInput(file);
+  ReadFieldFormat();
+  CountRecords();
+  BeginProgram(static_cast<std::int64_t>(fileSize) * 14);
+  ReadRecordHeader();
+  while (!IsEndRecord()) {
+    output_.CheckTerminate();
+    bool headerRead = false;
+    TranslateCurrentRecord(headerRead);
+    if (!headerRead) {
+      SkipRecord();
+      ReadRecordHeader();
+    }
+    ReportProgress();
+  }
+  EndProgram();
+  return 0;
+}
+
+std::int32_t trdCLDATAReaderAscii::ReadDeclarationNumber() {
+  if (cursor >= end || !IsDigit(*cursor)) SyntaxError();
+  std::int64_t value = 0;
+  while (cursor < end && IsDigit(*cursor)) {
+    value = value * 10 + (*cursor++ - '0');
+    if (value > std::numeric_limits<std::int32_t>::max()) SyntaxError();
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+void trdCLDATAReaderAscii::ReadFieldFormat() {
+  if (cursor >= end) SyntaxError();
+  separator_ = *cursor++;
+  for (;;) {
+    if (cursor >= end) SyntaxError();
+    const char letter = *cursor++;
+    if (letter == separator_) return;
+    switch (letter) {
+      case 'I':
+        integerWidth_ = ReadDeclarationNumber();
+        break;
+      case 'A':
+        textWidth_ = ReadDeclarationNumber();
+        break;
+      case 'F':
+        if (cursor >= end || !IsDigit(*cursor)) SyntaxError();
+        exponentDigits_ = *cursor++ - '0';
+        mantissaDigits_ = ReadDeclarationNumber();
+        break;
+      default:
+        SyntaxError();
+    }
+  }
+}
+
+void trdCLDATAReaderAscii::CountRecords() {
+  const char* const saved = cursor;
+  // Back over the file's end to the start of its last record...
+  const char* p = end;
+  while (p > start && (IsBlank(p[-1]) || p[-1] == separator_)) --p;
+  while (p > start && p[-1] != separator_) --p;
+  if (p == start) SyntaxError();
+  // ...then forward to its word count and sequence number.
+  while (p < end && *p != 'I') ++p;
+  if (p >= end) SyntaxError();
+  cursor = p + 1;
+  TakeNumberField('I');
+  SkipBlanks();
+  if (cursor >= end || *cursor != 'I') SyntaxError();
+  ++cursor;
+  totalRecords = ParseIntegerField(TakeNumberField('I'));
+  cursor = saved;
+}
+
+void trdCLDATAReaderAscii::ReadRecordHeader() {
+  SkipBlanks();
+  while (cursor < end && *cursor == separator_) {
+    ++cursor;
+    ReadFieldFormat();
+    SkipBlanks();
+  }
+  auto headerField = [this]() {
+    if (cursor >= end || *cursor != 'I') Fail(trdMessages::kBadHeader, trdMessages::kBadHeaderText);
+    ++cursor;
+    if (integerWidth_ != kUndeclared && integerWidth_ > end - cursor)
+      Fail(trdMessages::kBadHeader, trdMessages::kBadHeaderText);
+    const std::int32_t value = ParseIntegerField(TakeNumberField('I'));
+    SkipBlanks();
+    return value;
+  };
+  wordCount = static_cast<std::int16_t>(headerField());
+  sequenceNumber = headerField();
+  recordClass = headerField();
+  if (cursor < end && *cursor == 'I') {
+    recordCode = headerField();
+    NextTypeLetter();
+  } else if (cursor < end && *cursor == separator_) {
+    ++cursor;
+    recordCode = 0;
+    typeLetter_ = static_cast<unsigned char>(separator_);
+  } else {
+    Fail(trdMessages::kBadHeader, trdMessages::kBadHeaderText);
+  }
+}
+
+void trdCLDATAReaderAscii::SkipRecord() {
+  // Field by field, so that a separator inside a text does not end the
+  // record; nothing at all when the record has been read to its end.
+  while (!AtSeparator()) SkipWord();
+}
+
+void trdCLDATAReaderAscii::SkipRecords(int count) {
+  SkipRecord();
+  for (int i = 0; i < count; ++i) {
+    ReadRecordHeader();
+    SkipRecord();
+  }
+}
+
+void trdCLDATAReaderAscii::ReadLookAheadHeader() {
+  SkipRecord();
+  ReadRecordHeader();
+}

@@ -1,0 +1,157 @@
+// Fields of ASCII CLDATA: type letters, I, F and A fields, and their texts.
+#include <limits>
+
+#include "compat/text/unicode.h"
+#include "pathinput/trdCLDATAReaderAscii.h"
+#include "pathinput/trdMessages.h"
+#include "pathinput/trdNumbers.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
+
+// Bytes of Windows-1252 appended as UTF-16.
+void AppendCp1252(utlBstring& out, std::string_view bytes) {
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x80) out.push_back(static_cast<char16_t>(c));
+    else out += qvtext::Cp1252ToUtf16(std::string_view(&c, 1));
+  }
+}
+
+}  // namespace
+
+void trdCLDATAReaderAscii::SyntaxError() { Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText); }
+
+void trdCLDATAReaderAscii::SkipBlanks() {
+  while (cursor < end && IsBlank(*cursor)) ++cursor;
+}
+
+void trdCLDATAReaderAscii::NextTypeLetter() {
+  SkipBlanks();
+  typeLetter_ = cursor < end ? static_cast<unsigned char>(*cursor++) : kEndOfData;
+}
+
+std::string_view trdCLDATAReaderAscii::TakeField(std::int64_t width) {
+  if (width < 0 || width > end - cursor) SyntaxError();
+  const std::string_view field(cursor, static_cast<std::size_t>(width));
+  cursor += width;
+  return field;
+}
+
+std::int64_t trdCLDATAReaderAscii::RealFieldWidth() const {
+  if (mantissaDigits_ == kUndeclared || exponentDigits_ == kUndeclared) return kUndeclared;
+  return 2 + std::int64_t{mantissaDigits_} + exponentDigits_;
+}
+
+std::string_view trdCLDATAReaderAscii::TakeNumberField(int letter) {
+  const std::string_view field = TakeField(letter == 'I' ? integerWidth_ : RealFieldWidth());
+  // A number's bytes stop at a zero byte; one inside a field is damage.
+  if (field.find('\0') != std::string_view::npos) SyntaxError();
+  return field;
+}
+
+std::int32_t trdCLDATAReaderAscii::ParseIntegerField(std::string_view field) { return trdParseInteger(field); }
+
+void trdCLDATAReaderAscii::BuildRealText(std::string_view field) {
+  const std::size_t mantissa = static_cast<std::size_t>(mantissaDigits_);
+  number_.clear();
+  number_ += field[0];
+  number_ += "0.";
+  number_.append(field.substr(1, mantissa));
+  number_ += 'E';
+  number_.append(field.substr(1 + mantissa));
+}
+
+double trdCLDATAReaderAscii::ReadReal() {
+  double value = 0.0;
+  if (typeLetter_ == 'F') {
+    BuildRealText(TakeNumberField('F'));
+    value = trdParseReal(number_);
+  } else if (typeLetter_ == 'I') {
+    value = ParseIntegerField(TakeNumberField('I'));
+  } else {
+    SyntaxError();
+  }
+  NextTypeLetter();
+  return value;
+}
+
+void trdCLDATAReaderAscii::ReadRealText(utlBstring& out) {
+  if (typeLetter_ == 'I') return ReadIntegerText(out);
+  if (typeLetter_ != 'F') SyntaxError();
+  BuildRealText(TakeNumberField('F'));
+  out.clear();
+  AppendCp1252(out, number_);
+  NextTypeLetter();
+}
+
+std::int32_t trdCLDATAReaderAscii::ReadInteger() {
+  if (typeLetter_ != 'I') SyntaxError();
+  const std::int32_t value = ParseIntegerField(TakeNumberField('I'));
+  NextTypeLetter();
+  return value;
+}
+
+void trdCLDATAReaderAscii::ReadIntegerText(utlBstring& out) {
+  if (typeLetter_ != 'I') SyntaxError();
+  std::string_view field = TakeNumberField('I');
+  while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+  out.clear();
+  AppendCp1252(out, field);
+  NextTypeLetter();
+}
+
+void trdCLDATAReaderAscii::ReadString(utlBstring& out, int) {
+  if (typeLetter_ != 'A') SyntaxError();
+  out.clear();
+  while (typeLetter_ == 'A') {
+    AppendCp1252(out, TakeField(textWidth_));
+    NextTypeLetter();
+  }
+  while (!out.empty() && out.back() == u' ') out.pop_back();
+}
+
+void trdCLDATAReaderAscii::ReadFieldAsText(utlBstring& out) {
+  switch (typeLetter_) {
+    case 'A': return ReadString(out, 0);
+    case 'F': return ReadRealText(out);
+    case 'I': return ReadIntegerText(out);
+    default: SyntaxError();
+  }
+}
+
+void trdCLDATAReaderAscii::SkipWord() {
+  switch (typeLetter_) {
+    case 'A':
+      while (typeLetter_ == 'A') {
+        TakeField(textWidth_);
+        NextTypeLetter();
+      }
+      return;
+    case 'F':
+    case 'I':
+      TakeField(typeLetter_ == 'I' ? integerWidth_ : RealFieldWidth());
+      NextTypeLetter();
+      return;
+    default:
+      SyntaxError();
+  }
+}
+
+void trdCLDATAReaderAscii::SkipWords(int) {
+  // One word whatever the count (an A run is one word), if the record has
+  // one left.
+  if (!AtSeparator()) SkipWord();
+}
+
+double trdCLDATAReaderAscii::ReadWordAsReal(utlBstring& text) {
+  ReadFieldAsText(text);
+  return trdParseReal(text);
+}
+
+std::int32_t trdCLDATAReaderAscii::ReadWordAsInteger(utlBstring& text) {
+  ReadFieldAsText(text);
+  return trdParseInteger(text);
+}
+
+void trdCLDATAReaderAscii::ReadWordAsText(utlBstring& text) { ReadFieldAsText(text); }

@@ -1,0 +1,157 @@
+// Fields and declarations of ASCII CLDATA, read one by one.
+#include <gtest/gtest.h>
+
+#include "compat/testing/locale_guard.h"
+#include "pathinput/testing/AsciiRun.h"
+#include "pathinput/testing/CldataText.h"
+
+namespace {
+
+using trdtest::AsciiRunner;
+
+// A runner whose reader stands at the first data word of a record holding
+// `fields`, after the declaration.
+class FieldReader {
+ public:
+  FieldReader(const std::string& declaration, const std::string& fields)
+      : text_(declaration + "\nI     9I     1I  2000I  1009" + fields + ";") {
+    reader().BeginInput(text_);
+    reader().ReadFieldFormat();
+    reader().ReadRecordHeader();
+  }
+  trdCLDATAReaderAscii& reader() { return runner_.Reader(); }
+
+ private:
+  AsciiRunner runner_;
+  std::string text_;
+};
+
+TEST(AsciiFormat, TheDeclarationSetsTheWidths) {
+  struct Case {
+    const char* declaration;
+    int integer, text, mantissa, exponent;
+  } const cases[] = {
+      {";I6A8F25;", 6, 8, 5, 2},
+      {";I6A8F19;", 6, 8, 9, 1},
+      {";F312A16I10;", 10, 16, 12, 3},
+      {";;", -1, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    AsciiRunner runner;
+    const std::string text = c.declaration;
+    runner.Reader().BeginInput(text);
+    runner.Reader().ReadFieldFormat();
+    EXPECT_EQ(runner.Reader().integerWidth(), c.integer) << c.declaration;
+    EXPECT_EQ(runner.Reader().textWidth(), c.text) << c.declaration;
+    EXPECT_EQ(runner.Reader().mantissaDigits(), c.mantissa) << c.declaration;
+    EXPECT_EQ(runner.Reader().exponentDigits(), c.exponent) << c.declaration;
+  }
+}
+
+TEST(AsciiFormat, RealFieldsGiveValueAndText) {
+  struct Case {
+    const char* declaration;
+    const char* field;
+    double value;
+    const char16_t* text;
+  } const cases[] = {
+      {";I6A8F25;", "F-12345+03", -123.45, u"-0.12345E+03"},
+      {";I6A8F25;", "F+50000-01", 0.05, u"+0.50000E-01"},
+      {";I6A8F19;", "F+123456789+3", 123.456789, u"+0.123456789E+3"},
+      {";I6A8F25;", "F 00000+00", 0.0, u" 0.00000E+00"},
+      // An integer field where a real is read gives its value.
+      {";I6A8F25;", "I   -42", -42.0, u"-42"},
+  };
+  for (const Case& c : cases) {
+    FieldReader value(c.declaration, c.field);
+    EXPECT_DOUBLE_EQ(value.reader().ReadReal(), c.value) << c.field;
+    EXPECT_EQ(value.reader().TypeLetter(), ';') << c.field;
+    FieldReader text(c.declaration, c.field);
+    utlBstring out = u"old";
+    text.reader().ReadRealText(out);
+    EXPECT_EQ(out, c.text) << c.field;
+  }
+}
+
+TEST(AsciiFormat, IntegerFields) {
+  struct Case {
+    const char* field;
+    std::int32_t value;
+    const char16_t* text;
+  } const cases[] = {
+      {"I    42", 42, u"42"},
+      {"I    -7", -7, u"-7"},
+      {"I      ", 0, u""},
+      {"I  12AB", 12, u"12AB"},
+  };
+  for (const Case& c : cases) {
+    FieldReader value(";I6A8F25;", c.field);
+    EXPECT_EQ(value.reader().ReadInteger(), c.value) << c.field;
+    FieldReader text(";I6A8F25;", c.field);
+    utlBstring out;
+    text.reader().ReadIntegerText(out);
+    EXPECT_EQ(out, c.text) << c.field;
+  }
+}
+
+TEST(AsciiFormat, TextRunsAreJoinedAndLoseOnlyTrailingSpaces) {
+  struct Case {
+    const char* fields;
+    const char16_t* text;
+  } const cases[] = {
+      {"APART    ANO  12  A        ", u"PART    NO  12"},
+      {"APART    \r\n ANO  12  ", u"PART    NO  12"},  // blanks between fields are not text
+      {"A  CAF\xC9  ", u"  CAF\u00C9"},  // Windows-1252
+      {"A\x80 EURO  ", u"\u20AC EURO"},
+  };
+  for (const Case& c : cases) {
+    FieldReader field(";I6A8F25;", c.fields);
+    utlBstring out;
+    field.reader().ReadString(out, 0);
+    EXPECT_EQ(out, c.text) << c.fields;
+    EXPECT_EQ(field.reader().TypeLetter(), ';') << c.fields;
+  }
+}
+
+TEST(AsciiFormat, NumbersIgnoreTheProcessLocale) {
+  qvtest::CommaLocale comma;
+  QV_REQUIRE_COMMA_LOCALE(comma);
+  FieldReader field(";I6A8F25;", "F-12345+03F+50000-01");
+  EXPECT_DOUBLE_EQ(field.reader().ReadReal(), -123.45);
+  EXPECT_DOUBLE_EQ(field.reader().ReadReal(), 0.05);
+}
+
+TEST(AsciiFormat, CountsTheRecordsByTheLastSequenceNumber) {
+  const std::string text = trdtest::CldataText().Record(2000, 5, {}).Record(2000, 5, {}).Fini().Text() + "\r\n\r\n";
+  AsciiRunner runner;
+  runner.Reader().BeginInput(text);
+  runner.Reader().ReadFieldFormat();
+  runner.Reader().CountRecords();
+  EXPECT_EQ(runner.Reader().totalRecords, 3);
+}
+
+TEST(AsciiFormat, WidthsBelongToTheFileThatDeclaresThem) {
+  const std::string declared = trdtest::CldataText().Record(2000, 5, {}).Fini().Text();
+  std::string undeclared = declared;
+  undeclared.replace(0, undeclared.find('\n'), ";;");
+  AsciiRunner runner;
+  ASSERT_TRUE(runner.Read(declared).completed);
+  const auto run = runner.Read(undeclared);
+  EXPECT_FALSE(run.completed);
+  EXPECT_EQ(run.messages.back(), "error -6562 CLDATA reading error!\\nSyntax error in ASCII CLDATA file");
+}
+
+TEST(AsciiFormat, SkippingARecordReadToItsEndKeepsTheNextOne) {
+  // An unknown record without data words ends with its header: skipping it
+  // must not pass over the FEDRAT that follows on the same line.
+  const std::string text = ";I6A8F25;I     3I     1I 99000I     0;"
+                           "I     5I     3I  2000I  1009F+10000+03I   315;I     3I     4I 99000;"
+                           "I     8I     5I  5000I     5I     0I     0F+10000+01F+20000+01F+30000+01;I     2I     6I 14000;";
+  AsciiRunner runner;
+  const auto run = runner.Read(text);
+  ASSERT_TRUE(run.completed) << run.messages.back();
+  EXPECT_EQ(run.messages.size(), 2u);
+  EXPECT_EQ(run.commands, "PS FE MM LM PE");
+}
+
+}  // namespace

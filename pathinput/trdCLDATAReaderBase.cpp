@@ -1,0 +1,139 @@
+#include "pathinput/trdCLDATAReaderBase.h"
+
+#include <cmath>
+
+#include "compat/text/numbers.h"
+#include "pathinput/trdMessages.h"
+#include "pathinput/trdNumbers.h"
+
+namespace {
+
+utlBstring UnsignedText(std::int32_t value) {
+  return utlBstring(qvtext::FormatIntU16(static_cast<std::uint32_t>(value)));
+}
+
+}  // namespace
+
+void trdCLDATAReaderBase::BeginProgram(std::int64_t sizeHint) {
+  writer->SizeHint(sizeHint);
+  writer->SetRootAttribute(u"ver", versionText);
+  StartCommand(u"PS");
+}
+
+void trdCLDATAReaderBase::EndProgram() {
+  StartCommand(u"PE");
+  writer->SetRootAttribute(u"commtotal", qvtext::FormatIntU16(commandCount));
+  writer->EndProgram();
+}
+
+trdCLDATAReaderBase::HRESULT trdCLDATAReaderBase::StartCommand(std::u16string_view code) {
+  ++commandCount;
+  return writer->StartCommand(code);
+}
+
+trdCLDATAReaderBase::HRESULT trdCLDATAReaderBase::CancelCommand() {
+  const HRESULT hr = writer->CancelCommand();
+  if (hr == qvcom::S_OK) --commandCount;
+  return hr;
+}
+
+void trdCLDATAReaderBase::Fail(int number, const char16_t* text, const char16_t* argument) {
+  output_.Error(1, number, text, argument);
+  throw 0;
+}
+
+void trdCLDATAReaderBase::CheckDataWords(int expected) {
+  if (policy_.checksWordCounts && DataWordCount() != expected)
+    Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
+}
+
+void trdCLDATAReaderBase::TranslateCurrentRecord(bool& headerRead) {
+  found = recordMap ? recordMap->Find(recordClass, recordCode) : nullptr;
+  if (!found) {
+    output_.Message(utlInfoOutput::kWarningKind, trdMessages::kUnknownRecord, trdMessages::kUnknownRecordText,
+                    UnsignedText(recordClass).c_str(), UnsignedText(recordCode).c_str());
+    SkipRecord();
+  } else if (found->flag == trdRecordDescriptor::kTableDriven) {
+    TranslateTable();
+  } else {
+    TranslateRecord(headerRead);
+  }
+}
+
+void trdCLDATAReaderBase::TranslateTable() {
+  if (!found->element.empty()) StartCommand(found->element);
+  TranslateByDescriptor(found->words);
+}
+
+void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list) {
+  for (const auto& word : list.words) {
+    const trdWordDescriptor& d = *word;
+    if (d.handler) {
+      (this->*d.handler)(d.kind, d.handlerName);
+      continue;
+    }
+    switch (d.kind) {
+      case kWordInteger:
+        if (d.name.empty()) {
+          SkipWords(1);
+        } else if (d.text.empty()) {
+          ReadIntegerText(word_);
+          writer->AddIntegerText(d.name, word_, {});
+        } else {
+          writer->AddIntegerText(d.name, d.text, {});
+        }
+        break;
+      case kWordString: {
+        const int rest = DataWordCount() - list.CountOwnPositions();
+        if (d.name.empty()) {
+          SkipWords(rest);
+        } else if (d.text.empty()) {
+          ReadString(word_, rest);
+          writer->AddString(d.name, word_, {});
+        } else {
+          writer->AddString(d.name, d.text, {});
+        }
+        break;
+      }
+      case kWordReal:
+        if (d.name.empty()) {
+          SkipWords(1);
+        } else if (d.numberFormat == 4) {
+          if (d.text.empty()) ReadRealText(word_);
+          writer->AddRealText(d.name, d.text.empty() ? word_ : d.text, {});
+        } else if (d.numberFormat == 0) {
+          if (d.text.empty()) writer->AddInteger(d.name, trdTruncateToInt32(std::floor(ReadReal())), {});
+          else writer->AddIntegerText(d.name, d.text, {});
+        }
+        break;
+      case kWordMinor: {
+        const std::int32_t value = ReadInteger();
+        if (const trdWordList* minor = d.FindMinorList(value)) {
+          TranslateByDescriptor(*minor);
+        } else {
+          output_.Message(utlInfoOutput::kWarningKind, trdMessages::kUnknownMinor, trdMessages::kUnknownMinorText,
+                          UnsignedText(value).c_str(), UnsignedText(recordClass).c_str(),
+                          UnsignedText(recordCode).c_str());
+          SkipRecord();
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void trdCLDATAReaderBase::ReportProgress() {
+  const double total = totalRecords;
+  const double twoPass = output_.twoPass ? 1.0 : 0.0;
+  const double position = sequenceNumber + twoPass * output_.pass * total;
+  const double overall = (twoPass + 1.0) * total;
+  progressPercent = position * 100.0 / overall;
+  if (output_.progressStep < progressPercent && progressPercent < 100.0) {
+    // Both lie between 1 and twice the 32-bit range of the record numbers.
+    output_.fire_on_progress(static_cast<std::uint32_t>(std::fmin(position, 4294967295.0)),
+                             static_cast<std::uint32_t>(std::fmin(overall, 4294967295.0)));
+    output_.progressStep += 5;
+  }
+}

@@ -1,0 +1,152 @@
+#pragma once
+// What both CLDATA readers share: the record loop's steps, the record map
+// lookup, the table-driven translation, the hand-coded records, motion and
+// drilling cycles, word handlers, named values and directives. All of it is
+// written once over the word source below, which each encoding implements,
+// and over an encoding policy for the few places where the record logic
+// itself differs.
+//
+// Errors are reported to the message output and raised as the integer 0;
+// unknown records and minor words are warnings and reading goes on.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "compat/object/hresult.h"
+#include "pathinput/trdCLDATAReaderData.h"
+#include "pathinput/trdEncodingPolicy.h"
+#include "pathinput/trdInfoOutput.h"
+#include "pathinput/trdRecordMap.h"
+#include "pathinput/trdXMLWriterBase.h"
+
+class trdCLDATAReaderBase : public trdCLDATAReaderData {
+ public:
+  using HRESULT = qvcom::HRESULT;
+  // Parameter codes of a workplane: origin, then the nine axis values.
+  using WorkplaneNames = std::array<const char16_t*, 12>;
+
+  trdCLDATAReaderBase(trdInfoOutput& output, const trdEncodingPolicy& policy) : output_(output), policy_(policy) {}
+  ~trdCLDATAReaderBase() override = default;
+  trdCLDATAReaderBase(const trdCLDATAReaderBase&) = delete;
+  trdCLDATAReaderBase& operator=(const trdCLDATAReaderBase&) = delete;
+
+  // Reads one whole file (one pass) into the writer, from PS to PE; 0. The
+  // reader data is expected in its reset state.
+  virtual int ReadFile(std::string_view file) = 0;
+
+  void SetWriter(trdXMLWriterBase* target) { writer = target; }
+  void SetRecordMap(const trdRecordMap* map) { recordMap = map; }
+
+  // Word handlers, named by the record map's descriptors. Each reads its
+  // word(s) itself; kind is the value type, name the handler name.
+  void StoreCycleReal(int kind, const utlBstring& name);
+  void MarkExpandedCycle(int kind, const utlBstring& name);
+  void StartCompensationOff(int kind, const utlBstring& name);
+  void StoreNamedValue(int kind, const utlBstring& name);
+  void WriteToProgramStart(int kind, const utlBstring& name);
+  void WriteToToolpath(int kind, const utlBstring& name);
+  void WriteToolpathString(int kind, const utlBstring& name);
+  void WriteMachiningType(int kind, const utlBstring& name);
+  void StartDataCommand(int kind, const utlBstring& name);
+  void StartTECommand(int kind, const utlBstring& name);
+  void WriteNamedValue(int kind, const utlBstring& name);
+  void WriteRetractMode(int kind, const utlBstring& name);
+
+  // Named values kept by earlier records for later ones. The getters give
+  // 0 or the empty text when the code is absent; with erase a found entry
+  // is taken out. The setters answer 1 when they replaced a value.
+  double GetNamedNumber(const utlBstring& code, bool erase = false, bool* wasFound = nullptr);
+  utlBstring GetNamedText(const utlBstring& code, bool erase = false, bool* wasFound = nullptr);
+  int SetNamedInteger(const utlBstring& code, std::int32_t value);
+  int SetNamedText(const utlBstring& code, const utlBstring& value);
+  int SetNamedNumber(const utlBstring& code, double value);
+  void ClearNamedValue(const utlBstring& code);
+
+ protected:
+  // --- Word source: one implementation per encoding -----------------------
+  // Table-driven words. A count tells how many words of the record the
+  // caller's descriptors leave to this one (an encoding may not need it).
+  virtual void SkipWords(int count) = 0;
+  virtual void ReadString(utlBstring& out, int count) = 0;
+  virtual double ReadReal() = 0;
+  virtual void ReadRealText(utlBstring& out) = 0;
+  virtual std::int32_t ReadInteger() = 0;
+  virtual void ReadIntegerText(utlBstring& out) = 0;
+  // Hand-coded words: the value and the text the program model gets for it.
+  virtual double ReadWordAsReal(utlBstring& text) = 0;
+  virtual std::int32_t ReadWordAsInteger(utlBstring& text) = 0;
+  // A text word (the text of PARTNO, a directive, a tool's description).
+  virtual void ReadWordAsText(utlBstring& text) = 0;
+  virtual void SkipWord() = 0;
+  // Records.
+  virtual void ReadRecordHeader() = 0;
+  // Passes over the rest of the current record.
+  virtual void SkipRecord() = 0;
+  // Passes over the next `count` records.
+  virtual void SkipRecords(int count) = 0;
+  // The data words of the current record, those after its code.
+  virtual int DataWordCount() const = 0;
+  // A motion looks at the header of the record after it, to see whether it
+  // continues; when it does not, the encoding may need to step back.
+  virtual void ReadLookAheadHeader() = 0;
+  virtual void EndLookAhead() {}
+
+  // --- Steps of ReadFile ----------------------------------------------------
+  // Size hint, `ver` and the program start.
+  void BeginProgram(std::int64_t sizeHint);
+  // Looks the current record up and translates it; headerRead is set when
+  // the translation has already read the next record's header.
+  void TranslateCurrentRecord(bool& headerRead);
+  // After every record: a progress report per 5 percent.
+  void ReportProgress();
+  // The program end, `commtotal` and the writer's end.
+  void EndProgram();
+
+  // --- Shared record logic --------------------------------------------------
+  // A counted command; commtotal reports the count.
+  HRESULT StartCommand(std::u16string_view code);
+  HRESULT CancelCommand();
+  void TranslateTable();
+  void TranslateByDescriptor(const trdWordList& list);
+  void TranslatePPrint(const utlBstring& text);
+  void TranslateRecord(bool& headerRead);
+  void ReadMotion(bool& headerRead);
+  void ReadPoint();
+  void WriteMove(std::u16string_view code);
+  void WriteMotionLabel(std::u16string_view label);
+  void WriteDrillingCycle(int& remaining);
+  double AxisHeight(double value) const;
+  void ReadWorkplane(matWorkplane3D& workplane);
+  void WriteWorkplane(const matWorkplane3D& workplane, const WorkplaneNames& names, std::u16string_view target);
+
+  // Reports a reading error and raises it.
+  [[noreturn]] void Fail(int number, const char16_t* text, const char16_t* argument = nullptr);
+  void CheckDataWords(int expected);
+  bool IsEndRecord() const { return recordClass == 14000 && recordCode == 0; }
+
+  trdInfoOutput& output_;
+  const trdEncodingPolicy policy_;
+
+ private:
+  void TranslatePostprocessorWord(bool& headerRead);
+  void TranslateCoolant();
+  void TranslateSpindle();
+  void TranslateToolChange();
+  void TranslateCurve();
+  void TranslateFrom();
+  void TranslateToolpathOffset();
+  void TranslateMultiaxisState();
+  void TranslateUnits();
+  void TranslateWorkplane();
+  void TranslateCycle();
+  void AnnounceMode();
+  // Reads a word of the kind and writes it, typed, to the target.
+  void WriteWordTo(int kind, const utlBstring& name, std::u16string_view target);
+  void SkipWordsOfRecord(int count);
+  void FlushStoredText(const utlBstring& code, int type);
+  int PointSize() const { return 3 * (1 + (multiAxis ? 1 : 0) + (extraVector ? 1 : 0)); }
+
+  // Scratch texts, reused record after record.
+  utlBstring word_;
+  utlBstring handlerText_;
+};

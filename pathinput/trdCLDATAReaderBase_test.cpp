@@ -1,0 +1,231 @@
+// The record logic shared by the readers, driven through ASCII CLDATA:
+// the record loop, motion modes, drilling cycles, hand-coded records and
+// word handlers.
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "pathinput/testing/AsciiRun.h"
+#include "pathinput/testing/CldataText.h"
+
+namespace {
+
+using trdtest::A;
+using trdtest::AsciiRunner;
+using trdtest::CldataText;
+using trdtest::F;
+using trdtest::I;
+using trdtest::TextAt;
+
+CldataText Fedrat(double feed) {
+  CldataText text;
+  text.Record(2000, 1009, {F(feed), I(315)});
+  return text;
+}
+
+CldataText& Loadtl(CldataText& text, double number) {
+  return text.Record(2000, 1055, {F(number), I(0), F(10), I(0), F(6), I(0), F(0), F(0)});
+}
+
+TEST(ReaderLoop, AFileOfOnlyTheEndRecordIsAnEmptyProgram) {
+  AsciiRunner runner;
+  const auto run = runner.Read(CldataText().Fini().Text());
+  ASSERT_TRUE(run.completed);
+  EXPECT_EQ(run.listing,
+            "<PROGRAM xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" ver=\"3, 0\" commtotal=\"2\" multiaxis=\"0\" "
+            "units=\"\" name=\"\">\n  \n<PS/>\n<PE/>\n</PROGRAM>\n");
+  EXPECT_TRUE(run.messages.empty());
+}
+
+TEST(ReaderLoop, EveryTruncatedFileFailsWithAMessage) {
+  CldataText text = Fedrat(100);
+  text.Directive("TOOLPATH P").Record(2000, 1030, {I(89)}).Goto({1, 2, 3, 4, 5, 6}).Motion(5000, 6, {7, 8, 9});
+  text.Record(2000, 1054, {I(153), F(-5), F(1), F(0), F(50), F(0), F(2)}).Goto({1, 1, 0}).Fini();
+  const std::string& whole = text.Text();
+  const std::size_t lastSeparator = whole.rfind(';');
+  AsciiRunner runner;
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    // An exact-size copy: a read past its end is a memory error.
+    const std::vector<char> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+    const auto run = runner.Read(std::string_view(bytes.data(), bytes.size()));
+    EXPECT_EQ(run.completed, length > lastSeparator) << length;
+    if (!run.completed) {
+      ASSERT_FALSE(run.messages.empty()) << length;
+      EXPECT_EQ(run.messages.back().rfind("error -65", 0), 0u) << length << ": " << run.messages.back();
+      EXPECT_EQ(run.listing.find("<PE/>"), std::string::npos) << length;
+    }
+  }
+}
+
+TEST(ReaderLoop, ReportsProgressInStepsOfFivePercent) {
+  CldataText text;
+  for (int i = 0; i < 99; ++i) text.Record(2000, 5, {});
+  AsciiRunner runner;
+  const auto run = runner.Read(text.Fini().Text());
+  ASSERT_TRUE(run.completed);
+  // After each record the next header is read: positions 2 to 100 of 100.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {{2, 100}};
+  for (std::uint32_t position = 6; position < 100; position += 5) expected.emplace_back(position, 100);
+  EXPECT_EQ(run.progress, expected);
+}
+
+TEST(ReaderLoop, PollsForAStopBeforeEveryRecord) {
+  CldataText text = Fedrat(100);
+  text.Goto({1, 2, 3}).Record(2000, 5, {}).Goto({4, 5, 6}).Fini();
+  AsciiRunner runner;
+  const auto whole = runner.Read(text.Text());
+  EXPECT_EQ(whole.terminationChecks, 4);
+
+  const auto stopped = runner.Read(text.Text(), 3);
+  EXPECT_FALSE(stopped.completed);
+  EXPECT_EQ(stopped.commands, "PS FE MM LM");
+  ASSERT_EQ(stopped.messages.size(), 1u);
+  EXPECT_EQ(stopped.messages[0], "error 6219 CLDATA reading error!\\nProcessing has terminated");
+}
+
+TEST(ReaderLoop, EveryPassStartsFromTheSameState) {
+  // Workplanes, tool change, multi-axis state, motion mode and a pending
+  // cycle are all left behind by this file...
+  CldataText first;
+  first.Record(9000, 2, {I(1)});
+  first.Record(28000, 1, {I(0), I(0), F(5), F(0), F(0), F(0), F(1), F(0), F(-1), F(0), F(0), F(0), F(0), F(1),
+                           I(0), I(0), I(0)});
+  Loadtl(first, 1).Record(2000, 17, {});
+  first.Record(2000, 1054, {I(153), F(-5), F(1), F(0), F(50), F(0), F(2)}).Fini();
+  // ...and must not reach this one.
+  CldataText second;
+  Loadtl(second, 2).Record(2000, 1094, {F(3)});
+  second.Directive("TOOLPATH T").Record(2000, 1054, {I(153), F(-5), F(1), F(0), F(50), F(0), F(2)});
+  second.Goto({1, 2, 3}).Fini();
+
+  AsciiRunner fresh;
+  const auto expected = fresh.Read(second.Text());
+  AsciiRunner reused;
+  reused.Read(first.Text());
+  const auto again = reused.Read(second.Text());
+  EXPECT_EQ(again.listing, expected.listing);
+  EXPECT_EQ(TextAt(again.document, u"/PROGRAM/SY/RT"), "0");  // SZ 3 − Z 3 in the machine's own coordinates
+  EXPECT_EQ(again.commands, "PS LF TP MS SY CD CY MM BR MM EY PE");
+}
+
+struct MotionCase {
+  const char* what;
+  std::function<void(CldataText&)> records;
+  const char* commands;
+};
+
+TEST(Motion, TheModeDecidesTheCommands) {
+  const MotionCase cases[] = {
+      {"rapid applies to one motion record",
+       [](CldataText& t) { t.Record(2000, 5, {}).Goto({1, 1, 1, 2, 2, 2}).Goto({3, 3, 3}); },
+       "PS MM RM RM MM LM PE"},
+      {"a circle ends with EC", [](CldataText& t) {
+         t.Record(3000, 2, {I(0), I(0), I(0), I(0), I(0), F(0), F(0), F(0), F(0), F(0), F(1), F(5)});
+         t.Goto({1, 1, 0, 2, 2, 0});
+       },
+       "PS CI CM EC PE"},
+      {"continuations take the same code", [](CldataText& t) {
+         t.Record(2000, 1009, {F(100), I(315)}).Goto({1, 1, 1}).Motion(5000, 6, {2, 2, 2, 3, 3, 3});
+       },
+       "PS FE MM LM LM LM PE"},
+      {"a tool change makes the first move BR", [](CldataText& t) {
+         t.Record(2000, 1009, {F(100), I(315)});
+         Loadtl(t, 1).Goto({1, 1, 1, 2, 2, 2, 3, 3, 3});
+       },
+       "PS FE LF MM BR MM LM LM PE"},
+      {"a spline's points are SM", [](CldataText& t) {
+         t.Record(3000, 0, {I(0), I(0), I(0), I(3)}).Goto({1, 1, 1, 2, 2, 2});
+       },
+       "PS SB SM SM PE"},
+      {"position only writes no move", [](CldataText& t) { t.Record(2000, 17, {}).Goto({1, 1, 1, 2, 2, 2}); }, "PS PE"},
+      {"a motion before any mode is linear", [](CldataText& t) { t.Goto({1, 1, 1}); }, "PS MM LM PE"},
+      {"a stray continuation of class 32000 is read as its motion",
+       [](CldataText& t) { t.Motion(32000, 6, {1, 1, 1, 0, 0, 1}); }, "PS MM LM PE"},
+  };
+  for (const MotionCase& c : cases) {
+    CldataText text;
+    c.records(text);
+    AsciiRunner runner;
+    const auto run = runner.Read(text.Fini().Text());
+    EXPECT_TRUE(run.completed) << c.what << ": " << (run.messages.empty() ? "" : run.messages.back());
+    EXPECT_EQ(run.commands, c.commands) << c.what;
+  }
+}
+
+TEST(Motion, PositionOnlyMovesTheCurrentPoint) {
+  CldataText text;
+  text.Record(2000, 17, {}).Goto({7, 8, 9});
+  text.Record(3000, 2, {I(0), I(0), I(0), I(0), I(0), F(0), F(0), F(0), F(0), F(0), F(1), F(5)}).Fini();
+  AsciiRunner runner;
+  const auto run = runner.Read(text.Text());
+  EXPECT_EQ(TextAt(run.document, u"/PROGRAM/CI/XB"), "7");
+  EXPECT_EQ(TextAt(run.document, u"/PROGRAM/CI/ZB"), "9");
+}
+
+TEST(Motion, MultiAxisPointsCarryTheToolAxis) {
+  CldataText text = Fedrat(100);
+  text.Record(9000, 2, {I(1)}).Goto({1, 2, 3, 0, 0.6, 0.8}).Fini();
+  AsciiRunner runner;
+  const auto run = runner.Read(text.Text());
+  EXPECT_EQ(run.commands, "PS FE MN MM LM PE");
+  EXPECT_EQ(TextAt(run.document, u"/PROGRAM/LM/KT"), "0.80000000000000004441");
+}
+
+TEST(DrillingCycle, TakesItsValuesFromTheCycleRecordAndTheStores) {
+  CldataText text;
+  text.Record(29000, 0, {I(11), A("DQ"), F(3)});  // DQ: for the first cycle only
+  text.Record(29000, 0, {I(6), A("HT"), F(1.5)});  // HT: for every cycle
+  // Nine words: code, depth, three words up to DT, then the last four.
+  const std::initializer_list<std::string> cycle = {I(153), F(-8), F(1), F(2), F(4), F(0), F(90), F(0), F(2)};
+  text.Record(2000, 1054, cycle).Goto({10, 10, 5, 20, 10, 5, 30, 10, 5});
+  text.Record(2000, 1054, cycle).Goto({40, 10, 5});
+  text.Record(2000, 1054, {I(168), F(-8), F(0), F(90), F(0), F(2)}).Goto({50, 10, 5}).Fini();
+  AsciiRunner runner;
+  const auto run = runner.Read(text.Text());
+  ASSERT_TRUE(run.completed) << run.messages.back();
+  EXPECT_EQ(run.commands, "PS SY CD CY MM CY CY EY SY CD CY MM EY SY CT CY MM EY PE");
+  const qvxml::Document& doc = run.document;
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[1]/DQ"), "3");
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[2]/DQ"), "4");  // nine words less five
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[2]/HT"), "1.5");
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[1]/BT"), "3.5");  // Z of the first hole above the hole top
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[1]/DI"), "-11.5");
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[1]/DT"), "4");
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[1]/CF"), "90");
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[1]/CP"), "2");
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/CD[1]/X"), "10");
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[3]/PT"), "0");  // tapping always writes PT
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[1]/PT"), "(none)");
+}
+
+TEST(HandCoded, ToolChangesAndToolpathOffsets) {
+  CldataText text;
+  Loadtl(text, 1);
+  Loadtl(text, 2).Record(2000, 1031, {F(900), I(0), I(59), I(0), I(0), I(0), F(2), I(0), I(0)});
+  text.Directive("TOOLPATH P");
+  text.Record(6000, 5, {I(0), I(0), F(12)});
+  text.Record(6000, 4, {I(0), I(0), F(10)}).Record(6000, 5, {I(0), I(0), F(12)}).Fini();
+  AsciiRunner runner;
+  const auto run = runner.Read(text.Text());
+  EXPECT_EQ(run.commands, "PS LF LT ON TP PE");
+  EXPECT_EQ(TextAt(run.document, u"/PROGRAM/LT/TI"), "+0.200000000E+01");
+  EXPECT_EQ(TextAt(run.document, u"/PROGRAM/ON/SE"), "CCW");
+  EXPECT_EQ(TextAt(run.document, u"/PROGRAM/TP/OT[1]"), "12");
+  EXPECT_EQ(TextAt(run.document, u"/PROGRAM/TP/OT[2]"), "11");
+}
+
+TEST(WordHandlers, CancellingHandlersKeepTheCommandsLaterValuesTarget) {
+  CldataText text;
+  text.Directive("TOOLPATH P");
+  text.Record(29000, 0, {I(21), A("X"), F(0)});  // the TP stays
+  text.Record(2000, 1009, {F(100), I(315)});
+  text.Record(29000, 0, {I(21), A("X"), F(0)});  // the FE is withdrawn
+  text.Record(2000, 1007, {I(72)}).Fini();        // so is the CC the record starts
+  AsciiRunner runner;
+  const auto run = runner.Read(text.Text());
+  EXPECT_EQ(run.commands, "PS TP ST ST FC PE");
+  EXPECT_EQ(TextAt(run.document, u"/PROGRAM/ST/ST"), "Expanded drilling cycle follows");
+  EXPECT_NE(run.listing.find("commtotal=\"6\""), std::string::npos) << run.listing;
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "pathinput/trdCLDATAReaderData.h"
+
+void trdCLDATAReaderData::Reset() {
+  wordCount = 0;
+  recordClass = recordCode = sequenceNumber = 0;
+  versionWrittenToProgramStart = false;
+  commandCount = 0;
+  motionMode = kMotionNone;
+  multiAxis = false;
+  modeAnnounced = true;
+  position = trdPosition();
+  fromPosition = trdPosition();
+  // A new pass or file starts in the machine's own coordinates, with no tool
+  // change and no cycle pending from the run before.
+  cycle.Reset();
+  baseWorkplane.SetIdentity();
+  currentWorkplane.SetIdentity();
+  toolpathStarted = false;
+  firstToolChange = true;
+  toolChanged = false;
+  baseWorkplaneWritten = false;
+  otOffset = szValue = 0.0;
+  extraVector = false;
+  totalRecords = 0;
+  found = nullptr;
+  progressPercent = 0.0;
+  cycleCommandCode.clear();
+  toolChangeCode.clear();
+}
+
+void trdCLDATAReaderData::ClearNamedValues() {
+  numberStore.clear();
+  textStore.clear();
+  integerStore.clear();
+}

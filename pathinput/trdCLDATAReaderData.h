@@ -1,0 +1,90 @@
+#pragma once
+// The state of one reading pass: where the reader stands in the mapped file,
+// the current record, what earlier records left for later ones (motion mode,
+// position, workplanes, tool and cycle data, named values) and the writer
+// that receives the program model.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "engine/foundation/geometry/matVector3D.h"
+#include "engine/foundation/geometry/matWorkplane3D.h"
+#include "engine/foundation/util/utlBstring.h"
+#include "engine/foundation/util/utlSafePointer.h"
+#include "pathinput/trdDrillingCycleHelper.h"
+
+class trdRecordDescriptor;
+class trdRecordMap;
+class trdXMLWriterBase;
+
+// Motion kinds left by one record for the motion records that follow.
+enum trdMotionMode : std::int32_t {
+  kMotionNone = 0,
+  kMotionRapid = 2,
+  kMotionLinear = 3,
+  kMotionPositionOnly = 4,
+  kMotionCircle = 5,
+  kMotionDrillingCycle = 6,
+  kMotionSpline = 7,
+};
+
+// A point of a motion: tool tip, tool axis and the further vector of the
+// records that carry one.
+struct trdPosition {
+  matVector3D point;
+  matVector3D axis;
+  matVector3D extra;
+};
+
+class trdCLDATAReaderData {
+ public:
+  trdCLDATAReaderData() { Reset(); }
+  virtual ~trdCLDATAReaderData() = default;
+
+  // Back to the state of a new pass. The version text, the writer, the
+  // record map and the named-value stores stay.
+  void Reset();
+  // Empties the three named-value stores.
+  void ClearNamedValues();
+
+  // The mapped file.
+  const char* start = nullptr;
+  const char* cursor = nullptr;
+  const char* end = nullptr;
+  std::size_t fileSize = 0;
+
+  // The current record, as its encoding states it.
+  std::int16_t wordCount = 0;
+  std::int32_t recordClass = 0;
+  std::int32_t recordCode = 0;
+  std::int32_t sequenceNumber = 0;
+
+  bool versionWrittenToProgramStart = false;  // the first CODEBASE also went to PS
+  std::int32_t commandCount = 0;
+  std::int32_t motionMode = kMotionNone;
+  bool multiAxis = false;
+  bool modeAnnounced = true;
+  trdPosition position;
+  trdPosition fromPosition;
+  trdDrillingCycleHelper cycle;
+  matWorkplane3D baseWorkplane;
+  matWorkplane3D currentWorkplane;
+  bool toolpathStarted = false;
+  bool firstToolChange = true;
+  bool toolChanged = false;
+  bool baseWorkplaneWritten = false;
+  double otOffset = 0.0;
+  double szValue = 0.0;
+  bool extraVector = false;
+  std::int32_t totalRecords = 0;
+  utlBstring versionText;
+  const trdRecordDescriptor* found = nullptr;
+  double progressPercent = 0.0;
+  std::map<utlBstring, double> numberStore;
+  std::map<utlBstring, utlBstring> textStore;
+  std::map<utlBstring, std::int32_t> integerStore;
+  utlBstring cycleCommandCode;
+  utlBstring toolChangeCode;
+  utlSafePointer<trdXMLWriterBase> writer;
+  const trdRecordMap* recordMap = nullptr;
+};

@@ -1,0 +1,83 @@
+// Directive lines (the text of record 2000/1079): toolpath values, the start
+// of a toolpath, records to ignore; any other text is printed (PP).
+#include <array>
+
+#include "pathinput/trdCLDATAReaderBase.h"
+#include "pathinput/trdMessages.h"
+#include "pathinput/trdNumbers.h"
+
+namespace {
+
+// The first tokens of a text, separated by runs of spaces.
+struct Tokens {
+  static constexpr std::size_t kKept = 4;
+  std::array<std::u16string_view, kKept> token{};
+  std::size_t count = 0;
+
+  explicit Tokens(std::u16string_view text) {
+    std::size_t i = 0;
+    while (count < kKept) {
+      while (i < text.size() && text[i] == u' ') ++i;
+      if (i >= text.size()) break;
+      const std::size_t start = i;
+      while (i < text.size() && text[i] != u' ') ++i;
+      token[count++] = text.substr(start, i - start);
+    }
+  }
+  bool Has(std::size_t index) const { return index < count; }
+  std::u16string_view At(std::size_t index) const { return Has(index) ? token[index] : std::u16string_view(); }
+};
+
+}  // namespace
+
+void trdCLDATAReaderBase::TranslatePPrint(const utlBstring& text) {
+  const Tokens tokens(text);
+  const std::u16string_view keyword = tokens.At(0);
+  auto require = [&](std::size_t index) {
+    if (!tokens.Has(index)) Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
+    return tokens.At(index);
+  };
+
+  if (keyword == u"FEDRAT") {
+    const std::u16string_view rapid = require(1), plunge = require(2), cutting = require(3);
+    writer->AddRealText(u"RS", rapid, u"TP");
+    writer->AddRealText(u"RP", plunge, u"TP");
+    writer->AddRealText(u"RC", cutting, u"TP");
+  } else if (keyword == u"CODEBASE") {
+    const std::u16string_view version = require(1);
+    if (toolpathStarted) writer->AddRealText(u"VE", version, u"TP");
+    else SetNamedText(u"VE", utlBstring(version));
+    if (!versionWrittenToProgramStart) {
+      versionWrittenToProgramStart = true;
+      writer->AddRealText(u"VE", version, u"PS");
+    }
+  } else if (keyword == u"IGNORE") {
+    SkipRecords(trdParseInteger(require(2)));
+  } else if (keyword == u"HOLETOP") {
+    require(1);
+  } else if (keyword == u"CUTTIM") {
+    writer->AddRealText(u"TM", tokens.At(1), u"TP");
+  } else if (keyword == u"CUTLEN") {
+    writer->AddRealText(u"CL", tokens.At(1), u"TP");
+  } else if (keyword == u"DRILLDWELL") {
+    SetNamedNumber(u"DW", trdParseReal(tokens.At(1)));
+  } else if (keyword == u"TOOLPATH") {
+    toolpathStarted = true;
+    const std::size_t space = text.find(u' ');
+    const std::u16string_view name =
+        space == utlBstring::npos ? std::u16string_view(text) : std::u16string_view(text).substr(space + 1);
+    StartCommand(u"TP");
+    writer->AddString(u"TP", name, {});
+    FlushStoredText(u"SF", kValueString);
+    FlushStoredText(u"VE", kValueReal);
+  } else {
+    StartCommand(u"PP");
+    writer->AddString(u"PP", text, {});
+  }
+}
+
+void trdCLDATAReaderBase::FlushStoredText(const utlBstring& code, int type) {
+  bool stored = false;
+  const utlBstring value = GetNamedText(code, true, &stored);
+  if (stored) writer->AddTypedParameter(code, value, type, {});
+}

@@ -1,0 +1,233 @@
+// Motion records with their continuations, and drilling cycles: the CYCLE
+// record keeps a cycle pending, the next motion writes it with its holes.
+#include "pathinput/trdCLDATAReaderBase.h"
+#include "pathinput/trdMessages.h"
+#include "pathinput/trdNumbers.h"
+
+namespace {
+
+bool IsMotionClass(std::int32_t recordClass) { return recordClass == 5000 || recordClass == 32000; }
+constexpr std::int32_t kContinuation = 6;
+
+}  // namespace
+
+void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
+  if (toolpathStarted) {
+    toolpathStarted = false;
+    StartCommand(u"MS");
+  }
+  SkipWordsOfRecord(2);
+  int remaining = DataWordCount() - 2;
+
+  std::u16string_view label;
+  std::u16string_view moveCode;
+  bool writeLast = true;
+  bool toolChangePrelude = false;
+  switch (motionMode) {
+    case kMotionRapid:
+      label = u"RAP";
+      moveCode = u"RM";
+      break;
+    case kMotionPositionOnly:
+      writeLast = false;
+      break;
+    case kMotionCircle:
+      moveCode = u"CM";
+      toolChangePrelude = true;
+      break;
+    case kMotionDrillingCycle:
+      label = u"LIN";
+      moveCode = u"CY";
+      WriteDrillingCycle(remaining);
+      toolChangePrelude = true;
+      break;
+    case kMotionSpline:
+      moveCode = u"SM";
+      toolChangePrelude = true;
+      break;
+    default:
+      // Linear, and also before any RAPID, FEDRAT or curve record: a move is
+      // never left out for want of a mode.
+      label = u"LIN";
+      moveCode = u"LM";
+      break;
+  }
+  if (toolChangePrelude && toolChanged) {
+    WriteMotionLabel(u"LIN");
+    WriteMove(u"BR");
+    toolChanged = false;
+  }
+  WriteMotionLabel(label);
+
+  recordCode = kContinuation;
+  while (IsMotionClass(recordClass) && recordCode == kContinuation) {
+    const int pointSize = PointSize();
+    while (remaining > pointSize) {
+      ReadPoint();
+      if (toolChanged) {
+        WriteMove(u"BR");
+        WriteMotionLabel(label);
+        toolChanged = false;
+      } else {
+        WriteMove(moveCode);
+      }
+      remaining -= pointSize;
+    }
+    // The last point's command depends on the record that follows.
+    bool held = false;
+    if (remaining == pointSize) {
+      ReadPoint();
+      remaining -= pointSize;
+      held = true;
+    }
+    if (policy_.checksWordCounts && remaining != 0 && wordCount != 2)
+      Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
+
+    ReadLookAheadHeader();
+    remaining = DataWordCount() - 2;
+    const bool continues = IsMotionClass(recordClass) && recordCode == kContinuation;
+    if (continues) SkipWordsOfRecord(2);
+    else if (motionMode == kMotionCircle) moveCode = u"EC";
+    if (toolChanged) {
+      moveCode = u"BR";
+      toolChanged = false;
+    }
+    if (held && writeLast) WriteMove(moveCode);
+    if (!continues) EndLookAhead();
+  }
+  if (motionMode == kMotionDrillingCycle) StartCommand(u"EY");
+  motionMode = kMotionLinear;
+  headerRead = true;
+}
+
+void trdCLDATAReaderBase::ReadPoint() {
+  position.point.x = ReadReal();
+  position.point.y = ReadReal();
+  position.point.z = ReadReal();
+  if (multiAxis) {
+    position.axis.x = ReadReal();
+    position.axis.y = ReadReal();
+    position.axis.z = ReadReal();
+  }
+  if (extraVector) {
+    position.extra.x = ReadReal();
+    position.extra.y = ReadReal();
+    position.extra.z = ReadReal();
+  }
+}
+
+void trdCLDATAReaderBase::WriteMove(std::u16string_view code) {
+  // A mode without a move code (position only) writes nothing.
+  if (code.empty()) return;
+  StartCommand(code);
+  writer->AddReal(u"X", position.point.x, {});
+  writer->AddReal(u"Y", position.point.y, {});
+  writer->AddReal(u"Z", position.point.z, {});
+  if (multiAxis) {
+    writer->AddReal(u"IT", position.axis.x, {});
+    writer->AddReal(u"JT", position.axis.y, {});
+    writer->AddReal(u"KT", position.axis.z, {});
+  }
+  if (extraVector) {
+    writer->AddReal(u"NX", position.extra.x, {});
+    writer->AddReal(u"NY", position.extra.y, {});
+    writer->AddReal(u"NZ", position.extra.z, {});
+  }
+}
+
+void trdCLDATAReaderBase::WriteMotionLabel(std::u16string_view label) {
+  if (label.empty()) return;
+  StartCommand(u"MM");
+  writer->AddString(u"MM", label, {});
+}
+
+double trdCLDATAReaderBase::AxisHeight(double value) const {
+  matVector3D axis = position.axis;
+  if (axis.IsZero(matZeroTolerance)) axis = matVector3D(0.0, 0.0, 1.0);
+  return position.point.Dot(axis) / axis.Length() - value;
+}
+
+void trdCLDATAReaderBase::TranslateCycle() {
+  const int words = DataWordCount();
+  // Code, depth and the four closing words at least.
+  if (words < 6) Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
+  const std::int32_t number = ReadWordAsInteger(word_);
+  const utlBstring numberText = utlBstring::FromInt(number);
+  if (!trdDrillingCycleHelper::CycleCommandCode(number, cycleCommandCode))
+    Fail(trdMessages::kUnknownCycle, trdMessages::kUnknownCycleText, numberText.c_str());
+  if (!trdDrillingCycleHelper::CycleTypeName(number, cycle.cycleTypeName))
+    Fail(trdMessages::kUnknownCycle, trdMessages::kUnknownCycleText, numberText.c_str());
+
+  cycle.holeTop = GetNamedNumber(u"HT");
+  cycle.fd = ReadWordAsReal(word_);
+  double last = cycle.fd;
+  for (int word = 3; word <= words - 4; ++word) last = ReadWordAsReal(word_);
+  cycle.dt = last;
+  cycle.pd = GetNamedNumber(u"PD", false, &cycle.pdGiven);
+  cycle.mp = GetNamedNumber(u"MP", false, &cycle.mpGiven);
+  bool dqGiven = false;
+  const double dq = GetNamedNumber(u"DQ", true, &dqGiven);
+  cycle.dq = dqGiven ? trdTruncateToInt32(dq) : words - 5;
+  cycle.hd = GetNamedNumber(u"HD");
+  cycle.ht = GetNamedNumber(u"HT");
+  ReadWordAsReal(word_);
+  cycle.cf = ReadWordAsReal(word_);
+  if (cycleCommandCode == u"CT" || cycleCommandCode == u"CA") {
+    cycle.pt = GetNamedNumber(u"PT");
+    cycle.ptGiven = true;
+  }
+  cycle.dw = GetNamedNumber(u"DW");
+  cycle.rf = GetNamedNumber(u"RF", false, &cycle.rfGiven);
+  cycle.re = GetNamedNumber(u"RE", false, &cycle.reGiven);
+  cycle.du = GetNamedNumber(u"DU", false, &cycle.duGiven);
+  ReadWordAsReal(word_);
+  cycle.cp = ReadWordAsReal(word_);
+  cycle.fc = GetNamedText(u"FC", false, &cycle.fcGiven);
+  motionMode = kMotionDrillingCycle;
+}
+
+void trdCLDATAReaderBase::WriteDrillingCycle(int& remaining) {
+  bool pointRead = false;
+  if (remaining >= PointSize()) {
+    ReadPoint();
+    remaining -= PointSize();
+    pointRead = true;
+  }
+  StartCommand(u"SY");
+  writer->AddString(u"SJ", cycle.cycleTypeName, {});
+  const double holeTop = AxisHeight(cycle.holeTop);
+  if (cycle.di == trdDrillingCycleHelper::kUnsetDepth) cycle.di = cycle.fd - holeTop;
+
+  auto real = [this](const char16_t* name, double value) { writer->AddReal(name, value, {}); };
+  auto optional = [&](const char16_t* name, bool given, double value) {
+    if (given) real(name, value);
+  };
+  real(u"DI", cycle.di);
+  optional(u"PD", cycle.pdGiven, cycle.pd);
+  optional(u"MP", cycle.mpGiven, cycle.mp);
+  writer->AddInteger(u"DQ", cycle.dq, {});
+  real(u"HD", cycle.hd);
+  real(u"HT", cycle.ht);
+  real(u"BT", holeTop);
+  optional(u"PT", cycle.ptGiven, cycle.pt);
+  real(u"CF", cycle.cf);
+  real(u"DW", cycle.dw);
+  optional(u"RF", cycle.rfGiven, cycle.rf);
+  optional(u"RE", cycle.reGiven, cycle.re);
+  optional(u"DU", cycle.duGiven, cycle.du);
+  real(u"CP", cycle.cp);
+  real(u"DT", cycle.dt);
+  real(u"FD", cycle.fd);
+  real(u"RT", szValue - currentWorkplane.PointToLocal(position.point).z);
+  if (cycle.fcGiven) writer->AddString(u"FC", cycle.fc, {});
+
+  if (!cycleCommandCode.empty()) StartCommand(cycleCommandCode);
+  if (pointRead) WriteMove(u"CY");
+  cycle.Reset();
+  if (!cycleCommandCode.empty()) {
+    writer->AddReal(u"X", position.point.x, cycleCommandCode);
+    writer->AddReal(u"Y", position.point.y, cycleCommandCode);
+    writer->AddReal(u"Z", position.point.z, cycleCommandCode);
+    cycleCommandCode.clear();
+  }
+}

@@ -1,0 +1,320 @@
+// The records translated by hand: motion starts, feed, spindle, coolant,
+// part name, tool change, curves, offsets, units, multi-axis state and
+// workplanes. Motion and drilling cycles are in trdCLDATAReaderMotion.cpp.
+#include <array>
+
+#include "pathinput/trdCLDATAReaderBase.h"
+#include "pathinput/trdMessages.h"
+#include "pathinput/trdNumbers.h"
+
+namespace {
+
+struct Coolant {
+  std::int32_t word;
+  const char16_t* command;
+  const char16_t* value;
+};
+
+constexpr std::array<Coolant, 8> kCoolants = {{
+    {71, u"CO", u"ON"},
+    {72, u"CR", u"OFF"},
+    {89, u"CO", u"FLOOD"},
+    {90, u"CO", u"MIST"},
+    {91, u"CO", u"TAPPING"},
+    {92, u"CO", u"THROUGH"},
+    {93, u"CO", u"AIR"},
+    {94, u"CO", u"DOUBLE"},
+}};
+
+constexpr int kUnitsMillimetre = 171;
+constexpr int kUnitsInch = 173;
+constexpr int kSpindleCounterClockwise = 59;
+constexpr int kSpindleClockwise = 60;
+constexpr int kWorkplaneWords = 17;
+// Origin, then the nine axis values, of the first workplane (into PS) and of
+// a toolpath's workplane (into TP).
+constexpr trdCLDATAReaderBase::WorkplaneNames kBaseWorkplaneNames = {
+    u"UX", u"UY", u"UZ", u"U1", u"U2", u"U3", u"U4", u"U5", u"U6", u"U7", u"U8", u"U9"};
+constexpr trdCLDATAReaderBase::WorkplaneNames kToolpathWorkplaneNames = {
+    u"XO", u"YO", u"ZO", u"O1", u"O2", u"O3", u"O4", u"O5", u"O6", u"O7", u"O8", u"O9"};
+
+}  // namespace
+
+void trdCLDATAReaderBase::TranslateRecord(bool& headerRead) {
+  if (recordClass == 5000 && recordCode != 3) AnnounceMode();
+  switch (recordClass) {
+    case 2000:
+      TranslatePostprocessorWord(headerRead);
+      break;
+    case 3000:
+      TranslateCurve();
+      break;
+    case 5000:
+      if (recordCode == 3) {
+        TranslateFrom();
+      } else if (recordCode == 5) {
+        extraVector = false;
+        ReadMotion(headerRead);
+      } else if (recordCode == 6) {
+        Fail(trdMessages::kUnexpectedCont, trdMessages::kUnexpectedContText);
+      }
+      break;
+    case 6000:
+      TranslateToolpathOffset();
+      break;
+    case 9000:
+      if (recordCode == 2) TranslateMultiaxisState();
+      else if (recordCode == 9) TranslateUnits();
+      break;
+    case 28000:
+      TranslateWorkplane();
+      break;
+    case 32000:
+      // A continuation that stands alone is read as the motion it continues.
+      if (recordCode == 5 || recordCode == 6) {
+        extraVector = true;
+        ReadMotion(headerRead);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void trdCLDATAReaderBase::AnnounceMode() {
+  if (modeAnnounced) return;
+  StartCommand(multiAxis ? u"MN" : u"MF");
+  modeAnnounced = true;
+}
+
+void trdCLDATAReaderBase::SkipWordsOfRecord(int count) {
+  for (int i = 0; i < count; ++i) SkipWord();
+}
+
+void trdCLDATAReaderBase::TranslatePostprocessorWord(bool& headerRead) {
+  switch (recordCode) {
+    case 5:  // RAPID
+      CheckDataWords(0);
+      motionMode = kMotionRapid;
+      break;
+    case 17:
+      motionMode = kMotionPositionOnly;
+      break;
+    case 1009:  // FEDRAT
+      CheckDataWords(2);
+      ReadWordAsReal(word_);
+      StartCommand(u"FE");
+      writer->AddRealText(u"F", word_, {});
+      motionMode = kMotionLinear;
+      break;
+    case 1030:
+      TranslateCoolant();
+      break;
+    case 1031:
+      TranslateSpindle();
+      break;
+    case 1045:  // PARTNO
+      ReadWordAsText(word_);
+      writer->SetRootAttribute(u"name", word_);
+      break;
+    case 1054:
+      TranslateCycle();
+      break;
+    case 1055:
+      TranslateToolChange();
+      break;
+    case 1079:  // directive
+      SkipWord();
+      ReadWordAsText(handlerText_);
+      TranslatePPrint(handlerText_);
+      break;
+    case 1094:
+      CheckDataWords(1);
+      szValue = ReadWordAsReal(word_);
+      writer->AddReal(u"SZ", szValue, u"TP");
+      break;
+    default:
+      break;
+  }
+}
+
+void trdCLDATAReaderBase::TranslateCoolant() {
+  CheckDataWords(1);
+  const std::int32_t word = ReadWordAsInteger(word_);
+  for (const Coolant& coolant : kCoolants) {
+    if (coolant.word != word) continue;
+    StartCommand(coolant.command);
+    writer->AddString(u"CO", coolant.value, {});
+    return;
+  }
+  Fail(trdMessages::kUnknownCoolant, trdMessages::kUnknownCoolantText, word_.c_str());
+}
+
+void trdCLDATAReaderBase::TranslateSpindle() {
+  const int words = DataWordCount();
+  if (words == 1) {
+    SkipWord();
+    StartCommand(u"OF");
+    writer->AddString(u"SE", u"OFF", {});
+  } else if (words == 9) {
+    StartCommand(u"ON");
+    ReadWordAsReal(word_);
+    writer->AddRealText(u"S", word_, {});
+    SkipWord();
+    const std::int32_t direction = ReadWordAsInteger(word_);
+    if (direction == kSpindleCounterClockwise) writer->AddString(u"SE", u"CCW", {});
+    else if (direction == kSpindleClockwise) writer->AddString(u"SE", u"CW", {});
+    else Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
+    SkipWordsOfRecord(3);
+    ReadWordAsReal(word_);
+    writer->AddRealText(u"TI", word_, toolChangeCode);
+    SkipWordsOfRecord(2);
+  } else if (policy_.checksWordCounts) {
+    Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
+  }
+}
+
+void trdCLDATAReaderBase::TranslateToolChange() {
+  if (firstToolChange) {
+    toolChangeCode = u"LF";
+    firstToolChange = false;
+  } else {
+    toolChangeCode = u"LT";
+  }
+  StartCommand(toolChangeCode);
+  toolChanged = true;
+
+  // Words 1 to 8: number, then three values each followed by an unused word,
+  // then two more values.
+  static constexpr std::array<const char16_t*, 8> kToolWords = {u"TN", nullptr, u"TX", nullptr,
+                                                                u"TD", nullptr, u"TB", u"TR"};
+  for (const char16_t* name : kToolWords) {
+    if (!name) {
+      SkipWord();
+      continue;
+    }
+    ReadWordAsReal(word_);
+    writer->AddRealText(name, word_, {});
+  }
+  writer->AddString(u"TT", GetNamedText(u"TT"), {});
+  for (const char16_t* name : {u"TL", u"RL", u"TF", u"RO", u"RX", u"RY", u"TE", u"SQ"})
+    writer->AddReal(name, GetNamedNumber(name), {});
+  if (DataWordCount() > 8) {
+    SkipWord();
+    ReadWordAsText(word_);
+    writer->AddString(u"TS", word_, {});
+  }
+}
+
+void trdCLDATAReaderBase::TranslateCurve() {
+  if (recordCode == 0) {  // spline start
+    CheckDataWords(4);
+    SkipWordsOfRecord(3);
+    ReadWordAsInteger(word_);
+    StartCommand(u"SB");
+    writer->AddIntegerText(u"SO", word_, {});
+    motionMode = kMotionSpline;
+  } else if (recordCode == 2) {  // circle
+    StartCommand(u"CI");
+    CheckDataWords(12);
+    SkipWordsOfRecord(5);
+    writer->AddReal(u"XB", position.point.x, {});
+    writer->AddReal(u"YB", position.point.y, {});
+    writer->AddReal(u"ZB", position.point.z, {});
+    for (const char16_t* name : {u"I", u"J", u"K", u"XA", u"YA", u"ZA", u"RD"}) {
+      ReadWordAsReal(word_);
+      writer->AddRealText(name, word_, {});
+    }
+    motionMode = kMotionCircle;
+  }
+}
+
+void trdCLDATAReaderBase::TranslateFrom() {
+  StartCommand(u"FR");
+  CheckDataWords(multiAxis ? 8 : 5);
+  SkipWordsOfRecord(2);
+  static constexpr std::array<const char16_t*, 6> kNames = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
+  if (policy_.fromReadsMotionPoint) {
+    ReadPoint();
+    const double values[6] = {position.point.x, position.point.y, position.point.z,
+                              position.axis.x,  position.axis.y,  position.axis.z};
+    for (int i = 0; i < (multiAxis ? 6 : 3); ++i) writer->AddReal(kNames[i], values[i], u"PS");
+  } else {
+    double values[6] = {};
+    for (int i = 0; i < (multiAxis ? 6 : 3); ++i) {
+      values[i] = ReadWordAsReal(word_);
+      writer->AddRealText(kNames[i], word_, u"PS");
+    }
+    position.point = matVector3D(values[0], values[1], values[2]);
+    if (multiAxis) position.axis = matVector3D(values[3], values[4], values[5]);
+  }
+  fromPosition = position;
+  if (multiAxis) writer->SetRootAttribute(u"multiaxis", u"1");
+}
+
+void trdCLDATAReaderBase::TranslateToolpathOffset() {
+  if (recordCode != 4 && recordCode != 5) return;
+  CheckDataWords(3);
+  SkipWordsOfRecord(2);
+  double value = ReadWordAsReal(word_);
+  if (recordCode == 4) {
+    otOffset = value;
+    return;
+  }
+  if (otOffset > 0.0) value = (value + otOffset) * 0.5;
+  writer->AddReal(u"OT", value, u"TP");
+}
+
+void trdCLDATAReaderBase::TranslateMultiaxisState() {
+  CheckDataWords(1);
+  const bool on = ReadWordAsInteger(word_) != 0;
+  if (on == multiAxis) return;
+  multiAxis = on;
+  // Changed twice before the next motion, the mode needs no announcement.
+  modeAnnounced = !modeAnnounced;
+}
+
+void trdCLDATAReaderBase::TranslateUnits() {
+  CheckDataWords(2);
+  const std::int32_t units = ReadWordAsInteger(word_);
+  if (units == kUnitsMillimetre) writer->SetRootAttribute(u"units", u"MM");
+  else if (units == kUnitsInch) writer->SetRootAttribute(u"units", u"INCH");
+  else Fail(trdMessages::kUnknownUnits, trdMessages::kUnknownUnitsText, word_.c_str());
+  SkipWord();
+}
+
+void trdCLDATAReaderBase::ReadWorkplane(matWorkplane3D& workplane) {
+  SkipWordsOfRecord(2);
+  for (double* value : {&workplane.origin.x, &workplane.origin.y, &workplane.origin.z}) *value = ReadWordAsReal(word_);
+  for (double& value : workplane.axes.m) value = ReadWordAsReal(word_);
+  SkipWordsOfRecord(3);
+}
+
+void trdCLDATAReaderBase::TranslateWorkplane() {
+  if (recordCode != 1 && recordCode != 2) return;
+  CheckDataWords(kWorkplaneWords);
+  if (recordCode == 1) {
+    if (baseWorkplaneWritten) {
+      SkipWordsOfRecord(kWorkplaneWords);
+      return;
+    }
+    baseWorkplaneWritten = true;
+    ReadWorkplane(baseWorkplane);
+    WriteWorkplane(baseWorkplane, kBaseWorkplaneNames, u"PS");
+    return;
+  }
+  ReadWorkplane(currentWorkplane);
+  // Expressed in the base workplane.
+  currentWorkplane.Set(baseWorkplane.PointToLocal(currentWorkplane.origin),
+                       currentWorkplane.axes * baseWorkplane.axes.Transpose());
+  AnnounceMode();
+  StartCommand(u"OW");
+  WriteWorkplane(currentWorkplane, kToolpathWorkplaneNames, u"TP");
+}
+
+void trdCLDATAReaderBase::WriteWorkplane(const matWorkplane3D& workplane, const WorkplaneNames& names,
+                                         std::u16string_view target) {
+  const matVector3D& o = workplane.origin;
+  for (std::size_t i = 0; i < 3; ++i) writer->AddReal(names[i], i == 0 ? o.x : i == 1 ? o.y : o.z, target);
+  for (std::size_t i = 0; i < 9; ++i) writer->AddReal(names[3 + i], workplane.axes.m[i], target);
+}

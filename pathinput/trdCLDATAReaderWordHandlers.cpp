@@ -1,0 +1,157 @@
+// The word handlers that record-map descriptors name, and the named-value
+// stores through which one record leaves values for a later one.
+#include "pathinput/trdCLDATAReaderBase.h"
+#include "pathinput/trdNumbers.h"
+
+namespace {
+
+bool IsWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+std::u16string_view Trim(std::u16string_view text) {
+  while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A handler's string runs over the words its record's lists leave to it.
+constexpr int kRestOfRecord = -1;
+
+}  // namespace
+
+void trdCLDATAReaderBase::StoreCycleReal(int, const utlBstring&) { cycle.di = ReadReal(); }
+
+void trdCLDATAReaderBase::MarkExpandedCycle(int, const utlBstring&) {
+  if (policy_.cancelsBeforeExpandedCycle) CancelCommand();
+  SkipWords(1);
+  StartCommand(u"ST");
+  writer->AddString(u"ST", u"Expanded drilling cycle follows", {});
+}
+
+void trdCLDATAReaderBase::StartCompensationOff(int, const utlBstring&) {
+  CancelCommand();
+  StartCommand(u"FC");
+  writer->AddString(u"CU", u"OFF", {});
+}
+
+void trdCLDATAReaderBase::StoreNamedValue(int kind, const utlBstring& name) {
+  switch (kind) {
+    case kWordInteger:
+      SetNamedInteger(name, ReadInteger());
+      break;
+    case kWordString:
+      ReadString(handlerText_, kRestOfRecord);
+      SetNamedText(name, handlerText_);
+      break;
+    case kWordReal:
+      SetNamedNumber(name, ReadReal());
+      break;
+    default:
+      break;
+  }
+}
+
+void trdCLDATAReaderBase::WriteToProgramStart(int kind, const utlBstring& name) { WriteWordTo(kind, name, u"PS"); }
+
+void trdCLDATAReaderBase::WriteToToolpath(int kind, const utlBstring& name) { WriteWordTo(kind, name, u"TP"); }
+
+void trdCLDATAReaderBase::WriteWordTo(int kind, const utlBstring& name, std::u16string_view target) {
+  switch (kind) {
+    case kWordInteger:
+      writer->AddInteger(name, ReadInteger(), target);
+      break;
+    case kWordString:
+      ReadString(handlerText_, kRestOfRecord);
+      writer->AddString(name, handlerText_, target);
+      break;
+    case kWordReal:
+      writer->AddReal(name, ReadReal(), target);
+      break;
+    default:
+      break;
+  }
+}
+
+void trdCLDATAReaderBase::WriteToolpathString(int kind, const utlBstring& name) {
+  ReadString(handlerText_, kRestOfRecord);
+  if (toolpathStarted) writer->AddTypedParameter(name, handlerText_, kind, u"TP");
+  else SetNamedText(name, handlerText_);
+}
+
+void trdCLDATAReaderBase::WriteMachiningType(int, const utlBstring&) {
+  const char16_t* type = nullptr;
+  switch (trdTruncateToInt32(ReadReal())) {
+    case 1: type = u"FINISHING"; break;
+    case 2: type = u"ROUGHING"; break;
+    case 3: type = u"DRILLING"; break;
+    case 4: type = u"SEMIFINISHING"; break;
+    default: break;
+  }
+  if (toolpathStarted && type) writer->AddString(u"SR", type, u"TP");
+}
+
+void trdCLDATAReaderBase::StartDataCommand(int, const utlBstring& name) {
+  const double value = ReadReal();
+  writer->StartCommand(u"DT");
+  writer->AddReal(name, value, {});
+}
+
+void trdCLDATAReaderBase::StartTECommand(int, const utlBstring&) {
+  ReadReal();
+  writer->StartCommand(u"TE");
+}
+
+void trdCLDATAReaderBase::WriteNamedValue(int, const utlBstring&) {
+  ReadString(handlerText_, kRestOfRecord);
+  const std::u16string_view text = handlerText_;
+  const std::size_t space = text.find(u' ');
+  if (space == std::u16string_view::npos) return;
+  const std::u16string_view name = Trim(text.substr(0, space));
+  if (name.empty()) return;
+  writer->StartCommand(u"DP");
+  writer->AddString(u"DN", name, {});
+  writer->AddString(u"DV", Trim(text.substr(space + 1)), {});
+}
+
+void trdCLDATAReaderBase::WriteRetractMode(int, const utlBstring&) {
+  switch (trdTruncateToInt32(ReadReal())) {
+    case 0: SetNamedText(u"FC", u"PARTIAL_RETRACT"); break;
+    case 1: SetNamedText(u"FC", u"FULL_RETRACT"); break;
+    default: break;
+  }
+}
+
+double trdCLDATAReaderBase::GetNamedNumber(const utlBstring& code, bool erase, bool* wasFound) {
+  const auto entry = numberStore.find(code);
+  if (wasFound) *wasFound = entry != numberStore.end();
+  if (entry == numberStore.end()) return 0.0;
+  const double value = entry->second;
+  if (erase) numberStore.erase(entry);
+  return value;
+}
+
+utlBstring trdCLDATAReaderBase::GetNamedText(const utlBstring& code, bool erase, bool* wasFound) {
+  const auto entry = textStore.find(code);
+  if (wasFound) *wasFound = entry != textStore.end();
+  if (entry == textStore.end()) return utlBstring();
+  utlBstring value = entry->second;
+  if (erase) textStore.erase(entry);
+  return value;
+}
+
+int trdCLDATAReaderBase::SetNamedInteger(const utlBstring& code, std::int32_t value) {
+  return integerStore.insert_or_assign(code, value).second ? 0 : 1;
+}
+
+int trdCLDATAReaderBase::SetNamedText(const utlBstring& code, const utlBstring& value) {
+  return textStore.insert_or_assign(code, value).second ? 0 : 1;
+}
+
+int trdCLDATAReaderBase::SetNamedNumber(const utlBstring& code, double value) {
+  return numberStore.insert_or_assign(code, value).second ? 0 : 1;
+}
+
+void trdCLDATAReaderBase::ClearNamedValue(const utlBstring& code) {
+  numberStore.erase(code);
+  textStore.erase(code);
+  integerStore.erase(code);
+}

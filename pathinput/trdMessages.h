@@ -1,0 +1,24 @@
+#pragma once
+// The numbered messages of the CLDATA readers. The texts are also the keys
+// the locale manager translates.
+
+namespace trdMessages {
+
+inline constexpr int kUnknownRecord = 400;
+inline constexpr char16_t kUnknownRecordText[] = u"Unknown record in CLDATA file (class: %1; code: %2)";
+inline constexpr int kUnknownMinor = 401;
+inline constexpr char16_t kUnknownMinorText[] = u"Unknown code %1 in CLDATA record (class: %2; code: %3)";
+inline constexpr int kUnexpectedCont = 407;
+inline constexpr char16_t kUnexpectedContText[] = u"Unexpected 'CONT' record";
+inline constexpr int kUnknownUnits = 411;
+inline constexpr char16_t kUnknownUnitsText[] = u"Unknown INPUT UNITS code : %1";
+inline constexpr int kBadHeader = 412;
+inline constexpr char16_t kBadHeaderText[] = u"Cannot read record header";
+inline constexpr int kSyntaxError = 418;
+inline constexpr char16_t kSyntaxErrorText[] = u"Syntax error in ASCII CLDATA file";
+inline constexpr int kUnknownCycle = 421;
+inline constexpr char16_t kUnknownCycleText[] = u"Unknown DRILLING CYCLE code : %1";
+inline constexpr int kUnknownCoolant = 423;
+inline constexpr char16_t kUnknownCoolantText[] = u"Unknown COOLANT code : %1";
+
+}  // namespace trdMessages

@@ -1,0 +1,80 @@
+#include "pathinput/trdXMLWriterDOM.h"
+
+namespace {
+
+using qvcom::E_FAIL;
+using qvcom::S_FALSE;
+using qvcom::S_OK;
+
+bool IsToolCommand(std::u16string_view code) { return code == u"LF" || code == u"LT"; }
+
+}  // namespace
+
+trdXMLWriterDOM::trdXMLWriterDOM() { NewDocument(); }
+
+void trdXMLWriterDOM::NewDocument() {
+  document_ = qvxml::Document();
+  document_.LoadXml(kTemplate);
+  root_ = document_.DocumentElement();
+  current_ = lastProgramStart_ = lastToolpath_ = lastToolCommand_ = lastCycle_ = qvxml::Node();
+}
+
+trdXMLWriterDOM::HRESULT trdXMLWriterDOM::Reset() {
+  trdXMLWriterBase::Reset();
+  NewDocument();
+  return S_OK;
+}
+
+trdXMLWriterDOM::HRESULT trdXMLWriterDOM::SetRootAttribute(std::u16string_view name, std::u16string_view value) {
+  if (!root_ || !root_.GetAttributeNode(name)) return E_FAIL;
+  return root_.SetAttribute(name, value);
+}
+
+trdXMLWriterDOM::HRESULT trdXMLWriterDOM::StartCommand(std::u16string_view code) {
+  current_ = document_.CreateElement(code);
+  if (!current_ || !root_) {
+    current_ = qvxml::Node();
+    return E_FAIL;
+  }
+  const HRESULT hr = root_.AppendChild(current_);
+  if (code == u"PS") lastProgramStart_ = current_;
+  else if (IsToolCommand(code)) lastToolCommand_ = current_;
+  else if (code == u"TP") lastToolpath_ = current_;
+  else if (IsCycleCode(code)) lastCycle_ = current_;
+  return hr;
+}
+
+trdXMLWriterDOM::HRESULT trdXMLWriterDOM::CancelCommand() {
+  if (!current_ || current_ == lastProgramStart_ || current_ == lastToolpath_ || current_ == lastToolCommand_ ||
+      current_ == lastCycle_)
+    return S_FALSE;
+  const HRESULT hr = root_.RemoveChild(current_);
+  current_ = qvxml::Node();
+  return hr;
+}
+
+trdXMLWriterDOM::HRESULT trdXMLWriterDOM::AddTypedParameter(std::u16string_view name, std::u16string_view value,
+                                                            int type, std::u16string_view target) {
+  if (name.empty()) return E_FAIL;
+  if (target == u"PS") current_ = lastProgramStart_;
+  else if (IsToolCommand(target)) current_ = lastToolCommand_;
+  else if (IsCycleCode(target)) current_ = lastCycle_;
+  else if (target == u"TP") current_ = lastToolpath_;
+  if (!current_) return S_OK;  // no command takes it: dropped
+
+  const qvxml::Node parameter = document_.CreateElement(name);
+  if (!parameter) return E_FAIL;
+  // Linked first, so that the data type finds the root's `dt` prefix in scope.
+  HRESULT hr = current_.AppendChild(parameter);
+  if (qvcom::Failed(hr)) return hr;
+  if (type == kValueString) return parameter.AppendChild(document_.CreateCDataSection(value));
+  hr = parameter.SetDataType(type == kValueInteger ? u"i4" : u"r8");
+  if (qvcom::Failed(hr)) return hr;
+  return value.empty() ? S_OK : parameter.AppendChild(document_.CreateTextNode(value));
+}
+
+trdXMLWriterDOM::HRESULT trdXMLWriterDOM::EndProgram() {
+  current_ = qvxml::Node();
+  root_ = qvxml::Node();
+  return S_OK;
+}

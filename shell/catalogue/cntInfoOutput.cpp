@@ -1,0 +1,35 @@
+#include "shell/catalogue/cntInfoOutput.h"
+
+#include "compat/classes/class_creation.h"
+#include "locale/LocaleManagerClass.h"
+#include "shell/catalogue/cntMessageCatalogue.h"
+
+namespace {
+
+// Relative to the program's folder <root>/sys/exec, which the program makes
+// the current directory before it creates components.
+constexpr char16_t kTranslationFolder[] = u"../../lib/locale/LC_MESSAGES";
+constexpr char16_t kTranslationPrefix[] = u"Quorvel";
+constexpr std::int32_t kEnglishUnitedKingdom = 2057;
+
+}  // namespace
+
+cntInfoOutput::cntInfoOutput(bool debugLanguage) {
+  ConnectLocaleManager();
+  if (debugLanguage && GetLocale()) GetLocale()->SetCurrentLCID(kEnglishUnitedKingdom);
+  FillMessageTable();
+}
+
+void cntInfoOutput::ConnectLocaleManager() {
+  SetLocale(nullptr, 0);
+  qvcom::ComPtr<ILocaleManager> manager;
+  if (qvcom::Failed(qvcom::CreateInstance(kLocaleManagerClass.clsid, ILocaleManager::iid, manager.PutVoid())) ||
+      !manager)
+    return;
+  manager->AddSearchPath(qvcom::Bstr(kTranslationFolder));
+  std::int32_t cookie = 0;
+  manager->GetLangFileCookie(0, qvcom::Bstr(kTranslationPrefix), &cookie);
+  SetLocale(manager.Get(), cookie);
+}
+
+void cntInfoOutput::FillMessageTable() { cntFillMessageCatalogue(*this); }
