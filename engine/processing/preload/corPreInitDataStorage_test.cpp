@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/registers/corRegisterMap.h"
+#include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
-#include "engine/foundation/tables/testing/TestRegisterTable.h"
 
 namespace {
 
@@ -13,14 +14,12 @@ class PreInitDataStorageTest : public ::testing::Test {
  protected:
   PreInitDataStorageTest() {
     shared.Reset();
-    registers.AddPlain(u"QV", corRegBase::kString);
-    registers.AddPlain(u"NO", corRegBase::kInt);
-    registers.AddPlain(u"TL", corRegBase::kReal).SetDecimals(2);
+    registers.GetRegister(u"TL")->SetDecimals(2);
   }
 
   corSharedData shared;
   RecordingOutputOf<corInfoOutput> output;
-  qvtest::TestRegisterTable registers{&shared, &output};
+  corRegisterMap registers{&shared, &output};
   corPreInitDataStorage storage{&registers, &output};
 };
 
