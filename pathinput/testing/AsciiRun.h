@@ -107,6 +107,13 @@ class ReaderRunner {
     return run;
   }
 
+  // One pass into another writer (its document, if any, is the caller's to read).
+  AsciiRun ReadInto(std::string_view bytes, trdXMLWriterBase& writer) {
+    reader_.SetWriter(&writer);
+    writer.Reset();
+    return Pass(bytes, -1);
+  }
+
   // One pass streamed into the engine; the run's calls are in its trace.
   AsciiRun Stream(std::string_view bytes, IQVLEngineProcessing* engine, int stopAfterChecks = -1) {
     trdXMLWriterSAXBase stream;
