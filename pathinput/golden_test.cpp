@@ -87,17 +87,19 @@ std::string WithoutEmptyDataAndCompensation(std::string calls) {
 
 // The stream road sends what the document road builds, command for command,
 // but for what the fed form does differently (above, and parameters written
-// outside buffering with a target, which go to the command open in the engine).
+// outside buffering with a target, which go to the command open in the
+// engine). A failed run has sent the start of what the document holds.
 TEST_P(GoldenCase, StreamsWhatTheDocumentHolds) {
   trdtest::AsciiRunner runner;
   const qvfile::MappedFile input(GetParam() / "input.cut");
   ASSERT_TRUE(input.IsMapped());
   const trdtest::AsciiRun run = runner.Read(input.Bytes());
-  if (!run.completed) GTEST_SKIP() << "a failed run";
   const auto engine = qvcom::MakeObject<trdtest::RecordingEngine>();
   runner.Stream(input.Bytes(), engine.Get());
-  EXPECT_EQ(WithoutEmptyDataAndCompensation(engine->CommandCalls()),
-            WithoutEmptyDataAndCompensation(trdtest::FedCalls(run.document)));
+  const std::string streamed = WithoutEmptyDataAndCompensation(engine->CommandCalls());
+  const std::string documented = WithoutEmptyDataAndCompensation(trdtest::FedCalls(run.document));
+  if (run.completed) EXPECT_EQ(streamed, documented);
+  else EXPECT_EQ(documented.rfind(streamed, 0), 0u) << streamed;
 }
 
 INSTANTIATE_TEST_SUITE_P(AsciiCldata, GoldenCase, testing::ValuesIn(Cases()),

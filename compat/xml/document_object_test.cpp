@@ -9,7 +9,7 @@ TEST(DocumentObject, HandsOutTheSameTree) {
   ASSERT_TRUE(document.LoadXml(u"<PROGRAM/>"));
   const auto object = qvxml::MakeDocumentObject(document);
   ASSERT_TRUE(object);
-  const auto taken = qvxml::DocumentOf(object.Get());
+  auto taken = qvxml::DocumentOf(object.Get());
   ASSERT_TRUE(taken);
   EXPECT_EQ(*taken, document);
   // Both designate one tree: a change through one shows through the other.

@@ -64,9 +64,12 @@ class RecordingEngine final : public qvcom::ComObject<IQVLEngineProcessing> {
     return Record(document ? "SetXmlModel" + CommandsOf(*document) : std::string("SetXmlModel (none)"));
   }
 
-  // The lines between StartProcessing and the end of processing.
+  // The lines between StartProcessing and the end of processing; empty
+  // when the processing never started.
   std::string CommandCalls() const {
-    const std::size_t from = trace.find('\n', trace.find("StartProcessing")) + 1;
+    const std::size_t start = trace.find("StartProcessing");
+    if (start == std::string::npos) return {};
+    const std::size_t from = trace.find('\n', start) + 1;
     const std::size_t to = trace.find("EndProcessing");
     return trace.substr(from, to == std::string::npos ? std::string::npos : to - from);
   }
