@@ -1,11 +1,13 @@
 // Golden cases: each folder under testdata/golden holds an ASCII CLDATA file
 // (input.cut), the program model it must give (expected.xml, one command per
-// line) and the messages of the run (messages.txt: one per line, warnings by
-// their code, then "error <code> <text>" for a run that fails).
+// line), the messages of the run (messages.txt: one per line, warnings by
+// their code, then "error <code> <text>" for a run that fails) and the calls
+// the engine receives when the file is streamed into it (stream.trace).
 //
 // After a reviewed change of the output, QV_ACCEPT_GOLDEN=1 rewrites the
 // expected files from what the reader now gives.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,7 @@
 
 #include "compat/file/mapped_file.h"
 #include "pathinput/testing/AsciiRun.h"
+#include "pathinput/testing/RecordingEngine.h"
 
 namespace {
 
@@ -54,16 +57,49 @@ TEST_P(GoldenCase, GivesTheExpectedModelAndMessages) {
   ASSERT_TRUE(input.IsMapped());
   const trdtest::AsciiRun run = runner.Read(input.Bytes());
   const std::string messages = Joined(run.messages);
+  const auto engine = qvcom::MakeObject<trdtest::RecordingEngine>();
+  const trdtest::AsciiRun streamed = runner.Stream(input.Bytes(), engine.Get());
   const char* accept = std::getenv("QV_ACCEPT_GOLDEN");
   if (accept && std::string(accept) == "1") {
     WriteAll(folder / "expected.xml", run.listing);
     WriteAll(folder / "messages.txt", messages);
+    WriteAll(folder / "stream.trace", engine->trace);
     GTEST_SKIP() << "expected files rewritten";
   }
+  EXPECT_EQ(engine->trace, ReadAll(folder / "stream.trace"));
+  EXPECT_EQ(Joined(streamed.messages), messages);
+  // A failed run never ends the engine's run: the translator aborts it.
+  EXPECT_EQ(streamed.completed, engine->trace.find("EndProcessing") != std::string::npos);
   EXPECT_EQ(run.listing, ReadAll(folder / "expected.xml"));
   EXPECT_EQ(messages, ReadAll(folder / "messages.txt"));
   // A failed run never ends its program: no model that looks complete.
   EXPECT_EQ(run.completed, run.listing.find("\n<PE/>\n") != std::string::npos);
+}
+
+// Drops the commands that come without parameters and may differ between the
+// two roads: a data command without parameters is not sent from the buffer,
+// and a compensation command withdrawn while buffered stays in the buffer.
+std::string WithoutEmptyDataAndCompensation(std::string calls) {
+  for (const char* empty : {"BeginCommand DT\nEndCommand DT\n", "BeginCommand CC\nEndCommand CC\n"})
+    for (std::size_t at; (at = calls.find(empty)) != std::string::npos;) calls.erase(at, std::strlen(empty));
+  return calls;
+}
+
+// The stream road sends what the document road builds, command for command,
+// but for what the fed form does differently (above, and parameters written
+// outside buffering with a target, which go to the command open in the
+// engine). A failed run has sent the start of what the document holds.
+TEST_P(GoldenCase, StreamsWhatTheDocumentHolds) {
+  trdtest::AsciiRunner runner;
+  const qvfile::MappedFile input(GetParam() / "input.cut");
+  ASSERT_TRUE(input.IsMapped());
+  const trdtest::AsciiRun run = runner.Read(input.Bytes());
+  const auto engine = qvcom::MakeObject<trdtest::RecordingEngine>();
+  runner.Stream(input.Bytes(), engine.Get());
+  const std::string streamed = WithoutEmptyDataAndCompensation(engine->CommandCalls());
+  const std::string documented = WithoutEmptyDataAndCompensation(trdtest::FedCalls(run.document));
+  if (run.completed) EXPECT_EQ(streamed, documented);
+  else EXPECT_EQ(documented.rfind(streamed, 0), 0u) << streamed;
 }
 
 INSTANTIATE_TEST_SUITE_P(AsciiCldata, GoldenCase, testing::ValuesIn(Cases()),

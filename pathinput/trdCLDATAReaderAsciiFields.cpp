@@ -1,22 +1,14 @@
 // Fields of ASCII CLDATA: type letters, I, F and A fields, and their texts.
 #include <limits>
 
-#include "compat/text/unicode.h"
 #include "pathinput/trdCLDATAReaderAscii.h"
+#include "pathinput/trdCp1252.h"
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
-
-// Bytes of Windows-1252 appended as UTF-16.
-void AppendCp1252(utlBstring& out, std::string_view bytes) {
-  for (const char c : bytes) {
-    if (static_cast<unsigned char>(c) < 0x80) out.push_back(static_cast<char16_t>(c));
-    else out += qvtext::Cp1252ToUtf16(std::string_view(&c, 1));
-  }
-}
 
 }  // namespace
 
@@ -81,7 +73,7 @@ void trdCLDATAReaderAscii::ReadRealText(utlBstring& out) {
   if (typeLetter_ != 'F') SyntaxError();
   BuildRealText(TakeNumberField('F'));
   out.clear();
-  AppendCp1252(out, number_);
+  trdAppendCp1252(out, number_);
   NextTypeLetter();
 }
 
@@ -97,7 +89,7 @@ void trdCLDATAReaderAscii::ReadIntegerText(utlBstring& out) {
   std::string_view field = TakeNumberField('I');
   while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
   out.clear();
-  AppendCp1252(out, field);
+  trdAppendCp1252(out, field);
   NextTypeLetter();
 }
 
@@ -105,7 +97,7 @@ void trdCLDATAReaderAscii::ReadString(utlBstring& out, int) {
   if (typeLetter_ != 'A') SyntaxError();
   out.clear();
   while (typeLetter_ == 'A') {
-    AppendCp1252(out, TakeField(textWidth_));
+    trdAppendCp1252(out, TakeField(textWidth_));
     NextTypeLetter();
   }
   while (!out.empty() && out.back() == u' ') out.pop_back();

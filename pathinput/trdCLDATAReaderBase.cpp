@@ -48,6 +48,7 @@ void trdCLDATAReaderBase::CheckDataWords(int expected) {
 }
 
 void trdCLDATAReaderBase::TranslateCurrentRecord(bool& headerRead) {
+  currentList_ = nullptr;
   found = recordMap ? recordMap->Find(recordClass, recordCode) : nullptr;
   if (!found) {
     output_.Message(utlInfoOutput::kWarningKind, trdMessages::kUnknownRecord, trdMessages::kUnknownRecordText,
@@ -66,6 +67,8 @@ void trdCLDATAReaderBase::TranslateTable() {
 }
 
 void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list) {
+  const trdWordList* const outer = currentList_;
+  currentList_ = &list;
   for (const auto& word : list.words) {
     const trdWordDescriptor& d = *word;
     if (d.handler) {
@@ -122,6 +125,7 @@ void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list) {
         break;
     }
   }
+  currentList_ = outer;
 }
 
 void trdCLDATAReaderBase::ReportProgress() {

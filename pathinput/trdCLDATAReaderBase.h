@@ -123,6 +123,9 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   [[noreturn]] void Fail(int number, const char16_t* text, const char16_t* argument = nullptr);
   void CheckDataWords(int expected);
   bool IsEndRecord() const { return recordClass == 14000 && recordCode == 0; }
+  // The word list being walked, while a table-driven record is translated:
+  // a handler's string runs over the words its lists leave to it.
+  const trdWordList* CurrentWordList() const { return currentList_; }
 
   trdInfoOutput& output_;
   const trdEncodingPolicy policy_;
@@ -146,6 +149,7 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void FlushStoredText(const utlBstring& code, int type);
   int PointSize() const { return 3 * (1 + (multiAxis ? 1 : 0) + (extraVector ? 1 : 0)); }
 
+  const trdWordList* currentList_ = nullptr;
   // Scratch texts, reused record after record.
   utlBstring word_;
   utlBstring handlerText_;

@@ -2,6 +2,9 @@
 
 void trdCLDATAReaderData::Reset() {
   wordCount = 0;
+  segmentStart = nullptr;
+  segmentLength = 0;
+  continued = false;
   recordClass = recordCode = sequenceNumber = 0;
   versionWrittenToProgramStart = false;
   commandCount = 0;

@@ -52,6 +52,11 @@ class trdCLDATAReaderData {
   const char* cursor = nullptr;
   const char* end = nullptr;
   std::size_t fileSize = 0;
+  // Binary CLDATA: the physical segment being read, and whether the record
+  // goes on in the next segment.
+  const char* segmentStart = nullptr;
+  std::int32_t segmentLength = 0;
+  bool continued = false;
 
   // The current record, as its encoding states it.
   std::int16_t wordCount = 0;

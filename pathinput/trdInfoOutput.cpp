@@ -9,10 +9,48 @@ int trdInfoOutput::Reset() {
   progressStep = 0;
   twoPass = false;
   pass = 0;
+  reportedInRun_ = false;
+  runFailed_ = false;
   return 0;
+}
+
+void trdInfoOutput::Error(int isError, int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
+                          const char16_t* a3, const char16_t* a4, const char16_t* a5, const char16_t* a6,
+                          const char16_t* a7) {
+  reportedInRun_ = true;
+  utlInfoOutput::Error(isError, number, format, a1, a2, a3, a4, a5, a6, a7);
+}
+
+void trdInfoOutput::ErrorText(int isError, int number, const char16_t* text) {
+  reportedInRun_ = true;
+  utlInfoOutput::ErrorText(isError, number, text);
 }
 
 void trdInfoOutput::fire_on_progress(std::uint32_t position, std::uint32_t total) {
   progressPosition = position;
   progressTotal = total;
+}
+
+void trdInfoOutput::RequestStop(bool terminateRun) {
+  terminate = terminateRun ? 1 : 0;
+  stopEvent_.Set();
+}
+
+void trdInfoOutput::CheckTerminate() {
+  if (stopEvent_.Wait(0) != qvsync::WaitResult::kSignalled) return;
+  stopSeen = 1;
+  Error(stopIsMessage_ ? 0 : 1, kProcessingTerminated, u"Processing has terminated");
+  throw 0;
+}
+
+void trdInfoOutput::FireReportedError() {
+  // The low ten bits of the stored code: the quiet Break is a positive 75.
+  if ((GetStoredCode() & 0x3FF) == kProcessingTerminated && terminate == 0) return;
+  if (!IsReported()) return;
+  fire_on_error(GetStoredCode(), LastMsgText());
+  ForgetReported();
+}
+
+void trdInfoOutput::ReportUnexpectedErrorOnce() {
+  if (!reportedInRun_) ReportUnexpectedError();
 }

@@ -2,31 +2,66 @@
 // The translator's message output: the reporting base shared by the readers
 // and, through the translator, by its events. Besides the stored error it
 // keeps where a run's progress stands and the state of a stop request.
+#include <atomic>
 #include <cstdint>
 
+#include "compat/events/named_event.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 
 class trdInfoOutput : public utlInfoOutput {
  public:
+  // The translator's number of "Processing has terminated".
+  static constexpr int kProcessingTerminated = 75;
+
   trdInfoOutput() = default;
   ~trdInfoOutput() override = default;
 
   // The base reset, and the progress and stop state back to a new run's.
   int Reset() override;
+  void Error(int isError, int number, const char16_t* format, const char16_t* a1 = nullptr,
+             const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
+             const char16_t* a5 = nullptr, const char16_t* a6 = nullptr, const char16_t* a7 = nullptr) override;
+  void ErrorText(int isError, int number, const char16_t* text) override;
   // Keeps the position and total; the translator fires its event on top.
   void fire_on_progress(std::uint32_t position, std::uint32_t total) override;
-  // Polled by the readers before every record. Reports and throws when a
-  // stop was asked; the translator answers it from its stop event.
-  virtual void CheckTerminate() {}
+
+  // Asks the run to stop at its next record: Terminate (an error for the
+  // client) or Break (a quiet stop). Any thread may ask.
+  void RequestStop(bool terminateRun);
+  // Forgets a stop asked before the run.
+  void ResetStopRequest() { stopEvent_.Reset(); }
+  // Polled by the readers before every record: when a stop was asked,
+  // reports "Processing has terminated" and throws.
+  virtual void CheckTerminate();
+  // The stop is reported as a message (no error flag) when set, as an error otherwise.
+  void SetStopIsMessage(bool isMessage) { stopIsMessage_ = isMessage; }
+
+  // Hands a stored error to the error hook once; a stop by Break reported
+  // as a message stays quiet.
+  void FireReportedError();
+  // "Unexpected error", unless the run has reported an error of its own
+  // (also one already handed to the error hook).
+  void ReportUnexpectedErrorOnce();
+  // Marks the run as failed, whatever its stored code: RunResult is E_FAIL.
+  void MarkRunFailed() { runFailed_ = true; }
+  qvcom::HRESULT RunResult() const { return runFailed_ ? qvcom::E_FAIL : GetResultCode(); }
 
   std::uint32_t progressPosition = 0;
   std::uint32_t progressTotal = 1;
   std::int32_t stopSeen = 0;
-  std::int32_t terminate = 0;
+  // 1 after Terminate, 0 after Break.
+  std::atomic<std::int32_t> terminate{0};
   // The next progress threshold in percent; raised by 5 per progress report.
   std::int32_t progressStep = 0;
   // Set for both passes of a two-pass run, whose progress spans both passes.
   bool twoPass = false;
   // 0 for a run's only or first pass, 1 for the second.
   std::int32_t pass = 0;
+
+ private:
+  // An unnamed event of its own.
+  qvsync::NamedEvent stopEvent_ = qvsync::NamedEvent::Create(u"");
+  bool stopIsMessage_ = false;
+  bool reportedInRun_ = false;
+  bool runFailed_ = false;
 };

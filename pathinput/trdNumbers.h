@@ -2,6 +2,8 @@
 // Number conversions of the readers: texts read as the C library reads them
 // in its "C" locale, whatever the process's locale, and doubles turned into
 // integers without undefined results for values out of range.
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -34,3 +36,25 @@ inline std::int32_t trdClampToInt32(std::int64_t value) {
 // clamped to the 32-bit range.
 inline std::int32_t trdParseInteger(std::u16string_view text) { return trdClampToInt32(qvtext::ParseIntPrefix(text)); }
 inline std::int32_t trdParseInteger(std::string_view text) { return trdClampToInt32(qvtext::ParseIntPrefix(text)); }
+
+// Number texts of the program model, written into a caller's buffer without
+// the C library's locale: "%i" and "%.20g".
+using trdNumberBuffer = std::array<char16_t, 64>;
+
+inline std::u16string_view trdWidenDigits(const char* first, const char* last, trdNumberBuffer& out) {
+  std::size_t n = 0;
+  for (const char* p = first; p != last && n < out.size(); ++p) out[n++] = static_cast<char16_t>(*p);
+  return std::u16string_view(out.data(), n);
+}
+
+inline std::u16string_view trdIntegerText(std::int32_t value, trdNumberBuffer& out) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  return trdWidenDigits(digits, end, out);
+}
+
+inline std::u16string_view trdRealText(double value, trdNumberBuffer& out) {
+  char digits[64];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 20).ptr;
+  return trdWidenDigits(digits, end, out);
+}

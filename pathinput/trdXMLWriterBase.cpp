@@ -1,18 +1,6 @@
 #include "pathinput/trdXMLWriterBase.h"
 
-#include <charconv>
-
-namespace {
-
-// Widens the ASCII digits of a number into a buffer of code units.
-template <std::size_t N>
-std::u16string_view Widen(const char* first, const char* last, char16_t (&out)[N]) {
-  std::size_t n = 0;
-  for (const char* p = first; p != last && n < N; ++p) out[n++] = static_cast<char16_t>(*p);
-  return std::u16string_view(out, n);
-}
-
-}  // namespace
+#include "pathinput/trdNumbers.h"
 
 trdXMLWriterBase::HRESULT trdXMLWriterBase::SetRootAttribute(std::u16string_view name, std::u16string_view value) {
   rootAttributes[utlBstring(name)] = utlBstring(value);
@@ -26,10 +14,8 @@ trdXMLWriterBase::HRESULT trdXMLWriterBase::AddIntegerText(std::u16string_view n
 
 trdXMLWriterBase::HRESULT trdXMLWriterBase::AddInteger(std::u16string_view name, std::int32_t value,
                                                        std::u16string_view target) {
-  char digits[16];
-  char16_t wide[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  return AddTypedParameter(name, Widen(digits, end, wide), kValueInteger, target);
+  trdNumberBuffer text;
+  return AddTypedParameter(name, trdIntegerText(value, text), kValueInteger, target);
 }
 
 trdXMLWriterBase::HRESULT trdXMLWriterBase::AddString(std::u16string_view name, std::u16string_view value,
@@ -44,11 +30,8 @@ trdXMLWriterBase::HRESULT trdXMLWriterBase::AddRealText(std::u16string_view name
 
 trdXMLWriterBase::HRESULT trdXMLWriterBase::AddReal(std::u16string_view name, double value,
                                                     std::u16string_view target) {
-  // "%.20g" without the C library's locale.
-  char digits[64];
-  char16_t wide[64];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 20).ptr;
-  return AddTypedParameter(name, Widen(digits, end, wide), kValueReal, target);
+  trdNumberBuffer text;
+  return AddTypedParameter(name, trdRealText(value, text), kValueReal, target);
 }
 
 trdXMLWriterBase::HRESULT trdXMLWriterBase::Reset() {

@@ -86,6 +86,8 @@ WaitResult NamedEvent::Wait(long timeoutMs) const {
   if (!state_) return WaitResult::kNoEvent;
   std::unique_lock lock(state_->mutex);
   auto isSet = [this] { return state_->signalled; };
+  // A poll: no timed wait, which would cost a system call every time.
+  if (timeoutMs == 0) return isSet() ? WaitResult::kSignalled : WaitResult::kTimedOut;
   if (timeoutMs < 0 || timeoutMs > kLongestWaitMs) {
     state_->changed.wait(lock, isSet);
     return WaitResult::kSignalled;

@@ -1,16 +1,20 @@
 #pragma once
-// Test helper: reads ASCII CLDATA bytes through the standard record map into
-// a program-model document, as the translator does for one pass, and keeps
-// what the run reported.
+// Test helper: reads CLDATA bytes (ASCII or binary) through the standard
+// record map into a program-model document, or streams them into a recording
+// engine, as the translator does for one pass, and keeps what the run
+// reported.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compat/text/unicode.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
+#include "pathinput/testing/RecordingEngine.h"
 #include "pathinput/trdCLDATAReaderAscii.h"
+#include "pathinput/trdCLDATAReaderBin.h"
 #include "pathinput/trdStandardRecordMap.h"
 #include "pathinput/trdXMLWriterDOM.h"
+#include "pathinput/trdXMLWriterSAXBase.h"
 
 namespace trdtest {
 
@@ -80,9 +84,10 @@ struct AsciiRun {
   int terminationChecks = 0;
 };
 
-class AsciiRunner {
+template <class ReaderType>
+class ReaderRunner {
  public:
-  AsciiRunner() : reader_(output_) {
+  ReaderRunner() : reader_(output_) {
     // Puts the arguments into the texts, so that messages show them.
     locale_ = qvcom::MakeObject<qvtest::RecordingLocale>();
     output_.SetLocale(locale_.Get(), 0);
@@ -94,6 +99,35 @@ class AsciiRunner {
 
   // One pass over the bytes; the reader is left ready for the next.
   AsciiRun Read(std::string_view bytes, int stopAfterChecks = -1) {
+    reader_.SetWriter(&writer_);
+    AsciiRun run = Pass(bytes, stopAfterChecks);
+    run.document = writer_.GetDocument();
+    run.commands = CommandCodes(run.document);
+    run.listing = Listing(run.document);
+    return run;
+  }
+
+  // One pass into another writer (its document, if any, is the caller's to read).
+  AsciiRun ReadInto(std::string_view bytes, trdXMLWriterBase& writer) {
+    reader_.SetWriter(&writer);
+    writer.Reset();
+    return Pass(bytes, -1);
+  }
+
+  // One pass streamed into the engine; the run's calls are in its trace.
+  AsciiRun Stream(std::string_view bytes, IQVLEngineProcessing* engine, int stopAfterChecks = -1) {
+    trdXMLWriterSAXBase stream;
+    stream.SetEngine(engine);
+    reader_.SetWriter(&stream);
+    stream.Reset();
+    return Pass(bytes, stopAfterChecks);
+  }
+
+  ReaderType& Reader() { return reader_; }
+  CapturingOutput& Output() { return output_; }
+
+ private:
+  AsciiRun Pass(std::string_view bytes, int stopAfterChecks) {
     output_.Clear();
     output_.SetMessageCategory(utlInfoOutput::kCldataReadingError);
     output_.messages.clear();
@@ -105,30 +139,27 @@ class AsciiRunner {
     try {
       reader_.ReadFile(bytes);
       run.completed = true;
-    } catch (int) {
-      output_.messages.push_back("error " + std::to_string(output_.GetStoredCode()) + " " +
-                                 CapturingOutput::Escaped(output_.LastMsgText()));
+    } catch (int stop) {
+      const std::string code = stop == trdXMLWriterSAXBase::kEngineStopped ? std::string("777")
+                                                                           : std::to_string(output_.GetStoredCode());
+      output_.messages.push_back("error " + code + " " + CapturingOutput::Escaped(output_.LastMsgText()));
     }
     reader_.ClearNamedValues();
     reader_.Reset();
-    run.document = writer_.GetDocument();
-    run.commands = CommandCodes(run.document);
-    run.listing = Listing(run.document);
     run.messages = output_.messages;
     run.progress = output_.progress;
     run.terminationChecks = output_.terminationChecks;
     return run;
   }
 
-  trdCLDATAReaderAscii& Reader() { return reader_; }
-  CapturingOutput& Output() { return output_; }
-
- private:
   qvcom::ComPtr<qvtest::RecordingLocale> locale_;
   trdRecordMap map_;
   CapturingOutput output_;
   trdXMLWriterDOM writer_;
-  trdCLDATAReaderAscii reader_;
+  ReaderType reader_;
 };
+
+using AsciiRunner = ReaderRunner<trdCLDATAReaderAscii>;
+using BinaryRunner = ReaderRunner<trdCLDATAReaderBin>;
 
 }  // namespace trdtest

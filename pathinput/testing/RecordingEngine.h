@@ -1,0 +1,104 @@
+#pragma once
+// Test doubles of the engine's fed interface: one that writes every call it
+// receives into a trace (one line per call), and one that takes everything
+// and keeps nothing, for the benchmark and the allocation test.
+#include <string>
+#include <string_view>
+
+#include "compat/text/unicode.h"
+#include "compat/xml/document_object.h"
+#include "engine/processing/engineobject/IQVLEngineProcessing.h"
+
+namespace trdtest {
+
+inline std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (char c : qvtext::Utf16ToUtf8(text)) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
+}
+
+// The command codes of a document's root, blank-separated.
+inline std::string CommandsOf(const qvxml::Document& document) {
+  std::string codes;
+  if (const qvxml::Node root = document.DocumentElement())
+    for (const qvxml::Node command : root.ChildElements()) codes += " " + Utf8(command.Name().View());
+  return codes;
+}
+
+// The calls a document's commands make in the fed form: begin, parameters
+// (name and text), end, for each command in order.
+inline std::string FedCalls(const qvxml::Document& document) {
+  std::string trace;
+  const qvxml::Node root = document.DocumentElement();
+  if (!root) return trace;
+  for (const qvxml::Node command : root.ChildElements()) {
+    const std::string code = Utf8(command.Name().View());
+    trace += "BeginCommand " + code + "\n";
+    for (const qvxml::Node parameter : command.ChildElements())
+      trace += "AddParam " + Utf8(parameter.Name().View()) + " " + Utf8(parameter.Text().View()) + "\n";
+    trace += "EndCommand " + code + "\n";
+  }
+  return trace;
+}
+
+class RecordingEngine final : public qvcom::ComObject<IQVLEngineProcessing> {
+ public:
+  std::string trace;
+  // The call of this number (counted from 1) answers E_FAIL.
+  int refuseCall = 0;
+
+  qvcom::HRESULT StartProcessing(std::u16string_view name, std::u16string_view units,
+                                 std::int32_t multiaxis) override {
+    return Record("StartProcessing name=\"" + Utf8(name) + "\" units=\"" + Utf8(units) +
+                  "\" multiaxis=" + std::to_string(multiaxis));
+  }
+  qvcom::HRESULT EndProcessing() override { return Record("EndProcessing"); }
+  qvcom::HRESULT BeginCommand(std::u16string_view code) override { return Record("BeginCommand " + Utf8(code)); }
+  qvcom::HRESULT EndCommand(std::u16string_view code) override { return Record("EndCommand " + Utf8(code)); }
+  qvcom::HRESULT AddParam(std::u16string_view name, std::u16string_view value) override {
+    return Record("AddParam " + Utf8(name) + " " + Utf8(value));
+  }
+  qvcom::HRESULT AbortProcessing() override { return Record("AbortProcessing"); }
+  qvcom::HRESULT SetXmlModel(qvcom::IUnknown* model) override {
+    const auto document = qvxml::DocumentOf(model);
+    return Record(document ? "SetXmlModel" + CommandsOf(*document) : std::string("SetXmlModel (none)"));
+  }
+
+  // The lines between StartProcessing and the end of processing; empty
+  // when the processing never started.
+  std::string CommandCalls() const {
+    const std::size_t start = trace.find("StartProcessing");
+    if (start == std::string::npos) return {};
+    const std::size_t from = trace.find('\n', start) + 1;
+    const std::size_t to = trace.find("EndProcessing");
+    return trace.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  }
+
+ private:
+  qvcom::HRESULT Record(const std::string& line) {
+    trace += line + "\n";
+    return ++calls_ == refuseCall ? qvcom::E_FAIL : qvcom::S_OK;
+  }
+  int calls_ = 0;
+};
+
+// Takes every call and keeps nothing but a count.
+class NullEngine final : public qvcom::ComObject<IQVLEngineProcessing> {
+ public:
+  long calls = 0;
+  qvcom::HRESULT StartProcessing(std::u16string_view, std::u16string_view, std::int32_t) override { return Took(); }
+  qvcom::HRESULT EndProcessing() override { return Took(); }
+  qvcom::HRESULT BeginCommand(std::u16string_view) override { return Took(); }
+  qvcom::HRESULT EndCommand(std::u16string_view) override { return Took(); }
+  qvcom::HRESULT AddParam(std::u16string_view, std::u16string_view) override { return Took(); }
+  qvcom::HRESULT AbortProcessing() override { return Took(); }
+  qvcom::HRESULT SetXmlModel(qvcom::IUnknown*) override { return Took(); }
+
+ private:
+  qvcom::HRESULT Took() {
+    ++calls;
+    return qvcom::S_OK;
+  }
+};
+
+}  // namespace trdtest

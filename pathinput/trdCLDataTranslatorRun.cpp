@@ -1,0 +1,201 @@
+// The translator's runs: mapping the input, the passes over it into the
+// chosen writer, the worker thread, and what a stop leaves behind.
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "compat/xml/document_object.h"
+#include "pathinput/trdCLDataTranslator.h"
+
+namespace {
+
+using qvcom::HRESULT;
+
+constexpr int kInternalError = 1;
+constexpr int kProcessingStarted = 1;
+constexpr int kUnknownFormat = 416;
+constexpr int kEmptyFile = 417;
+
+std::uint32_t ClampToUnsigned(std::int64_t value) {
+  if (value < 0) return 0;
+  return static_cast<std::uint32_t>(std::min<std::int64_t>(value, std::numeric_limits<std::uint32_t>::max()));
+}
+
+bool StreamsIntoEngine(std::int32_t mode) {
+  return mode == ItrdCLDataTranslator::kOutputNone || mode == ItrdCLDataTranslator::kOutputSimplified;
+}
+
+}  // namespace
+
+void trdCLDataTranslator::UseWriter(trdXMLWriterBase& writer) {
+  asciiReader_.SetWriter(&writer);
+  binaryReader_.SetWriter(&writer);
+}
+
+void trdCLDataTranslator::UseStreamWriter() {
+  streamWriter_.SetEngine(engine_.Get());
+  UseWriter(streamWriter_);
+  streamWriter_.Reset();
+}
+
+void trdCLDataTranslator::ResetReaders() {
+  for (trdCLDATAReaderBase* reader : {static_cast<trdCLDATAReaderBase*>(&asciiReader_),
+                                      static_cast<trdCLDATAReaderBase*>(&binaryReader_)}) {
+    reader->ClearNamedValues();
+    reader->Reset();
+  }
+}
+
+void trdCLDataTranslator::MapInputFile(const qvcom::Bstr& file) {
+  // The name as given, as a UTF-8 path.
+  switch (input_.Open(file.ToUtf8())) {
+    case qvfile::MappedFile::Status::kMapped:
+      return;
+    case qvfile::MappedFile::Status::kCannotOpen:
+      errno = input_.SystemError();
+      output_.ReportSystemError();
+      throw 0;
+    default:
+      output_.Error(1, kEmptyFile, u"File is empty");
+      throw 0;
+  }
+}
+
+void trdCLDataTranslator::ReadMappedFile(bool resetStopRequest) {
+  if (resetStopRequest) output_.ResetStopRequest();
+  const std::string_view bytes = input_.Bytes();
+  try {
+    const char first = bytes.empty() ? '\0' : bytes.front();
+    if (first == 'K') {
+      activeReader_ = &binaryReader_;
+      binaryReader_.ReadFile(bytes);
+    } else if (first == ';') {
+      activeReader_ = &asciiReader_;
+      asciiReader_.ReadFile(bytes);
+    } else {
+      output_.Error(1, kUnknownFormat, u"Unknown file format");
+      throw 0;
+    }
+  } catch (int stop) {
+    UnmapInputFile();
+    output_.FireReportedError();
+    // An engine that asked to stop has reported for itself.
+    if (stop != trdXMLWriterSAXBase::kEngineStopped) output_.ReportUnexpectedErrorOnce();
+    // The engine's run ends as a failed one: no output that looks complete.
+    if (runFeedsEngine_) engine_->AbortProcessing();
+    output_.MarkRunFailed();
+  }
+}
+
+void trdCLDataTranslator::RunTranslation(bool resetStopRequest) {
+  activeReader_ = nullptr;
+  ReadMappedFile(resetStopRequest);
+  const std::int64_t total = activeReader_ ? activeReader_->totalRecords : 0;
+  const std::int64_t position = activeReader_ ? activeReader_->sequenceNumber : 0;
+  output_.fire_on_completed(ClampToUnsigned(output_.pass * total + position), ClampToUnsigned(total * (output_.pass + 1)),
+                            0);
+  // No stored value outlives a run, whatever its end.
+  ResetReaders();
+  UnmapInputFile();
+}
+
+void trdCLDataTranslator::StartTranslation() {
+  if (!threading_) {
+    RunTranslation(true);
+    return;
+  }
+  // Reset here, so that a stop asked as soon as this call returns holds.
+  output_.ResetStopRequest();
+  const qvcom::ComPtr<trdCLDataTranslator> self(this);
+  const HRESULT started = worker_.Start([self] {
+    self->RunTranslation(false);
+    self->EndMethod();
+  });
+  if (qvcom::Failed(started)) {
+    output_.Error(1, kInternalError, u"Internal error: %1", u"no thread for the run");
+    throw 0;
+  }
+}
+
+HRESULT trdCLDataTranslator::ReadCLDATA(qvcom::Bstr file, std::int32_t outputMode, qvcom::IUnknown* engine) {
+  if (!BeginMethod()) return qvcom::E_UNEXPECTED;
+  engine_ = qvcom::QueryAs<IQVLEngineProcessing>(engine);
+  outputMode_ = outputMode;
+  output_.SetStopIsMessage(StreamsIntoEngine(outputMode));
+  runFeedsEngine_ = false;
+  output_.Clear();
+  output_.SetMessageCategory(utlInfoOutput::kAssertion);
+  bool handedToWorker = false;
+  try {
+    const utlBstring access = outputMode == kOutputNone         ? output_.FormatLocalized(u"none")
+                              : outputMode == kOutputSimplified ? output_.FormatLocalized(u"simplified")
+                                                                : utlBstring();
+    output_.Message(utlInfoOutput::kInformationKind, kProcessingStarted, u"Processing started (XML access: %1)",
+                    access.c_str());
+    if (StreamsIntoEngine(outputMode) && !engine_) {
+      output_.Error(1, kInternalError, u"Internal error: %1", u"no engine to stream the program into");
+      throw 0;
+    }
+    MapInputFile(file);
+    output_.SetMessageCategory(utlInfoOutput::kCldataReadingError);
+    if (outputMode == kOutputNone) {
+      runFeedsEngine_ = true;
+      UseStreamWriter();
+      StartTranslation();
+      handedToWorker = threading_ != 0;
+    } else if (outputMode == kOutputSimplified) {
+      runFeedsEngine_ = true;
+      output_.twoPass = true;
+      UseWriter(hybridWriter_);
+      hybridWriter_.Reset();
+      activeReader_ = nullptr;
+      ReadMappedFile(true);
+      ResetReaders();
+      if (output_.RunResult() == qvcom::S_OK) {
+        output_.pass = 1;
+        const auto model = qvxml::MakeDocumentObject(documentWriter_.GetDocument());
+        if (engine_->SetXmlModel(model.Get()) != qvcom::S_OK) {
+          UnmapInputFile();
+          engine_->AbortProcessing();
+          output_.MarkRunFailed();
+        } else {
+          UseStreamWriter();
+          StartTranslation();
+          handedToWorker = threading_ != 0;
+        }
+      }
+    } else {
+      UnmapInputFile();
+    }
+  } catch (int) {
+    UnmapInputFile();
+    FailMethod();
+  }
+  // A run handed to the worker has started well; its outcome comes as events.
+  if (handedToWorker) return qvcom::S_OK;
+  EndMethod();
+  return output_.RunResult();
+}
+
+HRESULT trdCLDataTranslator::ReadCLDATA2XML(qvcom::Bstr file, qvcom::IUnknown** document) {
+  if (!document) return qvcom::E_POINTER;
+  *document = nullptr;
+  if (!BeginMethod()) return qvcom::E_UNEXPECTED;
+  runFeedsEngine_ = false;
+  output_.Clear();
+  output_.SetMessageCategory(utlInfoOutput::kAssertion);
+  try {
+    UseWriter(documentWriter_);
+    documentWriter_.Reset();
+    MapInputFile(file);
+    output_.SetMessageCategory(utlInfoOutput::kCldataReadingError);
+    RunTranslation(true);
+    // Also after a reading error: the document holds what was read.
+    *document = qvxml::MakeDocumentObject(documentWriter_.GetDocument()).Detach();
+  } catch (int) {
+    UnmapInputFile();
+    FailMethod();
+  }
+  EndMethod();
+  return output_.RunResult();
+}

@@ -1,0 +1,192 @@
+// The stream writer against a recording engine: which commands are held
+// back, when they go out, where parameters land, and what a stop leaves.
+#include "pathinput/trdXMLWriterSAXBase.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "pathinput/testing/RecordingEngine.h"
+
+namespace {
+
+using trdtest::RecordingEngine;
+
+// Writer calls in a short form: "PS" starts a command, "X=1" adds a
+// parameter to the current command, "X=1>TP" one addressed to TP, "cancel"
+// withdraws the current command.
+void Feed(trdXMLWriterSAXBase& writer, std::initializer_list<std::u16string_view> calls) {
+  for (std::u16string_view call : calls) {
+    if (call == u"cancel") {
+      writer.CancelCommand();
+      continue;
+    }
+    const std::size_t equals = call.find(u'=');
+    if (equals == std::u16string_view::npos) {
+      writer.StartCommand(call);
+      continue;
+    }
+    const std::size_t arrow = call.find(u'>');
+    const std::u16string_view value = call.substr(equals + 1, arrow == std::u16string_view::npos ? arrow : arrow - equals - 1);
+    const std::u16string_view target = arrow == std::u16string_view::npos ? std::u16string_view() : call.substr(arrow + 1);
+    writer.AddString(call.substr(0, equals), value, target);
+  }
+}
+
+struct StreamCase {
+  const char* what;
+  std::initializer_list<std::u16string_view> calls;
+  const char* trace;  // of the calls, then EndProgram
+};
+
+class StreamWriterTest : public ::testing::Test {
+ protected:
+  StreamWriterTest() {
+    writer_.SetEngine(engine_.Get());
+    writer_.Reset();
+    writer_.SetRootAttribute(u"name", u"P1");
+    writer_.SetRootAttribute(u"units", u"MM");
+  }
+  qvcom::ComPtr<RecordingEngine> engine_ = qvcom::MakeObject<RecordingEngine>();
+  trdXMLWriterSAXBase writer_;
+};
+
+TEST_F(StreamWriterTest, HoldsEachToolpathStartUntilItsWorkplaneAndMoves) {
+  const StreamCase cases[] = {
+      {"a toolpath start goes out when the command after its first MS starts",
+       {u"PS", u"TP", u"OW", u"MS", u"LM", u"X=1", u"PE"},
+       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nAddParam X 1\nEndCommand LM\n"
+       "BeginCommand PE\nEndCommand PE\nEndProcessing\n"},
+      {"values found after MS still reach the program and toolpath start",
+       {u"PS", u"XF=5>PS", u"LF", u"TN=3", u"TP", u"OW", u"XO=2>TP", u"MS", u"ZS=9>TP", u"TI=1>LT", u"LM"},
+       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+       "BeginCommand PS\nAddParam XF 5\nEndCommand PS\nBeginCommand LF\nAddParam TN 3\nAddParam TI 1\nEndCommand LF\n"
+       "BeginCommand TP\nAddParam XO 2\nAddParam ZS 9\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nEndCommand LM\nEndProcessing\n"},
+      {"a program without TP and without a drilling cycle is sent whole at its end",
+       {u"PS", u"LF", u"FE", u"F=100", u"LM", u"X=1", u"PE"},
+       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+       "BeginCommand PS\nEndCommand PS\nBeginCommand LF\nEndCommand LF\nBeginCommand FE\nAddParam F 100\n"
+       "EndCommand FE\nBeginCommand LM\nAddParam X 1\nEndCommand LM\nBeginCommand PE\nEndCommand PE\nEndProcessing\n"},
+      {"MS and OW outside buffering go out in their place",
+       {u"PS", u"TP", u"OW", u"MS", u"LM", u"OW", u"O1=1", u"MS", u"RM"},
+       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nEndCommand LM\nBeginCommand OW\nAddParam O1 1\n"
+       "EndCommand OW\nBeginCommand MS\nEndCommand MS\nBeginCommand RM\nEndCommand RM\nEndProcessing\n"},
+      {"an empty data command is not sent from the buffer; a direct one is",
+       {u"PS", u"DT", u"DT", u"DE=1", u"TP", u"OW", u"MS", u"DT", u"LM"},
+       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+       "BeginCommand PS\nEndCommand PS\nBeginCommand DT\nAddParam DE 1\nEndCommand DT\nBeginCommand TP\n"
+       "EndCommand TP\nBeginCommand OW\nEndCommand OW\nBeginCommand MS\nEndCommand MS\nBeginCommand DT\n"
+       "EndCommand DT\nBeginCommand LM\nEndCommand LM\nEndProcessing\n"},
+      {"a drilling cycle is replayed at its end, never before the start of processing",
+       {u"PS", u"SY", u"SJ=A", u"CS", u"CY", u"X=1", u"MM", u"Y=2>CD", u"CY", u"EY", u"CR"},
+       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+       "BeginCommand PS\nEndCommand PS\nBeginCommand SY\nAddParam SJ A\nEndCommand SY\nBeginCommand CS\n"
+       "AddParam Y 2\nEndCommand CS\nBeginCommand CY\nAddParam X 1\nEndCommand CY\nBeginCommand MM\nEndCommand MM\n"
+       "BeginCommand CY\nEndCommand CY\nBeginCommand EY\nEndCommand EY\nBeginCommand CR\nEndCommand CR\n"
+       "EndProcessing\n"},
+      {"while buffering, a target sent by an earlier replay is gone: the parameter is dropped",
+       {u"PS", u"TP", u"SY", u"EY", u"CO", u"OT=4>TP", u"CR", u"SY", u"TI=1>TP"},
+       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand SY\nEndCommand SY\n"
+       "BeginCommand EY\nEndCommand EY\nBeginCommand CO\nAddParam OT 4\nEndCommand CO\nBeginCommand CR\n"
+       "EndCommand CR\nBeginCommand SY\nEndCommand SY\nEndProcessing\n"},
+      {"outside buffering a target is ignored: the open command takes the parameter",
+       {u"PS", u"TP", u"OW", u"MS", u"LM", u"OT=2>TP", u"FE", u"XX=1>PS"},
+       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nAddParam OT 2\nEndCommand LM\nBeginCommand FE\n"
+       "AddParam XX 1\nEndCommand FE\nEndProcessing\n"},
+      {"a withdrawn direct command gets no end; a withdrawn buffered one stays",
+       {u"PS", u"TP", u"OW", u"MS", u"CC", u"cancel", u"FC", u"CU=OFF", u"TP", u"CC", u"cancel", u"OW", u"MS", u"LM"},
+       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+       "BeginCommand MS\nEndCommand MS\nBeginCommand CC\nBeginCommand FC\nAddParam CU OFF\nEndCommand FC\n"
+       "BeginCommand TP\nEndCommand TP\nBeginCommand CC\nEndCommand CC\nBeginCommand OW\nEndCommand OW\n"
+       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nEndCommand LM\nEndProcessing\n"},
+      {"a command open while the next toolpath start is held ends before that start goes out",
+       {u"PS", u"TP", u"OW", u"MS", u"LM", u"X=1", u"TP", u"X=2", u"OW", u"MS", u"RM"},
+       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nAddParam X 1\nEndCommand LM\nBeginCommand TP\n"
+       "AddParam X 2\nEndCommand TP\nBeginCommand OW\nEndCommand OW\nBeginCommand MS\nEndCommand MS\n"
+       "BeginCommand RM\nEndCommand RM\nEndProcessing\n"},
+  };
+  for (const StreamCase& c : cases) {
+    engine_->trace.clear();
+    writer_.Reset();
+    writer_.SetRootAttribute(u"name", u"P1");
+    writer_.SetRootAttribute(u"units", u"MM");
+    Feed(writer_, c.calls);
+    writer_.EndProgram();
+    EXPECT_EQ(engine_->trace, c.trace) << c.what;
+    EXPECT_EQ(writer_.BufferedCount(), 0u) << c.what;
+  }
+}
+
+TEST_F(StreamWriterTest, NothingReachesTheEngineWhileTheStartIsHeld) {
+  Feed(writer_, {u"PS", u"TP", u"OW", u"MS"});
+  EXPECT_EQ(engine_->trace, "");
+  EXPECT_EQ(writer_.BufferedCount(), 4u);
+  Feed(writer_, {u"LM"});
+  EXPECT_EQ(writer_.BufferedCount(), 0u);
+  EXPECT_NE(engine_->trace.find("BeginCommand LM\n"), std::string::npos);
+}
+
+TEST_F(StreamWriterTest, TheProgramsAttributesOpenTheRun) {
+  writer_.SetRootAttribute(u"multiaxis", u"1");
+  writer_.SetRootAttribute(u"name", u"Bracket <12>");
+  Feed(writer_, {u"PS", u"PE"});
+  writer_.EndProgram();
+  EXPECT_EQ(engine_->trace.substr(0, engine_->trace.find('\n')),
+            "StartProcessing name=\"Bracket <12>\" units=\"MM\" multiaxis=1");
+  // A second run on the same writer starts its own processing.
+  engine_->trace.clear();
+  writer_.Reset();
+  Feed(writer_, {u"PS", u"PE"});
+  writer_.EndProgram();
+  EXPECT_EQ(engine_->trace,
+            "StartProcessing name=\"\" units=\"\" multiaxis=0\nBeginCommand PS\nEndCommand PS\nBeginCommand PE\n"
+            "EndCommand PE\nEndProcessing\n");
+}
+
+TEST_F(StreamWriterTest, AnEngineThatRefusesStopsTheWriterAt777) {
+  // Calls: 1 StartProcessing, 2-3 PS, 4-5 TP, 6-7 OW, 8-9 MS, 10 Begin LM.
+  for (int refused : {1, 3, 10}) {
+    engine_ = qvcom::MakeObject<RecordingEngine>();
+    engine_->refuseCall = refused;
+    writer_.SetEngine(engine_.Get());
+    writer_.Reset();
+    int thrown = 0;
+    try {
+      Feed(writer_, {u"PS", u"TP", u"OW", u"MS", u"LM", u"X=1", u"PE"});
+      writer_.EndProgram();
+    } catch (int stop) {
+      thrown = stop;
+    }
+    EXPECT_EQ(thrown, trdXMLWriterSAXBase::kEngineStopped) << refused;
+    // The refused call is the last one the engine sees.
+    EXPECT_EQ(std::count(engine_->trace.begin(), engine_->trace.end(), '\n'), refused) << refused;
+    EXPECT_EQ(engine_->trace.find("EndProcessing"), std::string::npos);
+  }
+}
+
+TEST(StreamWriter, WithoutAnEngineItStopsInsteadOfCalling) {
+  trdXMLWriterSAXBase writer;
+  writer.Reset();
+  writer.StartCommand(u"PS");
+  EXPECT_THROW(writer.EndProgram(), int);
+}
+
+TEST_F(StreamWriterTest, AnEmptyParameterNameIsRefused) {
+  Feed(writer_, {u"PS"});
+  EXPECT_EQ(writer_.AddString(u"", u"x", {}), qvcom::E_FAIL);
+  writer_.EndProgram();
+  EXPECT_EQ(engine_->trace.find("AddParam"), std::string::npos);
+}
+
+}  // namespace
