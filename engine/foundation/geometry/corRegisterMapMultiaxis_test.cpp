@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/geometry/geometryTestSupport.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/foundation/registers/corRegCoord.h"
 #include "engine/foundation/registers/corRegPlain.h"
@@ -359,6 +360,42 @@ TEST_F(MultiaxisUpdateTest, MoveMultiaxisKeepsTheRegistersWhenNoPositionFollows)
   EXPECT_EQ(Global(u"X"), 4.0);
   EXPECT_EQ(Global(u"KT"), 5.0);
   EXPECT_EQ(transformer->CountCalls("GetToolVector"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What later tests rely on in the stand-in itself.
+TEST(IdentityTrsLink, HandsOutItsOwnChainThatFollowsTheConnectedPosition) {
+  auto transformer = qvcom::MakeObject<IdentityTrsLink>();
+  mtkKinematicChain* chain = nullptr;
+  matTolerances* tolerances = nullptr;
+  ASSERT_EQ(transformer->GetKinematicChain(&chain), qvcom::S_OK);
+  ASSERT_EQ(transformer->GetTolerancesObjectPtr(&tolerances), qvcom::S_OK);
+  EXPECT_EQ(chain, &transformer->Chain());
+  EXPECT_EQ(tolerances, &transformer->Tolerances());
+  for (const char16_t* joint : {u"X", u"Y", u"Z", u"GAUGE_FACE"}) EXPECT_TRUE(chain->FindJoint(joint));
+
+  const double target[3] = {1, 2, 3}, vector[3] = {0, 0, 2};
+  int set = 0;
+  ASSERT_EQ(transformer->SetPosition(target, vector, 0, &set), qvcom::S_OK);
+  EXPECT_EQ(set, 1);
+  chain->UpdateJointFrames();
+  ExpectNear(chain->FindJoint(u"GAUGE_FACE")->world.point, matVector3D(1, 2, 3), 1e-12);
+  double echoed[3];
+  ASSERT_EQ(transformer->GetToolVector(echoed), qvcom::S_OK);
+  EXPECT_EQ(echoed[2], 1.0);
+
+  // Its own refusals follow the transformer's result rule.
+  const double zero[3] = {0, 0, 0};
+  EXPECT_EQ(transformer->SetPosition(target, zero, 0, &set), IdentityTrsLink::ErrorCode(213));
+  qvcom::Bstr text;
+  transformer->get_LastMsgText(&text);
+  EXPECT_FALSE(text.IsEmpty());
+  EXPECT_EQ(transformer->GetToolVector(echoed), qvcom::S_OK);
+  transformer->get_LastMsgText(&text);
+  EXPECT_TRUE(text.IsEmpty());
 }
 
 }  // namespace

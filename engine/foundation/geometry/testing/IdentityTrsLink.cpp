@@ -30,7 +30,10 @@ HRESULT IdentityTrsLink::ErrorCode(int number) {
 
 IdentityTrsLink::IdentityTrsLink() {
   const matVector3D zero, up(0, 0, 1);
+  // The base frame first, as the machine-tool definition reader lays chains
+  // out: the first joint's frame is the base's.
   AddJoints(chain_, {
+                        {u"BASE_FRAME", mtkJointRigid, mtkLocationBase, zero, up, 0, 0},
                         {u"X", mtkJointLinear, mtkLocationHead, zero, {1, 0, 0}, -1e6, 1e6},
                         {u"Y", mtkJointLinear, mtkLocationHead, zero, {0, 1, 0}, -1e6, 1e6},
                         {u"Z", mtkJointLinear, mtkLocationHead, zero, {0, 0, 1}, -1e6, 1e6},

@@ -11,10 +11,11 @@
 // It keeps the transformer's result rule: every method but Clean,
 // get_Version, GetModulePath and get_LastMsgText clears the last message
 // and answers S_OK, or the code of the report it filed (injected or its own
-// refusal, see kMultiaxisCategory). It owns a kinematic chain with the joints
-// X, Y, Z and GAUGE_FACE and a tolerance object, and hands out pointers to
-// both, as the real transformer does. Methods it does not model answer S_OK
-// and change nothing.
+// refusal, see ErrorCode). It owns a kinematic chain with the joints
+// BASE_FRAME, X, Y, Z and GAUGE_FACE, whose axes follow the connected
+// position, and a tolerance object, and hands out pointers to both, as the
+// real transformer does. Methods it does not model answer S_OK and change
+// nothing.
 #include <array>
 #include <cstdint>
 #include <initializer_list>
