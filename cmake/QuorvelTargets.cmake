@@ -106,3 +106,18 @@ function(qv_add_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
 endfunction()
+
+# A Google Benchmark program beside the code it measures, built when the
+# library is installed and run by hand from build/tests, never by CTest.
+#   qv_add_benchmark(<name> SOURCES ... LIBS ...)
+function(qv_add_benchmark name)
+  find_package(benchmark QUIET)
+  if(NOT QV_BUILD_TESTS OR NOT benchmark_FOUND)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()

@@ -1,9 +1,12 @@
 // The transformer's per-move work: joint values into tool positions, and
-// the angle equation in doubles and in the precise path.
+// the angle equation in doubles and in the precise path; and the reading of
+// a large machine-part mesh.
 #include <benchmark/benchmark.h>
 
 #include "engine/foundation/geometry/testing/SampleMachines.h"
 #include "kinematics/matTrigEquationSolver.h"
+#include "kinematics/mtkKbfReader.h"
+#include "kinematics/testing/KbfWriter.h"
 
 namespace {
 
@@ -50,6 +53,26 @@ void SolvePrecisely(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(solver.Solve(0.0005, 0, 0.00025, 1.0, x1, y1, x2, y2));
 }
 BENCHMARK(SolvePrecisely);
+
+// A block of 200 000 vertices with normals and as many triangles, in the
+// file's byte order (argument 0) or the other one (argument 1).
+void ReadMesh(benchmark::State& state) {
+  qvtest::KbfFile file;
+  file.bigEndian = state.range(0) != 0;
+  qvtest::KbfBlock block;
+  constexpr std::uint32_t kVertices = 200000;
+  for (std::uint32_t i = 0; i < kVertices; ++i) {
+    block.points.emplace_back(i * 0.5, -1.0 * i, 3.0);
+    block.normals.emplace_back(0.0, 0.0, 1.0);
+    block.triangles.push_back({i, (i + 1) % kVertices, (i + 2) % kVertices});
+  }
+  file.blocks.push_back(block);
+  const std::string bytes = file.Bytes();
+  mtkMeshFile model;
+  for (auto _ : state) benchmark::DoNotOptimize(ParseKbfData(model, bytes));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(ReadMesh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -183,6 +183,15 @@ std::u16string FormatDoubleU16(double value, char conversion, int precision) {
   return AsciiToU16(FormatDouble(value, conversion, precision));
 }
 
+std::string FormatDoubleShortest(double value) {
+  if (std::isnan(value)) return "nan";
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, res.ptr);
+}
+
+std::u16string FormatDoubleShortestU16(double value) { return AsciiToU16(FormatDoubleShortest(value)); }
+
 std::string FormatInt(std::int64_t value) {
   char buf[32];
   auto res = std::to_chars(buf, buf + sizeof buf, value);

@@ -30,6 +30,10 @@ std::optional<std::int64_t> ParseInt(std::u16string_view text);
 // and their upper-case forms 'F', 'E', 'G'.
 std::string FormatDouble(double value, char conversion, int precision);
 std::u16string FormatDoubleU16(double value, char conversion, int precision);
+// The shortest decimal text that reads back to the same double ("0.1",
+// "-120", "1e+21"); "inf", "-inf" and "nan" for the values that have no digits.
+std::string FormatDoubleShortest(double value);
+std::u16string FormatDoubleShortestU16(double value);
 std::string FormatInt(std::int64_t value);
 std::u16string FormatIntU16(std::int64_t value);
 

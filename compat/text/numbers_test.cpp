@@ -1,6 +1,7 @@
 #include "compat/text/numbers.h"
 
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,22 @@ TEST(Numbers, FormatMatchesPrintf) {
     EXPECT_EQ(FormatDouble(v, c.conversion, c.precision), c.expected);
   }
   EXPECT_EQ(FormatInt(-2050), "-2050");
+}
+
+TEST(Numbers, ShortestTextReadsBackToTheSameValue) {
+  const struct {
+    double value;
+    const char* expected;
+  } cases[] = {
+      {0.1, "0.1"}, {-120.0, "-120"}, {-999999.0, "-999999"}, {1e21, "1e+21"}, {5e-13, "5e-13"},
+      {-2.0943951023931953, "-2.0943951023931953"}, {0.0, "0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatDoubleShortest(c.value), c.expected);
+    EXPECT_EQ(ParseDouble(FormatDoubleShortest(c.value)), c.value) << c.expected;
+  }
+  EXPECT_EQ(FormatDoubleShortest(-std::numeric_limits<double>::infinity()), "-inf");
+  EXPECT_EQ(FormatDoubleShortest(std::numeric_limits<double>::quiet_NaN()), "nan");
 }
 
 TEST(Numbers, NeverFollowTheCLibraryLocale) {

@@ -54,6 +54,9 @@ class corWordFormat {
   int GetIncremental() const { return incremental_; }
   int GetOutputToTape() const { return outputToTape_; }
   int GetDependency() const { return dependency_; }
+  int GetWidthMode() const { return widthMode_; }
+  int GetWidth() const { return width_; }
+  double GetScale() const { return scale_[UnitIndex()]; }
   const utlBstring& GetCurrentId() const { return currentId_; }
   // The register that the warnings name until the next register is formatted.
   void SetCurrentId(const utlBstring& id) { currentId_ = id; }

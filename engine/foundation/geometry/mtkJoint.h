@@ -18,6 +18,11 @@
 #include "engine/foundation/geometry/mtkPosition.h"
 #include "engine/foundation/geometry/mtkSpacePosition.h"
 
+namespace qvxml {
+class Document;
+class Node;
+}  // namespace qvxml
+
 // Which part of the machine a joint belongs to.
 enum mtkJointLocation : std::int32_t {
   mtkLocationNone = 0,
@@ -96,6 +101,14 @@ class mtkJoint {
   // direction (reversed for a table-chain joint), origin, limits and initial
   // value (degrees for a rotary joint).
   void Describe(utlBstring& text) const;
+
+  // Names a mesh model of this part (read from its file only when first
+  // drawn). `colour` is red + 256·green + 65536·blue.
+  void AddModelFile(const utlBstring& path, std::int32_t colour);
+  // Appends to the part's element of a definition document a "model_list"
+  // with one "kbf_file" (its "path" FILE and its "rgb" R, G, B) per model;
+  // nothing when the joint has no models.
+  void WriteModelList(qvxml::Document& document, const qvxml::Node& part) const;
 
   // Every member but `models` back to its constructed value.
   void Reset() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "engine/foundation/geometry/mtkReportText.h"
 #include "engine/foundation/util/utlInfoOutput.h"
@@ -38,6 +39,17 @@ utlSafePointer<mtkJoint> mtkKinematicChain::FindJoint(const utlBstring& name) co
   for (const auto& joint : joints)
     if (joint->coordinate.name == name) return joint;
   return {};
+}
+
+void mtkKinematicChain::InsertJointAfter(std::size_t position, utlSmartPtr<mtkJoint> joint) {
+  const std::size_t at = position < joints.size() ? position + 1 : joints.size();
+  joints.insert(joints.begin() + static_cast<std::ptrdiff_t>(at), std::move(joint));
+}
+
+void mtkKinematicChain::InsertJointAfterName(const utlBstring& name, utlSmartPtr<mtkJoint> joint) {
+  std::size_t position = 0;
+  while (position < joints.size() && joints[position]->coordinate.name != name) ++position;
+  InsertJointAfter(position, std::move(joint));
 }
 
 utlSafePointer<mtkJoint> mtkKinematicChain::JointAt(int index) const {

@@ -18,6 +18,7 @@
 // position's machine axis values are `mtkPosition::axes`, its joint
 // coordinates `mtkPosition::coords`. The tolerances' linearisation values are
 // `interpolationLinear` and `interpolationAngular`.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -93,6 +94,12 @@ class mtkKinematicChain {
   // The first joint, in chain order, whose coordinate name equals `name`
   // exactly (case-sensitive, the whole text); empty when none does.
   utlSafePointer<mtkJoint> FindJoint(const utlBstring& name) const;
+  // Inserts the joint after the one at `position` (zero-based, chain
+  // order); appends it when that is the last joint or past the end.
+  void InsertJointAfter(std::size_t position, utlSmartPtr<mtkJoint> joint);
+  // Inserts the joint after the first one named `name` (exact comparison);
+  // appends it when none is.
+  void InsertJointAfterName(const utlBstring& name, utlSmartPtr<mtkJoint> joint);
 
   // Brings every joint's world position up to date: each joint's world point
   // is its reference point carried through the links of all joints before
@@ -157,6 +164,10 @@ class mtkKinematicChain {
   // Appends the chain report: kinematic type, rotary axes by table and
   // head, and an entry per axis, pivot and gauge face.
   void GetInfoText(utlBstring& text) const;
+  // The machine written as a machine-tool definition (XML text), a
+  // normalised form that reads back into the same joints
+  // (mtkDefinitionListing.h). Returns 0.
+  int GetListing(utlBstring& text) const;
 
  private:
   // Reports error `number` through `messages` and raises the integer 0.

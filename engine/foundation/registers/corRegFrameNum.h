@@ -11,6 +11,7 @@ class corRegFrameNum : public corRegBase {
   // The option file's block-number settings; with output off the numbers
   // are neither checked nor written.
   void SetNumbering(int output, double start, double end, int endUsed, double step);
+  double GetStep() const { return step_; }
 
   void SetString(const utlBstring& text) override;
   void SetDecimals(int decimals) override;

@@ -1,25 +1,75 @@
 #pragma once
-// One record of the preload scan, which reads the input once before the run:
-// a tool or a toolpath with the parameters of its command. The tool and
-// toolpath tables and the toolpath start read these records; the scan that
-// fills them belongs to the processors.
+// One record of the preload scan, which reads the program model once before
+// the run: a tool or a toolpath with the typed parameters of its command, and
+// links to the records of the other kind that belong to it (for a toolpath
+// its tool, for a tool the toolpaths that use it). The tool and toolpath
+// tables and the toolpath start read these records.
+//
+// The foundation's tables read records through virtual and inline members
+// only: the definitions live in the processing library, which the
+// foundation does not link.
+#include <map>
+#include <vector>
+
 #include "compat/object/variant.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
 
 class corPreloadInfo {
  public:
+  corPreloadInfo() = default;
+  // A copy has the same values, links and index.
+  corPreloadInfo(const corPreloadInfo&) = default;
+  corPreloadInfo& operator=(const corPreloadInfo&) = default;
   virtual ~corPreloadInfo() = default;
 
-  // The record's own value of a parameter (TN: the toolpath's tool number),
-  // else that of the first linked record holding it, else an empty value.
-  virtual qvcom::Variant GetValue(const utlBstring& name) const = 0;
+  // The own value of the name, else FindInLinked, else an empty value.
+  virtual const qvcom::Variant& GetValue(const utlBstring& name) const;
+  // Keeps the first value given for a name.
+  virtual void AddValue(const utlBstring& name, const qvcom::Variant& value);
+  // Links both ways: each record appends the other to its links.
+  virtual void Link(corPreloadInfo& other);
   // True for the record a list answers at a position outside it.
-  virtual bool IsNull() const = 0;
-  // The record's position in its list; -1 when unknown.
-  virtual int GetIndex() const = 0;
-  // The records of the other kind that belong to this one, in order: for a
-  // toolpath its tool, for a tool the toolpaths that use it.
-  virtual int GetLinkCount() const = 0;
-  virtual utlSafePointer<corPreloadInfo> GetLink(int index) const = 0;
+  virtual bool IsNull() const { return false; }
+  // The number of own values.
+  virtual int Count() const { return static_cast<int>(values_.size()); }
+  // The own value of the first linked record that has the name, else empty.
+  virtual const qvcom::Variant& FindInLinked(const utlBstring& name) const;
+
+  // Empties `values`, then gives it the own value of the name, or else every
+  // non-empty value of the linked records in link order.
+  void CollectValues(const utlBstring& name, std::vector<qvcom::Variant>& values) const {
+    values.clear();
+    const auto own = values_.find(name);
+    if (own != values_.end()) {
+      values.push_back(own->second);
+      return;
+    }
+    for (const auto& link : links_) {
+      const qvcom::Variant& value = link->GetValue(name);
+      if (!value.IsEmpty()) values.push_back(value);
+    }
+  }
+
+  // The position in the list that holds the record; -1 before it is added.
+  int GetIndex() const { return index_; }
+  int GetLinkCount() const { return static_cast<int>(links_.size()); }
+  const utlSafePointer<corPreloadInfo>& GetLink(int index) const { return links_[static_cast<std::size_t>(index)]; }
+
+ protected:
+  static const qvcom::Variant& EmptyValue();
+
+ private:
+  friend class corPreloadInfoList;
+
+  std::map<utlBstring, qvcom::Variant> values_;
+  std::vector<utlSafePointer<corPreloadInfo>> links_;
+  int index_ = -1;
+};
+
+// The answer of a list for "no record": empty, and it stays empty.
+class corPreloadInfoNull : public corPreloadInfo {
+ public:
+  void AddValue(const utlBstring&, const qvcom::Variant&) override {}
+  bool IsNull() const override { return true; }
 };

@@ -1,0 +1,69 @@
+#include "engine/processing/preload/corPreloadScan.h"
+
+#include "compat/xml/document.h"
+
+namespace {
+
+bool IsToolpath(std::u16string_view code) { return code == u"TP" || code == u"ZX"; }
+bool IsTool(std::u16string_view code) { return code == u"LF" || code == u"LT" || code == u"ZZ"; }
+// Where the toolpath met last is complete: the next toolpath or the program end.
+bool EndsToolpath(std::u16string_view code) { return code == u"TP" || code == u"PE"; }
+
+// The parameters of a command element: its element children with their
+// typed values. White space and comments between them are layout only.
+corPreloadInfo ReadParameters(const qvxml::Node& command) {
+  corPreloadInfo record;
+  for (qvxml::Node child = command.FirstChild(); child; child = child.NextSibling()) {
+    if (child.Type() != qvxml::NodeType::kElement) continue;
+    qvcom::Variant value;
+    if (qvcom::Failed(child.TypedValue(&value))) throw 0;
+    record.AddValue(utlBstring(child.BaseName()), value);
+  }
+  return record;
+}
+
+}  // namespace
+
+corPreloadScan::corPreloadScan(corPreloadInfoList& tools, corPreloadInfoList& toolpaths)
+    : tools_(tools), toolpaths_(toolpaths) {}
+
+void corPreloadScan::ScanModel(const qvxml::Document* model, corSharedData& shared) {
+  Begin();
+  if (model) {
+    const qvxml::Node root = model->DocumentElement();
+    const corPreloadInfo noParameters;
+    for (qvxml::Node node = root ? root.FirstChild() : qvxml::Node(); node; node = node.NextSibling()) {
+      const qvcom::Bstr code = node.BaseName();
+      if (TakesParameters(code))
+        Command(code, ReadParameters(node));
+      else
+        Command(code, noParameters);
+    }
+  }
+  End(shared);
+}
+
+void corPreloadScan::Begin() {
+  // A second scan starts afresh instead of adding the same rows again.
+  tools_.Clear();
+  toolpaths_.Clear();
+  lastTool_ = nullptr;
+  lastToolpath_ = nullptr;
+}
+
+bool corPreloadScan::TakesParameters(std::u16string_view code) { return IsToolpath(code) || IsTool(code); }
+
+void corPreloadScan::Command(std::u16string_view code, const corPreloadInfo& parameters) {
+  if (EndsToolpath(code) && lastTool_ && lastToolpath_) lastToolpath_->Link(*lastTool_);
+  if (IsToolpath(code)) {
+    toolpaths_.Add(parameters, lastToolpath_);
+  } else if (IsTool(code)) {
+    // A tool that comes again with the same TS value is the same record.
+    if (tools_.Find(u"TS", parameters.GetValue(u"TS"), lastTool_) == 0) tools_.Add(parameters, lastTool_);
+  }
+}
+
+void corPreloadScan::End(corSharedData& shared) {
+  shared.ToolList = &tools_;
+  shared.ToolpathList = &toolpaths_;
+}
