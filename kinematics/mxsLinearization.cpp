@@ -56,9 +56,9 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
   };
 
   for (int steps = 0; cursor != next.list.Last() && !mxsIsTerminateRequested(); ++steps) {
-    if (steps == kMaxSubdivisionSteps)
-      Fail(240, u"Linearization of a move needs more than %1 positions",
-           qvtext::FormatIntU16(kMaxSubdivisionSteps).c_str());
+    if (steps == maxSubdivisionSteps)
+      Fail(240, u"Linearization of a move did not finish within %1 steps",
+           qvtext::FormatIntU16(maxSubdivisionSteps).c_str());
     mtkPosition& a = Sequence::ValueOf(cursor);
     mtkPosition& b = pending ? pending_ : Sequence::ValueOf(Sequence::NextOf(cursor));
     const double split = DeviationTest(s, e, a, b, probe_, 0.5);

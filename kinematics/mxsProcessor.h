@@ -50,6 +50,7 @@ class mxsProcessor {
   std::int32_t outputPointCode = kOutputMachineXYZ;
   mxsRetrReconfProcessor retractReconfigure;
   mtkPosition backup;  // the connected position saved by BackupState
+  std::int32_t maxSubdivisionSteps = kMaxSubdivisionSteps;
 
   explicit mxsProcessor(utlInfoOutput* output);
   virtual ~mxsProcessor() = default;

@@ -109,6 +109,9 @@ class mxsTrsLink final : public qvcom::DispatchObject<mxsTrsLink, ImxsTrsLink, q
 
   static const qvcom::DispatchTable<mxsTrsLink>& DispatchMembers();
 
+  // The set-up record, for code of this library.
+  mtkTemplateKinemaicsData& Configuration() { return processor_.reader.configuration; }
+
  private:
   // The message output, with a silent error hook.
   class Messages final : public utlInfoOutput {
@@ -136,8 +139,6 @@ class mxsTrsLink final : public qvcom::DispatchObject<mxsTrsLink, ImxsTrsLink, q
                         const matVector3D& direction, const Bstr& place, const matVector3D& origin, double minimum,
                         double maximum);
   HRESULT GetChainPoint(double point[3], const char16_t* wrongArgument, matVector3D (*get)(mtkKinematicChain&));
-  mtkTemplateKinemaicsData& Configuration() { return processor_.reader.configuration; }
-
   Messages messages_;
   mxsProcessor processor_{&messages_};
   utlVersion version_;
