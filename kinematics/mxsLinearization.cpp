@@ -71,7 +71,7 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
     const int solved = SolveBetween(s, e, a, b, probe_, split);
     if (solved == kUnsolved) return 0;
     const bool skipSingular = a.singular && !b.singular;
-    pending_ = probe_;
+    mxsCopyPosition(probe_, pending_);
     if (solved == kPartlySolved) {
       flush();
       cursor = Sequence::NextOf(cursor);

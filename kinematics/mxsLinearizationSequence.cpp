@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kinematics/mxsPositionCopy.h"
+
 namespace {
 
 bool Within(const matVector3D& a, const matVector3D& b) {
@@ -46,7 +48,7 @@ void mxsLinearizationSequence::Rewind(Slot& slot) {
 
 void mxsLinearizationSequence::SetConnected(const mtkPosition& position) {
   ResetAll();
-  Last(slots_[0]) = position;
+  mxsCopyPosition(position, Last(slots_[0]));
 }
 
 mxsLinearizationSequence::Entry mxsLinearizationSequence::InsertAfter(Entry entry, const mtkPosition& value) {
@@ -55,7 +57,7 @@ mxsLinearizationSequence::Entry mxsLinearizationSequence::InsertAfter(Entry entr
   if (spare_.IsEmpty()) return spare_.InsertBefore(before, value);
   --spareCount_;
   const Entry reused = List::MoveBefore(before, spare_.First());
-  *reused->value = value;
+  mxsCopyPosition(value, *reused->value);
   return reused;
 }
 

@@ -91,8 +91,8 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
   mxsLinearizationSequence::Slot& next = sequence.Next();
   sequence.ResetSlot(next);
   const mtkPosition& connected = LastConnected();
-  start_ = connected.computed ? connected : chain.initialPosition;
-  mxsLinearizationSequence::Last(next) = connected;
+  mxsCopyPosition(connected.computed ? connected : chain.initialPosition, start_);
+  mxsCopyPosition(connected, mxsLinearizationSequence::Last(next));
 
   solved_.Reset();
   int result = kSolved;
@@ -102,7 +102,7 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
     if (result == kUnsolved) return 0;
     if (!LinearizeMove(solved_, result == kSolvedUnlinearized)) return 0;
     if (result == kPartlySolved) {
-      start_ = solved_;
+      mxsCopyPosition(solved_, start_);
       solved_.Reset();
     }
   } while (result == kPartlySolved);

@@ -17,6 +17,7 @@
 #include "engine/foundation/util/utlSafePointer.h"
 #include "kinematics/mtkKinematicsReader.h"
 #include "kinematics/mxsLinearizationSequence.h"
+#include "kinematics/mxsPositionCopy.h"
 #include "kinematics/mxsRetrReconfProcessor.h"
 
 class utlInfoOutput;
@@ -79,7 +80,7 @@ class mxsProcessor {
   int ResetAndAim(mtkSpacePosition& aim);
   void ResetToInitial();
   mtkPosition& LastConnected() { return mxsLinearizationSequence::Last(sequence.Current()); }
-  void BackupState() { backup = LastConnected(); }
+  void BackupState() { mxsCopyPosition(LastConnected(), backup); }
   void RestoreState() { sequence.SetConnected(backup); }
 
   // The next position of the current move, or null when all are handed out.

@@ -224,6 +224,6 @@ void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) 
   out.space.point = chain.GetToolTip();
   out.coords.Merge(linear);
   ComputeOutputPoint(out);
-  out.axes = chain.GetAxisValues();
+  mxsCopyAxes(chain.GetAxisValues(), out.axes);
   out.computed = 1;
 }

@@ -11,11 +11,6 @@ void Write(const matVector3D& v, double out[3]) {
   out[2] = v.z;
 }
 
-void CopyAxes(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) {
-  to.names = from.names;
-  to.values = from.values;
-}
-
 }  // namespace
 
 qvcom::HRESULT mxsTrsLink::Possible(const double position[3], const double toolVector[3], int* isPossible) {
@@ -90,7 +85,7 @@ qvcom::HRESULT mxsTrsLink::GoToNextLinearizedPosition(mtkMachineCoordSet* machin
     if (isSuccessful) *isSuccessful = 0;
     const mtkPosition* next = processor_.NextLinearizedPosition();
     if (!next) return;
-    CopyAxes(next->axes, *machineCoords);
+    mxsCopyAxes(next->axes, *machineCoords);
     if (outputPoint) Write(next->outputPoint, outputPoint);
     if (toolVector) Write(next->space.vector, toolVector);
     if (feedrate) *feedrate = next->feedRate;
@@ -129,14 +124,14 @@ qvcom::HRESULT mxsTrsLink::GetNextLinearizedMove(double* azimuth, double* elevat
 qvcom::HRESULT mxsTrsLink::GetLastConnectedPos2(mtkPosition* position) {
   return Run(utlInfoOutput::kMultiaxisError, [&] {
     Require(position, u"GetLastConnectedPos2");
-    *position = processor_.LastConnected();
+    mxsCopyPosition(processor_.LastConnected(), *position);
   });
 }
 
 qvcom::HRESULT mxsTrsLink::GetMachineCoordSet(mtkMachineCoordSet* machineCoords) {
   return Run(utlInfoOutput::kMultiaxisError, [&] {
     Require(machineCoords, u"GetMachineCoordSet");
-    CopyAxes(processor_.LastConnected().axes, *machineCoords);
+    mxsCopyAxes(processor_.LastConnected().axes, *machineCoords);
   });
 }
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/foundation/geometry/testing/SampleMachines.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/mxsTrsLink.h"
+#include "kinematics/testing/ThreeAxisMachine.h"
 
 namespace {
 
@@ -31,19 +31,7 @@ class TrsLinkTest : public ::testing::Test {
   void BuildThreeAxisMachine() {
     mtkKinematicChain* chain = nullptr;
     ASSERT_EQ(link->GetKinematicChain(&chain), S_OK);
-    const matVector3D zero, up(0, 0, 1);
-    qvtest::AddJoints(*chain, {
-                                  {u"BASE_FRAME", mtkJointRigid, mtkLocationBase, zero, up, 0, 0},
-                                  {u"TABLE", mtkJointRigid, mtkLocationTable, zero, up, 0, 0},
-                                  {u"STATIC_BITS", mtkJointRigid, mtkLocationBase, zero, up, 0, 0},
-                                  {u"X", mtkJointLinear, mtkLocationHead, zero, {1, 0, 0}, -500, 500},
-                                  {u"Y", mtkJointLinear, mtkLocationHead, zero, {0, 1, 0}, -500, 500},
-                                  {u"Z", mtkJointLinear, mtkLocationHead, zero, up, -500, 500},
-                                  {u"PIVOT", mtkJointRigid, mtkLocationHead, zero, up, 0, 0},
-                                  {u"GAUGE_FACE", mtkJointRigid, mtkLocationHead, zero, up, 0, 0},
-                              });
-    chain->Update();
-    chain->SetupInitialPosition();
+    qvtest::BuildThreeAxisMachine(*chain);
     ASSERT_EQ(link->ResetMachineCoordinates(nullptr), S_OK);
   }
   std::size_t Joints() {
