@@ -83,7 +83,7 @@ void ThreeAxisPositions(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(ThreeAxisPositions)->Iterations(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThreeAxisPositions)->Iterations(1000000);
 
 // A block of 200 000 vertices with normals and as many triangles, in the
 // file's byte order (argument 0) or the other one (argument 1).

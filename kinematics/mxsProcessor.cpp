@@ -90,19 +90,26 @@ void mxsProcessor::ResetToInitial() { sequence.SetConnected(chain.initialPositio
 int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
   mxsLinearizationSequence::Slot& next = sequence.Next();
   sequence.ResetSlot(next);
-  const mtkPosition& connected = LastConnected();
-  mxsCopyPosition(connected.computed ? connected : chain.initialPosition, start_);
+  mtkPosition& connected = LastConnected();
+  mtkPosition* start = connected.computed ? &connected : &chain.initialPosition;
+  // The rotary engines may change the start they are given: they get a copy.
+  // Without rotary axes the start is only read.
+  if (!chain.rotaryAxes.empty()) {
+    mxsCopyPosition(*start, start_);
+    start = &start_;
+  }
   mxsCopyPosition(connected, mxsLinearizationSequence::Last(next));
 
   solved_.Reset();
   int result = kSolved;
   do {
     int checkFlag = 1;
-    result = CalculatePosition(aim, start_.coords, start_, solved_, solved_, checkFlag);
+    result = CalculatePosition(aim, start->coords, *start, solved_, solved_, checkFlag);
     if (result == kUnsolved) return 0;
     if (!LinearizeMove(solved_, result == kSolvedUnlinearized)) return 0;
     if (result == kPartlySolved) {
       mxsCopyPosition(solved_, start_);
+      start = &start_;
       solved_.Reset();
     }
   } while (result == kPartlySolved);

@@ -59,16 +59,21 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
 
   const bool referenceHasRotary = reference.coords.CountRotary() > 0;
   setA_.SelectType(start.coords, mtkJointRotary, 0);
-  setB_.SelectType(reference.coords, mtkJointRotary, 0);
-  setC_.SelectType(startCoordinates, mtkJointRotary, 0);
-  chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
-  out.coords = setA_;
-  out.computed = 0;
   const int n = setA_.CountRotary();
+  if (n > 0) {  // the other two sets serve the rotary search only
+    setB_.SelectType(reference.coords, mtkJointRotary, 0);
+    setC_.SelectType(startCoordinates, mtkJointRotary, 0);
+    out.coords = setA_;
+  } else {
+    out.coords.Reset();  // what a copy of the empty set gives
+  }
+  chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
+  chain.UpdateJointFrames();  // every query below reads the frames
+  out.computed = 0;
   fraction_ = 1.0;
 
   const matTolerances& tolerances = matGlobalTolerances();
-  if (tolerances.IsOppositeDirection(start.space.vector, aim.vector) && (linearizationNeeded || referenceHasRotary)) {
+  if ((linearizationNeeded || referenceHasRotary) && tolerances.IsOppositeDirection(start.space.vector, aim.vector)) {
     if (messages)
       messages->Error(1, 238,
                       u"Impossible to use multiaxis linearization: tool directions of two neighbouring positions are "
@@ -192,11 +197,11 @@ int mxsProcessor::CalculateBySimplex(const mtkSpacePosition& aim, const mtkSpace
 }
 
 void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) {
+  chain.UpdateJointFrames();
   const matVector3D d = target - chain.GetToolTip();
   mtkInternalCoordSet& linear = setA_;
   chain.GetCoordinates(linear, mtkKinematicChain::kLinearAxesOnly, 0);
   if (d.SquaredLength() >= matZeroTolerance) {
-    chain.UpdateJointFrames();
     int records[3] = {-1, -1, -1};
     int count = 0;
     for (int i = 0; i < mtkInternalCoordSet::kSize; ++i) {
@@ -219,6 +224,7 @@ void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) 
         Fail(229, u"Linear axis coordinate limit exceeded. %1.", CoordinateDetail(coordinate, 1.0).c_str());
     }
     chain.SetCoordinates(linear, mtkKinematicChain::kAllAxes);
+    chain.UpdateJointFrames();
   }
 
   out.space.point = chain.GetToolTip();

@@ -128,7 +128,9 @@ TEST_F(TrsLinkTest, RefusedSettingsAndArguments) {
     SCOPED_TRACE(c.what);
     result = 7;
     EXPECT_EQ(c.call(), c.code);
-    if (!c.text.empty()) EXPECT_EQ(LastText(), c.text);
+    if (!c.text.empty()) {
+      EXPECT_EQ(LastText(), c.text);
+    }
     EXPECT_EQ(result, 7);  // left as the caller set it
   }
 }
@@ -272,6 +274,26 @@ TEST_F(TrsLinkTest, PositionsOfABuiltMachine) {
   ASSERT_EQ(link->GetInitialToolvectorCoord(2, &coordinate), S_OK);
   EXPECT_EQ(coordinate, 1.0);
   EXPECT_EQ(link->GetInitialToolvectorCoord(3, &coordinate), ErrorCode(utlInfoOutput::kMultiaxisError, 223));
+}
+
+TEST_F(TrsLinkTest, TheNextMoveForThePagesSplitsTheAxisValues) {
+  BuildThreeAxisMachine();
+  EXPECT_EQ(link->SetDefaultFeedrate(1, 80, nullptr), S_OK);
+  const double point[3] = {4, 5, 6}, up[3] = {0, 0, 1};
+  int isSet = 0;
+  ASSERT_EQ(link->SetPosition(point, up, 1, &isSet), S_OK);
+  double angles[3] = {-1, -1, -1}, xyz[3], model[3], vector[3], feed = 0;
+  int got = 0;
+  ASSERT_EQ(link->GetNextLinearizedMove(&angles[0], &angles[1], &angles[2], xyz, model, vector, &feed, &got), S_OK);
+  ASSERT_EQ(got, 1);
+  EXPECT_NEAR(xyz[0], 4, 1e-12);
+  EXPECT_NEAR(xyz[2], 6, 1e-12);
+  EXPECT_NEAR(model[1], 5, 1e-12);
+  EXPECT_EQ(vector[2], 1.0);
+  EXPECT_EQ(angles[0], -1);  // no rotary axis
+  got = 7;
+  ASSERT_EQ(link->GetNextLinearizedMove(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &got), S_OK);
+  EXPECT_EQ(got, 0);
 }
 
 TEST_F(TrsLinkTest, GeometryCompensationWithAnUnknownOutputPointCompletesWithAnError) {
