@@ -7,7 +7,9 @@
 //
 // Reset puts the run state back before an option file is read and after
 // every run; the option file's number and line settings, the links and a few
-// flags that span runs are kept.
+// flags that span runs are kept. The hand-overs between one positioning and
+// the next (SkipNextLinearization, CompositeProbeRedirected) are cleared, so
+// that a run that failed half-way leaves nothing for the next.
 #include <cstdint>
 #include <string_view>
 

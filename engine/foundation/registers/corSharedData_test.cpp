@@ -58,8 +58,9 @@ const IntField kIntFields[] = {
     {"MultiaxisDrillAvoidACC", &corSharedData::MultiaxisDrillAvoidACC, 0, true},
     {"ThreeAxisProgram", &corSharedData::ThreeAxisProgram, 0, false},
     {"LineCounter", &corSharedData::LineCounter, 0, false},
-    {"SkipNextLinearization", &corSharedData::SkipNextLinearization, 0, true},
-    {"CompositeProbeRedirected", &corSharedData::CompositeProbeRedirected, 0, true},
+    // Cleared, so that a run that failed half-way leaves nothing for the next.
+    {"SkipNextLinearization", &corSharedData::SkipNextLinearization, 0, false},
+    {"CompositeProbeRedirected", &corSharedData::CompositeProbeRedirected, 0, false},
     {"StartPending", &corSharedData::StartPending, 0, false},
 };
 
