@@ -55,37 +55,42 @@ utlSmartPtr<corBlockBase>& corBlockMap::GetOrCreateBlock(std::u16string_view cod
 
 void corBlockMap::RunBlock(std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced) {
   corBlockBase& block = *Find(code);
-  const int redirects = block.HasRedirect();
-  utlBstring redirected;
-  std::u16string_view codes = code;
-  if (redirects) {
-    redirected = block.GetRedirect(utlBstring(code));
-    codes = redirected;
-    if (links_.shared->ProcessingMode == 1 && codes != code) {
-      if (!RedirectNotes.empty()) RedirectNotes += u"\n\n";
-      RedirectNotes += block.RedirectNote;
-    }
+  if (!block.HasRedirect()) {
+    RunOne(block, code, out, wrapHtml, allowAdvanced);
+    return;
   }
+  const utlBstring codes = block.GetRedirect(utlBstring(code));
+  if (links_.shared->ProcessingMode == 1 && codes != code) {
+    if (!RedirectNotes.empty()) RedirectNotes += u"\n\n";
+    RedirectNotes += block.RedirectNote;
+  }
+  const std::u16string_view list = codes;
   std::size_t at = 0;
-  while (at < codes.size()) {
-    const std::size_t separator = codes.find(kCodeSeparator, at);
-    const std::u16string_view next = codes.substr(at, separator == std::u16string_view::npos ? separator : separator - at);
-    at = separator == std::u16string_view::npos ? codes.size() : separator + 1;
-    corBlockBase* target = Find(next).get();
+  while (at < list.size()) {
+    const std::size_t separator = list.find(kCodeSeparator, at);
+    const std::u16string_view next =
+        list.substr(at, separator == std::u16string_view::npos ? separator : separator - at);
+    at = separator == std::u16string_view::npos ? list.size() : separator + 1;
+    corBlockBase& target = *Find(next);
     // The processor gave the per-command hook only to the command's own block.
-    if (redirects && next != code) target->OnCommand();
-    if (links_.output->NestingDepth() == 0) {
-      RunSteps(target, next, out, wrapHtml, allowAdvanced);
-    } else {
-      // A block runs a command from inside its own execution.
-      utlBstring text;
-      target->Execute(allowAdvanced, text);
-      if (wrapHtml && !text.empty() && !IsExecuting(next))
-        AppendWrapped(out, next, text);
-      else
-        out += text;
-    }
+    if (next != code) target.OnCommand();
+    RunOne(target, next, out, wrapHtml, allowAdvanced);
   }
+}
+
+void corBlockMap::RunOne(corBlockBase& block, std::u16string_view code, utlBstring& out, int wrapHtml,
+                         int allowAdvanced) {
+  if (links_.output->NestingDepth() == 0) {
+    RunSteps(&block, code, out, wrapHtml, allowAdvanced);
+    return;
+  }
+  // A block runs a command from inside its own execution.
+  utlBstring text;
+  block.Execute(allowAdvanced, text);
+  if (wrapHtml && !text.empty() && !IsExecuting(code))
+    AppendWrapped(out, code, text);
+  else
+    out += text;
 }
 
 void corBlockMap::RunSteps(corBlockBase* block, std::u16string_view code, utlBstring& out, int wrapHtml,

@@ -51,6 +51,9 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   utlBstring RedirectNotes;
 
  private:
+  // Runs the block of one code: its steps when the command is run for the NC
+  // program itself, else once.
+  void RunOne(corBlockBase& block, std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);
   // The steps of one top-level command: BeginOutput, then an execution per
   // pending step; a rapid move's later steps go to the linear-move block.
   void RunSteps(corBlockBase* block, std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);

@@ -48,6 +48,8 @@ struct GoldenCase {
   std::function<utlBstring(BlockEngine&)> run;
 };
 
+void PrintTo(const GoldenCase& golden, std::ostream* out) { *out << golden.name; }
+
 const GoldenCase kCases[] = {
     {"block_without_items", [](BlockEngine& e) { return e.Run(u"PS"); }},
     {"block_number_and_two_words",
