@@ -110,7 +110,7 @@ class Heap : public std::enable_shared_from_this<Heap> {
   std::mutex forgotten_mutex_;
   std::vector<std::uint32_t> forgotten_;
   std::atomic<bool> has_forgotten_{false};
-  bool closing_ = false;
+  std::atomic<bool> closing_{false};  // read by Forget on any thread
 };
 
 // Runs `body(ctx)` as a protected call with `nargs` values taken from the
