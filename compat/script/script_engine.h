@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "compat/object/bstr.h"
@@ -80,6 +81,10 @@ class ScriptSite {
  protected:
   ~ScriptSite() = default;
 };
+
+// The text a script shows for a result code that came without a description
+// ("Unspecified error" for E_FAIL, "Type mismatch", ...).
+std::u16string DescriptionOfResult(qvcom::HRESULT code);
 
 // Creates the object named by a program id for `new ActiveXObject(progId)`.
 using ObjectFactory = std::function<qvcom::HRESULT(qvcom::ComPtr<qvcom::IDispatch>* object)>;

@@ -160,6 +160,10 @@ void PushScriptError(duk_context* ctx, std::u16string_view description, qvcom::H
   PushErrorAtScriptLine(ctx, description, code);
 }
 
+}  // namespace qvscript::detail
+
+namespace qvscript {
+
 std::u16string DescriptionOfResult(qvcom::HRESULT code) {
   switch (code) {
     case qvcom::E_FAIL: return u"Unspecified error";
@@ -185,6 +189,10 @@ std::u16string DescriptionOfResult(qvcom::HRESULT code) {
   std::snprintf(text, sizeof text, "Error 0x%08X", static_cast<unsigned>(code));
   return std::u16string(text, text + std::char_traits<char>::length(text));
 }
+
+}  // namespace qvscript
+
+namespace qvscript::detail {
 
 qvcom::HRESULT ReportError(Heap& heap, qvcom::ExcepInfo* excep) {
   duk_context* ctx = heap.Context();

@@ -27,9 +27,6 @@ void PushMemberError(duk_context* ctx, qvcom::HRESULT code, const qvcom::ExcepIn
 // script's line.
 void PushScriptError(duk_context* ctx, std::u16string_view description, qvcom::HRESULT code = qvcom::E_FAIL);
 
-// The text for a result code that came without a description.
-std::u16string DescriptionOfResult(qvcom::HRESULT code);
-
 // Reports the error value at the top of the stack (and pops it) to the site,
 // unless it stands for an error already reported by a nested call; fills
 // `excep` (optional). Returns SCRIPT_E_REPORTED.
