@@ -119,22 +119,30 @@ int Cp1252FromUnit(char16_t unit) {
   return -1;
 }
 
-std::string Utf16ToCp1252(std::u16string_view text, char replacement, bool* lossy) {
-  std::string out;
-  out.reserve(text.size());
+bool AppendUtf16AsCp1252(std::u16string_view text, std::string& out, char replacement) {
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  char* next = out.data() + start;
   bool lost = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     const int b = Cp1252FromUnit(u);
     if (b >= 0) {
-      out += static_cast<char>(b);
+      *next++ = static_cast<char>(b);
       continue;
     }
     lost = true;
-    out += replacement;
+    *next++ = replacement;
     // A surrogate pair is one character: one replacement.
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
   }
+  out.resize(static_cast<std::size_t>(next - out.data()));
+  return lost;
+}
+
+std::string Utf16ToCp1252(std::u16string_view text, char replacement, bool* lossy) {
+  std::string out;
+  const bool lost = AppendUtf16AsCp1252(text, out, replacement);
   if (lossy) *lossy = lost;
   return out;
 }
