@@ -1,6 +1,8 @@
 #include "compat/text/unicode.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace qvtext {
 namespace {
@@ -112,12 +114,22 @@ std::u16string Cp1252ToUtf16(std::string_view bytes) {
 
 std::string Cp1252ToUtf8(std::string_view bytes) { return Utf16ToUtf8(Cp1252ToUtf16(bytes)); }
 
-int Cp1252FromUnit(char16_t unit) {
+namespace {
+
+// The bits that are clear in four ASCII code units read as one word.
+constexpr std::uint64_t kNonAsciiBits = 0xFF80FF80FF80FF80ull;
+
+// Inlined into the conversion loop.
+inline int ByteOfUnit(char16_t unit) {
   if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return unit;
   for (std::size_t k = 0; k < kHighTable.size(); ++k)
     if (kHighTable[k] == unit) return static_cast<int>(0x80 + k);
   return -1;
 }
+
+}  // namespace
+
+int Cp1252FromUnit(char16_t unit) { return ByteOfUnit(unit); }
 
 bool AppendUtf16AsCp1252(std::u16string_view text, std::string& out, char replacement) {
   const std::size_t start = out.size();
@@ -125,8 +137,16 @@ bool AppendUtf16AsCp1252(std::u16string_view text, std::string& out, char replac
   char* next = out.data() + start;
   bool lost = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // NC text is nearly all ASCII: four units at a time while it is.
+    std::uint64_t four;
+    while (i + 4 <= text.size() && (std::memcpy(&four, text.data() + i, sizeof four), (four & kNonAsciiBits) == 0)) {
+      for (int k = 0; k < 4; ++k) next[k] = static_cast<char>(text[i + k]);
+      next += 4;
+      i += 4;
+    }
+    if (i == text.size()) break;
     const char16_t u = text[i];
-    const int b = Cp1252FromUnit(u);
+    const int b = ByteOfUnit(u);
     if (b >= 0) {
       *next++ = static_cast<char>(b);
       continue;
