@@ -1,12 +1,15 @@
-// The transformer's per-move work: joint values into tool positions, and
-// the angle equation in doubles and in the precise path; and the reading of
-// a large machine-part mesh.
+// The transformer's per-move work: joint values into tool positions, the
+// angle equation in doubles and in the precise path, and whole 3-axis
+// positions through the transformer object as the engine makes them; and
+// the reading of a large machine-part mesh.
 #include <benchmark/benchmark.h>
 
 #include "engine/foundation/geometry/testing/SampleMachines.h"
 #include "kinematics/matTrigEquationSolver.h"
 #include "kinematics/mtkKbfReader.h"
+#include "kinematics/mxsTrsLink.h"
 #include "kinematics/testing/KbfWriter.h"
+#include "kinematics/testing/ThreeAxisMachine.h"
 
 namespace {
 
@@ -53,6 +56,34 @@ void SolvePrecisely(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(solver.Solve(0.0005, 0, 0.00025, 1.0, x1, y1, x2, y2));
 }
 BENCHMARK(SolvePrecisely);
+
+// One position of a 3-axis program as the engine makes it: feed, tool
+// compensation, the aim, and the positions handed out (one).
+void ThreeAxisPositions(benchmark::State& state) {
+  auto link = qvcom::MakeObject<mxsTrsLink>();
+  mtkKinematicChain* chain = nullptr;
+  link->GetKinematicChain(&chain);
+  qvtest::BuildThreeAxisMachine(*chain);
+  link->ResetMachineCoordinates(nullptr);
+  link->SetFeedrateMode(2, 1.0, nullptr);
+  link->SetFeedrateLimits(0, 5000, 5000, nullptr);
+  mtkMachineCoordSet coords;
+  double outputPoint[3], toolVector[3], feed = 0;
+  const double up[3] = {0, 0, 1};
+  std::int64_t move = 0;
+  for (auto _ : state) {
+    const double point[3] = {0.001 * static_cast<double>(move % 100000), 10.0, static_cast<double>(move % 7)};
+    int result = 0, isSet = 0, got = 1;
+    link->SetDefaultFeedrate(1, 100.0, &result);
+    link->SetGeometryCompensation(3, 25.0, &result);
+    link->SetPosition(point, up, 0, &isSet);
+    while (got) link->GoToNextLinearizedPosition(&coords, outputPoint, toolVector, &feed, &got);
+    benchmark::DoNotOptimize(coords);
+    ++move;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(ThreeAxisPositions)->Iterations(1000000);
 
 // A block of 200 000 vertices with normals and as many triangles, in the
 // file's byte order (argument 0) or the other one (argument 1).

@@ -1,6 +1,7 @@
 // Every move goes through the chain and the solvers: setting joint values,
 // forward kinematics, the machine XYZ and an equation in doubles must not
-// touch the heap.
+// touch the heap, and neither must a steady run of 3-axis positions through
+// the transformer object as the engine makes them.
 #include <cstdlib>
 #include <new>
 
@@ -9,6 +10,8 @@
 #include "engine/foundation/geometry/testing/SampleMachines.h"
 #include "kinematics/matSolveLinear.h"
 #include "kinematics/matTrigEquationSolver.h"
+#include "kinematics/mxsTrsLink.h"
+#include "kinematics/testing/ThreeAxisMachine.h"
 
 namespace {
 
@@ -52,6 +55,37 @@ TEST(PerMoveWork, AllocatesNothing) {
   }
   EXPECT_EQ(allocations - before, 0);
   EXPECT_EQ(chain.framesValid, 1);
+}
+
+TEST(PerMoveWork, ThreeAxisPositionsThroughTheTransformerAllocateNothing) {
+  auto link = qvcom::MakeObject<mxsTrsLink>();
+  mtkKinematicChain* chain = nullptr;
+  ASSERT_EQ(link->GetKinematicChain(&chain), qvcom::S_OK);
+  qvtest::BuildThreeAxisMachine(*chain);
+  ASSERT_EQ(link->ResetMachineCoordinates(nullptr), qvcom::S_OK);
+  ASSERT_EQ(link->SetFeedrateMode(2, 1.0, nullptr), qvcom::S_OK);
+  ASSERT_EQ(link->SetFeedrateLimits(0, 5000, 5000, nullptr), qvcom::S_OK);
+  mtkMachineCoordSet coords;
+  double outputPoint[3], toolVector[3], feed = 0;
+  const double up[3] = {0, 0, 1};
+  int handedOut = 0;
+  const auto moves = [&](int count) {
+    for (int move = 0; move < count; ++move) {
+      const double point[3] = {0.5 * (move % 100), 10.0 - move % 50, static_cast<double>(move % 7)};
+      int result = 0, isSet = 0, got = 1;
+      link->SetDefaultFeedrate(1, 100.0, &result);
+      link->SetGeometryCompensation(3, 25.0, &result);
+      if (link->SetPosition(point, up, move % 2, &isSet) != qvcom::S_OK) return;
+      while (got && link->GoToNextLinearizedPosition(&coords, outputPoint, toolVector, &feed, &got) == qvcom::S_OK)
+        handedOut += got;
+    }
+  };
+  moves(10);  // the first moves fill the spare entries and the output set
+  handedOut = 0;
+  const int before = allocations;
+  moves(1000);
+  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(handedOut, 1000);
 }
 
 }  // namespace

@@ -137,6 +137,9 @@ void corRegisterMap::CreateBuiltInRegisters() {
       if (group.kind == kLabel || group.kind == kContrModel) GiveBuiltInLabels(*Find(key));
     });
   }
+  feed_ = static_cast<corRegRate*>(Find(u"F"));
+  toolLengthSwitch_ = Find(u"ZT");
+  toolLength_ = Find(u"TL");
   if (autoCoordCtrl_) {
     autoCoordCtrl_->Reset();
     autoCoordCtrl_->LinkRegisters(GetRegister(u"TA"), GetRegister(u"MW"), GetRegister(u"XP"), GetRegister(u"TC"),

@@ -10,6 +10,7 @@
 //
 // Registers are ordered by id, code unit by code unit; a hash index beside
 // the ordered map serves the lookups of every command parameter.
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -28,6 +29,7 @@
 #include "engine/foundation/util/utlSafePointer.h"
 #include "engine/foundation/util/utlSmartPtr.h"
 
+class corRegRate;
 class corSharedData;
 class corWordFormatMap;
 
@@ -86,6 +88,48 @@ class corRegisterMap : public corRegisterLookup {
   const std::map<utlBstring, utlSmartPtr<corRegBase>>& Registers() const { return registers_; }
   corCoordCtrlLink* AutoCoordCtrl() const { return autoCoordCtrl_.get(); }
 
+  // --- Multi-axis update: a target goes from registers to the transformer,
+  // its answers come back into registers. Called only while a transformer
+  // is linked. A failed transformer call files the transformer's message and
+  // raises the integer 1; a target it cannot reach is error 50, raised as 0.
+  // (Defined with the geometry, in corRegisterMapMultiaxis.cpp.)
+
+  // The three registers of a point or vector (x, y, z or i, j, k). A block
+  // finds them once and passes them with every move, with no lookup by id.
+  using PointRegisters = std::array<utlSafePointer<corRegBase>, 3>;
+  PointRegisters FindPointRegisters(const utlBstring& x, const utlBstring& y, const utlBstring& z);
+
+  // The next linearised position of the last positioning: MachineCoords, the
+  // output point (moved by the tool length where the engine compensates it),
+  // the tool vector and, when `feed` is given, its feed rate. 0, changing
+  // nothing, when none is left.
+  int NextLinearizedPosition(double point[3], double toolVector[3], double* feed);
+  // MachineCoords := the machine axes of the transformer's current position.
+  void RefreshMachineCoordinates();
+  // Copies MachineCoords into the axis registers by the first letter of each
+  // register's axis name. The letters are looked up once, at the first call
+  // that has machine axes after the built-in registers were created; the
+  // values are copied on every call. A register whose letter the machine
+  // does not have keeps its value.
+  void BindMachineAxes();
+  // Tells the transformer the attach point and the tool length.
+  void SetGeometryCompensation();
+  // Sends the global values of the point and the tool vector as the next
+  // target (reset: as the new start), with F's requested feed rate.
+  void SetMultiaxisPosition(const PointRegisters& point, const PointRegisters& vector, int reset, int rapid);
+  void SetMultiaxisPosition(const utlBstring& x, const utlBstring& y, const utlBstring& z, const utlBstring& i,
+                            const utlBstring& j, const utlBstring& k, int reset, int rapid);
+  // Positions the machine in one rapid step and writes its first position
+  // back into the point's registers (and, with updateToolVector, the
+  // transformer's tool vector into the vector's). When the transformer
+  // hands back no position, the registers keep their values.
+  void MoveMultiaxis(int skipLinearization, const PointRegisters& point, const PointRegisters& vector, int reset,
+                     int updateToolVector);
+  void MoveMultiaxis(int skipLinearization, const utlBstring& x, const utlBstring& y, const utlBstring& z,
+                     const utlBstring& i, const utlBstring& j, const utlBstring& k, int reset, int updateToolVector);
+  // 0.0 when ZT reads exactly "ON", else TL's unrounded value.
+  double ToolLength();
+
   // --- What the multi-axis update reads and fills.
   qvcom::ComPtr<ImxsTrsLink> Transformer;  // one reference; empty until one is linked
   std::vector<utlSafePointer<corRegBase>> AxisRegisters;  // bound to a machine axis ("axis")
@@ -101,6 +145,8 @@ class corRegisterMap : public corRegisterLookup {
   corRegBase* Insert(const utlBstring& id, corRegBase* created);
   corRegBase* Build(const utlBstring& id, int kind, int pointGroup);
   void GiveBuiltInLabels(corRegBase& reg);
+  // The position of the register's axis letter among MachineCoords' letters, or -1.
+  std::int32_t MachineAxisIndex(const utlSafePointer<corRegBase>& reg) const;
 
   std::map<utlBstring, utlSmartPtr<corRegBase>> registers_;
   std::unordered_map<std::u16string_view, corRegBase*> index_;  // keys view the ids in registers_
@@ -108,4 +154,8 @@ class corRegisterMap : public corRegisterLookup {
   utlSafePointer<corSharedData> shared_;
   utlSafePointer<utlInfoOutput> info_;
   utlSmartPtr<corCoordCtrlLink> autoCoordCtrl_;
+  // Built-ins that every positioning reads, found when they are created.
+  corRegRate* feed_ = nullptr;  // F
+  corRegBase* toolLengthSwitch_ = nullptr;  // ZT
+  corRegBase* toolLength_ = nullptr;  // TL
 };

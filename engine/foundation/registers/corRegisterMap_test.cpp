@@ -14,11 +14,13 @@
 #include "engine/foundation/registers/corRegEnum.h"
 #include "engine/foundation/registers/corRegPlain.h"
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/foundation/registers/testing/RecordingCoordCtrl.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 
 namespace {
 
 using qvtest::ExpectRaised;
+using qvtest::RecordingCoordCtrl;
 using qvtest::RecordingOutput;
 
 constexpr int kInt = 1, kReal = 2, kString = 3, kLabel = 4;
@@ -105,28 +107,6 @@ qvcom::VARTYPE ExpectedVariantType(int valueType) {
     default: return qvcom::VT_BSTR;  // labels are held as text
   }
 }
-
-// What the map does to the automatic coordinate control it owns.
-class RecordingCoordCtrl : public corCoordCtrlLink {
- public:
-  explicit RecordingCoordCtrl(int* destroyed) : destroyed_(destroyed) {}
-  ~RecordingCoordCtrl() override { ++*destroyed_; }
-  void Reset() override {
-    ++resets;
-    links.clear();
-  }
-  void LinkRegisters(utlSafePointer<corRegBase> ta, utlSafePointer<corRegBase> mw, utlSafePointer<corRegBase> xp,
-                     utlSafePointer<corRegBase> tc, utlSafePointer<corRegBase> mz,
-                     utlSafePointer<corRegBase> oi) override {
-    links = {ta.get(), mw.get(), xp.get(), tc.get(), mz.get(), oi.get()};
-  }
-
-  int resets = 0;
-  std::vector<corRegBase*> links;
-
- private:
-  int* destroyed_;
-};
 
 class RegisterMapTest : public ::testing::Test {
  protected:

@@ -30,8 +30,6 @@ void corSharedData::Reset() {
   fresh.MultiaxisDrillAvoidACC = MultiaxisDrillAvoidACC;
   fresh.ToolList = ToolList;
   fresh.ToolpathList = ToolpathList;
-  fresh.SkipNextLinearization = SkipNextLinearization;
-  fresh.CompositeProbeRedirected = CompositeProbeRedirected;
   fresh.UserParameterPrefix = u"udp_";
   *this = std::move(fresh);
 }

@@ -10,6 +10,7 @@
 #include "compat/object/safearray.h"
 #include "compat/text/numbers.h"
 #include "compat/text/unicode.h"
+#include "engine/foundation/geometry/ImxsTrsLink.h"
 
 namespace {
 
@@ -84,6 +85,12 @@ void utlInfoOutput::ErrorText(int isError, int number, const char16_t* text) {
   FileCodes(isError, number);
   if (text) messageText_ += text;
   PublishErrorInfo();
+}
+
+void utlInfoOutput::ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code) {
+  qvcom::Bstr text;
+  if (transformer) transformer->get_LastMsgText(&text);
+  ErrorText(isError, mxsTrsMessageNumber(code), text.IsNull() ? nullptr : text.c_str());
 }
 
 void utlInfoOutput::Message(int kind, int number, const char16_t* format, const char16_t* a1, const char16_t* a2,

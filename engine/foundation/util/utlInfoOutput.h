@@ -17,6 +17,8 @@
 #include "engine/foundation/util/ILocaleManager.h"
 #include "engine/foundation/util/utlBstring.h"
 
+struct ImxsTrsLink;
+
 class utlInfoOutput {
  public:
   // Bits 11 to 14 of a category or kind word; 12 to 15 have no category line.
@@ -73,6 +75,11 @@ class utlInfoOutput {
                        const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
                        const char16_t* a5 = nullptr, const char16_t* a6 = nullptr, const char16_t* a7 = nullptr);
   virtual void FillMessageTable() {}
+  // Files the transformer's last message as an error numbered by the low ten
+  // bits of its failing code; its text is appended as it stands. Virtual so
+  // that the engine's output can apply its own error-flag rule while the
+  // engine foundation, which reports through this base, still reaches it.
+  virtual void ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code);
 
   // Links a locale manager (one reference held; null unlinks). Returns 0.
   int SetLocale(ILocaleManager* locale, std::int32_t cookie);

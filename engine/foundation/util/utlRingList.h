@@ -63,6 +63,21 @@ class utlRingList {
     return ItemPtr(neighbour);
   }
 
+  // Unlinks `item` from whichever list holds it (this one or another) and
+  // links it, with its value, before `position`. Nothing is allocated or
+  // freed, so a list can keep spent items for reuse.
+  static ItemPtr MoveBefore(ItemPtr position, ItemPtr item) {
+    Item* moved = item.get();
+    Item* pos = position.get();
+    moved->prev->next = moved->next;
+    moved->next->prev = moved->prev;
+    moved->prev = pos->prev;
+    moved->next = pos;
+    pos->prev->next = moved;
+    pos->prev = moved;
+    return item;
+  }
+
   void Clear() {
     Item* item = anchor_.next;
     while (item != &anchor_) {

@@ -50,4 +50,18 @@ TEST(utlRingList, ItemsHoldTheirOwnCopies) {
   EXPECT_EQ(joined, "x");
 }
 
+TEST(utlRingList, ItemsMoveBetweenListsWithTheirValues) {
+  utlRingList<std::string> list, spare;
+  list.Append("a");
+  auto b = list.Append("b");
+  spare.Append("s");
+  utlRingList<std::string>::MoveBefore(spare.First(), b);
+  EXPECT_EQ(Walk(list), "a");
+  EXPECT_EQ(Walk(spare), "bs");
+  utlRingList<std::string>::MoveBefore(list.Anchor(), spare.Last());
+  utlRingList<std::string>::MoveBefore(list.First(), list.Last());  // within one list
+  EXPECT_EQ(Walk(list), "sa");
+  EXPECT_EQ(Walk(spare), "b");
+}
+
 }  // namespace

@@ -40,10 +40,10 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   // The option file's settings; enabled 0 only switches the control off.
   void Configure(int enabled, int preset, const PerMode& local, const PerMode& rtcp, const PerMode& compensation);
 
-  void SetMachiningMode(int code);
+  void SetMachiningMode(int code) override;
   // Code 0 asks for the attach point that the mode needs; another code is
   // the attach action itself. Then OI names the output coordinate system.
-  void SetAttachPoint(int code);
+  void SetAttachPoint(int code) override;
   int LocalWorkplaneSwitch() const;
   int RtcpSwitch() const;
   int LengthCompensationSwitch() const;
@@ -51,9 +51,9 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   // After each move: error 54 (raised) or, once per reset, warnings 13 to 15.
   void CheckSwitches();
   // Moves the point by the tool length where compensation is the engine's job.
-  void ApplyToolLengthOffset(double* point, const double* toolVector, double length) const;
+  void ApplyToolLengthOffset(double* point, const double* toolVector, double length) const override;
   // Tool tip when RTCP or the local workplane is on, else pivot.
-  int DefaultAttachPoint() const;
+  int DefaultAttachPoint() const override;
 
   int IsEnabled() const { return enabled_; }
   int GetPreset() const { return preset_; }

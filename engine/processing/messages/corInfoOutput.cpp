@@ -1,8 +1,5 @@
 #include "engine/processing/messages/corInfoOutput.h"
 
-#include "compat/object/bstr.h"
-#include "engine/foundation/geometry/ImxsTrsLink.h"
-
 int corInfoOutput::Clear() {
   toolpathName_.clear();
   return utlInfoOutput::Clear();
@@ -68,10 +65,7 @@ const corNestingEntry& corInfoOutput::NestingEntry(unsigned index) const {
 }
 
 void corInfoOutput::ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code) {
-  const int flag = GetProcessingMode() == 1 ? 1 : isError;
-  qvcom::Bstr text;
-  if (transformer) transformer->get_LastMsgText(&text);
-  ErrorText(flag, mxsTrsMessageNumber(code), text.IsNull() ? nullptr : text.c_str());
+  utlInfoOutput::ReportTransformerMessage(transformer, GetProcessingMode() == 1 ? 1 : isError, code);
 }
 
 void corInfoOutput::FireStoredError() {

@@ -52,8 +52,9 @@ class corInfoOutput : public utlInfoOutput {
   void ClearNesting() { nesting_.clear(); }
 
   // Files the transformer's last message as an engine error numbered by the
-  // low ten bits of the failing code, without context.
-  void ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code);
+  // low ten bits of the failing code, without context; preview mode files it
+  // with the error flag.
+  void ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code) override;
   // At the end of a COM method: a stop by Break goes out as a completion,
   // any other stored error to the error hook, once.
   void FireStoredError();

@@ -1,0 +1,85 @@
+#pragma once
+// One point group: the three coordinate registers of a point or a vector
+// (X, Y, Z; I, J, K; IT, JT, KT ...). Each register keeps a global value
+// (base coordinates) and a local value (the local workplane) with a marker
+// of which was set last; the group brings the other value in line, applies
+// the delta workplane to new global values, or copies one to the other.
+//
+// Every conversion first checks the markers: a group whose registers mix a
+// global and a local assignment is error 62, raised as the integer 0.
+#include <array>
+
+#include "engine/foundation/geometry/matVector3D.h"
+#include "engine/foundation/geometry/matWorkplane3D.h"
+#include "engine/foundation/registers/corRegCoord.h"
+#include "engine/foundation/util/utlBstring.h"
+#include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlSafePointer.h"
+
+class corRegisterMap;
+class corSharedData;
+class corWordFormatMap;
+
+class corPoint {
+ public:
+  // Registers are found by id in the register map; an id that names no
+  // coordinate register leaves the group inert.
+  corPoint(utlSafePointer<corRegisterMap> registers, utlSafePointer<corWordFormatMap> formats,
+           utlSafePointer<matWorkplane3D> localWorkplane, utlSafePointer<matWorkplane3D> deltaWorkplane,
+           utlSafePointer<corSharedData> shared, utlSafePointer<utlInfoOutput> output, int group,
+           const utlBstring& id1, const utlBstring& id2, const utlBstring& id3);
+  virtual ~corPoint() = default;
+  corPoint(const corPoint&) = delete;
+  corPoint& operator=(const corPoint&) = delete;
+
+  // Finds the registers again: the register map builds new ones at each reset.
+  void Bind(int group, const utlBstring& id1, const utlBstring& id2, const utlBstring& id3);
+
+  // 2 when a register's global value was set last, else 1 when a local one
+  // was, else 0 (nothing to convert).
+  int GetWorkplaneMode();
+  // Computes the value not set last from the one set last, through the
+  // local workplane, with the word format's decimals; all markers then 0.
+  void TransformPoint() { TransformThroughLocal(false); }
+  void TransformVector() { TransformThroughLocal(true); }
+  // New global values are given in model coordinates: the delta workplane
+  // turns them into base coordinates (own decimals). Only in mode 2.
+  void TransformPointBack() { TransformThroughDelta(false); }
+  void TransformVectorBack() { TransformThroughDelta(true); }
+  // Copies the value set last to the other one, with no workplane; all
+  // markers then 0.
+  void Refresh();
+  // Marks every global value as set last, so that the next conversion
+  // computes the local values afresh.
+  void MarkGlobalLast();
+
+  int GetGroup() const { return group_; }
+  // Register 0, 1 or 2; null while the group is inert.
+  corRegCoord* Register(int index) const { return coords_[static_cast<std::size_t>(index)].reg.get(); }
+
+ private:
+  struct Coordinate {
+    utlBstring id;
+    utlSafePointer<corRegCoord> reg;
+  };
+
+  bool IsBound() const { return coords_[0].reg && coords_[1].reg && coords_[2].reg; }
+  // The global (which 0) or local (which 1) values, unrounded.
+  matVector3D Values(int which) const;
+  // Sets each register's value of the set `which`, with its word format's
+  // decimals (or its own decimals).
+  void SetValues(const matVector3D& v, int which, bool formatDecimals);
+  void SetMarkers(int marker);
+  int FormatDecimals(corRegCoord& reg) const;
+  void TransformThroughLocal(bool vector);
+  void TransformThroughDelta(bool vector);
+
+  utlSafePointer<corRegisterMap> registers_;
+  utlSafePointer<corWordFormatMap> formats_;
+  utlSafePointer<matWorkplane3D> localWorkplane_;
+  utlSafePointer<matWorkplane3D> deltaWorkplane_;
+  utlSafePointer<corSharedData> shared_;
+  utlSafePointer<utlInfoOutput> output_;
+  int group_ = 0;
+  std::array<Coordinate, 3> coords_;
+};

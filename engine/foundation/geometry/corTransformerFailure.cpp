@@ -1,0 +1,16 @@
+#include "engine/foundation/geometry/corTransformerFailure.h"
+
+void corRaiseTransformerFailure(utlInfoOutput* output, ImxsTrsLink* transformer, int isError, qvcom::HRESULT code) {
+  if (output) output->ReportTransformerMessage(transformer, isError, code);
+  throw 1;
+}
+
+void corRaiseNoSolution(utlInfoOutput* output) {
+  if (output) {
+    output->SetMessageCategory(utlInfoOutput::kMultiaxisError);
+    output->Error(1, 50,
+                  u"Multi-Axis transformer cannot get a solution for this position. Check your Multi-Axis "
+                  u"configuration.");
+  }
+  throw 0;
+}

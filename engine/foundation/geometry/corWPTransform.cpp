@@ -1,0 +1,147 @@
+#include "engine/foundation/geometry/corWPTransform.h"
+
+#include "engine/foundation/registers/corCoordCtrlLink.h"
+#include "engine/foundation/registers/corRegisterMap.h"
+#include "engine/foundation/registers/corSharedData.h"
+
+namespace {
+
+struct GroupDefinition {
+  int number;
+  const char16_t* ids[3];
+  bool vector;
+};
+
+// In the order of the transform's members.
+constexpr GroupDefinition kGroups[] = {
+    {1, {u"X", u"Y", u"Z"}, false},    {9, {u"IT", u"JT", u"KT"}, true},  {10, {u"IF", u"JF", u"KF"}, true},
+    {2, {u"XF", u"YF", u"ZF"}, false}, {3, {u"XB", u"YB", u"ZB"}, false}, {4, {u"I", u"J", u"K"}, false},
+    {5, {u"XA", u"YA", u"ZA"}, true},  {7, {u"CX", u"CY", u"CZ"}, false}, {6, {u"BX", u"BY", u"BZ"}, false},
+    {8, {u"VI", u"VJ", u"VK"}, true},
+};
+
+// The order in which the groups are converted.
+constexpr int kConversionOrder[] = {1, 2, 3, 4, 5, 7, 6, 8, 9, 10};
+// The groups whose local values follow a switch of the local workplane.
+constexpr int kSwitchedGroups[] = {5, 4, 3, 2, 1, 9, 10};
+
+constexpr bool IsVectorGroup(int number) { return number == 5 || number == 8 || number == 9 || number == 10; }
+
+}  // namespace
+
+corWPTransform::corWPTransform(utlSafePointer<corRegisterMap> registers, utlSafePointer<corWordFormatMap> formats,
+                               utlSafePointer<corSharedData> shared, utlSafePointer<utlInfoOutput> output)
+    : registers_(registers), formats_(formats), shared_(shared), output_(output) {
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    const GroupDefinition& g = kGroups[i];
+    groups_[i].Attach(new corPoint(registers_, formats_, &localWorkplane_, &deltaWorkplane_, shared_, output_,
+                                   g.number, g.ids[0], g.ids[1], g.ids[2]));
+    byNumber_[static_cast<std::size_t>(g.number)] = groups_[i].get();
+  }
+  BindRegisters();
+}
+
+void corWPTransform::BindRegisters() {
+  const auto find = [&](const char16_t* id) { return registers_->GetRegister(id).get(); };
+  mw_ = find(u"MW");
+  origin_ = {find(u"XO"), find(u"YO"), find(u"ZO")};
+  axes_ = {find(u"O1"), find(u"O2"), find(u"O3"), find(u"O4"), find(u"O5"),
+           find(u"O6"), find(u"O7"), find(u"O8"), find(u"O9")};
+  angles_ = {find(u"AW"), find(u"BW"), find(u"CW")};
+  machineOrigin_ = {find(u"WX"), find(u"WY"), find(u"WZ")};
+  feed_ = find(u"F");
+}
+
+void corWPTransform::Reset() {
+  localActive_ = 0;
+  localWorkplane_ = matWorkplane3D();
+  deltaWorkplane_.SetIdentity();
+  deltaMode_ = kNoDelta;
+  for (std::size_t i = 0; i < groups_.size(); ++i) {
+    const GroupDefinition& g = kGroups[i];
+    groups_[i]->Bind(g.number, g.ids[0], g.ids[1], g.ids[2]);
+  }
+  BindRegisters();
+}
+
+// --- Point groups
+
+void corWPTransform::TransformPoints() {
+  for (int number : kConversionOrder) {
+    corPoint& group = Group(number);
+    if (group.GetWorkplaneMode() == 0) continue;
+    IsVectorGroup(number) ? group.TransformVector() : group.TransformPoint();
+  }
+}
+
+void corWPTransform::TransformPointsBack() {
+  for (int number : kConversionOrder) {
+    corPoint& group = Group(number);
+    if (group.GetWorkplaneMode() != 2) continue;
+    IsVectorGroup(number) ? group.TransformVectorBack() : group.TransformPointBack();
+  }
+}
+
+void corWPTransform::RefreshPointRegisters() {
+  for (int number : kConversionOrder) {
+    corPoint& group = Group(number);
+    if (group.GetWorkplaneMode() != 0) group.Refresh();
+  }
+}
+
+bool corWPTransform::IsWorkplaneOn() { return mw_ && mw_->GetString(0) == u"ON"; }
+
+void corWPTransform::TransformAll(int force) {
+  if (corCoordCtrlLink* control = registers_->AutoCoordCtrl()) control->SetAttachPoint(0);
+  const int on = IsWorkplaneOn() ? 1 : 0;
+  if (on != localActive_ || force) {
+    for (int number : kSwitchedGroups) Group(number).MarkGlobalLast();
+    localActive_ = on;
+  }
+  if (on)
+    TransformPoints();
+  else
+    RefreshPointRegisters();
+}
+
+// --- Delta workplane
+
+bool corWPTransform::IsTrivial(const matWorkplane3D& workplane) {
+  return workplane.origin.IsZero(matZeroTolerance) && workplane.axes.IsIdentity();
+}
+
+void corWPTransform::SetDeltaWorkplane(const matWorkplane3D& workplane, int mode) {
+  deltaWorkplane_ = workplane;
+  deltaMode_ = mode;
+}
+
+void corWPTransform::InitModelWorkplane(const matWorkplane3D& model) {
+  if (deltaMode_ != kDeltaAbsolute) return;
+  deltaWorkplane_.Set(model.axes * (deltaWorkplane_.origin - model.origin),
+                      deltaWorkplane_.axes * model.axes.Transpose());
+  deltaMode_ = kDeltaRelative;
+}
+
+void corWPTransform::UpdateWorkplane() {
+  TransformPointsBack();
+  RefreshPointRegisters();
+  if (IsTrivial(deltaWorkplane_)) return;
+  ReadWorkplaneRegisters();
+  TransformMove(1);
+  if (!deltaWorkplane_.axes.IsIdentity() && !shared_->MultiaxisUsed) {
+    shared_->MultiaxisUsed = 1;
+    if (corCoordCtrlLink* control = registers_->AutoCoordCtrl()) control->SetMachiningMode(2);
+  }
+}
+
+void corWPTransform::ReadWorkplaneRegisters() {
+  matVector3D origin(*origin_[0]->GetRawRealRef(0), *origin_[1]->GetRawRealRef(0), *origin_[2]->GetRawRealRef(0));
+  matMatrix3D axes;
+  for (std::size_t i = 0; i < axes_.size(); ++i) axes.m[i] = *axes_[i]->GetRawRealRef(0);
+  // The registers give the workplane in model coordinates.
+  if (!IsTrivial(deltaWorkplane_)) {
+    origin = deltaWorkplane_.axes * (origin - deltaWorkplane_.origin);
+    axes = axes * deltaWorkplane_.axes.Transpose();
+  }
+  shared_->CurrentWorkplane.workplane.Set(origin, axes);
+}

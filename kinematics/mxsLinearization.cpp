@@ -1,0 +1,125 @@
+// Linearisation: intermediate machine positions between the two ends of a
+// move until, between every two neighbours, linear motion of the axes keeps
+// the tool point and the tool direction within the interpolation
+// tolerances.
+#include <cmath>
+
+#include "compat/text/numbers.h"
+#include "engine/foundation/util/utlInfoOutput.h"
+#include "kinematics/matGlobalTolerances.h"
+#include "kinematics/mxsProcessor.h"
+#include "kinematics/mxsTerminateEvent.h"
+
+namespace {
+
+using Sequence = mxsLinearizationSequence;
+
+}  // namespace
+
+int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
+  Sequence::Slot& next = sequence.Next();
+  const Sequence::Entry endEntry = sequence.Append(next, end);
+  mtkPosition& e = Sequence::ValueOf(endEntry);
+  if (!LastConnected().computed) {
+    e.feedRate = defaultFeedrate;
+    e.computed = 1;
+    return 1;
+  }
+  const Sequence::Entry startEntry = Sequence::PreviousOf(endEntry);
+  mtkPosition& s = Sequence::ValueOf(startEntry);
+  e.feedRate = RecalculateFeedrate(s, e, defaultFeedrate);
+  e.computed = 1;
+  if (!linearizationNeeded || noLinearization) return 1;
+
+  if (chain.rotaryAxes.size() >= 3) {
+    if (messages) messages->ErrorText(1, 1, u"Linearization for 6+ -axes kinematics' in not available at the moment");
+    throw 0;
+  }
+
+  s.space.feed = 0.0;
+  e.space.feed = 1.0;
+  const int probed = SolveBetween(s, e, s, e, probe_, 0.5);
+  if (probed == kUnsolved) return 0;
+  if (probed == kPartlySolved) return 1;
+  const Sequence::Entry probeEntry = sequence.InsertAfter(startEntry, probe_);
+
+  Sequence::Entry cursor = startEntry;
+  bool pending = false, inserted = false;
+  const auto flush = [&] {
+    if (pending) {
+      sequence.InsertAfter(cursor, pending_);
+      pending = false;
+      inserted = true;
+    }
+    RecalculateSequenceFeedrates(Sequence::NextOf(cursor), 0.0);
+    pending_.Reset();
+  };
+
+  for (int steps = 0; cursor != next.list.Last() && !mxsIsTerminateRequested(); ++steps) {
+    if (steps == maxSubdivisionSteps)
+      Fail(240, u"Linearization of a move did not finish within %1 steps",
+           qvtext::FormatIntU16(maxSubdivisionSteps).c_str());
+    mtkPosition& a = Sequence::ValueOf(cursor);
+    mtkPosition& b = pending ? pending_ : Sequence::ValueOf(Sequence::NextOf(cursor));
+    const double split = DeviationTest(s, e, a, b, probe_, 0.5);
+    if (split < 0.0) {
+      flush();
+      cursor = Sequence::NextOf(cursor);
+      continue;
+    }
+    pending = true;
+    const int solved = SolveBetween(s, e, a, b, probe_, split);
+    if (solved == kUnsolved) return 0;
+    const bool skipSingular = a.singular && !b.singular;
+    mxsCopyPosition(probe_, pending_);
+    if (solved == kPartlySolved) {
+      flush();
+      cursor = Sequence::NextOf(cursor);
+      if (skipSingular) cursor = Sequence::NextOf(cursor);
+    }
+  }
+
+  if (!inserted) {
+    sequence.Erase(probeEntry, 1);
+    // The end's feed goes back to the step from the start.
+    RecalculateSequenceFeedrates(endEntry, 0.0);
+  }
+  return 1;
+}
+
+int mxsProcessor::SolveBetween(const mtkPosition& p, const mtkPosition& q, mtkPosition& a, mtkPosition& b,
+                               mtkPosition& out, double t) {
+  out.space.Interpolate(mtkSpacePosition::kAlongMove, p.space, q.space, a.space, b.space, t);
+  const mtkSpacePosition aim = out.space;
+  mtkInternalCoordSet::Midpoint(a.coords, b.coords, midpoint_);
+  int checkFlag = 1;
+  const int result = CalculatePosition(aim, midpoint_, a, b, out, checkFlag);
+  out.space.feed = aim.feed;
+  if (result == 0 || result == kUnsolved) return kUnsolved;
+  return result == kPartlySolved ? kPartlySolved : kSolved;
+}
+
+double mxsProcessor::DeviationTest(const mtkPosition& p, const mtkPosition& q, const mtkPosition& a,
+                                   const mtkPosition& b, mtkPosition& out, double t) {
+  out.space.Interpolate(mtkSpacePosition::kAlongMove, p.space, q.space, a.space, b.space, t);
+  mtkInternalCoordSet::Midpoint(a.coords, b.coords, out.coords);
+  chain.SetCoordinates(out.coords, mtkKinematicChain::kAllAxes);
+  mtkSpacePosition tool;
+  chain.GetToolPosition(tool);
+
+  const matTolerances& tolerances = matGlobalTolerances();
+  const double angularTolerance = tolerances.interpolationAngular;
+  const double linearTolerance = tolerances.interpolationLinear;
+  double angular = tool.vector.AngleTo(out.space.vector);
+  if (angular <= angularTolerance) angular = 0.0;
+  double linear = (tool.point - out.space.point).Length();
+  if (linear <= linearTolerance) linear = 0.0;
+  if (angular == 0.0 && linear == 0.0) return -1.0;
+
+  const bool linearDominates = angular / angularTolerance < linear / linearTolerance;
+  const double deviation = linearDominates ? linear : angular;
+  const double tolerance = linearDominates ? linearTolerance : angularTolerance;
+  const double theta = a.space.vector.AngleTo(b.space.vector);
+  if (theta <= angularTolerance) return 0.5;
+  return 1.9 * std::acos(1.0 - (1.0 - std::cos(theta / 2)) * tolerance / deviation) / theta;
+}

@@ -1,0 +1,184 @@
+// Linearisation: the deviation test, moves that need no subdivision, the
+// subdivision walk with its terminate poll and its cap, and machines whose
+// rotary axes the general solver sets.
+#include <unistd.h>
+
+#include <cmath>
+
+#include "compat/events/named_event.h"
+#include "compat/text/numbers.h"
+#include "kinematics/mxsTerminateEvent.h"
+#include "kinematics/testing/ProcessorFixture.h"
+
+namespace {
+
+using qvtest::ProcessorTest;
+using V = matVector3D;
+constexpr double kDegrees = 57.29577951308232;
+
+// Head rotary axes C, B and A over X, Y and Z: three free rotary axes.
+const char16_t* const kThreeRotaryHead = uR"(<machine>
+  <table_attach_point PART="table" X="0" Y="0" Z="0"/>
+  <head_attach_point PART="head" X="0" Y="0" Z="-100" I="0" J="0" K="1"/>
+  <machine_part NAME="table"/>
+  <machine_part><axis><control_info ADDRESS="X" MIN="-900" MAX="900"/><simple_linear I="1" J="0" K="0"/></axis>
+  <machine_part><axis><control_info ADDRESS="Y" MIN="-900" MAX="900"/><simple_linear I="0" J="1" K="0"/></axis>
+  <machine_part><axis><control_info ADDRESS="Z" MIN="-900" MAX="900"/><simple_linear I="0" J="0" K="1"/></axis>
+  <machine_part><axis><control_info ADDRESS="C" MIN="-360" MAX="360"/><simple_rotary X="0" Y="0" Z="0" I="0" J="0" K="1"/></axis>
+  <machine_part><axis><control_info ADDRESS="B" MIN="-100" MAX="100"/><simple_rotary X="0" Y="0" Z="0" I="0" J="1" K="0"/></axis>
+  <machine_part><axis><control_info ADDRESS="A" MIN="-100" MAX="100"/><simple_rotary X="0" Y="0" Z="0" I="1" J="0" K="0"/></axis>
+  %EXTRA%
+  <machine_part NAME="head"/>
+  %EXTRA_END%
+  </machine_part></machine_part></machine_part></machine_part></machine_part></machine_part>
+</machine>)";
+
+std::u16string RotaryHead(bool fourth) {
+  std::u16string text = kThreeRotaryHead;
+  const auto replace = [&](std::u16string_view what, std::u16string_view with) {
+    text.replace(text.find(what), what.size(), with);
+  };
+  replace(u"%EXTRA%",
+          fourth ? u"<machine_part><axis><control_info ADDRESS=\"D\" MIN=\"-100\" MAX=\"100\"/>"
+                   u"<simple_rotary X=\"0\" Y=\"0\" Z=\"0\" I=\"0\" J=\"0\" K=\"1\"/></axis>"
+                 : u"");
+  replace(u"%EXTRA_END%", fourth ? u"</machine_part>" : u"");
+  return text;
+}
+
+class LinearizationTest : public ProcessorTest {
+ protected:
+  // The table-table sample machine: C turns the table about z through the
+  // origin, so a tool tip at X = r circles the C axis at radius r.
+  void UseTableTableMachine() {
+    processor.chain.Clear();
+    qvtest::BuildTableTableAC(processor.chain);
+    processor.chain.Update();
+    processor.chain.SetupInitialPosition();
+    processor.ResetToInitial();
+  }
+  // The machine posed at C (radians) and X, as a solved position.
+  mtkPosition PoseAt(double c, double x) {
+    mtkKinematicChain& chain = processor.chain;
+    chain.SetAxisValue(u"C", c * kDegrees);
+    chain.SetAxisValue(u"X", x);
+    mtkPosition position;
+    chain.GetCoordinates(position.coords, mtkKinematicChain::kAllAxes, 1);
+    chain.GetToolPosition(position.space);
+    position.axes = chain.GetAxisValues();
+    position.computed = 1;
+    return position;
+  }
+  // The next slot holds `start`; the move to `end` is linearised into it.
+  int Linearize(const mtkPosition& start, const mtkPosition& end, int noLinearization = 0) {
+    mxsLinearizationSequence::Slot& next = processor.sequence.Next();
+    processor.sequence.ResetSlot(next);
+    mxsLinearizationSequence::Last(next) = start;
+    return processor.LinearizeMove(end, noLinearization);
+  }
+  std::size_t NextCount() { return processor.sequence.Next().list.Count(); }
+};
+
+TEST_F(LinearizationTest, DeviationTestSplitsWhereTheDominantDeviationAsks) {
+  UseTableTableMachine();
+  const double half = 0.1;  // C at ∓0.1 rad: the chord's middle lies r·(1 − cos 0.1) inside the arc
+  const double linearTolerance = matGlobalTolerances().interpolationLinear;
+  const auto bracket = [&](double r, double theta, mtkPosition& a, mtkPosition& b, mtkPosition& p, mtkPosition& q) {
+    a = PoseAt(-half, r);
+    b = PoseAt(half, r);
+    a.space.feed = 0.0;
+    b.space.feed = 1.0;
+    p = a;
+    q = b;  // the move's own directions stay vertical
+    a.space.vector = V(std::sin(-theta / 2), 0, std::cos(theta / 2));
+    b.space.vector = V(std::sin(theta / 2), 0, std::cos(theta / 2));
+  };
+  mtkPosition a, b, p, q, out;
+
+  // Twice the linear tolerance off the chord, A and B 0.2 rad apart.
+  bracket(2 * linearTolerance / (1 - std::cos(half)), 0.2, a, b, p, q);
+  EXPECT_NEAR(processor.DeviationTest(p, q, a, b, out, 0.5), 1.9 * std::acos(1 - (1 - std::cos(0.1)) / 2) / 0.2,
+              1e-9);
+  // A and B with one direction: the middle.
+  bracket(2 * linearTolerance / (1 - std::cos(half)), 0.0, a, b, p, q);
+  EXPECT_EQ(processor.DeviationTest(p, q, a, b, out, 0.5), 0.5);
+  // Within the tolerance.
+  bracket(0.5 * linearTolerance / (1 - std::cos(half)), 0.2, a, b, p, q);
+  EXPECT_EQ(processor.DeviationTest(p, q, a, b, out, 0.5), -1.0);
+}
+
+TEST_F(LinearizationTest, AMoveThatNeedsNoSubdivisionHandsOutItsEndWithTheFeedOfTheWholeStep) {
+  LoadTemplate(3);
+  processor.linearizationNeeded = 1;
+  processor.reader.configuration.feedrateMode = 3;  // time feed: base / distance
+  processor.reader.configuration.feedrateLimits = {0.0, 1000.0};
+  processor.defaultFeedrate = 100.0;
+  Move({0, 0, 0});
+  const auto positions = Move({10, 0, 0});
+  ASSERT_EQ(positions.size(), 1u);
+  EXPECT_LT((positions[0].space.point - V(10, 0, 0)).Length(), 1e-9);
+  EXPECT_DOUBLE_EQ(positions[0].feedRate, 10.0);  // not 20: the probe half-way is gone again
+}
+
+TEST_F(LinearizationTest, ASubdivisionWalkIsCappedAndStopsOnTheTerminateEvent) {
+  // Until the rotary engines are in, a rotary machine keeps its rotary axes
+  // where the segment starts: a turn of C is never reached, so the walk
+  // would go on for ever.
+  UseTableTableMachine();
+  processor.linearizationNeeded = 1;
+  const mtkPosition start = PoseAt(0.0, 100.0), end = PoseAt(1.5, 100.0);
+
+  processor.maxSubdivisionSteps = 40;
+  messages.Clear();
+  EXPECT_EQ(RaisedError([&] { Linearize(start, end); }), 240);
+  EXPECT_EQ(LastText(), "Linearization of a move did not finish within 40 steps");
+
+  const std::u16string name = u"terminate_processing_" + qvtext::FormatIntU16(getpid());
+  qvsync::NamedEvent terminate = qvsync::NamedEvent::Create(name);
+  mxsOpenTerminateEvent();
+  EXPECT_FALSE(mxsIsTerminateRequested());
+  terminate.Set();
+  EXPECT_TRUE(mxsIsTerminateRequested());
+  EXPECT_EQ(Linearize(start, end), 1);
+  ASSERT_EQ(NextCount(), 2u);  // the walk did not start: only the two ends
+  EXPECT_EQ(mxsLinearizationSequence::Last(processor.sequence.Next()).coords[2].value, 1.5);
+  mxsCloseTerminateEvent();
+  EXPECT_FALSE(mxsIsTerminateRequested());
+
+  // Without linearisation for this move (the calculation asked for none).
+  EXPECT_EQ(Linearize(start, end, 1), 1);
+  EXPECT_EQ(NextCount(), 2u);
+}
+
+TEST_F(LinearizationTest, TheGeneralSolverTurnsThreeFreeRotaryAxes) {
+  LoadListing(RotaryHead(false).c_str());
+  const V aim = V(1, 0, 1) * (1 / std::sqrt(2.0));
+  const auto positions = Move({10, 20, 30}, aim);
+  ASSERT_EQ(positions.size(), 1u) << messages.LastMsgText().ToUtf8();
+  EXPECT_LT((processor.chain.GetToolVector() - aim).Length(), 1e-5);
+  EXPECT_LT((processor.chain.GetToolTip() - V(10, 20, 30)).Length(), 1e-9);
+  EXPECT_EQ(positions[0].axes.names, u"XYZCBA");
+
+  // Linearisation is not available for them.
+  processor.linearizationNeeded = 1;
+  messages.Clear();
+  EXPECT_EQ(RaisedError([&] { Move({10, 20, 40}, V(0, 0, 1)); }), 1);
+  EXPECT_EQ(messages.LastMsgText().ToUtf8(), "Linearization for 6+ -axes kinematics' in not available at the moment");
+}
+
+TEST_F(LinearizationTest, FourFreeRotaryAxesStayAndADirectionTheyDoNotGiveIsReported) {
+  LoadListing(RotaryHead(true).c_str());
+  const auto positions = Move({10, 20, 30});
+  ASSERT_EQ(positions.size(), 1u) << messages.LastMsgText().ToUtf8();
+  EXPECT_LT((processor.chain.GetToolTip() - V(10, 20, 30)).Length(), 1e-9);
+  EXPECT_EQ(RaisedError([&] { Move({10, 20, 30}, V(1, 0, 0)); }), 233);
+}
+
+TEST(TerminateEvent, AMissingEventLeavesLinearisationUninterrupted) {
+  mxsCloseTerminateEvent();
+  mxsOpenTerminateEvent();  // the engine has not created it
+  EXPECT_FALSE(mxsIsTerminateEventOpen());
+  EXPECT_FALSE(mxsIsTerminateRequested());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "kinematics/mxsProcessor.h"
+
+#include "engine/foundation/util/utlInfoOutput.h"
+
+mxsProcessor::mxsProcessor(utlInfoOutput* output) {
+  Clear();
+  messages = output;
+  chain.messages = output;
+  reader.messages = output;
+}
+
+void mxsProcessor::Fail(int number, const char16_t* format, const char16_t* argument) const {
+  if (messages) messages->Error(1, number, format, argument);
+  throw 0;
+}
+
+void mxsProcessor::Clear() {
+  chain.Clear();
+  reader.Reset();
+  sequence.ResetAll();
+  defaultFeedrate = 0.0;
+  linearizationNeeded = 0;
+  rapid = 1;
+  outputPointCode = kOutputMachineXYZ;
+  retractReconfigure.ResetSettings();
+}
+
+void mxsProcessor::LoadKinematics(const utlBstring& source, int mode,
+                                  const std::optional<std::string>& installationRoot, utlBstring* info) {
+  bool usable = reader.Load(source, mode, installationRoot) == 0;
+  if (usable) {
+    try {
+      chain.Update();
+    } catch (int) {
+      usable = false;
+    }
+  }
+  if (!usable) {
+    if (info) *info = u"Model failed.";
+    throw 0;
+  }
+  chain.UpdateJointFrames();
+  utlBstring text;
+  chain.GetInfoText(text);
+  chain.SetupInitialPosition();
+  ResetToInitial();
+  // The initial position becomes the first connected move; the machine is
+  // usable even when that move cannot be made.
+  if (messages) messages->SetMessageCategory(utlInfoOutput::kMultiaxisError);
+  mtkSpacePosition initial = chain.initialPosition.space;
+  SetAimPosition(initial);
+  if (messages) messages->SetMessageCategory(utlInfoOutput::kMachineKinematicsError);
+  if (info) *info = std::move(text);
+}
+
+void mxsProcessor::SetOutputPointCode(std::int32_t code) {
+  if (code == outputPointCode) return;
+  // An aim equal to the connected position must be computed again.
+  sequence.Current().valid = 0;
+  sequence.Next().valid = 0;
+  outputPointCode = code;
+}
+
+int mxsProcessor::SetAimPosition(mtkSpacePosition& aim) {
+  aim.vector.Normalize();
+  mxsLinearizationSequence::Slot& current = sequence.Current();
+  if (current.valid && mxsLinearizationSequence::IsSame(aim, current)) {
+    // The same position is handed out once more.
+    sequence.TrimToLast(current);
+    mtkPosition& last = mxsLinearizationSequence::Last(current);
+    last.feedRate = defaultFeedrate;
+    last.computed = 1;
+    mxsLinearizationSequence::Rewind(current);
+    return 1;
+  }
+  if (!ProcessMove(aim)) return 0;
+  sequence.ResetSlot(sequence.Current());
+  sequence.SwapSlots();
+  mxsLinearizationSequence::Rewind(sequence.Current());
+  return 1;
+}
+
+int mxsProcessor::ResetAndAim(mtkSpacePosition& aim) {
+  ResetToInitial();
+  return SetAimPosition(aim);
+}
+
+void mxsProcessor::ResetToInitial() { sequence.SetConnected(chain.initialPosition); }
+
+int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
+  mxsLinearizationSequence::Slot& next = sequence.Next();
+  sequence.ResetSlot(next);
+  mtkPosition& connected = LastConnected();
+  mtkPosition* start = connected.computed ? &connected : &chain.initialPosition;
+  // The rotary engines may change the start they are given: they get a copy.
+  // Without rotary axes the start is only read.
+  if (!chain.rotaryAxes.empty()) {
+    mxsCopyPosition(*start, start_);
+    start = &start_;
+  }
+  mxsCopyPosition(connected, mxsLinearizationSequence::Last(next));
+
+  solved_.Reset();
+  int result = kSolved;
+  do {
+    int checkFlag = 1;
+    result = CalculatePosition(aim, start->coords, *start, solved_, solved_, checkFlag);
+    if (result == kUnsolved) return 0;
+    if (!LinearizeMove(solved_, result == kSolvedUnlinearized)) return 0;
+    if (result == kPartlySolved) {
+      mxsCopyPosition(solved_, start_);
+      start = &start_;
+      solved_.Reset();
+    }
+  } while (result == kPartlySolved);
+
+  if (!linearizationNeeded) {
+    // Only the end of the move stays, with any position kept on purpose.
+    mxsLinearizationSequence::Entry entry = next.list.First();
+    while (entry != next.list.Last())
+      entry = mxsLinearizationSequence::ValueOf(entry).keep ? mxsLinearizationSequence::NextOf(entry)
+                                                            : sequence.Erase(entry, 1);
+  } else {
+    sequence.Erase(next.list.First(), 1);  // the copy of the connected position
+  }
+  mxsLinearizationSequence::Rewind(next);
+  return 1;
+}
+
+const mtkPosition* mxsProcessor::NextLinearizedPosition() {
+  mxsLinearizationSequence::Slot& slot = sequence.Current();
+  const mxsLinearizationSequence::Entry next = mxsLinearizationSequence::NextOf(slot.iterator);
+  // Past the last entry the iterator stays on it, so every further call
+  // answers "none" as well.
+  if (next->IsAnchor()) return nullptr;
+  slot.iterator = next;
+  const mxsLinearizationSequence::Entry before = mxsLinearizationSequence::PreviousOf(next);
+  if (!before->IsAnchor()) sequence.Erase(before, 1);  // handed out already
+  return &mxsLinearizationSequence::ValueOf(next);
+}
+
+void mxsProcessor::ComputeOutputPoint(mtkPosition& position) {
+  switch (outputPointCode) {
+    case kOutputToolTip:
+      position.outputPoint = chain.GetToolTip();
+      break;
+    case kOutputGaugeFace:
+      position.outputPoint = chain.GetGaugeFacePoint();
+      break;
+    case kOutputMachineXYZ:
+      position.outputPoint = chain.GetMachineXYZ();
+      break;
+    default:
+      break;
+  }
+}
+
+void mxsProcessor::RecomputeConnected() {
+  mxsLinearizationSequence::Last(sequence.Next()).computed = 0;
+  mtkPosition& connected = LastConnected();
+  chain.SetCoordinates(connected.coords, mtkKinematicChain::kAllAxes);
+  chain.UpdateJointFrames();
+  ComputeOutputPoint(connected);
+  if (connected.computed) mxsLinearizationSequence::Rewind(sequence.Current());
+}

@@ -1,0 +1,146 @@
+#pragma once
+// The multi-axis processor: receives tool positions one at a time (aims: a
+// tool point and a tool-axis vector in model coordinates), finds machine
+// coordinates for every joint of the chain starting from where the machine
+// stands (the connected position), checks the axis limits, and builds the
+// sequence of machine positions from the connected position to the aim:
+// linearised within the interpolation tolerances, each with its feed rate.
+//
+// Errors are reported through `messages` and raise the integer 0; the
+// transformer object catches it at its boundary.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/foundation/geometry/mtkKinematicChain.h"
+#include "engine/foundation/geometry/mtkPosition.h"
+#include "engine/foundation/util/utlSafePointer.h"
+#include "kinematics/mtkKinematicsReader.h"
+#include "kinematics/mxsLinearizationSequence.h"
+#include "kinematics/mxsPositionCopy.h"
+#include "kinematics/mxsRetrReconfProcessor.h"
+
+class utlInfoOutput;
+
+class mxsProcessor {
+ public:
+  // Output point codes: which point of a position is output.
+  static constexpr std::int32_t kNoOutputPoint = 0;
+  static constexpr std::int32_t kOutputToolTip = 1;
+  static constexpr std::int32_t kOutputGaugeFace = 2;
+  static constexpr std::int32_t kOutputMachineXYZ = 3;  // the pivot
+
+  // Results of CalculatePosition.
+  static constexpr int kUnsolved = 1;
+  static constexpr int kSolved = 2;
+  static constexpr int kPartlySolved = 3;  // the move goes on from the position reached
+  static constexpr int kSolvedUnlinearized = 4;
+  static constexpr int kBeyondRotaryLimits = 5;
+
+  // A move subdivided into this many steps is refused rather than left to
+  // run on.
+  static constexpr int kMaxSubdivisionSteps = 250000;
+
+  mtkKinematicChain chain;
+  mtkKinematicsReader reader{&chain};  // its configuration holds the set-up and the feed-rate settings
+  mxsLinearizationSequence sequence;
+  double defaultFeedrate = 0.0;  // the caller's feed for the current position
+  utlSafePointer<utlInfoOutput> messages;
+  std::int32_t linearizationNeeded = 0;
+  std::int32_t rapid = 1;
+  std::int32_t outputPointCode = kOutputMachineXYZ;
+  mxsRetrReconfProcessor retractReconfigure;
+  mtkPosition backup;  // the connected position saved by BackupState
+  std::int32_t maxSubdivisionSteps = kMaxSubdivisionSteps;
+
+  explicit mxsProcessor(utlInfoOutput* output);
+  virtual ~mxsProcessor() = default;
+  mxsProcessor(const mxsProcessor&) = delete;
+  mxsProcessor& operator=(const mxsProcessor&) = delete;
+
+  // Empties the machine and resets every setting and the sequence.
+  void Clear();
+
+  // Reads a definition (mtkKinematicsReader modes) into the chain, updates
+  // it and makes its initial position the first connected move. `info`
+  // receives the chain report, or "Model failed." when the definition
+  // cannot be used; then the error is raised. The installation root holds
+  // the schema and the templates.
+  void LoadKinematics(const utlBstring& source, int mode, const std::optional<std::string>& installationRoot,
+                      utlBstring* info);
+
+  void SetOutputPointCode(std::int32_t code);
+  void SetRapid(std::int32_t flag) { rapid = flag; }
+
+  // Processes the move to `aim` (its tool vector is normalised in place):
+  // 1 when the move was processed and its positions are ready to be handed
+  // out, 0 when not (the sequence stays as it was).
+  int SetAimPosition(mtkSpacePosition& aim);
+  // Starts again from the chain's initial position, then SetAimPosition.
+  int ResetAndAim(mtkSpacePosition& aim);
+  void ResetToInitial();
+  mtkPosition& LastConnected() { return mxsLinearizationSequence::Last(sequence.Current()); }
+  void BackupState() { mxsCopyPosition(LastConnected(), backup); }
+  void RestoreState() { sequence.SetConnected(backup); }
+
+  // The next position of the current move, or null when all are handed out.
+  // The one handed out before it is dropped; the last stays connected.
+  const mtkPosition* NextLinearizedPosition();
+
+  // After a change of tool length or output point code: the connected
+  // position is computed again at its coordinates and handed out once more
+  // when it had been computed.
+  void RecomputeConnected();
+  // The output point of `position` for the current code, from the posed chain.
+  void ComputeOutputPoint(mtkPosition& position);
+
+  // The steps of a move; public for their tests.
+  int ProcessMove(const mtkSpacePosition& aim);
+  // Solves `aim` from `start` (posed at `startCoordinates` for the rotary
+  // search). `reference` may be `out`. Returns one of the results above.
+  int CalculatePosition(const mtkSpacePosition& aim, const mtkInternalCoordSet& startCoordinates, mtkPosition& start,
+                        mtkPosition& reference, mtkPosition& out, int& checkFlag);
+  // The rotary coordinates that turn the tool nearest to the aim direction:
+  // 0 when found, non-zero when the search missed its goal.
+  int CalculateBySimplex(const mtkSpacePosition& aim, const mtkSpacePosition& startSpace,
+                         const mtkInternalCoordSet& coordinates, mtkPosition& out);
+
+  // Linearisation.
+  int LinearizeMove(const mtkPosition& end, int noLinearization);
+  // Solves the position at fraction t between A and B of the move from P to
+  // Q: 1 failed, 2 solved, 3 partially solved.
+  int SolveBetween(const mtkPosition& p, const mtkPosition& q, mtkPosition& a, mtkPosition& b, mtkPosition& out,
+                   double t);
+  // −1 when the axes moving linearly from A to B keep the tool within the
+  // interpolation tolerances at fraction t; otherwise the fraction at which
+  // to split next.
+  double DeviationTest(const mtkPosition& p, const mtkPosition& q, const mtkPosition& a, const mtkPosition& b,
+                       mtkPosition& out, double t);
+
+  // Feed-rate recalculation: the feed of the step from `previous` to
+  // `current` for a base feed.
+  double RecalculateFeedrate(const mtkPosition& previous, const mtkPosition& current, double base) const;
+  // The entry's feed from the entry before it; a base ≤ 0 means the default feed.
+  void RecalculateSequenceFeedrates(mxsLinearizationSequence::Entry entry, double base);
+
+ private:
+  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* argument = nullptr) const;
+  // The rotary loop of CalculatePosition; returns its result and the
+  // fraction of the move that the tool direction reached.
+  int SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& start, mtkInternalCoordSet& a,
+                      mtkInternalCoordSet& b, mtkInternalCoordSet& c, mtkPosition& out, int n);
+  // Machines with one or two free rotary axes.
+  int SolveByAngleEngine(const matVector3D& aimVector, const mtkPosition& start, mtkPosition& out);
+  // Solves the linear axes for the tool point `target` and completes `out`.
+  void SolveLinearAxes(const matVector3D& target, mtkPosition& out);
+  utlBstring ToolVectorDetail(const matVector3D& vector) const;
+  utlBstring CoordinateDetail(const mtkJointCoord& coordinate, double unit) const;
+
+  // Work positions of one move, kept so that a move allocates nothing.
+  mtkPosition start_;
+  mtkPosition solved_;
+  mtkPosition probe_;
+  mtkPosition pending_;
+  mtkInternalCoordSet setA_, setB_, setC_, midpoint_;
+  double fraction_ = 1.0;  // of the move, for the tool direction the rotary axes reached
+};

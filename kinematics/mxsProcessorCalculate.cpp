@@ -1,0 +1,235 @@
+// Solving one aim: the rotary axes that turn the tool to the aim direction,
+// then the linear axes that carry the tool tip to the aim point.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/foundation/geometry/mtkReportText.h"
+#include "engine/foundation/util/utlInfoOutput.h"
+#include "kinematics/matGlobalTolerances.h"
+#include "kinematics/matSimplex.h"
+#include "kinematics/matSolveLinear.h"
+#include "kinematics/mtkSimplexPos.h"
+#include "kinematics/mxsProcessor.h"
+
+namespace {
+
+constexpr double kSmallestTurn = 1e-5;  // radians; a smaller change of direction needs no rotary axis
+constexpr double kSimplexTolerance = 1e-12;
+
+int FirstRotaryRecord(const mtkInternalCoordSet& set) {
+  for (int i = 0; i < mtkInternalCoordSet::kSize; ++i)
+    if (set[i].type == mtkJointRotary) return i;
+  return -1;
+}
+
+// The record of A nearest to its limits, which the next attempt keeps where
+// it stands; the first rotary record when every one sits mid-range.
+int CoordinateToFix(const mtkInternalCoordSet& a) {
+  int index = -1;
+  a.MaxLimitFactor(&index);
+  return index >= 0 ? index : FirstRotaryRecord(a);
+}
+
+void RemoveRecord(int index, mtkInternalCoordSet& a, mtkInternalCoordSet& b, mtkInternalCoordSet& c) {
+  if (index < 0) return;
+  a[index].Clear();
+  c[index].Clear();
+  if (b[index].type == mtkJointRotary) b[index].Clear();
+}
+
+}  // namespace
+
+utlBstring mxsProcessor::ToolVectorDetail(const matVector3D& vector) const {
+  return u" Tool vector: X = " + mtkFormatFixed(vector.x) + u"; Y = " + mtkFormatFixed(vector.y) + u"; Z = " +
+         mtkFormatFixed(vector.z);
+}
+
+utlBstring mxsProcessor::CoordinateDetail(const mtkJointCoord& coordinate, double unit) const {
+  return u" Coordinate: 'Machine " + coordinate.name + u"' Value = " + mtkFormatFixed(coordinate.value * unit) +
+         u" Max = " + mtkFormatFixed(coordinate.maximum * unit) + u" Min = " + mtkFormatFixed(coordinate.minimum * unit);
+}
+
+int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkInternalCoordSet& startCoordinates,
+                                    mtkPosition& start, mtkPosition& reference, mtkPosition& out, int& checkFlag) {
+  (void)checkFlag;  // the 5-axis engine's
+  if (aim.vector.IsZero(matZeroTolerance))
+    Fail(227, u"Undefined Tool direction of aim position");
+
+  const bool referenceHasRotary = reference.coords.CountRotary() > 0;
+  setA_.SelectType(start.coords, mtkJointRotary, 0);
+  const int n = setA_.CountRotary();
+  if (n > 0) {  // the other two sets serve the rotary search only
+    setB_.SelectType(reference.coords, mtkJointRotary, 0);
+    setC_.SelectType(startCoordinates, mtkJointRotary, 0);
+    out.coords = setA_;
+  } else {
+    out.coords.Reset();  // what a copy of the empty set gives
+  }
+  chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
+  chain.UpdateJointFrames();  // every query below reads the frames
+  out.computed = 0;
+  fraction_ = 1.0;
+
+  const matTolerances& tolerances = matGlobalTolerances();
+  if ((linearizationNeeded || referenceHasRotary) && tolerances.IsOppositeDirection(start.space.vector, aim.vector)) {
+    if (messages)
+      messages->Error(1, 238,
+                      u"Impossible to use multiaxis linearization: tool directions of two neighbouring positions are "
+                      u"anti-parallel.");
+    return kUnsolved;
+  }
+
+  int result = kSolved;
+  if (n == 0) {
+    if (aim.vector.AngleTo(start.space.vector) >= kSmallestTurn)
+      Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
+    out.space.vector = aim.vector;
+  } else {
+    result = SolveRotaryAxes(aim, start, setA_, setB_, setC_, out, n);
+  }
+
+  // The tool direction reached.
+  chain.SetCoordinates(out.coords, mtkKinematicChain::kRotaryAxesOnly);
+  if (!tolerances.IsParallel(chain.GetToolVector(), out.space.vector) && chain.kinematicType == 1)
+    Fail(234, u"Can't reach desired tool direction (%1) . There are no rotary axes",
+         ToolVectorDetail(aim.vector).c_str());
+
+  // The tool point that goes with it.
+  matVector3D target = aim.point;
+  if (result == kPartlySolved) {
+    target = start.space.point;
+  } else if (fraction_ != 1.0) {
+    // Where the direction reached lies between the two vectors, on the chord.
+    const double a1 = start.space.vector.AngleTo(aim.vector);
+    const double a2 = start.space.vector.AngleTo(out.space.vector);
+    const double t = 0.5 + 0.5 * std::tan(a2 - a1 / 2) / std::tan(a1 / 2);
+    target = start.space.point + t * (aim.point - start.space.point);
+  }
+  SolveLinearAxes(target, out);
+  return result;
+}
+
+int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& start, mtkInternalCoordSet& a,
+                                  mtkInternalCoordSet& b, mtkInternalCoordSet& c, mtkPosition& out, int n) {
+  int result = 0;
+  while (n > 0) {
+    if (n <= 2) {
+      result = SolveByAngleEngine(aim.vector, start, out);
+    } else if (n == 3) {
+      if (CalculateBySimplex(aim, start.space, c, out) == 0) return kSolved;
+      result = kUnsolved;
+    } else {
+      // No engine solves four or more free rotary axes: they stay where they
+      // stand, and a direction they do not give is reported, not accepted.
+      if (!matGlobalTolerances().IsSameDirection(chain.GetToolVector(), aim.vector))
+        Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
+      out.space.vector = aim.vector;
+      return kSolved;
+    }
+
+    if (result == kUnsolved) {
+      if (n < 3) Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
+      RemoveRecord(CoordinateToFix(a), a, b, c);
+      --n;
+      continue;
+    }
+    if (result == kBeyondRotaryLimits) {
+      int index = -1;
+      a.MaxLimitFactor(&index);
+      const mtkJointCoord& coordinate = out.coords[std::max(index, 0)];
+      Fail(232, u"Rotary axis coordinate limit exceeded. %1.", CoordinateDetail(coordinate, mtkDegreesPerRadian).c_str());
+    }
+    return result;
+  }
+  out.space.vector = aim.vector;
+  return result;
+}
+
+int mxsProcessor::SolveByAngleEngine(const matVector3D& aimVector, const mtkPosition& start, mtkPosition& out) {
+  // Until the one- and two-axis engines are in, a machine with free rotary
+  // axes keeps them where they stand while the tool direction stays.
+  if (aimVector.AngleTo(start.space.vector) < kSmallestTurn) {
+    out.space.vector = aimVector;
+    return kSolved;
+  }
+  if (messages)
+    messages->ErrorText(1, 1, u"Multi-axis positioning with free rotary axes is not available at the moment");
+  throw 0;
+}
+
+int mxsProcessor::CalculateBySimplex(const mtkSpacePosition& aim, const mtkSpacePosition& startSpace,
+                                     const mtkInternalCoordSet& coordinates, mtkPosition& out) {
+  const double step = startSpace.vector.AngleTo(aim.vector) / 5.0;
+  std::vector<std::unique_ptr<mtkSimplexPos>> vertices;
+  vertices.push_back(std::make_unique<mtkSimplexPos>(coordinates, aim, &chain));
+  for (int i = 0; i < mtkInternalCoordSet::kSize; ++i) {
+    const mtkJointCoord& record = coordinates[i];
+    if (record.type != mtkJointRotary) continue;
+    auto vertex = std::make_unique<mtkSimplexPos>(*vertices.front());
+    mtkJointCoord& moved = vertex->coords[i];
+    const double half = (moved.maximum - moved.minimum) / 2;
+    const double shift = std::min(step, half);
+    moved.SetValue(moved.value >= half ? moved.value - shift : moved.value + shift);
+    vertices.push_back(std::move(vertex));
+  }
+
+  matSimplex simplex;
+  simplex.Reset();
+  for (auto& vertex : vertices) {
+    vertex->isValid = 1;
+    simplex.vertices.emplace_back(vertex.get());
+  }
+  simplex.lastIndex = static_cast<std::int32_t>(vertices.size()) - 1;
+  simplex.mode = matSimplex::kReachGoal;
+  simplex.tolerance = kSimplexTolerance;
+  mtkSimplexPos best, trial;
+  const qvcom::HRESULT found = matSimplexMinimize(simplex, best, trial);
+  if (qvcom::Failed(found) && simplex.status != matSimplex::kGoalMissed)
+    Fail(231, u"Unexpected error. Can't find solution for Multi-Axis position");
+
+  out.coords = best.coords;
+  chain.SetCoordinates(best.coords, mtkKinematicChain::kAllAxes);
+  out.space.vector = chain.GetToolVector();
+  out.computed = 0;
+  return qvcom::Succeeded(found) ? 0 : 1;
+}
+
+void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) {
+  chain.UpdateJointFrames();
+  const matVector3D d = target - chain.GetToolTip();
+  mtkInternalCoordSet& linear = setA_;
+  chain.GetCoordinates(linear, mtkKinematicChain::kLinearAxesOnly, 0);
+  if (d.SquaredLength() >= matZeroTolerance) {
+    int records[3] = {-1, -1, -1};
+    int count = 0;
+    for (int i = 0; i < mtkInternalCoordSet::kSize; ++i) {
+      if (linear[i].type != mtkJointLinear) continue;
+      if (count < 3) records[count] = i;
+      ++count;
+    }
+    if (count != 3) Fail(228, u"Wrong number of linear axes. Three only possible.");
+    const auto axis = [&](int k) { return chain.joints[static_cast<std::size_t>(records[k])]->world.vector; };
+    matVector3D solution;
+    if (!matSolveLinear3(axis(0), axis(1), axis(2), d, solution))
+      Fail(230, u"Can't find linear machine coordinates to reach the aim tool position");
+    for (int k = 0; k < 3; ++k) {
+      mtkJointCoord& coordinate = linear[records[k]];
+      coordinate.SetValue(coordinate.value + solution.Component(k));
+    }
+    for (int k = 0; k < 3; ++k) {
+      const mtkJointCoord& coordinate = linear[records[k]];
+      if (coordinate.limitState == mtkAboveMaximum || coordinate.limitState == mtkBelowMinimum)
+        Fail(229, u"Linear axis coordinate limit exceeded. %1.", CoordinateDetail(coordinate, 1.0).c_str());
+    }
+    chain.SetCoordinates(linear, mtkKinematicChain::kAllAxes);
+    chain.UpdateJointFrames();
+  }
+
+  out.space.point = chain.GetToolTip();
+  out.coords.Merge(linear);
+  ComputeOutputPoint(out);
+  mxsCopyAxes(chain.GetAxisValues(), out.axes);
+  out.computed = 1;
+}
