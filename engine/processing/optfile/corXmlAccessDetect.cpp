@@ -87,8 +87,9 @@ void RemoveQuotedSpans(utlBstring& line, char16_t quote) {
   line.swap(kept);
 }
 
-XmlAccess DetectScriptXmlAccess(std::u16string_view script, const corScriptCommentMarkers& markers, XmlAccess level) {
-  if (level == kXmlAccessFull) return level;
+corOptfileReader::XmlAccess DetectScriptXmlAccess(std::u16string_view script, const corScriptCommentMarkers& markers,
+                                                  corOptfileReader::XmlAccess level) {
+  if (level == corOptfileReader::kFull) return level;
   CommentTracker comments(markers);
   bool usesXml = false;
   bool usesNode = false;
@@ -108,7 +109,7 @@ XmlAccess DetectScriptXmlAccess(std::u16string_view script, const corScriptComme
     }
     comments.EndLine();
   }
-  if (usesNode) return kXmlAccessFull;
-  if (usesXml) return kXmlAccessSimplified;
+  if (usesNode) return corOptfileReader::kFull;
+  if (usesXml) return corOptfileReader::kSimplified;
   return level;
 }

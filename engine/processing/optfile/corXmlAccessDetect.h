@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "engine/foundation/util/utlBstring.h"
+#include "engine/processing/optfile/corOptfileReader.h"
 #include "engine/processing/optfile/corOptfileScript.h"
 
-// The access level; a smaller value means more access.
-enum XmlAccess : int { kXmlAccessFull = 0, kXmlAccessSimplified = 1, kXmlAccessNone = 3 };
-
 // The level that `script` needs, starting from `level` (only lowered).
-XmlAccess DetectScriptXmlAccess(std::u16string_view script, const corScriptCommentMarkers& markers, XmlAccess level);
+corOptfileReader::XmlAccess DetectScriptXmlAccess(std::u16string_view script, const corScriptCommentMarkers& markers,
+                                                  corOptfileReader::XmlAccess level);
 
 // Whether `word` stands alone in the line: at its start or after a
 // character other than a letter, digit or underscore, and at its end or
