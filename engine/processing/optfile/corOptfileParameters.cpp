@@ -32,12 +32,28 @@ ParameterKind KindOf(const qvxml::Node& element) {
   return ParameterKind::kParameter;
 }
 
-// The value type code of a user parameter's `type`; 0 defines none.
-int TypeCode(std::u16string_view type) {
-  if (type == u"r") return corRegBase::kReal;
-  if (type == u"i") return corRegBase::kInt;
-  if (type == u"s") return corRegBase::kString;
-  return 0;
+// The value type code of a type letter; 0 for any other letter.
+int LetterTypeCode(char16_t letter) {
+  switch (letter) {
+    case u'r': return corRegBase::kReal;
+    case u'i': return corRegBase::kInt;
+    case u's': return corRegBase::kString;
+    default: return 0;
+  }
+}
+
+// The value type code of a user parameter's `type`, which must be one
+// letter exactly; 0 defines none.
+int TypeCode(std::u16string_view type) { return type.size() == 1 ? LetterTypeCode(type.front()) : 0; }
+
+// An initial value: a plain register without a type first takes the type
+// that the letter names, so that it can hold the value; a typed register
+// converts the text by its own type.
+void AssignInitialValue(corRegBase& reg, const utlBstring& text, char16_t typeLetter) {
+  if (reg.GetKind() == corRegisterMap::kPlain && reg.GetValueType() == qvcom::VT_EMPTY) {
+    if (const int code = LetterTypeCode(typeLetter)) reg.DefineType(code);
+  }
+  reg.SetFromText(text, typeLetter);
 }
 
 bool IsLabelRegister(corRegBase& reg) {
@@ -98,7 +114,7 @@ void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int forma
         if (const int code = TypeCode(type)) reg->DefineType(code);
       }
       const qvxml::Node initValue = element.SelectSingleNode(u"qvl:init-value");
-      if (initValue) reg->SetFromText(Text(initValue), typeLetter);
+      if (initValue) AssignInitialValue(*reg, Text(initValue), typeLetter);
     } else {
       registers.CreateRegister(id, corRegisterMap::kDynamic, corRegBase::kReal, 0, 0);
       reg = registers.GetOrCreateRegister(id, corRegisterMap::kPlain);
