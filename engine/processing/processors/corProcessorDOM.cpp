@@ -1,0 +1,85 @@
+#include "engine/processing/processors/corProcessorDOM.h"
+
+#include "compat/xml/document_object.h"
+
+namespace {
+
+bool IsStartCommand(const utlBstring& code) { return code == u"TP" || code == u"PS"; }
+
+}  // namespace
+
+void corProcessorDOM::RaiseWrongModel() {
+  Error(1, kWrongModel, u"Wrong pointer to XML-node");
+  throw 0;
+}
+
+int corProcessorDOM::Run(const qvcom::Variant& model) {
+  ModelDocument.reset();
+  // The document travels as an object; a name or any other value is no model.
+  const qvcom::VARTYPE type = model.Type();
+  if (type != qvcom::VT_DISPATCH && type != qvcom::VT_UNKNOWN) RaiseWrongModel();
+  ModelDocument = qvxml::DocumentOf(model.UnknownValue());
+  if (!ModelDocument) RaiseWrongModel();
+
+  // The walk needs the root's attributes: a document of anything else is
+  // no program model.
+  const qvxml::Node root = ModelDocument->SelectSingleNode(u"/PROGRAM");
+  if (root.IsNull()) RaiseWrongModel();
+  utlBstring name, units, multiaxis;
+  GetAttributeText(name, root, u"name");
+  GetAttributeText(units, root, u"units");
+  GetAttributeText(multiaxis, root, u"multiaxis");
+  StartProgram(name, units, multiaxis == u"1");
+
+  const qvxml::Document* document = &*ModelDocument;
+  SumCuttingTimes(document);
+  PreloadScan(document);
+
+  const qvxml::NodeList commands = ModelDocument->SelectNodes(u"/PROGRAM/*");
+  CommandsTotal = static_cast<int>(commands.Length());
+  CommandsRead = 0;
+  corStandartIOController& output = *OutputController;
+  output.Open();
+  for (const qvxml::Node command : commands) {
+    if (PollStop()) break;
+    currentNode_ = command;
+    ProcessCommand(command);
+    RunCommandHook(CurrentCommand);
+    output.WriteCommand(CurrentCommand);
+    output.FlushOutput();
+    FireProgress();
+    ++CommandsRead;
+  }
+  output.Close();
+  ReportCompletion();
+  return 0;
+}
+
+void corProcessorDOM::ProcessCommand(const qvxml::Node& command) {
+  CurrentCommand = command.Name();
+  const bool preview = ProcessingMode() == kModePreview;
+  if ((StartSection == 0 && IsStartCommand(CurrentCommand)) || preview) {
+    RunInitCommand();
+    LookAhead(command);
+    RunStartPosition();
+    if (!preview) StartSection = 1;
+  }
+  if (CurrentCommand == u"MS") StartSection = 0;
+  ReadParams(command);
+}
+
+void corProcessorDOM::LookAhead(const qvxml::Node& command) {
+  for (qvxml::Node node = command; !node.IsNull(); node = node.NextSibling()) {
+    const qvcom::Bstr name = node.Name();
+    if (name.View().empty() || name.View() == u"MS") return;
+    ReadParams(node);
+  }
+}
+
+void corProcessorDOM::ReadParams(const qvxml::Node& command) {
+  corStandartIOController& output = *OutputController;
+  // White space and comments pass under their DOM names (#text, #comment),
+  // which find registers that take nothing.
+  for (qvxml::Node parameter = command.FirstChild(); !parameter.IsNull(); parameter = parameter.NextSibling())
+    output.SetInputParam(parameter.Name(), parameter.Text());
+}

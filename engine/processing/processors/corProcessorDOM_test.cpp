@@ -1,0 +1,217 @@
+#include "engine/processing/processors/corProcessorDOM.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/foundation/geometry/testing/IdentityTrsLink.h"
+#include "engine/processing/processors/testing/ProcessorHarness.h"
+
+namespace {
+
+using qvtest::CountingBlock;
+using qvtest::ExpectRaised;
+using qvtest::ProcessorHarness;
+
+// A harness whose start positions are seen by a transformer double: each
+// start position passes it the tool length TL that the registers hold.
+class StartPositions {
+ public:
+  explicit StartPositions(int mode = ProcessorHarness::kNormal) : h(mode) {
+    h.engine.RegisterMap->Transformer = qvcom::ComPtr<ImxsTrsLink>(transformer.Get());
+    h.Install<CountingBlock>(u"TI").log = &log;
+    h.Block(u"LM", {u"\r\nG1"});
+  }
+  // The tool length of every start position so far.
+  std::vector<double> ToolLengths() const {
+    std::vector<double> lengths;
+    for (const auto& call : transformer->Calls())
+      if (std::string(call.method) == "SetGeometryCompensation") lengths.push_back(call.Arg(1));
+    return lengths;
+  }
+  int InitCommands() const { return static_cast<int>(std::count(log.begin(), log.end(), "TI.DoAction")); }
+
+  ProcessorHarness h;
+  qvcom::ComPtr<qvtest::IdentityTrsLink> transformer = qvcom::MakeObject<qvtest::IdentityTrsLink>();
+  std::vector<std::string> log;
+};
+
+TEST(DocumentWalk, TheModelMustBeAProgramModelDocument) {
+  qvxml::Document notAProgram;
+  ASSERT_TRUE(notAProgram.LoadXml(u"<PROGRAMME><PS/></PROGRAMME>"));
+  const auto otherObject = qvcom::MakeObject<qvtest::IdentityTrsLink>();
+  const std::vector<std::pair<const char*, qvcom::Variant>> models = {
+      {"a file name", qvcom::Variant(u"C:\\part.cxm")},
+      {"nothing", qvcom::Variant()},
+      {"another object", qvcom::Variant(static_cast<qvcom::IUnknown*>(otherObject.Get()))},
+      {"another root", qvcom::Variant(static_cast<qvcom::IUnknown*>(qvxml::MakeDocumentObject(notAProgram).Get()))},
+  };
+  for (const auto& [what, model] : models) {
+    SCOPED_TRACE(what);
+    ProcessorHarness h;
+    const auto error = ExpectRaised(h.engine, 65, [&] { h.engine.Run(model); });
+    EXPECT_EQ(error.flagOrKind, 1);
+    EXPECT_EQ(error.format, u"Wrong pointer to XML-node");
+    EXPECT_FALSE(std::filesystem::exists(h.Path("part.tap")));
+  }
+}
+
+TEST(DocumentWalk, OnlyMultiaxisOneIsAMultiaxisProgram) {
+  const struct {
+    const char16_t* attribute;
+    int threeAxis;
+  } cases[] = {{u" multiaxis='1'", 0}, {u" multiaxis='true'", 1}, {u" multiaxis='yes'", 1}, {u"", 1}};
+  for (const auto& c : cases) {
+    ProcessorHarness h;
+    h.Block(u"PS", {u"%"});
+    h.Run(ProcessorHarness::Program(u"<PS/>", c.attribute));
+    EXPECT_EQ(h.engine.SharedData.ThreeAxisProgram, c.threeAxis);
+  }
+}
+
+TEST(DocumentWalk, BlockTextsOfEveryCommandInOrderWithProgressAndCompletion) {
+  ProcessorHarness h;
+  h.Block(u"PS", {u"%"});
+  h.Block(u"TP", {u"\\r\\n(", u"PATH)"});
+  h.Block(u"LM", {u"\\r\\nG1"});
+  h.Block(u"PE", {u"\\r\\nM30"});
+  h.Run(ProcessorHarness::Program(
+      u"<PS/><TP><TN dt:dt='r8'>1</TN></TP><MS/><LM><X>1</X></LM><LM/><LM/><PE/>",
+      u" xmlns:dt='urn:schemas-microsoft-com:datatypes' name='P1' units='INCH'"));
+  EXPECT_EQ(h.ReadFile(), "%\r\n(PATH)\r\nG1\r\nG1\r\nG1\r\nM30");
+  EXPECT_TRUE(h.engine.errors.empty());
+  // The first event comes before the first command is counted; none at 100 %.
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> progress = {{0, 7}, {1, 7}, {2, 7}, {3, 7},
+                                                                        {4, 7}, {5, 7}, {6, 7}};
+  EXPECT_EQ(h.engine.progress, progress);
+  EXPECT_EQ(h.engine.completions, (std::vector<std::array<std::uint32_t, 3>>{{7, 7, 0}}));
+  EXPECT_EQ(h.engine.CommandsRead, 7);
+  // Inch input to a millimetre option file.
+  EXPECT_EQ(h.engine.RegisterMap->GetRegister(u"X")->GetReal(0), 25.4);
+  EXPECT_EQ(h.engine.RegisterMap->GetRegister(u"PA")->GetString(0), u"P1");
+  EXPECT_EQ(h.engine.ToolpathList.Count(), 1);
+}
+
+TEST(StartSection, OpensAtTheFirstStartCommandAndClosesAtMS) {
+  StartPositions s;
+  s.h.Run(ProcessorHarness::Program(
+      u"<PS><TL>1</TL></PS><LF><TL>5</TL></LF><TP><TL>6</TL></TP><MS><TL>99</TL></MS><LM/><LM/>"
+      u"<TP><TL>8</TL></TP><MS><TL>98</TL></MS><LM/><PE/>"));
+  // At PS with the values of PS, LF and the first TP (not those of MS); at
+  // the second TP with its own. The first TP opens no section of its own.
+  EXPECT_EQ(s.ToolLengths(), (std::vector<double>{6, 8}));
+  EXPECT_EQ(s.InitCommands(), 2);
+  EXPECT_EQ(s.h.engine.StartSection, 0);
+}
+
+TEST(StartSection, WithoutALaterMSTheLookAheadTakesTheRestAndStaysOpen) {
+  StartPositions s;
+  s.h.Run(ProcessorHarness::Program(u"<LM><TL>1</TL></LM><TP><TL>2</TL></TP><LM><TL>3</TL></LM><LM><TL>4</TL></LM>"));
+  EXPECT_EQ(s.ToolLengths(), (std::vector<double>{4}));
+  EXPECT_EQ(s.InitCommands(), 1);
+  EXPECT_EQ(s.h.engine.StartSection, 1);
+}
+
+TEST(StartSection, PreviewTakesEveryCommandThroughItAndWritesNoFile) {
+  StartPositions s(ProcessorHarness::kPreview);
+  s.h.Run(ProcessorHarness::Program(u"<PS/><TP><TL>2</TL></TP><MS/><LM><TL>3</TL></LM><LM/>"));
+  EXPECT_EQ(s.ToolLengths(), (std::vector<double>{2, 2, 2, 3, 3}));
+  EXPECT_EQ(s.InitCommands(), 5);
+  EXPECT_EQ(s.h.engine.StartSection, 0);
+  EXPECT_EQ(s.h.engine.OutputController->GetText(), u"G1\r\nG1");
+  EXPECT_TRUE(std::filesystem::is_empty(s.h.folder.Path()));
+}
+
+TEST(StartSection, AnInitCommandThatWritesFailsTheRunAtTheFirstStartCommand) {
+  ProcessorHarness h;
+  h.Block(u"TI", {u"G90"});
+  h.Block(u"LM", {u"G1"});
+  const auto error = ExpectRaised(h.engine, 46, [&] { h.Run(ProcessorHarness::Program(u"<LM/><LM/><TP/><LM/>")); });
+  EXPECT_EQ(error.args, std::vector<std::u16string>{u"TI"});
+  EXPECT_EQ(h.engine.CommandsRead, 2);
+  EXPECT_TRUE(h.engine.completions.empty());
+}
+
+TEST(Parameters, WhiteSpaceBetweenElementsStoresNothing) {
+  const std::u16string compact = u"<PS/><TP><TL>2</TL><PA><![CDATA[ spaced ]]></PA></TP><MS/><LM><X>1.5</X></LM>";
+  const std::u16string pretty =
+      u"\n  <PS/>\n  <TP>\n    <TL>2</TL>\n    <!-- a note -->\n    <PA><![CDATA[ spaced ]]></PA>\n  </TP>\n"
+      u"  <MS/>\n  <LM>\n    <X>1.5</X>\n  </LM>\n";
+  std::vector<std::string> files;
+  for (const std::u16string& body : {compact, pretty}) {
+    ProcessorHarness h;
+    h.Block(u"PS", {u"%"});
+    h.Block(u"LM", {u"\\r\\nG1"});
+    h.Run(ProcessorHarness::Program(body));
+    corRegisterMap& registers = *h.engine.RegisterMap;
+    EXPECT_EQ(registers.GetRegister(u"TL")->GetReal(0), 2);
+    EXPECT_EQ(registers.GetRegister(u"X")->GetReal(0), 1.5);
+    EXPECT_EQ(registers.GetRegister(u"PA")->GetString(0), u" spaced ");
+    EXPECT_EQ(registers.GetRegister(u"#text")->GetValueType(), qvcom::VT_EMPTY);
+    EXPECT_EQ(registers.GetRegister(u"#comment")->GetValueType(), qvcom::VT_EMPTY);
+    EXPECT_TRUE(h.engine.errors.empty());
+    files.push_back(h.ReadFile());
+  }
+  EXPECT_EQ(files[0], "%\r\nG1");
+  EXPECT_EQ(files[1], files[0]);
+}
+
+TEST(EmptyRun, AProgramWithoutCommandsIsAnEmptyOutput) {
+  ProcessorHarness h;
+  const auto error = ExpectRaised(h.engine, 55, [&] { h.Run(ProcessorHarness::Program(u"")); });
+  EXPECT_EQ(error.format, u"Output is empty");
+  EXPECT_TRUE(h.engine.completions.empty());
+  h.engine.OutputController->CloseWithErrors();
+  EXPECT_TRUE(std::filesystem::is_empty(h.folder.Path()));
+}
+
+TEST(Stop, AStopBeforeTheFirstCommand) {
+  ProcessorHarness normal;
+  normal.Block(u"PS", {u"%"});
+  normal.engine.StopEvent.Set();
+  ExpectRaised(normal.engine, 55, [&] { normal.Run(ProcessorHarness::Program(u"<PS/><PE/>")); });
+  EXPECT_EQ(normal.engine.Stopped, 1);
+  normal.engine.OutputController->CloseWithErrors();
+  EXPECT_TRUE(std::filesystem::is_empty(normal.folder.Path()));
+
+  ProcessorHarness preview(ProcessorHarness::kPreview);
+  preview.engine.StopEvent.Set();
+  preview.Run(ProcessorHarness::Program(u"<PS/><PE/>"));
+  ASSERT_EQ(preview.engine.errors.size(), 1u);
+  EXPECT_EQ(preview.engine.errors[0].number, corInfoOutput::kProcessingTerminated);
+  ASSERT_EQ(preview.engine.completions.size(), 1u);
+  EXPECT_EQ(preview.engine.completions[0][0], 0u);
+  EXPECT_EQ(preview.engine.completions[0][1], 2u);
+  preview.engine.ResetState();  // the events are the process's
+}
+
+TEST(Stop, AStopDuringTheWalkEndsItAfterTheCommandInHand) {
+  ProcessorHarness h;
+  h.Block(u"PS", {u"%"});
+  h.Block(u"LM", {u"\\r\\nG1"});
+  auto& stopper = h.Install<CountingBlock>(u"PE");
+  std::vector<std::string> log;
+  stopper.log = &log;
+  h.Block(u"TP", {u"\\r\\n(PATH)"});
+  // The TP block's hook stops: its own text is still written.
+  struct StoppingBlock : CountingBlock {
+    using CountingBlock::CountingBlock;
+    void OnCommand() override { stop->Set(); }
+    const qvsync::NamedEvent* stop = nullptr;
+  };
+  auto& stopping = h.Install<StoppingBlock>(u"SP");
+  stopping.stop = &h.engine.StopEvent;
+  stopping.AddItem(h.Text(u"\\r\\n(STOP)"));
+  h.Run(ProcessorHarness::Program(u"<PS/><LM/><SP/><LM/><PE/>"));
+  EXPECT_EQ(h.ReadFile(), "%\r\nG1\r\n(STOP)");
+  EXPECT_TRUE(log.empty());
+  ASSERT_EQ(h.engine.completions.size(), 1u);
+  EXPECT_EQ(h.engine.completions[0][0], 3u);
+  EXPECT_EQ(h.engine.completions[0][1], 5u);
+  EXPECT_EQ(h.engine.errors.at(0).number, corInfoOutput::kProcessingTerminated);
+  h.engine.ResetState();
+}
+
+}  // namespace
