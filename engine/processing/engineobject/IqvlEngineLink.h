@@ -9,6 +9,7 @@
 #include "compat/object/dispatch.h"
 #include "compat/object/guid.h"
 #include "compat/object/variant.h"
+#include "engine/processing/services/corFormatPreviewSettings.h"
 
 struct IqvlEngineLink : qvcom::IDispatch {
   static constexpr qvcom::IID iid = qvcom::MakeGuid("{767F9FC0-A5F1-4CFC-B0AD-3FAAF6C04976}");
@@ -29,18 +30,7 @@ struct IqvlEngineLink : qvcom::IDispatch {
   virtual HRESULT get_CommandsRead(std::int32_t* count) = 0;
   virtual HRESULT get_Version(Bstr* version) = 0;
   // The 25 settings of a word format in the order of the format editor.
-  struct FormatPreviewSettings {
-    std::int32_t outputToTape = 0, incremental = 0, sign = 0, dependency = 0, leadingZeros = 0,
-                 trailingZeros = 0, intZero = 0, decZero = 0, exponent = 0, fieldWidthMode = 0, width = 0,
-                 decimalSeparator = 0;
-    Bstr metricZeroText;
-    std::int32_t metricDecimals = 0;
-    double metricScale = 1.0;
-    Bstr imperialZeroText;
-    std::int32_t imperialDecimals = 0;
-    double imperialScale = 1.0;
-    Bstr paramId, valueType, prefix, postfix, decimalSeparatorText, exponentLetter, units;
-  };
+  using FormatPreviewSettings = corFormatPreviewSettings;
   virtual HRESULT FormatPreviewDefine(const FormatPreviewSettings& settings, std::int32_t* result) = 0;
   virtual HRESULT FormatPreviewGet(const Bstr& value, Bstr* formatted) = 0;
   virtual HRESULT GetCoreProgID(Bstr* progId) = 0;

@@ -68,13 +68,32 @@ void qvlEngineLink::fire_on_completed(std::uint32_t step, std::uint32_t total, s
 
 qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void()>& body) {
   refusedAsBusy_ = false;
+  const bool forScript = boundary == Boundary::kScript || boundary == Boundary::kScriptFiring;
   try {
     body();
-    return GetResultCode();
+    // A script's call that worked is no failure for the script, whatever an
+    // earlier call left stored.
+    return forScript ? qvcom::S_OK : GetResultCode();
   } catch (...) {  // the integer of a reported error, or anything unforeseen
   }
   if (boundary == Boundary::kPlain) return qvcom::E_FAIL;
   ReportUnexpectedError();
+  if (boundary == Boundary::kModel) return qvcom::E_FAIL;
+  if (forScript) {
+    // Inside a block the block code gets the failure and handles it.
+    engineState_ = kOpenForModification;
+    const bool outsideBlocks = NestingDepth() == 0;
+    qvcom::ErrorInfo thrown;
+    thrown.clsid = GetErrorCLSID();
+    thrown.iid = GetErrorIID();
+    thrown.description = LastMsgText().ToBstr();
+    thrown.helpContext = static_cast<std::uint32_t>(GetStoredCode());
+    if (outsideBlocks || boundary == Boundary::kScriptFiring) FireStoredError();
+    if (outsideBlocks) CleanupAfterRun();
+    // The script's exception carries the stored text, whatever the events did.
+    qvcom::SetErrorInfo(std::move(thrown));
+    return qvcom::E_FAIL;
+  }
   FireStoredError();
   // A call refused because a run is active leaves that run alone.
   if (!refusedAsBusy_) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "compat/events/named_event.h"
@@ -25,6 +26,8 @@
 #include "engine/processing/engineobject/IqvlEngineLink.h"
 #include "engine/processing/engineobject/qvlEngineLinkClass.h"
 #include "engine/processing/processors/corProcessorBase.h"
+#include "engine/processing/scripting/corScriptHost.h"
+#include "engine/processing/services/corEngineServices.h"
 
 class qvlEngineLink final
     : public qvcom::DispatchObject<qvlEngineLink, IqvlEngineLink, qvcom::IConnectionPointContainer,
@@ -118,6 +121,13 @@ class qvlEngineLink final
 
   void ResetState() override;
 
+  // The option file's script for this run, with this object as "core"; a
+  // blank script needs none. A failure is reported and raised.
+  void CreateScriptEngine(const utlBstring& language, const utlBstring& text);
+  void ReleaseScript() override;
+  // The command node of a document run; null before its first command.
+  qvxml::Node CurrentCommandNode() const;
+
   int GetEngineState() const { return engineState_; }
   ImxsTrsLink* LinkedTransformer() const { return transformer_.Get(); }
   matTolerances* LinkedTolerances() const { return tolerances_; }
@@ -129,6 +139,9 @@ class qvlEngineLink final
     kFullStateKept,  // report, fire, clean up
     kReporting,      // report, fire
     kPlain,          // nothing: E_FAIL
+    kScript,         // report, state 1; outside blocks fire and clean up: E_FAIL
+    kScriptFiring,   // the same, firing inside blocks too
+    kModel,          // report: E_FAIL
   };
   // Runs `body`; on a raised error applies `boundary` and answers the
   // stored result code (E_FAIL for kPlain).
@@ -162,7 +175,7 @@ class qvlEngineLink final
   static constexpr long kDestructionWaitMs = 10000;
   static constexpr long kBusyWaitMs = 2000;
   utlBstring outputText_;
-  bool deltaPending_ = false;
+  int deltaPending_ = 0;  // the pending delta workplane's mode; 0 none
   matWorkplane3D deltaWorkplane_;
 
   // The run's state shared with the processors.
@@ -176,6 +189,12 @@ class qvlEngineLink final
 
   // Links.
   qvcom::ComPtr<ImxsTrsLink> transformer_;
+
+  // Script and client services.
+  corScriptHost scriptHost_{this, &SharedData};
+  corEngineServices services_{*this};
+  corWordFormatPreview formatPreview_{this};
+  std::map<utlBstring, utlBstring> labels_;  // filled for the script; the engine reads none
   // The engine's tolerances: the transformer's own object once one is linked.
   matTolerances* tolerances_ = nullptr;
 };
