@@ -33,7 +33,13 @@ qvcom::HRESULT corScriptHost::CreateScriptEngine(const utlBstring& language, con
     return added;
   }
   // Errors of the global code reach OnScriptError; the run goes on.
+  parsing_ = true;
   engine_->ParseScriptText(text);
+  parsing_ = false;
+  if (releaseDeferred_) {
+    Release();
+    return qvcom::E_FAIL;
+  }
 
   qvcom::ComPtr<qvcom::IDispatch> scope = engine_->GetScriptDispatch();
   if (!scope) {
@@ -46,6 +52,12 @@ qvcom::HRESULT corScriptHost::CreateScriptEngine(const utlBstring& language, con
 }
 
 void corScriptHost::Release() {
+  // The engine cannot be closed under the code it runs.
+  if (parsing_) {
+    releaseDeferred_ = true;
+    return;
+  }
+  releaseDeferred_ = false;
   if (shared_ && shared_->ScriptDispatch.get() == calls_.get()) shared_->ScriptDispatch = nullptr;
   // The script's objects go before the engine that made them.
   calls_.reset();

@@ -35,7 +35,9 @@ class corScriptHost final : public qvscript::ScriptSite {
   // OnScriptError and do not fail the call. A negative result fails the run.
   qvcom::HRESULT CreateScriptEngine(const utlBstring& language, const utlBstring& text, qvcom::IDispatch* core);
   // Ends the script and takes it from the blocks; the references it held
-  // (on "core" among them) are released.
+  // (on "core" among them) are released. Asked for while the script's
+  // global code runs (an engine method it called cleaned up), the release
+  // waits until that code has returned, and the creation then fails.
   void Release();
   bool HasScript() const { return engine_ != nullptr; }
 
@@ -46,4 +48,6 @@ class corScriptHost final : public qvscript::ScriptSite {
   utlSafePointer<corSharedData> shared_;
   std::unique_ptr<qvscript::ScriptEngine> engine_;
   std::unique_ptr<corScriptDispatchCalls> calls_;
+  bool parsing_ = false;
+  bool releaseDeferred_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,16 @@ class Core final : public qvcom::DispatchObject<Core, qvcom::IDispatch> {
                             u"GetParam()", id.c_str());
         return qvcom::E_FAIL;
       });
+      t.Method(u"Cleanup", 3, [](Core& self, std::span<Variant>, Variant*) {
+        if (self.cleanup) self.cleanup();
+        return qvcom::S_OK;
+      });
       return t;
     }();
     return table;
   }
+
+  std::function<void()> cleanup;  // what Cleanup() does: the engine's clean-up
 
  private:
   EngineOutput* output_;
@@ -175,6 +182,18 @@ TEST(corScriptHost, ReleaseTakesTheScriptFromTheBlocksAndLetsCoreGo) {
   ASSERT_EQ(f.Create(u"function F() { return 'x'; }"), qvcom::S_OK);
   ASSERT_EQ(f.Create(u"function F() { return 'y'; }"), qvcom::S_OK);
   EXPECT_EQ(f.CallAdvanced(u"F").text, utlBstring(u"y"));
+}
+
+TEST(corScriptHost, ACleanUpAskedForByTheGlobalCodeWaitsForItAndFailsTheCreation) {
+  HostFixture f;
+  f.core->cleanup = [&] { f.host.Release(); };
+  EXPECT_EQ(f.Create(u"Cleanup();\nvar after = 1;"), qvcom::E_FAIL);
+  EXPECT_FALSE(f.host.HasScript());
+  EXPECT_TRUE(f.shared.ScriptDispatch.IsNull());
+  EXPECT_EQ(f.core->RefCount(), 1u);
+  f.core->cleanup = nullptr;
+  EXPECT_EQ(f.Create(u"function F() { return 'x'; }"), qvcom::S_OK);
+  EXPECT_EQ(f.CallAdvanced(u"F").text, utlBstring(u"x"));
 }
 
 }  // namespace

@@ -1,0 +1,200 @@
+#pragma once
+// The engine object: the one class of the qvlEngine library. Clients link it
+// to the locale manager and the transformer, load an option file and run a
+// program model through it, on their own thread or on a worker thread; the
+// toolpath input feeds it command by command through IQVLEngineProcessing.
+// It is its own message output: its hooks fire the events of its one
+// connection point.
+//
+// Methods clear the stored message at entry (most of them), report through
+// the message output, and answer the stored result code; see the boundary
+// helpers below for what each kind of method does on a failure.
+#include <cstdint>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "compat/events/named_event.h"
+#include "compat/object/connection.h"
+#include "compat/object/errorinfo.h"
+#include "compat/object/worker.h"
+#include "engine/foundation/geometry/ImxsTrsLink.h"
+#include "engine/foundation/geometry/matWorkplane3D.h"
+#include "engine/foundation/util/utlVersion.h"
+#include "engine/processing/engineobject/IQVLEngineProcessing.h"
+#include "engine/processing/engineobject/IqvlEngineLink.h"
+#include "engine/processing/engineobject/qvlEngineLinkClass.h"
+#include "engine/processing/processors/corProcessorBase.h"
+#include "engine/processing/scripting/corScriptHost.h"
+#include "engine/processing/services/corEngineServices.h"
+
+class qvlEngineLink final
+    : public qvcom::DispatchObject<qvlEngineLink, IqvlEngineLink, qvcom::IConnectionPointContainer,
+                                   IQVLEngineProcessing, qvcom::ISupportErrorInfo>,
+      public corProcessorBase {
+ public:
+  // Engine states.
+  enum EngineState : int { kOpenForModification = 1, kProcessing = 2, kFormatPreview = 3 };
+  // Input modes: the XML access a run has to the program model.
+  enum InputMode : int { kAccessFull = 0, kAccessSimplified = 1, kAccessNone = 3 };
+  // Processing modes.
+  enum ProcessingModeValue : int { kModeNormal = 0, kModePreview = 1, kModeDebug = 2 };
+
+  qvlEngineLink();
+  ~qvlEngineLink() override;
+
+  // IqvlEngineLink
+  HRESULT ParseBlock(const Bstr& command, Bstr* text) override;
+  HRESULT SetParamExternally(const Bstr& registerId, const Bstr& value, std::int32_t* result) override;
+  HRESULT SetMultiaxisTransformerPtr(Variant* transformer, std::int32_t* result) override;
+  HRESULT GetCoordinate(const Bstr& registerId, std::int32_t global, double* result) override;
+  HRESULT GetCoordinateForOutput(const Bstr& registerId, std::int32_t global, Bstr* result) override;
+  HRESULT get_LastMsgText(Bstr* text) override;
+  HRESULT LinkLocale(Variant* locale, std::int32_t table, std::int32_t* result) override;
+  HRESULT get_ProcessingMode(Bstr* mode) override;
+  HRESULT put_ProcessingMode(const Bstr& mode) override;
+  HRESULT get_CommandsRead(std::int32_t* count) override;
+  HRESULT get_Version(Bstr* version) override;
+  HRESULT FormatPreviewDefine(const FormatPreviewSettings& settings, std::int32_t* result) override;
+  HRESULT FormatPreviewGet(const Bstr& value, Bstr* formatted) override;
+  HRESULT GetCoreProgID(Bstr* progId) override;
+  HRESULT IsUpdated(const Bstr& registerId, std::int32_t* updated) override;
+  HRESULT SetUpdatedProperty(const Bstr& registerId, std::int32_t flag, std::int32_t* result) override;
+  HRESULT ParseBlockRaw(const Bstr& command, Bstr* text) override;
+  HRESULT SetParam(const Bstr& registerId, const Variant& value, std::int32_t outputMode,
+                   std::int32_t* result) override;
+  HRESULT GetParam(const Bstr& registerId, std::int32_t rounding, Variant* value) override;
+  HRESULT get_node(qvcom::ComPtr<qvcom::IUnknown>* node) override;
+  HRESULT StandardResponse(const Bstr& command, Bstr* text) override;
+  HRESULT AdvancedResponse(const Bstr& command, Bstr* text) override;
+  HRESULT GetParamPrevValue(const Bstr& registerId, std::int32_t rounding, Variant* value) override;
+  HRESULT SetLabelValue(const Bstr& label, const Bstr& text) override;
+  HRESULT GetModulePath(Variant* path) override;
+  HRESULT SetOptionFile(qvcom::IUnknown* document, std::int32_t* access) override;
+  HRESULT ProcessFile(Variant* model, std::int32_t inputMode, std::int32_t* result) override;
+  HRESULT SetNCFileExplicit(const Bstr& fileName) override;
+  HRESULT TerminateProcessing(std::int32_t timeoutMs) override;
+  HRESULT get_IsBusy(std::int32_t* busy) override;
+  HRESULT get_Threading(std::int32_t* threading) override;
+  HRESULT put_Threading(std::int32_t threading) override;
+  HRESULT get_Output(Bstr* text) override;
+  HRESULT get_CommandsTotal(std::int32_t* count) override;
+  HRESULT SetDeltaWorkplaneFile(const Bstr& fileName) override;
+  HRESULT SetDeltaWorkplaneDocument(Variant* document) override;
+  HRESULT UserError(const Bstr& text) override;
+  HRESULT UserWarning(const Bstr& text) override;
+  HRESULT get_xml(qvcom::ComPtr<qvcom::IDispatch>* document) override;
+  HRESULT get_BlockPreviewMsgText(Bstr* text) override;
+  HRESULT Break() override;
+  HRESULT PromptParam(const Bstr& registerId, const Variant& value) override;
+  HRESULT PreviewTable(qvcom::IUnknown* model) override;
+  HRESULT GetCurDate(const Bstr& format, Bstr* date) override;
+  HRESULT ResetMachineCoordinates(std::int32_t* isSuccessful) override;
+
+  // IQVLEngineProcessing
+  HRESULT StartProcessing(std::u16string_view programName, std::u16string_view units,
+                          std::int32_t multiaxis) override;
+  HRESULT EndProcessing() override;
+  HRESULT BeginCommand(std::u16string_view code) override;
+  HRESULT EndCommand(std::u16string_view code) override;
+  HRESULT AddParam(std::u16string_view name, std::u16string_view value) override;
+  HRESULT AbortProcessing() override;
+  HRESULT SetXmlModel(qvcom::IUnknown* model) override;
+
+  // IConnectionPointContainer: the one connection point, for the events.
+  HRESULT FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) override;
+  // ISupportErrorInfo: only IqvlEngineLink sets error information.
+  HRESULT InterfaceSupportsErrorInfo(const qvcom::IID& iid) override;
+
+  // The method table by name.
+  static const qvcom::DispatchTable<qvlEngineLink>& DispatchMembers();
+
+  // Message output hooks: the events.
+  void fire_on_error(std::int32_t code, const utlBstring& text) override;
+  void fire_on_message(std::int32_t code, const utlBstring& text) override;
+  void fire_on_progress(std::uint32_t step, std::uint32_t total) override;
+  void fire_on_completed(std::uint32_t step, std::uint32_t total, std::uint32_t code) override;
+  qvcom::IID GetErrorIID() override { return IqvlEngineLink::iid; }
+  qvcom::CLSID GetErrorCLSID() override { return kEngineClass.clsid; }
+  int GetProcessingMode() override { return processingMode_; }
+
+  void ResetState() override;
+
+  // The option file's script for this run, with this object as "core"; a
+  // blank script needs none. A failure is reported and raised.
+  void CreateScriptEngine(const utlBstring& language, const utlBstring& text);
+  void ReleaseScript() override;
+  // The command node of a document run; null before its first command.
+  qvxml::Node CurrentCommandNode() const;
+
+  int GetEngineState() const { return engineState_; }
+  ImxsTrsLink* LinkedTransformer() const { return transformer_.Get(); }
+  matTolerances* LinkedTolerances() const { return tolerances_; }
+
+ private:
+  // What a method does when its work raised (the boundary kinds).
+  enum class Boundary {
+    kFull,           // report, fire, state 1, clean up
+    kFullStateKept,  // report, fire, clean up
+    kReporting,      // report, fire
+    kPlain,          // nothing: E_FAIL
+    kScript,         // report, state 1; outside blocks fire and clean up: E_FAIL
+    kScriptFiring,   // the same, firing inside blocks too
+    kModel,          // report: E_FAIL
+  };
+  // Runs `body`; on a raised error applies `boundary` and answers the
+  // stored result code (E_FAIL for kPlain).
+  HRESULT Guard(Boundary boundary, const std::function<void()>& body);
+  void FireStoredErrorAndClean(Boundary boundary);
+
+  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
+                         const char16_t* a2 = nullptr);
+  // Refuses a job while a run is active: waits up to 2000 ms for its end.
+  void WaitIfRunning();
+  // The start of a run common to ProcessFile and StartProcessing.
+  void CleanupAfterRun();
+  void SetProcessingModeValue(int mode) { processingMode_ = mode; }
+  void SetOutputFileName(const utlBstring& name) { ncFileName_ = name; }
+  // Hands the linked transformer to the objects of the processing state.
+  void LinkTransformerToState() {}
+
+  // Events through the one connection point.
+  void FireEvent(qvcom::DISPID id, std::vector<qvcom::Variant> args) { events_.Fire(id, args); }
+
+  qvcom::SinkList events_{kEngineEventsIid};
+  utlVersion version_;
+
+  // Run control.
+  int engineState_ = kProcessing;
+  int inputMode_ = kAccessFull;
+  int processingMode_ = kModeNormal;
+  std::int32_t threading_ = 0;
+  qvcom::WorkerThread worker_;
+  bool workerStarted_ = false;
+  static constexpr long kDestructionWaitMs = 10000;
+  static constexpr long kBusyWaitMs = 2000;
+  utlBstring outputText_;
+  int deltaPending_ = 0;  // the pending delta workplane's mode; 0 none
+  matWorkplane3D deltaWorkplane_;
+
+  // The run's state shared with the processors.
+  std::atomic<std::int32_t> running_{0};
+  std::int32_t commandsRead_ = 0;
+  std::int32_t commandsTotal_ = 0;
+  qvsync::NamedEvent stopEvent_;
+  qvsync::NamedEvent endEvent_;
+  utlBstring ncFileName_;
+  bool refusedAsBusy_ = false;  // the call in hand was refused because a run is active
+
+  // Links.
+  qvcom::ComPtr<ImxsTrsLink> transformer_;
+
+  // Script and client services.
+  corScriptHost scriptHost_{this, &SharedData};
+  corEngineServices services_{*this};
+  corWordFormatPreview formatPreview_{this};
+  std::map<utlBstring, utlBstring> labels_;  // filled for the script; the engine reads none
+  // The engine's tolerances: the transformer's own object once one is linked.
+  matTolerances* tolerances_ = nullptr;
+};

@@ -1,0 +1,104 @@
+// Run control from outside a run: the processing mode, threading, the
+// output name, stop requests and the properties that report on a run.
+#include "engine/processing/engineobject/qvlEngineLink.h"
+
+namespace {
+
+struct ModeName {
+  const char16_t* name;
+  int mode;
+};
+constexpr ModeName kModeNames[] = {
+    {u"normal", qvlEngineLink::kModeNormal},
+    {u"preview", qvlEngineLink::kModePreview},
+    {u"debug", qvlEngineLink::kModeDebug},
+};
+
+}  // namespace
+
+qvcom::HRESULT qvlEngineLink::get_ProcessingMode(Bstr* mode) {
+  if (!mode) return qvcom::E_POINTER;
+  *mode = Bstr(u"unknown");
+  for (const auto& entry : kModeNames)
+    if (entry.mode == processingMode_) *mode = Bstr(entry.name);
+  return qvcom::S_OK;
+}
+
+qvcom::HRESULT qvlEngineLink::put_ProcessingMode(const Bstr& mode) {
+  Clear();
+  return Guard(Boundary::kPlain, [&] {
+    WaitIfRunning();
+    for (const auto& entry : kModeNames)
+      if (mode == entry.name) {
+        SetProcessingModeValue(entry.mode);
+        return;
+      }
+    Error(1, 47, u"%1 parameter is invalid in method '%2'", u"1", u"ProcessingMode");
+    throw 0;
+  });
+}
+
+qvcom::HRESULT qvlEngineLink::get_Threading(std::int32_t* threading) {
+  if (!threading) return qvcom::E_POINTER;
+  *threading = threading_;
+  return qvcom::S_OK;
+}
+
+qvcom::HRESULT qvlEngineLink::put_Threading(std::int32_t threading) {
+  threading_ = threading;
+  return qvcom::S_OK;
+}
+
+qvcom::HRESULT qvlEngineLink::get_IsBusy(std::int32_t* busy) {
+  if (!busy) return qvcom::E_POINTER;
+  *busy = running_.load();
+  return qvcom::S_OK;
+}
+
+qvcom::HRESULT qvlEngineLink::get_Output(Bstr* text) {
+  if (!text) return qvcom::E_POINTER;
+  *text = outputText_.ToBstr();
+  return qvcom::S_OK;
+}
+
+qvcom::HRESULT qvlEngineLink::get_CommandsRead(std::int32_t* count) {
+  if (!count) return qvcom::E_POINTER;
+  *count = commandsRead_;
+  return qvcom::S_OK;
+}
+
+qvcom::HRESULT qvlEngineLink::get_CommandsTotal(std::int32_t* count) {
+  if (!count) return qvcom::E_POINTER;
+  *count = commandsTotal_;
+  return qvcom::S_OK;
+}
+
+qvcom::HRESULT qvlEngineLink::SetNCFileExplicit(const Bstr& fileName) {
+  Clear();
+  SetMessageCategory(kAssertion);
+  if (running_.load()) {
+    // Without the error flag: the answer stays a success, the client hears
+    // of the refusal through the event.
+    Error(0, 35, u"Postprocessing is already running");
+    FireStoredError();
+    return GetResultCode();
+  }
+  SetOutputFileName(fileName);
+  return GetResultCode();
+}
+
+qvcom::HRESULT qvlEngineLink::TerminateProcessing(std::int32_t timeoutMs) {
+  Clear();
+  SetMessageCategory(kAssertion);
+  stopEvent_.Set();
+  SetTerminateIsError(true);
+  if (!workerStarted_ || worker_.IsWorkerThread()) return qvcom::S_OK;
+  // The time-out has no range check: -1 waits without limit.
+  return worker_.Wait(timeoutMs) ? qvcom::S_OK : qvcom::S_FALSE;
+}
+
+qvcom::HRESULT qvlEngineLink::Break() {
+  stopEvent_.Set();
+  SetTerminateIsError(false);
+  return qvcom::S_OK;
+}

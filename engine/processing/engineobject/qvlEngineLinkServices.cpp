@@ -1,0 +1,120 @@
+// The engine's services for the option file's script: registers by id,
+// block texts, the program model and the script's own messages.
+#include "compat/xml/document_object.h"
+#include "compat/xml/dom_objects.h"
+#include "engine/processing/engineobject/qvlEngineLink.h"
+
+using qvcom::HRESULT;
+
+HRESULT qvlEngineLink::SetParam(const Bstr& registerId, const Variant& value, std::int32_t outputMode,
+                                std::int32_t* result) {
+  const HRESULT hr = Guard(Boundary::kScript, [&] { services_.SetParam(registerId, value, outputMode); });
+  if (result && qvcom::Succeeded(hr)) *result = 1;
+  return hr;
+}
+
+HRESULT qvlEngineLink::GetParam(const Bstr& registerId, std::int32_t rounding, Variant* value) {
+  if (!value) return qvcom::E_POINTER;
+  *value = Variant();
+  return Guard(Boundary::kScript, [&] { *value = services_.GetParam(registerId, rounding); });
+}
+
+HRESULT qvlEngineLink::GetParamPrevValue(const Bstr& registerId, std::int32_t rounding, Variant* value) {
+  if (!value) return qvcom::E_POINTER;
+  *value = Variant();
+  return Guard(Boundary::kScript, [&] { *value = services_.GetParamPrevValue(registerId, rounding); });
+}
+
+HRESULT qvlEngineLink::IsUpdated(const Bstr& registerId, std::int32_t* updated) {
+  Clear();
+  return Guard(Boundary::kFull, [&] {
+    const int flag = services_.IsUpdated(registerId);
+    if (updated) *updated = flag;
+  });
+}
+
+HRESULT qvlEngineLink::SetUpdatedProperty(const Bstr& registerId, std::int32_t flag, std::int32_t* result) {
+  Clear();
+  return Guard(Boundary::kFull, [&] {
+    services_.SetUpdatedProperty(registerId, flag);
+    if (result) *result = 1;
+  });
+}
+
+HRESULT qvlEngineLink::GetCoordinate(const Bstr& registerId, std::int32_t, double* result) {
+  return Guard(Boundary::kFull, [&] {
+    const double value = services_.GetCoordinate(registerId);
+    if (result) *result = value;
+  });
+}
+
+HRESULT qvlEngineLink::GetCoordinateForOutput(const Bstr&, std::int32_t, Bstr*) { return GetResultCode(); }
+
+HRESULT qvlEngineLink::PromptParam(const Bstr& registerId, const Variant& value) {
+  return Guard(Boundary::kScript, [&] {
+    services_.ExistingRegister(registerId, u"PromptParam()");
+    FireEvent(kEventOnEditParam, {Variant(registerId), value});
+  });
+}
+
+HRESULT qvlEngineLink::SetLabelValue(const Bstr& label, const Bstr& text) {
+  labels_[utlBstring(label)] = utlBstring(text);
+  return qvcom::S_OK;
+}
+
+HRESULT qvlEngineLink::StandardResponse(const Bstr& command, Bstr* text) {
+  return Guard(Boundary::kScript, [&] {
+    const utlBstring response = services_.BlockResponse(command, engineState_, false);
+    if (text) *text = response.ToBstr();
+  });
+}
+
+HRESULT qvlEngineLink::AdvancedResponse(const Bstr& command, Bstr* text) {
+  return Guard(Boundary::kScriptFiring, [&] {
+    const utlBstring response = services_.BlockResponse(command, engineState_, true);
+    if (text) *text = response.ToBstr();
+  });
+}
+
+HRESULT qvlEngineLink::ParseBlockRaw(const Bstr& command, Bstr* text) { return StandardResponse(command, text); }
+
+HRESULT qvlEngineLink::ParseBlock(const Bstr& command, Bstr* text) { return AdvancedResponse(command, text); }
+
+HRESULT qvlEngineLink::get_BlockPreviewMsgText(Bstr* text) {
+  if (!text) return qvcom::E_POINTER;
+  *text = BlockMap->RedirectNotes.ToBstr();
+  return qvcom::S_OK;
+}
+
+HRESULT qvlEngineLink::get_node(qvcom::ComPtr<qvcom::IUnknown>* node) {
+  if (!node) return qvcom::E_POINTER;
+  *node = nullptr;
+  return Guard(Boundary::kModel, [&] {
+    if (inputMode_ != kAccessFull) {
+      Error(0, 93, u"Cannot use '%1' object in advanced script. Enable access to XML model at run-time", u"node");
+      throw 0;
+    }
+    const qvxml::Node current = CurrentCommandNode();
+    if (current) *node = qvxml::MakeNodeObject(current);
+  });
+}
+
+HRESULT qvlEngineLink::get_xml(qvcom::ComPtr<qvcom::IDispatch>* document) {
+  if (!document) return qvcom::E_POINTER;
+  *document = nullptr;
+  return Guard(Boundary::kModel, [&] {
+    if (!ModelDocument) {
+      Error(0, 93, u"Cannot use '%1' object in advanced script. Enable access to XML model at run-time", u"xml");
+      throw 0;
+    }
+    *document = qvcom::QueryAs<qvcom::IDispatch>(qvxml::MakeDocumentObject(*ModelDocument).Get());
+  });
+}
+
+HRESULT qvlEngineLink::UserError(const Bstr& text) {
+  return Guard(Boundary::kScript, [&] { services_.UserError(text); });
+}
+
+HRESULT qvlEngineLink::UserWarning(const Bstr& text) {
+  return Guard(Boundary::kScript, [&] { services_.UserWarning(text); });
+}

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "engine/processing/services/testing/ServiceEngine.h"
+
+namespace {
+
+using qvcom::Variant;
+using qvtest::ServiceEngine;
+
+TEST(corEngineServices, MethodsThatNeedAnExistingRegisterRefuseAnUnknownIdAndCreateNone) {
+  const struct {
+    const char16_t* method;
+    std::function<void(corEngineServices&)> call;
+  } cases[] = {
+      {u"SetParam()", [](corEngineServices& s) { s.SetParam(u"QQ", Variant(5), 0); }},
+      {u"GetParam()", [](corEngineServices& s) { s.GetParam(u"QQ", 0); }},
+      {u"GetParamPrevValue()", [](corEngineServices& s) { s.GetParamPrevValue(u"QQ", 0); }},
+      {u"PromptParam()", [](corEngineServices& s) { s.ExistingRegister(u"QQ", u"PromptParam()"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(utlBstring(c.method).ToUtf8());
+    ServiceEngine e;
+    EXPECT_EQ(e.Raised([&] { c.call(e.services); }), 90);
+    EXPECT_EQ(e.LastMsgText(), u"Error!\nFunction '" + utlBstring(c.method) +
+                                   u"' refers to parameter '%pr(QQ)%' which does not exist.");
+    EXPECT_EQ(e.RegisterMap->Registers().count(u"QQ"), 0u);
+  }
+}
+
+TEST(corEngineServices, SetParamTakesTheDecimalsOfTheRegistersFormatForTheOutputUnits) {
+  const struct {
+    int units;
+    double rounded;
+  } cases[] = {{0, 1.235}, {1, 1.2346}, {2, 1.235}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    ServiceEngine e;
+    e.FormattedRegister(u"XX", corRegBase::kReal, 3, 4);
+    e.SharedData.Units = c.units;
+    e.services.SetParam(u"XX", Variant(1.23456), 0);
+    EXPECT_DOUBLE_EQ(e.services.GetParam(u"XX", 1).DoubleValue(), c.rounded);
+    EXPECT_DOUBLE_EQ(e.services.GetParam(u"XX", 0).DoubleValue(), 1.23456);
+  }
+}
+
+TEST(corEngineServices, SetParamRoundTripsEachTypeAndSetsTheUpdatedMarkByItsMode) {
+  ServiceEngine e;
+  e.FormattedRegister(u"udp_s", corRegBase::kString, 3, 4);
+  e.FormattedRegister(u"udp_n", corRegBase::kInt, 0, 0);
+  ASSERT_EQ(e.Raised([&] { e.services.SetParam(u"udp_s", Variant(u"abc"), 0); }), 0) << e.LastMsgText().ToUtf8();
+  ASSERT_EQ(e.Raised([&] { e.services.SetParam(u"udp_n", Variant(u"42"), 0); }), 0) << e.LastMsgText().ToUtf8();
+  EXPECT_EQ(e.services.GetParam(u"udp_s", 0).ToBstr(), qvcom::Bstr(u"abc"));
+  EXPECT_EQ(e.services.GetParam(u"udp_n", 0).IntegerValue(), 42);
+
+  e.services.SetParam(u"udp_n", Variant(7), 1);
+  EXPECT_EQ(e.services.IsUpdated(u"udp_n"), 1);
+  e.services.SetParam(u"udp_n", Variant(8), 2);
+  EXPECT_EQ(e.services.IsUpdated(u"udp_n"), 0);
+  e.services.SetUpdatedProperty(u"udp_n", 1);
+  EXPECT_EQ(e.services.IsUpdated(u"udp_n"), 1);
+  EXPECT_FALSE(e.IsReported());
+}
+
+TEST(corEngineServices, AValueOfTheWrongTypeIsRefused) {
+  ServiceEngine e;
+  e.FormattedRegister(u"udp_n", corRegBase::kInt, 0, 0);
+  EXPECT_EQ(e.Raised([&] { e.services.SetParam(u"udp_n", Variant(u"four"), 0); }), 59);
+}
+
+TEST(corEngineServices, GetCoordinateOfAnUnknownIdCreatesAnUntypedRegister) {
+  ServiceEngine e;
+  EXPECT_EQ(e.services.GetCoordinate(u"QZ"), 0.0);
+  EXPECT_EQ(e.RegisterMap->Registers().count(u"QZ"), 1u);
+}
+
+TEST(corEngineServices, BlockResponsesNeedTheProcessingStateAndADefinedCommand) {
+  ServiceEngine e;
+  EXPECT_EQ(e.Raised([&] { e.services.BlockResponse(u"PS", 1, false); }), -49);
+  EXPECT_EQ(e.LastMsgText(), u"Error!\nCannot use the Core for processing when it is open for modification");
+
+  e.Clear();
+  EXPECT_EQ(e.Raised([&] { e.services.BlockResponse(u"Q9", 2, true); }), 91);
+  EXPECT_EQ(e.LastMsgText(), u"Error!\nFunction 'AdvancedResponse()' refers to command '%br(Q9)%' which does not exist.");
+
+  e.TextBlock(u"G1", u"G01");
+  EXPECT_EQ(e.services.BlockResponse(u"G1", 2, false), u"G01");
+  EXPECT_EQ(e.services.BlockResponse(u"G1", 2, true), u"G01");
+}
+
+TEST(corEngineServices, AnEmptyBlockNameAnswersWithTheExecutingBlock) {
+  ServiceEngine e;
+  e.TextBlock(u"G1", u"G01");
+  e.PushCommand(u"G1", 1);
+  EXPECT_EQ(e.services.BlockResponse(u"", 2, false), u"G01");
+  EXPECT_FALSE(e.IsReported());
+}
+
+TEST(corEngineServices, UserErrorsAndWarningsGoThroughTheirRegisters) {
+  ServiceEngine e;
+  EXPECT_EQ(e.Raised([&] { e.services.UserError(u"no coolant"); }), utlInfoOutput::kUserError << 11 | 199);
+  EXPECT_EQ(e.LastMsgText(), u"User error!\nno coolant");
+
+  e.Clear();
+  e.services.UserWarning(u"check tool");
+  EXPECT_FALSE(e.IsReported());
+  ASSERT_EQ(e.messages.size(), 1u);
+  EXPECT_EQ(e.messages[0].first, utlInfoOutput::kUserWarning << 11 | 7);
+  EXPECT_NE(e.messages[0].second.find(u"check tool"), std::u16string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// The work behind the engine object's methods for its clients and for the
+// option file's script: registers read and set by id, block texts, user
+// errors and warnings, the word-format preview, table previews, delta
+// workplanes, the date text and the transformer's reset.
+//
+// Each operation works on the engine's processing state and, on a failure,
+// files a numbered error with the state's message output and raises the
+// integer 0; what a method then does (fire, clean up, its result code) is the
+// engine object's boundary.
+#include <cstdint>
+
+#include "compat/object/bstr.h"
+#include "compat/object/unknown.h"
+#include "compat/object/variant.h"
+#include "engine/foundation/formats/corWordFormatPreview.h"
+#include "engine/foundation/geometry/matWorkplane3D.h"
+#include "engine/foundation/registers/corRegBase.h"
+#include "engine/foundation/util/utlBstring.h"
+#include "engine/processing/processors/corProcessorBase.h"
+#include "engine/processing/services/corFormatPreviewSettings.h"
+
+class corEngineServices {
+ public:
+  // Engine states the services check.
+  static constexpr int kStateProcessing = 2;
+  static constexpr int kStateFormatPreview = 3;
+
+  explicit corEngineServices(corProcessorBase& state) : state_(state) {}
+
+  // --- Registers ------------------------------------------------------------
+  // The register of `id` when it exists; error 90 naming `method` otherwise.
+  corRegBase& ExistingRegister(const utlBstring& id, const char16_t* method);
+  // The value converted to the register's type with the decimals of its
+  // word format for the output units; mode 1 marks it updated, 2 not.
+  void SetParam(const utlBstring& id, const qvcom::Variant& value, int outputMode);
+  qvcom::Variant GetParam(const utlBstring& id, int rounding);
+  qvcom::Variant GetParamPrevValue(const utlBstring& id, int rounding);
+  // These create an untyped register for an unknown id.
+  int IsUpdated(const utlBstring& id);
+  void SetUpdatedProperty(const utlBstring& id, int flag);
+  double GetCoordinate(const utlBstring& id);
+
+  // --- Block texts ----------------------------------------------------------
+  // The text of the block of `name` (an empty name: the executing block),
+  // from its items only or, with `advanced`, as normal output makes it.
+  // Error 49 outside engine state 2, 91 for a name without a block.
+  utlBstring BlockResponse(const utlBstring& name, int engineState, bool advanced);
+
+  // --- User messages --------------------------------------------------------
+  // The script's own error: filed under "User error" through register EU;
+  // always raises.
+  [[noreturn]] void UserError(const utlBstring& text);
+  // The script's warning through register WU.
+  void UserWarning(const utlBstring& text);
+
+  // --- Previews -------------------------------------------------------------
+  // Checks the units and value type (error 47), puts the engine in state 3
+  // and defines the preview format; returns the packed flag word.
+  int FormatPreviewDefine(const corFormatPreviewSettings& settings, corWordFormatPreview& preview,
+                          int& engineState);
+  // Error 44 outside state 3.
+  utlBstring FormatPreviewGet(const utlBstring& value, corWordFormatPreview& preview, int engineState);
+  // The whole text of the table that the model's "/TABLE" element names, its
+  // rows evaluated with the model's tools and toolpaths. A model that is no
+  // document or has no such element is error 112, an id that names no table
+  // of the option file error 113.
+  utlBstring PreviewTable(qvcom::IUnknown* model);
+
+  // --- Files and the machine ------------------------------------------------
+  // A delta workplane from a MAT or XMAT file (by the extension, error 80
+  // for any other), or from an XMAT document object (error 82 for anything
+  // else), kept for the next run: `pendingMode` becomes the reader's mode.
+  void ReadDeltaWorkplaneFile(const utlBstring& path, matWorkplane3D& pending, int& pendingMode);
+  void ReadDeltaWorkplaneDocument(const qvcom::Variant& document, matWorkplane3D& pending, int& pendingMode);
+  // The current date and time in a display-form format, which stays the
+  // date format of the option file.
+  utlBstring GetCurDate(const utlBstring& displayFormat);
+  // The linked transformer back at its initial position: its result, or 0
+  // without a transformer. A refusal files the transformer's message.
+  int ResetMachineCoordinates();
+
+  // The flag word of a word format, packed as the option file packs it.
+  static int PackFormatFlags(const corFormatPreviewSettings& settings);
+
+ private:
+  [[noreturn]] void Fail(int isError, int number, const char16_t* format, const char16_t* a1 = nullptr,
+                         const char16_t* a2 = nullptr);
+
+  corProcessorBase& state_;
+};
