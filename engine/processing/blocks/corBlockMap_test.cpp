@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/processing/blocks/corBlockUnk.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 #include "engine/processing/blocks/testing/ScriptDouble.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
@@ -27,8 +26,6 @@ TEST(corBlockMap, StandardCodesHaveBlocksOfTheirCode) {
     ASSERT_NE(entry, e.blocks.end()) << utlBstring(code).ToUtf8();
     EXPECT_EQ(entry->second->Id, code);
     EXPECT_TRUE(entry->second->GetItems().empty());
-    // No code has a class of its own yet.
-    EXPECT_NE(dynamic_cast<corBlockUnk*>(entry->second.get()), nullptr);
   }
 }
 

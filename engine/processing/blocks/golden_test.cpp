@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/processing/blocks/corBlockUnk.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
 
@@ -163,6 +164,7 @@ const GoldenCase kCases[] = {
        arc.codes = u"CI_LM";
        arc.target = u"CI";
        arc.more = u"LM";
+       e.Install<corBlockUnk>(u"CI");  // the text alone, without the arc start's positioning
        e.Block(u"CI", {e.Text(u"G17")});
        e.Block(u"LM", {e.Text(u"G1")});
        utlBstring text = e.Run(u"KC");

@@ -13,6 +13,7 @@
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
+#include "engine/processing/blocks/corAutoCoordCtrl.h"
 #include "engine/processing/blocks/corBlockItemBlockNum.h"
 #include "engine/processing/blocks/corBlockItemNestedCmd.h"
 #include "engine/processing/blocks/corBlockItemParam.h"
@@ -51,7 +52,16 @@ struct Link {
 
 class BlockEngine {
  public:
-  BlockEngine() {
+  BlockEngine() { SetUp(); }
+  // With an automatic coordinate control, owned by the register map.
+  explicit BlockEngine(bool withCoordCtrl)
+      : registers(&shared, &output,
+                  withCoordCtrl ? utlSmartPtr<corCoordCtrlLink>(new corAutoCoordCtrl(&shared, &output))
+                                : utlSmartPtr<corCoordCtrlLink>()) {
+    SetUp();
+  }
+
+  void SetUp() {
     shared.Reset();
     shared.Units = 0;
     shared.WordSeparator = u" ";
