@@ -23,7 +23,7 @@ void corBlockCycle::Fail(int number, const char16_t* text, const char16_t* a1, c
 
 utlBstring corBlockCycle::GetRedirect(const utlBstring& code) {
   utlBstring codes;
-  corAutoCoordCtrl* control = corCoordCtrlOf(*RegisterMap);
+  corAutoCoordCtrl* control = corFindAutoCoordCtrl(*RegisterMap);
   if (control && control->IsToolAxisTilted()) {
     if (!SharedData->MultiaxisDrilling) Fail(99, u"Multi-Axis drilling cycles aren't enabled in the option file");
     if (!control->IsEnabled()) {
@@ -40,12 +40,11 @@ utlBstring corBlockCycle::GetRedirect(const utlBstring& code) {
 }
 
 bool corBlockCycle::IsToolAlongMachineZ() {
-  ImxsTrsLink* transformer = SharedData->Transformer.Get();
-  const mtkKinematicChain& chain = corUpdatedChain(transformer, InfoOutput.get());
+  const mtkKinematicChain& chain = corUpdatedChain(*RegisterMap, *InfoOutput);
   const utlSafePointer<mtkJoint> gaugeFace = chain.FindJoint(u"GAUGE_FACE");
   if (!gaugeFace) return false;
   int flip = 0;
-  const double tolerance = corParallelTolerance(transformer, InfoOutput.get());
+  const double tolerance = corParallelTolerance(*InfoOutput);
   return corAxisAlignment(gaugeFace->world.vector, chain, u"Z", tolerance, flip) == corAxisAligned && flip == 0;
 }
 

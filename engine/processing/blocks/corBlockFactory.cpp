@@ -7,11 +7,19 @@
 #include "engine/processing/blocks/corBlockFinishCycle.h"
 #include "engine/processing/blocks/corBlockFinishProgram.h"
 #include "engine/processing/blocks/corBlockFrom.h"
+#include "engine/processing/blocks/corBlockMotion.h"
+#include "engine/processing/blocks/corBlockMotionMode.h"
+#include "engine/processing/blocks/corBlockMultiaxis.h"
+#include "engine/processing/blocks/corBlockPermComment.h"
 #include "engine/processing/blocks/corBlockProbing.h"
+#include "engine/processing/blocks/corBlockProgramStart.h"
 #include "engine/processing/blocks/corBlockSpline.h"
 #include "engine/processing/blocks/corBlockSplineStart.h"
 #include "engine/processing/blocks/corBlockStartArcInt.h"
+#include "engine/processing/blocks/corBlockToolChange.h"
+#include "engine/processing/blocks/corBlockToolpathStart.h"
 #include "engine/processing/blocks/corBlockUnk.h"
+#include "engine/processing/blocks/corBlockWorkplane.h"
 
 namespace {
 
@@ -29,8 +37,14 @@ struct BlockClass {
 // makes its block, e.g. {u"OW", &corBlockFactory::Make<corBlockWorkplane>};
 // a class with further constructor arguments gets a function of its own.
 const std::vector<BlockClass>& BlockClasses() {
-  using corBlockFactory::Make;
+  using namespace corBlockFactory;
   static const std::vector<BlockClass> classes{
+      {u"BR", &Make<corBlockMotion>}, {u"RM", &Make<corBlockMotion>}, {u"LM", &Make<corBlockMotion>},
+      {u"CY", &Make<corBlockMotion>}, {u"OR", &Make<corBlockMotion>}, {u"OS", &Make<corBlockMotion>},
+      {u"MM", &Make<corBlockMotionMode>}, {u"MN", &Make<corBlockMultiaxisON>}, {u"MF", &Make<corBlockMultiaxisOFF>},
+      {u"PC", &Make<corBlockPermComment>}, {u"OW", &Make<corBlockWorkplane>}, {u"WN", &Make<corBlockWorkplaneON>},
+      {u"WF", &Make<corBlockWorkplaneOFF>}, {u"PS", &Make<corBlockProgramStart>},
+      {u"TP", &Make<corBlockToolpathStart>}, {u"LF", &Make<corBlockToolChange>}, {u"LT", &Make<corBlockToolChange>},
       {u"CI", &Make<corBlockStartArcInt>},
       {u"KC", &MakeCircular<corBlockCircular::kXY>},
       {u"JC", &MakeCircular<corBlockCircular::kXZ>},

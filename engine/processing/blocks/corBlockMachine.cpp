@@ -5,20 +5,20 @@
 
 #include "engine/foundation/geometry/corTransformerFailure.h"
 #include "engine/foundation/geometry/matTolerances.h"
+#include "engine/processing/blocks/corBlockTransformer.h"
 
-mtkKinematicChain& corUpdatedChain(ImxsTrsLink* transformer, utlInfoOutput* output) {
+mtkKinematicChain& corUpdatedChain(corRegisterMap& registers, corInfoOutput& output) {
+  ImxsTrsLink& transformer = corRequireTransformer(registers, output);
   mtkKinematicChain* chain = nullptr;
-  corCheckTransformer(output, transformer, 1, transformer->GetKinematicChain(&chain));
-  if (!chain) corRaiseTransformerFailure(output, transformer, 1, qvcom::E_POINTER);
+  corCheckTransformer(&output, &transformer, 1, transformer.GetKinematicChain(&chain));
+  if (!chain) corRaiseTransformerFailure(&output, &transformer, 1, qvcom::E_POINTER);
   chain->UpdateJointFrames();
   return *chain;
 }
 
-double corParallelTolerance(ImxsTrsLink* transformer, utlInfoOutput* output) {
-  matTolerances* tolerances = nullptr;
-  corCheckTransformer(output, transformer, 1, transformer->GetTolerancesObjectPtr(&tolerances));
-  if (!tolerances) corRaiseTransformerFailure(output, transformer, 1, qvcom::E_POINTER);
-  return tolerances->angular * tolerances->parallelFactor;
+double corParallelTolerance(corInfoOutput& output) {
+  const matTolerances& tolerances = corRequireTolerances(output);
+  return tolerances.angular * tolerances.parallelFactor;
 }
 
 int corAxisAlignment(const matVector3D& direction, const mtkKinematicChain& chain, const utlBstring& jointName,

@@ -1,20 +1,13 @@
 #pragma once
-// What the command blocks ask of the machine beyond the move itself: the
-// automatic coordinate control that the register map owns, the registers'
-// values as the blocks read and write them, and how a direction lies
-// against an axis of the transformer's kinematic chain.
+// What the arc, cycle and probing blocks ask of the machine beyond the move
+// itself: the registers' values as they read and write them, and how a
+// direction lies against an axis of the transformer's kinematic chain.
 #include "engine/foundation/formats/corWordFormatMap.h"
-#include "engine/foundation/geometry/ImxsTrsLink.h"
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/foundation/registers/corRegisterMap.h"
-#include "engine/foundation/util/utlInfoOutput.h"
-#include "engine/processing/blocks/corAutoCoordCtrl.h"
-
-// The register map's coordinate control; null where the map has none.
-inline corAutoCoordCtrl* corCoordCtrlOf(corRegisterMap& registers) {
-  return dynamic_cast<corAutoCoordCtrl*>(registers.AutoCoordCtrl());
-}
+#include "engine/processing/blocks/corBlockCoordCtrl.h"
+#include "engine/processing/messages/corInfoOutput.h"
 
 // The unrounded value (which 0: global, 1: local for a coordinate).
 inline double corRawValue(corRegBase& reg, int which = 0) { return *reg.GetRawRealRef(which); }
@@ -27,12 +20,11 @@ inline int corFormatDecimals(corWordFormatMap& formats, corRegBase& reg) {
   return formats.GetFormat(reg.GetFormatIndex()).GetDecPlaces();
 }
 
-// The transformer's chain with every joint's world position up to date. A
-// failing transformer files its message and raises 1.
-mtkKinematicChain& corUpdatedChain(ImxsTrsLink* transformer, utlInfoOutput* output);
-// angular × parallelFactor of the transformer's tolerances, which are the
-// engine's.
-double corParallelTolerance(ImxsTrsLink* transformer, utlInfoOutput* output);
+// The linked transformer's chain with every joint's world position up to
+// date. A failing transformer files its message and raises 1.
+mtkKinematicChain& corUpdatedChain(corRegisterMap& registers, corInfoOutput& output);
+// angular × parallelFactor of the engine's current tolerances.
+double corParallelTolerance(corInfoOutput& output);
 
 // How a direction lies against a joint's axis.
 enum corAxisAlignmentResult : int { corAxisAligned = 0, corAxisNotAligned = 1, corAxisNoJoint = -1 };

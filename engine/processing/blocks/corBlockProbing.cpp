@@ -98,7 +98,7 @@ void corBlockProbCompositeMove::OnCommand() {
 utlBstring corBlockProbCompositeMove::GetRedirect(const utlBstring&) {
   corRegisterMap& registers = *RegisterMap;
   utlBstring codes;
-  const corAutoCoordCtrl* control = corCoordCtrlOf(registers);
+  const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
   if (control && control->IsEnabled()) {
     switch (control->LocalWorkplaneSwitch()) {
       case corAutoCoordCtrl::kSwitchOff: codes = u"WF_"; break;

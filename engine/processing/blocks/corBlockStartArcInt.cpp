@@ -51,7 +51,7 @@ void corBlockStartArcInt::BeforeEvaluate() {
                    corRawValue(*registers.GetRegister(u"ZA"), 1));
   utlBstring plane;
 
-  const corAutoCoordCtrl* control = corCoordCtrlOf(registers);
+  const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
   if (control && control->IsToolAxisTilted()) {
     if (radiusBad && registers.GetRegister(u"XP")->GetString(0) == u"ON") return UseInputPoints();
     // Disabled arcs are always replaced by the input's points here.
@@ -103,9 +103,8 @@ void corBlockStartArcInt::BeforeEvaluate() {
 
 int corBlockStartArcInt::MachinePlane(matVector3D& axis, utlBstring& plane, int& flip) {
   if (std::fabs(axis.SquaredLength() - 1) >= kZero) axis.Normalize();
-  ImxsTrsLink* transformer = SharedData->Transformer.Get();
-  const mtkKinematicChain& chain = corUpdatedChain(transformer, InfoOutput.get());
-  const double tolerance = corParallelTolerance(transformer, InfoOutput.get());
+  const mtkKinematicChain& chain = corUpdatedChain(*RegisterMap, *InfoOutput);
+  const double tolerance = corParallelTolerance(*InfoOutput);
   struct MachineAxis {
     const char16_t* joint;
     const char16_t* plane;

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/processing/blocks/corBlockUnk.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
 
@@ -59,8 +58,8 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5);
        Set(e, u"py", 2, true);
        e.Block(u"LM", {e.BlockNumber(), e.Param(u"px"), e.Param(u"py", OutputToTape(1))});
-       utlBstring text = e.Run(u"LM");
-       return text + e.Run(u"LM");
+       utlBstring text = e.Command(u"LM");
+       return text + e.Command(u"LM");
      }},
     {"section_without_trigger_left_out",
      [](BlockEngine& e) {
@@ -68,7 +67,7 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5, true);
        Set(e, u"py", 2, true);
        e.Block(u"LM", {e.BlockNumber(), e.Param(u"px"), e.Param(u"py")});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"only_the_second_section_written",
      [](BlockEngine& e) {
@@ -76,7 +75,7 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5, true);
        Set(e, u"py", 2);
        e.Block(u"LM", {e.BlockNumber(), e.Param(u"px"), e.BlockNumber(), e.Param(u"py")});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"long_block_number_breaks_the_line",
      [](BlockEngine& e) {
@@ -84,7 +83,7 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5);
        Set(e, u"py", 2);
        e.Block(u"LM", {e.BlockNumber(), e.Param(u"px"), e.BlockNumber(1), e.Param(u"py")});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"text_without_block_number_continues_the_line",
      [](BlockEngine& e) {
@@ -93,7 +92,7 @@ const GoldenCase kCases[] = {
        e.Block(u"MM", {e.Text(u"G90")});
        e.Block(u"LM", {e.Param(u"px")});
        utlBstring text = e.Run(u"MM");
-       return text + e.Run(u"LM");
+       return text + e.Command(u"LM");
      }},
     {"word_separator_and_line_end",
      [](BlockEngine& e) {
@@ -103,7 +102,7 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5);
        Set(e, u"py", 2);
        e.Block(u"LM", {e.BlockNumber(), e.Text(u"G1"), e.Param(u"px"), e.Param(u"py")});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"links_to_written_and_unwritten_words",
      [](BlockEngine& e) {
@@ -113,7 +112,7 @@ const GoldenCase kCases[] = {
        e.Block(u"LM", {e.BlockNumber(), e.Text(u"G0", 0, {{1, u"px"}}), e.Text(u"G1", 0, {{0, u"px"}}),
                        e.Param(u"px"), e.Param(u"py"), e.Text(u"(Y)", 0, {{1, u"py"}}),
                        e.Text(u"(no Y)", 0, {{0, u"py"}}), e.Text(u"(S)", 0, {{1, u"ps"}})});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"prefix_alone_when_unchanged",
      [](BlockEngine& e) {
@@ -121,7 +120,7 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5);
        Set(e, u"py", 2, true);
        e.Block(u"LM", {e.BlockNumber(), e.Param(u"px"), e.Param(u"py", OutputToTape(3))});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"trimmed_line_starts",
      [](BlockEngine& e) {
@@ -164,7 +163,6 @@ const GoldenCase kCases[] = {
        arc.codes = u"CI_LM";
        arc.target = u"CI";
        arc.more = u"LM";
-       e.Install<corBlockUnk>(u"CI");  // the text alone, without the arc start's positioning
        e.Block(u"CI", {e.Text(u"G17")});
        e.Block(u"LM", {e.Text(u"G1")});
        utlBstring text = e.Run(u"KC");
@@ -192,7 +190,7 @@ const GoldenCase kCases[] = {
        Set(e, u"py", 2);
        e.Block(u"LM", {e.BlockNumber(), e.Text(u"G1"), e.Param(u"px", {}, {{1, u"py"}}),
                        e.Param(u"py", {}, {{1, u"px"}})});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
 };
 

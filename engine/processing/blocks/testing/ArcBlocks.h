@@ -13,7 +13,7 @@ namespace qvtest {
 
 class ArcEngine : public MachineBlockEngine {
  public:
-  explicit ArcEngine(bool withCoordCtrl = true) : MachineBlockEngine(withCoordCtrl) {
+  ArcEngine() {
     auto& angle = static_cast<corRegArcAngle&>(*Register(u"AA"));
     angle.Scale = 180 / std::numbers::pi;
     angle.Maximum = 360;

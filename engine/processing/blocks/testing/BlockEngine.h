@@ -1,24 +1,29 @@
 #pragma once
 // Test fixture of the blocks: the engine's shared state, a recording message
 // output, the register map with its built-ins, the word formats with the
-// default format 0, and a block map with its standard blocks. Helpers bind
-// registers to formats and make items as the option-file reader does.
+// default format 0, and a block map with its standard blocks. The register
+// map owns an automatic coordinate control (switched off until configured),
+// and a transformer double with identity kinematics is linked, as the engine
+// always has one while it runs. Helpers bind registers to formats and make
+// items as the option-file reader does.
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "engine/foundation/formats/corWordFormatMap.h"
 #include "engine/foundation/formats/testing/FormatFields.h"
+#include "engine/foundation/geometry/corEngineTolerances.h"
+#include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/foundation/registers/corRegFrameNum.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
-#include "engine/processing/blocks/corAutoCoordCtrl.h"
 #include "engine/processing/blocks/corBlockItemBlockNum.h"
 #include "engine/processing/blocks/corBlockItemNestedCmd.h"
 #include "engine/processing/blocks/corBlockItemParam.h"
 #include "engine/processing/blocks/corBlockItemTable.h"
 #include "engine/processing/blocks/corBlockItemText.h"
+#include "engine/processing/blocks/corAutoCoordCtrl.h"
 #include "engine/processing/blocks/corBlockMap.h"
 
 namespace qvtest {
@@ -52,16 +57,7 @@ struct Link {
 
 class BlockEngine {
  public:
-  BlockEngine() { SetUp(); }
-  // With an automatic coordinate control, owned by the register map.
-  explicit BlockEngine(bool withCoordCtrl)
-      : registers(&shared, &output,
-                  withCoordCtrl ? utlSmartPtr<corCoordCtrlLink>(new corAutoCoordCtrl(&shared, &output))
-                                : utlSmartPtr<corCoordCtrlLink>()) {
-    SetUp();
-  }
-
-  void SetUp() {
+  BlockEngine() {
     shared.Reset();
     shared.Units = 0;
     shared.WordSeparator = u" ";
@@ -72,7 +68,15 @@ class BlockEngine {
     number->SetNumbering(1, 10, 99999, 1, 10);
     Bind(u"N", kBlockNumberFormat, u"N");
     output.SetLocale(locale.Get(), 0);
+    registers.Transformer = transformer;
+    shared.Transformer = transformer;
+    corEngineTolerances() = &transformer->Tolerances();
+    // The tool points along Z until a command says otherwise.
+    for (const char16_t* id : {u"IT", u"JT", u"KT"}) Register(id)->SetReal(id[0] == u'K' ? 1.0 : 0.0, 6, 0);
   }
+  ~BlockEngine() { corEngineTolerances() = nullptr; }
+  BlockEngine(const BlockEngine&) = delete;
+  BlockEngine& operator=(const BlockEngine&) = delete;
 
   int AddFormat(const FormatFields& f, int isDefault = 0) {
     return formats.AddFormat(f.FlagWord(), f.width, f.mZeroString, f.mDecPlaces, f.iZeroString, f.iDecPlaces,
@@ -144,11 +148,20 @@ class BlockEngine {
     return out;
   }
 
+  // A command as the processors run it: its block's hook once its
+  // parameters are stored, then its text.
+  utlBstring Command(const char16_t* code, int wrapHtml = 0) {
+    blocks.Find(code)->OnCommand();
+    return Run(code, wrapHtml);
+  }
+
   // Puts the arguments into the texts, as the engine's locale manager does.
   qvcom::ComPtr<RecordingLocale> locale = qvcom::MakeObject<RecordingLocale>();
   corSharedData shared;
   BlockOutput output;
-  corRegisterMap registers{&shared, &output};
+  corAutoCoordCtrl* coordCtrl = new corAutoCoordCtrl(&shared, &output);  // owned by the register map
+  corRegisterMap registers{&shared, &output, utlSmartPtr<corCoordCtrlLink>(coordCtrl)};
+  qvcom::ComPtr<IdentityTrsLink> transformer = qvcom::MakeObject<IdentityTrsLink>();
   corWordFormatMap formats{&registers, &shared, &output};
   corBlockMap blocks{&registers, &formats, &shared, &output};
 };
