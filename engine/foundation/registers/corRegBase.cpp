@@ -61,7 +61,8 @@ void corRegBase::RestoreConstructionState() {
   decimals_ = 9;
   outputEnabled_ = 1;
   initState_ = kCreated;
-  IsLength = WrittenMark = CheckSerial = 0;
+  IsLength = WrittenMark = 0;
+  CheckSerial = -1;
 }
 
 // --- Reports

@@ -97,8 +97,10 @@ class corRegBase {
   void SetOutputEnabled(int flag) { outputEnabled_ = flag; }
 
   int IsLength = 0;  // converted with the input's units when a parameter is stored
-  int WrittenMark = 0;  // kept by the block items that output the register
-  int CheckSerial = 0;  // block serial of the items' last check
+  int WrittenMark = 0;  // output state that the block items keep for the register
+  // The line (line counter) in which the block items last evaluated the
+  // register; -1 never, so that no line takes it for one of its own.
+  int CheckSerial = -1;
 
  protected:
   // Files an error (error flag clear unless asked) and raises 0.

@@ -12,6 +12,9 @@ class corRegFrameNum : public corRegBase {
   // are neither checked nor written.
   void SetNumbering(int output, double start, double end, int endUsed, double step);
   double GetStep() const { return step_; }
+  // After a block was written: its last output and raw last output become
+  // the current number.
+  void MarkNumberUsed() { realPrev_ = rawPrev_ = realValue_; }
 
   void SetString(const utlBstring& text) override;
   void SetDecimals(int decimals) override;

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "compat/object/dispatch.h"
 #include "compat/object/unknown.h"
 #include "engine/foundation/geometry/ImxsTrsLink.h"
 #include "engine/foundation/geometry/corWorkplaneData.h"
@@ -22,6 +21,7 @@
 #include "engine/foundation/util/utlSafePointer.h"
 
 class corPreloadInfoList;
+class corScriptCalls;
 
 class corSharedData {
  public:
@@ -78,7 +78,9 @@ class corSharedData {
   corWorkplaneData CurrentWorkplane;
   corWorkplaneData SavedWorkplane;
   int WorkplaneDefinition = 0;  // 0 none, 1 machine angles, 2 Euler angles
-  qvcom::ComPtr<qvcom::IDispatch> ScriptDispatch;  // one reference; kept by Reset
+  // The run's script, owned by the script host, which clears the link when it
+  // releases the script; kept by Reset.
+  utlSafePointer<corScriptCalls> ScriptDispatch;
   int ProcessingMode = 0;  // 0 normal, 1 preview, 2 debug; the engine's own copy
   int ControllerModelChanged = 1;
   int MultiaxisDrillAvoidACC = 0;

@@ -77,7 +77,6 @@ TEST(corSharedData, ConstructionValues) {
 
 TEST(corSharedData, ResetRestoresRunStateAndKeepsSettingsAndLinks) {
   auto transformer = qvcom::MakeObject<::testing::NiceMock<qvtest::MockTrsLink>>();
-  auto script = qvcom::MakeObject<::testing::NiceMock<qvtest::MockTrsLink>>();
   corSharedData shared;
   for (const auto& f : kIntFields) shared.*f.field = 42;
   shared.DecimalSeparator = u",";
@@ -90,7 +89,8 @@ TEST(corSharedData, ResetRestoresRunStateAndKeepsSettingsAndLinks) {
   shared.MinArcRadius = 0.01;
   shared.UserParameterPrefix = u"p_";
   shared.Transformer = transformer;
-  shared.ScriptDispatch = qvcom::ComPtr<qvcom::IDispatch>(script.Get());
+  int scriptStandIn = 0;  // the script link only designates; a stand-in address will do
+  shared.ScriptDispatch = reinterpret_cast<corScriptCalls*>(&scriptStandIn);
   shared.CurrentWorkplane.workplane.origin = matVector3D(1, 2, 3);
   shared.CurrentWorkplane.workplane.axes.m[0] = 1.0;
   shared.CurrentWorkplane.machineCoords.names = u"XYZA";
@@ -112,7 +112,7 @@ TEST(corSharedData, ResetRestoresRunStateAndKeepsSettingsAndLinks) {
   EXPECT_EQ(shared.UserParameterPrefix, u"udp_");
   EXPECT_EQ(shared.Transformer.Get(), transformer.Get());
   EXPECT_EQ(transformer->RefCount(), 2u);
-  EXPECT_EQ(script->RefCount(), 2u);
+  EXPECT_EQ(static_cast<void*>(shared.ScriptDispatch.get()), &scriptStandIn);
   for (const corWorkplaneData* record : {&shared.CurrentWorkplane, &shared.SavedWorkplane}) {
     EXPECT_EQ(record->workplane.origin.x, 0.0);
     EXPECT_EQ(record->workplane.axes.m[0], 0.0);
@@ -128,8 +128,7 @@ TEST(corSharedData, ReleasesItsLinksWhenDestroyed) {
   {
     corSharedData shared;
     shared.Transformer = transformer;
-    shared.ScriptDispatch = qvcom::ComPtr<qvcom::IDispatch>(transformer.Get());
-    EXPECT_EQ(transformer->RefCount(), 3u);
+    EXPECT_EQ(transformer->RefCount(), 2u);
   }
   EXPECT_EQ(transformer->RefCount(), 1u);
 }

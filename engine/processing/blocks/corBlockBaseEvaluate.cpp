@@ -1,0 +1,110 @@
+// The standard evaluation of a block's items into NC text.
+//
+// The items form sections: one begins with the first item and with every
+// block number that is not that of a long block. A section is written as one
+// NC line when at least one of its items triggers it; the items of a section
+// that is not written wait in the pending list and are settled with the
+// next section that is. A line that begins with a block number is preceded
+// by a line break; every line is ended by the option file's line end.
+#include "engine/foundation/registers/corRegFrameNum.h"
+#include "engine/processing/blocks/corBlockBase.h"
+#include "engine/processing/blocks/corBlockItemParam.h"
+
+namespace {
+
+constexpr std::u16string_view kLineBreak = u"\r\n";
+
+bool IsBlockNumber(int kind) {
+  return kind == corBlockItemBase::kBlockNum || kind == corBlockItemBase::kLongBlockNum;
+}
+
+// Whether the line's first line break ends it (nothing written after it yet).
+bool EndsWithItsFirstBreak(const utlBstring& line) {
+  const std::size_t at = line.find(kLineBreak);
+  return at != utlBstring::npos && at + kLineBreak.size() == line.size();
+}
+
+}  // namespace
+
+utlBstring& corBlockBase::EvaluateItems() {
+  InfoOutput->SetMessageCategory(utlInfoOutput::kCommandProcessingError);
+  OutputText.clear();
+  pending_.clear();
+  BeforeEvaluate();
+  WPTransform->TransformAll(0);
+  const std::size_t count = Items.size();
+  std::size_t begin = 0;
+  while (begin < count) {
+    std::size_t end = begin + 1;
+    while (end < count && Items[end]->GetKind() != corBlockItemBase::kBlockNum) ++end;
+    int triggered = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      // Every item is asked: asking sets its state and applies its new value.
+      if (Items[i]->IsTrigger()) triggered = 1;
+      pending_.push_back(Items[i].get());
+    }
+    LineText.clear();
+    if (!triggered) {
+      for (std::size_t i = begin; i < end; ++i) Items[i]->SkipOutput();
+    } else {
+      WPTransform->TransformAll(0);
+      ResolveLinks();
+      WriteSection(begin, end);
+      if (SharedData->TrimSpaces) TrimLineStarts(LineText);
+      OutputText += LineText;
+      OutputText += SharedData->LineEnd;
+      ++SharedData->LineCounter;
+    }
+    begin = end;
+  }
+  ForgetUnwrittenParameters();
+  MarkBlockNumberUsed();
+  AfterEvaluate();
+  return OutputText;
+}
+
+void corBlockBase::WriteSection(std::size_t begin, std::size_t end) {
+  for (std::size_t i = begin; i < end; ++i) {
+    corBlockItemBase& item = *Items[i];
+    if (IsBlockNumber(item.GetKind()) && !EndsWithItsFirstBreak(LineText)) {
+      if (!LineText.empty()) LineText += SharedData->LineEnd;
+      LineText += kLineBreak;
+    }
+    const utlBstring& text = item.GetOutput();
+    if (i == begin) {
+      LineText += text;
+    } else if (!text.empty()) {
+      if (!LineText.empty() && LineText != kLineBreak) LineText += SharedData->WordSeparator;
+      LineText += text;
+    }
+  }
+}
+
+void corBlockBase::ResolveLinks() {
+  int firstPass = 1;
+  while (!pending_.empty()) {
+    const std::size_t before = pending_.size();
+    std::size_t kept = 0;
+    for (corBlockItemBase* item : pending_)
+      if (item->EvaluateLinks(firstPass) == 0) pending_[kept++] = item;
+    pending_.resize(kept);
+    if (kept == before) {
+      InfoOutput->Error(0, 39, u"Cyclical links in block");
+      throw 0;
+    }
+    firstPass = 0;
+  }
+}
+
+void corBlockBase::ForgetUnwrittenParameters() {
+  for (corBlockItemBase* item : pending_) {
+    const int kind = item->GetKind();
+    if (kind == corBlockItemBase::kParam || IsBlockNumber(kind))
+      static_cast<corBlockItemParam*>(item)->GetRegister()->CheckSerial = -1;
+  }
+  pending_.clear();
+}
+
+void corBlockBase::MarkBlockNumberUsed() {
+  if (auto* number = dynamic_cast<corRegFrameNum*>(RegisterMap->GetRegister(u"N").get())) number->MarkNumberUsed();
+}

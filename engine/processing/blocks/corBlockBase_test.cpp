@@ -1,0 +1,207 @@
+// Executing a block: nesting, the disallowed state, advanced script
+// functions, and what the evaluation leaves behind.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/processing/blocks/testing/BlockEngine.h"
+#include "engine/processing/blocks/testing/ScriptDouble.h"
+#include "engine/processing/blocks/testing/TestBlocks.h"
+
+namespace {
+
+using qvtest::BlockEngine;
+using qvtest::CountingBlock;
+using qvtest::ExpectRaised;
+using qvtest::ScriptDouble;
+
+class BlockExecution : public ::testing::Test {
+ protected:
+  BlockExecution() {
+    block.log = &log;
+    block.AddItem(e.Text(u"G1"));
+    e.shared.ScriptDispatch = &script;
+  }
+
+  // The command's text; the integer raised, as text, when it fails.
+  std::u16string Run(int allowAdvanced = 1) {
+    try {
+      return e.Run(u"XA", 0, allowAdvanced);
+    } catch (int raised) {
+      e.output.ClearNesting();  // as the engine does when a run ends
+      return u"raised " + utlBstring::FromInt(raised);
+    }
+  }
+
+  BlockEngine e;
+  ScriptDouble script;
+  CountingBlock& block = e.Install<CountingBlock>(u"XA");
+  std::vector<std::string> log;
+};
+
+TEST_F(BlockExecution, DisallowedCommandIsReportedAfterItsAction) {
+  const struct {
+    const char16_t* message;
+    std::u16string text;
+  } cases[] = {
+      {u"Use G81 instead", u"Command disallowed: Use G81 instead"},
+      {u"", u"Command disallowed "},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    block.Disallowed = 1;
+    block.SetDisallowedMessage(c.message);
+    EXPECT_EQ(Run(), u"raised 0");
+    EXPECT_EQ(e.output.errors.back().number, 95);
+    EXPECT_NE(e.output.LastMsgText().find(c.text + u"\n"), std::u16string::npos) << e.output.LastMsgText().ToUtf8();
+    EXPECT_EQ(log, std::vector<std::string>{"XA.DoAction"});
+  }
+}
+
+TEST_F(BlockExecution, AdvancedFunctionAnswersInPlaceOfTheItems) {
+  script.Returns(u"tool_change", u"M6 T1");
+  block.AdvancedFunction = u"tool_change";
+  EXPECT_EQ(Run(), u"M6 T1");
+  EXPECT_EQ(Run(), u"M6 T1");
+  EXPECT_EQ(script.lookups, 1);  // the function is looked up once
+  EXPECT_EQ(script.calls.size(), 2u);
+  // Asked for its standard response, the block writes its items.
+  EXPECT_EQ(Run(0), u"G1;");
+  EXPECT_EQ(script.calls.size(), 2u);
+}
+
+TEST_F(BlockExecution, FunctionIdBelongsToTheScriptItWasFoundIn) {
+  script.Returns(u"filler", u"");
+  script.Returns(u"tool_change", u"M6 T1");
+  block.AdvancedFunction = u"tool_change";
+  EXPECT_EQ(Run(), u"M6 T1");
+  // The next run's script has the function under another id.
+  ScriptDouble nextRun;
+  nextRun.Returns(u"tool_change", u"M6 T2");
+  e.shared.ScriptDispatch = &nextRun;
+  EXPECT_EQ(Run(), u"M6 T2");
+  EXPECT_EQ(nextRun.lookups, 1);
+}
+
+TEST_F(BlockExecution, AdvancedFunctionFailures) {
+  const struct {
+    const char* name;
+    bool withScript;
+    int number;
+  } cases[] = {
+      {"no such function", true, 94},
+      {"no script at all", false, 94},
+      {"not a string", true, 60},
+  };
+  script.ReturnsNumber(u"number");
+  for (const auto& c : cases) {
+    block.AdvancedFunction = c.number == 60 ? u"number" : u"missing";
+    e.shared.ScriptDispatch = c.withScript ? &script : nullptr;
+    EXPECT_EQ(Run(), u"raised 0") << c.name;
+    EXPECT_EQ(e.output.errors.back().number, c.number) << c.name;
+    EXPECT_EQ(e.output.GetMessageCategory(), utlInfoOutput::kScriptError) << c.name;
+  }
+}
+
+TEST_F(BlockExecution, ScriptErrorRaisesOneAndLeavesTheBlockUsable) {
+  script.Raises(u"broken", u"'x' is undefined");
+  block.AdvancedFunction = u"broken";
+  EXPECT_EQ(Run(), u"raised 1");
+  // The host reported nothing: the block files the script's description.
+  ASSERT_EQ(e.output.errors.size(), 1u);
+  EXPECT_EQ(e.output.errors.back().number, 111);
+  EXPECT_EQ(e.output.errors.back().args, std::vector<std::u16string>{u"'x' is undefined"});
+  EXPECT_EQ(block.InAdvancedCall, 0);
+  // The next command runs its action again.
+  log.clear();
+  e.output.Clear();
+  EXPECT_EQ(Run(), u"raised 1");
+  EXPECT_EQ(log, std::vector<std::string>{"XA.DoAction"});
+}
+
+TEST_F(BlockExecution, ErrorReportedByTheScriptHostIsKept) {
+  script.Raises(u"broken", u"'x' is undefined");
+  script.OnCall(u"broken", [&] { e.output.Error(0, 111, u"reported by the host"); });
+  block.AdvancedFunction = u"broken";
+  EXPECT_EQ(Run(), u"raised 1");
+  ASSERT_EQ(e.output.errors.size(), 1u);
+  EXPECT_EQ(e.output.errors.back().format, u"reported by the host");
+}
+
+TEST_F(BlockExecution, FunctionMayAskForItsOwnStandardTextOnce) {
+  script.Returns(u"wrap", u"");
+  block.AdvancedFunction = u"wrap";
+  std::vector<std::u16string> inner;
+  int allowInner = 0;
+  script.OnCall(u"wrap", [&] {
+    utlBstring text;
+    e.blocks.RunBlock(u"XA", text, 0, allowInner);
+    inner.push_back(text);
+  });
+  EXPECT_EQ(Run(), u"");
+  EXPECT_EQ(inner, std::vector<std::u16string>{u"G1;"});
+  // The standard text did not repeat the action.
+  EXPECT_EQ(log, std::vector<std::string>{"XA.DoAction"});
+
+  // Asking for its advanced response again nests the command in itself.
+  allowInner = 1;
+  EXPECT_EQ(Run(), u"raised 0");
+  EXPECT_EQ(e.output.errors.back().number, 98);
+  EXPECT_EQ(e.output.errors.back().args, std::vector<std::u16string>{u"XA"});
+}
+
+TEST(corBlockBase, EvaluationUsesTheBlockNumberItWrites) {
+  BlockEngine e;
+  e.Block(u"LM", {e.BlockNumber(), e.Text(u"G1")});
+  EXPECT_EQ(e.Run(u"LM"), u"\r\nN10 G1;");
+  // The number written is taken as used: its last output is the next number.
+  EXPECT_EQ(e.Register(u"N")->GetPrevAsVariant(1).ToDouble(), 20.0);
+  EXPECT_EQ(e.shared.LineCounter, 1);
+  // A block without items writes nothing and counts no line.
+  EXPECT_EQ(e.Run(u"PS"), u"");
+  EXPECT_EQ(e.shared.LineCounter, 1);
+}
+
+TEST(corBlockBase, UnwrittenWordOfAnotherBlockIsNotPartOfTheNextLine) {
+  BlockEngine e;
+  corRegBase& feed = e.RealParameter(u"pf", qvtest::Modal(1), u"F");
+  feed.SetReal(100, 1, 0);
+  feed.SetUpdated(1, 0);
+  corRegBase& x = e.RealParameter(u"px", qvtest::Modal(3), u"X");
+  x.SetReal(1.5, 3, 0);
+  // The motion-mode block writes nothing: its feed rate is unchanged.
+  e.Block(u"MM", {e.BlockNumber(), e.Param(u"pf")});
+  e.Block(u"LM", {e.BlockNumber(), e.Text(u"(feed)", 0, {{1, u"pf"}}), e.Text(u"(same feed)", 0, {{0, u"pf"}}),
+                  e.Param(u"px")});
+  EXPECT_EQ(e.Run(u"MM"), u"");
+  EXPECT_EQ(e.Run(u"LM"), u"\r\nN10 (same feed) X1.500;");
+}
+
+TEST(corBlockBase, TrimLineStartsRemovesBlanksAtEveryLineStart) {
+  const struct {
+    std::u16string text, trimmed;
+  } cases[] = {
+      {u"  G1 X1", u"G1 X1"},
+      {u"\r\n  N10  G1\r\n \t N20", u"\r\nN10  G1\r\n\t N20"},
+      {u"G1\n\n   X1 ", u"G1\n\nX1 "},
+      {u"   ", u""},
+      {u"", u""},
+  };
+  for (const auto& c : cases) {
+    utlBstring text = c.text;
+    corBlockBase::TrimLineStarts(text);
+    EXPECT_EQ(text, c.trimmed);
+  }
+}
+
+TEST(corBlockBase, RedirectNoteOnlyInPreviewMode) {
+  BlockEngine e;
+  corBlockBase& block = *e.blocks.Find(u"KC");
+  EXPECT_EQ(block.ReportRedirect(u"Arc is linearised", u"KC", u"LM"), u"");
+  e.shared.ProcessingMode = 1;
+  EXPECT_EQ(block.ReportRedirect(u"Arc is linearised", u"KC", u"LM", u"", u"CI"),
+            u"Command '%br(KC)%' has been redirected to '%br(LM)%' + '%br(CI)%'.\nReason: Arc is linearised");
+}
+
+}  // namespace

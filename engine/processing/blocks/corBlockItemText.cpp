@@ -1,0 +1,21 @@
+#include "engine/processing/blocks/corBlockItemText.h"
+
+#include "engine/processing/blocks/XmlEscape.h"
+
+corBlockItemText::corBlockItemText(utlSafePointer<corInfoOutput> output, utlSafePointer<corSharedData> shared,
+                                   const corBlockItemLinksCollection& links, const corBlockItemFlags& flags,
+                                   const utlBstring& text)
+    : corBlockItemSimpleBase(output, shared, links, flags) {
+  Text = text;
+  if (IsDebugMode()) XmlEscape(Text);
+}
+
+int corBlockItemText::IsTrigger() {
+  State = kNotEvaluated;
+  return !HasLinks() && Flags.dependency == 0;
+}
+
+int corBlockItemText::EvaluateLinks(int& firstPass) {
+  if (firstPass && HasLinks()) return State = kWaiting;
+  return State = Links.LinksResult(LineCounter());
+}

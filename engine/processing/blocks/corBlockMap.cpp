@@ -1,0 +1,140 @@
+#include "engine/processing/blocks/corBlockMap.h"
+
+#include "engine/processing/blocks/corBlockUnk.h"
+#include "engine/processing/blocks/corLinearizedMotion.h"
+
+namespace {
+
+constexpr std::u16string_view kStandardCodes[] = {
+    u"PS", u"PE", u"PC", u"SE", u"SS", u"LC", u"EC", u"CM", u"DP", u"MM", u"BR", u"RM", u"LM", u"LF", u"LT",
+    u"CI", u"KC", u"JC", u"IC", u"SY", u"CY", u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG", u"BA",
+    u"BB", u"BC", u"BD", u"BE", u"SA", u"SC", u"SD", u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL", u"EY",
+    u"MN", u"MF", u"WN", u"WF", u"OW", u"OB", u"OR", u"OS", u"OT", u"OC", u"OE", u"CC", u"FC", u"CO", u"CR",
+    u"ON", u"OF", u"FR", u"FE", u"ST", u"SP", u"TP", u"TE", u"MS", u"DT", u"TI", u"SB", u"SM", u"PP", u"SN",
+};
+static_assert(std::size(kStandardCodes) == 75);
+
+constexpr std::u16string_view kRapidMove = u"BR";
+constexpr std::u16string_view kLinearMove = u"LM";
+constexpr char16_t kCodeSeparator = u'_';
+
+}  // namespace
+
+corBlockMap::corBlockMap(utlSafePointer<corRegisterMap> registerMap, utlSafePointer<corWordFormatMap> wordFormats,
+                         utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> output)
+    : WPTransform(new corWPTransform(registerMap, wordFormats, shared, output)),
+      links_{registerMap, wordFormats, WPTransform, shared, output},
+      DefaultBlock(corBlockFactory::Make<corBlockUnk>(links_)) {
+  CreateStandardBlocks();
+}
+
+std::span<const std::u16string_view> corBlockMap::StandardCodes() { return kStandardCodes; }
+
+void corBlockMap::CreateStandardBlocks() {
+  for (std::u16string_view code : kStandardCodes) CreateBlock(code);
+  WPTransform->Reset();
+}
+
+utlSmartPtr<corBlockBase>& corBlockMap::CreateBlock(std::u16string_view code) {
+  auto entry = find(code);
+  if (entry == end()) entry = emplace(utlBstring(code), utlSmartPtr<corBlockBase>()).first;
+  entry->second.Attach(corBlockFactory::Create(code, links_));
+  entry->second->Id = entry->first;
+  return entry->second;
+}
+
+utlSmartPtr<corBlockBase>& corBlockMap::Find(std::u16string_view code) {
+  const auto entry = find(code);
+  return entry != end() ? entry->second : DefaultBlock;
+}
+
+utlSmartPtr<corBlockBase>& corBlockMap::GetOrCreateBlock(std::u16string_view code) {
+  const auto entry = find(code);
+  return entry != end() ? entry->second : CreateBlock(code);
+}
+
+void corBlockMap::RunBlock(std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced) {
+  corBlockBase& block = *Find(code);
+  if (!block.HasRedirect()) {
+    RunOne(block, code, out, wrapHtml, allowAdvanced);
+    return;
+  }
+  const utlBstring codes = block.GetRedirect(utlBstring(code));
+  if (links_.shared->ProcessingMode == 1 && codes != code) {
+    if (!RedirectNotes.empty()) RedirectNotes += u"\n\n";
+    RedirectNotes += block.RedirectNote;
+  }
+  const std::u16string_view list = codes;
+  std::size_t at = 0;
+  while (at < list.size()) {
+    const std::size_t separator = list.find(kCodeSeparator, at);
+    const std::u16string_view next =
+        list.substr(at, separator == std::u16string_view::npos ? separator : separator - at);
+    at = separator == std::u16string_view::npos ? list.size() : separator + 1;
+    corBlockBase& target = *Find(next);
+    // The processor gave the per-command hook only to the command's own block.
+    if (next != code) target.OnCommand();
+    RunOne(target, next, out, wrapHtml, allowAdvanced);
+  }
+}
+
+void corBlockMap::RunOne(corBlockBase& block, std::u16string_view code, utlBstring& out, int wrapHtml,
+                         int allowAdvanced) {
+  if (links_.output->NestingDepth() == 0) {
+    RunSteps(&block, code, out, wrapHtml, allowAdvanced);
+    return;
+  }
+  // A block runs a command from inside its own execution.
+  utlBstring text;
+  block.Execute(allowAdvanced, text);
+  if (wrapHtml && !text.empty() && !IsExecuting(code))
+    AppendWrapped(out, code, text);
+  else
+    out += text;
+}
+
+void corBlockMap::RunSteps(corBlockBase* block, std::u16string_view code, utlBstring& out, int wrapHtml,
+                           int allowAdvanced) {
+  out += block->BeginOutput();
+  while (*block->GetStepPending() == 1) {
+    *block->GetStepPending() = 0;
+    stepText_.clear();
+    block->Execute(allowAdvanced, stepText_);
+    if (wrapHtml && !stepText_.empty())
+      AppendWrapped(out, code, stepText_);
+    else
+      out += stepText_;
+    if (*block->GetStepPending() == 1 && block->Id == kRapidMove) {
+      block = HandOverToLinearMove(*block);
+      code = kLinearMove;
+    }
+  }
+}
+
+corBlockBase* corBlockMap::HandOverToLinearMove(corBlockBase& rapid) {
+  corBlockBase* linear = Find(kLinearMove).get();
+  auto* from = dynamic_cast<corLinearizedMotion*>(&rapid);
+  auto* to = dynamic_cast<corLinearizedMotion*>(linear);
+  if (!from || !to) {
+    links_.output->Error(0, 1, u"Internal error: %1",
+                         u"the block of %br(LM)% cannot continue the linearised move of %br(BR)%");
+    throw 0;
+  }
+  to->TakeLinearizedState(*from);
+  return linear;
+}
+
+bool corBlockMap::IsExecuting(std::u16string_view code) const {
+  const corInfoOutput& output = *links_.output;
+  for (unsigned i = 0; i < output.NestingDepth(); ++i)
+    if (output.NestingEntry(i).code == code) return true;
+  return false;
+}
+
+void corBlockMap::AppendWrapped(utlBstring& out, std::u16string_view code, const utlBstring& text) {
+  out += u"<div blockCode=\"";
+  out += code;
+  out += u"\"><pre>";
+  out += text;
+  out += u"</pre></div>";
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The blocks of the engine by command code: one block for every code that
+// the engine knows or the option file defines, each of the class that gives
+// its code its command-specific logic, and a default block for codes it does
+// not hold. RunBlock dispatches a command: the block may redirect it to
+// other codes, each block writes its text in one or more steps, and for the
+// debug listing each text is wrapped in a division named by its code.
+//
+// It owns the workplane transform that all its blocks share. Codes compare
+// exactly, code unit by code unit.
+#include <functional>
+#include <map>
+#include <span>
+#include <string_view>
+
+#include "engine/foundation/geometry/corWPTransform.h"
+#include "engine/foundation/util/utlBstring.h"
+#include "engine/foundation/util/utlSmartPtr.h"
+#include "engine/processing/blocks/corBlockBase.h"
+#include "engine/processing/blocks/corBlockFactory.h"
+
+class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::less<>> {
+ public:
+  corBlockMap(utlSafePointer<corRegisterMap> registerMap, utlSafePointer<corWordFormatMap> wordFormats,
+              utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> output);
+  corBlockMap(const corBlockMap&) = delete;
+  corBlockMap& operator=(const corBlockMap&) = delete;
+
+  // The 75 codes that always have a block, in the order they are made.
+  static std::span<const std::u16string_view> StandardCodes();
+
+  // A block for each standard code, then the workplane transform's reset.
+  void CreateStandardBlocks();
+  // A new block of the code's class in the code's entry (one that was there
+  // is released).
+  utlSmartPtr<corBlockBase>& CreateBlock(std::u16string_view code);
+  // The code's block, or the default block; never makes an entry.
+  utlSmartPtr<corBlockBase>& Find(std::u16string_view code);
+  utlSmartPtr<corBlockBase>& GetOrCreateBlock(std::u16string_view code);
+
+  // Appends the command's NC text to `out`. wrapHtml 1: each block's text
+  // in a division of the debug listing. allowAdvanced 0: blocks answer with
+  // their items, never through their advanced functions.
+  void RunBlock(std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);
+
+  const utlSmartPtr<corWPTransform>& GetWPTransform() const { return WPTransform; }
+  const utlSmartPtr<corBlockBase>& GetDefaultBlock() const { return DefaultBlock; }
+
+  // In preview mode, the notes of the redirects made so far, an empty line
+  // between two.
+  utlBstring RedirectNotes;
+
+ private:
+  // Runs the block of one code: its steps when the command is run for the NC
+  // program itself, else once.
+  void RunOne(corBlockBase& block, std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);
+  // The steps of one top-level command: BeginOutput, then an execution per
+  // pending step; a rapid move's later steps go to the linear-move block.
+  void RunSteps(corBlockBase* block, std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);
+  // The linear-move block, once it has taken over the rapid block's steps.
+  corBlockBase* HandOverToLinearMove(corBlockBase& rapid);
+  // Whether a command of that code is executing.
+  bool IsExecuting(std::u16string_view code) const;
+  static void AppendWrapped(utlBstring& out, std::u16string_view code, const utlBstring& text);
+
+  utlSmartPtr<corWPTransform> WPTransform;
+  corBlockLinks links_;
+  utlSmartPtr<corBlockBase> DefaultBlock;
+  utlBstring stepText_;  // the text of a top-level step, kept for its capacity
+};

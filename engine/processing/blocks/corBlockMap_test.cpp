@@ -1,0 +1,145 @@
+// The block map: its standard blocks, finding and making blocks by code, and
+// the dispatch of a command through redirects, steps and the debug listing.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/processing/blocks/corBlockUnk.h"
+#include "engine/processing/blocks/testing/BlockEngine.h"
+#include "engine/processing/blocks/testing/ScriptDouble.h"
+#include "engine/processing/blocks/testing/TestBlocks.h"
+
+namespace {
+
+using qvtest::BlockEngine;
+using qvtest::CountingBlock;
+using qvtest::RedirectingBlock;
+
+TEST(corBlockMap, StandardCodesHaveBlocksOfTheirCode) {
+  BlockEngine e;
+  ASSERT_EQ(corBlockMap::StandardCodes().size(), 75u);
+  EXPECT_EQ(corBlockMap::StandardCodes().front(), u"PS");
+  EXPECT_EQ(corBlockMap::StandardCodes().back(), u"SN");
+  EXPECT_EQ(e.blocks.size(), 75u);
+  for (std::u16string_view code : corBlockMap::StandardCodes()) {
+    const auto entry = e.blocks.find(code);
+    ASSERT_NE(entry, e.blocks.end()) << utlBstring(code).ToUtf8();
+    EXPECT_EQ(entry->second->Id, code);
+    EXPECT_TRUE(entry->second->GetItems().empty());
+    // No code has a class of its own yet.
+    EXPECT_NE(dynamic_cast<corBlockUnk*>(entry->second.get()), nullptr);
+  }
+}
+
+TEST(corBlockMap, FindNeverMakesAnEntryAndComparesExactly) {
+  BlockEngine e;
+  EXPECT_EQ(e.blocks.Find(u"XX").get(), e.blocks.GetDefaultBlock().get());
+  EXPECT_EQ(e.blocks.Find(u"lm").get(), e.blocks.GetDefaultBlock().get());
+  EXPECT_EQ(e.blocks.Find(u"LM")->Id, u"LM");
+  EXPECT_EQ(e.blocks.size(), 75u);
+  // A code without an entry runs the default block: no text.
+  EXPECT_EQ(e.Run(u"XX"), u"");
+
+  corBlockBase& made = *e.blocks.GetOrCreateBlock(u"XX");
+  EXPECT_EQ(made.Id, u"XX");
+  EXPECT_EQ(e.blocks.size(), 76u);
+  EXPECT_EQ(e.blocks.GetOrCreateBlock(u"XX").get(), &made);
+}
+
+TEST(corBlockMap, CreateBlockReplacesTheBlockOfTheCode) {
+  BlockEngine e;
+  e.Block(u"KC", {e.Text(u"G2")});
+  const utlSmartPtr<corBlockBase> old = e.blocks.Find(u"KC");
+  e.blocks.CreateBlock(u"KC");
+  EXPECT_NE(e.blocks.Find(u"KC").get(), old.get());
+  EXPECT_TRUE(e.blocks.Find(u"KC")->GetItems().empty());
+  EXPECT_EQ(old.UseCount(), 1);  // the map let go of it
+}
+
+class RedirectTest : public ::testing::Test {
+ protected:
+  RedirectTest() {
+    for (const char16_t* code : {u"MF", u"OW", u"WN"}) {
+      auto& block = e.Install<CountingBlock>(code);
+      block.log = &log;
+      block.AddItem(e.Text(code));
+    }
+    cycle.log = &log;
+    cycle.AddItem(e.Text(u"G81"));
+  }
+  BlockEngine e;
+  std::vector<std::string> log;
+  RedirectingBlock& cycle = e.Install<RedirectingBlock>(u"CD");
+};
+
+TEST_F(RedirectTest, RedirectedBlocksRunInOrderAndGetTheirCommandHook) {
+  cycle.codes = u"MF_OW_WN_CD";
+  EXPECT_EQ(e.Run(u"CD"), u"MF;OW;WN;G81;");
+  // The cycle's own hook is the processor's to call.
+  EXPECT_EQ(log, (std::vector<std::string>{"MF.OnCommand", "MF.DoAction", "OW.OnCommand", "OW.DoAction",
+                                           "WN.OnCommand", "WN.DoAction", "CD.DoAction"}));
+}
+
+TEST_F(RedirectTest, EmptyRedirectRunsNothing) {
+  cycle.codes = u"";
+  utlBstring out = u"kept";
+  e.blocks.RunBlock(u"CD", out, 1, 1);
+  EXPECT_EQ(out, u"kept");
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RedirectTest, NotesAreKeptInPreviewModeForRealRedirectsOnly) {
+  const struct {
+    const char* name;
+    int mode;
+    const char16_t* codes;
+    bool noted;
+  } cases[] = {
+      {"preview", 1, u"MF_CD", true},
+      {"normal", 0, u"MF_CD", false},
+      {"debug", 2, u"MF_CD", false},
+      {"its own code", 1, u"CD", false},
+  };
+  for (const auto& c : cases) {
+    e.blocks.RedirectNotes.clear();
+    e.shared.ProcessingMode = c.mode;
+    cycle.codes = c.codes;
+    cycle.target = u"MF";
+    e.Run(u"CD");
+    EXPECT_EQ(!e.blocks.RedirectNotes.empty(), c.noted) << c.name;
+  }
+}
+
+TEST(corBlockMap, RapidMoveHandsItsStepsOnlyToAMoveBlock) {
+  BlockEngine e;
+  e.Install<qvtest::SteppingMove>(u"BR").steps = 2;
+  e.Block(u"BR", {e.Text(u"G0")});
+  e.Block(u"LM", {e.Text(u"G1")});  // a block without move logic
+  utlBstring out;
+  EXPECT_THROW(e.blocks.RunBlock(u"BR", out, 0, 1), int);
+  EXPECT_EQ(out, u"G0;");  // the text written so far stays
+  EXPECT_EQ(e.output.errors.back().number, 1);
+}
+
+TEST(corBlockMap, NestedTextIsWrappedUnlessItsCommandIsExecuting) {
+  BlockEngine e;
+  qvtest::ScriptDouble script;
+  e.shared.ScriptDispatch = &script;
+  e.Block(u"CO", {e.Text(u"M8")});
+  e.Block(u"LT", {e.Text(u"T1")});
+  e.blocks.Find(u"LT")->AdvancedFunction = u"tool_change";
+  script.Returns(u"tool_change", u"");
+  std::vector<std::u16string> texts;
+  script.OnCall(u"tool_change", [&] {
+    for (const char16_t* code : {u"LT", u"CO", u"PE"}) {
+      utlBstring text;
+      e.blocks.RunBlock(code, text, 1, 0);
+      texts.push_back(text);
+    }
+  });
+  EXPECT_EQ(e.Run(u"LT", 1), u"");  // the function's own text is empty: no division
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"T1;", u"<div blockCode=\"CO\"><pre>M8;</pre></div>", u""}));
+}
+
+}  // namespace

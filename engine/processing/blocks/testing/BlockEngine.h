@@ -1,0 +1,146 @@
+#pragma once
+// Test fixture of the blocks: the engine's shared state, a recording message
+// output, the register map with its built-ins, the word formats with the
+// default format 0, and a block map with its standard blocks. Helpers bind
+// registers to formats and make items as the option-file reader does.
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "engine/foundation/formats/corWordFormatMap.h"
+#include "engine/foundation/formats/testing/FormatFields.h"
+#include "engine/foundation/registers/corRegFrameNum.h"
+#include "engine/foundation/registers/corRegisterMap.h"
+#include "engine/foundation/registers/testing/RecordingOutput.h"
+#include "engine/foundation/util/testing/RecordingLocale.h"
+#include "engine/processing/blocks/corBlockItemBlockNum.h"
+#include "engine/processing/blocks/corBlockItemNestedCmd.h"
+#include "engine/processing/blocks/corBlockItemParam.h"
+#include "engine/processing/blocks/corBlockItemTable.h"
+#include "engine/processing/blocks/corBlockItemText.h"
+#include "engine/processing/blocks/corBlockMap.h"
+
+namespace qvtest {
+
+// The engine's message output with a processing mode of its own.
+class BlockOutput : public RecordingOutputOf<corInfoOutput> {
+ public:
+  int mode = 0;
+  int GetProcessingMode() override { return mode; }
+};
+
+// An NC word format with `places` decimals, a decimal point and no zeros left out.
+inline FormatFields Decimals(int places) {
+  return FormatFields{.outputToTape = 1, .trailZeros = 1, .decZero = 1, .intZero = 1, .decSep = 1,
+                      .mDecPlaces = places, .iDecPlaces = places};
+}
+// The block number: an integer, written when other words write its line.
+inline const FormatFields kBlockNumberFormat{.outputToTape = 1, .dependency = 2, .decZero = 3, .intZero = 1};
+// Written only when the value changed.
+inline FormatFields Modal(int places) {
+  FormatFields f = Decimals(places);
+  f.outputToTape = 2;
+  f.dependency = 1;
+  return f;
+}
+
+struct Link {
+  int sign;
+  const char16_t* id;
+};
+
+class BlockEngine {
+ public:
+  BlockEngine() {
+    shared.Reset();
+    shared.Units = 0;
+    shared.WordSeparator = u" ";
+    shared.LineEnd = u";";
+    AddFormat(kDefaultFormat, 1);
+    // Block numbers 10, 20, 30 ...
+    auto* number = dynamic_cast<corRegFrameNum*>(Register(u"N"));
+    number->SetNumbering(1, 10, 99999, 1, 10);
+    Bind(u"N", kBlockNumberFormat, u"N");
+    output.SetLocale(locale.Get(), 0);
+  }
+
+  int AddFormat(const FormatFields& f, int isDefault = 0) {
+    return formats.AddFormat(f.FlagWord(), f.width, f.mZeroString, f.mDecPlaces, f.iZeroString, f.iDecPlaces,
+                             isDefault, f.mScale, f.iScale);
+  }
+  corRegBase* Register(const char16_t* id) { return registers.GetRegister(id).get(); }
+  // Binds the register to a new format of those fields.
+  corRegBase& Bind(const char16_t* id, const FormatFields& format, const char16_t* prefix = u"",
+                   const char16_t* postfix = u"") {
+    corRegBase& reg = *Register(id);
+    reg.SetFormat(AddFormat(format), prefix, postfix, 0, format.mDecPlaces);
+    return reg;
+  }
+  // A real register of the option file, bound to that format.
+  corRegBase& RealParameter(const char16_t* id, const FormatFields& format, const char16_t* prefix = u"") {
+    registers.CreateRegister(id, corRegisterMap::kPlain, corRegBase::kReal, 0, 0);
+    return Bind(id, format, prefix);
+  }
+
+  static corBlockItemLinksCollection Links(std::initializer_list<Link> links, corRegisterMap& registers) {
+    corBlockItemLinksCollection collection;
+    for (const Link& link : links) collection.LinkList.emplace_back(link.sign, registers.GetRegister(link.id));
+    return collection;
+  }
+
+  // Items as the reader makes them: a parameter's flags default to -1, -1, 0, 0.
+  utlSmartPtr<corBlockItemBase> Param(const char16_t* id, corBlockItemFlags flags = {},
+                                      std::initializer_list<Link> links = {}, corBlockItemNewVal newValue = {}) {
+    corRegBase* reg = Register(id);
+    newValue.InfoOutput = &output;
+    return utlSmartPtr<corBlockItemBase>(new corBlockItemParam(&output, &shared, Links(links, registers), flags, reg,
+                                                               &formats.GetFormat(reg->GetFormatIndex()), newValue));
+  }
+  utlSmartPtr<corBlockItemBase> BlockNumber(int longBlock = 0) {
+    corRegBase* reg = Register(u"N");
+    return utlSmartPtr<corBlockItemBase>(new corBlockItemBlockNum(
+        &output, &shared, {}, {}, reg, &formats.GetFormat(reg->GetFormatIndex()), {}, longBlock));
+  }
+  // A text item; the reader gives text items the dependency 0 unless told.
+  utlSmartPtr<corBlockItemBase> Text(const char16_t* text, int dependency = 0, std::initializer_list<Link> links = {}) {
+    return utlSmartPtr<corBlockItemBase>(
+        new corBlockItemText(&output, &shared, Links(links, registers), {dependency, -1, 0, 0}, text));
+  }
+  utlSmartPtr<corBlockItemBase> Nested(const char16_t* code, int allowAdvanced = 0) {
+    return utlSmartPtr<corBlockItemBase>(
+        new corBlockItemNestedCmd(&output, &shared, blocks.Find(code).get(), allowAdvanced));
+  }
+
+  // The block of the code with those items appended.
+  corBlockBase& Block(const char16_t* code, std::initializer_list<utlSmartPtr<corBlockItemBase>> items) {
+    corBlockBase& block = *blocks.GetOrCreateBlock(code);
+    for (const auto& item : items) block.AddItem(item);
+    return block;
+  }
+
+  // A new block of a test class in the code's entry.
+  template <class TestBlock>
+  TestBlock& Install(const char16_t* code) {
+    auto* block = new TestBlock(&registers, &formats, blocks.GetWPTransform(), &shared, &output);
+    block->Id = code;
+    blocks[code].Attach(block);
+    return *block;
+  }
+
+  // The command's text as the output writer asks for it.
+  utlBstring Run(const char16_t* code, int wrapHtml = 0, int allowAdvanced = 1) {
+    utlBstring out;
+    blocks.RunBlock(code, out, wrapHtml, allowAdvanced);
+    return out;
+  }
+
+  // Puts the arguments into the texts, as the engine's locale manager does.
+  qvcom::ComPtr<RecordingLocale> locale = qvcom::MakeObject<RecordingLocale>();
+  corSharedData shared;
+  BlockOutput output;
+  corRegisterMap registers{&shared, &output};
+  corWordFormatMap formats{&registers, &shared, &output};
+  corBlockMap blocks{&registers, &formats, &shared, &output};
+};
+
+}  // namespace qvtest
