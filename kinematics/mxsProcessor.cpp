@@ -123,7 +123,13 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
       beyond.space = aim;
       beyond.computed = 0;
       solved_.Reset();
-      const int done = RetractAndReconfigure(solved_);
+      int done = 0;
+      try {
+        done = RetractAndReconfigure(solved_);
+      } catch (...) {
+        retractReconfigure.ResetPositions();  // idle after a failure too
+        throw;
+      }
       retractReconfigure.ResetPositions();
       if (!done) Fail(236, u"Retract and Reconfigure cannot be processed.");
       break;  // the procedure has carried the move to its aim
