@@ -4,7 +4,6 @@
 // detection and the failures.
 #include <cmath>
 #include <numbers>
-#include <string>
 
 #include "kinematics/testing/ProcessorFixture.h"
 
@@ -14,22 +13,6 @@ using qvtest::ProcessorTest;
 using V = matVector3D;
 constexpr double kDegrees = 57.29577951308232;
 constexpr double kRadians = 1.0 / kDegrees;
-
-// A rotary table A about x under a vertical tool: the tool direction in the
-// part is (0, sin A, cos A).
-std::u16string RotaryTableA(const char16_t* minimum, const char16_t* maximum) {
-  return std::u16string(uR"(<machine>
-  <table_attach_point PART="table" X="0" Y="0" Z="0"/>
-  <head_attach_point PART="head" X="0" Y="0" Z="0" I="0" J="0" K="1"/>
-  <machine_part><axis><control_info ADDRESS="A" MIN=")") +
-         minimum + u"\" MAX=\"" + maximum + uR"("/><simple_rotary I="1" J="0" K="0"/></axis>
-    <machine_part NAME="table"/></machine_part>
-  <machine_part><axis><control_info ADDRESS="X" MIN="-900" MAX="900"/><simple_linear I="1" J="0" K="0"/></axis>
-  <machine_part><axis><control_info ADDRESS="Y" MIN="-900" MAX="900"/><simple_linear I="0" J="1" K="0"/></axis>
-  <machine_part><axis><control_info ADDRESS="Z" MIN="-900" MAX="900"/><simple_linear I="0" J="0" K="1"/></axis>
-  <machine_part NAME="head"/></machine_part></machine_part></machine_part>
-</machine>)";
-}
 
 V TableA(double a) { return {0, std::sin(a * kRadians), std::cos(a * kRadians)}; }
 // The table-head sample: C turns the table, A tilts the head.
@@ -88,7 +71,7 @@ class RetractAndReconfigureTest : public ProcessorTest {
 };
 
 TEST_F(RetractAndReconfigureTest, AnAxisPassingItsLimitTurnsBackAWholeTurnBetweenRetractAndPlunge) {
-  LoadListing(RotaryTableA(u"-360", u"360").c_str());
+  LoadListing(qvtest::RotaryTableA(u"-360", u"360").c_str());
   Enable(0);
   MoveThrough({TableA(90), TableA(180), TableA(270), TableA(350)});
   // 370 lies beyond the maximum; the range of two turns lets the axis come
@@ -124,7 +107,7 @@ TEST_F(RetractAndReconfigureTest, AnAxisPassingItsLimitTurnsBackAWholeTurnBetwee
 }
 
 TEST_F(RetractAndReconfigureTest, WithoutRetractTheAxisTurnsInPlace) {
-  LoadListing(RotaryTableA(u"-360", u"360").c_str());
+  LoadListing(qvtest::RotaryTableA(u"-360", u"360").c_str());
   Enable(1);
   MoveThrough({TableA(90), TableA(180), TableA(270), TableA(350)});
   const auto positions = MoveThrough({TableA(10)});
@@ -137,7 +120,7 @@ TEST_F(RetractAndReconfigureTest, WithoutRetractTheAxisTurnsInPlace) {
 }
 
 TEST_F(RetractAndReconfigureTest, ARangeTooNarrowForAWholeTurnCannotReconfigureWithoutRetract) {
-  LoadListing(RotaryTableA(u"-100", u"100").c_str());
+  LoadListing(qvtest::RotaryTableA(u"-100", u"100").c_str());
   Enable(1);
   MoveThrough({TableA(90)});
   EXPECT_EQ(RaisedError([&] { Move(kPoint, TableA(110)); }), 237);
@@ -193,7 +176,7 @@ TEST_F(RetractAndReconfigureTest, FiveAxisMachineStopsWhereCReachesItsLimitAndGo
 }
 
 TEST_F(RetractAndReconfigureTest, TheWholeTurnShortcutTurnsTowardsTheInsideOfTheLimits) {
-  LoadListing(RotaryTableA(u"-360", u"360").c_str());
+  LoadListing(qvtest::RotaryTableA(u"-360", u"360").c_str());
   mxsRetrReconfProcessor& rr = processor.retractReconfigure;
   const struct {
     double minimum, maximum;  // degrees
@@ -230,7 +213,7 @@ TEST_F(RetractAndReconfigureTest, TheWholeTurnShortcutTurnsTowardsTheInsideOfThe
 }
 
 TEST_F(RetractAndReconfigureTest, SolveNeedsASolutionBeyondALimitAndARotation) {
-  LoadListing(RotaryTableA(u"-360", u"360").c_str());
+  LoadListing(qvtest::RotaryTableA(u"-360", u"360").c_str());
   Enable(0);
   mxsRetrReconfProcessor& rr = processor.retractReconfigure;
   mtkPosition start, out;
