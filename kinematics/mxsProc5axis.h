@@ -95,6 +95,11 @@ class mxsProc5axis {
   // needs no subdivision, others unusable), travel, margin to the limits
   // and positive travel: 1 or 2, 0 when neither is usable. The status of
   // the one taken ends in status1.
+  // The status of one solution (2, 4 or 5), each value brought near its
+  // working value, or one turn towards its limits where the move allows.
+  // A value beyond its limits makes the solution so, whatever the other needs.
+  static int SolutionStatus(double& first, double& second, const mtkJointCoord& working1,
+                            const mtkJointCoord& working2, bool rapid, bool startSingular);
   static int ChooseSolution(int& status1, int& status2, double a11, double a21, double a12, double a22,
                             double current1, double current2, mtkJointCoord& out1, mtkJointCoord& out2);
 
@@ -104,7 +109,4 @@ class mxsProc5axis {
   // reference holds rotary values, and joint k's axis.
   matVector3D PrepareAxis(int k, const mtkInternalCoordSet& a, mtkJointCoord& working, int referenceHasRotary,
                           mtkInternalCoordSet& c, double& referenceValue) const;
-  // The status of one solution, each value brought near its working value.
-  int SolutionStatus(double& first, double& second, const mtkJointCoord& working1, const mtkJointCoord& working2,
-                     bool rapid, bool startSingular) const;
 };

@@ -117,7 +117,7 @@ matVector3D mxsProc5axis::PrepareAxis(int k, const mtkInternalCoordSet& a, mtkJo
 }
 
 int mxsProc5axis::SolutionStatus(double& first, double& second, const mtkJointCoord& working1,
-                                 const mtkJointCoord& working2, bool rapid, bool startSingular) const {
+                                 const mtkJointCoord& working2, bool rapid, bool startSingular) {
   int status1 = mxsSolved, status2 = mxsSolved;
   if (!working1.NormalizeNear(first, working1.value)) {
     status1 = mxsBeyondLimits;
