@@ -121,9 +121,9 @@ TEST_F(LinearizationTest, AMoveThatNeedsNoSubdivisionHandsOutItsEndWithTheFeedOf
 }
 
 TEST_F(LinearizationTest, ASubdivisionWalkIsCappedAndStopsOnTheTerminateEvent) {
-  // Until the rotary engines are in, a rotary machine keeps its rotary axes
-  // where the segment starts: a turn of C is never reached, so the walk
-  // would go on for ever.
+  // C turns under a vertical tool, which gives the engines no direction to
+  // follow: every position solved between keeps C where its segment starts,
+  // a turn of C is never reached, and the walk would go on for ever.
   UseTableTableMachine();
   processor.linearizationNeeded = 1;
   const mtkPosition start = PoseAt(0.0, 100.0), end = PoseAt(1.5, 100.0);

@@ -155,4 +155,44 @@ TEST_F(FourAxisTest, ReachableOnArcGivesTheAxisWhenTheToolRunsAlongIt) {
   ExpectNear(direction, V(0, 0, 1), 1e-12);
 }
 
+TEST_F(FourAxisTest, TurningTheTableSplitsTheMoveByTheChordTolerance) {
+  // The tool point stays 100 above the A axis while A turns by 10 degrees:
+  // the machine's tip runs on a circle of radius h = 100, and a step of δ
+  // between two positions leaves the chord h·(1 − cos δ/2) off the point.
+  // The walk splits each half of the move (from the probe in the middle) into
+  // steps of 1.9·φ, φ = acos(1 − T/h) being the half-step that meets the
+  // tolerance T exactly, until the rest is at most 2·φ.
+  constexpr double h = 100.0, turn = 10.0;
+  const auto expectedPositions = [&](double tolerance) {
+    const double phi = std::acos(1 - tolerance / h) * kDegrees;
+    int steps = 1;
+    while (turn / 2 - (steps - 1) * 1.9 * phi > 2 * phi) ++steps;
+    return 2 * steps;  // both halves; the last position is the end of the move
+  };
+  const struct {
+    double tolerance;
+    std::size_t positions;
+  } cases[] = {{0.001, 22}, {0.01, 8}, {1.0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tolerance);
+    processor.Clear();
+    LoadListing(qvtest::RotaryTableA(u"-360", u"360").c_str());
+    matGlobalTolerances().SetLinear(c.tolerance);
+    processor.linearizationNeeded = 1;
+    ASSERT_EQ(Move({0, 0, h}, TableA(0)).size(), 1u);
+    const auto positions = Move({0, 0, h}, TableA(turn));
+    if (c.positions > 1) EXPECT_EQ(static_cast<int>(c.positions), expectedPositions(c.tolerance));
+    ASSERT_EQ(positions.size(), c.positions);
+    double previous = 0.0;
+    for (const mtkPosition& position : positions) {
+      EXPECT_GT(AxisA(position), previous);
+      previous = AxisA(position);
+      processor.chain.SetCoordinates(position.coords, mtkKinematicChain::kAllAxes);
+      processor.chain.UpdateJointFrames();
+      ExpectNear(processor.chain.GetToolTip(), V(0, 0, h), 1e-9);  // every position is exact
+    }
+    EXPECT_NEAR(previous, turn, 1e-9);
+  }
+}
+
 }  // namespace
