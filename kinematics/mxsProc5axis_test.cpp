@@ -124,6 +124,13 @@ TEST_F(FiveAxisTest, ASolutionSwingingThroughTheVerticalThatTheMoveDoesNotPassIs
   RunMoves(u"A", {{"feed", TableHead(30, 200), -30, 20}});
 }
 
+TEST_F(FiveAxisTest, AnotherMachineLoadedInItsPlaceIsRecordedAfresh) {
+  LoadFile("table_table_ac.mtd");
+  RunMoves(u"A", {{"table-table", TableTable(30, 90), 30, 90}});
+  LoadFile("head_head_bc.mtd");
+  RunMoves(u"B", {{"head-head", HeadHead(30, 90), 30, 90}});
+}
+
 TEST_F(FiveAxisTest, ADirectionBothSolutionsOfWhichLieBeyondALimitIsRefused) {
   LoadFile("head_head_bc.mtd");
   // B ±100 is beyond B's limits of ±90 either way.

@@ -45,6 +45,9 @@ void mxsProcessor::LoadKinematics(const utlBstring& source, int mode,
     throw 0;
   }
   chain.UpdateJointFrames();
+  // What the engines recorded belongs to the machine loaded before.
+  fourAxisEngine.Reset();
+  fiveAxisEngine.Reset();
   utlBstring text;
   chain.GetInfoText(text);
   chain.SetupInitialPosition();
