@@ -174,6 +174,31 @@ TEST_F(LinearizationTest, FourFreeRotaryAxesStayAndADirectionTheyDoNotGiveIsRepo
   EXPECT_EQ(RaisedError([&] { Move({10, 20, 30}, V(1, 0, 0)); }), 233);
 }
 
+TEST_F(LinearizationTest, AFiveAxisMoveIsSplitUntilEveryStepKeepsTheTolerances) {
+  LoadFile("table_table_ac.mtd");
+  processor.linearizationNeeded = 1;
+  const auto tilted = [](double a, double c) {
+    return V(std::sin(a) * std::sin(c), std::sin(a) * std::cos(c), std::cos(a));
+  };
+  ASSERT_FALSE(Move({50, 0, 20}, tilted(0.5, 0.0)).empty()) << LastText();
+  mtkPosition start = processor.LastConnected();
+  const auto positions = Move({40, 30, 10}, tilted(0.5, 1.5));
+  ASSERT_GT(positions.size(), 10u) << LastText();
+  ExpectNear(positions.back().space.vector, tilted(0.5, 1.5), 1e-9);
+
+  // Between every two neighbours the axes' straight motion keeps the tool
+  // within both interpolation tolerances of the move.
+  start.space.feed = 0.0;
+  const mtkPosition& end = positions.back();
+  mtkPosition middle;
+  const mtkPosition* previous = &start;
+  for (const mtkPosition& position : positions) {
+    EXPECT_EQ(processor.DeviationTest(start, end, *previous, position, middle, 0.5), -1.0);
+    EXPECT_GT(position.space.feed, previous->space.feed);
+    previous = &position;
+  }
+}
+
 TEST(TerminateEvent, AMissingEventLeavesLinearisationUninterrupted) {
   mxsCloseTerminateEvent();
   mxsOpenTerminateEvent();  // the engine has not created it
