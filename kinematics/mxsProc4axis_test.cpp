@@ -5,30 +5,21 @@
 
 #include "kinematics/mxsProc4axis.h"
 #include "kinematics/testing/ProcessorFixture.h"
+#include "kinematics/testing/ToolDirections.h"
 
 namespace {
 
 using qvtest::ProcessorTest;
 using V = matVector3D;
-constexpr double kDegrees = 57.29577951308232;
-constexpr double kRadians = 1.0 / kDegrees;
-
-double Sin(double degrees) { return std::sin(degrees * kRadians); }
-double Cos(double degrees) { return std::cos(degrees * kRadians); }
-// Tilted from z by `tilt` and turned about z by `turn`.
-V Tilted(double tilt, double turn) { return {Sin(tilt) * Cos(turn), Sin(tilt) * Sin(turn), Cos(tilt)}; }
-V TableA(double a) { return {0, Sin(a), Cos(a)}; }
+using qvtest::kDegrees;
+using qvtest::TableA;
+using qvtest::Tilted;
 
 class FourAxisTest : public ProcessorTest {
  protected:
   mxsProc4axis& engine = processor.fourAxisEngine;
 
-  double AxisA(const mtkPosition& position) {
-    for (const mtkJointCoord& record : position.coords.records)
-      if (record.name == utlBstring(u"A")) return record.value * kDegrees;
-    ADD_FAILURE() << "no axis A";
-    return 0.0;
-  }
+  static double AxisA(const mtkPosition& position) { return qvtest::AxisDegrees(position, u"A"); }
 };
 
 TEST_F(FourAxisTest, AnAimOnTheConeGivesItsSignedTurnFromTheRecordedTool) {
@@ -51,8 +42,9 @@ TEST_F(FourAxisTest, AnAimOnTheConeGivesItsSignedTurnFromTheRecordedTool) {
     SCOPED_TRACE(c.angle);
     double angle = 0.0;
     ASSERT_EQ(engine.Solve(c.aim, angle), c.result);
-    if (c.result) EXPECT_NEAR(std::fabs(angle * kDegrees), std::fabs(c.angle), 1e-9);
-    if (c.result && std::fabs(c.angle) < 180) EXPECT_NEAR(angle * kDegrees, c.angle, 1e-9);
+    if (!c.result) continue;
+    // A half-turn has either sign.
+    EXPECT_NEAR(std::fabs(c.angle) < 180 ? angle * kDegrees : std::fabs(angle * kDegrees), c.angle, 1e-9);
   }
   EXPECT_EQ(engine.baseValue, 0.25);  // Calculate adds it
 
@@ -181,7 +173,9 @@ TEST_F(FourAxisTest, TurningTheTableSplitsTheMoveByTheChordTolerance) {
     processor.linearizationNeeded = 1;
     ASSERT_EQ(Move({0, 0, h}, TableA(0)).size(), 1u);
     const auto positions = Move({0, 0, h}, TableA(turn));
-    if (c.positions > 1) EXPECT_EQ(static_cast<int>(c.positions), expectedPositions(c.tolerance));
+    if (c.positions > 1) {
+      EXPECT_EQ(static_cast<int>(c.positions), expectedPositions(c.tolerance));
+    }
     ASSERT_EQ(positions.size(), c.positions);
     double previous = 0.0;
     for (const mtkPosition& position : positions) {

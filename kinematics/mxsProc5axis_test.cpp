@@ -7,28 +7,24 @@
 
 #include "kinematics/mxsProc5axis.h"
 #include "kinematics/testing/ProcessorFixture.h"
+#include "kinematics/testing/ToolDirections.h"
 
 namespace {
 
+using qvtest::HeadHead;
+using qvtest::kDegrees;
+using qvtest::kRadians;
 using qvtest::ProcessorTest;
+using qvtest::TableHead;
+using qvtest::TableTable;
+using qvtest::Tilted;
 using V = matVector3D;
-constexpr double kDegrees = 57.29577951308232;
-constexpr double kRadians = 1.0 / kDegrees;
 
-double Sin(double degrees) { return std::sin(degrees * kRadians); }
-double Cos(double degrees) { return std::cos(degrees * kRadians); }
-
-// The tool direction in the part's coordinates, by hand from each machine's
-// build (first the tilting axis's angle, then C's, in degrees):
-// table-table: A tilts the cradle about x and carries C about z.
-V TableTable(double a, double c) { return {Sin(a) * Sin(c), Sin(a) * Cos(c), Cos(a)}; }
-// head-head: C turns the head about z and carries B, tilting about y.
-V HeadHead(double b, double c) { return {Sin(b) * Cos(c), Sin(b) * Sin(c), Cos(b)}; }
-// table-head: C turns the table about z, A tilts the head about x.
-V TableHead(double a, double c) { return {Sin(a) * Cos(c), -Sin(a) * Sin(c), Cos(a)}; }
 // C about z carrying A about x, the tool along z: (sin A sin C, −sin A cos C, cos A).
-V HeadHeadLike(double a, double c) { return {Sin(a) * Sin(c), -Sin(a) * Cos(c), Cos(a)}; }
-V Tilted(double tilt, double turn) { return {Sin(tilt) * Cos(turn), Sin(tilt) * Sin(turn), Cos(tilt)}; }
+V HeadHeadLike(double a, double c) {
+  using qvtest::CosDegrees, qvtest::SinDegrees;
+  return {SinDegrees(a) * SinDegrees(c), -SinDegrees(a) * CosDegrees(c), CosDegrees(a)};
+}
 
 struct MachineMove {
   const char* why;
@@ -38,13 +34,7 @@ struct MachineMove {
 
 class FiveAxisTest : public ProcessorTest {
  protected:
-  // The value of the named axis in the position, in degrees.
-  static double Axis(const mtkPosition& position, const char16_t* name) {
-    for (const mtkJointCoord& record : position.coords.records)
-      if (record.name == utlBstring(name)) return record.value * kDegrees;
-    ADD_FAILURE() << "no axis " << utlBstring(name).ToUtf8();
-    return 0.0;
-  }
+  static double Axis(const mtkPosition& position, const char16_t* name) { return qvtest::AxisDegrees(position, name); }
   // Runs the moves in order on the loaded machine; each must end at its
   // angles with the tool where the aim asks.
   void RunMoves(const char16_t* tiltName, const std::vector<MachineMove>& moves) {
@@ -197,7 +187,7 @@ TEST_F(FiveAxisGeometryTest, TheFirstAxisAtTheSingularityStandsSquareToTheDirect
   mtkJointCoord c;
   const auto firstAxisFor = [&](double current, double minimum, double maximum) {
     c.Define(u"C", mtkJointRotary, current * kRadians, minimum * kRadians, maximum * kRadians, 0);
-    return engine.FirstAxisAtSingularity(V(0, Sin(30), Cos(30)), c) * kDegrees;  // tilted in the y-z plane
+    return engine.FirstAxisAtSingularity(V(0, qvtest::SinDegrees(30), qvtest::CosDegrees(30)), c) * kDegrees;  // tilted in the y-z plane
   };
   EXPECT_NEAR(firstAxisFor(10, -360, 360), 0, 1e-9);
   EXPECT_NEAR(firstAxisFor(150, -360, 360), 180, 1e-9);

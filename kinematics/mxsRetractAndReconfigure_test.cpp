@@ -6,20 +6,16 @@
 #include <numbers>
 
 #include "kinematics/testing/ProcessorFixture.h"
+#include "kinematics/testing/ToolDirections.h"
 
 namespace {
 
 using qvtest::ProcessorTest;
 using V = matVector3D;
-constexpr double kDegrees = 57.29577951308232;
-constexpr double kRadians = 1.0 / kDegrees;
-
-V TableA(double a) { return {0, std::sin(a * kRadians), std::cos(a * kRadians)}; }
-// The table-head sample: C turns the table, A tilts the head.
-V TableHead(double a, double c) {
-  return {std::sin(a * kRadians) * std::cos(c * kRadians), -std::sin(a * kRadians) * std::sin(c * kRadians),
-          std::cos(a * kRadians)};
-}
+using qvtest::kDegrees;
+using qvtest::kRadians;
+using qvtest::TableA;
+using qvtest::TableHead;
 
 constexpr double kWithdrawal = 10.0;
 constexpr double kPlungeCoefficient = 0.5;
@@ -38,18 +34,8 @@ class RetractAndReconfigureTest : public ProcessorTest {
     processor.retractReconfigure.Configure(1, withoutRetract, minimisation, rotations, kWithdrawal,
                                            kPlungeCoefficient, kRetractRate, kPlungeRate);
   }
-  static int IndexOf(const mtkInternalCoordSet& set, const char16_t* name) {
-    for (int i = 0; i < mtkInternalCoordSet::kSize; ++i)
-      if (set[i].name == utlBstring(name)) return i;
-    ADD_FAILURE() << "no axis " << utlBstring(name).ToUtf8();
-    return 0;
-  }
-  static double Axis(const mtkPosition& position, const char16_t* name) {
-    for (const mtkJointCoord& record : position.coords.records)
-      if (record.name == utlBstring(name)) return record.value * kDegrees;
-    ADD_FAILURE() << "no axis " << utlBstring(name).ToUtf8();
-    return 0.0;
-  }
+  static int IndexOf(const mtkInternalCoordSet& set, const char16_t* name) { return qvtest::AxisIndex(set, name); }
+  static double Axis(const mtkPosition& position, const char16_t* name) { return qvtest::AxisDegrees(position, name); }
   // Moves through the aims; each must succeed.
   std::vector<mtkPosition> MoveThrough(const std::vector<V>& aims) {
     std::vector<mtkPosition> positions;

@@ -154,11 +154,10 @@ TEST_F(FiveAxisProgramTest, EveryMoveEndsAtTheRotaryValuesOfItsToolVector) {
   while (turn + 1 < crossing.size() && !(crossing[turn].c > 359.999 && crossing[turn + 1].c < 0.001)) ++turn;
   ASSERT_LT(turn + 1, crossing.size()) << "no whole turn at the limit";
   EXPECT_NEAR(crossing[turn].a, crossing[turn + 1].a, 1e-9);
-  for (std::size_t i = 1; i < crossing.size(); ++i)
-    if (i <= turn)
-      EXPECT_GE(crossing[i].c, crossing[i - 1].c - 1e-9);  // up to the limit
-    else if (i > turn + 1)
-      EXPECT_GE(crossing[i].c, crossing[i - 1].c - 1e-9);  // and on after the turn
+  // C never goes back, but by the whole turn.
+  for (std::size_t i = 1; i < crossing.size(); ++i) {
+    if (i != turn + 1) EXPECT_GE(crossing[i].c, crossing[i - 1].c - 1e-9) << i;
+  }
 }
 
 }  // namespace

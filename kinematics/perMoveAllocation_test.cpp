@@ -3,12 +3,11 @@
 // touch the heap, and neither must a steady run of 3-axis positions through
 // the transformer object as the engine makes them.
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
-#include <new>
 
 #include <gtest/gtest.h>
 
+#include "compat/testing/allocation_count.h"
 #include "engine/foundation/geometry/testing/SampleMachines.h"
 #include "kinematics/matSolveLinear.h"
 #include "kinematics/matTrigEquationSolver.h"
@@ -17,19 +16,7 @@
 
 namespace {
 
-int allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
+using qvtest::AllocationCount;
 
 TEST(PerMoveWork, AllocatesNothing) {
   mtkKinematicChain chain;
@@ -45,7 +32,7 @@ TEST(PerMoveWork, AllocatesNothing) {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   matVector3D out;
 
-  const int before = allocations;
+  const int before = AllocationCount();
   for (int move = 0; move < 100; ++move) {
     chain.SetCoordinates(move % 2 ? first : second, mtkKinematicChain::kAllAxes);
     chain.GetToolPosition(position);
@@ -55,7 +42,7 @@ TEST(PerMoveWork, AllocatesNothing) {
     solver.Solve(0.6, 0.8, 0.5, 1.0, x1, y1, x2, y2);
     matSolveLinear3(matVector3D(1, 0, 0), matVector3D(1, 1, 0), matVector3D(0, 1, 1), position.point, out);
   }
-  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(AllocationCount() - before, 0);
   EXPECT_EQ(chain.framesValid, 1);
 }
 
@@ -84,9 +71,9 @@ TEST(PerMoveWork, ThreeAxisPositionsThroughTheTransformerAllocateNothing) {
   };
   moves(10);  // the first moves fill the spare entries and the output set
   handedOut = 0;
-  const int before = allocations;
+  const int before = AllocationCount();
   moves(1000);
-  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(AllocationCount() - before, 0);
   EXPECT_EQ(handedOut, 1000);
 }
 
@@ -120,9 +107,9 @@ TEST(PerMoveWork, FiveAxisPositionsThroughTheTransformerAllocateNothing) {
   };
   moves(10);
   handedOut = 0;
-  const int before = allocations;
+  const int before = AllocationCount();
   moves(1000);
-  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(AllocationCount() - before, 0);
   EXPECT_EQ(handedOut, 1000);
 }
 
