@@ -156,7 +156,8 @@ TEST_F(FiveAxisProgramTest, EveryMoveEndsAtTheRotaryValuesOfItsToolVector) {
   EXPECT_NEAR(crossing[turn].a, crossing[turn + 1].a, 1e-9);
   // C never goes back, but by the whole turn.
   for (std::size_t i = 1; i < crossing.size(); ++i) {
-    if (i != turn + 1) EXPECT_GE(crossing[i].c, crossing[i - 1].c - 1e-9) << i;
+    if (i == turn + 1) continue;
+    EXPECT_GE(crossing[i].c, crossing[i - 1].c - 1e-9) << i;
   }
 }
 
