@@ -8,6 +8,7 @@
 #include "compat/file/mapped_file.h"
 #include "compat/text/unicode.h"
 #include "kinematics/mtkInstallation.h"
+#include "kinematics/mtkMeshDrawing.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ std::optional<std::string> ResolveModelPath(const utlBstring& path, const std::o
 }
 
 void ClearPartModels(mtkMeshFile& model) {
+  for (mtkMeshBlock& block : model.blocks) DeleteDisplayList(block);
   model.blocks.clear();
   model.bounds.Clear();
 }

@@ -41,5 +41,6 @@ qvcom::HRESULT ParseKbfData(mtkMeshFile& model, std::string_view data);
 // refused (a field past the end, or an end mark that is not the version).
 std::size_t ParseKbfBlock(mtkMeshBlock& block, std::string_view data, bool bigEndian, std::uint32_t precision,
                           std::uint16_t version);
-// Frees the model's blocks and empties its box.
+// Frees the model's blocks, deleting their display lists in the current
+// OpenGL context, and empties its box.
 void ClearPartModels(mtkMeshFile& model);

@@ -7,6 +7,7 @@
 #include "compat/text/unicode.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/mtkInstallation.h"
+#include "kinematics/mtkMeshDrawing.h"
 #include "kinematics/mxsTerminateEvent.h"
 
 namespace {
@@ -20,12 +21,14 @@ mxsTrsLink::mxsTrsLink() { version_.Load(qvtext::Utf8ToUtf16(mtkThisModulePath()
 
 mxsTrsLink::~mxsTrsLink() {
   mxsCloseTerminateEvent();
+  DeleteDisplayLists(processor_.chain);
   processor_.Clear();
   matGlobalTolerances().SetDefaults();
 }
 
 void mxsTrsLink::CleanUp() {
   mxsCloseTerminateEvent();
+  DeleteDisplayLists(processor_.chain);
   processor_.Clear();
   matGlobalTolerances().SetDefaults();
   toolLength_ = -1.0;
@@ -76,14 +79,7 @@ qvcom::HRESULT mxsTrsLink::GetModulePath(qvcom::Variant* path) {
 
 qvcom::HRESULT mxsTrsLink::LinkLocale(qvcom::Variant* locale, std::int32_t tableNum, int* result) {
   return Run(utlInfoOutput::kMultiaxisError, [&] {
-    qvcom::ComPtr<ILocaleManager> manager;
-    if (locale) manager = qvcom::QueryAs<ILocaleManager>(locale->Dereferenced().DispatchValue());
-    if (!manager) {
-      if (result) *result = 0;
-      Fail(200, u"Can't load locale for Quorvel Multi-Axis Transformer component");
-    }
-    messages_.SetLocale(manager.Get(), tableNum);
-    if (result) *result = 1;
+    mxsLinkLocale(messages_, locale ? locale->Dereferenced().DispatchValue() : nullptr, tableNum, result);
   });
 }
 
@@ -223,6 +219,7 @@ qvcom::HRESULT mxsTrsLink::Set2ndRotaryAxis(const Bstr& axisName, double axisVec
 
 void mxsTrsLink::LoadKinematics(const Bstr& source, int mode, Bstr* info) {
   if (source.IsNull()) Fail(226, u"Incorrect function call - no kinematics data available");
+  DeleteDisplayLists(processor_.chain);  // the machine is replaced, or discarded when the load fails
   utlBstring text;
   try {
     processor_.LoadKinematics(utlBstring(source), mode, mtkInstallationRootOf(mtkThisModulePath()), &text);

@@ -18,6 +18,7 @@
 #include "engine/foundation/geometry/ImxsTrsLink.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "engine/foundation/util/utlVersion.h"
+#include "kinematics/mxsObjectFrame.h"
 #include "kinematics/mxsProcessor.h"
 #include "kinematics/mxsTrsLinkClass.h"
 
@@ -113,14 +114,6 @@ class mxsTrsLink final : public qvcom::DispatchObject<mxsTrsLink, ImxsTrsLink, q
   mtkTemplateKinemaicsData& Configuration() { return processor_.reader.configuration; }
 
  private:
-  // The message output, with a silent error hook.
-  class Messages final : public utlInfoOutput {
-   public:
-    void fire_on_error(std::int32_t, const utlBstring&) override {}
-    qvcom::IID GetErrorIID() override { return ImxsTrsLink::iid; }
-    qvcom::CLSID GetErrorCLSID() override { return kTransformerClass.clsid; }
-  };
-
   enum class OnFailure { kClean, kKeep };
 
   // The common frame of the methods: clear the message output, choose the
@@ -139,7 +132,7 @@ class mxsTrsLink final : public qvcom::DispatchObject<mxsTrsLink, ImxsTrsLink, q
                         const matVector3D& direction, const Bstr& place, const matVector3D& origin, double minimum,
                         double maximum);
   HRESULT GetChainPoint(double point[3], const char16_t* wrongArgument, matVector3D (*get)(mtkKinematicChain&));
-  Messages messages_;
+  mxsSilentMessages messages_{ImxsTrsLink::iid, kTransformerClass.clsid};
   mxsProcessor processor_{&messages_};
   utlVersion version_;
   std::int32_t configurationFlag_ = 0;  // cleared by Clean, SetPosition and Reset; nothing reads it
@@ -149,18 +142,6 @@ class mxsTrsLink final : public qvcom::DispatchObject<mxsTrsLink, ImxsTrsLink, q
 
 template <class Body>
 inline qvcom::HRESULT mxsTrsLink::Run(int category, Body&& body, OnFailure onFailure) {
-  messages_.Clear();
-  messages_.SetMessageCategory(category);
-  bool failed = false;
-  try {
-    body();
-  } catch (...) {  // the integer of a reported error, or anything unforeseen
-    failed = true;
-  }
-  if (failed) {
-    messages_.ReportUnexpectedError();
-    messages_.fire_on_error(messages_.GetStoredCode(), messages_.LastMsgText());
-    if (onFailure == OnFailure::kClean) CleanUp();
-  }
+  if (mxsRunFramed(messages_, category, body) && onFailure == OnFailure::kClean) CleanUp();
   return messages_.GetResultCode();
 }

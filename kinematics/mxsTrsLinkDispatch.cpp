@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "compat/object/safearray.h"
+#include "engine/foundation/geometry/IqvlMTDChain.h"
 #include "kinematics/mxsTrsLink.h"
 
 namespace {
@@ -215,16 +216,7 @@ const qvcom::DispatchTable<mxsTrsLink>& mxsTrsLink::DispatchMembers() {
     t.Method(u"SetFeedrateLimits", 7, ThreeNumbers<&Self::SetFeedrateLimits>);
     t.Method(u"InitializeMultiaxisProcessor", 8, IntResult<&Self::InitializeMultiaxisProcessor>);
     t.Get(u"LastMsgText", 9, TextResult<&Self::get_LastMsgText>);
-    t.Method(u"LinkLocale", 10, [](Self& self, Args args, Variant* result) {
-      if (args.empty()) return qvcom::DISP_E_PARAMNOTOPTIONAL;
-      Variant locale = args[0].Dereferenced();
-      std::int32_t tableNum = 0;
-      QV_TRY(qvcom::ArgInt(args, 1, &tableNum));
-      int value = 0;
-      const HRESULT hr = self.LinkLocale(&locale, tableNum, &value);
-      *result = Variant(static_cast<std::int32_t>(value));
-      return hr;
-    });
+    t.Method(u"LinkLocale", 10, mxsLinkLocaleByName<Self>);
     t.Get(u"Version", 11, TextResult<&Self::get_Version>);
     t.Method(u"Possible", 12, PointAndVector<false, &Self::Possible>);
     t.Method(u"Connected", 13, PointAndVector<true, &Self::Connected>);
@@ -356,9 +348,12 @@ const qvcom::DispatchTable<mxsTrsLink>& mxsTrsLink::DispatchMembers() {
       *result = Variant(static_cast<std::int32_t>(value));
       return hr;
     });
-    t.Method(u"GetMTDChain", 50, [](Self& self, Args, Variant*) {
+    t.Method(u"GetMTDChain", 50, [](Self& self, Args, Variant* result) {
       IqvlMTDChain* chain = nullptr;
-      return self.GetMTDChain(&chain);
+      const HRESULT hr = self.GetMTDChain(&chain);
+      const auto owned = qvcom::ComPtr<IqvlMTDChain>::Adopt(chain);
+      if (qvcom::Succeeded(hr)) *result = Variant(static_cast<qvcom::IDispatch*>(owned.Get()));
+      return hr;
     });
     t.Method(u"SetMultiaxisTolerances", 51, [](Self& self, Args args, Variant* result) {
       double position = 0, angle = 0;

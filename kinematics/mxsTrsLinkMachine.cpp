@@ -5,6 +5,7 @@
 #include "engine/foundation/geometry/mtkReportText.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/mxsTrsLink.h"
+#include "kinematics/qvlMTDChain.h"
 
 namespace {
 
@@ -185,15 +186,13 @@ qvcom::HRESULT mxsTrsLink::GetMTDInfo(Bstr* info) {
       OnFailure::kKeep);
 }
 
-// The drawing, the bounds and the chain objects come with the chain-object
-// and drawing work.
-qvcom::HRESULT mxsTrsLink::DrawToGLContext() { return qvcom::E_NOTIMPL; }
-
-qvcom::HRESULT mxsTrsLink::GetBoundBox(double*, double*, double*, double*, double*, double*) {
-  return qvcom::E_NOTIMPL;
-}
-
 qvcom::HRESULT mxsTrsLink::GetMTDChain(IqvlMTDChain** chain) {
   if (chain) *chain = nullptr;
-  return qvcom::E_NOTIMPL;
+  return Run(utlInfoOutput::kMultiaxisError, [&] {
+    Require(chain, u"GetMTDChain");
+    auto object = qvcom::MakeObject<qvlMTDChain>();
+    object->Bind(processor_.chain);
+    object->Messages().SetLocale(messages_.GetLocale(), messages_.GetCookie());
+    *chain = object.Detach();
+  });
 }

@@ -364,13 +364,4 @@ TEST_F(TrsLinkTest, AxisQueries) {
   EXPECT_EQ(names, u"XYZ");
 }
 
-TEST_F(TrsLinkTest, TheDrawingAndTheChainObjectsAreNotThereYet) {
-  IqvlMTDChain* chain = reinterpret_cast<IqvlMTDChain*>(this);
-  EXPECT_EQ(link->GetMTDChain(&chain), qvcom::E_NOTIMPL);
-  EXPECT_EQ(chain, nullptr);
-  EXPECT_EQ(link->DrawToGLContext(), qvcom::E_NOTIMPL);
-  double box[6];
-  EXPECT_EQ(link->GetBoundBox(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5]), qvcom::E_NOTIMPL);
-}
-
 }  // namespace

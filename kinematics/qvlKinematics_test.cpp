@@ -14,9 +14,11 @@
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/geometry/ImxsTrsLink.h"
+#include "engine/foundation/geometry/IqvlMTDChain.h"
 #include "engine/foundation/geometry/matTolerances.h"
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "kinematics/mxsTrsLinkClass.h"
+#include "kinematics/qvlMTDClasses.h"
 
 namespace {
 
@@ -174,6 +176,54 @@ TEST_F(ComponentTest, AnswersByName) {
   EXPECT_NE(result.ByRefPointer(), nullptr);
   EXPECT_EQ(qvcom::CallMethod(dispatch.Get(), u"SetDefaultFeedrate", {qvcom::Variant(std::int32_t{1}), -3.0}),
             link->SetDefaultFeedrate(1, -3.0, nullptr));
+}
+
+TEST_F(ComponentTest, ServesTheChainAndJointClassesAndHandsOutTheMachinesJoints) {
+  const auto store = qvsettings::SettingsStore::User();
+  for (const qvcom::ClassInfo* info : {&kMTDChainClass, &kMTDJointClass}) {
+    EXPECT_EQ(store.ReadString(qvcom::ClassKeyPath(info->clsid) + u"\\InprocServer32", u""),
+              qvtext::Utf8ToUtf16(kLibrary));
+    EXPECT_EQ(store.ReadString(qvcom::ProgIdKeyPath(info->versionIndependentProgId) + u"\\CurVer", u""),
+              std::u16string(info->progId));
+  }
+  // Made directly by a client, they are bound to nothing.
+  ComPtr<IqvlMTDChain> loose;
+  ASSERT_EQ(qvcom::CreateInstance(u"qvlKinematics.qvlMTDChain", IqvlMTDChain::iid, loose.PutVoid()), S_OK);
+  std::int32_t count = -1;
+  EXPECT_EQ(mxsTrsMessageNumber(loose->get_Count(&count)), 2);  // "Unexpected error"
+  ComPtr<IqvlMTDJoint> looseJoint;
+  ASSERT_EQ(qvcom::CreateInstance(u"qvlKinematics.qvlMTDJoint.1", IqvlMTDJoint::iid, looseJoint.PutVoid()), S_OK);
+  Bstr name;
+  EXPECT_EQ(mxsTrsMessageNumber(looseJoint->get_Name(&name)), 2);
+
+  auto link = Create(u"qvlMultiaxis.mxsTrsLink2");
+  ASSERT_TRUE(link);
+  ASSERT_EQ(link->LoadMTDListing(Bstr(ReadText(QV_TEST_DATA_DIR "/mtd/example.mtd")), nullptr), S_OK)
+      << LastText(*link);
+  IqvlMTDChain* raw = nullptr;
+  ASSERT_EQ(link->GetMTDChain(&raw), S_OK);
+  const auto chain = ComPtr<IqvlMTDChain>::Adopt(raw);
+  mtkKinematicChain* machine = nullptr;
+  ASSERT_EQ(link->GetKinematicChain(&machine), S_OK);
+  ASSERT_EQ(chain->get_Count(&count), S_OK);
+  EXPECT_EQ(count, static_cast<std::int32_t>(machine->joints.size()));
+  for (std::int32_t i = 0; i < count; ++i) {
+    IqvlMTDJoint* joint = nullptr;
+    ASSERT_EQ(chain->get_Item(i, &joint), S_OK);
+    const auto owned = ComPtr<IqvlMTDJoint>::Adopt(joint);
+    ASSERT_EQ(joint->get_Name(&name), S_OK);
+    EXPECT_EQ(name.View(), std::u16string_view(machine->joints[static_cast<std::size_t>(i)]->coordinate.name));
+  }
+  IqvlMTDJoint* c = nullptr;
+  ASSERT_EQ(chain->get_ItemByName(Bstr(u"C"), &c), S_OK);
+  const auto ownedC = ComPtr<IqvlMTDJoint>::Adopt(c);
+  ASSERT_TRUE(c);
+  std::int32_t location = 0;
+  double maximum = 0;
+  ASSERT_EQ(c->get_Location(&location), S_OK);
+  ASSERT_EQ(c->get_MaximumValue(&maximum), S_OK);
+  EXPECT_EQ(location, 1);  // the table chain
+  EXPECT_NEAR(maximum, 360, 1e-9);
 }
 
 }  // namespace

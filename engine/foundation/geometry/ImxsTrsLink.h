@@ -147,11 +147,18 @@ struct ImxsTrsLink : qvcom::IDispatch {
                                      double limitsInit, double limitsMax) = 0;
   virtual qvcom::HRESULT GetMTDListing(qvcom::Bstr* listing) = 0;
   virtual qvcom::HRESULT GetMTDInfo(qvcom::Bstr* info) = 0;
+  // Draws the machine's part meshes into the caller's current OpenGL
+  // context (matrices, lighting and the context are the caller's); a mesh is
+  // read from its file at its first draw, and one that cannot be is skipped.
   virtual qvcom::HRESULT DrawToGLContext() = 0;
+  // The box around the meshes read so far (so, after a first draw), in their
+  // own coordinates; all zero while none is.
   virtual qvcom::HRESULT GetBoundBox(double* minX, double* minY, double* minZ, double* maxX, double* maxY,
                                      double* maxZ) = 0;
   // 1 tool tip, 2 gauge face, 3 pivot, 4 the user point.
   virtual qvcom::HRESULT SetMachineAttachPoint(int settingCode, const double userPoint[3], int* result) = 0;
+  // A new collection over the machine's joints (IqvlMTDChain.h), linked to
+  // this transformer's locale manager; the caller owns its one reference.
   virtual qvcom::HRESULT GetMTDChain(IqvlMTDChain** chain) = 0;
   virtual qvcom::HRESULT SetMultiaxisTolerances(double posTolerance, double angTolerance, int isAnglesInDegrees,
                                                 int* result) = 0;

@@ -109,6 +109,12 @@ class mtkJoint {
   // with one "kbf_file" (its "path" FILE and its "rgb" R, G, B) per model;
   // nothing when the joint has no models.
   void WriteModelList(qvxml::Document& document, const qvxml::Node& part) const;
+  // Draws each model in order into the caller's current OpenGL context,
+  // reading it first when it is only named; a model that cannot be read is
+  // skipped. Defined by the transformer library (kinematics/mtkMeshDrawing.cpp).
+  void DrawModels();
+  // `bounds` becomes the union of the models' boxes.
+  void ComputeBounds();
 
   // Every member but `models` back to its constructed value.
   void Reset() {

@@ -28,3 +28,8 @@ void mtkJoint::WriteModelList(qvxml::Document& document, const qvxml::Node& part
   }
   part.AppendChild(list);
 }
+
+void mtkJoint::ComputeBounds() {
+  bounds.Clear();
+  for (const mtkMeshFile& model : models) bounds.Unite(model.bounds);
+}

@@ -9,6 +9,7 @@
 
 void mtkKinematicChain::Clear() {
   joints.clear();
+  jointsLifetime_ = std::make_shared<char>();
   kinematicType = 0;
   valid = 0;
   framesValid = 0;
@@ -188,4 +189,12 @@ matVector3D mtkKinematicChain::GetMachineXYZ() {
 matVector3D mtkKinematicChain::GetGaugeFacePoint() {
   UpdateJointFrames();
   return Required(gaugeFace, u"GAUGE_FACE").world.point;
+}
+
+void mtkKinematicChain::ComputeBounds() {
+  bounds.Clear();
+  for (const auto& joint : joints) {
+    joint->ComputeBounds();
+    bounds.Unite(joint->bounds);
+  }
 }

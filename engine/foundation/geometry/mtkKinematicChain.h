@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 #include "engine/foundation/geometry/matFrame3D.h"
 #include "engine/foundation/geometry/matVector3D.h"
@@ -169,7 +170,24 @@ class mtkKinematicChain {
   // (mtkDefinitionListing.h). Returns 0.
   int GetListing(utlBstring& text) const;
 
+  // Draws every joint's meshes, in chain order, into the caller's current
+  // OpenGL context. Defined by the transformer library, which links OpenGL
+  // (kinematics/mtkMeshDrawing.cpp); the engine never draws.
+  void Draw();
+  // Each joint's box becomes the union of its meshes' boxes and the chain's
+  // `bounds` the union of the joints'; meshes not read yet add nothing.
+  void ComputeBounds();
+
+  // Tokens for objects that refer to this chain or to its joints without
+  // owning them (the scriptable chain and joint objects): the first expires
+  // with the chain, the second also whenever Clear releases the joints.
+  std::weak_ptr<const void> Lifetime() const { return lifetime_; }
+  std::weak_ptr<const void> JointsLifetime() const { return jointsLifetime_; }
+
  private:
+  std::shared_ptr<const void> lifetime_ = std::make_shared<char>();
+  std::shared_ptr<const void> jointsLifetime_;
+
   // Reports error `number` through `messages` and raises the integer 0.
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
                          const char16_t* a2 = nullptr, const char16_t* a3 = nullptr,
