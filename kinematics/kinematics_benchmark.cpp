@@ -1,7 +1,9 @@
 // The transformer's per-move work: joint values into tool positions, the
-// angle equation in doubles and in the precise path, and whole 3-axis
-// positions through the transformer object as the engine makes them; and
+// angle equation in doubles and in the precise path, and whole 3-axis and
+// 5-axis positions through the transformer object as the engine makes them; and
 // the reading of a large machine-part mesh.
+#include <cmath>
+
 #include <benchmark/benchmark.h>
 
 #include "engine/foundation/geometry/testing/SampleMachines.h"
@@ -84,6 +86,38 @@ void ThreeAxisPositions(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(ThreeAxisPositions)->Iterations(1000000);
+
+// One position of a 5-axis program on a table-table machine, the tool
+// swinging and turning from move to move, without linearisation.
+void FiveAxisPositions(benchmark::State& state) {
+  auto link = qvcom::MakeObject<mxsTrsLink>();
+  mtkKinematicChain* chain = nullptr;
+  link->GetKinematicChain(&chain);
+  qvtest::BuildTableTableAC(*chain);
+  chain->Update();
+  chain->SetupInitialPosition();
+  link->ResetMachineCoordinates(nullptr);
+  link->SetFeedrateMode(2, 1.0, nullptr);
+  link->SetFeedrateLimits(0, 5000, 5000, nullptr);
+  mtkMachineCoordSet coords;
+  double outputPoint[3], toolVector[3], feed = 0;
+  std::int64_t move = 0;
+  for (auto _ : state) {
+    const double tilt = 0.2 + 0.5 * static_cast<double>(move % 13) / 12.0;
+    const double turn = 0.03 * static_cast<double>(move % 37);
+    const double point[3] = {0.001 * static_cast<double>(move % 100000), 10.0, static_cast<double>(move % 7)};
+    const double vector[3] = {std::sin(tilt) * std::sin(turn), std::sin(tilt) * std::cos(turn), std::cos(tilt)};
+    int result = 0, isSet = 0, got = 1;
+    link->SetDefaultFeedrate(1, 100.0, &result);
+    link->SetGeometryCompensation(3, 25.0, &result);
+    link->SetPosition(point, vector, 1, &isSet);
+    while (got) link->GoToNextLinearizedPosition(&coords, outputPoint, toolVector, &feed, &got);
+    benchmark::DoNotOptimize(coords);
+    ++move;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(FiveAxisPositions)->Iterations(200000);
 
 // A block of 200 000 vertices with normals and as many triangles, in the
 // file's byte order (argument 0) or the other one (argument 1).

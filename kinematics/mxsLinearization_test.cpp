@@ -121,9 +121,9 @@ TEST_F(LinearizationTest, AMoveThatNeedsNoSubdivisionHandsOutItsEndWithTheFeedOf
 }
 
 TEST_F(LinearizationTest, ASubdivisionWalkIsCappedAndStopsOnTheTerminateEvent) {
-  // Until the rotary engines are in, a rotary machine keeps its rotary axes
-  // where the segment starts: a turn of C is never reached, so the walk
-  // would go on for ever.
+  // C turns under a vertical tool, which gives the engines no direction to
+  // follow: every position solved between keeps C where its segment starts,
+  // a turn of C is never reached, and the walk would go on for ever.
   UseTableTableMachine();
   processor.linearizationNeeded = 1;
   const mtkPosition start = PoseAt(0.0, 100.0), end = PoseAt(1.5, 100.0);
@@ -172,6 +172,31 @@ TEST_F(LinearizationTest, FourFreeRotaryAxesStayAndADirectionTheyDoNotGiveIsRepo
   ASSERT_EQ(positions.size(), 1u) << messages.LastMsgText().ToUtf8();
   EXPECT_LT((processor.chain.GetToolTip() - V(10, 20, 30)).Length(), 1e-9);
   EXPECT_EQ(RaisedError([&] { Move({10, 20, 30}, V(1, 0, 0)); }), 233);
+}
+
+TEST_F(LinearizationTest, AFiveAxisMoveIsSplitUntilEveryStepKeepsTheTolerances) {
+  LoadFile("table_table_ac.mtd");
+  processor.linearizationNeeded = 1;
+  const auto tilted = [](double a, double c) {
+    return V(std::sin(a) * std::sin(c), std::sin(a) * std::cos(c), std::cos(a));
+  };
+  ASSERT_FALSE(Move({50, 0, 20}, tilted(0.5, 0.0)).empty()) << LastText();
+  mtkPosition start = processor.LastConnected();
+  const auto positions = Move({40, 30, 10}, tilted(0.5, 1.5));
+  ASSERT_GT(positions.size(), 10u) << LastText();
+  ExpectNear(positions.back().space.vector, tilted(0.5, 1.5), 1e-9);
+
+  // Between every two neighbours the axes' straight motion keeps the tool
+  // within both interpolation tolerances of the move.
+  start.space.feed = 0.0;
+  const mtkPosition& end = positions.back();
+  mtkPosition middle;
+  const mtkPosition* previous = &start;
+  for (const mtkPosition& position : positions) {
+    EXPECT_EQ(processor.DeviationTest(start, end, *previous, position, middle, 0.5), -1.0);
+    EXPECT_GT(position.space.feed, previous->space.feed);
+    previous = &position;
+  }
 }
 
 TEST(TerminateEvent, AMissingEventLeavesLinearisationUninterrupted) {

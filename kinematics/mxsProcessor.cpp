@@ -7,6 +7,9 @@ mxsProcessor::mxsProcessor(utlInfoOutput* output) {
   messages = output;
   chain.messages = output;
   reader.messages = output;
+  fourAxisEngine.messages = output;
+  fiveAxisEngine.messages = output;
+  retractReconfigure.messages = output;
 }
 
 void mxsProcessor::Fail(int number, const char16_t* format, const char16_t* argument) const {
@@ -19,6 +22,8 @@ void mxsProcessor::Clear() {
   reader.Reset();
   sequence.ResetAll();
   defaultFeedrate = 0.0;
+  fourAxisEngine.Reset();
+  fiveAxisEngine.Reset();
   linearizationNeeded = 0;
   rapid = 1;
   outputPointCode = kOutputMachineXYZ;
@@ -40,6 +45,9 @@ void mxsProcessor::LoadKinematics(const utlBstring& source, int mode,
     throw 0;
   }
   chain.UpdateJointFrames();
+  // What the engines recorded belongs to the machine loaded before.
+  fourAxisEngine.Reset();
+  fiveAxisEngine.Reset();
   utlBstring text;
   chain.GetInfoText(text);
   chain.SetupInitialPosition();
@@ -88,6 +96,8 @@ int mxsProcessor::ResetAndAim(mtkSpacePosition& aim) {
 void mxsProcessor::ResetToInitial() { sequence.SetConnected(chain.initialPosition); }
 
 int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
+  // A move left prepared by an error starts idle all the same.
+  if (retractReconfigure.state != mxsRetrReconfProcessor::kIdle) retractReconfigure.ResetPositions();
   mxsLinearizationSequence::Slot& next = sequence.Next();
   sequence.ResetSlot(next);
   mtkPosition& connected = LastConnected();
@@ -98,7 +108,9 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
     mxsCopyPosition(*start, start_);
     start = &start_;
   }
-  mxsCopyPosition(connected, mxsLinearizationSequence::Last(next));
+  mtkPosition& first = mxsLinearizationSequence::Last(next);
+  mxsCopyPosition(connected, first);
+  first.keep = 0;  // handed out with the last move already
 
   solved_.Reset();
   int result = kSolved;
@@ -106,6 +118,25 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
     int checkFlag = 1;
     result = CalculatePosition(aim, start->coords, *start, solved_, solved_, checkFlag);
     if (result == kUnsolved) return 0;
+    if (retractReconfigure.state == mxsRetrReconfProcessor::kPrepared) {
+      mtkPosition& limit = retractReconfigure.At(mxsRetrReconfProcessor::kLimit);
+      mxsCopyPosition(solved_, limit);
+      limit.keep = 1;
+      mtkPosition& beyond = retractReconfigure.At(mxsRetrReconfProcessor::kBeyond);
+      beyond.space = aim;
+      beyond.computed = 0;
+      solved_.Reset();
+      int done = 0;
+      try {
+        done = RetractAndReconfigure(solved_);
+      } catch (...) {
+        retractReconfigure.ResetPositions();  // idle after a failure too
+        throw;
+      }
+      retractReconfigure.ResetPositions();
+      if (!done) Fail(236, u"Retract and Reconfigure cannot be processed.");
+      break;  // the procedure has carried the move to its aim
+    }
     if (!LinearizeMove(solved_, result == kSolvedUnlinearized)) return 0;
     if (result == kPartlySolved) {
       mxsCopyPosition(solved_, start_);

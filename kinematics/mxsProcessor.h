@@ -18,6 +18,9 @@
 #include "kinematics/mtkKinematicsReader.h"
 #include "kinematics/mxsLinearizationSequence.h"
 #include "kinematics/mxsPositionCopy.h"
+#include "kinematics/mxsProc4axis.h"
+#include "kinematics/mxsProc5axis.h"
+#include "kinematics/mxsProcessorResults.h"
 #include "kinematics/mxsRetrReconfProcessor.h"
 
 class utlInfoOutput;
@@ -31,11 +34,11 @@ class mxsProcessor {
   static constexpr std::int32_t kOutputMachineXYZ = 3;  // the pivot
 
   // Results of CalculatePosition.
-  static constexpr int kUnsolved = 1;
-  static constexpr int kSolved = 2;
-  static constexpr int kPartlySolved = 3;  // the move goes on from the position reached
-  static constexpr int kSolvedUnlinearized = 4;
-  static constexpr int kBeyondRotaryLimits = 5;
+  static constexpr int kUnsolved = mxsUnsolved;
+  static constexpr int kSolved = mxsSolved;
+  static constexpr int kPartlySolved = mxsPartlySolved;  // the move goes on from the position reached
+  static constexpr int kSolvedUnlinearized = mxsSolvedUnlinearized;
+  static constexpr int kBeyondRotaryLimits = mxsBeyondLimits;
 
   // A move subdivided into this many steps is refused rather than left to
   // run on.
@@ -45,11 +48,13 @@ class mxsProcessor {
   mtkKinematicsReader reader{&chain};  // its configuration holds the set-up and the feed-rate settings
   mxsLinearizationSequence sequence;
   double defaultFeedrate = 0.0;  // the caller's feed for the current position
+  mxsProc4axis fourAxisEngine{&chain, &reader};  // one free rotary axis
+  mxsProc5axis fiveAxisEngine{&chain, &reader};  // two free rotary axes
   utlSafePointer<utlInfoOutput> messages;
   std::int32_t linearizationNeeded = 0;
   std::int32_t rapid = 1;
   std::int32_t outputPointCode = kOutputMachineXYZ;
-  mxsRetrReconfProcessor retractReconfigure;
+  mxsRetrReconfProcessor retractReconfigure{&fourAxisEngine};
   mtkPosition backup;  // the connected position saved by BackupState
   std::int32_t maxSubdivisionSteps = kMaxSubdivisionSteps;
 
@@ -105,6 +110,13 @@ class mxsProcessor {
   int CalculateBySimplex(const mtkSpacePosition& aim, const mtkSpacePosition& startSpace,
                          const mtkInternalCoordSet& coordinates, mtkPosition& out);
 
+  // Retract and reconfigure of a move whose rotary axis reaches its limit
+  // (the retract-and-reconfigure processor prepared): the move to the limit,
+  // retract, transfer, approach and plunge in the new configuration, and the
+  // rest of the move, into the next slot. `reference` is handed to every
+  // calculation. 1 done, 0 not possible.
+  int RetractAndReconfigure(mtkPosition& reference);
+
   // Linearisation.
   int LinearizeMove(const mtkPosition& end, int noLinearization);
   // Solves the position at fraction t between A and B of the move from P to
@@ -125,12 +137,15 @@ class mxsProcessor {
 
  private:
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* argument = nullptr) const;
-  // The rotary loop of CalculatePosition; returns its result and the
+  // The rotary loop of CalculatePosition; returns its result and keeps the
   // fraction of the move that the tool direction reached.
   int SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& start, mtkInternalCoordSet& a,
-                      mtkInternalCoordSet& b, mtkInternalCoordSet& c, mtkPosition& out, int n);
-  // Machines with one or two free rotary axes.
-  int SolveByAngleEngine(const matVector3D& aimVector, const mtkPosition& start, mtkPosition& out);
+                      mtkInternalCoordSet& b, mtkInternalCoordSet& c, mtkPosition& out, int n,
+                      int referenceHasRotary, int checkFlag);
+  // One calculation of retract and reconfigure into `into` (kept in the
+  // move); its result.
+  int SolveStep(const mtkSpacePosition& aim, mtkPosition& start, mtkPosition& reference, mtkPosition& into,
+                int checkFlag);
   // Solves the linear axes for the tool point `target` and completes `out`.
   void SolveLinearAxes(const matVector3D& target, mtkPosition& out);
   utlBstring ToolVectorDetail(const matVector3D& vector) const;
@@ -141,6 +156,7 @@ class mxsProcessor {
   mtkPosition solved_;
   mtkPosition probe_;
   mtkPosition pending_;
+  mtkPosition step_;  // a calculation of retract and reconfigure
   mtkInternalCoordSet setA_, setB_, setC_, midpoint_;
   double fraction_ = 1.0;  // of the move, for the tool direction the rotary axes reached
 };

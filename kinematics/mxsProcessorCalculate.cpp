@@ -53,7 +53,6 @@ utlBstring mxsProcessor::CoordinateDetail(const mtkJointCoord& coordinate, doubl
 
 int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkInternalCoordSet& startCoordinates,
                                     mtkPosition& start, mtkPosition& reference, mtkPosition& out, int& checkFlag) {
-  (void)checkFlag;  // the 5-axis engine's
   if (aim.vector.IsZero(matZeroTolerance))
     Fail(227, u"Undefined Tool direction of aim position");
 
@@ -87,7 +86,7 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
       Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
     out.space.vector = aim.vector;
   } else {
-    result = SolveRotaryAxes(aim, start, setA_, setB_, setC_, out, n);
+    result = SolveRotaryAxes(aim, start, setA_, setB_, setC_, out, n, referenceHasRotary ? 1 : 0, checkFlag);
   }
 
   // The tool direction reached.
@@ -112,51 +111,62 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
 }
 
 int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& start, mtkInternalCoordSet& a,
-                                  mtkInternalCoordSet& b, mtkInternalCoordSet& c, mtkPosition& out, int n) {
+                                  mtkInternalCoordSet& b, mtkInternalCoordSet& c, mtkPosition& out, int n,
+                                  int referenceHasRotary, int checkFlag) {
+  matVector3D aimVector = aim.vector;  // becomes the direction at a rotary limit
   int result = 0;
   while (n > 0) {
-    if (n <= 2) {
-      result = SolveByAngleEngine(aim.vector, start, out);
+    if (n == 1) {
+      result = fourAxisEngine.Calculate(aimVector, start.space.vector, a, out, &rapid);
+    } else if (n == 2) {
+      fourAxisEngine.RequestInit();
+      result = fiveAxisEngine.Calculate(aimVector, start, a, c, out, referenceHasRotary, &rapid, checkFlag);
     } else if (n == 3) {
+      fourAxisEngine.RequestInit();
+      fiveAxisEngine.RequestInit();
       if (CalculateBySimplex(aim, start.space, c, out) == 0) return kSolved;
       result = kUnsolved;
     } else {
       // No engine solves four or more free rotary axes: they stay where they
       // stand, and a direction they do not give is reported, not accepted.
-      if (!matGlobalTolerances().IsSameDirection(chain.GetToolVector(), aim.vector))
-        Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
-      out.space.vector = aim.vector;
+      if (!matGlobalTolerances().IsSameDirection(chain.GetToolVector(), aimVector))
+        Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aimVector).c_str());
+      out.space.vector = aimVector;
       return kSolved;
     }
 
     if (result == kUnsolved) {
-      if (n < 3) Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
+      if (n < 3) Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aimVector).c_str());
       RemoveRecord(CoordinateToFix(a), a, b, c);
       --n;
       continue;
     }
-    if (result == kBeyondRotaryLimits) {
+    if (result != kBeyondRotaryLimits) return result;
+
+    if (!retractReconfigure.enabled) {
+      // The coordinate named is the solution's one beyond its limits.
       int index = -1;
-      a.MaxLimitFactor(&index);
+      out.coords.MaxLimitFactor(&index);
+      if (index < 0) a.MaxLimitFactor(&index);
       const mtkJointCoord& coordinate = out.coords[std::max(index, 0)];
       Fail(232, u"Rotary axis coordinate limit exceeded. %1.", CoordinateDetail(coordinate, mtkDegreesPerRadian).c_str());
     }
-    return result;
+    // Up to the limit only: the rest of the move is retract and reconfigure's.
+    const int found = retractReconfigure.Solve(start, out);
+    if (!found && retractReconfigure.state != mxsRetrReconfProcessor::kPrepared) return kUnsolved;
+    chain.SetCoordinates(start.coords, mtkKinematicChain::kRotaryAxesOnly);
+    const mtkPosition& limit = retractReconfigure.At(mxsRetrReconfProcessor::kLimit);
+    fraction_ = limit.space.feed;
+    aimVector = limit.space.vector;
+    const int index = retractReconfigure.limitIndex;
+    out.coords[index].SetValue(retractReconfigure.limitValue);
+    if (found) {
+      RemoveRecord(index, a, b, c);
+      --n;
+    }
   }
-  out.space.vector = aim.vector;
+  out.space.vector = aimVector;
   return result;
-}
-
-int mxsProcessor::SolveByAngleEngine(const matVector3D& aimVector, const mtkPosition& start, mtkPosition& out) {
-  // Until the one- and two-axis engines are in, a machine with free rotary
-  // axes keeps them where they stand while the tool direction stays.
-  if (aimVector.AngleTo(start.space.vector) < kSmallestTurn) {
-    out.space.vector = aimVector;
-    return kSolved;
-  }
-  if (messages)
-    messages->ErrorText(1, 1, u"Multi-axis positioning with free rotary axes is not available at the moment");
-  throw 0;
 }
 
 int mxsProcessor::CalculateBySimplex(const mtkSpacePosition& aim, const mtkSpacePosition& startSpace,

@@ -204,11 +204,10 @@ TEST_F(ProcessorTest, ARotaryMachineKeepsItsRotaryAxesWhileTheToolDirectionStays
   ExpectNear(processor.chain.GetToolTip(), V(10, 20, 30), 1e-9);
   EXPECT_EQ(processor.chain.FindJoint(u"C")->coordinate.value, 0.0);
 
-  // Turning the tool needs the rotary engines.
+  // A C axis about the vertical tool cannot tilt it.
   messages.Clear();
-  EXPECT_EQ(RaisedError([&] { Move({10, 20, 30}, {1, 0, 1}); }), 1);
-  EXPECT_EQ(messages.LastMsgText().ToUtf8(),
-            "Multi-axis positioning with free rotary axes is not available at the moment");
+  EXPECT_EQ(RaisedError([&] { Move({10, 20, 30}, {1, 0, 1}); }), 207);
+  EXPECT_EQ(LastText(), "Can't initialise 4-axis calculation engine. Machine kinematics is configured incorrectly");
 }
 
 TEST_F(ProcessorTest, BackupAndRestoreBracketATrialMove) {

@@ -1,6 +1,48 @@
 #include "kinematics/mxsRetrReconfProcessor.h"
 
-void mxsRetrReconfProcessor::ResetSettings() { *this = mxsRetrReconfProcessor(); }
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/foundation/geometry/mtkReportText.h"
+#include "engine/foundation/util/utlInfoOutput.h"
+#include "kinematics/mxsPositionCopy.h"
+#include "kinematics/mxsProc4axis.h"
+
+namespace {
+
+constexpr double kTurn = 2.0 * std::numbers::pi;
+constexpr std::int32_t kTwoRotaryAxes = 4;  // kinematic types below have at most one rotary axis
+constexpr double kNoChange = 1e-12;
+
+}  // namespace
+
+mxsRetrReconfProcessor::mxsRetrReconfProcessor(mxsProc4axis* fourAxisEngine) : engine(fourAxisEngine) {
+  ResetPositions();
+}
+
+void mxsRetrReconfProcessor::ResetPositions() {
+  state = kIdle;
+  for (mtkPosition& position : positions) {
+    position.Reset();
+    position.keep = 1;
+  }
+  limitIndex = -1;
+  limitCoordinate = nullptr;
+  limitValue = 0.0;
+}
+
+void mxsRetrReconfProcessor::ResetSettings() {
+  enabled = 0;
+  withoutRetract = 0;
+  minimisation = 0;
+  withdrawal = -1.0;
+  plungeCoefficient = 0.1;
+  retractRate = 0.0;
+  plungeRate = 0.0;
+  rotationsLimit = 1;
+  ResetPositions();
+}
 
 void mxsRetrReconfProcessor::Configure(std::int32_t isEnabled, std::int32_t isWithoutRetract,
                                        std::int32_t isMinimisation, std::int32_t rotations, double withdrawalDistance,
@@ -22,4 +64,117 @@ void mxsRetrReconfProcessor::Configure(std::int32_t isEnabled, std::int32_t isWi
 void mxsRetrReconfProcessor::CoDetermineRates(double retract, double plunge) {
   if (retract > 0.0 && !(retractRate > 0.0)) retractRate = retract;
   if (plunge > 0.0 && !(plungeRate > 0.0)) plungeRate = plunge;
+}
+
+void mxsRetrReconfProcessor::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2) const {
+  if (messages) messages->Error(1, number, format, a1, a2);
+  throw 0;
+}
+
+int mxsRetrReconfProcessor::Solve(const mtkPosition& start, const mtkPosition& out) {
+  if (state == kPrepared) Fail(236, u"Retract and Reconfigure cannot be processed.");
+  mtkPosition& p0 = At(kStart);
+  mtkPosition& p1 = At(kLimit);
+  mtkPosition& p6 = At(kBeyond);
+  mxsCopyPosition(start, p0);
+  mxsCopyPosition(out, p6);
+
+  // The coordinate that left its limits; one within them gives no limit to work from.
+  int index = -1;
+  p6.coords.MaxLimitFactor(&index);
+  if (index < 0) return 0;
+  mtkJointCoord& beyond = p6.coords[index];
+  if (beyond.limitState == mtkAboveMaximum) {
+    above = 1;
+    limitValue = beyond.maximum;
+  } else if (beyond.limitState == mtkBelowMinimum) {
+    above = 0;
+    limitValue = beyond.minimum;
+  } else {
+    return 0;
+  }
+  // The fraction of the rotation at which the limit is reached; without a
+  // rotation or a change of direction there is none.
+  const double rotation = beyond.value - p0.coords[index].value;
+  if (std::fabs(rotation) < kNoChange || p0.space.vector.AngleTo(p6.space.vector) < kNoChange) return 0;
+  limitIndex = index;
+  limitCoordinate = &beyond;
+  const double t = (limitValue - p0.coords[index].value) / rotation;
+
+  p1.coords.Assign(p6.coords);
+  p1.computed = 0;
+  p1.coords[index].SetValue(limitValue);
+  mtkKinematicChain& chain = *engine->chain;
+  chain.SetCoordinates(p1.coords, mtkKinematicChain::kRotaryAxesOnly);
+  chain.UpdateJointFrames();
+
+  if (chain.kinematicType < kTwoRotaryAxes) {
+    p1.space.vector = chain.GetToolVector();
+    p1.space.feed = t;
+    state = kPrepared;
+    return 1;
+  }
+
+  // The direction on the arc of the move that the other axis reaches with
+  // this one at its limit.
+  mtkInternalCoordSet others = p1.coords;
+  others[index].Clear();
+  matVector3D direction;
+  const double reached = engine->ReachableOnArc(p0.space.vector, others, p6.space.vector, t, direction);
+  if (reached == mxsProc4axis::kNotOnArc) return 0;
+  p1.space.vector = direction;
+  state = kPrepared;
+  if (reached == mxsProc4axis::kParallelToAxis) {
+    p1.space.feed = t;
+    return 0;
+  }
+  p1.space.feed = reached;
+  return 1;
+}
+
+int mxsRetrReconfProcessor::ResetAxisLimit() {
+  if (minimisation) return kSolveNewConfiguration;
+  const mtkJointCoord& record = At(kBeyond).coords[limitIndex];
+  // The whole turns that fit in half the range, towards its inside.
+  long turns = std::lround((record.maximum - record.minimum) / (2.0 * kTurn)) * (above ? -1 : 1);
+  turns = std::clamp<long>(turns, -rotationsLimit, rotationsLimit);
+  if (turns != 0) {
+    mtkPosition& transfer = At(kTransfer);
+    mxsCopyPosition(At(kRetract), transfer);
+    mtkJointCoord& turned = transfer.coords[limitIndex];
+    turned.SetValue(At(kRetract).coords[limitIndex].value + static_cast<double>(turns) * kTurn);
+    mtkKinematicChain& chain = *engine->chain;
+    chain.SetCoordinates(transfer.coords, mtkKinematicChain::kAllAxes);
+    mxsCopyAxes(chain.GetAxisValues(), transfer.axes);
+    transfer.computed = 1;  // whole turns leave the tool pose as it was
+    return kTurnedByWholeTurns;
+  }
+  if (withoutRetract)
+    Fail(237,
+         u"Can't  reset axis limit %1=%2 degrees during reconfiguration without a retract procedure as the interval "
+         u"between the limits is too narrow.",
+         record.name.c_str(), mtkFormatFixed(record.value * mtkDegreesPerRadian).c_str());
+  return kSolveNewConfiguration;
+}
+
+void mxsRetrReconfProcessor::Plan() {
+  const mtkPosition& limit = At(kLimit);
+  mtkPosition& retract = At(kRetract);
+  mtkPosition& approach = At(kApproach);
+  mtkPosition& back = At(kReturn);
+  back.space = limit.space;
+  back.computed = 0;
+  retract.space = limit.space;
+  if (!withoutRetract) {
+    retract.space.point = limit.space.point + withdrawal * limit.space.vector;
+    approach.space = back.space;
+    approach.space.point = back.space.point + withdrawal * plungeCoefficient * back.space.vector;
+    approach.space.vector = limit.space.vector;
+  } else {
+    retract.computed = 0;
+  }
+  At(kTransfer).space = retract.space;
+  At(kTransfer).computed = 0;
+  At(kAim).space = At(kBeyond).space;
+  At(kAim).computed = 0;
 }

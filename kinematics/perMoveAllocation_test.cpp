@@ -2,11 +2,12 @@
 // forward kinematics, the machine XYZ and an equation in doubles must not
 // touch the heap, and neither must a steady run of 3-axis positions through
 // the transformer object as the engine makes them.
-#include <cstdlib>
-#include <new>
+#include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
+#include "compat/testing/allocation_count.h"
 #include "engine/foundation/geometry/testing/SampleMachines.h"
 #include "kinematics/matSolveLinear.h"
 #include "kinematics/matTrigEquationSolver.h"
@@ -15,19 +16,7 @@
 
 namespace {
 
-int allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
+using qvtest::AllocationCount;
 
 TEST(PerMoveWork, AllocatesNothing) {
   mtkKinematicChain chain;
@@ -43,7 +32,7 @@ TEST(PerMoveWork, AllocatesNothing) {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   matVector3D out;
 
-  const int before = allocations;
+  const int before = AllocationCount();
   for (int move = 0; move < 100; ++move) {
     chain.SetCoordinates(move % 2 ? first : second, mtkKinematicChain::kAllAxes);
     chain.GetToolPosition(position);
@@ -53,7 +42,7 @@ TEST(PerMoveWork, AllocatesNothing) {
     solver.Solve(0.6, 0.8, 0.5, 1.0, x1, y1, x2, y2);
     matSolveLinear3(matVector3D(1, 0, 0), matVector3D(1, 1, 0), matVector3D(0, 1, 1), position.point, out);
   }
-  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(AllocationCount() - before, 0);
   EXPECT_EQ(chain.framesValid, 1);
 }
 
@@ -82,9 +71,45 @@ TEST(PerMoveWork, ThreeAxisPositionsThroughTheTransformerAllocateNothing) {
   };
   moves(10);  // the first moves fill the spare entries and the output set
   handedOut = 0;
-  const int before = allocations;
+  const int before = AllocationCount();
   moves(1000);
-  EXPECT_EQ(allocations - before, 0);
+  EXPECT_EQ(AllocationCount() - before, 0);
+  EXPECT_EQ(handedOut, 1000);
+}
+
+TEST(PerMoveWork, FiveAxisPositionsThroughTheTransformerAllocateNothing) {
+  auto link = qvcom::MakeObject<mxsTrsLink>();
+  mtkKinematicChain* chain = nullptr;
+  ASSERT_EQ(link->GetKinematicChain(&chain), qvcom::S_OK);
+  qvtest::BuildTableTableAC(*chain);
+  chain->Update();
+  chain->SetupInitialPosition();
+  ASSERT_EQ(link->ResetMachineCoordinates(nullptr), qvcom::S_OK);
+  ASSERT_EQ(link->SetFeedrateMode(2, 1.0, nullptr), qvcom::S_OK);
+  ASSERT_EQ(link->SetFeedrateLimits(0, 5000, 5000, nullptr), qvcom::S_OK);
+  mtkMachineCoordSet coords;
+  double outputPoint[3], toolVector[3], feed = 0;
+  int handedOut = 0;
+  const auto moves = [&](int count) {
+    for (int move = 0; move < count; ++move) {
+      // The tool swings between 10 and 40 degrees off z while turning.
+      const double tilt = (10.0 + 30.0 * (move % 13) / 12.0) * std::numbers::pi / 180;
+      const double turn = (move % 37) * 2.0 * std::numbers::pi / 180;
+      const double point[3] = {0.5 * (move % 100), 10.0 - move % 50, static_cast<double>(move % 7)};
+      const double vector[3] = {std::sin(tilt) * std::sin(turn), std::sin(tilt) * std::cos(turn), std::cos(tilt)};
+      int result = 0, isSet = 0, got = 1;
+      link->SetDefaultFeedrate(1, 100.0, &result);
+      link->SetGeometryCompensation(3, 25.0, &result);
+      if (link->SetPosition(point, vector, 1, &isSet) != qvcom::S_OK) return;
+      while (got && link->GoToNextLinearizedPosition(&coords, outputPoint, toolVector, &feed, &got) == qvcom::S_OK)
+        handedOut += got;
+    }
+  };
+  moves(10);
+  handedOut = 0;
+  const int before = AllocationCount();
+  moves(1000);
+  EXPECT_EQ(AllocationCount() - before, 0);
   EXPECT_EQ(handedOut, 1000);
 }
 

@@ -1,0 +1,240 @@
+// The 5-axis engine's geometry: recording the machine, the two solutions of
+// an aim, and the tests about the singular direction.
+#include "kinematics/mxsProc5axis.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/foundation/util/utlInfoOutput.h"
+#include "kinematics/matGlobalTolerances.h"
+#include "kinematics/matTrigEquationSolver.h"
+#include "kinematics/mxsVectorTests.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kZero = 1e-12;
+// A period up to this is a half-turn: S and −S are both singular.
+constexpr double kHalfTurnPeriod = 3.141592663589793;
+
+bool IsZeroVector(const matVector3D& v) { return v.IsZero(kZero); }
+
+// Whether the angle lies on the angular grid point of `target`.
+bool OnGridPoint(double angle, double target) {
+  const matTolerances& tolerances = matGlobalTolerances();
+  return tolerances.RoundToAngular(angle) == tolerances.RoundToAngular(target);
+}
+
+}  // namespace
+
+mxsProc5axis::mxsProc5axis(mtkKinematicChain* machine, mtkKinematicsReader* definitionReader)
+    : chain(machine), reader(definitionReader) {
+  Reset();
+}
+
+void mxsProc5axis::Reset() {
+  firstAxis = secondAxis = tool = halfTurnAxis = zAxis = matVector3D();
+  secondAxisRotated = toolRotated = singularRotated = singularDirection = matVector3D();
+  singularAngle = period = 0.0;
+  needsInit = 1;
+  firstIndex = secondIndex = -1;
+}
+
+int mxsProc5axis::Init(const matVector3D& u1, const matVector3D& u2, const matVector3D& t) {
+  firstIndex = secondIndex = -1;
+  if (IsZeroVector(u1) || IsZeroVector(u2) || IsZeroVector(t)) {
+    needsInit = 1;
+    return 0;
+  }
+  // Only a successful recording leaves its vectors stored (a failed one
+  // clears them), so a match here is always with a usable recording.
+  if (mxsIsEqualVector(u1, firstAxis) || mxsIsEqualVector(u2, secondAxis) || mxsIsEqualVector(t, tool)) {
+    needsInit = 0;
+    return 1;
+  }
+
+  Reset();
+  firstAxis = u1;
+  secondAxis = u2;
+  tool = t;
+  firstAxis.Normalize();
+  secondAxis.Normalize();
+  tool.Normalize();
+
+  matTolerances& tolerances = matGlobalTolerances();
+  double alpha = firstAxis.AngleTo(secondAxis);
+  if (alpha > kPi / 2) alpha = kPi - alpha;
+  tolerances.SetParallelFactor(2 * std::cos(alpha / 2));
+  if (tolerances.IsParallel(firstAxis, secondAxis) || tolerances.IsParallel(secondAxis, tool)) {
+    Reset();
+    return 0;
+  }
+
+  zAxis = matVector3D(0, 0, 1);
+  halfTurnAxis = mxsHalfTurnOnto(firstAxis, zAxis);
+  secondAxisRotated = secondAxis.RotateAroundAxis(halfTurnAxis, kPi);
+  toolRotated = tool.RotateAroundAxis(halfTurnAxis, kPi);
+
+  period = singularAngle = 0.0;
+  hasSingular = 0;
+  singularRotated = singularDirection = matVector3D();
+  const double s1 = zAxis.AngleTo(secondAxisRotated);
+  const double s2 = secondAxisRotated.AngleTo(toolRotated);
+  if (std::fabs(s1 - s2) < kZero) {
+    hasSingular = 1;
+    singularRotated = matVector3D(0, 0, 1);
+  } else if (std::fabs(s1 + s2 - kPi) < kZero) {
+    hasSingular = 1;
+    singularRotated = matVector3D(0, 0, -1);
+  } else {
+    needsInit = 0;
+    return 1;
+  }
+
+  period = std::fabs(s1 - kPi / 2) < kZero ? kPi : 2 * kPi;
+  singularDirection = singularRotated.RotateAroundAxis(halfTurnAxis, kPi);
+  const matVector3D& u = secondAxisRotated;
+  const double k = toolRotated.Dot(u);
+  const matVector3D from = toolRotated - k * u, to = singularRotated - k * u;
+  singularAngle = from.AngleTo(to);
+  // The angle is unsigned; it turns the other way about U when the normal
+  // of the two projections points against U. A whole multiple of π needs no sign.
+  const double turns = std::round(matGlobalTolerances().RoundToAngular(singularAngle) / kPi);
+  if (!OnGridPoint(singularAngle, turns * kPi) && OnGridPoint(u.AngleTo(from.Cross(to)), kPi))
+    singularAngle = -singularAngle;
+  needsInit = 0;
+  return 1;
+}
+
+matVector3D mxsProc5axis::ToolDirection(double a1, double a2) const {
+  return tool.RotateAroundAxis(secondAxis, a2).RotateAroundAxis(firstAxis, a1);
+}
+
+int mxsProc5axis::IsSingularAt(double a2) const {
+  return hasSingular && matGlobalTolerances().IsParallel(ToolDirection(0.0, a2), singularDirection) ? 1 : 0;
+}
+
+int mxsProc5axis::IsOnSingular(const matVector3D& v, int which) const {
+  if (!hasSingular) return 0;
+  return matGlobalTolerances().IsParallel(v, which ? singularDirection : singularRotated) ? 1 : 0;
+}
+
+int mxsProc5axis::SnapToSingular(matVector3D& v, double& a2) const {
+  if (!matGlobalTolerances().IsParallel(v, singularDirection)) return 0;
+  if (v.Dot(singularDirection) > 0.0) {
+    v = singularDirection;
+    a2 = singularAngle;
+  } else {
+    v = singularDirection * -1.0;
+    a2 = period + singularAngle;
+  }
+  return 2;
+}
+
+int mxsProc5axis::Solve(const matVector3D& aim, double& a11, double& a21, double& a12, double& a22) const {
+  const matVector3D& u = secondAxisRotated;
+  const double c = u.Dot(toolRotated) - aim.z * u.z;
+  const double d = 1.0 - u.z * u.z;
+  double x[2] = {0, 0}, y[2] = {0, 0};
+  const int roots = matTrigEquationSolver().Solve(aim.x, aim.y, c, d, x[0], y[0], x[1], y[1]);
+  if (roots == matTrigEquationSolver::kNoSolution) return 0;
+  if (roots == matTrigEquationSolver::kUndecided) return 2;
+
+  double* const first[2] = {&a11, &a12};
+  double* const second[2] = {&a21, &a22};
+  const double along = toolRotated.Dot(u);
+  for (int k = 0; k < 2; ++k) {
+    // V: the second axis after the first axis turned.
+    const matVector3D v(x[k], y[k], u.z);
+    *first[k] = mxsPlanarAngle(u.x, u.y, x[k], y[k]);
+    const matVector3D m = toolRotated.RotateAroundAxis(zAxis, *first[k]);
+    const matVector3D p = v * along;
+    double angle = (m - p).AngleTo(aim - p);
+    if (mxsTripleProduct(v, m - p, aim - p) < 0.0) angle = -angle;
+    *second[k] = angle;
+  }
+  return 1;
+}
+
+int mxsProc5axis::SolveRegularPosition(matVector3D& v, matVector3D& w, double& a11, double& a21, double& a12,
+                                       double& a22) {
+  matVector3D aim = v.RotateAroundAxis(halfTurnAxis, kPi);
+  int s = Solve(aim, a11, a21, a12, a22);
+  if (s == 0) {
+    // Just outside the band of directions the machine reaches: its edge.
+    double s2 = secondAxisRotated.AngleTo(toolRotated);
+    double s1 = zAxis.AngleTo(secondAxisRotated);
+    if (s2 > kPi / 2) {
+      s1 = kPi - s1;
+      s2 = kPi - s2;
+    }
+    const double lo = s1 - s2, hi = s1 + s2;
+    const double phi = zAxis.AngleTo(aim);
+    const matTolerances& tolerances = matGlobalTolerances();
+    double target = 0.0;
+    if (tolerances.RoundToAngular(lo - phi) == 0.0)
+      target = lo;
+    else if (tolerances.RoundToAngular(phi - hi) == 0.0)
+      target = hi;
+    else
+      return 0;
+    aim = zAxis.RotateAroundAxis(zAxis.Cross(aim), target);
+    aim.Normalize();
+    s = Solve(aim, a11, a21, a12, a22);
+    if (s == 0) return 0;
+  }
+  if (s == 2) Fail(239, u"Failed to process a singular position - NC Program Tolerance is too accurate.");
+  v = ToolDirection(a11, a21);
+  w = ToolDirection(a12, a22);
+  return 1;
+}
+
+double mxsProc5axis::FirstAxisAtSingularity(const matVector3D& d, const mtkJointCoord& record) const {
+  const matVector3D turned = d.RotateAroundAxis(halfTurnAxis, kPi);
+  if (IsZeroVector(turned)) return 0.0;
+  const matVector3D p[2] = {matVector3D(turned.y, -turned.x, 0), matVector3D(-turned.y, turned.x, 0)};
+  if (IsZeroVector(p[1])) return record.value;
+
+  const double reference = record.value;
+  double alpha[2];
+  bool fits[2];
+  for (int k = 0; k < 2; ++k) {
+    double a = mxsPlanarAngle(secondAxisRotated.x, secondAxisRotated.y, p[k].x, p[k].y);
+    while (a - reference > kPi) a -= 2 * kPi;
+    while (a - reference <= -kPi) a += 2 * kPi;
+    fits[k] = record.NormalizeNear(a, reference) || record.WrapIntoLimits(a);
+    alpha[k] = a;
+  }
+  if (!fits[0] && !fits[1]) return 0.0;
+  if (fits[0] != fits[1]) return fits[0] ? alpha[0] : alpha[1];
+  return std::fabs(alpha[1] - reference) < std::fabs(alpha[0] - reference) ? alpha[1] : alpha[0];
+}
+
+int mxsProc5axis::PassesThroughSingular(const matVector3D& a, const matVector3D& b) const {
+  if (!hasSingular || mxsIsParallelStrict(a, b)) return 1;
+  matVector3D n = a.Cross(b);
+  n.Normalize();
+  const matVector3D& s = singularDirection;
+  matVector3D p = s - n * s.Dot(n);
+  if (IsZeroVector(p)) return 1;
+  p.Normalize();
+  if (!matGlobalTolerances().IsParallel(p, s)) return 1;  // S is not in the plane of a and b
+  if (!(a.Cross(p).Dot(p.Cross(b)) > 0.0)) return 1;
+  if (period <= kHalfTurnPeriod) return 2;
+  return mxsTripleProduct(a, p, n) >= 0.0 ? 2 : 1;
+}
+
+int mxsProc5axis::CheckSingularCrossing(double a, double b, const int* requirement) const {
+  const int required = requirement ? *requirement : 0;
+  if (!hasSingular || required == 0) return 1;
+  if (IsSingularAt(a) || IsSingularAt(b)) return required == 1 ? 0 : 1;
+  const double ka = std::floor((a - singularAngle) / period);
+  const double kb = std::floor((b - singularAngle) / period);
+  if (ka == kb) return required == -1 ? 0 : 1;
+  return required == 1 ? 0 : 1;
+}
+
+void mxsProc5axis::Fail(int number, const char16_t* format, const char16_t* argument) const {
+  if (messages) messages->Error(1, number, format, argument);
+  throw 0;
+}

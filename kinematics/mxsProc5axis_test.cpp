@@ -1,0 +1,245 @@
+// The 5-axis engine on the three machine types: tool vectors mapped to the
+// rotary angles worked out by hand from each machine's geometry, the choice
+// between the two solutions, the singular direction and the limits. Every
+// move starts where the one before it ended.
+#include <cmath>
+#include <numbers>
+
+#include "kinematics/mxsProc5axis.h"
+#include "kinematics/testing/ProcessorFixture.h"
+#include "kinematics/testing/ToolDirections.h"
+
+namespace {
+
+using qvtest::HeadHead;
+using qvtest::kDegrees;
+using qvtest::kRadians;
+using qvtest::ProcessorTest;
+using qvtest::TableHead;
+using qvtest::TableTable;
+using qvtest::Tilted;
+using V = matVector3D;
+
+// C about z carrying A about x, the tool along z: (sin A sin C, −sin A cos C, cos A).
+V HeadHeadLike(double a, double c) {
+  using qvtest::CosDegrees, qvtest::SinDegrees;
+  return {SinDegrees(a) * SinDegrees(c), -SinDegrees(a) * CosDegrees(c), CosDegrees(a)};
+}
+
+struct MachineMove {
+  const char* why;
+  V aim;
+  double tilt, c;  // expected, degrees
+};
+
+class FiveAxisTest : public ProcessorTest {
+ protected:
+  static double Axis(const mtkPosition& position, const char16_t* name) { return qvtest::AxisDegrees(position, name); }
+  // Runs the moves in order on the loaded machine; each must end at its
+  // angles with the tool where the aim asks.
+  void RunMoves(const char16_t* tiltName, const std::vector<MachineMove>& moves) {
+    for (const MachineMove& move : moves) {
+      SCOPED_TRACE(move.why);
+      std::vector<mtkPosition> positions;
+      ASSERT_EQ(RaisedError([&] { positions = Move({10, 20, 30}, move.aim); }), 0) << LastText();
+      ASSERT_FALSE(positions.empty()) << messages.LastMsgText().ToUtf8();
+      const mtkPosition& end = positions.back();
+      EXPECT_NEAR(Axis(end, tiltName), move.tilt, 1e-6);
+      EXPECT_NEAR(Axis(end, u"C"), move.c, 1e-6);
+      processor.chain.SetCoordinates(end.coords, mtkKinematicChain::kAllAxes);
+      processor.chain.UpdateJointFrames();
+      EXPECT_LT((processor.chain.GetToolVector() - move.aim).Length(), 1e-9);
+      EXPECT_LT((processor.chain.GetToolTip() - V(10, 20, 30)).Length(), 1e-9);
+    }
+  }
+};
+
+TEST_F(FiveAxisTest, TableTableMachineTakesTheSolutionWithLessTravel) {
+  LoadFile("table_table_ac.mtd");
+  RunMoves(u"A", {
+                     {"tilted towards +y: A 30 (C 0) travels less than A -30 with C 180", TableTable(30, 0), 30, 0},
+                     {"tilted towards +x: C turns a quarter", TableTable(30, 90), 30, 90},
+                     {"equal travel and margins: the more positive travel", TableTable(30, 0), 30, 0},
+                     {"the same direction again: no axis moves", TableTable(30, 0), 30, 0},
+                     {"an arbitrary direction", TableTable(47.5, -62.25), 47.5, -62.25},
+                 });
+}
+
+TEST_F(FiveAxisTest, TableTableMachineKeepsCAtItsSingularDirection) {
+  LoadFile("table_table_ac.mtd");
+  RunMoves(u"A", {
+                     {"tilted towards +x", TableTable(30, 90), 30, 90},
+                     {"along z, the axis of C: A stands up and C stays", V(0, 0, 1), 0, 90},
+                     {"tilted again towards +x: only A moves", TableTable(20, 90), 20, 90},
+                 });
+  const mtkPosition& connected = processor.LastConnected();
+  EXPECT_EQ(connected.singular, 0);
+}
+
+TEST_F(FiveAxisTest, HeadHeadMachine) {
+  LoadFile("head_head_bc.mtd");
+  RunMoves(u"B", {
+                     {"tilted towards +x: B 30 with C 0", HeadHead(30, 0), 30, 0},
+                     {"tilted towards +y: C turns a quarter", HeadHead(30, 90), 30, 90},
+                     {"tilted towards -x: C goes on turning", HeadHead(30, 180), 30, 180},
+                     {"tilted less: only B moves", HeadHead(10, 180), 10, 180},
+                 });
+}
+
+TEST_F(FiveAxisTest, TableHeadMachinePrefersTheSolutionWithinTheLimits) {
+  LoadFile("table_head.mtd");
+  RunMoves(u"A", {
+                     {"tilted towards +x", TableHead(30, 0), 30, 0},
+                     {"C a quarter", TableHead(30, 90), 30, 90},
+                     {"C at 170", TableHead(30, 170), 30, 170},
+                     {"along z: A stands up and C stays", V(0, 0, 1), 0, 170},
+                     // C 200 (the same pose as A -30, C 20) travels less but
+                     // lies beyond C's maximum of 180.
+                     {"C would pass its maximum", TableHead(30, 200), -30, 20},
+                 });
+}
+
+TEST_F(FiveAxisTest, ASolutionSwingingThroughTheVerticalThatTheMoveDoesNotPassIsNoRapidMove) {
+  LoadFile("table_head.mtd");
+  RunMoves(u"A", {{"", TableHead(30, 0), 30, 0}, {"", TableHead(30, 90), 30, 90}, {"", TableHead(30, 170), 30, 170}});
+  // C 200 lies beyond C's maximum; A -30 with C 20 swings A through 0 while
+  // the tool's own turn stays 30 degrees off the vertical.
+  EXPECT_EQ(RaisedError([&] { Move({10, 20, 30}, TableHead(30, 200)); }), 232);
+  EXPECT_EQ(LastText(),
+            "Rotary axis coordinate limit exceeded.  Coordinate: 'Machine C' Value = 200.000 Max = 180.000 "
+            "Min = -180.000.");
+  // A feed move may take it, in one step.
+  processor.SetRapid(0);
+  processor.linearizationNeeded = 1;
+  RunMoves(u"A", {{"feed", TableHead(30, 200), -30, 20}});
+}
+
+TEST_F(FiveAxisTest, AnotherMachineLoadedInItsPlaceIsRecordedAfresh) {
+  LoadFile("table_table_ac.mtd");
+  RunMoves(u"A", {{"table-table", TableTable(30, 90), 30, 90}});
+  LoadFile("head_head_bc.mtd");
+  RunMoves(u"B", {{"head-head", HeadHead(30, 90), 30, 90}});
+}
+
+TEST_F(FiveAxisTest, ADirectionBothSolutionsOfWhichLieBeyondALimitIsRefused) {
+  LoadFile("head_head_bc.mtd");
+  // B ±100 is beyond B's limits of ±90 either way.
+  EXPECT_EQ(RaisedError([&] { Move({10, 20, 30}, HeadHead(100, 90)); }), 232);
+  EXPECT_EQ(LastText(),
+            "Rotary axis coordinate limit exceeded.  Coordinate: 'Machine B' Value = -100.000 Max = 90.000 "
+            "Min = -90.000.");
+}
+
+// The engine's geometry on the machine with C about z carrying A about x, the
+// tool along z at zero.
+class FiveAxisGeometryTest : public ProcessorTest {
+ protected:
+  FiveAxisGeometryTest() { EXPECT_EQ(engine.Init(V(0, 0, 1), V(1, 0, 0), V(0, 0, 1)), 1); }
+  mxsProc5axis& engine = processor.fiveAxisEngine;
+};
+
+TEST_F(FiveAxisGeometryTest, RecordsTheSingularDirectionAlongTheFirstAxis) {
+  EXPECT_EQ(engine.hasSingular, 1);
+  ExpectNear(engine.singularDirection, V(0, 0, 1), 1e-12);
+  EXPECT_DOUBLE_EQ(engine.period, std::numbers::pi);
+  EXPECT_EQ(engine.singularAngle, 0.0);
+
+  V along(0, 0, 1), against(0, 0, -1);
+  double a2 = -1.0;
+  EXPECT_EQ(engine.SnapToSingular(along, a2), 2);
+  EXPECT_EQ(a2, 0.0);
+  EXPECT_EQ(engine.SnapToSingular(against, a2), 2);
+  EXPECT_DOUBLE_EQ(a2, std::numbers::pi);
+  ExpectNear(against, V(0, 0, -1), 1e-12);
+  V tilted = Tilted(1, 0);
+  EXPECT_EQ(engine.SnapToSingular(tilted, a2), 0);
+}
+
+TEST_F(FiveAxisGeometryTest, AnAimHasTwoSolutionsHalfATurnApart) {
+  double a11, a21, a12, a22;
+  V v = HeadHeadLike(30, 90), w;
+  ASSERT_EQ(engine.SolveRegularPosition(v, w, a11, a21, a12, a22), 1);
+  EXPECT_NEAR(std::fabs(a21) * kDegrees, 30, 1e-9);
+  EXPECT_NEAR(a22, -a21, 1e-12);
+  EXPECT_NEAR(std::fabs(std::remainder(a11 - a12, 2 * std::numbers::pi)) * kDegrees, 180, 1e-9);
+  for (const auto& [first, second] : {std::pair{a11, a21}, std::pair{a12, a22}})
+    ExpectNear(engine.ToolDirection(first, second), HeadHeadLike(30, 90), 1e-12);
+  ExpectNear(v, HeadHeadLike(30, 90), 1e-12);
+  ExpectNear(w, HeadHeadLike(30, 90), 1e-12);
+}
+
+TEST_F(FiveAxisGeometryTest, CheckSingularCrossingFollowsTheRequirement) {
+  const struct {
+    double from, to;
+    int requirement, accepted;
+  } cases[] = {
+      {0.5, 3.5, +1, 0}, {0.5, 3.5, -1, 1}, {0.5, 3.5, 0, 1},  // across π
+      {0.5, 2.0, +1, 1}, {0.5, 2.0, -1, 0}, {0.5, 2.0, 0, 1},  // no singular value between
+      {0.0, 2.0, +1, 0}, {0.0, 2.0, -1, 1},                    // starting on one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << " requirement " << c.requirement);
+    EXPECT_EQ(engine.CheckSingularCrossing(c.from, c.to, &c.requirement), c.accepted);
+  }
+}
+
+TEST_F(FiveAxisGeometryTest, TheFirstAxisAtTheSingularityStandsSquareToTheDirection) {
+  mtkJointCoord c;
+  const auto firstAxisFor = [&](double current, double minimum, double maximum) {
+    c.Define(u"C", mtkJointRotary, current * kRadians, minimum * kRadians, maximum * kRadians, 0);
+    return engine.FirstAxisAtSingularity(V(0, qvtest::SinDegrees(30), qvtest::CosDegrees(30)), c) * kDegrees;  // tilted in the y-z plane
+  };
+  EXPECT_NEAR(firstAxisFor(10, -360, 360), 0, 1e-9);
+  EXPECT_NEAR(firstAxisFor(150, -360, 360), 180, 1e-9);
+  EXPECT_NEAR(std::fabs(firstAxisFor(-170, -360, 360)), 180, 1e-9);
+  EXPECT_NEAR(firstAxisFor(150, -90, 90), 0, 1e-9);  // the half-turn lies beyond the limits
+}
+
+TEST_F(FiveAxisGeometryTest, ParallelAxesOrASecondAxisAlongTheToolCannotBeRecorded) {
+  engine.Reset();
+  EXPECT_EQ(engine.Init(V(0, 0, 1), V(0, 0, 1), V(1, 0, 0)), 0);
+  EXPECT_EQ(engine.Init(V(0, 0, 1), V(1, 0, 0), V(1, 0, 0)), 0);
+  EXPECT_EQ(engine.Init(V(0, 0, 0), V(1, 0, 0), V(0, 0, 1)), 0);
+  EXPECT_EQ(engine.needsInit, 1);
+}
+
+TEST_F(FiveAxisGeometryTest, AStoredRecordingIsReusedOnlyAfterASuccessfulOne) {
+  // One matching vector keeps the stored recording.
+  EXPECT_EQ(engine.Init(V(0, 0, 1), V(0, 1, 0), V(1, 0, 0)), 1);
+  ExpectNear(engine.secondAxis, V(1, 0, 0), 1e-12);
+
+  // A failed recording leaves nothing to reuse: the next one with the same
+  // first axis is made afresh.
+  engine.Reset();
+  EXPECT_EQ(engine.Init(V(1, 0, 0), V(1, 0, 0), V(0, 0, 1)), 0);
+  EXPECT_EQ(engine.Init(V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)), 1);
+  ExpectNear(engine.secondAxis, V(0, 1, 0), 1e-12);
+  EXPECT_EQ(engine.hasSingular, 1);
+  ExpectNear(engine.singularDirection, V(1, 0, 0), 1e-12);
+  EXPECT_EQ(engine.needsInit, 0);
+}
+
+TEST(FiveAxisSolutionStatus, AValueBeyondItsLimitIsNeverAccepted) {
+  mtkJointCoord narrow, wide;
+  narrow.Define(u"C", mtkJointRotary, 0.0, -90 * kRadians, 90 * kRadians, 0);
+  wide.Define(u"A", mtkJointRotary, 0.0, -10 * kRadians, 355 * kRadians, 0);
+  const struct {
+    const char* why;
+    double first, second;  // degrees
+    bool rapid;
+    int status;
+  } cases[] = {
+      {"both within", 40, 20, true, mxsSolved},
+      {"second fits one turn away on a feed move", 40, -20, false, mxsSolvedUnlinearized},
+      {"second one turn away on a rapid move", 40, -20, true, mxsBeyondLimits},
+      {"first beyond, no turn helps; second one turn away", 150, -20, false, mxsBeyondLimits},
+      {"first beyond; second within", 150, 20, false, mxsBeyondLimits},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    double first = c.first * kRadians, second = c.second * kRadians;
+    EXPECT_EQ(mxsProc5axis::SolutionStatus(first, second, narrow, wide, c.rapid, false), c.status);
+  }
+}
+
+}  // namespace

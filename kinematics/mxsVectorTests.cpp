@@ -1,0 +1,53 @@
+#include "kinematics/mxsVectorTests.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kStrict = 1e-8;
+constexpr double kZero = 1e-12;
+
+}  // namespace
+
+bool mxsIsParallelStrict(const matVector3D& u, const matVector3D& v) { return u.Cross(v).IsZero(kStrict); }
+
+bool mxsIsSameDirectionStrict(const matVector3D& u, const matVector3D& v) {
+  return mxsIsParallelStrict(u, v) && u.Dot(v) >= 0.0;
+}
+
+bool mxsIsOppositeDirectionStrict(const matVector3D& u, const matVector3D& v) {
+  return mxsIsParallelStrict(u, v) && u.Dot(v) <= 0.0;
+}
+
+double mxsTripleProduct(const matVector3D& u, const matVector3D& v, const matVector3D& w) {
+  return u.Cross(v).Dot(w);
+}
+
+int mxsArcFraction(const matVector3D& a, const matVector3D& b, const matVector3D& p, double& t) {
+  const double whole = a.AngleTo(b);
+  const double first = a.AngleTo(p);
+  if (std::fabs(whole - first - p.AngleTo(b)) > kZero) return 0;
+  // An arc without length has no fraction to give.
+  if (whole < kZero) return 0;
+  t = first / whole;
+  return 1;
+}
+
+double mxsPlanarAngle(double x1, double y1, double x2, double y2) {
+  if ((std::fabs(x1) < kZero && std::fabs(y1) < kZero) || (std::fabs(x2) < kZero && std::fabs(y2) < kZero))
+    return 0.0;
+  double theta = std::atan2(y2, x2) - std::atan2(y1, x1);
+  if (theta <= -std::numbers::pi) theta += 2 * std::numbers::pi;
+  if (theta > std::numbers::pi) theta -= 2 * std::numbers::pi;
+  return theta;
+}
+
+matVector3D mxsHalfTurnOnto(const matVector3D& n, const matVector3D& z) {
+  if (mxsIsParallelStrict(n, z)) return n.Dot(z) <= 0.0 ? matVector3D(1, 0, 0) : matVector3D();
+  return (n + z) / 2.0;
+}
+
+bool mxsIsEqualVector(const matVector3D& u, const matVector3D& v) {
+  return std::fabs(u.x - v.x) < kZero && std::fabs(u.y - v.y) < kZero && std::fabs(u.z - v.z) < kZero;
+}
