@@ -1,33 +1,13 @@
 #include "engine/processing/optfile/corOptfileHeaderDate.h"
 
-#include <cstdlib>
-#include <ctime>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "compat/testing/locale_guard.h"
+#include "engine/processing/optfile/testing/UtcZone.h"
 
 namespace {
-
-// Local time is UTC while the test runs.
-class UtcZone {
- public:
-  UtcZone() {
-    if (const char* tz = std::getenv("TZ")) saved_ = tz;
-    setenv("TZ", "UTC0", 1);
-    tzset();
-  }
-  ~UtcZone() {
-    if (saved_) setenv("TZ", saved_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 struct DateCase {
   const char* name;
@@ -37,7 +17,7 @@ struct DateCase {
 
 class HeaderDates : public testing::TestWithParam<DateCase> {
  protected:
-  UtcZone utc;
+  qvtest::UtcZone utc;
 };
 
 TEST_P(HeaderDates, ReadAsCtimeText) { EXPECT_EQ(HeaderDateText(GetParam().milliseconds), GetParam().text); }
@@ -56,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(HeaderDatesInAnotherLocale, StayEnglish) {
-  UtcZone utc;
+  qvtest::UtcZone utc;
   qvtest::CommaLocale german;
   QV_REQUIRE_COMMA_LOCALE(german);
   EXPECT_EQ(HeaderDateText(u"315626635000"), u"Wed Jan  2 02:03:55 1980");
