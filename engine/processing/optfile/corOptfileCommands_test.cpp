@@ -1,9 +1,9 @@
 // The commands section: blocks, their settings, the four kinds of items,
 // links, structures and referenced commands.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/processing/blocks/corBlockItemBlockNum.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
@@ -18,8 +18,8 @@ using Words = std::vector<std::string>;
 // An option file with the base configuration and these commands (and
 // whatever else `more` holds: structures, tables).
 std::string CommandsFile(std::string_view commands, std::string_view more = {}) {
-  return qvtest::OptionFileText(qvtest::BaseConfiguration(),
-                                "  <qvl:commands>\n" + std::string(commands) + "  </qvl:commands>\n" + std::string(more));
+  return qvtest::OptionFileText(qvtest::BaseConfiguration(), "  <qvl:commands>\n" + std::string(commands) +
+                                                                 "  </qvl:commands>\n" + std::string(more));
 }
 
 // A command whose one block holds these items.
@@ -79,7 +79,8 @@ TEST_F(Commands, DisabledBlocksAreSkipped) {
 }
 
 TEST_F(Commands, StateSetsTheBlock) {
-  Read(CommandsFile(Command("PS", Text("a"), "state=\"disallowed\"") + Command("PE", Text("b"), "state=\"Disallowed\"") +
+  Read(CommandsFile(Command("PS", Text("a"), "state=\"disallowed\"") +
+                    Command("PE", Text("b"), "state=\"Disallowed\"") +
                     Command("TP", Text("c"), "state=\"inactive\" advResponse=\"f\"") +
                     "<qvl:command id=\"OS\" state=\"inactive\"/>\n"));
   EXPECT_EQ(Block(u"PS").Disallowed, 1);
@@ -134,9 +135,10 @@ TEST_F(Commands, ReferencedCommandIsReadFirst) {
 TEST_F(Commands, IdsAreComparedNotPutIntoExpressions) {
   // Ids that would break out of a quoted XPath literal select nothing else.
   const char16_t* injected = u"x' or @id='T1";
-  Read(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"x' or @id='T1\"/><qvl:cmd-item-struct id=\"s' or '1'='1\"/>") +
-                        Command("T1", Text("t1")),
-                    Structure("s", Text("structure"))));
+  Read(
+      CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"x' or @id='T1\"/><qvl:cmd-item-struct id=\"s' or '1'='1\"/>") +
+                       Command("T1", Text("t1")),
+                   Structure("s", Text("structure"))));
   ASSERT_EQ(Block(u"PS").GetItems().size(), 1u);
   EXPECT_EQ(ItemAt<corBlockItemNestedCmd>(u"PS", 0).GetBlock().get(), e.blocks.GetDefaultBlock().get());
   EXPECT_EQ(e.blocks.count(injected), 0u);
@@ -179,15 +181,14 @@ TEST_P(ParameterFlags, TakeTheAttributeOrTheirDefault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParameterFlags,
-    testing::Values(FlagCase{"Absent", "", {-1, -1, 0, 0}, 0},
-                    FlagCase{"Given", R"(dependency="2" outputToTape="3" outputNext="1" global="1" longBlock="1")",
-                             {2, 3, 1, 1}, 1},
-                    FlagCase{"Zero", R"(dependency="0" outputToTape="0")", {0, 0, 0, 0}, 0},
-                    FlagCase{"Negative", R"(dependency="-2" outputToTape="-1" outputNext="-1" longBlock="-1")",
-                             {-1, -1, 0, 0}, 0},
-                    FlagCase{"NotANumber", R"(dependency="x" outputToTape="abc" global="yes" longBlock="on")",
-                             {-1, -1, 0, 0}, 0},
-                    FlagCase{"LeadingNumber", R"(outputToTape=" 2nd")", {-1, 2, 0, 0}, 0}),
+    testing::Values(
+        FlagCase{"Absent", "", {-1, -1, 0, 0}, 0},
+        FlagCase{
+            "Given", R"(dependency="2" outputToTape="3" outputNext="1" global="1" longBlock="1")", {2, 3, 1, 1}, 1},
+        FlagCase{"Zero", R"(dependency="0" outputToTape="0")", {0, 0, 0, 0}, 0},
+        FlagCase{"Negative", R"(dependency="-2" outputToTape="-1" outputNext="-1" longBlock="-1")", {-1, -1, 0, 0}, 0},
+        FlagCase{"NotANumber", R"(dependency="x" outputToTape="abc" global="yes" longBlock="on")", {-1, -1, 0, 0}, 0},
+        FlagCase{"LeadingNumber", R"(outputToTape=" 2nd")", {-1, 2, 0, 0}, 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Commands, TextItemsTakeTheirDependencyAndLinks) {
@@ -238,15 +239,20 @@ TEST_F(Commands, ParameterItemsTakeRegisterNewValueAndLinks) {
 }
 
 TEST_F(Commands, ParameterItemsWriteThroughTheirRegistersFormat) {
-  Read(qvtest::OptionFileText(qvtest::BaseConfiguration(), R"(
+  Read(qvtest::OptionFileText(
+      qvtest::BaseConfiguration(),
+      R"(
   <qvl:parameters>
     <qvl:format mDecPlaces="0"/>
     <qvl:format outputToTape="1" trailZeros="1" decZero="1" intZero="1" decSep="1" mDecPlaces="2" mScale="1">
       <qvl:user-param id="P1" type="r" prefix="P"/>
     </qvl:format>
   </qvl:parameters>
-  <qvl:commands>)" + Command("U1", R"(<qvl:cmd-item-param id="P1"><qvl:item-value type="1">12.5</qvl:item-value></qvl:cmd-item-param>)") +
-                              "</qvl:commands>\n"));
+  <qvl:commands>)" +
+          Command(
+              "U1",
+              R"(<qvl:cmd-item-param id="P1"><qvl:item-value type="1">12.5</qvl:item-value></qvl:cmd-item-param>)") +
+          "</qvl:commands>\n"));
   utlBstring out;
   e.blocks.RunBlock(u"U1", out, 0, 0);
   EXPECT_NE(out.find(u"P12.50"), std::u16string::npos) << qvtext::Utf16ToUtf8(out);
@@ -261,22 +267,24 @@ struct AccessCase {
 class CommandAccess : public Commands, public testing::WithParamInterface<AccessCase> {};
 
 TEST_P(CommandAccess, FollowsTheItems) {
-  Read(CommandsFile(Command("PS", GetParam().items),
-                    R"(<qvl:tables><qvl:table id="tools" name="Tools" type="Tool Table"><qvl:columns><qvl:heading/></qvl:columns></qvl:table></qvl:tables>)"));
+  Read(CommandsFile(
+      Command("PS", GetParam().items),
+      R"(<qvl:tables><qvl:table id="tools" name="Tools" type="Tool Table"><qvl:columns><qvl:heading/></qvl:columns></qvl:table></qvl:tables>)"));
   EXPECT_EQ(e.access, GetParam().access);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandAccess,
-                         testing::Values(AccessCase{"Plain", R"(<qvl:cmd-item-param id="X"/>)", corOptfileReader::kNone},
-                                         AccessCase{"SG", R"(<qvl:cmd-item-param id="SG"/>)", corOptfileReader::kSimplified},
-                                         AccessCase{"PN", R"(<qvl:cmd-item-param id="PN"/>)", corOptfileReader::kSimplified},
-                                         AccessCase{"Table", R"(<qvl:cmd-item-table id="tools"/>)",
-                                                    corOptfileReader::kSimplified}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandAccess,
+    testing::Values(AccessCase{"Plain", R"(<qvl:cmd-item-param id="X"/>)", corOptfileReader::kNone},
+                    AccessCase{"SG", R"(<qvl:cmd-item-param id="SG"/>)", corOptfileReader::kSimplified},
+                    AccessCase{"PN", R"(<qvl:cmd-item-param id="PN"/>)", corOptfileReader::kSimplified},
+                    AccessCase{"Table", R"(<qvl:cmd-item-table id="tools"/>)", corOptfileReader::kSimplified}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(Commands, TableItemsFindTheirTable) {
-  Read(CommandsFile(Command("PS", R"(<qvl:cmd-item-table id="tools" outputBlockNumber="1" tableItemType="2"/>)"),
-                    R"(<qvl:tables><qvl:table id="tools" name="Tools" type="Tool Table"><qvl:columns><qvl:heading/></qvl:columns></qvl:table></qvl:tables>)"));
+  Read(CommandsFile(
+      Command("PS", R"(<qvl:cmd-item-table id="tools" outputBlockNumber="1" tableItemType="2"/>)"),
+      R"(<qvl:tables><qvl:table id="tools" name="Tools" type="Tool Table"><qvl:columns><qvl:heading/></qvl:columns></qvl:table></qvl:tables>)"));
   const auto& item = ItemAt<corBlockItemTable>(u"PS", 0);
   EXPECT_EQ(item.GetTable().get(), e.tables.at(u"tools").get());
   EXPECT_EQ(item.GetOutputBlockNumber(), 1);

@@ -1,8 +1,8 @@
 // The example option file's commands, tables, header and script.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/foundation/tables/corColumn.h"
 #include "engine/processing/blocks/corBlockItemBlockNum.h"
@@ -39,8 +39,8 @@ TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
   EXPECT_EQ(Items(u"LT"), toolChange);
   EXPECT_EQ(Items(u"LF"), toolChange);
   EXPECT_EQ(Items(u"CM"), (Words{"number:N", "param:MM", "param:X", "param:Y", "param:I", "param:J", "param:F"}));
-  EXPECT_EQ(Items(u"CD"), (Words{"number:N", "text:G83", "param:X", "param:Y", "param:DT", "param:CP", "param:CF",
-                                 "param:PD"}));
+  EXPECT_EQ(Items(u"CD"),
+            (Words{"number:N", "text:G83", "param:X", "param:Y", "param:DT", "param:CP", "param:CF", "param:PD"}));
   EXPECT_EQ(Items(u"PE"), (Words{"number:N", "text:M5 M9", "number:N", "text:G91 G28 Z0", "number:N", "text:M30"}));
   EXPECT_EQ(Items(u"PC"), (Words{"number:N"}));
 

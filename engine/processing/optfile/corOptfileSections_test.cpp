@@ -1,9 +1,9 @@
 // The tables, header and script sections read through the reader, and the
 // XML access that a file's script needs.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/foundation/tables/corColumn.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
@@ -96,7 +96,6 @@ TEST(OptfileTables, TableWithoutChildElementsIsRefused) {
 
 // --- Header
 
-
 TEST(OptfileHeader, TextsAndDatesGoToTheirRegisters) {
   qvtest::UtcZone utc;
   qvtest::OptfileEngine e;
@@ -107,11 +106,16 @@ TEST(OptfileHeader, TextsAndDatesGoToTheirRegisters) {
     <qvl:version value="2.1"/>
   </qvl:header>
 )"))) << e.LastError();
-  const std::vector<std::pair<const char16_t*, std::u16string>> expected = {
-      {u"MN", u"VMC"},         {u"VA", u" model "},     {u"CN", u"ISO"},
-      {u"CS", u"G"},           {u"AU", u"me"},          {u"CM", u"you"},
-      {u"VB", u"note & more"}, {u"FV", u"2.1"},         {u"CR", u"Wed Jan  2 02:03:55 1980"},
-      {u"LM", u"Fri Jan  1 00:00:00 2100"}};
+  const std::vector<std::pair<const char16_t*, std::u16string>> expected = {{u"MN", u"VMC"},
+                                                                            {u"VA", u" model "},
+                                                                            {u"CN", u"ISO"},
+                                                                            {u"CS", u"G"},
+                                                                            {u"AU", u"me"},
+                                                                            {u"CM", u"you"},
+                                                                            {u"VB", u"note & more"},
+                                                                            {u"FV", u"2.1"},
+                                                                            {u"CR", u"Wed Jan  2 02:03:55 1980"},
+                                                                            {u"LM", u"Fri Jan  1 00:00:00 2100"}};
   for (const auto& [id, text] : expected) EXPECT_EQ(e.Register(id).GetString(0), text) << qvtext::Utf16ToUtf8(id);
 }
 
@@ -125,8 +129,8 @@ TEST(OptfileHeader, AbsentAttributesGiveEmptyTextsAndSecondZero) {
 }
 
 TEST(OptfileHeader, MissingElementsAreRefused) {
-  for (const char* header : {"<qvl:header><qvl:version/></qvl:header>", "<qvl:header><qvl:history mtool=\"M\"/></qvl:header>",
-                             "<qvl:header/>"}) {
+  for (const char* header : {"<qvl:header><qvl:version/></qvl:header>",
+                             "<qvl:header><qvl:history mtool=\"M\"/></qvl:header>", "<qvl:header/>"}) {
     qvtest::OptfileEngine e;
     const auto report = e.ReadFailing(File(header), corOptfileMessage::kElementMissing);
     EXPECT_EQ(report.flagOrKind, 1) << header;
@@ -207,20 +211,21 @@ TEST_P(OptfileAccess, FollowsWhatTheScriptUses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptfileAccess,
-    testing::Values(
-        FileAccessCase{"SlashesInADoubleQuotedString", "JScript", "s = \"a//b\"; t = core.xml.text;",
-                       corOptfileReader::kSimplified},
-        FileAccessCase{"SlashesInASingleQuotedString", "JScript", "s = 'a//b'; n = core.node;", corOptfileReader::kNone},
-        FileAccessCase{"XmlInCapitals", "JScript", "var XML = 1;", corOptfileReader::kNone},
-        FileAccessCase{"XmlDoc", "JScript", "var xmlDoc = core.load();", corOptfileReader::kNone},
-        FileAccessCase{"Myxml", "JScript", "myxml = 1;", corOptfileReader::kNone},
-        FileAccessCase{"XmlMethodCall", "JScript", "var l = core.xml.selectNodes(\"/PROGRAM/LT\");",
-                       corOptfileReader::kSimplified},
-        FileAccessCase{"NodeInAString", "JScript", "s = \"node\";", corOptfileReader::kNone},
-        FileAccessCase{"NodeVariable", "JScript", "var node = 1;", corOptfileReader::kFull},
-        FileAccessCase{"CommentedUse", "JScript", "// core.node\n/* core.xml */", corOptfileReader::kNone},
-        FileAccessCase{"VBScriptBraceComment", "VBScript", "{ node\n xml }\nx = 1", corOptfileReader::kNone},
-        FileAccessCase{"VBScriptUse", "VBScript", "Set n = core.node", corOptfileReader::kFull}),
+    testing::Values(FileAccessCase{"SlashesInADoubleQuotedString", "JScript", "s = \"a//b\"; t = core.xml.text;",
+                                   corOptfileReader::kSimplified},
+                    FileAccessCase{"SlashesInASingleQuotedString", "JScript", "s = 'a//b'; n = core.node;",
+                                   corOptfileReader::kNone},
+                    FileAccessCase{"XmlInCapitals", "JScript", "var XML = 1;", corOptfileReader::kNone},
+                    FileAccessCase{"XmlDoc", "JScript", "var xmlDoc = core.load();", corOptfileReader::kNone},
+                    FileAccessCase{"Myxml", "JScript", "myxml = 1;", corOptfileReader::kNone},
+                    FileAccessCase{"XmlMethodCall", "JScript", "var l = core.xml.selectNodes(\"/PROGRAM/LT\");",
+                                   corOptfileReader::kSimplified},
+                    FileAccessCase{"NodeInAString", "JScript", "s = \"node\";", corOptfileReader::kNone},
+                    FileAccessCase{"NodeVariable", "JScript", "var node = 1;", corOptfileReader::kFull},
+                    FileAccessCase{"CommentedUse", "JScript", "// core.node\n/* core.xml */", corOptfileReader::kNone},
+                    FileAccessCase{"VBScriptBraceComment", "VBScript", "{ node\n xml }\nx = 1",
+                                   corOptfileReader::kNone},
+                    FileAccessCase{"VBScriptUse", "VBScript", "Set n = core.node", corOptfileReader::kFull}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

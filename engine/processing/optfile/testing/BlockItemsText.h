@@ -20,8 +20,8 @@ inline std::vector<std::string> BlockItemsText(const corBlockBase& block) {
     if (auto* text = dynamic_cast<corBlockItemText*>(item.get())) {
       word = u"text:" + text->GetText();
     } else if (auto* param = dynamic_cast<corBlockItemParam*>(item.get())) {
-      const bool isNumber = item->GetKind() == corBlockItemBase::kBlockNum ||
-                            item->GetKind() == corBlockItemBase::kLongBlockNum;
+      const bool isNumber =
+          item->GetKind() == corBlockItemBase::kBlockNum || item->GetKind() == corBlockItemBase::kLongBlockNum;
       word = (isNumber ? u"number:" : u"param:") + param->GetRegister()->GetId();
     } else if (auto* nested = dynamic_cast<corBlockItemNestedCmd*>(item.get())) {
       word = u"nested:" + nested->GetBlock()->Id;

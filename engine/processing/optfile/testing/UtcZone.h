@@ -15,8 +15,11 @@ class UtcZone {
     tzset();
   }
   ~UtcZone() {
-    if (saved_) setenv("TZ", saved_->c_str(), 1);
-    else unsetenv("TZ");
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
     tzset();
   }
   UtcZone(const UtcZone&) = delete;
