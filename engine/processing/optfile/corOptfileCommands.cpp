@@ -59,11 +59,15 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
     if (!disabled.empty() && disabled != u"false") continue;
     for (const qvxml::Node& item : group.SelectNodes(kItemKinds)) {
       const qvcom::Bstr kind = item.Name();
-      if (kind.Str() == u"qvl:cmd-item-text") ReadTextItem(item, block);
-      else if (kind.Str() == u"qvl:cmd-item-param") ReadParamItem(item, block);
-      else if (kind.Str() == u"qvl:cmd-item-cmd") ReadCommandItem(item, block);
-      else if (kind.Str() == u"qvl:cmd-item-table") ReadTableItem(item, block);
-      else if (kind.Str() == u"qvl:cmd-item-struct") {
+      if (kind.Str() == u"qvl:cmd-item-text") {
+        ReadTextItem(item, block);
+      } else if (kind.Str() == u"qvl:cmd-item-param") {
+        ReadParamItem(item, block);
+      } else if (kind.Str() == u"qvl:cmd-item-cmd") {
+        ReadCommandItem(item, block);
+      } else if (kind.Str() == u"qvl:cmd-item-table") {
+        ReadTableItem(item, block);
+      } else if (kind.Str() == u"qvl:cmd-item-struct") {
         // The structure's items go into this block, in the item's place.
         const utlBstring id = Attribute(item, u"id");
         if (!ExpandingStructures.insert(id).second) Fail(37, u"Cyclic nested structure");

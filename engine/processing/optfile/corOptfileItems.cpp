@@ -39,7 +39,8 @@ void corOptfileReader::ReadTextItem(const qvxml::Node& item, corBlockBase& block
   const corBlockItemFlags flags(IntegerAttribute(item, u"dependency"), -1, 0, 0);
   corBlockItemLinksCollection links;
   if (const qvxml::Node itemLinks = item.SelectSingleNode(u"qvl:item-links")) ReadItemLinks(itemLinks, links);
-  block.AddItem(utlSmartPtr<corBlockItemBase>(new corBlockItemText(Target.Output, Target.Shared, links, flags, Text(text))));
+  block.AddItem(
+      utlSmartPtr<corBlockItemBase>(new corBlockItemText(Target.Output, Target.Shared, links, flags, Text(text))));
 }
 
 void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& block) {
@@ -55,8 +56,10 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
   corBlockItemNewVal newValue(Target.Output, 0, {}, {});
   if (const qvxml::Node value = item.SelectSingleNode(u"qvl:item-value")) {
     newValue.Type = IntegerAttribute(value, u"type");
-    if (newValue.Type == 1 || newValue.Type == 3) newValue.Value = Text(value);
-    else if (newValue.Type == 2 || newValue.Type == 4) newValue.SourceRegister = Target.Registers->GetRegister(Text(value));
+    if (newValue.Type == 1 || newValue.Type == 3)
+      newValue.Value = Text(value);
+    else if (newValue.Type == 2 || newValue.Type == 4)
+      newValue.SourceRegister = Target.Registers->GetRegister(Text(value));
   }
 
   corBlockItemLinksCollection links;
@@ -65,8 +68,8 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
   const utlSafePointer<corRegBase> reg = Target.Registers->GetOrCreateRegister(id, corRegisterMap::kPlain);
   corWordFormat* format = &Target.Formats->GetFormat(reg->GetFormatIndex());
   if (isBlockNumber) {
-    block.AddItem(utlSmartPtr<corBlockItemBase>(new corBlockItemBlockNum(Target.Output, Target.Shared, links, flags,
-                                                                         reg, format, newValue, longBlock)));
+    block.AddItem(utlSmartPtr<corBlockItemBase>(
+        new corBlockItemBlockNum(Target.Output, Target.Shared, links, flags, reg, format, newValue, longBlock)));
   } else {
     block.AddItem(utlSmartPtr<corBlockItemBase>(
         new corBlockItemParam(Target.Output, Target.Shared, links, flags, reg, format, newValue)));

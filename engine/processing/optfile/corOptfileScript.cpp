@@ -10,9 +10,7 @@ constexpr auto npos = std::u16string_view::npos;
   throw 0;
 }
 
-[[noreturn]] void FailSyntax(corInfoOutput& output) {
-  Fail(output, 58, u"Syntax error in the advanced script");
-}
+[[noreturn]] void FailSyntax(corInfoOutput& output) { Fail(output, 58, u"Syntax error in the advanced script"); }
 
 void StripLineComments(utlBstring& text, std::u16string_view marker) {
   const std::u16string_view source(text);

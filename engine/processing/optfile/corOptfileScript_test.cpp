@@ -61,15 +61,14 @@ TEST_P(ScriptNameMarkers, LeaveTheNameAlone) {
   EXPECT_TRUE(output.errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScriptNameMarkers,
-    testing::Values(MarkerCase{"Command", u"core.Run(\"%br(LM)%\");", u"core.Run(\"LM\");"},
-                    MarkerCase{"Register", u"v = %pr(X)% + %pr(Y)%;", u"v = X + Y;"},
-                    MarkerCase{"Both", u"%br(PS)% %pr(TN)%", u"PS TN"},
-                    MarkerCase{"NestedUnwrapsFromTheStart", u"%br(%br(X)%)%", u"X"},
-                    MarkerCase{"MarkerJoinedByAnUnwrap", u"%b%br(r()%X)%", u"X"},
-                    MarkerCase{"NoMarkers", u"plain text )% here", u"plain text )% here"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptNameMarkers,
+                         testing::Values(MarkerCase{"Command", u"core.Run(\"%br(LM)%\");", u"core.Run(\"LM\");"},
+                                         MarkerCase{"Register", u"v = %pr(X)% + %pr(Y)%;", u"v = X + Y;"},
+                                         MarkerCase{"Both", u"%br(PS)% %pr(TN)%", u"PS TN"},
+                                         MarkerCase{"NestedUnwrapsFromTheStart", u"%br(%br(X)%)%", u"X"},
+                                         MarkerCase{"MarkerJoinedByAnUnwrap", u"%b%br(r()%X)%", u"X"},
+                                         MarkerCase{"NoMarkers", u"plain text )% here", u"plain text )% here"}),
+                         [](const auto& info) { return info.param.name; });
 
 struct FailureCase {
   const char* name;
@@ -102,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptMarkerErrors,
                                          FailureCase{"UnrecognisedCommandWithoutEnd", u"x %b(XX", 58, u""},
                                          FailureCase{"UnrecognisedRegister", u"%br(LM)% %p(QQ)%", 11, u"QQ"},
                                          FailureCase{"UnrecognisedRegisterWithoutEnd", u"%p(QQ", 58, u""},
-                                         FailureCase{"CommandCheckedBeforeRegister", u"%p(QQ)% %b(XX)%", 10,
-                                                     u"XX"}),
+                                         FailureCase{"CommandCheckedBeforeRegister", u"%p(QQ)% %b(XX)%", 10, u"XX"}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -44,7 +44,8 @@ void corOptfileReader::ReadTable(const qvxml::Node& table) {
   definition.layout.verticalSeparator = Attribute(table, u"verticalSeparator");
   definition.layout.totalString = Attribute(table, u"totalString");
 
-  const utlSmartPtr<corTableBase> created = Target.Tables->CreateTable(id, definition, Target.Registers, Target.Formats);
+  const utlSmartPtr<corTableBase> created =
+      Target.Tables->CreateTable(id, definition, Target.Registers, Target.Formats);
   if (!created) return;  // a type that no table class has
 
   const qvxml::Node columns = LastElementChild(table);

@@ -36,12 +36,16 @@ INSTANTIATE_TEST_SUITE_P(
         AccessCase{"NodeInDoubleQuotes", u"JScript", u"s = \"node\";", corOptfileReader::kNone},
         AccessCase{"NodeInSingleQuotes", u"JScript", u"s = 'the node';", corOptfileReader::kNone},
         AccessCase{"WordBetweenTwoStrings", u"JScript", u"s = 'a' + xml + \"b\";", corOptfileReader::kSimplified},
-        AccessCase{"XmlAfterSlashesInAString", u"JScript", u"s = \"a//b\"; x = core.xml;", corOptfileReader::kSimplified},
+        AccessCase{"XmlAfterSlashesInAString", u"JScript", u"s = \"a//b\"; x = core.xml;",
+                   corOptfileReader::kSimplified},
         AccessCase{"LineCommentLeftInAString", u"JScript", u"s = \"//\" // core.node", corOptfileReader::kNone},
-        AccessCase{"BlockCommentOverLines", u"JScript", u"a(); /* core.node\ncore.node\n*/ b();", corOptfileReader::kNone},
+        AccessCase{"BlockCommentOverLines", u"JScript", u"a(); /* core.node\ncore.node\n*/ b();",
+                   corOptfileReader::kNone},
         AccessCase{"CodeAfterABlockCommentEnds", u"JScript", u"/* c\nc */ x = core.node;", corOptfileReader::kFull},
-        AccessCase{"CodeBeforeABlockCommentOpens", u"JScript", u"x = xml; /* node\n node */", corOptfileReader::kSimplified},
-        AccessCase{"CommentClosesAndReopensOnALine", u"JScript", u"/* a\n*/ xml /* b\nnode\n*/", corOptfileReader::kSimplified},
+        AccessCase{"CodeBeforeABlockCommentOpens", u"JScript", u"x = xml; /* node\n node */",
+                   corOptfileReader::kSimplified},
+        AccessCase{"CommentClosesAndReopensOnALine", u"JScript", u"/* a\n*/ xml /* b\nnode\n*/",
+                   corOptfileReader::kSimplified},
         AccessCase{"BlockCommentWithinALine", u"JScript", u"a /* node */ b", corOptfileReader::kNone},
         AccessCase{"VBScriptApostrophe", u"VBScript", u"x = 1 ' core.node", corOptfileReader::kNone},
         AccessCase{"VBScriptBraces", u"VBScript", u"{\nnode\n}\nx = xml", corOptfileReader::kSimplified},
@@ -51,14 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(XmlAccessDetection, StartsFromTheLevelTheCommandsLeft) {
   const auto markers = corScriptCommentMarkers::Of(u"JScript");
   EXPECT_EQ(DetectScriptXmlAccess(u"a();", markers, corOptfileReader::kSimplified), corOptfileReader::kSimplified);
-  EXPECT_EQ(DetectScriptXmlAccess(u"x = core.xml;", markers, corOptfileReader::kSimplified), corOptfileReader::kSimplified);
+  EXPECT_EQ(DetectScriptXmlAccess(u"x = core.xml;", markers, corOptfileReader::kSimplified),
+            corOptfileReader::kSimplified);
   EXPECT_EQ(DetectScriptXmlAccess(u"x = core.node;", markers, corOptfileReader::kSimplified), corOptfileReader::kFull);
   EXPECT_EQ(DetectScriptXmlAccess(u"a();", markers, corOptfileReader::kFull), corOptfileReader::kFull);
 }
 
 TEST(XmlAccessDetection, CopesWithAVeryLongQuotedLiteral) {
   std::u16string script = u"s = '" + std::u16string(1000000, u'x') + u"'; n = core.node;";
-  EXPECT_EQ(DetectScriptXmlAccess(script, corScriptCommentMarkers::Of(u"JScript"), corOptfileReader::kNone), corOptfileReader::kFull);
+  EXPECT_EQ(DetectScriptXmlAccess(script, corScriptCommentMarkers::Of(u"JScript"), corOptfileReader::kNone),
+            corOptfileReader::kFull);
 }
 
 TEST(StandaloneWord, NeedsNonWordNeighbours) {
