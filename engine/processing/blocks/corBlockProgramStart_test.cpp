@@ -70,7 +70,7 @@ TEST(corBlockProgramStart, RefusesALinearToleranceTooSmallToLinearise) {
   e.shared.MultiaxisToleranceSource = 1;
   e.tolerances().linear = 0.0;
   EXPECT_THROW(e.Command(u"PS"), int);
-  EXPECT_EQ(e.output.errors.back().number, 32);
+  EXPECT_EQ(e.LastErrorNumber(), 32);
   EXPECT_EQ(e.shared.StartPending, 0);
 }
 
@@ -104,7 +104,7 @@ TEST(corBlockProgramStart, ReportsAFailingTransformerCallWithItsMessage) {
     StartEngine e;
     e.transformer->InjectFailure(c.method, qvtest::IdentityTrsLink::ErrorCode(210), u"No machine");
     EXPECT_THROW(e.Command(u"PS"), int);
-    EXPECT_EQ(e.output.errors.back().number, 210) << c.method;
+    EXPECT_EQ(e.LastErrorNumber(), 210) << c.method;
     EXPECT_EQ(e.output.GetStoredCode() < 0, c.errorFlag) << c.method;
     EXPECT_EQ(e.output.LastMsgText(), u"No machine") << c.method;
   }
@@ -114,7 +114,7 @@ TEST(corBlockProgramStart, WithoutATransformerReportsError68) {
   StartEngine e;
   e.registers.Transformer = nullptr;
   EXPECT_THROW(e.Command(u"PS"), int);
-  EXPECT_EQ(e.output.errors.back().number, 68);
+  EXPECT_EQ(e.LastErrorNumber(), 68);
 }
 
 TEST(corBlockProgramStart, NamesTheUserFromTheSettingsOrTheSystem) {
