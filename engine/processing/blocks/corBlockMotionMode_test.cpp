@@ -50,7 +50,7 @@ TEST(corBlockMotionMode, RapidMotionNeedsFeedRateLimits) {
   SetRapidFeed(e, 1234.6);
   e.Register(u"MM")->SetString(u"RAP");
   EXPECT_THROW(e.Command(u"MM"), int);
-  EXPECT_EQ(e.output.errors.back().number, 26);
+  EXPECT_EQ(e.LastErrorNumber(), 26);
 }
 
 TEST(corBlockPermComment, AppendsTheCommentToTheBlocksLine) {

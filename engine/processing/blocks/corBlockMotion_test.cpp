@@ -125,7 +125,7 @@ TEST(corBlockMotion, ContinuousMultiaxisMoveInALocalWorkplaneEndsTheRun) {
   e.Label(u"MW", u"ON");
   e.Target(1, 2);
   EXPECT_THROW(e.Command(u"LM"), int);
-  EXPECT_EQ(e.output.errors.back().number, 54);
+  EXPECT_EQ(e.LastErrorNumber(), 54);
 }
 
 TEST(corBlockMotion, MoveWithoutPositionsWritesNothing) {
@@ -149,7 +149,7 @@ TEST(corBlockMotion, TransformerThatFindsNoSolutionEndsTheMove) {
   e.transformer->SetUnreachable(true);
   e.Target(1, 2);
   EXPECT_THROW(e.Command(u"LM"), int);
-  EXPECT_EQ(e.output.errors.back().number, 50);
+  EXPECT_EQ(e.LastErrorNumber(), 50);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "compat/testing/temp_folder.h"
 #include "engine/processing/blocks/corProcessUserName.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
-#include "engine/processing/preload/corPreloadInfoList.h"
+#include "engine/processing/blocks/testing/ToolpathPreload.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(corBlockProgramStart, RefusesALinearToleranceTooSmallToLinearise) {
   e.shared.MultiaxisToleranceSource = 1;
   e.tolerances().linear = 0.0;
   EXPECT_THROW(e.Command(u"PS"), int);
-  EXPECT_EQ(e.output.errors.back().number, 32);
+  EXPECT_EQ(e.LastErrorNumber(), 32);
   EXPECT_EQ(e.shared.StartPending, 0);
 }
 
@@ -85,13 +85,8 @@ TEST(corBlockProgramStart, PointsTheToolOfAThreeAxisProgramAlongZ) {
 
 TEST(corBlockProgramStart, TakesTheFirstToolFromThePreload) {
   StartEngine e;
-  corPreloadInfoList toolpaths;
-  for (double tool : {7.0, 3.0}) {
-    corPreloadInfo record;
-    record.AddValue(u"TN", qvcom::Variant(tool));
-    toolpaths.Add(record);
-  }
-  e.shared.ToolpathList = &toolpaths;
+  qvtest::ToolpathPreload preload({7, 3});
+  e.shared.ToolpathList = &preload.toolpaths;
   e.Command(u"PS");
   EXPECT_EQ(Value(e, u"PN"), 7.0);
 }
@@ -109,7 +104,7 @@ TEST(corBlockProgramStart, ReportsAFailingTransformerCallWithItsMessage) {
     StartEngine e;
     e.transformer->InjectFailure(c.method, qvtest::IdentityTrsLink::ErrorCode(210), u"No machine");
     EXPECT_THROW(e.Command(u"PS"), int);
-    EXPECT_EQ(e.output.errors.back().number, 210) << c.method;
+    EXPECT_EQ(e.LastErrorNumber(), 210) << c.method;
     EXPECT_EQ(e.output.GetStoredCode() < 0, c.errorFlag) << c.method;
     EXPECT_EQ(e.output.LastMsgText(), u"No machine") << c.method;
   }
@@ -119,7 +114,7 @@ TEST(corBlockProgramStart, WithoutATransformerReportsError68) {
   StartEngine e;
   e.registers.Transformer = nullptr;
   EXPECT_THROW(e.Command(u"PS"), int);
-  EXPECT_EQ(e.output.errors.back().number, 68);
+  EXPECT_EQ(e.LastErrorNumber(), 68);
 }
 
 TEST(corBlockProgramStart, NamesTheUserFromTheSettingsOrTheSystem) {
@@ -132,7 +127,9 @@ TEST(corBlockProgramStart, NamesTheUserFromTheSettingsOrTheSystem) {
     auto store = qvsettings::SettingsStore::User();
     const std::u16string key = u"Software\\Orvanta\\Quorvel";
     ASSERT_EQ(store.WriteString(key, u"UserName", u"Operator 7"), qvcom::S_OK);
-    if (c.isCustom) ASSERT_EQ(store.WriteString(key, u"IsCustomUserName", c.isCustom), qvcom::S_OK);
+    if (c.isCustom) {
+      ASSERT_EQ(store.WriteString(key, u"IsCustomUserName", c.isCustom), qvcom::S_OK);
+    }
     StartEngine e;
     e.Command(u"PS");
     EXPECT_EQ(e.Register(u"UC")->GetString(0), c.expected ? utlBstring(c.expected) : corProcessUserName());

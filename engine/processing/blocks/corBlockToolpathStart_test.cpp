@@ -5,19 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/processing/blocks/testing/BlockEngine.h"
-#include "engine/processing/preload/corPreloadInfoList.h"
+#include "engine/processing/blocks/testing/ToolpathPreload.h"
 
 namespace {
 
 using qvtest::BlockEngine;
-
-void AddToolpaths(corPreloadInfoList& list, std::initializer_list<double> tools) {
-  for (double tool : tools) {
-    corPreloadInfo record;
-    record.AddValue(u"TN", qvcom::Variant(tool));
-    list.Add(record);
-  }
-}
 
 TEST(corBlockToolpathStart, LooksAheadToTheNextOtherTool) {
   const struct {
@@ -30,9 +22,8 @@ TEST(corBlockToolpathStart, LooksAheadToTheNextOtherTool) {
   };
   for (const auto& c : cases) {
     BlockEngine e;
-    corPreloadInfoList toolpaths;
-    AddToolpaths(toolpaths, c.tools);
-    e.shared.ToolpathList = &toolpaths;
+    qvtest::ToolpathPreload preload(c.tools);
+    e.shared.ToolpathList = &preload.toolpaths;
     std::vector<double> next;
     for (std::size_t i = 0; i < c.next.size(); ++i) {
       e.Command(u"TP");

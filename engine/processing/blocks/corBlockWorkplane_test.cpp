@@ -92,7 +92,7 @@ TEST(corBlockWorkplane, WithoutATransformerReportsError68) {
   WorkplaneEngine e;
   e.registers.Transformer = nullptr;
   EXPECT_THROW(e.Command(u"OW"), int);
-  EXPECT_EQ(e.output.errors.back().number, 68);
+  EXPECT_EQ(e.LastErrorNumber(), 68);
 }
 
 TEST(corBlockWorkplane, OnAndOffSwitchTheLocalWorkplane) {

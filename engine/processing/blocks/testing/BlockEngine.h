@@ -155,6 +155,12 @@ class BlockEngine {
     return out;
   }
 
+  // The number of the error stored last, whether filed with the error flag or without.
+  int LastErrorNumber() const {
+    const int code = output.GetStoredCode();
+    return (code < 0 ? -code : code) & 0x3FF;
+  }
+
   // A command as the processors run it: its block's hook once its
   // parameters are stored, then its text.
   utlBstring Command(const char16_t* code, int wrapHtml = 0) {
