@@ -3,6 +3,7 @@
 // the cycle's own and close it again at the cycle end.
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,8 @@ struct FeedCase {
   double cycleFeed, maximum;
   bool fails;
 };
+
+void PrintTo(const FeedCase& c, std::ostream* os) { *os << c.name; }
 
 class CycleFeed : public testing::TestWithParam<FeedCase> {};
 
@@ -74,6 +77,8 @@ struct PitchCase {
   double pitch, cycleFeed, speed, expected;
 };
 
+void PrintTo(const PitchCase& c, std::ostream* os) { *os << c.name; }
+
 class CyclePitch : public testing::TestWithParam<PitchCase> {};
 
 TEST_P(CyclePitch, ComesFromFeedAndSpeedWhenNotGiven) {
@@ -104,6 +109,8 @@ struct HeightCase {
   int originValue, negativeValue;
   double expected;
 };
+
+void PrintTo(const HeightCase& c, std::ostream* os) { *os << c.name; }
 
 class CycleHeights : public testing::TestWithParam<HeightCase> {};
 
@@ -176,6 +183,8 @@ struct RuleCase {
   const char16_t* redirect;  // null: the error below
   int error;
 };
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 class CycleRules : public testing::TestWithParam<RuleCase> {};
 
