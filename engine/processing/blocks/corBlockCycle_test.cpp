@@ -18,8 +18,6 @@ namespace {
 
 using qvtest::MachineBlockEngine;
 
-int ErrorNumber(MachineBlockEngine& e) { return e.output.GetStoredCode() & 0x3FF; }
-
 TEST(corBlockCycle, EveryCycleCodeAndTheOtherCodesHaveTheirClass) {
   MachineBlockEngine e;
   for (const char16_t* code : {u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG", u"BA", u"BB", u"BC", u"BD",
@@ -51,7 +49,7 @@ TEST_P(CycleFeed, IsCheckedAgainstTheMaximumCuttingFeed) {
     return;
   }
   EXPECT_THROW(e.Run(u"CD"), int);
-  EXPECT_EQ(ErrorNumber(e), 36);
+  EXPECT_EQ(e.LastErrorNumber(), 36);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CycleFeed,
@@ -205,7 +203,7 @@ TEST_P(CycleRules, DecideHowTheCycleGoesOut) {
     return;
   }
   EXPECT_THROW(cycle.GetRedirect(u"CD"), int);
-  EXPECT_EQ(ErrorNumber(e), c.error);
+  EXPECT_EQ(e.LastErrorNumber(), c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,6 +14,8 @@
 
 #include "engine/processing/blocks/testing/BlockEngine.h"
 #include "engine/processing/blocks/testing/GoldenFile.h"
+#include "engine/processing/blocks/testing/MillProgram.h"
+#include "engine/processing/blocks/testing/ToolpathPreload.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
 
 namespace {
@@ -178,6 +180,32 @@ const GoldenCase kCases[] = {
        e.Block(u"TP", {e.Text(u"T")});
        e.Block(u"TP", {e.Nested(u"TP")});
        return e.Run(u"TP");
+     }},
+    {"three_axis_program",
+     [](BlockEngine& e) {
+       qvtest::MillProgram m(e);
+       qvtest::ToolpathPreload preload({1, 2});
+       e.shared.ToolpathList = &preload.toolpaths;
+       utlBstring nc = m.Run(u"PS", {{u"PG", 0, u"BRACKET"}, {u"OT", 0.01}, {u"RS", 5000}, {u"XF", 0}, {u"YF", 0},
+                                     {u"ZF", 100}});
+       // The toolpath's workplane: origin (100, 0, 0), axes those of the base.
+       nc += m.Run(u"TP", {{u"TP", 0, u"ROUGH"}, {u"XO", 100}, {u"O1", 1}, {u"O5", 1}, {u"O9", 1}});
+       nc += m.Run(u"LT", {{u"TN", 1}, {u"TL", 100}, {u"TD", 10}});
+       nc += m.Run(u"MM", {{u"MM", 0, u"RAP"}});
+       nc += m.Run(u"BR", {{u"X", 10}, {u"Y", 20}, {u"Z", 50}});
+       nc += m.Run(u"MM", {{u"MM", 0, u"LIN"}, {u"F", 5000}});
+       nc += m.Run(u"LM", {{u"Z", -5}});
+       nc += m.Run(u"LM", {{u"X", 60}});
+       nc += m.Run(u"WN");
+       nc += m.Run(u"LM", {{u"Y", 45.5}});
+       nc += m.Run(u"WF");
+       nc += m.Run(u"PC", {{u"PC", 0, u" (CHECK CLAMPS)"}});
+       nc += m.Run(u"MM", {{u"MM", 0, u"RAP"}});
+       nc += m.Run(u"BR", {{u"Z", 50}});
+       nc += m.Run(u"TP", {{u"TP", 0, u"FINISH"}});
+       nc += m.Run(u"LT", {{u"TN", 2}, {u"TL", 80}, {u"TD", 6}});
+       nc += m.Run(u"PE");
+       return nc;
      }},
     {"cyclic_links",
      [](BlockEngine& e) {

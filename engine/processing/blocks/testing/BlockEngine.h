@@ -7,6 +7,7 @@
 // always has one while it runs. Helpers bind registers to formats and make
 // items as the option-file reader does.
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/foundation/geometry/corEngineTolerances.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/foundation/registers/corRegFrameNum.h"
+#include "engine/foundation/registers/corRegRate.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
@@ -55,6 +57,9 @@ struct Link {
   const char16_t* id;
 };
 
+// NC text as UTF-8, so that a failed comparison shows it.
+inline std::string Utf8(const std::u16string& text) { return utlBstring(text).ToUtf8(); }
+
 class BlockEngine {
  public:
   BlockEngine() {
@@ -83,6 +88,8 @@ class BlockEngine {
                              isDefault, f.mScale, f.iScale);
   }
   corRegBase* Register(const char16_t* id) { return registers.GetRegister(id).get(); }
+  // The feed rate F; the option file gives it limits before any move.
+  corRegRate& Feed() { return dynamic_cast<corRegRate&>(*Register(u"F")); }
   // Binds the register to a new format of those fields.
   corRegBase& Bind(const char16_t* id, const FormatFields& format, const char16_t* prefix = u"",
                    const char16_t* postfix = u"") {
@@ -146,6 +153,12 @@ class BlockEngine {
     utlBstring out;
     blocks.RunBlock(code, out, wrapHtml, allowAdvanced);
     return out;
+  }
+
+  // The number of the error stored last, whether filed with the error flag or without.
+  int LastErrorNumber() const {
+    const int code = output.GetStoredCode();
+    return (code < 0 ? -code : code) & 0x3FF;
   }
 
   // A command as the processors run it: its block's hook once its

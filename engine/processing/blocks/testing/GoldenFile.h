@@ -38,7 +38,7 @@ inline std::string GoldenTextOf(BlockEngine& engine, const std::function<utlBstr
   try {
     return VisibleText(run()) + "\n";
   } catch (int) {
-    return "\n== error " + std::to_string(engine.output.GetStoredCode() & 0x3FF) + "\n" +
+    return "\n== error " + std::to_string(engine.LastErrorNumber()) + "\n" +
            VisibleText(engine.output.LastMsgText()) + "\n";
   }
 }
