@@ -2,6 +2,7 @@
 // and the quadrant split.
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct RedirectCase {
   const char16_t* expected;
   int stateAfter;
 };
+
+void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
 
 class ArcRedirect : public testing::TestWithParam<RedirectCase> {};
 
@@ -126,6 +129,8 @@ struct ChordCase {
   std::size_t points;
 };
 
+void PrintTo(const ChordCase& c, std::ostream* os) { *os << c.name; }
+
 class ChordPoints : public testing::TestWithParam<ChordCase> {};
 
 TEST_P(ChordPoints, EndOnTheEndAngle) {
@@ -174,6 +179,8 @@ struct QuadrantCase {
   bool clockwise;
   int blocks;
 };
+
+void PrintTo(const QuadrantCase& c, std::ostream* os) { *os << c.name; }
 
 class QuadrantSplit : public testing::TestWithParam<QuadrantCase> {};
 

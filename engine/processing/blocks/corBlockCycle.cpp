@@ -112,16 +112,18 @@ void corBlockCycle::ConvertHeights() {
 
 void corBlockCycle::BeforeEvaluate() {
   corRegisterMap& registers = *RegisterMap;
-  corRegBase& cf = *registers.GetRegister(u"CF");
-  const double cycleFeed = cf.GetReal(0);
-  const double maximum = registers.GetRegister(u"MF")->GetReal(0);
+  // Unrounded: a cycle feed a fraction above the maximum is above it,
+  // whatever the feed's word format shows.
+  const auto value = [&](const char16_t* id) { return registers.GetRegister(id)->GetRealEx(0, 0, 0, 0, 0); };
+  const double cycleFeed = value(u"CF");
+  const double maximum = value(u"MF");
   // A value that is not a number passes; a maximum of 0 is no exception.
   if (maximum < cycleFeed)
     Fail(36, u"Cycle feed rate %1 exceeds maximum cutting feed rate limit %2", FeedText(cycleFeed).c_str(),
          FeedText(maximum).c_str());
-  corRegBase& pt = *registers.GetRegister(u"PT");
-  if (pt.GetReal(0) == 0.0) {
-    const double speed = registers.GetRegister(u"S")->GetReal(0);
+  if (value(u"PT") == 0.0) {
+    const double speed = value(u"S");
+    corRegBase& pt = *registers.GetRegister(u"PT");
     // No spindle speed: the pitch stays as it is rather than infinite.
     if (speed != 0.0) pt.SetReal(cycleFeed / speed, corFormatDecimals(*WordFormats, pt), 0);
   }

@@ -3,6 +3,7 @@
 // the cycle's own and close it again at the cycle end.
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,8 +17,6 @@
 namespace {
 
 using qvtest::MachineBlockEngine;
-
-int ErrorNumber(MachineBlockEngine& e) { return e.output.GetStoredCode() & 0x3FF; }
 
 TEST(corBlockCycle, EveryCycleCodeAndTheOtherCodesHaveTheirClass) {
   MachineBlockEngine e;
@@ -35,6 +34,8 @@ struct FeedCase {
   bool fails;
 };
 
+void PrintTo(const FeedCase& c, std::ostream* os) { *os << c.name; }
+
 class CycleFeed : public testing::TestWithParam<FeedCase> {};
 
 TEST_P(CycleFeed, IsCheckedAgainstTheMaximumCuttingFeed) {
@@ -48,7 +49,7 @@ TEST_P(CycleFeed, IsCheckedAgainstTheMaximumCuttingFeed) {
     return;
   }
   EXPECT_THROW(e.Run(u"CD"), int);
-  EXPECT_EQ(ErrorNumber(e), 36);
+  EXPECT_EQ(e.LastErrorNumber(), 36);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CycleFeed,
@@ -73,6 +74,8 @@ struct PitchCase {
   const char* name;
   double pitch, cycleFeed, speed, expected;
 };
+
+void PrintTo(const PitchCase& c, std::ostream* os) { *os << c.name; }
 
 class CyclePitch : public testing::TestWithParam<PitchCase> {};
 
@@ -104,6 +107,8 @@ struct HeightCase {
   int originValue, negativeValue;
   double expected;
 };
+
+void PrintTo(const HeightCase& c, std::ostream* os) { *os << c.name; }
 
 class CycleHeights : public testing::TestWithParam<HeightCase> {};
 
@@ -177,6 +182,8 @@ struct RuleCase {
   int error;
 };
 
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
 class CycleRules : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(CycleRules, DecideHowTheCycleGoesOut) {
@@ -196,7 +203,7 @@ TEST_P(CycleRules, DecideHowTheCycleGoesOut) {
     return;
   }
   EXPECT_THROW(cycle.GetRedirect(u"CD"), int);
-  EXPECT_EQ(ErrorNumber(e), c.error);
+  EXPECT_EQ(e.LastErrorNumber(), c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(

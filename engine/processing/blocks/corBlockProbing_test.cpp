@@ -2,6 +2,7 @@
 // the composite move its start and target, a composite move becomes a move
 // and a touch move while composite moves are off, and both carry their
 // points through the transformer.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct RedirectCase {
   const char16_t* workplane;  // MW
   const char16_t* expected;
 };
+
+void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
 
 class CompositeRedirect : public testing::TestWithParam<RedirectCase> {};
 

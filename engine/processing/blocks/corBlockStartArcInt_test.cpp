@@ -8,23 +8,17 @@
 #include <gtest/gtest.h>
 
 #include "engine/processing/blocks/corBlockStartArcInt.h"
-#include "engine/processing/blocks/testing/MachineBlockEngine.h"
+#include "engine/processing/blocks/testing/ArcBlocks.h"
 
 namespace {
 
-using qvtest::MachineBlockEngine;
+using qvtest::ArcEngine;
 
 // An engine whose option file enables arcs in every plane, radii 0.5 to 1000.
 class ArcStartTest : public testing::Test {
  protected:
   ArcStartTest() {
-    e.shared.CircularEnabled = 1;
-    e.shared.LinearizeXY = e.shared.LinearizeXZ = e.shared.LinearizeYZ = 0;
-    e.shared.LinearizationSource = 1;
-    e.shared.MaxArcRadius = 1000;
-    e.shared.MinArcRadius = 0.5;
-    e.Set(u"RD", 10);
-    e.Set(u"OT", 0.001);
+    e.EnableArcs(0.5);
     Axis(0, 0, 1);
   }
   void Axis(double x, double y, double z) {
@@ -39,7 +33,7 @@ class ArcStartTest : public testing::Test {
            std::to_string(e.shared.ArcClockwise);
   }
 
-  MachineBlockEngine e;
+  ArcEngine e;
 };
 
 TEST_F(ArcStartTest, ChoosesThePrincipalPlaneAndDirection) {

@@ -34,6 +34,17 @@ class ArcEngine : public MachineBlockEngine {
     shared.ArcClockwise = clockwise ? 1 : 0;
   }
 
+  // The option file enables arcs in every plane, with radii from the
+  // minimum to 1000, and the engine linearises what it does not write.
+  void EnableArcs(double minRadius) {
+    shared.CircularEnabled = 1;
+    shared.LinearizeXY = shared.LinearizeXZ = shared.LinearizeYZ = 0;
+    shared.LinearizationSource = 1;
+    shared.MaxArcRadius = 1000;
+    shared.MinArcRadius = minRadius;
+    Set(u"OT", 0.001);
+  }
+
   corBlockCircular& Block(const char16_t* code) { return dynamic_cast<corBlockCircular&>(*blocks.Find(code)); }
   using MachineBlockEngine::Block;
 };
