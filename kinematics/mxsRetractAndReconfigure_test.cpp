@@ -49,6 +49,24 @@ class RetractAndReconfigureTest : public ProcessorTest {
     }
     return positions;
   }
+  struct RoleAngles {
+    const char* role;
+    double a, c;  // degrees
+  };
+  // The positions of a procedure on an A-C machine: their angles, and the
+  // machine posed at each puts the tool where the position says.
+  template <std::size_t N>
+  void ExpectProcedure(const std::vector<mtkPosition>& positions, const RoleAngles (&expected)[N]) {
+    ASSERT_EQ(positions.size(), N);
+    for (std::size_t i = 0; i < N; ++i) {
+      SCOPED_TRACE(expected[i].role);
+      EXPECT_NEAR(Axis(positions[i], u"A"), expected[i].a, 1e-9);
+      EXPECT_NEAR(Axis(positions[i], u"C"), expected[i].c, 1e-9);
+      const mtkSpacePosition pose = Pose(positions[i]);
+      ExpectNear(pose.point, positions[i].space.point, 1e-9);
+      ExpectNear(pose.vector, positions[i].space.vector, 1e-9);
+    }
+  }
   // The machine posed at the position: where its tool stands.
   mtkSpacePosition Pose(const mtkPosition& position) {
     processor.chain.SetCoordinates(position.coords, mtkKinematicChain::kAllAxes);
@@ -143,21 +161,11 @@ TEST_F(RetractAndReconfigureTest, FiveAxisMachineStopsWhereCReachesItsLimitAndGo
   inPlane.Normalize();
   if (inPlane.x > 0) inPlane = inPlane * -1.0;
   const double aAtLimit = inPlane.AngleTo(V(0, 0, 1)) * kDegrees;
-  const struct {
-    const char* role;
-    double a, c;
-  } expected[] = {
+  const RoleAngles expected[] = {
       {"limit", aAtLimit, 180},  {"retract", aAtLimit, 180}, {"transfer", aAtLimit, -180},
       {"approach", aAtLimit, -180}, {"return", aAtLimit, -180}, {"aim", 30, -160},
   };
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    SCOPED_TRACE(expected[i].role);
-    EXPECT_NEAR(Axis(positions[i], u"A"), expected[i].a, 1e-9);
-    EXPECT_NEAR(Axis(positions[i], u"C"), expected[i].c, 1e-9);
-    const mtkSpacePosition pose = Pose(positions[i]);
-    ExpectNear(pose.point, positions[i].space.point, 1e-9);
-    ExpectNear(pose.vector, positions[i].space.vector, 1e-9);
-  }
+  ExpectProcedure(positions, expected);
   ExpectNear(positions[0].space.vector, TableHead(aAtLimit, 180), 1e-9);
   ExpectNear(positions[2].space.point, positions[1].space.point, 1e-9);  // whole turns keep the pose
   ExpectNear(positions[4].space.point, positions[0].space.point, 1e-9);
@@ -188,21 +196,11 @@ TEST_F(RetractAndReconfigureTest, ARangeShortOfTwoTurnsIsLeftForTheOtherSolution
   direction.Normalize();
   if (direction.Dot(sideways) < 0) direction = direction * -1.0;
   const double aAtLimit = direction.AngleTo(V(0, 0, 1)) * kDegrees;
-  const struct {
-    const char* role;
-    double a, c;
-  } expected[] = {
+  const RoleAngles expected[] = {
       {"limit", aAtLimit, 250},   {"retract", aAtLimit, 250},  {"transfer", -aAtLimit, 70},
       {"approach", -aAtLimit, 70}, {"return", -aAtLimit, 70}, {"aim", -30, 90},
   };
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    SCOPED_TRACE(expected[i].role);
-    EXPECT_NEAR(Axis(positions[i], u"A"), expected[i].a, 1e-9);
-    EXPECT_NEAR(Axis(positions[i], u"C"), expected[i].c, 1e-9);
-    const mtkSpacePosition pose = Pose(positions[i]);
-    ExpectNear(pose.point, positions[i].space.point, 1e-9);
-    ExpectNear(pose.vector, positions[i].space.vector, 1e-9);
-  }
+  ExpectProcedure(positions, expected);
   // Retract and transfer stand the withdrawal above the limit position along
   // the tool, the approach a tenth of it above the point of return.
   ExpectNear(positions[1].space.point, positions[0].space.point + kWithdrawal * positions[0].space.vector, 1e-9);
