@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "compat/file/output_file.h"
+
 namespace qvsettings {
 namespace {
 
@@ -37,16 +39,6 @@ class Fd {
 
 void SetError(int* error, int value) {
   if (error) *error = value;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 std::string Stamp(const struct stat& st) {
@@ -121,7 +113,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view b
   };
   Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (!fd) return fail(errno);
-  if (!WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close()) return fail(errno);
+  if (!qvfile::WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close()) return fail(errno);
   if (::rename(temp.c_str(), file.c_str()) != 0) return fail(errno);
   // The rename itself must reach the disk too; a folder that cannot be synced
   // (some file systems refuse) still holds a complete file.

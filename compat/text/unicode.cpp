@@ -1,6 +1,8 @@
 #include "compat/text/unicode.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace qvtext {
 namespace {
@@ -112,29 +114,55 @@ std::u16string Cp1252ToUtf16(std::string_view bytes) {
 
 std::string Cp1252ToUtf8(std::string_view bytes) { return Utf16ToUtf8(Cp1252ToUtf16(bytes)); }
 
-int Cp1252FromUnit(char16_t unit) {
+namespace {
+
+// The bits that are clear in four ASCII code units read as one word.
+constexpr std::uint64_t kNonAsciiBits = 0xFF80FF80FF80FF80ull;
+
+// Inlined into the conversion loop.
+inline int ByteOfUnit(char16_t unit) {
   if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return unit;
   for (std::size_t k = 0; k < kHighTable.size(); ++k)
     if (kHighTable[k] == unit) return static_cast<int>(0x80 + k);
   return -1;
 }
 
-std::string Utf16ToCp1252(std::u16string_view text, char replacement, bool* lossy) {
-  std::string out;
-  out.reserve(text.size());
+}  // namespace
+
+int Cp1252FromUnit(char16_t unit) { return ByteOfUnit(unit); }
+
+bool AppendUtf16AsCp1252(std::u16string_view text, std::string& out, char replacement) {
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  char* next = out.data() + start;
   bool lost = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // NC text is nearly all ASCII: four units at a time while it is.
+    std::uint64_t four;
+    while (i + 4 <= text.size() && (std::memcpy(&four, text.data() + i, sizeof four), (four & kNonAsciiBits) == 0)) {
+      for (int k = 0; k < 4; ++k) next[k] = static_cast<char>(text[i + k]);
+      next += 4;
+      i += 4;
+    }
+    if (i == text.size()) break;
     const char16_t u = text[i];
-    const int b = Cp1252FromUnit(u);
+    const int b = ByteOfUnit(u);
     if (b >= 0) {
-      out += static_cast<char>(b);
+      *next++ = static_cast<char>(b);
       continue;
     }
     lost = true;
-    out += replacement;
+    *next++ = replacement;
     // A surrogate pair is one character: one replacement.
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
   }
+  out.resize(static_cast<std::size_t>(next - out.data()));
+  return lost;
+}
+
+std::string Utf16ToCp1252(std::u16string_view text, char replacement, bool* lossy) {
+  std::string out;
+  const bool lost = AppendUtf16AsCp1252(text, out, replacement);
   if (lossy) *lossy = lost;
   return out;
 }

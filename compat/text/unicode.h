@@ -21,6 +21,9 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // `replacement` ('?'). `lossy` (optional) is set when that happened.
 std::string Utf16ToCp1252(std::u16string_view text, char replacement = '?', bool* lossy = nullptr);
 std::string Utf8ToCp1252(std::string_view utf8, char replacement = '?', bool* lossy = nullptr);
+// The same conversion appended to `out`, for writers that reuse one buffer.
+// Returns true when a character became `replacement`.
+bool AppendUtf16AsCp1252(std::u16string_view text, std::string& out, char replacement = '?');
 
 // One UTF-16 code unit to its Windows-1252 byte, or -1 when it has none.
 int Cp1252FromUnit(char16_t unit);

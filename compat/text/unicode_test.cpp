@@ -57,6 +57,14 @@ TEST(Unicode, CharactersOutsideWindows1252BecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToCp1252("\xE2\x82\xAC 5"), "\x80 5");
 }
 
+TEST(Unicode, AppendingKeepsWhatIsThereAndEmbeddedNuls) {
+  std::string out = "N5";
+  EXPECT_FALSE(AppendUtf16AsCp1252(std::u16string_view(u"\r\nA\0B", 5), out));
+  EXPECT_EQ(out, std::string("N5\r\nA\0B", 7));
+  EXPECT_TRUE(AppendUtf16AsCp1252(u"\u03B1\U0001F600", out));
+  EXPECT_EQ(out, std::string("N5\r\nA\0B??", 9));
+}
+
 TEST(Unicode, AsciiCaseHelpers) {
   EXPECT_TRUE(EqualsIgnoreAsciiCase(u"JScript", u"jscript"));
   EXPECT_FALSE(EqualsIgnoreAsciiCase(u"JScript", u"JScrip"));

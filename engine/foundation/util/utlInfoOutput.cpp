@@ -129,12 +129,15 @@ const utlBstring& utlInfoOutput::FormatLocalized(const char16_t* format, const c
   return scratch_;
 }
 
-void utlInfoOutput::ReportSystemError() {
-  const int code = errno;
+utlBstring utlInfoOutput::SystemErrorText(int code) {
   char buffer[256] = {};
   const char* text = PickErrorText(strerror_r(code, buffer, sizeof buffer), buffer);
   // Without a system text the code itself says what failed.
-  const utlBstring reason = text && *text ? utlBstring::FromUtf8(text) : utlBstring::FromInt(code);
+  return text && *text ? utlBstring::FromUtf8(text) : utlBstring::FromInt(code);
+}
+
+void utlInfoOutput::ReportSystemError() {
+  const utlBstring reason = SystemErrorText(errno);
   Error(1, 1, u"Internal error: %1", reason.c_str());
 }
 

@@ -95,6 +95,8 @@ class utlInfoOutput {
 
   // Files "Internal error: %1" with the system's text for errno.
   void ReportSystemError();
+  // The system's text for an errno value (the value itself when it has none).
+  static utlBstring SystemErrorText(int code);
   // Files "Unexpected error" under "Assertion" unless something was reported.
   void ReportUnexpectedError();
   // Replaces the stored text and marks it reported; codes stay.

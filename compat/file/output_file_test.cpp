@@ -1,0 +1,78 @@
+#include "compat/file/output_file.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "compat/testing/file_size_cap.h"
+#include "compat/testing/temp_folder.h"
+
+namespace {
+
+using qvfile::OutputFile;
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(OutputFile, AppendsAndInsertsAcrossChunks) {
+  qvtest::TempFolder folder;
+  const auto path = folder.Path() / "part.tap";
+  std::ofstream(path) << "old content that must go";
+  OutputFile file;
+  ASSERT_TRUE(file.Create(path));
+  // A tail longer than one move chunk, with NULs in it.
+  std::string tail(200000, 'x');
+  for (std::size_t i = 0; i < tail.size(); i += 997) tail[i] = static_cast<char>(i % 251);
+  ASSERT_TRUE(file.Append("HEAD"));
+  ASSERT_TRUE(file.Append(tail));
+  EXPECT_EQ(file.Written(), 4 + tail.size());
+  ASSERT_TRUE(file.InsertAt(4, file.Written(), "[banner]\r\n"));
+  ASSERT_TRUE(file.Sync());
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(ReadBytes(path), "HEAD[banner]\r\n" + tail);
+}
+
+TEST(OutputFile, FailuresCarryTheSystemError) {
+  qvtest::TempFolder folder;
+  OutputFile file;
+  EXPECT_FALSE(file.Create(folder.Path() / "missing" / "part.tap"));
+  EXPECT_EQ(file.Error(), ENOENT);
+  EXPECT_FALSE(file.Append("N10"));
+  EXPECT_EQ(file.Error(), EBADF);
+
+  // A full device: nothing reaches it, and the count says so.
+  const auto full = folder.Path() / "full.tap";
+  std::filesystem::create_symlink("/dev/full", full);
+  ASSERT_TRUE(file.Create(full));
+  EXPECT_FALSE(file.Append("N10 G1"));
+  EXPECT_EQ(file.Error(), ENOSPC);
+  EXPECT_EQ(file.Written(), 0u);
+  EXPECT_TRUE(file.Sync());  // a device has nothing to flush
+  file.Close();
+}
+
+TEST(OutputFile, AFileThatCannotGrowKeepsItsBytesWhenAnInsertFails) {
+  qvtest::TempFolder folder;
+  const auto path = folder.Path() / "part.tap";
+  OutputFile file;
+  ASSERT_TRUE(file.Create(path));
+  {
+    qvtest::FileSizeCap cap(12);
+    ASSERT_TRUE(file.Append("N10 G1 X1 "));
+    // Room for part of the insert only.
+    EXPECT_FALSE(file.InsertAt(0, file.Written(), "[x]"));
+    EXPECT_EQ(file.Error(), EFBIG);
+    EXPECT_FALSE(file.Append("Y2Z"));
+    EXPECT_EQ(file.Written(), 12u);
+  }
+  file.Close();
+  EXPECT_EQ(ReadBytes(path), "N10 G1 X1 Y2");
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// The block map as the output writer asks for block texts: the writer wants
+// the text alone, the block map appends to what it is given.
+#include "engine/foundation/util/utlSafePointer.h"
+#include "engine/processing/blocks/corBlockMap.h"
+#include "engine/processing/output/corBlockRunner.h"
+
+class corBlockMapRunner final : public corBlockRunner {
+ public:
+  explicit corBlockMapRunner(utlSafePointer<corBlockMap> blocks = {}) : blocks_(blocks) {}
+  void SetBlockMap(utlSafePointer<corBlockMap> blocks) { blocks_ = blocks; }
+
+  void RunBlock(const utlBstring& id, utlBstring& text, int wrap, int advanced) override {
+    text.clear();
+    blocks_->RunBlock(id, text, wrap, advanced);
+  }
+
+ private:
+  utlSafePointer<corBlockMap> blocks_;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// What the output writer needs of the block map: run the block of a command
+// and give its text. The block map implements it.
+#include "engine/foundation/util/utlBstring.h"
+
+class corBlockRunner {
+ public:
+  // Runs the block of `id` (the default block when no block has that id)
+  // and makes `text` its NC text. With `wrap` 1 the text comes as a listing
+  // division: <div blockCode="id"><pre>text</pre></div>. With `advanced` 1
+  // the block's advanced script function answers when it has one. Errors are
+  // reported through the message output and raised.
+  virtual void RunBlock(const utlBstring& id, utlBstring& text, int wrap, int advanced) = 0;
+
+ protected:
+  ~corBlockRunner() = default;
+};

@@ -1,0 +1,254 @@
+#include "engine/processing/output/corStandartIOController.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "compat/text/numbers.h"
+#include "compat/text/unicode.h"
+#include "engine/foundation/formats/UnescapeText.h"
+#include "engine/foundation/registers/corRegisterLookup.h"
+#include "engine/foundation/registers/corSharedData.h"
+#include "engine/processing/messages/corInfoOutput.h"
+#include "engine/processing/output/corBlockRunner.h"
+
+namespace {
+
+enum Mode : int { kNormal = 0, kPreview = 1, kDebug = 2 };
+
+constexpr std::u16string_view kHtmlHead = u"<html><head><style></style></head><body>";
+constexpr std::u16string_view kHtmlTail = u"</body></html>";
+constexpr std::u16string_view kListingLineEnd = u"\r\n ";
+
+// Room for the buffer after a reset and for each block text.
+constexpr std::size_t kReservedText = 2048;
+constexpr std::size_t kReservedCommandText = 256;
+
+// The factors are the exact doubles 25.4 and 0.03937; the second is not the
+// reciprocal of the first, and NC files compared from run to run rely on it.
+constexpr double kMillimetresPerInch = 25.4;
+constexpr double kInchesPerMillimetre = 0.03937;
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+// Removes a line end (CR LF, or a CR alone) at `position`.
+void EraseLineEndAt(utlBstring& text, std::size_t position) {
+  if (position >= text.size() || text[position] != u'\r') return;
+  const bool lineFeed = position + 1 < text.size() && text[position + 1] == u'\n';
+  text.erase(position, lineFeed ? 2 : 1);
+}
+
+void ReplaceAll(utlBstring& text, std::u16string_view from, std::u16string_view to) {
+  for (std::size_t at = text.find(from); at != utlBstring::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+std::filesystem::path FilePath(const utlBstring& name) { return std::filesystem::path(name.ToUtf8()); }
+
+}  // namespace
+
+corStandartIOController::corStandartIOController(utlSafePointer<corRegisterLookup> registers,
+                                                 utlSafePointer<corBlockRunner> blocks,
+                                                 utlSafePointer<corSharedData> shared,
+                                                 utlSafePointer<corInfoOutput> info)
+    : registers_(registers), blocks_(blocks), shared_(shared), info_(info) {
+  commandText_.reserve(kReservedCommandText);
+  Reset();
+}
+
+void corStandartIOController::Reset() {
+  file_.Close();
+  // A preview run may have grown the buffer to the whole program: give it back.
+  utlBstring().swap(text_);
+  text_.reserve(kReservedText);
+  unitConversion_ = kNoConversion;
+  startLength_ = 0;
+  atFileStart_ = 1;
+  writeFailed_ = false;
+}
+
+int corStandartIOController::ProcessingMode() const { return shared_->ProcessingMode; }
+
+int corStandartIOController::BlockText(const utlBstring& id, utlBstring& out, int advanced) {
+  // A copy: the block may change what the caller's id refers to.
+  utlBstring blockId = id;
+  if (blockId.empty() && info_->NestingDepth() > 0) blockId = info_->TopCommand();
+  if (ProcessingMode() == kDebug)
+    BlockTextDebug(blockId, out, advanced);
+  else
+    blocks_->RunBlock(blockId, out, 0, advanced);
+  return 1;
+}
+
+void corStandartIOController::BlockTextDebug(const utlBstring& id, utlBstring& out, int advanced) {
+  utlBstring text;
+  blocks_->RunBlock(id, text, 1, advanced);
+  if (text.empty()) return;
+  // Inside another block the text becomes part of that block's division,
+  // which is indented as a whole.
+  if (info_->NestingDepth() == 0) ReplaceAll(text, u"\r\n", kListingLineEnd);
+  out += text;
+}
+
+void corStandartIOController::DropLeadingLineEnd(utlBstring& text) const {
+  if (ProcessingMode() != kDebug) {
+    EraseLineEndAt(text, 0);
+    return;
+  }
+  // The first line of the listing is indented like the others.
+  const std::size_t pre = text.find(u"<pre>");
+  const std::size_t at = pre == utlBstring::npos ? 4 : pre + 5;
+  EraseLineEndAt(text, at);
+  if (at > text.size()) return;
+  if (at == text.size() || text[at] != u' ') text.insert(at, 1, u' ');
+}
+
+int corStandartIOController::WriteCommand(const utlBstring& code) {
+  commandText_.clear();
+  BlockText(code, commandText_, 1);
+  if (atFileStart_ && !commandText_.empty()) {
+    DropLeadingLineEnd(commandText_);
+    atFileStart_ = 0;
+  }
+  UnescapeText(commandText_);
+  text_ += commandText_;
+  return 1;
+}
+
+void corStandartIOController::FlushOutput() {
+  if (ProcessingMode() == kPreview || !file_.IsOpen()) return;
+  std::size_t written = 0;
+  while (text_.size() - written >= kWriteBlock) {
+    std::size_t length = kWriteBlock;
+    // A character of two code units is converted whole.
+    if (IsHighSurrogate(text_[written + length - 1])) --length;
+    const bool ok = WriteText(std::u16string_view(text_).substr(written, length));
+    written += length;
+    if (!ok) {
+      text_.erase(0, written);
+      RaiseFileError();
+    }
+  }
+  text_.erase(0, written);
+}
+
+bool corStandartIOController::WriteText(std::u16string_view text) {
+  // A file with a gap in it would look whole: after a failure it only ends.
+  if (writeFailed_) return false;
+  bytes_.clear();
+  qvtext::AppendUtf16AsCp1252(text, bytes_);
+  if (file_.Append(bytes_)) return true;
+  writeFailed_ = true;
+  return false;
+}
+
+void corStandartIOController::WriteBuffer() {
+  const bool ok = WriteText(text_);
+  text_.clear();
+  if (!ok) RaiseFileError();
+}
+
+void corStandartIOController::RaiseFileError() {
+  errno = file_.Error();
+  info_->ReportSystemError();
+  throw 0;
+}
+
+void corStandartIOController::WarnFileError(int error) {
+  const utlBstring reason = utlInfoOutput::SystemErrorText(error);
+  info_->Message(utlInfoOutput::kWarningKind, 1, u"Internal error: %1", reason.c_str());
+}
+
+void corStandartIOController::SetInputParam(const utlBstring& name, std::u16string_view value) {
+  const utlSafePointer<corRegBase> reg = registers_->GetRegister(name);
+  switch (reg->GetValueType()) {
+    case qvcom::VT_EMPTY: return;  // a register nothing typed stores nothing
+    case qvcom::VT_R8: {
+      double number = qvtext::ParseDoublePrefix(value);
+      if (reg->IsLength) {
+        if (unitConversion_ == kInchToMillimetre) number *= kMillimetresPerInch;
+        else if (unitConversion_ == kMillimetreToInch) number *= kInchesPerMillimetre;
+      }
+      reg->SetReal(number, reg->GetDecimals(), 0);
+      return;
+    }
+    default: reg->SetFromTypedText(utlBstring(value)); return;
+  }
+}
+
+void corStandartIOController::Open() {
+  if (ProcessingMode() == kPreview) return;
+  if (fileName_.empty()) {
+    info_->Error(1, 92, u"Output file isn't set.");
+    throw 0;
+  }
+  writeFailed_ = false;
+  if (!file_.Create(FilePath(fileName_))) RaiseFileError();
+  if (ProcessingMode() == kDebug) text_ = kHtmlHead;
+  startLength_ = text_.size();
+}
+
+void corStandartIOController::Close() {
+  if (ProcessingMode() == kPreview || !file_.IsOpen()) return;
+  WriteBuffer();
+  if (file_.Written() <= startLength_) {
+    info_->SetMessageCategory(utlInfoOutput::kError);
+    info_->Error(1, 55, u"Output is empty");
+    throw 0;
+  }
+  if (ProcessingMode() == kDebug) {
+    text_ = kHtmlTail;
+    WriteBuffer();
+  }
+  // Only what reached the disk makes a finished file; otherwise the file
+  // stays open for CloseWithErrors to mark.
+  if (!file_.Sync()) RaiseFileError();
+  file_.Close();
+}
+
+void corStandartIOController::CloseWithErrors() {
+  if (ProcessingMode() == kPreview || !file_.IsOpen()) return;
+  const bool failedBefore = writeFailed_;
+  if (!WriteText(text_) && !failedBefore) WarnFileError(file_.Error());
+  text_.clear();
+  if (file_.Written() <= startLength_) {
+    file_.Close();
+    std::error_code removed;
+    if (!std::filesystem::remove(FilePath(fileName_), removed) && removed) WarnFileError(removed.value());
+    return;
+  }
+  InsertErrorBanner();
+  file_.Close();
+  if (ProcessingMode() == kDebug) return;
+  // The name marks the file as failed even where the banner could not go in.
+  const utlBstring errorName = ErrorFileName(fileName_);
+  std::error_code renamed;
+  std::filesystem::rename(FilePath(fileName_), FilePath(errorName), renamed);
+  if (renamed)
+    WarnFileError(renamed.value());
+  else
+    fileName_ = errorName;
+}
+
+void corStandartIOController::InsertErrorBanner() {
+  utlBstring banner = u"[ This file has been processed with errors!!! ]\r\n";
+  if (ProcessingMode() == kDebug) {
+    if (!writeFailed_) {
+      text_ = kHtmlTail;
+      if (!WriteText(text_)) WarnFileError(file_.Error());
+      text_.clear();
+    }
+    banner = u"<div style='background-color:#FF0000;color:#FFFF00;font:bold 16 Arial'>" + banner + u"</div>";
+  }
+  bytes_.clear();
+  qvtext::AppendUtf16AsCp1252(banner, bytes_);
+  if (!file_.InsertAt(startLength_, file_.Written(), bytes_)) WarnFileError(file_.Error());
+}
+
+utlBstring corStandartIOController::ErrorFileName(const utlBstring& name) {
+  const std::size_t separator = name.find_last_of(u"\\/");
+  const std::size_t dot = name.find_last_of(u'.');
+  if (dot != utlBstring::npos && (separator == utlBstring::npos || dot > separator))
+    return name.substr(0, dot + 1) + u"err";
+  return name + u".err";
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The NC output of a run. It asks the block map for each command's text,
+// joins the texts in a buffer and writes them in Windows-1252, one byte per
+// character, to the output file; in debug mode the same texts make an HTML
+// listing with one division per command, and in preview mode nothing is
+// written and the whole text stays in the buffer. It also stores each input
+// parameter in its register, converting lengths when the input's units are
+// not the option file's. A failed run leaves no file when nothing was
+// written, otherwise a file with an error banner at its top, renamed to
+// ".err" in normal mode.
+//
+// Errors are filed with the message output and raised as the integer 0.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compat/file/output_file.h"
+#include "engine/foundation/util/utlBstring.h"
+#include "engine/foundation/util/utlSafePointer.h"
+
+class corBlockRunner;
+class corInfoOutput;
+class corRegisterLookup;
+class corSharedData;
+
+class corStandartIOController {
+ public:
+  // Unit conversions of input lengths.
+  enum UnitConversion : int { kNoConversion = 0, kInchToMillimetre = 1, kMillimetreToInch = 2 };
+  // Characters written at a time.
+  static constexpr std::size_t kWriteBlock = 4096;
+
+  corStandartIOController(utlSafePointer<corRegisterLookup> registers, utlSafePointer<corBlockRunner> blocks,
+                          utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> info);
+  virtual ~corStandartIOController() = default;
+  corStandartIOController(const corStandartIOController&) = delete;
+  corStandartIOController& operator=(const corStandartIOController&) = delete;
+
+  // Closes an open file and empties the buffer; the file name stays.
+  void Reset();
+
+  // The text of one block into `out`. An empty id names the innermost
+  // executing block, and outside any block the block map's default block.
+  // In debug mode the text is the block's listing division. Returns 1.
+  int BlockText(const utlBstring& id, utlBstring& out, int advanced);
+  // The listing division of one block appended to `out` (nothing for an
+  // empty text); outside any executing block each NC line is indented.
+  void BlockTextDebug(const utlBstring& id, utlBstring& out, int advanced);
+
+  // Appends the text of one command, its escapes resolved. Returns 1.
+  int WriteCommand(const utlBstring& code);
+  // Writes the buffer in whole blocks of kWriteBlock characters; the rest
+  // waits for the next call or for Close. A failed write raises.
+  void FlushOutput();
+  // Converts one text and writes it; false (errno kept by the file) when
+  // it did not reach the file. After one failure nothing more is written.
+  bool WriteText(std::u16string_view text);
+
+  // Stores an input parameter by its register's type; a real length is
+  // converted by the unit conversion. Text that is no number stores 0.
+  void SetInputParam(const utlBstring& name, std::u16string_view value);
+
+  // Creates the output file (nothing in preview mode).
+  void Open();
+  // Finishes the file of a successful run; a run that wrote nothing fails
+  // with "Output is empty" and leaves the file to CloseWithErrors.
+  void Close();
+  // Finishes the file of a failed run: removes it when nothing was
+  // written, else puts the error banner at its top and, in normal mode,
+  // renames it to ".err". Raises nothing; what fails here is warned about.
+  void CloseWithErrors();
+
+  void SetFileName(const utlBstring& name) { fileName_ = name; }
+  const utlBstring& GetFileName() const { return fileName_; }
+  void SetUnitConversion(int conversion) { unitConversion_ = conversion; }
+  int GetUnitConversion() const { return unitConversion_; }
+  // The text not yet written: after a preview run, the whole NC text.
+  const utlBstring& GetText() const { return text_; }
+
+  // The name a file processed with errors gets: its extension (after the
+  // last dot of its last path element) becomes "err".
+  static utlBstring ErrorFileName(const utlBstring& name);
+
+ private:
+  int ProcessingMode() const;
+  // The first text of the output loses its leading line end, so that the
+  // file does not begin with an empty line.
+  void DropLeadingLineEnd(utlBstring& text) const;
+  // Writes and empties the buffer; raises when the file refused it.
+  void WriteBuffer();
+  [[noreturn]] void RaiseFileError();
+  void WarnFileError(int error);
+  void InsertErrorBanner();
+
+  utlBstring text_;
+  utlBstring fileName_;
+  std::uint64_t startLength_ = 0;  // the buffer's length at Open: the HTML head in debug mode
+  utlSafePointer<corRegisterLookup> registers_;
+  utlSafePointer<corBlockRunner> blocks_;
+  utlSafePointer<corSharedData> shared_;
+  utlSafePointer<corInfoOutput> info_;
+  int unitConversion_ = kNoConversion;
+  int atFileStart_ = 1;  // until the first non-empty text after a reset
+  qvfile::OutputFile file_;
+  bool writeFailed_ = false;
+  utlBstring commandText_;  // reused by every command
+  std::string bytes_;  // reused for the code-page conversion
+};

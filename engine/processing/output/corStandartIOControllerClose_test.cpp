@@ -1,0 +1,152 @@
+// How a run's file ends: finished, empty, marked as failed, or cut short by
+// a file system that refuses to take more.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "compat/testing/file_size_cap.h"
+#include "engine/processing/output/corStandartIOController.h"
+#include "engine/processing/output/testing/OutputHarness.h"
+
+namespace {
+
+using qvtest::ExpectRaised;
+using qvtest::OutputHarness;
+
+const std::string kBanner = "[ This file has been processed with errors!!! ]\r\n";
+
+utlBstring Name(const std::filesystem::path& path) { return utlBstring::FromUtf8(path.string()); }
+
+TEST(ErrorFileName, TheExtensionOfTheLastPathElementBecomesErr) {
+  const struct {
+    const char16_t* name;
+    const char16_t* expected;
+  } cases[] = {
+      {u"C:\\out\\part.tap", u"C:\\out\\part.err"},
+      {u"C:\\out\\part", u"C:\\out\\part.err"},
+      {u"C:\\out.old\\part", u"C:\\out.old\\part.err"},
+      {u"/tmp/out.old/part", u"/tmp/out.old/part.err"},
+      {u"/tmp/part.nc.tap", u"/tmp/part.nc.err"},
+      {u"part.", u"part.err"},
+      {u"part.err", u"part.err"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(corStandartIOController::ErrorFileName(c.name), c.expected) << Name(c.name).ToUtf8();
+}
+
+TEST(FailedRun, TheFileGetsTheBannerAndTheErrName) {
+  const struct {
+    const char* folder;
+    const char* name;
+    const char* renamed;
+  } cases[] = {
+      {"out", "part.tap", "part.err"},
+      {"out", "part", "part.err"},
+      {"out.old", "part", "part.err"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + "/" + c.name);
+    OutputHarness h;
+    std::filesystem::create_directory(h.Path(c.folder));
+    const auto file = h.Path(c.folder) / c.name;
+    const auto renamed = h.Path(c.folder) / c.renamed;
+    h.output.SetFileName(Name(file));
+    h.Write({u"\r\nN10 G0", u"\r\nN20"}, false);
+    h.output.CloseWithErrors();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(OutputHarness::ReadBytes(renamed), kBanner + "N10 G0\r\nN20");
+    EXPECT_EQ(h.output.GetFileName(), Name(renamed));
+    EXPECT_TRUE(h.info.messages.empty());
+  }
+}
+
+TEST(FailedRun, AnEarlierErrFileIsReplaced) {
+  OutputHarness h;
+  h.SetFile("part.tap");
+  std::ofstream(h.Path("part.err")) << "older run";
+  h.Write({std::u16string(5000, u'x')}, false);
+  h.output.CloseWithErrors();
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.err")), kBanner + std::string(5000, 'x'));
+}
+
+TEST(FailedRun, ARefusedRenameKeepsTheNameAndWarns) {
+  OutputHarness h;
+  h.SetFile("part.tap");
+  std::filesystem::create_directories(h.Path("part.err") / "inside");
+  h.Write({u"N10"}, false);
+  h.output.CloseWithErrors();
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), kBanner + "N10");
+  EXPECT_EQ(h.output.GetFileName(), Name(h.Path("part.tap")));
+  ASSERT_EQ(h.info.messages.size(), 1u);
+  EXPECT_EQ(h.info.messages[0].flagOrKind, utlInfoOutput::kWarningKind);
+  EXPECT_EQ(h.info.messages[0].number, 1);
+}
+
+TEST(EmptyRun, FailsAndLeavesNoFile) {
+  OutputHarness h;
+  h.SetFile("part.tap");
+  h.Write({u"", u""}, false);
+  const auto empty = ExpectRaised(h.info, 55, [&] { h.output.Close(); });
+  EXPECT_EQ(empty.flagOrKind, 1);
+  EXPECT_EQ(empty.format, u"Output is empty");
+  EXPECT_EQ(h.info.GetMessageCategory(), utlInfoOutput::kError);
+  EXPECT_TRUE(std::filesystem::exists(h.Path("part.tap")));  // until the failure path removes it
+  h.output.CloseWithErrors();
+  EXPECT_TRUE(std::filesystem::is_empty(h.folder.Path()));
+}
+
+TEST(FinishedRun, CloseAndLaterClosesLeaveTheFileAlone) {
+  OutputHarness h;
+  h.SetFile("part.tap");
+  h.Write({u"N10"});
+  h.output.Close();
+  h.output.CloseWithErrors();
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "N10");
+  EXPECT_FALSE(std::filesystem::exists(h.Path("part.err")));
+}
+
+// A full disk: the output is a link to a device that takes no byte.
+TEST(WriteFailure, AFullDiskFailsTheRunAndLeavesNoFileThatLooksComplete) {
+  for (const bool atClose : {false, true}) {
+    SCOPED_TRACE(atClose ? "at close" : "at a flush");
+    OutputHarness h;
+    std::filesystem::create_symlink("/dev/full", h.Path("part.tap"));
+    h.SetFile("part.tap");
+    const std::u16string text = atClose ? u"N10" : std::u16string(5000, u'x');
+    const auto full = ExpectRaised(h.info, 1, [&] { h.Write({text}); });
+    EXPECT_EQ(full.flagOrKind, 1);
+    ASSERT_EQ(full.args.size(), 1u);
+    EXPECT_EQ(full.args[0], utlInfoOutput::SystemErrorText(ENOSPC));
+    h.output.CloseWithErrors();
+    // Nothing reached the file, so nothing is left.
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(h.Path("part.tap"))));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(h.Path("part.err"))));
+  }
+}
+
+// A disk that fills up in the middle of the run: the file ends at the
+// failure, without a gap, and is marked as failed.
+TEST(WriteFailure, AFileCutShortIsMarkedEvenWhenTheBannerCannotGoIn) {
+  for (const bool roomForBanner : {true, false}) {
+    SCOPED_TRACE(roomForBanner ? "banner fits" : "no room for the banner");
+    OutputHarness h;
+    h.SetFile("part.tap");
+    {
+      qvtest::FileSizeCap cap(6000);
+      const auto error = ExpectRaised(h.info, 1, [&] {
+        h.Write({std::u16string(4096, u'a'), std::u16string(5000, u'b'), std::u16string(10, u'c')});
+      });
+      EXPECT_EQ(error.args.at(0), utlInfoOutput::SystemErrorText(EFBIG));
+      if (!roomForBanner) h.output.CloseWithErrors();
+    }
+    if (roomForBanner) h.output.CloseWithErrors();
+    const std::string kept = std::string(4096, 'a') + std::string(6000 - 4096, 'b');
+    EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.err")), roomForBanner ? kBanner + kept : kept);
+    EXPECT_FALSE(std::filesystem::exists(h.Path("part.tap")));
+    // The banner that could not go in is warned about; the run's error stays the stored one.
+    EXPECT_EQ(h.info.messages.size(), roomForBanner ? 0u : 1u);
+    EXPECT_EQ(h.info.GetStoredCode(), -1);
+  }
+}
+
+}  // namespace

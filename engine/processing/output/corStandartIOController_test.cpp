@@ -1,0 +1,137 @@
+#include "engine/processing/output/corStandartIOController.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/processing/output/testing/OutputHarness.h"
+
+namespace {
+
+using qvtest::ExpectRaised;
+using qvtest::OutputHarness;
+
+TEST(OutputText, BlockTextsBecomeTheFileByteForByte) {
+  const struct {
+    const char* what;
+    std::vector<std::u16string> texts;
+    std::string bytes;
+  } cases[] = {
+      {"only the first text loses its line end", {u"\r\nN10 G0", u"\r\nN20 G1"}, "N10 G0\r\nN20 G1"},
+      {"the first non-empty text counts", {u"", u"\r\nN10", u"\r\nN20"}, "N10\r\nN20"},
+      {"a lone CR is a line end too, nothing after it goes", {u"\rN10"}, "N10"},
+      {"texts are joined as they stand, no line end at the end", {u"N10", u" X1", u"\r\nN20"}, "N10 X1\r\nN20"},
+      {"an escape", {u"N10 G1\\x41"}, "N10 G1A"},
+      {"unknown escape, closing backslash", {u"\\q", u"X\\"}, "qX\\"},
+      {"an escaped line end is text, not the leading line end", {u"\\r\\nN10"}, "\r\nN10"},
+      {"NUL from an escape is written", {u"A\\x00B"}, std::string("A\0B", 3)},
+      {"outside the code page", {u"\u03B1 \u00E4 \u20AC \U0001F600"}, "? \xE4 \x80 ?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OutputHarness h;
+    h.SetFile("part.tap");
+    h.Write(c.texts);
+    EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), c.bytes);
+    EXPECT_TRUE(h.info.errors.empty());
+  }
+}
+
+TEST(OutputText, WritesWholeBlocksAndTheRestAtClose) {
+  OutputHarness h;
+  h.SetFile("part.tap");
+  h.Write({std::u16string(5000, u'x')}, false);
+  EXPECT_EQ(std::filesystem::file_size(h.Path("part.tap")), 4096u);
+  EXPECT_EQ(h.output.GetText().size(), 904u);
+  h.output.Close();
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), std::string(5000, 'x'));
+}
+
+TEST(OutputText, ACharacterOfTwoUnitsAtABlockEndStaysWhole) {
+  OutputHarness h;
+  h.SetFile("part.tap");
+  std::u16string text(4095, u'x');
+  text += u"\U0001F600y";
+  h.Write({text}, false);
+  EXPECT_EQ(std::filesystem::file_size(h.Path("part.tap")), 4095u);
+  h.output.Close();
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), std::string(4095, 'x') + "?y");
+}
+
+TEST(OutputText, PreviewKeepsTheWholeTextAndWritesNoFile) {
+  OutputHarness h(OutputHarness::kPreview);
+  // No file name: a preview needs none.
+  h.Write({u"\r\nN10 G0", std::u16string(5000, u'y'), u"\r\nN20\\x41"});
+  EXPECT_EQ(h.output.GetText(), u"N10 G0" + std::u16string(5000, u'y') + u"\r\nN20A");
+  h.output.CloseWithErrors();
+  EXPECT_TRUE(std::filesystem::is_empty(h.folder.Path()));
+  EXPECT_TRUE(h.info.errors.empty());
+}
+
+TEST(OutputText, OpenNeedsAFileThatCanBeCreated) {
+  OutputHarness h;
+  const auto unnamed = ExpectRaised(h.info, 92, [&] { h.output.Open(); });
+  EXPECT_EQ(unnamed.flagOrKind, 1);
+  EXPECT_EQ(unnamed.format, u"Output file isn't set.");
+
+  h.SetFile("missing/part.tap");
+  const auto uncreatable = ExpectRaised(h.info, 1, [&] { h.output.Open(); });
+  EXPECT_EQ(uncreatable.flagOrKind, 1);
+  ASSERT_EQ(uncreatable.args.size(), 1u);
+  EXPECT_EQ(uncreatable.args[0], utlInfoOutput::SystemErrorText(ENOENT));
+  // A later close has nothing to finish.
+  h.output.CloseWithErrors();
+  EXPECT_TRUE(std::filesystem::is_empty(h.folder.Path()));
+}
+
+TEST(OutputText, ResetStartsTheNextRunAfreshButKeepsTheFileName) {
+  OutputHarness h;
+  h.SetFile("part.tap");
+  h.Write({u"\r\nN10"});
+  h.output.SetUnitConversion(corStandartIOController::kInchToMillimetre);
+  h.output.Reset();
+  EXPECT_EQ(h.output.GetUnitConversion(), corStandartIOController::kNoConversion);
+  EXPECT_TRUE(h.output.GetText().empty());
+  h.Write({u"\r\nN20", u"\r\nN30"});
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "N20\r\nN30");
+}
+
+TEST(BlockText, AnEmptyIdNamesTheExecutingBlockOrTheDefaultBlock) {
+  OutputHarness h;
+  h.blocks.texts[u"LM"] = u"\r\nN10 X1";
+  h.blocks.texts[u"SS"] = u"(standard)";
+  utlBstring inner;
+  bool asked = false;
+  h.blocks.during = [&](const utlBstring&) {
+    if (asked) return;
+    asked = true;
+    h.output.BlockText(u"", inner, 0);  // a script asking for its own block's text
+  };
+  utlBstring out;
+  EXPECT_EQ(h.output.BlockText(u"SS", out, 1), 1);
+  EXPECT_EQ(out, u"(standard)");
+  utlBstring outside = u"kept";
+  h.output.BlockText(u"", outside, 0);
+  EXPECT_EQ(outside, u"");
+
+  const std::vector<std::pair<utlBstring, int>> expected = {{u"SS", 1}, {u"SS", 0}, {u"", 0}};
+  ASSERT_EQ(h.blocks.calls.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(h.blocks.calls[i].id, expected[i].first) << i;
+    EXPECT_EQ(h.blocks.calls[i].advanced, expected[i].second) << i;
+    EXPECT_EQ(h.blocks.calls[i].wrap, 0) << i;
+  }
+  EXPECT_EQ(inner, u"(standard)");
+}
+
+TEST(BlockText, WriteCommandLetsTheAdvancedFunctionAnswer) {
+  OutputHarness h;
+  h.SetFile("part.tap");
+  h.Write({u"N10"});
+  ASSERT_EQ(h.blocks.calls.size(), 1u);
+  EXPECT_EQ(h.blocks.calls[0].advanced, 1);
+}
+
+}  // namespace

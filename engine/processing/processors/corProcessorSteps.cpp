@@ -1,0 +1,118 @@
+// The steps that every input path takes: program start, init command,
+// start position, command hook, cutting times, progress and completion.
+#include "compat/text/numbers.h"
+#include "engine/processing/preload/corPreloadScan.h"
+#include "engine/processing/processors/corProcessorBase.h"
+
+namespace {
+
+enum InputUnits : int { kMillimetres = 0, kInches = 1 };
+
+void SetText(corRegisterMap& registers, const char16_t* id, const utlBstring& text) {
+  registers.GetRegister(id)->SetString(text);
+}
+
+}  // namespace
+
+void corProcessorBase::StartProgram(const utlBstring& name, std::u16string_view units, bool multiaxis) {
+  corRegisterMap& registers = *RegisterMap;
+  SetText(registers, u"PA", name);
+
+  // Only an upper-case first letter names the units; anything else counts
+  // as millimetres and leaves SC alone.
+  int input = kMillimetres;
+  if (!units.empty() && units.front() == u'M') {
+    SetText(registers, u"SC", u"MM");
+  } else if (!units.empty() && units.front() == u'I') {
+    SetText(registers, u"SC", u"INCH");
+    input = kInches;
+  }
+
+  int conversion = corStandartIOController::kNoConversion;
+  if (SharedData.Units == 2) {
+    SetText(registers, u"UE", input == kInches ? u"INCH" : u"MM");
+    SharedData.Units = input;
+  } else if (SharedData.Units == kMillimetres && input == kInches) {
+    conversion = corStandartIOController::kInchToMillimetre;
+  } else if (SharedData.Units == kInches && input == kMillimetres) {
+    conversion = corStandartIOController::kMillimetreToInch;
+  }
+  OutputController->SetUnitConversion(conversion);
+
+  SharedData.ThreeAxisProgram = multiaxis ? 0 : 1;
+  SharedData.MultiaxisUsed = multiaxis ? 1 : 0;
+  corAutoCoordCtrl& coordCtrl = *autoCoordCtrl_;
+  if (!multiaxis && coordCtrl.ThreeAxisToolTip) coordCtrl.AttachPointSetting = corAutoCoordCtrl::kToolTip;
+  if (!multiaxis)
+    coordCtrl.SetMachiningMode(corAutoCoordCtrl::kThreeAxis);
+  else
+    coordCtrl.SetMachiningMode(SharedData.MultiaxisOn ? corAutoCoordCtrl::kContinuous
+                                                      : corAutoCoordCtrl::kThreePlusTwo);
+
+  registers.ApplyUnitDecimals(WordFormatMap);
+  if (ProcessingMode() == kModePreview) BlockMap->Find(u"PS")->OnCommand();
+}
+
+void corProcessorBase::RunStartPosition() {
+  BlockMap->GetWPTransform()->UpdateWorkplane();
+  // Without a linked transformer there is nothing to compensate.
+  if (RegisterMap->Transformer) RegisterMap->SetGeometryCompensation();
+  SharedData.ControllerModelChanged = 1;
+}
+
+void corProcessorBase::RunCommandHook(const utlBstring& code) {
+  if (code != u"PS") BlockMap->GetWPTransform()->TransformPointsBack();
+  BlockMap->Find(code)->OnCommand();
+}
+
+void corProcessorBase::RunInitCommand() {
+  utlBstring text;
+  OutputController->BlockText(u"TI", text, 1);
+  if (text.empty()) return;
+  Error(0, kInitCommandWrote,
+        u"'%br(%1)%' has generated an output string. This command can be used only for parameters' "
+        u"initialisation or for calling an advanced script. Any output to NC-program is forbidden.",
+        u"TI");
+  throw 0;
+}
+
+void corProcessorBase::SumCuttingTimes(const qvxml::Document* document) {
+  if (!document) return;
+  double sum = 0.0;
+  for (const qvxml::Node node : document->SelectNodes(u"/PROGRAM/*/TM"))
+    sum += qvtext::ParseDoublePrefix(std::u16string_view(node.Text()));
+  const utlSafePointer<corRegBase> total = RegisterMap->GetRegister(u"SG");
+  total->SetReal(sum, total->GetDecimals(), 0);
+}
+
+void corProcessorBase::PreloadScan(const qvxml::Document* document) {
+  corPreloadScan(ToolList, ToolpathList).ScanModel(document, SharedData);
+}
+
+void corProcessorBase::ScanModel(const qvxml::Document* document) {
+  SumCuttingTimes(document);
+  PreloadScan(document);
+}
+
+bool corProcessorBase::PollStop() {
+  const bool stop = StopEvent.Wait(0) == qvsync::WaitResult::kSignalled;
+  Stopped = stop ? 1 : 0;
+  return stop;
+}
+
+void corProcessorBase::FireProgress() {
+  const int total = CommandsTotal;
+  if (total <= 0) return;
+  const int read = CommandsRead;
+  const float percent = static_cast<float>(read * 100.0 / total);
+  // One step per call: after a jump the steps catch up command by command.
+  if (static_cast<float>(ProgressStep) > percent || percent >= 100.0f) return;
+  ProgressStep += 5;
+  fire_on_progress(static_cast<std::uint32_t>(read), static_cast<std::uint32_t>(total));
+}
+
+void corProcessorBase::ReportCompletion() {
+  if (Stopped) Error(0, kProcessingTerminated, u"Processing has terminated");
+  fire_on_completed(static_cast<std::uint32_t>(CommandsRead.load()), static_cast<std::uint32_t>(CommandsTotal.load()),
+                    static_cast<std::uint32_t>(GetStoredCode()));
+}
