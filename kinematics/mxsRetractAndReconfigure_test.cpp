@@ -3,7 +3,10 @@
 // another configuration and comes back; the whole-turn shortcut, the limit
 // detection and the failures.
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
+#include <string>
 
 #include "kinematics/testing/ProcessorFixture.h"
 #include "kinematics/testing/ToolDirections.h"
@@ -45,6 +48,24 @@ class RetractAndReconfigureTest : public ProcessorTest {
       EXPECT_FALSE(positions.empty()) << LastText();
     }
     return positions;
+  }
+  struct RoleAngles {
+    const char* role;
+    double a, c;  // degrees
+  };
+  // The positions of a procedure on an A-C machine: their angles, and the
+  // machine posed at each puts the tool where the position says.
+  template <std::size_t N>
+  void ExpectProcedure(const std::vector<mtkPosition>& positions, const RoleAngles (&expected)[N]) {
+    ASSERT_EQ(positions.size(), N);
+    for (std::size_t i = 0; i < N; ++i) {
+      SCOPED_TRACE(expected[i].role);
+      EXPECT_NEAR(Axis(positions[i], u"A"), expected[i].a, 1e-9);
+      EXPECT_NEAR(Axis(positions[i], u"C"), expected[i].c, 1e-9);
+      const mtkSpacePosition pose = Pose(positions[i]);
+      ExpectNear(pose.point, positions[i].space.point, 1e-9);
+      ExpectNear(pose.vector, positions[i].space.vector, 1e-9);
+    }
   }
   // The machine posed at the position: where its tool stands.
   mtkSpacePosition Pose(const mtkPosition& position) {
@@ -140,25 +161,53 @@ TEST_F(RetractAndReconfigureTest, FiveAxisMachineStopsWhereCReachesItsLimitAndGo
   inPlane.Normalize();
   if (inPlane.x > 0) inPlane = inPlane * -1.0;
   const double aAtLimit = inPlane.AngleTo(V(0, 0, 1)) * kDegrees;
-  const struct {
-    const char* role;
-    double a, c;
-  } expected[] = {
+  const RoleAngles expected[] = {
       {"limit", aAtLimit, 180},  {"retract", aAtLimit, 180}, {"transfer", aAtLimit, -180},
       {"approach", aAtLimit, -180}, {"return", aAtLimit, -180}, {"aim", 30, -160},
   };
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    SCOPED_TRACE(expected[i].role);
-    EXPECT_NEAR(Axis(positions[i], u"A"), expected[i].a, 1e-9);
-    EXPECT_NEAR(Axis(positions[i], u"C"), expected[i].c, 1e-9);
-    const mtkSpacePosition pose = Pose(positions[i]);
-    ExpectNear(pose.point, positions[i].space.point, 1e-9);
-    ExpectNear(pose.vector, positions[i].space.vector, 1e-9);
-  }
+  ExpectProcedure(positions, expected);
   ExpectNear(positions[0].space.vector, TableHead(aAtLimit, 180), 1e-9);
   ExpectNear(positions[2].space.point, positions[1].space.point, 1e-9);  // whole turns keep the pose
   ExpectNear(positions[4].space.point, positions[0].space.point, 1e-9);
   ExpectNear(positions[5].space.vector, to, 1e-9);
+}
+
+TEST_F(RetractAndReconfigureTest, ARangeShortOfTwoTurnsIsLeftForTheOtherSolutionOfTheMachine) {
+  // The table-table machine with C limited to [-100, 250] degrees: no whole
+  // turn fits in half the range, so passing 250 takes the other solution,
+  // A tilted the other way with C half a turn back.
+  std::ifstream file(qvtest::DefinitionPath("table_table_ac.mtd"));
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string limits = "ADDRESS=\"C\" MIN=\"-360\" MAX=\"360\"";
+  ASSERT_NE(text.find(limits), std::string::npos);
+  text.replace(text.find(limits), limits.size(), "ADDRESS=\"C\" MIN=\"-100\" MAX=\"250\"");
+  LoadListing(utlBstring::FromUtf8(text).c_str());
+  Enable(0);
+  MoveThrough({qvtest::TableTable(30, 0), qvtest::TableTable(30, 90), qvtest::TableTable(30, 180),
+               qvtest::TableTable(30, 240)});
+  const auto positions = MoveThrough({qvtest::TableTable(30, 270)});
+  ASSERT_EQ(positions.size(), 6u);
+
+  // Where the move's great circle meets the plane in which A tilts the tool
+  // with C at 250.
+  const V from = qvtest::TableTable(30, 240), to = qvtest::TableTable(30, 270);
+  const V sideways(qvtest::SinDegrees(250), qvtest::CosDegrees(250), 0);
+  V direction = from.Cross(to).Cross(sideways.Cross(V(0, 0, 1)));
+  direction.Normalize();
+  if (direction.Dot(sideways) < 0) direction = direction * -1.0;
+  const double aAtLimit = direction.AngleTo(V(0, 0, 1)) * kDegrees;
+  const RoleAngles expected[] = {
+      {"limit", aAtLimit, 250},   {"retract", aAtLimit, 250},  {"transfer", -aAtLimit, 70},
+      {"approach", -aAtLimit, 70}, {"return", -aAtLimit, 70}, {"aim", -30, 90},
+  };
+  ExpectProcedure(positions, expected);
+  // Retract and transfer stand the withdrawal above the limit position along
+  // the tool, the approach a tenth of it above the point of return.
+  ExpectNear(positions[1].space.point, positions[0].space.point + kWithdrawal * positions[0].space.vector, 1e-9);
+  ExpectNear(positions[2].space.point, positions[1].space.point, 1e-9);
+  ExpectNear(positions[3].space.point,
+             positions[4].space.point + kWithdrawal * kPlungeCoefficient * positions[4].space.vector, 1e-9);
+  ExpectNear(positions[4].space.point, positions[0].space.point, 1e-9);
 }
 
 TEST_F(RetractAndReconfigureTest, TheWholeTurnShortcutTurnsTowardsTheInsideOfTheLimits) {

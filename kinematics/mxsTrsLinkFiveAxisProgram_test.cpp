@@ -4,8 +4,11 @@
 // the example CLDATA file through the translator, and every position handed
 // out checked for the rotary values that its NC block will carry. The
 // transformer is the staged component, which finds its installation (the
-// definition schema) from its own path.
+// definition schema) from its own path. The option file also goes through
+// the engine's option-file reader.
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,8 @@
 #include "engine/foundation/geometry/ImxsTrsLink.h"
 #include "engine/foundation/geometry/matTolerances.h"
 #include "engine/foundation/geometry/mtkMachineCoordSet.h"
+#include "engine/foundation/registers/corRegPlain.h"
+#include "engine/processing/optfile/testing/OptfileEngine.h"
 #include "pathinput/trdCLDataTranslator.h"
 
 namespace {
@@ -158,6 +163,21 @@ TEST_F(FiveAxisProgramTest, EveryMoveEndsAtTheRotaryValuesOfItsToolVector) {
   for (std::size_t i = 1; i < crossing.size(); ++i) {
     if (i == turn + 1) continue;
     EXPECT_GE(crossing[i].c, crossing[i - 1].c - 1e-9) << i;
+  }
+}
+
+TEST(FiveAxisOptionFile, ReadsAndSetsUpTheTransformerAndTheRotaryWords) {
+  std::ifstream file(kExamples + "mill5axis_ac.qvopt");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  qvtest::OptfileEngine engine;
+  ASSERT_TRUE(engine.Read(text)) << engine.LastError();
+  EXPECT_TRUE(engine.output.errors.empty()) << engine.LastError();
+  for (const char* call : {"LoadMTDListing", "SetRetractAndReconfigure"})
+    EXPECT_EQ(engine.transformer->CountCalls(call), 1) << call;
+  for (const char16_t* axis : {u"A", u"C"}) {
+    corRegBase& reg = engine.Register(axis);
+    ASSERT_EQ(reg.GetKind(), corRegisterMap::kDynamic);
+    EXPECT_EQ(static_cast<corRegDynamic&>(reg).AxisName, utlBstring(axis));
   }
 }
 
