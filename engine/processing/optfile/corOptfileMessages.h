@@ -1,0 +1,31 @@
+#pragma once
+// Numbers of the option-file reader's own reports, beside those that the
+// registers, formats and the transformer file for it. Every one is filed
+// with the error flag under "Option file reading error" and ends the read.
+namespace corOptfileMessage {
+
+// "Option file element %1 is missing": an element that the reader needs to
+// go on (a configuration setting, the script, a header entry, ...).
+inline constexpr int kElementMissing = 120;
+inline constexpr char16_t kElementMissingText[] = u"Option file element %1 is missing";
+
+// "Attribute %1 of option file element %2 is too short: '%3'": a text
+// shorter than the positions that the reader takes from it.
+inline constexpr int kTextTooShort = 121;
+inline constexpr char16_t kTextTooShortText[] = u"Attribute %1 of option file element %2 is too short: '%3'";
+
+// "Parameter %pr(%1)% cannot be a group: it has no states": a group whose
+// id names a register that is neither plain nor a label register.
+inline constexpr int kGroupOnWrongRegister = 122;
+inline constexpr char16_t kGroupOnWrongRegisterText[] = u"Parameter %pr(%1)% cannot be a group: it has no states";
+
+// "Parameter %pr(%1)% cannot be bound to axis '%2'": an axis-bound
+// parameter whose id names a register that cannot carry an axis.
+inline constexpr int kAxisOnWrongRegister = 123;
+inline constexpr char16_t kAxisOnWrongRegisterText[] = u"Parameter %pr(%1)% cannot be bound to axis '%2'";
+
+// "Table %1 is not defined": a table item naming no table of the file.
+inline constexpr int kUnknownTable = 124;
+inline constexpr char16_t kUnknownTableText[] = u"Table %1 is not defined";
+
+}  // namespace corOptfileMessage

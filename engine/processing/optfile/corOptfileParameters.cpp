@@ -1,0 +1,165 @@
+// The parameters section: word formats and the registers bound to them.
+#include <string_view>
+
+#include "engine/foundation/formats/corWordFormatMap.h"
+#include "engine/foundation/registers/corRegEnum.h"
+#include "engine/foundation/registers/corRegPlain.h"
+#include "engine/foundation/registers/corRegisterMap.h"
+#include "engine/foundation/registers/corSharedData.h"
+#include "engine/processing/optfile/corOptfileMessages.h"
+#include "engine/processing/optfile/corOptfileReader.h"
+
+namespace {
+
+// The format attributes that make up the flag word, with their shifts. The
+// values are not masked: a value wider than its field spills into the next.
+struct FlagField {
+  std::u16string_view attribute;
+  int shift;
+};
+constexpr FlagField kFlagFields[] = {
+    {u"outputToTape", 0}, {u"incremental", 2}, {u"sign", 3},      {u"dependency", 5},
+    {u"leadZeros", 7},    {u"trailZeros", 8},  {u"decZero", 9},   {u"intZero", 11},
+    {u"exponent", 13},    {u"widthMode", 15},  {u"decSep", 17},
+};
+
+enum class ParameterKind { kParameter, kUserParameter, kGroup };
+
+ParameterKind KindOf(const qvxml::Node& element) {
+  const qvcom::Bstr name = element.Name();
+  if (name.Str() == u"qvl:user-param") return ParameterKind::kUserParameter;
+  if (name.Str() == u"qvl:group" || name.Str() == u"qvl:user-group") return ParameterKind::kGroup;
+  return ParameterKind::kParameter;
+}
+
+// The value type code of a type letter; 0 for any other letter.
+int LetterTypeCode(char16_t letter) {
+  switch (letter) {
+    case u'r': return corRegBase::kReal;
+    case u'i': return corRegBase::kInt;
+    case u's': return corRegBase::kString;
+    default: return 0;
+  }
+}
+
+// The value type code of a user parameter's `type`, which must be one
+// letter exactly; 0 defines none.
+int TypeCode(std::u16string_view type) { return type.size() == 1 ? LetterTypeCode(type.front()) : 0; }
+
+// An initial value: a plain register without a type first takes the type
+// that the letter names, so that it can hold the value; a typed register
+// converts the text by its own type.
+void AssignInitialValue(corRegBase& reg, const utlBstring& text, char16_t typeLetter) {
+  if (reg.GetKind() == corRegisterMap::kPlain && reg.GetValueType() == qvcom::VT_EMPTY) {
+    if (const int code = LetterTypeCode(typeLetter)) reg.DefineType(code);
+  }
+  reg.SetFromText(text, typeLetter);
+}
+
+bool IsLabelRegister(corRegBase& reg) {
+  const int kind = reg.GetKind();
+  return kind == corRegisterMap::kLabel || kind == corRegisterMap::kContrModel;
+}
+
+}  // namespace
+
+void corOptfileReader::ReadParameters(const qvxml::Document& document) {
+  const qvxml::NodeList formats = document.SelectNodes(u"/qvl:option-file/qvl:parameters/qvl:format");
+  int position = 0;
+  for (const qvxml::Node& format : formats) {
+    const int index = ReadFormat(format, position == 0 ? 1 : 0);
+    ReadFormatParameters(format, index);
+    ++position;
+  }
+}
+
+int corOptfileReader::ReadFormat(const qvxml::Node& format, int isFirst) {
+  int flagWord = 0;
+  for (const FlagField& field : kFlagFields) {
+    // Shifted as unsigned: a negative or wide value spills bits, never overflows.
+    flagWord |= static_cast<int>(static_cast<unsigned>(IntegerAttribute(format, field.attribute)) << field.shift);
+  }
+  return Target.Formats->AddFormat(flagWord, IntegerAttribute(format, u"width"), Attribute(format, u"mZeroString"),
+                                   IntegerAttribute(format, u"mDecPlaces"), Attribute(format, u"iZeroString"),
+                                   IntegerAttribute(format, u"iDecPlaces"), isFirst, RealAttribute(format, u"mScale"),
+                                   RealAttribute(format, u"iScale"));
+}
+
+void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int formatIndex) {
+  corRegisterMap& registers = *Target.Registers;
+  const qvxml::NodeList elements = format.SelectNodes(u"qvl:param | qvl:group | qvl:user-param | qvl:user-group");
+  for (const qvxml::Node& element : elements) {
+    const ParameterKind kind = KindOf(element);
+    const utlBstring id = Attribute(element, u"id");
+    const utlBstring prefix = Attribute(element, u"prefix");
+    const utlBstring postfix = Attribute(element, u"postfix");
+    const utlBstring type = Attribute(element, u"type");
+    const utlBstring outputted = Attribute(element, u"outputted");
+    const utlBstring axis = Attribute(element, u"axis");
+    const utlBstring workplaneAxis = Attribute(element, u"wp-axis");
+    const char16_t typeLetter = type.empty() ? u'\0' : type.front();
+
+    utlSafePointer<corRegBase> reg;
+    if (kind == ParameterKind::kGroup) {
+      reg = registers.GetOrCreateRegister(id, corRegisterMap::kLabel);
+      // A coordinate, rate or other special register has no states to take.
+      if (!IsLabelRegister(*reg)) {
+        Fail(corOptfileMessage::kGroupOnWrongRegister, corOptfileMessage::kGroupOnWrongRegisterText, id.c_str());
+      }
+      ReadGroupValues(element, id);
+    } else if (axis.empty() && workplaneAxis.empty()) {
+      reg = registers.GetOrCreateRegister(id, corRegisterMap::kPlain);
+      if (kind == ParameterKind::kUserParameter) {
+        registers.AddParameterName(Attribute(element, u"name"), reg);
+        if (const int code = TypeCode(type)) reg->DefineType(code);
+      }
+      const qvxml::Node initValue = element.SelectSingleNode(u"qvl:init-value");
+      if (initValue) AssignInitialValue(*reg, Text(initValue), typeLetter);
+    } else {
+      registers.CreateRegister(id, corRegisterMap::kDynamic, corRegBase::kReal, 0, 0);
+      reg = registers.GetOrCreateRegister(id, corRegisterMap::kPlain);
+      const utlBstring& axisName = axis.empty() ? workplaneAxis : axis;
+      // Only an axis register carries an axis name and may join the axis lists.
+      auto* dynamic = dynamic_cast<corRegDynamic*>(reg.get());
+      if (!dynamic) {
+        Fail(corOptfileMessage::kAxisOnWrongRegister, corOptfileMessage::kAxisOnWrongRegisterText, id.c_str(),
+             axisName.c_str());
+      }
+      const qvxml::Node initValue = element.SelectSingleNode(u"qvl:init-value");
+      reg->SetFromText(initValue ? Text(initValue) : utlBstring(u"0.0"), u'r');
+      dynamic->AxisName = axisName;
+      if (!axis.empty()) {
+        registers.AxisRegisters.push_back(reg);
+      } else {
+        registers.WorkplaneAxisRegisters.push_back(reg);
+      }
+    }
+
+    corWordFormat& wordFormat = Target.Formats->GetFormat(formatIndex);
+    // The decimal places of the configured units (the metric ones unless inches).
+    reg->SetFormat(formatIndex, prefix, postfix, wordFormat.GetIncremental(), wordFormat.GetDecPlaces());
+
+    if (outputted == u"1") {
+      reg->SetUpdated(1, 1);
+      reg->SetUpdated(1, 0);
+    } else if (outputted == u"2") {
+      reg->SetUpdated(0, 1);
+      reg->SetUpdated(0, 0);
+    }
+  }
+}
+
+void corOptfileReader::ReadGroupValues(const qvxml::Node& group, const utlBstring& id) {
+  auto& reg = static_cast<corRegEnum&>(*Target.Registers->GetRegister(id));
+  utlBstring initialState;
+  bool hasInitialState = false;
+  for (const qvxml::Node& value : group.SelectNodes(u"qvl:group-value")) {
+    const utlBstring state = Attribute(value, u"state");
+    if (Attribute(value, u"init") == u"true") {
+      initialState = state;
+      hasInitialState = true;
+    }
+    reg.SetLabelValue(state, Text(value));
+  }
+  if (hasInitialState) reg.SetString(initialState);
+}

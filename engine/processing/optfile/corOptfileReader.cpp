@@ -1,0 +1,69 @@
+#include "engine/processing/optfile/corOptfileReader.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "compat/text/numbers.h"
+#include "engine/foundation/registers/corSharedData.h"
+#include "engine/processing/messages/corInfoOutput.h"
+#include "engine/processing/optfile/corOptfileMessages.h"
+
+corOptfileReader::corOptfileReader(const corOptfileTarget& target) : Target(target) {}
+
+corOptfileReader::~corOptfileReader() = default;
+
+corOptfileReader::XmlAccess corOptfileReader::Read(const qvxml::Document* document) {
+  if (!document) FailUnreported();
+  // White space is kept by every load of the XML layer: texts read as written.
+
+  // The transformer starts from its defaults before the configuration sets it up.
+  if (ImxsTrsLink* transformer = Target.Shared->Transformer.Get()) {
+    int unused = 0;
+    CheckTransformerCall(transformer->Clean(&unused), 0);
+  }
+
+  ReadConfiguration(*document);
+  ReadParameters(*document);
+  ReadTables(*document);
+  ReadCommands(*document);
+  ReadHeader(*document);
+  ReadScript(*document);
+  return DetectXmlAccess();
+}
+
+utlBstring corOptfileReader::Attribute(const qvxml::Node& element, std::u16string_view name) {
+  return utlBstring(element.GetAttribute(name));
+}
+
+std::int32_t corOptfileReader::ToInteger(std::u16string_view text) {
+  const std::int64_t value = qvtext::ParseIntPrefix(text);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
+}
+
+double corOptfileReader::ToReal(std::u16string_view text) { return qvtext::ParseDoublePrefix(text); }
+
+utlBstring corOptfileReader::Text(const qvxml::Node& element) { return utlBstring(element.Text()); }
+
+void corOptfileReader::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
+                            const char16_t* a3) {
+  Target.Output->Error(1, number, format, a1, a2, a3);
+  throw 0;
+}
+
+void corOptfileReader::FailUnreported() { throw 0; }
+
+qvxml::Node corOptfileReader::RequireChild(const qvxml::Node& parent, std::u16string_view path) {
+  qvxml::Node child = parent.SelectSingleNode(path);
+  if (!child) {
+    const utlBstring name(path);
+    Fail(corOptfileMessage::kElementMissing, corOptfileMessage::kElementMissingText, name.c_str());
+  }
+  return child;
+}
+
+void corOptfileReader::CheckTransformerCall(std::int32_t result, int isError) {
+  if (result == 0) return;
+  Target.Output->ReportTransformerMessage(Target.Shared->Transformer.Get(), isError, result);
+  throw 0;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The machine option file reader: turns a loaded option-file document into
+// the engine's state (configuration, registers and word formats, tables,
+// command blocks, header registers and the script) and finds the XML access
+// that the file needs from the engine's input.
+//
+// The reader works on the engine's processing state, which it is given as a
+// set of links (corOptfileTarget); the engine resets that state before each
+// read. Every error is filed through the engine's message output (the
+// caller has set the category "Option file reading error") and ends the read
+// by raising the integer 0; what was read before stays in the engine. A few
+// malformed documents end the read without a report of their own: the
+// engine's boundary then files "Unexpected error".
+#include <cstdint>
+#include <regex>
+#include <set>
+#include <string_view>
+
+#include "compat/xml/document.h"
+#include "compat/xml/node.h"
+#include "engine/foundation/util/utlBstring.h"
+#include "engine/foundation/util/utlSafePointer.h"
+#include "engine/processing/optfile/corOptfileScriptPatterns.h"
+
+class corBlockBase;
+class corBlockItemLinksCollection;
+class corBlockMap;
+class corInfoOutput;
+class corRegBase;
+class corRegisterMap;
+class corSharedData;
+class corTableMap;
+class corWordFormatMap;
+class matTolerances;
+
+// What a read fills: the engine's processing state.
+struct corOptfileTarget {
+  utlSafePointer<corSharedData> Shared;  // its Transformer is the linked transformer
+  utlSafePointer<corRegisterMap> Registers;
+  utlSafePointer<corWordFormatMap> Formats;
+  utlSafePointer<corTableMap> Tables;
+  utlSafePointer<corBlockMap> Blocks;
+  utlSafePointer<corInfoOutput> Output;
+  // The engine's current tolerances; empty: the linked transformer's own.
+  utlSafePointer<matTolerances> Tolerances;
+  // Where the script's text and language go, for the script host.
+  utlSafePointer<utlBstring> ScriptText;
+  utlSafePointer<utlBstring> ScriptLanguage;
+};
+
+class corOptfileReader {
+ public:
+  // The XML access that a file needs; a smaller value means more access.
+  enum XmlAccess : int { kFull = 0, kSimplified = 1, kNone = 3 };
+
+  explicit corOptfileReader(const corOptfileTarget& target);
+  virtual ~corOptfileReader();
+  corOptfileReader(const corOptfileReader&) = delete;
+  corOptfileReader& operator=(const corOptfileReader&) = delete;
+
+  // Reads the document in the fixed section order and returns the XML
+  // access it needs. Null: ends without a report. The document's selection
+  // namespaces must bind the prefix qvl to "urn:Kerrow".
+  XmlAccess Read(const qvxml::Document* document);
+
+  // The engine's reset before a read puts the access back to "none".
+  void ResetAccessLevel() { AccessLevel = kNone; }
+  XmlAccess GetAccessLevel() const { return AccessLevel; }
+
+  // --- Sections, in reading order.
+  void ReadConfiguration(const qvxml::Document& document);
+  void ReadParameters(const qvxml::Document& document);
+  void ReadTables(const qvxml::Document& document);
+  void ReadCommands(const qvxml::Document& document);
+  void ReadHeader(const qvxml::Document& document);
+  void ReadScript(const qvxml::Document& document);
+  // From the stored script text and the access found so far.
+  XmlAccess DetectXmlAccess();
+
+  // --- Rules that every section follows.
+  // An attribute by name; an absent one reads as empty text.
+  static utlBstring Attribute(const qvxml::Node& element, std::u16string_view name);
+  // The leading decimal integer (blanks, sign, digits; none gives 0),
+  // clamped to 32 bits.
+  static std::int32_t ToInteger(std::u16string_view text);
+  // The leading decimal real with a point as separator, whatever the
+  // user's locale (none gives 0.0).
+  static double ToReal(std::u16string_view text);
+  static std::int32_t IntegerAttribute(const qvxml::Node& element, std::u16string_view name) {
+    return ToInteger(Attribute(element, name));
+  }
+  static double RealAttribute(const qvxml::Node& element, std::u16string_view name) {
+    return ToReal(Attribute(element, name));
+  }
+  // An element's whole text, blanks kept.
+  static utlBstring Text(const qvxml::Node& element);
+
+ protected:
+  // Files the error (error flag set) and ends the read.
+  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
+                         const char16_t* a2 = nullptr, const char16_t* a3 = nullptr);
+  // Ends the read without a report of its own ("Unexpected error" follows).
+  [[noreturn]] static void FailUnreported();
+  // The first child of `parent` that the relative XPath `path` selects;
+  // error "element missing" (naming `path`) when there is none.
+  qvxml::Node RequireChild(const qvxml::Node& parent, std::u16string_view path);
+  // Files a failed transformer call (any result but S_OK) with the
+  // transformer's message and ends the read.
+  void CheckTransformerCall(std::int32_t result, int isError = 1);
+
+  // --- Configuration section, in its order.
+  void ReadUnits(const qvxml::Node& units);
+  void ReadWorkplaneDefinition(const qvxml::Node& definition);
+  void ReadCircular(const qvxml::Node& circular);
+  void ReadFeedrates(const qvxml::Node& feedrates);
+  void ReadTransformerSetup(const qvxml::Node& config);
+  void ReadRetractAndReconfigure(const qvxml::Node& retract);
+  void ReadAttachPointAndCoordControl(const qvxml::Node& config);
+
+  // --- Parameters section.
+  int ReadFormat(const qvxml::Node& format, int isFirst);
+  void ReadFormatParameters(const qvxml::Node& format, int formatIndex);
+  void ReadGroupValues(const qvxml::Node& group, const utlBstring& id);
+
+  // --- Tables section.
+  void ReadTable(const qvxml::Node& table);
+
+  // --- Commands section.
+  void ReadCommand(const qvxml::Node& command, const utlBstring& id);
+  void ReadDefinition(const qvxml::Node& definition, corBlockBase& block);
+  void ReadTextItem(const qvxml::Node& item, corBlockBase& block);
+  void ReadParamItem(const qvxml::Node& item, corBlockBase& block);
+  void ReadCommandItem(const qvxml::Node& item, corBlockBase& block);
+  void ReadTableItem(const qvxml::Node& item, corBlockBase& block);
+  void ReadItemLinks(const qvxml::Node& itemLinks, corBlockItemLinksCollection& links);
+
+  // --- Script section: removes every match of the pattern from the text,
+  // searching again from the start after each removal.
+  static void RemoveMatches(const std::regex& pattern, utlBstring& text);
+
+  corOptfileTarget Target;
+
+  // Ids of the structures being expanded into the current command's block.
+  std::set<utlBstring> ExpandingStructures;
+  // Ids of the commands read so far in this read.
+  std::set<utlBstring> ReadCommandIds;
+  // The word patterns of the script's access detection.
+  corOptfileScriptPatterns ScriptPatterns;
+  XmlAccess AccessLevel = kNone;
+};
