@@ -140,19 +140,32 @@ void corAutoCoordCtrl::ApplyAttachPoint() {
     const int index = ModeIndex(machiningMode_);
     Select(oi_, displayName_[index == 1 || index == 2 ? index : 0]);
   } else {
-    Select(oi_, BuildDisplayName(DerivedMode(), ReadsOn(mw_), ReadsOn(xp_), ReadsOn(tc_)));
+    // Every move derives the attach point: the name is built in a kept buffer.
+    BuildDisplayName(DerivedMode(), ReadsOn(mw_), ReadsOn(xp_), ReadsOn(tc_), nameBuffer_);
+    Select(oi_, nameBuffer_);
   }
 }
 
 utlBstring corAutoCoordCtrl::BuildDisplayName(int mode, int local, int rtcp, int compensation) const {
   utlBstring name;
-  if (rtcp) return name + kToolTipName + kNameSeparator + u"Model Workplane";
-  if (local) return name + kToolTipName + kNameSeparator + u"Local Workplane";
+  BuildDisplayName(mode, local, rtcp, compensation, name);
+  return name;
+}
+
+void corAutoCoordCtrl::BuildDisplayName(int mode, int local, int rtcp, int compensation, utlBstring& name) const {
+  name.clear();
+  if (rtcp || local) {
+    name += kToolTipName;
+    name += kNameSeparator;
+    name += rtcp ? u"Model Workplane" : u"Local Workplane";
+    return;
+  }
   if (mode == kThreeAxis)
-    name = AttachPointSetting == kToolTip || compensation ? kToolTipName : u"Gauge Face";
+    name += AttachPointSetting == kToolTip || compensation ? kToolTipName : u"Gauge Face";
   else
-    name = AttachPointSetting == kPivot ? u"Pivot" : kUndefined;
-  return name + kNameSeparator + u"Machine Workplane";
+    name += AttachPointSetting == kPivot ? u"Pivot" : kUndefined;
+  name += kNameSeparator;
+  name += u"Machine Workplane";
 }
 
 // --- Switches

@@ -73,6 +73,7 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   int AttachPointAction() const;
   void ApplyAttachPoint();
   utlBstring BuildDisplayName(int mode, int local, int rtcp, int compensation) const;
+  void BuildDisplayName(int mode, int local, int rtcp, int compensation, utlBstring& name) const;
   int SwitchAnswer(const PerMode& flags, const utlSafePointer<corRegBase>& reg) const;
   static bool ReadsOn(const utlSafePointer<corRegBase>& reg);
   static bool Reads(const utlSafePointer<corRegBase>& reg, std::u16string_view label);
@@ -92,4 +93,5 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   int warnedLocalAndRtcp_ = 0;
   int warnedHeadCompensation_ = 0;
   int warnedToolTipCompensation_ = 0;
+  utlBstring nameBuffer_;  // the display name of a control that is off
 };

@@ -154,7 +154,7 @@ TEST_F(BlockExecution, FunctionMayAskForItsOwnStandardTextOnce) {
 TEST(corBlockBase, EvaluationUsesTheBlockNumberItWrites) {
   BlockEngine e;
   e.Block(u"LM", {e.BlockNumber(), e.Text(u"G1")});
-  EXPECT_EQ(e.Run(u"LM"), u"\r\nN10 G1;");
+  EXPECT_EQ(e.Command(u"LM"), u"\r\nN10 G1;");
   // The number written is taken as used: its last output is the next number.
   EXPECT_EQ(e.Register(u"N")->GetPrevAsVariant(1).ToDouble(), 20.0);
   EXPECT_EQ(e.shared.LineCounter, 1);
@@ -175,7 +175,7 @@ TEST(corBlockBase, UnwrittenWordOfAnotherBlockIsNotPartOfTheNextLine) {
   e.Block(u"LM", {e.BlockNumber(), e.Text(u"(feed)", 0, {{1, u"pf"}}), e.Text(u"(same feed)", 0, {{0, u"pf"}}),
                   e.Param(u"px")});
   EXPECT_EQ(e.Run(u"MM"), u"");
-  EXPECT_EQ(e.Run(u"LM"), u"\r\nN10 (same feed) X1.500;");
+  EXPECT_EQ(e.Command(u"LM"), u"\r\nN10 (same feed) X1.500;");
 }
 
 TEST(corBlockBase, TrimLineStartsRemovesBlanksAtEveryLineStart) {

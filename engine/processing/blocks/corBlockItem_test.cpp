@@ -117,7 +117,7 @@ TEST(corBlockItemBlockNum, NumberingSwitchedOffWritesNoPrefixEither) {
   dynamic_cast<corRegFrameNum&>(*e.Register(u"N")).SetNumbering(0, 10, 0, 0, 10);
   e.Block(u"LM", {e.BlockNumber(), e.Text(u"G1")});
   // The line still begins on a line of its own.
-  EXPECT_EQ(e.Run(u"LM"), u"\r\nG1;");
+  EXPECT_EQ(e.Command(u"LM"), u"\r\nG1;");
 }
 
 TEST(corBlockItemParam, OutputNextLeavesTheWordChangedOrOutputForTheNextBlock) {
@@ -141,7 +141,7 @@ TEST(corBlockItemParam, OutputNextLeavesTheWordChangedOrOutputForTheNextBlock) {
     e.RealParameter(u"pt", qvtest::Modal(1), u"T").SetReal(c.lineWritten ? 1 : 0, 1, 0);
     if (!c.lineWritten) e.Register(u"pt")->SetUpdated(1, 0);
     e.Block(u"LM", {e.BlockNumber(), e.Param(u"pt"), e.Param(u"ps", {-1, -1, c.outputNext, 0})});
-    e.Run(u"LM");
+    e.Command(u"LM");
     EXPECT_EQ(reg.IsUpdated(1), c.updatedAfter) << c.name;
   }
 }
@@ -168,9 +168,9 @@ TEST(corBlockItemNewVal, ValueIsGivenEachTimeTheLineIsEvaluatedWrittenOrNot) {
   BlockEngine e;
   corRegBase& reg = e.RealParameter(u"ps", qvtest::Modal(1), u"S");
   e.Block(u"LM", {e.BlockNumber(), e.Param(u"ps", {}, {}, {nullptr, 3, u"2.25", nullptr})});
-  EXPECT_EQ(e.Run(u"LM"), u"\r\nN10 S2.3;");  // rounded to the register's decimals
+  EXPECT_EQ(e.Command(u"LM"), u"\r\nN10 S2.3;");  // rounded to the register's decimals
   reg.SetReal(7, 1, 0);
-  EXPECT_EQ(e.Run(u"LM"), u"");  // back to 2.3, unchanged since its output
+  EXPECT_EQ(e.Command(u"LM"), u"");  // back to 2.3, unchanged since its output
   EXPECT_EQ(reg.GetReal(0), 2.3);
 }
 

@@ -5,7 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/processing/blocks/corBlockMotion.h"
+#include "engine/processing/blocks/corBlockMotionMode.h"
+#include "engine/processing/blocks/corBlockMultiaxis.h"
+#include "engine/processing/blocks/corBlockPermComment.h"
+#include "engine/processing/blocks/corBlockProgramStart.h"
+#include "engine/processing/blocks/corBlockToolChange.h"
+#include "engine/processing/blocks/corBlockToolpathStart.h"
 #include "engine/processing/blocks/corBlockUnk.h"
+#include "engine/processing/blocks/corBlockWorkplane.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 #include "engine/processing/blocks/testing/ScriptDouble.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
@@ -27,9 +35,35 @@ TEST(corBlockMap, StandardCodesHaveBlocksOfTheirCode) {
     ASSERT_NE(entry, e.blocks.end()) << utlBstring(code).ToUtf8();
     EXPECT_EQ(entry->second->Id, code);
     EXPECT_TRUE(entry->second->GetItems().empty());
-    // No code has a class of its own yet.
-    EXPECT_NE(dynamic_cast<corBlockUnk*>(entry->second.get()), nullptr);
   }
+}
+
+template <class Block>
+bool IsA(corBlockMap& blocks, const char16_t* code) {
+  return dynamic_cast<Block*>(blocks.Find(code).get()) != nullptr;
+}
+
+TEST(corBlockMap, CodesGetTheBlockClassOfTheirCommand) {
+  BlockEngine e;
+  corBlockMap& b = e.blocks;
+  for (const char16_t* code : {u"BR", u"RM", u"LM", u"CY", u"OR", u"OS"})
+    EXPECT_TRUE(IsA<corBlockMotion>(b, code)) << utlBstring(code).ToUtf8();
+  EXPECT_TRUE(IsA<corBlockMotionMode>(b, u"MM"));
+  EXPECT_TRUE(IsA<corBlockMultiaxisON>(b, u"MN"));
+  EXPECT_TRUE(IsA<corBlockMultiaxisOFF>(b, u"MF"));
+  EXPECT_TRUE(IsA<corBlockPermComment>(b, u"PC"));
+  EXPECT_TRUE(IsA<corBlockWorkplane>(b, u"OW"));
+  EXPECT_TRUE(IsA<corBlockWorkplaneON>(b, u"WN"));
+  EXPECT_TRUE(IsA<corBlockWorkplaneOFF>(b, u"WF"));
+  EXPECT_TRUE(IsA<corBlockProgramStart>(b, u"PS"));
+  EXPECT_TRUE(IsA<corBlockToolpathStart>(b, u"TP"));
+  EXPECT_TRUE(IsA<corBlockToolChange>(b, u"LF"));
+  EXPECT_TRUE(IsA<corBlockToolChange>(b, u"LT"));
+  // Commands without logic of their own, standard or from the option file.
+  for (const char16_t* code : {u"SS", u"SE", u"CO", u"TE", u"MS", u"SN", u"XX"})
+    EXPECT_TRUE(IsA<corBlockUnk>(b, code) || !b.count(code)) << utlBstring(code).ToUtf8();
+  EXPECT_TRUE(IsA<corBlockUnk>(b, u"ZZ"));  // the default block
+  EXPECT_TRUE(dynamic_cast<corBlockUnk*>(b.GetOrCreateBlock(u"ZZ").get()));
 }
 
 TEST(corBlockMap, FindNeverMakesAnEntryAndComparesExactly) {
@@ -115,7 +149,8 @@ TEST(corBlockMap, RapidMoveHandsItsStepsOnlyToAMoveBlock) {
   BlockEngine e;
   e.Install<qvtest::SteppingMove>(u"BR").steps = 2;
   e.Block(u"BR", {e.Text(u"G0")});
-  e.Block(u"LM", {e.Text(u"G1")});  // a block without move logic
+  e.Install<corBlockUnk>(u"LM");  // a block without move logic
+  e.Block(u"LM", {e.Text(u"G1")});
   utlBstring out;
   EXPECT_THROW(e.blocks.RunBlock(u"BR", out, 0, 1), int);
   EXPECT_EQ(out, u"G0;");  // the text written so far stays

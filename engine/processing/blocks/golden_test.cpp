@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/processing/blocks/testing/BlockEngine.h"
+#include "engine/processing/blocks/testing/MillProgram.h"
+#include "engine/processing/blocks/testing/ToolpathPreload.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
 
 namespace {
@@ -58,8 +60,8 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5);
        Set(e, u"py", 2, true);
        e.Block(u"LM", {e.BlockNumber(), e.Param(u"px"), e.Param(u"py", OutputToTape(1))});
-       utlBstring text = e.Run(u"LM");
-       return text + e.Run(u"LM");
+       utlBstring text = e.Command(u"LM");
+       return text + e.Command(u"LM");
      }},
     {"section_without_trigger_left_out",
      [](BlockEngine& e) {
@@ -67,7 +69,7 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5, true);
        Set(e, u"py", 2, true);
        e.Block(u"LM", {e.BlockNumber(), e.Param(u"px"), e.Param(u"py")});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"only_the_second_section_written",
      [](BlockEngine& e) {
@@ -75,7 +77,7 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5, true);
        Set(e, u"py", 2);
        e.Block(u"LM", {e.BlockNumber(), e.Param(u"px"), e.BlockNumber(), e.Param(u"py")});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"long_block_number_breaks_the_line",
      [](BlockEngine& e) {
@@ -83,7 +85,7 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5);
        Set(e, u"py", 2);
        e.Block(u"LM", {e.BlockNumber(), e.Param(u"px"), e.BlockNumber(1), e.Param(u"py")});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"text_without_block_number_continues_the_line",
      [](BlockEngine& e) {
@@ -92,7 +94,7 @@ const GoldenCase kCases[] = {
        e.Block(u"MM", {e.Text(u"G90")});
        e.Block(u"LM", {e.Param(u"px")});
        utlBstring text = e.Run(u"MM");
-       return text + e.Run(u"LM");
+       return text + e.Command(u"LM");
      }},
     {"word_separator_and_line_end",
      [](BlockEngine& e) {
@@ -102,7 +104,7 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5);
        Set(e, u"py", 2);
        e.Block(u"LM", {e.BlockNumber(), e.Text(u"G1"), e.Param(u"px"), e.Param(u"py")});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"links_to_written_and_unwritten_words",
      [](BlockEngine& e) {
@@ -112,7 +114,7 @@ const GoldenCase kCases[] = {
        e.Block(u"LM", {e.BlockNumber(), e.Text(u"G0", 0, {{1, u"px"}}), e.Text(u"G1", 0, {{0, u"px"}}),
                        e.Param(u"px"), e.Param(u"py"), e.Text(u"(Y)", 0, {{1, u"py"}}),
                        e.Text(u"(no Y)", 0, {{0, u"py"}}), e.Text(u"(S)", 0, {{1, u"ps"}})});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"prefix_alone_when_unchanged",
      [](BlockEngine& e) {
@@ -120,7 +122,7 @@ const GoldenCase kCases[] = {
        Set(e, u"px", 1.5);
        Set(e, u"py", 2, true);
        e.Block(u"LM", {e.BlockNumber(), e.Param(u"px"), e.Param(u"py", OutputToTape(3))});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
     {"trimmed_line_starts",
      [](BlockEngine& e) {
@@ -183,6 +185,32 @@ const GoldenCase kCases[] = {
        e.Block(u"TP", {e.Nested(u"TP")});
        return e.Run(u"TP");
      }},
+    {"three_axis_program",
+     [](BlockEngine& e) {
+       qvtest::MillProgram m(e);
+       qvtest::ToolpathPreload preload({1, 2});
+       e.shared.ToolpathList = &preload.toolpaths;
+       utlBstring nc = m.Run(u"PS", {{u"PG", 0, u"BRACKET"}, {u"OT", 0.01}, {u"RS", 5000}, {u"XF", 0}, {u"YF", 0},
+                                     {u"ZF", 100}});
+       // The toolpath's workplane: origin (100, 0, 0), axes those of the base.
+       nc += m.Run(u"TP", {{u"TP", 0, u"ROUGH"}, {u"XO", 100}, {u"O1", 1}, {u"O5", 1}, {u"O9", 1}});
+       nc += m.Run(u"LT", {{u"TN", 1}, {u"TL", 100}, {u"TD", 10}});
+       nc += m.Run(u"MM", {{u"MM", 0, u"RAP"}});
+       nc += m.Run(u"BR", {{u"X", 10}, {u"Y", 20}, {u"Z", 50}});
+       nc += m.Run(u"MM", {{u"MM", 0, u"LIN"}, {u"F", 5000}});
+       nc += m.Run(u"LM", {{u"Z", -5}});
+       nc += m.Run(u"LM", {{u"X", 60}});
+       nc += m.Run(u"WN");
+       nc += m.Run(u"LM", {{u"Y", 45.5}});
+       nc += m.Run(u"WF");
+       nc += m.Run(u"PC", {{u"PC", 0, u" (CHECK CLAMPS)"}});
+       nc += m.Run(u"MM", {{u"MM", 0, u"RAP"}});
+       nc += m.Run(u"BR", {{u"Z", 50}});
+       nc += m.Run(u"TP", {{u"TP", 0, u"FINISH"}});
+       nc += m.Run(u"LT", {{u"TN", 2}, {u"TL", 80}, {u"TD", 6}});
+       nc += m.Run(u"PE");
+       return nc;
+     }},
     {"cyclic_links",
      [](BlockEngine& e) {
        AddWords(e);
@@ -190,7 +218,7 @@ const GoldenCase kCases[] = {
        Set(e, u"py", 2);
        e.Block(u"LM", {e.BlockNumber(), e.Text(u"G1"), e.Param(u"px", {}, {{1, u"py"}}),
                        e.Param(u"py", {}, {{1, u"px"}})});
-       return e.Run(u"LM");
+       return e.Command(u"LM");
      }},
 };
 

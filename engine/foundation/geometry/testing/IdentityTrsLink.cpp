@@ -421,8 +421,9 @@ HRESULT IdentityTrsLink::SetRetractAndReconfigure(std::int32_t, std::int32_t, st
                                                   double, double, double, double, int*) {
   return Enter("SetRetractAndReconfigure");
 }
-HRESULT IdentityTrsLink::CoDetermineRetractAndReconfigureFeedRates(double, double, int*) {
-  return Enter("CoDetermineRetractAndReconfigureFeedRates");
+HRESULT IdentityTrsLink::CoDetermineRetractAndReconfigureFeedRates(double retractRate, double retractPlungeRate,
+                                                                   int*) {
+  return Enter("CoDetermineRetractAndReconfigureFeedRates", {retractRate, retractPlungeRate});
 }
 HRESULT IdentityTrsLink::GetAxisInfo(const qvcom::Bstr&, qvcom::Variant*) { return Enter("GetAxisInfo"); }
 HRESULT IdentityTrsLink::SetAxisInfo(const qvcom::Bstr&, double, double, double, double, double, double, double,

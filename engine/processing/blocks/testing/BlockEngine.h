@@ -1,15 +1,22 @@
 #pragma once
 // Test fixture of the blocks: the engine's shared state, a recording message
 // output, the register map with its built-ins, the word formats with the
-// default format 0, and a block map with its standard blocks. Helpers bind
-// registers to formats and make items as the option-file reader does.
+// default format 0, and a block map with its standard blocks. The register
+// map owns an automatic coordinate control (switched off until configured),
+// and a transformer double with identity kinematics is linked, as the engine
+// always has one while it runs. Helpers bind registers to formats and make
+// items as the option-file reader does.
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/foundation/formats/corWordFormatMap.h"
 #include "engine/foundation/formats/testing/FormatFields.h"
+#include "engine/foundation/geometry/corEngineTolerances.h"
+#include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/foundation/registers/corRegFrameNum.h"
+#include "engine/foundation/registers/corRegRate.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
@@ -18,6 +25,7 @@
 #include "engine/processing/blocks/corBlockItemParam.h"
 #include "engine/processing/blocks/corBlockItemTable.h"
 #include "engine/processing/blocks/corBlockItemText.h"
+#include "engine/processing/blocks/corAutoCoordCtrl.h"
 #include "engine/processing/blocks/corBlockMap.h"
 
 namespace qvtest {
@@ -49,6 +57,9 @@ struct Link {
   const char16_t* id;
 };
 
+// NC text as UTF-8, so that a failed comparison shows it.
+inline std::string Utf8(const std::u16string& text) { return utlBstring(text).ToUtf8(); }
+
 class BlockEngine {
  public:
   BlockEngine() {
@@ -62,13 +73,23 @@ class BlockEngine {
     number->SetNumbering(1, 10, 99999, 1, 10);
     Bind(u"N", kBlockNumberFormat, u"N");
     output.SetLocale(locale.Get(), 0);
+    registers.Transformer = transformer;
+    shared.Transformer = transformer;
+    corEngineTolerances() = &transformer->Tolerances();
+    // The tool points along Z until a command says otherwise.
+    for (const char16_t* id : {u"IT", u"JT", u"KT"}) Register(id)->SetReal(id[0] == u'K' ? 1.0 : 0.0, 6, 0);
   }
+  ~BlockEngine() { corEngineTolerances() = nullptr; }
+  BlockEngine(const BlockEngine&) = delete;
+  BlockEngine& operator=(const BlockEngine&) = delete;
 
   int AddFormat(const FormatFields& f, int isDefault = 0) {
     return formats.AddFormat(f.FlagWord(), f.width, f.mZeroString, f.mDecPlaces, f.iZeroString, f.iDecPlaces,
                              isDefault, f.mScale, f.iScale);
   }
   corRegBase* Register(const char16_t* id) { return registers.GetRegister(id).get(); }
+  // The feed rate F; the option file gives it limits before any move.
+  corRegRate& Feed() { return dynamic_cast<corRegRate&>(*Register(u"F")); }
   // Binds the register to a new format of those fields.
   corRegBase& Bind(const char16_t* id, const FormatFields& format, const char16_t* prefix = u"",
                    const char16_t* postfix = u"") {
@@ -134,11 +155,26 @@ class BlockEngine {
     return out;
   }
 
+  // The number of the error stored last, whether filed with the error flag or without.
+  int LastErrorNumber() const {
+    const int code = output.GetStoredCode();
+    return (code < 0 ? -code : code) & 0x3FF;
+  }
+
+  // A command as the processors run it: its block's hook once its
+  // parameters are stored, then its text.
+  utlBstring Command(const char16_t* code, int wrapHtml = 0) {
+    blocks.Find(code)->OnCommand();
+    return Run(code, wrapHtml);
+  }
+
   // Puts the arguments into the texts, as the engine's locale manager does.
   qvcom::ComPtr<RecordingLocale> locale = qvcom::MakeObject<RecordingLocale>();
   corSharedData shared;
   BlockOutput output;
-  corRegisterMap registers{&shared, &output};
+  corAutoCoordCtrl* coordCtrl = new corAutoCoordCtrl(&shared, &output);  // owned by the register map
+  corRegisterMap registers{&shared, &output, utlSmartPtr<corCoordCtrlLink>(coordCtrl)};
+  qvcom::ComPtr<IdentityTrsLink> transformer = qvcom::MakeObject<IdentityTrsLink>();
   corWordFormatMap formats{&registers, &shared, &output};
   corBlockMap blocks{&registers, &formats, &shared, &output};
 };

@@ -1,7 +1,9 @@
 #pragma once
 // A linear-move block as an option file gives one: block number, G1, the
 // three coordinates X, Y, Z (written when changed) and the feed rate F, run
-// for a new target each time.
+// for a new target each time as the processors run a move command: the
+// target goes through the transformer double, which answers it as the one
+// position of the move.
 #include "engine/processing/blocks/testing/BlockEngine.h"
 
 namespace qvtest {
@@ -18,6 +20,8 @@ class MoveBlock {
     x = e.Register(u"X");
     y = e.Register(u"Y");
     z = e.Register(u"Z");
+    move = e.blocks.Find(u"LM").get();
+    e.transformer->EnableCallLog(false);  // the log would allocate
   }
 
   // The NC text of the move to (i, i / 2, 1).
@@ -26,6 +30,7 @@ class MoveBlock {
     y->SetReal(i / 2.0, 3, 0);
     z->SetReal(1, 3, 0);
     out.clear();
+    move->OnCommand();
     e.blocks.RunBlock(u"LM", out, 0, 1);
     return out;
   }
@@ -33,6 +38,7 @@ class MoveBlock {
   BlockEngine e;
   utlBstring out;
   corRegBase *x, *y, *z;
+  corBlockBase* move;
 };
 
 }  // namespace qvtest

@@ -1,0 +1,58 @@
+#pragma once
+// The move commands BR, RM, LM, CY, OR and OS: one move to a target point
+// with a tool axis. Every move goes through the multi-axis transformer,
+// which answers one or more machine positions on the way (the linearised
+// positions); the block writes one NC block per position, stepping through
+// them with the block map's output loop. A rapid move (BR) that takes more
+// than one position hands the rest to the linear-move block (LM).
+//
+// Under the automatic coordinate control a move first switches the local
+// workplane on or off (WN or WF in front of it) when the mode asks for it.
+#include "engine/foundation/registers/corRegRate.h"
+#include "engine/processing/blocks/corBlockBase.h"
+#include "engine/processing/blocks/corLinearizedMotion.h"
+
+class corAutoCoordCtrl;
+
+class corBlockMotion : public corBlockBase, public corLinearizedMotion {
+ public:
+  corBlockMotion(utlSafePointer<corRegisterMap> registerMap, utlSafePointer<corWordFormatMap> wordFormats,
+                 utlSafePointer<corWPTransform> transform, utlSafePointer<corSharedData> shared,
+                 utlSafePointer<corInfoOutput> output);
+
+  // Derives the attach point, then gives the transformer the target.
+  void OnCommand() override;
+  int HasRedirect() override { return 1; }
+  // WF or WN in front of the move when the local workplane must change.
+  utlBstring GetRedirect(const utlBstring& code) override;
+  // Fetches the first position; the block executes while there is one.
+  utlBstring BeginOutput() override;
+  // Writes the pending position into the registers and fetches the next.
+  void DoAction() override;
+  // The control's check of its switches after the move.
+  void AfterEvaluate() override;
+
+  // Sends X Y Z and IT JT KT (global values) with F as the next target.
+  void PositionTransformer();
+  // Takes over another move block's pending position and steps.
+  void TakeLinearizedState(corLinearizedMotion& source) override;
+
+  double PendingPoint[3] = {0.0, 0.0, 0.0};  // the next machine-side position, not yet in the registers
+  double PendingVector[3] = {0.0, 0.0, 0.0};  // its tool vector
+  double PendingFeed = 0.0;  // its feed rate
+  std::int32_t PositionPending = 0;  // 1 while the transformer has positions of this command
+
+ protected:
+  // StepPending := whether the transformer delivered a further position.
+  void FetchNextPosition();
+  // Writes the pending position into X Y Z, IT JT KT, the axes and F.
+  void WritePendingPosition();
+
+  corAutoCoordCtrl* CoordCtrl = nullptr;
+  // Found once: every move reads them.
+  corRegisterMap::PointRegisters Point;  // X Y Z
+  corRegisterMap::PointRegisters Vector;  // IT JT KT
+  corRegRate* Feed = nullptr;  // F
+  utlSafePointer<corRegBase> MoveKind;  // MK
+  utlSafePointer<corRegBase> MachiningMode;  // TA
+};

@@ -1,0 +1,25 @@
+#include "engine/processing/blocks/corBlockMotionMode.h"
+
+corBlockMotionMode::corBlockMotionMode(utlSafePointer<corRegisterMap> registerMap,
+                                       utlSafePointer<corWordFormatMap> wordFormats,
+                                       utlSafePointer<corWPTransform> transform, utlSafePointer<corSharedData> shared,
+                                       utlSafePointer<corInfoOutput> output)
+    : corBlockBase(registerMap, wordFormats, transform, shared, output),
+      Mode(registerMap->GetRegister(u"MM")),
+      RapidFeed(registerMap->GetRegister(u"RS")),
+      Feed(dynamic_cast<corRegRate*>(registerMap->GetRegister(u"F").get())) {}
+
+void corBlockMotionMode::BeforeEvaluate() {
+  if (!Feed) return;
+  if (Mode->GetString(0) == u"RAP") {
+    // F's own setter: RS becomes the programmed value, clamped by the rapid
+    // state that F had before this command.
+    Feed->SetReal(RapidFeed->GetReal(0), 0, 0);
+    Feed->Rapid = 1;
+    return;
+  }
+  Feed->Rapid = 0;
+  // A maximum of 0 is no cap, as the clamp of F's assignments has it.
+  const double maximum = Feed->GetMaximumCutting();
+  if (maximum > 0.0 && maximum < Feed->GetReal(0)) Feed->corRegBase::SetReal(maximum, Feed->GetDecimals(), 0);
+}

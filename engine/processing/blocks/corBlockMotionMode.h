@@ -1,0 +1,20 @@
+#pragma once
+// The motion mode (MM): prepares the feed rate F for the moves that follow.
+// Rapid motion ("RAP") takes the rapid feed RS as a whole number and makes
+// F rapid; any other mode makes F a cutting feed, capped by its maximum.
+#include "engine/foundation/registers/corRegRate.h"
+#include "engine/processing/blocks/corBlockBase.h"
+
+class corBlockMotionMode : public corBlockBase {
+ public:
+  corBlockMotionMode(utlSafePointer<corRegisterMap> registerMap, utlSafePointer<corWordFormatMap> wordFormats,
+                     utlSafePointer<corWPTransform> transform, utlSafePointer<corSharedData> shared,
+                     utlSafePointer<corInfoOutput> output);
+
+  void BeforeEvaluate() override;
+
+ private:
+  utlSafePointer<corRegBase> Mode;  // MM
+  utlSafePointer<corRegBase> RapidFeed;  // RS
+  corRegRate* Feed = nullptr;  // F
+};

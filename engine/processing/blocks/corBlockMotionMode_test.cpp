@@ -1,0 +1,65 @@
+#include "engine/processing/blocks/corBlockMotionMode.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/foundation/registers/corRegRate.h"
+#include "engine/processing/blocks/testing/BlockEngine.h"
+
+namespace {
+
+using qvtest::BlockEngine;
+
+void SetRapidFeed(BlockEngine& e, double value) {
+  auto& rapid = dynamic_cast<corRegRate&>(*e.Register(u"RS"));
+  rapid.SetLimits(0.0, 100000.0, 100000.0);
+  rapid.SetReal(value, 3, 0);
+}
+
+TEST(corBlockMotionMode, PreparesTheFeedRateForTheMotionType) {
+  const struct {
+    const char* name;
+    const char16_t* mode;
+    int rapidBefore;
+    double maximumCutting;
+    double feed;
+    double expected;
+    int rapidAfter;
+  } cases[] = {
+      {"rapid feed in whole units", u"RAP", 1, 3000, 100, 1235, 1},
+      {"rapid clamped by the cutting maximum F had", u"RAP", 0, 1000, 100, 1000, 1},
+      {"cutting feed capped", u"LIN", 1, 3000, 5000, 3000, 0},
+      {"cutting feed within the maximum", u"LIN", 1, 3000, 2000, 2000, 0},
+      {"a maximum of 0 is no cap", u"LIN", 0, 0, 5000, 5000, 0},
+  };
+  for (const auto& c : cases) {
+    BlockEngine e;
+    e.Feed().SetLimits(0.0, 10000.0, c.maximumCutting);
+    e.Feed().Rapid = 0;
+    e.Feed().SetReal(c.feed, 3, 0);
+    e.Feed().Rapid = c.rapidBefore;
+    SetRapidFeed(e, 1234.6);
+    e.Register(u"MM")->SetString(c.mode);
+    e.Command(u"MM");
+    EXPECT_EQ(e.Feed().GetReal(0), c.expected) << c.name;
+    EXPECT_EQ(e.Feed().Rapid, c.rapidAfter) << c.name;
+  }
+}
+
+TEST(corBlockMotionMode, RapidMotionNeedsFeedRateLimits) {
+  BlockEngine e;
+  SetRapidFeed(e, 1234.6);
+  e.Register(u"MM")->SetString(u"RAP");
+  EXPECT_THROW(e.Command(u"MM"), int);
+  EXPECT_EQ(e.LastErrorNumber(), 26);
+}
+
+TEST(corBlockPermComment, AppendsTheCommentToTheBlocksLine) {
+  for (const char16_t* comment : {u"(KEEP CLAMPS)", u""}) {
+    BlockEngine e;
+    e.Block(u"PC", {e.BlockNumber(), e.Text(u"M1")});
+    e.Register(u"PC")->SetString(comment);
+    EXPECT_EQ(e.Command(u"PC"), u"\r\nN10 M1;" + std::u16string(comment));
+  }
+}
+
+}  // namespace

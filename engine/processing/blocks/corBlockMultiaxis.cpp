@@ -1,0 +1,50 @@
+#include "engine/processing/blocks/corBlockMultiaxis.h"
+
+#include "engine/processing/blocks/corBlockCoordCtrl.h"
+
+namespace {
+
+// Sets an "ON"/"OFF" switch as the control's answer asks.
+void Follow(int answer, const utlSafePointer<corRegBase>& reg) {
+  if (answer == corAutoCoordCtrl::kSwitchOff)
+    reg->SetString(u"OFF");
+  else if (answer == corAutoCoordCtrl::kSwitchOn)
+    reg->SetString(u"ON");
+}
+
+}  // namespace
+
+corBlockMultiaxisSwitch::corBlockMultiaxisSwitch(utlSafePointer<corRegisterMap> registerMap,
+                                                 utlSafePointer<corWordFormatMap> wordFormats,
+                                                 utlSafePointer<corWPTransform> transform,
+                                                 utlSafePointer<corSharedData> shared,
+                                                 utlSafePointer<corInfoOutput> output)
+    : corBlockBase(registerMap, wordFormats, transform, shared, output),
+      CoordCtrl(corFindAutoCoordCtrl(*registerMap)),
+      Rtcp(registerMap->GetRegister(u"XP")),
+      LengthCompensation(registerMap->GetRegister(u"TC")) {}
+
+utlBstring corBlockMultiaxisSwitch::GetRedirect(const utlBstring& code) {
+  if (corIsCoordCtrlEnabled(CoordCtrl) && CoordCtrl->LocalWorkplaneSwitch() == corAutoCoordCtrl::kSwitchOff)
+    return u"WF_" + code;
+  return code;
+}
+
+void corBlockMultiaxisSwitch::BeforeEvaluate() {
+  if (!corIsCoordCtrlEnabled(CoordCtrl)) return;
+  Follow(CoordCtrl->RtcpSwitch(), Rtcp);
+  Follow(CoordCtrl->LengthCompensationSwitch(), LengthCompensation);
+  CoordCtrl->SetAttachPoint(0);
+}
+
+void corBlockMultiaxisON::OnCommand() {
+  SharedData->MultiaxisOn = 1;
+  SharedData->MultiaxisUsed = 1;
+  if (CoordCtrl) CoordCtrl->SetMachiningMode(corAutoCoordCtrl::kContinuous);
+}
+
+void corBlockMultiaxisOFF::OnCommand() {
+  // MultiaxisUsed stays: the job remains a multi-axis one (3+2 from now on).
+  SharedData->MultiaxisOn = 0;
+  if (CoordCtrl) CoordCtrl->SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
+}

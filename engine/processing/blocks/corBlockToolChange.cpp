@@ -1,0 +1,33 @@
+#include "engine/processing/blocks/corBlockToolChange.h"
+
+#include "engine/processing/blocks/corBlockCoordCtrl.h"
+#include "engine/processing/blocks/corBlockTransformer.h"
+
+namespace {
+
+// Below it, the further tool length SQ counts as not given.
+constexpr double kSmallestReach = 1e-08;
+
+}  // namespace
+
+void corBlockToolChange::OnCommand() {
+  corRegisterMap& registers = *RegisterMap;
+  const double toolLength = registers.GetRegister(u"TL")->GetReal(0);
+  corRegBase& lengthOut = *registers.GetRegister(u"DL");
+  lengthOut.SetReal(toolLength, lengthOut.GetDecimals(), 0);
+  const double further = registers.GetRegister(u"SQ")->GetReal(0);
+  const double reach = further >= kSmallestReach ? further : toolLength;
+  corRequireTolerances(*InfoOutput).SetAngularFromReach(reach, registers.GetRegister(u"TD")->GetReal(0) * 0.5);
+}
+
+utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {
+  if (corIsCoordCtrlEnabled(corFindAutoCoordCtrl(*RegisterMap)) &&
+      RegisterMap->GetRegister(u"MW")->GetString(0) == u"ON")
+    return u"WF_" + code;
+  return code;
+}
+
+utlBstring corBlockToolChange::BeginOutput() {
+  if (SharedData->MultiaxisLinearization) SharedData->SkipNextLinearization = 1;
+  return corBlockBase::BeginOutput();
+}

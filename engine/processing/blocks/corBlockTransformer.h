@@ -1,0 +1,20 @@
+#pragma once
+// The multi-axis transformer and its tolerances as the blocks need them.
+// The engine cannot read an option file without a linked transformer, so
+// a block that finds none reports error 68 rather than calling through an
+// empty link.
+#include "engine/foundation/geometry/ImxsTrsLink.h"
+#include "engine/foundation/geometry/matTolerances.h"
+#include "engine/foundation/registers/corRegisterMap.h"
+#include "engine/processing/messages/corInfoOutput.h"
+
+// Files error 68 "Can't link Multi-Axis Transformer object to the Core"
+// (without the error flag) and raises 0.
+[[noreturn]] void corRaiseNoTransformer(corInfoOutput& output);
+
+// The register map's transformer; error 68 when none is linked.
+ImxsTrsLink& corRequireTransformer(corRegisterMap& registers, corInfoOutput& output);
+
+// The engine's current tolerances (the linked transformer's); error 68
+// while there are none.
+matTolerances& corRequireTolerances(corInfoOutput& output);

@@ -1,0 +1,58 @@
+#include "engine/processing/blocks/corBlockWorkplane.h"
+
+#include "engine/processing/blocks/corBlockCoordCtrl.h"
+#include "engine/processing/blocks/corBlockTransformer.h"
+
+namespace {
+
+constexpr int kPreviewMode = 1;
+
+}  // namespace
+
+corBlockWorkplane::corBlockWorkplane(utlSafePointer<corRegisterMap> registerMap,
+                                     utlSafePointer<corWordFormatMap> wordFormats,
+                                     utlSafePointer<corWPTransform> transform, utlSafePointer<corSharedData> shared,
+                                     utlSafePointer<corInfoOutput> output)
+    : corBlockBase(registerMap, wordFormats, transform, shared, output),
+      CoordCtrl(corFindAutoCoordCtrl(*registerMap)) {}
+
+void corBlockWorkplane::OnCommand() {
+  if (SharedData->ProcessingMode == kPreviewMode) WPTransform->SetWorkplane();
+  if (!CoordCtrl || CoordCtrl->GetMachiningMode() != corAutoCoordCtrl::kThreePlusTwo) return;
+  if (!WPTransform->CheckToolAxis()) return;
+  if (SharedData->MultiaxisLinearization) {
+    // The move goes in front of the workplane (GetRedirect).
+    ToolAxisMovePending = 1;
+    return;
+  }
+  // Without linearisation the machine turns onto the corrected axis at once.
+  RegisterMap->MoveMultiaxis(1, u"X", u"Y", u"Z", u"IT", u"JT", u"KT", 0, 1);
+  RegisterMap->RefreshMachineCoordinates();
+  RegisterMap->BindMachineAxes();
+}
+
+utlBstring corBlockWorkplane::GetRedirect(const utlBstring& code) {
+  utlBstring codes;
+  if (corIsCoordCtrlEnabled(CoordCtrl) && RegisterMap->GetRegister(u"MW")->GetString(0) == u"ON") codes = u"WF_";
+  if (ToolAxisMovePending) {
+    ToolAxisMovePending = 0;
+    codes += RegisterMap->GetRegister(u"SR")->GetString(0) == u"PROBING" ? u"OS_" : u"LM_";
+  }
+  return codes + code;
+}
+
+void corBlockWorkplane::BeforeEvaluate() {
+  if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
+  if (!corIsCoordCtrlEnabled(CoordCtrl)) WPTransform->TransformMove(1);
+}
+
+void corBlockWorkplaneON::OnCommand() {
+  RegisterMap->GetRegister(u"MW")->SetString(u"ON");
+  if (SharedData->ProcessingMode == kPreviewMode) WPTransform->SetWorkplane();
+  WPTransform->TransformMove(1);
+}
+
+void corBlockWorkplaneOFF::OnCommand() {
+  RegisterMap->GetRegister(u"MW")->SetString(u"OFF");
+  WPTransform->TransformAll(1);
+}

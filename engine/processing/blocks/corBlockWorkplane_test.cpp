@@ -1,0 +1,108 @@
+#include "engine/processing/blocks/corBlockWorkplane.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/processing/blocks/testing/BlockEngine.h"
+
+namespace {
+
+using qvtest::BlockEngine;
+
+// OW with a move block of each kind in front of it that names itself.
+class WorkplaneEngine : public BlockEngine {
+ public:
+  WorkplaneEngine() {
+    Block(u"OW", {Text(u"G68")});
+    Block(u"LM", {Text(u"(LM)")});
+    Block(u"OS", {Text(u"(OS)")});
+    Block(u"WF", {Text(u"(WF)")});
+    shared.ReferenceToolAxis = matVector3D(0, 0, 1);
+    Feed().SetLimits(0.0, 10000.0, 3000.0);
+  }
+  // A 3+2 job whose tool axis lies `angle` radians off the workplane's Z axis.
+  void TiltedThreePlusTwo(double angle) {
+    coordCtrl->SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
+    Register(u"IT")->SetReal(std::sin(angle), 9, 0);
+    Register(u"JT")->SetReal(0.0, 9, 0);
+    Register(u"KT")->SetReal(std::cos(angle), 9, 0);
+  }
+  utlBstring Label(const char16_t* id) { return Register(id)->GetString(0); }
+};
+
+TEST(corBlockWorkplane, PutsATiltedToolAxisBackWithAMoveInFront) {
+  const struct {
+    const char16_t* strategy;
+    int enabled;
+    const char16_t* localWorkplane;
+    const char16_t* text;
+  } cases[] = {
+      {u"FINISHING", 0, u"OFF", u"(LM);G68;"},
+      {u"PROBING", 0, u"OFF", u"(OS);G68;"},
+      {u"FINISHING", 1, u"ON", u"(WF);(LM);G68;"},
+  };
+  for (const auto& c : cases) {
+    WorkplaneEngine e;
+    e.shared.MultiaxisLinearization = 1;
+    e.coordCtrl->Configure(c.enabled, 0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0});
+    e.TiltedThreePlusTwo(0.002);
+    e.Register(u"SR")->SetString(c.strategy);
+    e.Register(u"MW")->SetString(c.localWorkplane);
+    const utlBstring text = e.Command(u"OW");
+    EXPECT_EQ(qvtest::Utf8(text), qvtest::Utf8(c.text));
+    EXPECT_DOUBLE_EQ(e.Register(u"KT")->GetReal(0), 1.0);
+    EXPECT_EQ(dynamic_cast<corBlockWorkplane&>(*e.blocks.Find(u"OW")).ToolAxisMovePending, 0);
+  }
+}
+
+TEST(corBlockWorkplane, WithoutLinearisationTurnsTheMachineAtOnce) {
+  WorkplaneEngine e;
+  e.TiltedThreePlusTwo(0.002);
+  e.Register(u"X")->SetReal(5.0, 3, 0);
+  EXPECT_EQ(e.Command(u"OW"), u"G68;");
+  const auto* call = e.transformer->LastCall("SetPosition");
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(call->Arg(0), 5.0);
+  EXPECT_DOUBLE_EQ(call->Arg(5), 1.0);  // along the corrected axis
+  EXPECT_EQ(call->Arg(6), 1.0);  // as a rapid move
+}
+
+TEST(corBlockWorkplane, LeavesAToolAxisAloneThatNeedsNoCorrection) {
+  const struct {
+    int mode;
+    double angle;
+  } cases[] = {
+      {corAutoCoordCtrl::kThreePlusTwo, 0.0005},
+      {corAutoCoordCtrl::kContinuous, 0.002},
+      {corAutoCoordCtrl::kThreeAxis, 0.002},
+  };
+  for (const auto& c : cases) {
+    WorkplaneEngine e;
+    e.shared.MultiaxisLinearization = 1;
+    e.TiltedThreePlusTwo(c.angle);
+    e.coordCtrl->SetMachiningMode(c.mode);
+    e.blocks.Find(u"OW")->OnCommand();
+    EXPECT_EQ(e.blocks.Find(u"OW")->GetRedirect(u"OW"), u"OW");
+    EXPECT_NEAR(e.Register(u"IT")->GetReal(0), std::sin(c.angle), 1e-9);
+  }
+}
+
+TEST(corBlockWorkplane, WithoutATransformerReportsError68) {
+  WorkplaneEngine e;
+  e.registers.Transformer = nullptr;
+  EXPECT_THROW(e.Command(u"OW"), int);
+  EXPECT_EQ(e.LastErrorNumber(), 68);
+}
+
+TEST(corBlockWorkplane, OnAndOffSwitchTheLocalWorkplane) {
+  WorkplaneEngine e;
+  e.Command(u"WN");
+  EXPECT_EQ(e.Label(u"MW"), u"ON");
+  e.Command(u"WF");
+  EXPECT_EQ(e.Label(u"MW"), u"OFF");
+  e.Command(u"WF");
+  EXPECT_EQ(e.Label(u"MW"), u"OFF");
+}
+
+}  // namespace
