@@ -28,6 +28,9 @@ HRESULT qvlEngineLink::SetOptionFile(qvcom::IUnknown* document, std::int32_t* ac
     CleanupAfterRun();
     std::optional<qvxml::Document> optionFile = qvxml::DocumentOf(document);
     if (!optionFile) Fail(65, u"Wrong pointer to XML-node");
+    // The reader's paths name the option file's namespace by its usual prefix,
+    // whatever prefixes the client's document was given.
+    optionFile->SetSelectionNamespaces(u"xmlns:qvl='urn:Kerrow'");
     OptionFileDocument = std::move(optionFile);
     optfileReader_.ResetAccessLevel();
     needed = optfileReader_.Read(&*OptionFileDocument);
