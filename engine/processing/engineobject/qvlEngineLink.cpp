@@ -1,25 +1,12 @@
 #include "engine/processing/engineobject/qvlEngineLink.h"
 
-#include <unistd.h>
-
 #include "compat/module/module_path.h"
 #include "compat/text/unicode.h"
 
-namespace {
-
-// The process's pair of run events: every engine object of the process,
-// and the transformer, share them by name.
-utlBstring ProcessEventName(const char16_t* prefix) {
-  return utlBstring(prefix) + utlBstring::FromInt(static_cast<std::int32_t>(getpid()));
-}
-
-}  // namespace
-
 qvlEngineLink::qvlEngineLink()
-    : stopEvent_(qvsync::NamedEvent::Create(ProcessEventName(u"terminate_processing_"))),
-      endEvent_(qvsync::NamedEvent::Create(ProcessEventName(u"end_processing_"))) {
+    : optfileReader_(corOptfileTarget{&SharedData, RegisterMap, WordFormatMap, TableMap, BlockMap, MessageLink, {},
+                                      &ScriptText, &ScriptLanguage}) {
   version_.Load(qvtext::Utf8ToUtf16(qvmodule::ThisModulePath().value_or(std::string())).c_str());
-  deltaWorkplane_ = matWorkplane3D();
   ResetState();
   engineState_ = kProcessing;
 }
@@ -44,8 +31,8 @@ qvcom::HRESULT qvlEngineLink::InterfaceSupportsErrorInfo(const qvcom::IID& iid) 
 
 void qvlEngineLink::fire_on_error(std::int32_t code, const utlBstring& text) {
   FireEvent(kEventOnError, {qvcom::Variant(code), qvcom::Variant(text.ToBstr())});
-  if (processingMode_ != kModePreview)
-    fire_on_completed(static_cast<std::uint32_t>(commandsRead_), static_cast<std::uint32_t>(commandsTotal_),
+  if (SharedData.ProcessingMode != kModePreview)
+    fire_on_completed(static_cast<std::uint32_t>(CommandsRead.load()), static_cast<std::uint32_t>(CommandsTotal.load()),
                       static_cast<std::uint32_t>(code));
 }
 
@@ -61,7 +48,7 @@ void qvlEngineLink::fire_on_progress(std::uint32_t step, std::uint32_t total) {
 void qvlEngineLink::fire_on_completed(std::uint32_t step, std::uint32_t total, std::uint32_t code) {
   FireEvent(kEventOnCompleted,
             {qvcom::Variant(static_cast<std::int32_t>(step)), qvcom::Variant(static_cast<std::int32_t>(total)),
-             qvcom::Variant(static_cast<std::int32_t>(code)), qvcom::Variant(ncFileName_.ToBstr())});
+             qvcom::Variant(static_cast<std::int32_t>(code)), qvcom::Variant(OutputController->GetFileName().ToBstr())});
 }
 
 // --- boundaries --------------------------------------------------------------
@@ -94,11 +81,13 @@ qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void(
     qvcom::SetErrorInfo(std::move(thrown));
     return qvcom::E_FAIL;
   }
-  FireStoredError();
   // A call refused because a run is active leaves that run alone.
-  if (!refusedAsBusy_) {
-    if (boundary == Boundary::kFull) engineState_ = kOpenForModification;
-    if (boundary == Boundary::kFull || boundary == Boundary::kFullStateKept) CleanupAfterRun();
+  const bool ownRun = !refusedAsBusy_;
+  if (ownRun && boundary == Boundary::kFullClosingOutput) OutputController->CloseWithErrors();
+  FireStoredError();
+  if (ownRun && boundary != Boundary::kReporting) {
+    if (boundary != Boundary::kFullStateKept) engineState_ = kOpenForModification;
+    CleanupAfterRun();
   }
   return GetResultCode();
 }
@@ -109,11 +98,12 @@ void qvlEngineLink::Fail(int number, const char16_t* format, const char16_t* a1,
 }
 
 void qvlEngineLink::WaitIfRunning() {
-  if (!running_.load()) return;
-  endEvent_.Wait(kBusyWaitMs);
-  if (!running_.load()) return;
-  refusedAsBusy_ = true;
-  Fail(35, u"Postprocessing is already running");
+  try {
+    WaitIfBusy();
+  } catch (...) {
+    refusedAsBusy_ = true;
+    throw;
+  }
 }
 
 // --- identity and simple properties ------------------------------------------

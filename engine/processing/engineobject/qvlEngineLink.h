@@ -25,24 +25,27 @@
 #include "engine/processing/engineobject/IQVLEngineProcessing.h"
 #include "engine/processing/engineobject/IqvlEngineLink.h"
 #include "engine/processing/engineobject/qvlEngineLinkClass.h"
-#include "engine/processing/processors/corProcessorBase.h"
+#include "engine/processing/optfile/corOptfileReader.h"
+#include "engine/processing/processors/corProcessorDOM.h"
+#include "engine/processing/processors/corProcessorSAX.h"
 #include "engine/processing/scripting/corScriptHost.h"
 #include "engine/processing/services/corEngineServices.h"
 
 class qvlEngineLink final
     : public qvcom::DispatchObject<qvlEngineLink, IqvlEngineLink, qvcom::IConnectionPointContainer,
                                    IQVLEngineProcessing, qvcom::ISupportErrorInfo>,
-      public corProcessorBase {
+      public corProcessorSAX,
+      public corProcessorDOM {
  public:
   // Engine states.
   enum EngineState : int { kOpenForModification = 1, kProcessing = 2, kFormatPreview = 3 };
   // Input modes: the XML access a run has to the program model.
   enum InputMode : int { kAccessFull = 0, kAccessSimplified = 1, kAccessNone = 3 };
-  // Processing modes.
-  enum ProcessingModeValue : int { kModeNormal = 0, kModePreview = 1, kModeDebug = 2 };
 
   qvlEngineLink();
   ~qvlEngineLink() override;
+  // Clearing means the stored message (not the command buffer).
+  using corInfoOutput::Clear;
 
   // IqvlEngineLink
   HRESULT ParseBlock(const Bstr& command, Bstr* text) override;
@@ -117,16 +120,12 @@ class qvlEngineLink final
   void fire_on_completed(std::uint32_t step, std::uint32_t total, std::uint32_t code) override;
   qvcom::IID GetErrorIID() override { return IqvlEngineLink::iid; }
   qvcom::CLSID GetErrorCLSID() override { return kEngineClass.clsid; }
-  int GetProcessingMode() override { return processingMode_; }
-
-  void ResetState() override;
+  int GetProcessingMode() override { return SharedData.ProcessingMode; }
+  void ReleaseScript() override;
 
   // The option file's script for this run, with this object as "core"; a
   // blank script needs none. A failure is reported and raised.
   void CreateScriptEngine(const utlBstring& language, const utlBstring& text);
-  void ReleaseScript() override;
-  // The command node of a document run; null before its first command.
-  qvxml::Node CurrentCommandNode() const;
 
   int GetEngineState() const { return engineState_; }
   ImxsTrsLink* LinkedTransformer() const { return transformer_.Get(); }
@@ -135,7 +134,8 @@ class qvlEngineLink final
  private:
   // What a method does when its work raised (the boundary kinds).
   enum class Boundary {
-    kFull,           // report, fire, state 1, clean up
+    kFull,               // report, fire, state 1, clean up
+    kFullClosingOutput,  // the same, the output closed with the error banner first
     kFullStateKept,  // report, fire, clean up
     kReporting,      // report, fire
     kPlain,          // nothing: E_FAIL
@@ -146,18 +146,26 @@ class qvlEngineLink final
   // Runs `body`; on a raised error applies `boundary` and answers the
   // stored result code (E_FAIL for kPlain).
   HRESULT Guard(Boundary boundary, const std::function<void()>& body);
-  void FireStoredErrorAndClean(Boundary boundary);
 
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
                          const char16_t* a2 = nullptr);
   // Refuses a job while a run is active: waits up to 2000 ms for its end.
   void WaitIfRunning();
-  // The start of a run common to ProcessFile and StartProcessing.
+  // The set-up of a run common to ProcessFile and StartProcessing: the
+  // preview message emptied, the parameters set from outside, the pending
+  // delta workplane, the date registers.
+  void PrepareRun();
+  // The date and time registers; a warning when the time is unavailable.
+  void SetRunDate();
+  // Marks the run and runs it here, or on a worker thread with Threading.
+  void StartRun();
+  void RunProcessing();
   void CleanupAfterRun();
-  void SetProcessingModeValue(int mode) { processingMode_ = mode; }
-  void SetOutputFileName(const utlBstring& name) { ncFileName_ = name; }
   // Hands the linked transformer to the objects of the processing state.
-  void LinkTransformerToState() {}
+  void LinkTransformerToState();
+  // The fed interface's boundary: on a failure the output is closed with
+  // the error banner and the error fired; `clean` also cleans up.
+  HRESULT FedGuard(bool clean, const std::function<void()>& body);
 
   // Events through the one connection point.
   void FireEvent(qvcom::DISPID id, std::vector<qvcom::Variant> args) { events_.Fire(id, args); }
@@ -168,24 +176,17 @@ class qvlEngineLink final
   // Run control.
   int engineState_ = kProcessing;
   int inputMode_ = kAccessFull;
-  int processingMode_ = kModeNormal;
   std::int32_t threading_ = 0;
   qvcom::WorkerThread worker_;
   bool workerStarted_ = false;
   static constexpr long kDestructionWaitMs = 10000;
-  static constexpr long kBusyWaitMs = 2000;
   utlBstring outputText_;
   int deltaPending_ = 0;  // the pending delta workplane's mode; 0 none
   matWorkplane3D deltaWorkplane_;
-
-  // The run's state shared with the processors.
-  std::atomic<std::int32_t> running_{0};
-  std::int32_t commandsRead_ = 0;
-  std::int32_t commandsTotal_ = 0;
-  qvsync::NamedEvent stopEvent_;
-  qvsync::NamedEvent endEvent_;
-  utlBstring ncFileName_;
   bool refusedAsBusy_ = false;  // the call in hand was refused because a run is active
+  bool fedRunActive_ = false;   // from a successful StartProcessing to its end
+
+  corOptfileReader optfileReader_;
 
   // Links.
   qvcom::ComPtr<ImxsTrsLink> transformer_;

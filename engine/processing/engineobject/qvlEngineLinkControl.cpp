@@ -20,7 +20,7 @@ qvcom::HRESULT qvlEngineLink::get_ProcessingMode(Bstr* mode) {
   if (!mode) return qvcom::E_POINTER;
   *mode = Bstr(u"unknown");
   for (const auto& entry : kModeNames)
-    if (entry.mode == processingMode_) *mode = Bstr(entry.name);
+    if (entry.mode == SharedData.ProcessingMode) *mode = Bstr(entry.name);
   return qvcom::S_OK;
 }
 
@@ -30,7 +30,7 @@ qvcom::HRESULT qvlEngineLink::put_ProcessingMode(const Bstr& mode) {
     WaitIfRunning();
     for (const auto& entry : kModeNames)
       if (mode == entry.name) {
-        SetProcessingModeValue(entry.mode);
+        SharedData.ProcessingMode = entry.mode;
         return;
       }
     Error(1, 47, u"%1 parameter is invalid in method '%2'", u"1", u"ProcessingMode");
@@ -51,7 +51,7 @@ qvcom::HRESULT qvlEngineLink::put_Threading(std::int32_t threading) {
 
 qvcom::HRESULT qvlEngineLink::get_IsBusy(std::int32_t* busy) {
   if (!busy) return qvcom::E_POINTER;
-  *busy = running_.load();
+  *busy = Running.load();
   return qvcom::S_OK;
 }
 
@@ -63,34 +63,38 @@ qvcom::HRESULT qvlEngineLink::get_Output(Bstr* text) {
 
 qvcom::HRESULT qvlEngineLink::get_CommandsRead(std::int32_t* count) {
   if (!count) return qvcom::E_POINTER;
-  *count = commandsRead_;
+  *count = CommandsRead.load();
   return qvcom::S_OK;
 }
 
 qvcom::HRESULT qvlEngineLink::get_CommandsTotal(std::int32_t* count) {
   if (!count) return qvcom::E_POINTER;
-  *count = commandsTotal_;
+  *count = CommandsTotal.load();
   return qvcom::S_OK;
 }
 
 qvcom::HRESULT qvlEngineLink::SetNCFileExplicit(const Bstr& fileName) {
   Clear();
   SetMessageCategory(kAssertion);
-  if (running_.load()) {
+  if (IsRunning()) {
     // Without the error flag: the answer stays a success, the client hears
     // of the refusal through the event.
     Error(0, 35, u"Postprocessing is already running");
     FireStoredError();
     return GetResultCode();
   }
-  SetOutputFileName(fileName);
+  OutputController->SetFileName(fileName);
   return GetResultCode();
 }
 
 qvcom::HRESULT qvlEngineLink::TerminateProcessing(std::int32_t timeoutMs) {
-  Clear();
-  SetMessageCategory(kAssertion);
-  stopEvent_.Set();
+  // The stored message belongs to a run that is working on another thread:
+  // clearing it from here would race with the run's own reports.
+  if (!IsRunning() || worker_.IsWorkerThread()) {
+    Clear();
+    SetMessageCategory(kAssertion);
+  }
+  StopEvent.Set();
   SetTerminateIsError(true);
   if (!workerStarted_ || worker_.IsWorkerThread()) return qvcom::S_OK;
   // The time-out has no range check: -1 waits without limit.
@@ -98,7 +102,7 @@ qvcom::HRESULT qvlEngineLink::TerminateProcessing(std::int32_t timeoutMs) {
 }
 
 qvcom::HRESULT qvlEngineLink::Break() {
-  stopEvent_.Set();
+  StopEvent.Set();
   SetTerminateIsError(false);
   return qvcom::S_OK;
 }

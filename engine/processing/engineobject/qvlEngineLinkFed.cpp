@@ -1,14 +1,95 @@
 // The fed processing interface: a run that the toolpath input drives
-// command by command.
+// command by command, through the stream processor's steps.
+#include "compat/xml/document_object.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
 
-using qvcom::E_NOTIMPL;
 using qvcom::HRESULT;
 
-HRESULT qvlEngineLink::StartProcessing(std::u16string_view, std::u16string_view, std::int32_t) { return E_NOTIMPL; }
-HRESULT qvlEngineLink::EndProcessing() { return E_NOTIMPL; }
-HRESULT qvlEngineLink::BeginCommand(std::u16string_view) { return E_NOTIMPL; }
-HRESULT qvlEngineLink::EndCommand(std::u16string_view) { return E_NOTIMPL; }
-HRESULT qvlEngineLink::AddParam(std::u16string_view, std::u16string_view) { return E_NOTIMPL; }
-HRESULT qvlEngineLink::AbortProcessing() { return E_NOTIMPL; }
-HRESULT qvlEngineLink::SetXmlModel(qvcom::IUnknown*) { return E_NOTIMPL; }
+HRESULT qvlEngineLink::FedGuard(bool clean, const std::function<void()>& body) {
+  refusedAsBusy_ = false;
+  try {
+    body();
+    return GetResultCode();
+  } catch (...) {  // the integer of a reported error, or anything unforeseen
+  }
+  if (refusedAsBusy_) {
+    // Another run is active: leave it alone.
+    ReportUnexpectedError();
+    FireStoredError();
+    return GetResultCode();
+  }
+  OutputController->CloseWithErrors();
+  engineState_ = kOpenForModification;
+  ReportUnexpectedError();
+  FireStoredError();
+  fedRunActive_ = false;
+  if (clean) CleanupAfterRun();
+  return GetResultCode();
+}
+
+HRESULT qvlEngineLink::SetXmlModel(qvcom::IUnknown* model) {
+  ModelDocument = qvxml::DocumentOf(model);
+  return GetResultCode();
+}
+
+HRESULT qvlEngineLink::StartProcessing(std::u16string_view programName, std::u16string_view units,
+                                       std::int32_t multiaxis) {
+  Clear();
+  return FedGuard(true, [&] {
+    WaitIfRunning();
+    inputMode_ = ModelDocument ? kAccessSimplified : kAccessNone;
+    PrepareRun();
+    SetRunDate();
+    engineState_ = kProcessing;
+    CreateScriptEngine(ScriptLanguage, ScriptText);
+    OutputController->Open();
+    fedRunActive_ = true;
+    StartProgram(utlBstring(programName), units, multiaxis != 0);
+    ScanModel(ModelDocument ? &*ModelDocument : nullptr);
+  });
+}
+
+// Commands that arrive outside a fed run are not processed: the caller
+// always starts first, and stops at the first failure.
+HRESULT qvlEngineLink::BeginCommand(std::u16string_view code) {
+  if (!fedRunActive_) return GetResultCode();
+  return FedGuard(false, [&] { BeginCommandStep(code); });
+}
+
+HRESULT qvlEngineLink::AddParam(std::u16string_view name, std::u16string_view value) {
+  if (!fedRunActive_) return GetResultCode();
+  return FedGuard(false, [&] { ParamStep(name, value); });
+}
+
+HRESULT qvlEngineLink::EndCommand(std::u16string_view) {
+  if (!fedRunActive_) return GetResultCode();
+  return FedGuard(false, [&] { EndCommandStep(); });
+}
+
+HRESULT qvlEngineLink::EndProcessing() {
+  if (!fedRunActive_) return GetResultCode();
+  return FedGuard(true, [&] {
+    engineState_ = kOpenForModification;
+    // The last toolpath is never lost for want of an MS after it.
+    FlushStartSection();
+    OutputController->Close();
+    fedRunActive_ = false;
+    ReportCompletion();
+  });
+}
+
+HRESULT qvlEngineLink::AbortProcessing() {
+  refusedAsBusy_ = false;
+  try {
+    engineState_ = kOpenForModification;
+    // The run did not finish: its file is marked as such even when the
+    // engine itself reported nothing.
+    OutputController->CloseWithErrors();
+  } catch (...) {
+    ReportUnexpectedError();
+    FireStoredError();
+  }
+  fedRunActive_ = false;
+  CleanupAfterRun();
+  return GetResultCode();
+}

@@ -50,3 +50,8 @@ qvcom::HRESULT qvlEngineLink::SetMultiaxisTransformerPtr(Variant* transformer, s
   if (result) *result = GetStoredCode();
   return hr;
 }
+
+void qvlEngineLink::LinkTransformerToState() {
+  RegisterMap->Transformer = transformer_;
+  SharedData.Transformer = transformer_;
+}

@@ -6,5 +6,3 @@ void qvlEngineLink::CreateScriptEngine(const utlBstring& language, const utlBstr
 }
 
 void qvlEngineLink::ReleaseScript() { scriptHost_.Release(); }
-
-qvxml::Node qvlEngineLink::CurrentCommandNode() const { return qvxml::Node(); }

@@ -42,9 +42,10 @@ class EngineScriptTest : public ::testing::Test {
   corScriptCallResult Advanced(const char16_t* function, const char16_t* block = u"LM") {
     corScriptCalls* calls = engine_->SharedData.ScriptDispatch.get();
     if (!calls) return {qvcom::E_UNEXPECTED, false, {}};
-    engine_->PushCommand(block, 1);
+    corInfoOutput& output = *engine_;
+    output.PushCommand(block, 1);
     corScriptCallResult result = calls->CallFunction(calls->FindFunction(function), {});
-    engine_->PopCommand();
+    output.PopCommand();
     return result;
   }
   std::u16string Stored() const { return engine_->LastMsgText(); }

@@ -94,8 +94,7 @@ HRESULT qvlEngineLink::get_node(qvcom::ComPtr<qvcom::IUnknown>* node) {
       Error(0, 93, u"Cannot use '%1' object in advanced script. Enable access to XML model at run-time", u"node");
       throw 0;
     }
-    const qvxml::Node current = CurrentCommandNode();
-    if (current) *node = qvxml::MakeNodeObject(current);
+    if (const qvxml::Node& current = CurrentNode()) *node = qvxml::MakeNodeObject(current);
   });
 }
 

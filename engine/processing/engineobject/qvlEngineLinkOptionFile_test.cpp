@@ -1,0 +1,126 @@
+// Option files with scripts, loaded and run through the engine object as
+// the clients do: the example machine with a script and a command that its
+// script answers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/foundation/geometry/testing/IdentityTrsLink.h"
+#include "engine/foundation/util/testing/RecordingLocale.h"
+#include "engine/processing/engineobject/testing/EngineRunFixture.h"
+#include "engine/processing/optfile/testing/ExampleOptionFile.h"
+
+namespace {
+
+using qvcom::S_OK;
+
+const std::u16string kProgram =
+    u"<PROGRAM name='part' units='MM' multiaxis='0' commtotal='6'>"
+    u"<PS/><TP/><MS><X>0</X><Y>0</Y><Z>5</Z></MS>"
+    u"<LM><X>10</X><Y>20</Y><Z>5</Z></LM><LM><X>11</X><Y>20</Y><Z>5</Z></LM><PE/></PROGRAM>";
+
+void Replace(std::string& text, const std::string& what, const std::string& with) {
+  const std::size_t at = text.find(what);
+  ASSERT_NE(at, std::string::npos) << what;
+  text.replace(at, what.size(), with);
+}
+
+class EngineOptionFileTest : public qvtest::EngineRunFixture {
+ protected:
+  void SetUp() override {
+    EngineRunFixture::SetUp();
+    engine->SetLocale(locale.Get(), 1);
+    qvcom::Variant link(static_cast<qvcom::IDispatch*>(transformer.Get()));
+    std::int32_t linked = 0;
+    ASSERT_EQ(engine->SetMultiaxisTransformerPtr(&link, &linked), S_OK) << engine->LastMsgText().ToUtf8();
+  }
+
+  // The example option file with `script` (XML-escaped) in `language`, and
+  // LM answered by the script's Move when `moveAnswers`.
+  std::int32_t Load(const std::string& script, bool moveAnswers = true, const std::string& language = "JScript") {
+    std::string text = qvtest::ExampleOptionFileText();
+    Replace(text, "<qvl:script language=\"JScript\"></qvl:script>",
+            "<qvl:script language=\"" + language + "\">" + script + "</qvl:script>");
+    if (moveAnswers) Replace(text, "<qvl:command id=\"LM\">", "<qvl:command id=\"LM\" advResponse=\"Move\">");
+    qvxml::Document document;
+    EXPECT_TRUE(document.LoadBytes(text));
+    EXPECT_EQ(document.SetSelectionNamespaces(u"xmlns:qvl='urn:Kerrow'"), S_OK);
+    std::int32_t access = -1;
+    EXPECT_EQ(engine->SetOptionFile(qvxml::MakeDocumentObject(document).Get(), &access), S_OK)
+        << engine->LastMsgText().ToUtf8();
+    return access;
+  }
+  std::string ErrorText() const { return events->LastText(kEventOnError); }
+
+  qvcom::ComPtr<qvtest::RecordingLocale> locale = qvcom::MakeObject<qvtest::RecordingLocale>();
+  qvcom::ComPtr<qvtest::IdentityTrsLink> transformer = qvcom::MakeObject<qvtest::IdentityTrsLink>();
+};
+
+TEST_F(EngineOptionFileTest, AnAdvancedFunctionAnswersWithTheModelsNodeAndTheStandardResponse) {
+  EXPECT_EQ(Load("function Move() {\n"
+                 "  return '\\r\\n(MOVE ' + node.nodeName + ' ' + node.firstChild.text + ')' + StandardResponse();\n"
+                 "}"),
+            0);
+  EXPECT_EQ(RunDocument(kProgram), S_OK) << ErrorText();
+  const std::string file = ReadFile();
+  EXPECT_NE(file.find("(MOVE LM 10)\r\nN"), std::string::npos) << file;
+  EXPECT_NE(file.find("(MOVE LM 11)\r\nN"), std::string::npos) << file;
+}
+
+TEST_F(EngineOptionFileTest, AScriptReadingTheModelDocumentNeedsSimplifiedAccess) {
+  EXPECT_EQ(Load("function Move() { return '\\r\\n(' + xml.documentElement.getAttribute('name') + ')'; }"), 1);
+  EXPECT_EQ(RunStream(kProgram), S_OK) << ErrorText();
+  EXPECT_NE(ReadFile().find("\r\n(part)\r\n(part)"), std::string::npos) << ReadFile();
+}
+
+TEST_F(EngineOptionFileTest, ARuntimeErrorFailsTheRunWithItsTextAndPlace) {
+  Load("function Move() {\n  return GetParam('NOPE');\n}");
+  EXPECT_NE(RunDocument(kProgram), S_OK);
+  // The block files what goes wrong in its advanced function as a script error.
+  EXPECT_EQ(result, utlInfoOutput::kScriptError << 11 | 90);
+  EXPECT_EQ(ErrorText().rfind("Script error!\nFunction 'GetParam()' refers to parameter '%pr(NOPE)%' which does not exist.", 0),
+            0u)
+      << ErrorText();
+  EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\r\nScript source:   return GetParam('NOPE');"),
+            std::string::npos)
+      << ErrorText();
+  EXPECT_TRUE(Exists("part.err")) << "a failed run's file is marked";
+}
+
+TEST_F(EngineOptionFileTest, ASyntaxErrorIsReportedWithItsPlace) {
+  Load("var a = 1;\nvar b = ;", false);
+  RunDocument(kProgram);
+  EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\r\nScript source: var b = ;"), std::string::npos)
+      << ErrorText();
+}
+
+TEST_F(EngineOptionFileTest, ABlankVBScriptSectionRuns) {
+  Load("\n  \n", false, "VBScript");
+  EXPECT_EQ(RunDocument(kProgram), S_OK) << ErrorText();
+  EXPECT_NE(ReadFile().find("G17 G40 G49 G80 G90"), std::string::npos) << ReadFile();
+}
+
+TEST_F(EngineOptionFileTest, AFormatPreviewEndsWhenAnOptionFileIsLoaded) {
+  IqvlEngineLink::FormatPreviewSettings s;
+  s.outputToTape = 1;
+  s.width = 9;
+  s.decimalSeparator = 1;
+  s.metricDecimals = 3;
+  s.imperialDecimals = 4;
+  s.valueType = qvcom::Bstr(u"real");
+  s.prefix = qvcom::Bstr(u"X");
+  s.decimalSeparatorText = qvcom::Bstr(u".");
+  s.exponentLetter = qvcom::Bstr(u"E");
+  s.units = qvcom::Bstr(u"mm");
+  std::int32_t code = -1;
+  ASSERT_EQ(engine->FormatPreviewDefine(s, &code), S_OK);
+  EXPECT_EQ(code, 0);
+  qvcom::Bstr text;
+  EXPECT_EQ(engine->FormatPreviewGet(qvcom::Bstr(u"12.5"), &text), S_OK);
+  EXPECT_EQ(text, u"X12.5");
+  Load("", false);
+  EXPECT_TRUE(qvcom::Failed(engine->FormatPreviewGet(qvcom::Bstr(u"12.5"), &text)));
+  EXPECT_EQ(engine->GetStoredCode(), -44);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// Runs through the engine object: the three roads to the same NC file, the
+// events of success, errors and stops, the busy refusal, worker runs and
+// the fed interface's ends.
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/processing/engineobject/testing/EngineRunFixture.h"
+
+namespace {
+
+using qvcom::S_OK;
+using Strings = std::vector<std::string>;
+
+// The roads give the same file where they see the same values: MS carries
+// no parameters (the stream and fed roads give the start position the MS
+// parameters too), no parameter is empty (the document road stores 0 for
+// one), and the model document comes with the stream and the fed commands
+// (cutting times and preload lists come from it).
+const std::u16string kProgram =
+    u"<PROGRAM name='part' units='MM' multiaxis='0' commtotal='11'>"
+    u"<PS/><LF><Z>3</Z></LF><TP/><MS/>"
+    u"<LM><X>10</X><Y>20</Y></LM><LM><X>11</X></LM>"
+    u"<TP/><LF><Z>4</Z></LF><MS/><LM><Y>5</Y></LM><PE/></PROGRAM>";
+const std::string kExpected =
+    "%\r\nT3.0\r\n(PATH)\r\nG000\r\nG110.020.0\r\nG111.020.0"
+    "\r\n(PATH)\r\nT4.0\r\nG011.020.0\r\nG111.05.0\r\nM30";
+
+class EngineRunTest : public qvtest::EngineRunFixture {};
+
+TEST_F(EngineRunTest, TheThreeRoadsWriteTheSameFile) {
+  std::string files[3];
+  for (int road = 0; road < 3; ++road) {
+    SCOPED_TRACE(road);
+    AddBlocks();
+    const qvcom::HRESULT hr = road == 0 ? RunDocument(kProgram) : road == 1 ? RunStream(kProgram) : RunFed(kProgram);
+    EXPECT_EQ(hr, S_OK) << events->LastText(kEventOnError);
+    files[road] = ReadFile();
+  }
+  EXPECT_EQ(files[0], kExpected);
+  EXPECT_EQ(files[1], kExpected);
+  EXPECT_EQ(files[2], kExpected);
+}
+
+TEST_F(EngineRunTest, ASuccessfulRunTellsItsStartAndItsCompletion) {
+  AddBlocks();
+  EXPECT_EQ(RunStream(kProgram), S_OK);
+  EXPECT_EQ(result, 0);
+  // Information 1 under "Information": kind 0x4800 | 1.
+  EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", "OnCompleted(11,11,0)"}));
+  EXPECT_EQ(engine->GetEngineState(), qvlEngineLink::kOpenForModification);
+  std::int32_t busy = -1;
+  engine->get_IsBusy(&busy);
+  EXPECT_EQ(busy, 0);
+}
+
+TEST_F(EngineRunTest, AnEmptyOutputFailsWith55AndLeavesNoFile) {
+  for (const bool stream : {false, true}) {
+    SCOPED_TRACE(stream);
+    events->ClearEvents();
+    const std::u16string empty = u"<PROGRAM commtotal='1'><XX/></PROGRAM>";
+    const qvcom::HRESULT hr = stream ? RunStream(empty) : RunDocument(empty);
+    EXPECT_EQ(hr, qvcom::MakeResult(0x80040037u));
+    EXPECT_EQ(result, -55);
+    EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", "OnError(-55)", "OnCompleted(1,1,-55)"}));
+    EXPECT_FALSE(Exists("part.tap"));
+  }
+}
+
+TEST_F(EngineRunTest, AnUnknownInputModeIsRefusedWith425) {
+  qvcom::Variant model = DocumentModel(kProgram);
+  EXPECT_EQ(engine->ProcessFile(&model, 2, &result), qvcom::MakeResult(0x800401A9u));
+  EXPECT_EQ(result, -425);
+  Bstr text;
+  engine->get_LastMsgText(&text);
+  EXPECT_EQ(text, u"Error!\nUnknown writer type : %1");
+}
+
+TEST_F(EngineRunTest, MalformedStreamsAndModelsWithoutStreamFailTheRunWithTheBanner) {
+  AddBlocks();
+  // Commands are written before the input breaks off.
+  EXPECT_EQ(RunStream(u"<PROGRAM><PS/><MS/><LM><X>1</X></LM><LM>", false), qvcom::MakeResult(0x80040802u));
+  EXPECT_EQ(result, -(0x800 | 2));
+  EXPECT_EQ(ReadFile("part.err"), "[ This file has been processed with errors!!! ]\r\n%\r\nG000\r\nG11.00");
+  qvcom::Variant notAStream(std::int32_t{5});
+  EXPECT_EQ(engine->ProcessFile(&notAStream, qvlEngineLink::kAccessNone, &result), qvcom::MakeResult(0x80040802u));
+}
+
+TEST_F(EngineRunTest, AStreamParameterWithoutTextLeavesItsRegisterAndCdataIsText) {
+  AddBlocks();
+  EXPECT_EQ(RunStream(u"<PROGRAM><PS/><LM><X>7</X><Y><![CDATA[8]]></Y></LM><LM><X/><Y>9</Y></LM><PE/></PROGRAM>",
+                      false),
+            S_OK);
+  EXPECT_EQ(ReadFile(), "%\r\nG17.08.0\r\nG17.09.0\r\nM30");
+}
+
+TEST_F(EngineRunTest, AStartSectionOpenAtTheEndIsWrittenOnEveryRoad) {
+  const std::u16string noMoves = u"<PROGRAM name='p'><PS/><LF><Z>2</Z></LF><PE/></PROGRAM>";
+  for (int road = 0; road < 3; ++road) {
+    SCOPED_TRACE(road);
+    AddBlocks();
+    const qvcom::HRESULT hr = road == 0 ? RunDocument(noMoves) : road == 1 ? RunStream(noMoves) : RunFed(noMoves);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(ReadFile(), "%\r\nT2.0\r\nM30");
+  }
+}
+
+TEST_F(EngineRunTest, APreviewRunKeepsItsTextForOutputAndWritesNoFile) {
+  ASSERT_EQ(engine->put_Threading(1), S_OK);
+  ASSERT_EQ(engine->put_ProcessingMode(Bstr(u"preview")), S_OK);
+  AddBlocks();
+  EXPECT_EQ(RunStream(u"<PROGRAM><PS/><LM><X>1</X></LM><PE/></PROGRAM>"), S_OK);
+  Bstr output;
+  engine->get_Output(&output);
+  EXPECT_EQ(output.ToUtf8(), "%\r\nG11.00\r\nM30");
+  EXPECT_FALSE(Exists("part.tap"));
+}
+
+// A sink that holds the worker inside its first progress event until the
+// test lets it go.
+class HoldingSink final : public qvcom::ComObject<qvcom::IDispatch> {
+ public:
+  qvcom::HRESULT GetIDOfName(std::u16string_view, qvcom::DISPID*) override { return qvcom::DISP_E_UNKNOWNNAME; }
+  qvcom::HRESULT Invoke(qvcom::DISPID id, std::uint16_t, std::span<qvcom::Variant>, qvcom::Variant*,
+                        qvcom::ExcepInfo*) override {
+    if (id != kEventOnProgress) return S_OK;
+    std::unique_lock lock(mutex);
+    held = true;
+    changed.notify_all();
+    changed.wait(lock, [this] { return released; });
+    return S_OK;
+  }
+  void WaitHeld() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return held; });
+  }
+  void LetGo() {
+    std::lock_guard lock(mutex);
+    released = true;
+    changed.notify_all();
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false, released = false;
+};
+
+TEST_F(EngineRunTest, AWorkerRunAnswersAtOnceAndASecondRunWhileBusyWaitsAndIsRefused) {
+  auto holder = qvcom::MakeObject<HoldingSink>();
+  std::uint32_t cookie = 0;
+  ASSERT_EQ(qvcom::ConnectSink(Link(), kEngineEventsIid, static_cast<qvcom::IDispatch*>(holder.Get()), &cookie), S_OK);
+  ASSERT_EQ(engine->put_Threading(1), S_OK);
+  AddBlocks();
+  EXPECT_EQ(RunDocument(kProgram), S_OK);
+  EXPECT_EQ(result, 0);
+  holder->WaitHeld();
+  std::int32_t busy = 0;
+  engine->get_IsBusy(&busy);
+  EXPECT_EQ(busy, 1);
+
+  const auto started = std::chrono::steady_clock::now();
+  qvcom::Variant second = DocumentModel(kProgram);
+  std::int32_t secondResult = 0;
+  EXPECT_EQ(engine->ProcessFile(&second, 0, &secondResult), qvcom::MakeResult(0x80040023u));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900));
+  EXPECT_EQ(secondResult, -35);
+  Bstr text;
+  engine->get_LastMsgText(&text);
+  EXPECT_EQ(text, u"Error!\nPostprocessing is already running");
+  // The refusal left the run alone: it finishes its file.
+  holder->LetGo();
+  WaitForRunEnd();
+  EXPECT_EQ(ReadFile(), kExpected);
+  qvcom::DisconnectSink(Link(), kEngineEventsIid, cookie);
+}
+
+// A stop during a worker run: the walk stops before its next command, and
+// the stop kind decides what the client hears beyond the completion. The
+// message 75 is filed under the category the run stands in (the blocks'
+// "Command processing error": 0x2800 | 75); a stop request from the
+// client's thread leaves the run's message output alone.
+TEST_F(EngineRunTest, StopsReachTheClientAsTheStopKindSays) {
+  struct Case {
+    bool terminate;
+    Strings events;
+  };
+  const Case cases[] = {
+      {false, {"OnMessage(18433)", "OnProgress(0,11)", "OnCompleted(1,11,10315)", "OnCompleted(0,0,10315)"}},
+      {true,
+       {"OnMessage(18433)", "OnProgress(0,11)", "OnCompleted(1,11,10315)", "OnError(10315)", "OnCompleted(1,11,10315)"}},
+  };
+  ASSERT_EQ(engine->put_Threading(1), S_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terminate);
+    events->ClearEvents();
+    auto holder = qvcom::MakeObject<HoldingSink>();
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(qvcom::ConnectSink(Link(), kEngineEventsIid, static_cast<qvcom::IDispatch*>(holder.Get()), &cookie), S_OK);
+    AddBlocks();
+    EXPECT_EQ(RunDocument(kProgram), S_OK);
+    holder->WaitHeld();
+    if (c.terminate) {
+      EXPECT_EQ(engine->TerminateProcessing(0), qvcom::S_FALSE);  // the worker is held: no wait
+    } else {
+      EXPECT_EQ(engine->Break(), S_OK);
+    }
+    holder->LetGo();
+    if (c.terminate) EXPECT_EQ(engine->TerminateProcessing(-1), S_OK);
+    WaitForRunEnd();
+    EXPECT_EQ(events->Summary(true), c.events);
+    EXPECT_EQ(events->LastText(kEventOnCompleted), qvtext::Utf16ToUtf8(Path("part.tap")));
+    EXPECT_EQ(ReadFile(), "%");
+    qvcom::DisconnectSink(Link(), kEngineEventsIid, cookie);
+  }
+}
+
+// A stop requested before a preview run: nothing resets the stop event at
+// the start of a run, so it stops before its first command (preview files
+// every error with the error flag).
+TEST_F(EngineRunTest, APreviewRunAfterATerminateCompletesWithNoCommandRead) {
+  ASSERT_EQ(engine->put_ProcessingMode(Bstr(u"preview")), S_OK);
+  AddBlocks();
+  EXPECT_EQ(engine->TerminateProcessing(1000), S_OK);
+  RunDocument(kProgram);
+  EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", "OnCompleted(0,11,-75)", "OnError(-75)"}));
+  std::int32_t read = -1;
+  engine->get_CommandsRead(&read);
+  EXPECT_EQ(read, 0);
+}
+
+TEST_F(EngineRunTest, TheLastReferenceMayGoOnTheWorker) {
+  auto holder = qvcom::MakeObject<HoldingSink>();
+  std::uint32_t cookie = 0;
+  ASSERT_EQ(qvcom::ConnectSink(Link(), kEngineEventsIid, static_cast<qvcom::IDispatch*>(holder.Get()), &cookie), S_OK);
+  ASSERT_EQ(engine->put_Threading(1), S_OK);
+  AddBlocks();
+  EXPECT_EQ(RunDocument(kProgram), S_OK);
+  holder->WaitHeld();
+  events->Disconnect(Link());
+  engine = nullptr;  // the worker's reference is now the last
+  holder->LetGo();
+  // The file is complete once the worker has let go of the engine.
+  for (int i = 0; i < 500 && ReadFile() != kExpected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(ReadFile(), kExpected);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+TEST_F(EngineRunTest, AnAbortedFedRunLeavesAMarkedFile) {
+  AddBlocks();
+  EXPECT_EQ(RunFed(kProgram, /*abortAtEnd=*/true), S_OK);
+  EXPECT_FALSE(Exists("part.tap"));
+  const std::string marked = ReadFile("part.err");
+  EXPECT_EQ(marked.rfind("[ This file has been processed with errors!!! ]\r\n%", 0), 0u) << marked;
+}
+
+TEST_F(EngineRunTest, AFedCommandErrorClosesTheFileFiresAndRefusesTheRest) {
+  AddBlocks();
+  Block(u"TI", {Text(u"G90")});  // an init block that writes fails the first start
+  IQVLEngineProcessing& fed = *engine;
+  EXPECT_EQ(fed.StartProcessing(u"p", u"MM", 0), S_OK);
+  EXPECT_EQ(fed.BeginCommand(u"LM"), S_OK);
+  EXPECT_EQ(fed.AddParam(u"X", u"1"), S_OK);
+  EXPECT_EQ(fed.EndCommand(u"LM"), S_OK);
+  const qvcom::HRESULT failed = fed.BeginCommand(u"TP");
+  EXPECT_NE(failed, S_OK);
+  EXPECT_EQ(fed.EndCommand(u"TP"), failed);
+  fed.AbortProcessing();
+  EXPECT_EQ(ReadFile("part.err"), "[ This file has been processed with errors!!! ]\r\nG11.00");
+  EXPECT_EQ(events->Summary(), (Strings{"OnError(10286)", "OnCompleted(1,0,10286)"}));
+}
+
+TEST_F(EngineRunTest, FedStartSectionsFollowTheExactCodes) {
+  AddBlocks();
+  // "tp" opens nothing; an MS outside a section is an ordinary command; a
+  // TP inside a section is buffered.
+  EXPECT_EQ(RunFed(u"<PROGRAM><tp/><MS/><TP/><TP/><MS/><PE/></PROGRAM>"), S_OK);
+  EXPECT_EQ(ReadFile(), "G000\r\n(PATH)\r\n(PATH)\r\nG000\r\nM30");
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Runs with the option file's script: advanced functions answering their
+// commands, registers read and set, the program model, and script errors as
+// the clients hear of them.
+#include <gtest/gtest.h>
+
+#include "engine/foundation/util/testing/RecordingLocale.h"
+#include "engine/processing/engineobject/testing/EngineRunFixture.h"
+
+namespace {
+
+using qvcom::S_OK;
+using Strings = std::vector<std::string>;
+
+const std::u16string kProgram =
+    u"<PROGRAM name='part' units='MM' multiaxis='0' commtotal='11'>"
+    u"<PS/><LF><Z>3</Z></LF><TP/><MS/>"
+    u"<LM><X>10</X><Y>20</Y></LM><LM><X>11</X></LM>"
+    u"<TP/><LF><Z>4</Z></LF><MS/><LM><Y>5</Y></LM><PE/></PROGRAM>";
+const std::string kPlainRun =
+    "%\r\nT3.0\r\n(PATH)\r\nG000\r\nG110.020.0\r\nG111.020.0"
+    "\r\n(PATH)\r\nT4.0\r\nG011.020.0\r\nG111.05.0\r\nM30";
+
+class EngineScriptRunTest : public qvtest::EngineRunFixture {
+ protected:
+  void SetUp() override {
+    EngineRunFixture::SetUp();
+    engine->SetLocale(locale.Get(), 1);
+  }
+  // The blocks of the program, the script and the commands it answers, as
+  // the option-file reader leaves them.
+  void Load(const char16_t* script, std::initializer_list<std::pair<const char16_t*, const char16_t*>> answers = {},
+            const char16_t* language = u"JScript") {
+    AddBlocks();
+    engine->ScriptLanguage = language;
+    engine->ScriptText = script;
+    for (const auto& [code, function] : answers) engine->BlockMap->GetOrCreateBlock(code)->AdvancedFunction = function;
+  }
+  std::string ErrorText() const { return events->LastText(kEventOnError); }
+
+  qvcom::ComPtr<qvtest::RecordingLocale> locale = qvcom::MakeObject<qvtest::RecordingLocale>();
+};
+
+TEST_F(EngineScriptRunTest, AdvancedFunctionsAnswerTheirCommandsWithRegistersReadAndSet) {
+  Load(u"function Tool() { SetParam('Z', GetParam('Z') * 2); return StandardResponse(); }\n"
+       u"function Move() { return '\\r\\nL' + core.GetParam('Z'); }",
+       {{u"LF", u"Tool"}, {u"LM", u"Move"}});
+  EXPECT_EQ(RunDocument(kProgram), S_OK) << ErrorText();
+  const std::string file = ReadFile();
+  EXPECT_NE(file.find("T6.0\r\n(PATH)"), std::string::npos) << file;
+  EXPECT_NE(file.find("T8.0"), std::string::npos) << file;
+  EXPECT_NE(file.find("\r\nL6\r\nL6\r\n(PATH)"), std::string::npos) << file;
+  EXPECT_NE(file.find("\r\nL8\r\nM30"), std::string::npos) << file;
+}
+
+TEST_F(EngineScriptRunTest, TheScriptReadsTheCommandNodeOrTheModelDocument) {
+  Load(u"function Move() { return '\\r\\n(' + node.nodeName + ' ' + node.firstChild.text + ')'; }",
+       {{u"LM", u"Move"}});
+  EXPECT_EQ(RunDocument(kProgram), S_OK) << ErrorText();
+  EXPECT_NE(ReadFile().find("\r\n(LM 10)\r\n(LM 11)\r\n(PATH)"), std::string::npos) << ReadFile();
+
+  Load(u"function Start() { return '%' + xml.documentElement.getAttribute('name'); }", {{u"PS", u"Start"}});
+  EXPECT_EQ(RunStream(kProgram), S_OK) << ErrorText();
+  EXPECT_EQ(ReadFile().rfind("%part\r\nT3.0", 0), 0u) << ReadFile();
+}
+
+TEST_F(EngineScriptRunTest, TheNodeNeedsTheDocumentRoad) {
+  Load(u"function Move() { return node.nodeName; }", {{u"LM", u"Move"}});
+  EXPECT_NE(RunStream(kProgram), S_OK);
+  EXPECT_EQ(result, utlInfoOutput::kScriptError << 11 | 93);
+  EXPECT_EQ(ErrorText().rfind("Script error!\nCannot use 'node' object in advanced script. Enable access to XML model at "
+                              "run-time", 0),
+            0u)
+      << ErrorText();
+  EXPECT_NE(ErrorText().find("Script location: line 1, col 1."), std::string::npos) << ErrorText();
+}
+
+TEST_F(EngineScriptRunTest, AnErrorInAnAdvancedFunctionFailsTheRunWithItsPlace) {
+  Load(u"var tools = 0;\nfunction Move() {\n  throw new Error('no tool');\n}", {{u"LM", u"Move"}});
+  EXPECT_NE(RunDocument(kProgram), S_OK);
+  const std::int32_t code = utlInfoOutput::kScriptError << 11 | 111;
+  EXPECT_EQ(result, code);
+  EXPECT_EQ(ErrorText(), "Script error!\nno tool\nCommands: %br(LM)%\nScript location: line 3, col 1.\r\n"
+                         "Script source:   throw new Error('no tool');");
+  const std::string completed = events->Summary().back();
+  EXPECT_EQ(completed.substr(completed.size() - 7), "," + std::to_string(code) + ")") << completed;
+}
+
+TEST_F(EngineScriptRunTest, ASyntaxErrorIsReportedAndTheRunGoesOn) {
+  Load(u"var a = 1;\nfunction Move( {\n}");
+  RunDocument(kProgram);
+  EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\r\nScript source: function Move( {"),
+            std::string::npos)
+      << ErrorText();
+  EXPECT_EQ(ReadFile().substr(0, 8), kPlainRun.substr(0, 8));
+}
+
+TEST_F(EngineScriptRunTest, LanguagesWithoutAnEngineRunOnlyABlankScript) {
+  Load(u"\r\n  \r\n", {}, u"VBScript");
+  EXPECT_EQ(RunDocument(kProgram), S_OK) << ErrorText();
+  EXPECT_EQ(ReadFile(), kPlainRun);
+
+  Load(u"Function Move()\r\nEnd Function", {}, u"VBScript");
+  EXPECT_NE(RunDocument(kProgram), S_OK);
+  EXPECT_EQ(result, -34);
+  EXPECT_EQ(ErrorText(), "Error!\nWrong language identifier (VBScript)");
+}
+
+TEST_F(EngineScriptRunTest, AnAdvancedFunctionWithoutAScriptIsUnknown) {
+  Load(u"", {{u"LM", u"Move"}});
+  EXPECT_NE(RunDocument(kProgram), S_OK);
+  EXPECT_EQ(result, utlInfoOutput::kScriptError << 11 | 94);
+  EXPECT_EQ(ErrorText().rfind("Script error!\nUnknown advanced function (Move).", 0), 0u) << ErrorText();
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#pragma once
+// Test support of engine runs: an engine object with its events recorded,
+// an output file in a fresh folder, the blocks of a small program put in
+// directly, and the program model handed over as each road takes it: as
+// a document, as a stream with its document, or fed command by command.
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "compat/object/safearray.h"
+#include "compat/object/stream.h"
+#include "compat/testing/temp_folder.h"
+#include "compat/text/unicode.h"
+#include "compat/xml/document.h"
+#include "compat/xml/document_object.h"
+#include "engine/processing/blocks/corBlockItemParam.h"
+#include "engine/processing/blocks/corBlockItemText.h"
+#include "engine/processing/engineobject/qvlEngineLink.h"
+#include "engine/processing/engineobject/testing/EngineEventRecorder.h"
+
+namespace qvtest {
+
+class EngineRunFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    events->Connect(Link());
+    ASSERT_EQ(engine->SetNCFileExplicit(Bstr(Path("part.tap"))), qvcom::S_OK);
+  }
+  void TearDown() override { events->Disconnect(Link()); }
+
+  IqvlEngineLink* Link() { return engine.Get(); }
+  std::u16string Path(const std::string& name) const { return qvtext::Utf8ToUtf16((folder.Path() / name).string()); }
+  std::string ReadFile(const std::string& name = "part.tap") const {
+    std::ifstream in(folder.Path() / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(folder.Path() / name); }
+
+  // Blocks of a small program: literal texts and parameter words.
+  void AddBlocks() {
+    Block(u"PS", {Text(u"%")});
+    Block(u"LF", {Text(u"\r\nT"), Param(u"Z")});
+    Block(u"TP", {Text(u"\r\n(PATH)")});
+    Block(u"MS", {Text(u"\r\nG0"), Param(u"X"), Param(u"Y")});
+    Block(u"LM", {Text(u"\r\nG1"), Param(u"X"), Param(u"Y")});
+    Block(u"PE", {Text(u"\r\nM30")});
+  }
+  utlSmartPtr<corBlockItemBase> Text(const char16_t* text) {
+    return utlSmartPtr<corBlockItemBase>(
+        new corBlockItemText(engine->MessageLink, &engine->SharedData, {}, corBlockItemFlags{0, -1, 0, 0}, text));
+  }
+  utlSmartPtr<corBlockItemBase> Param(const char16_t* id) {
+    const utlSafePointer<corRegBase> reg = engine->RegisterMap->GetRegister(id);
+    corBlockItemNewVal newValue;
+    newValue.InfoOutput = engine->MessageLink;
+    return utlSmartPtr<corBlockItemBase>(new corBlockItemParam(
+        engine->MessageLink, &engine->SharedData, {}, corBlockItemFlags{-1, 1, 0, 0}, reg,
+        &engine->WordFormatMap->GetFormat(reg->GetFormatIndex()), newValue));
+  }
+  void Block(const char16_t* code, std::initializer_list<utlSmartPtr<corBlockItemBase>> items) {
+    corBlockBase& block = *engine->BlockMap->GetOrCreateBlock(code);
+    for (const auto& item : items) block.AddItem(item);
+  }
+
+  static qvxml::Document Document(std::u16string_view xml) {
+    qvxml::Document document;
+    EXPECT_TRUE(document.LoadXml(xml));
+    return document;
+  }
+  // The document road's model: an object holding the document.
+  static qvcom::Variant DocumentModel(std::u16string_view xml) {
+    const auto holder = qvxml::MakeDocumentObject(Document(xml));
+    return qvcom::Variant(static_cast<qvcom::IUnknown*>(holder.Get()));
+  }
+  // The stream road's model: the stream, with the document when given.
+  static qvcom::Variant StreamModel(std::u16string_view xml, bool withDocument = true) {
+    auto stream = qvcom::MakeObject<qvcom::MemoryStream>(qvtext::Utf16ToUtf8(xml));
+    if (!withDocument) return qvcom::Variant(static_cast<qvcom::IUnknown*>(stream.Get()));
+    auto array = qvcom::SafeArray::Vector(qvcom::VT_VARIANT, 2);
+    array->Put(0, qvcom::Variant(static_cast<qvcom::IUnknown*>(stream.Get())));
+    array->Put(1, DocumentModel(xml));
+    return qvcom::Variant::Array(std::move(array));
+  }
+
+  qvcom::HRESULT RunDocument(std::u16string_view xml) {
+    qvcom::Variant model = DocumentModel(xml);
+    return engine->ProcessFile(&model, qvlEngineLink::kAccessFull, &result);
+  }
+  qvcom::HRESULT RunStream(std::u16string_view xml, bool withDocument = true) {
+    qvcom::Variant model = StreamModel(xml, withDocument);
+    return engine->ProcessFile(&model, qvlEngineLink::kAccessNone, &result);
+  }
+  // Feeds the commands of the model as the toolpath input does; stops at
+  // the first answer other than S_OK, as it does, and then aborts.
+  qvcom::HRESULT RunFed(std::u16string_view xml, bool abortAtEnd = false) {
+    const qvxml::Document document = Document(xml);
+    IQVLEngineProcessing& fed = *engine;
+    const auto holder = qvxml::MakeDocumentObject(document);
+    fed.SetXmlModel(holder.Get());
+    const qvxml::Node root = document.SelectSingleNode(u"/PROGRAM");
+    qvcom::HRESULT hr = fed.StartProcessing(root.GetAttribute(u"name"), root.GetAttribute(u"units"),
+                                            root.GetAttribute(u"multiaxis") == u"1");
+    for (qvxml::Node command = root.FirstChild(); hr == qvcom::S_OK && !command.IsNull();
+         command = command.NextSibling()) {
+      const qvcom::Bstr code = command.Name();
+      hr = fed.BeginCommand(code);
+      for (qvxml::Node param = command.FirstChild(); hr == qvcom::S_OK && !param.IsNull(); param = param.NextSibling())
+        hr = fed.AddParam(param.Name().View(), param.Text().View());
+      if (hr == qvcom::S_OK) hr = fed.EndCommand(code);
+    }
+    if (hr == qvcom::S_OK && !abortAtEnd) return fed.EndProcessing();
+    fed.AbortProcessing();
+    return hr;
+  }
+
+  // Until the engine's run has ended (a worker run: its running mark is gone).
+  void WaitForRunEnd() {
+    std::int32_t busy = 1;
+    for (int i = 0; i < 1000 && busy; ++i) {
+      engine->get_IsBusy(&busy);
+      if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(busy, 0);
+  }
+
+  using Bstr = qvcom::Bstr;
+  TempFolder folder;
+  qvcom::ComPtr<qvlEngineLink> engine = qvcom::MakeObject<qvlEngineLink>();
+  qvcom::ComPtr<EngineEventRecorder> events = qvcom::MakeObject<EngineEventRecorder>();
+  std::int32_t result = -1;
+};
+
+}  // namespace qvtest

@@ -1,0 +1,167 @@
+#include "engine/processing/processors/corProcessorSAX.h"
+
+#include "compat/object/safearray.h"
+#include "compat/text/numbers.h"
+#include "compat/xml/document_object.h"
+
+namespace {
+
+bool IsStartCommand(std::u16string_view code) { return code == u"TP" || code == u"PS"; }
+
+// The leading decimal integer of a text, as _wtoi reads it (0 when none).
+int LeadingInteger(std::u16string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i] - u'0');
+    if (value > 0x7FFFFFFFLL) return negative ? -0x7FFFFFFF - 1 : 0x7FFFFFFF;  // saturates
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+}  // namespace
+
+corProcessorSAX::corProcessorSAX() { reader_.SetCoalesceCharacters(true); }
+
+corProcessorSAX::~corProcessorSAX() = default;
+
+bool corProcessorSAX::TakeInput() {
+  stream_ = nullptr;
+  const qvcom::Variant model = InputModel.Dereferenced();
+  if (model.Type() & qvcom::VT_ARRAY) {
+    // The stream with the reduced model document that scripts may read.
+    const qvcom::SafeArray* array = model.ArrayValue();
+    if ((model.Type() & ~qvcom::VT_ARRAY) != qvcom::VT_VARIANT || !array || array->TotalCount() < 2) return false;
+    const qvcom::Variant streamElement = array->Elements()[0].Dereferenced();
+    const qvcom::Variant documentElement = array->Elements()[1].Dereferenced();
+    stream_ = qvcom::QueryAs<qvcom::ISequentialStream>(streamElement.UnknownValue());
+    ModelDocument = qvxml::DocumentOf(documentElement.UnknownValue());
+  } else if (model.Type() == qvcom::VT_UNKNOWN || model.Type() == qvcom::VT_DISPATCH) {
+    stream_ = qvcom::QueryAs<qvcom::ISequentialStream>(model.UnknownValue());
+  }
+  return static_cast<bool>(stream_);
+}
+
+int corProcessorSAX::Run() {
+  if (!TakeInput()) throw 0;
+  OutputController->Open();
+  depth_ = 0;
+  stepFailed_ = false;
+  const qvxml::SaxResult result = reader_.ParseStream(stream_.Get(), *this);
+  const bool stopped = Stopped != 0;
+  if (stepFailed_ || (result.status == qvxml::SaxStatus::kFailed && !stopped)) throw 0;
+  if (!stopped) FlushStartSection();
+  OutputController->Close();
+  ReportCompletion();
+  return 0;
+}
+
+template <class Step>
+qvxml::SaxAction corProcessorSAX::Guarded(Step&& step) {
+  try {
+    step();
+  } catch (...) {  // the integer of a reported error, or anything unforeseen
+    ReportUnexpectedError();
+    stepFailed_ = true;
+    return qvxml::SaxAction::kStop;
+  }
+  return qvxml::SaxAction::kContinue;
+}
+
+void corProcessorSAX::StartProgramElement(const qvxml::SaxAttributes& attributes) {
+  if (attributes.Has(u"commtotal")) CommandsTotal = LeadingInteger(attributes.Value(u"commtotal"));
+  const utlBstring name(attributes.Value(u"name"));
+  StartProgram(name, attributes.Value(u"units"), attributes.Value(u"multiaxis") == u"1");
+  ScanModel(ModelDocument ? &*ModelDocument : nullptr);
+}
+
+qvxml::SaxAction corProcessorSAX::StartElement(const qvxml::SaxName& name, const qvxml::SaxAttributes& attributes) {
+  return Guarded([&] {
+    switch (depth_++) {
+      case 0: StartProgramElement(attributes); break;
+      case 1: BeginCommandStep(name.qualified_name); break;
+      case 2:
+        CurrentParam.assign(name.qualified_name);
+        paramText_.clear();
+        paramHasText_ = false;
+        break;
+      default: break;  // nothing below a parameter is read
+    }
+  });
+}
+
+qvxml::SaxAction corProcessorSAX::Characters(std::u16string_view text) {
+  if (depth_ != 3) return qvxml::SaxAction::kContinue;
+  paramText_.append(text);
+  paramHasText_ = true;
+  return qvxml::SaxAction::kContinue;
+}
+
+qvxml::SaxAction corProcessorSAX::EndElement(const qvxml::SaxName&) {
+  const qvxml::SaxAction action = Guarded([&] {
+    switch (depth_--) {
+      case 3:
+        // A parameter without text leaves its register as it is.
+        if (paramHasText_) ParamStep(CurrentParam, paramText_);
+        paramHasText_ = false;
+        break;
+      case 2: EndCommandStep(); break;
+      default: break;
+    }
+  });
+  if (action == qvxml::SaxAction::kStop) return action;
+  return PollStop() ? qvxml::SaxAction::kStop : qvxml::SaxAction::kContinue;
+}
+
+void corProcessorSAX::BeginCommandStep(std::u16string_view code) {
+  CurrentCommand.assign(code);
+  if (StartSection == 0 && IsStartCommand(code)) {
+    StartSection = 1;
+    RunInitCommand();
+  }
+  if (StartSection) utlCommandStack::PushCommand(CurrentCommand);
+}
+
+void corProcessorSAX::ParamStep(std::u16string_view name, std::u16string_view value) {
+  if (name.data() != CurrentParam.data()) CurrentParam.assign(name);
+  OutputController->SetInputParam(CurrentParam, value);
+  if (StartSection) utlCommandStack::AddParam(CurrentParam, utlBstring(value));
+}
+
+void corProcessorSAX::EndCommandStep() {
+  if (StartSection) {
+    if (CurrentCommand == u"MS") FlushStartSection();
+  } else {
+    RunCommandHook(CurrentCommand);
+    corStandartIOController& output = *OutputController;
+    output.WriteCommand(CurrentCommand);
+    output.FlushOutput();
+  }
+  ++CommandsRead;
+}
+
+void corProcessorSAX::FlushStartSection() {
+  if (!StartSection) return;
+  RunStartPosition();
+  utlCommandStack::Replay();
+  StartSection = 0;
+}
+
+int corProcessorSAX::OnReplayCommand(const utlBstring& name, const utlCommandParams& params) {
+  CurrentCommand = name;
+  for (const auto& [param, value] : params) OutputController->SetInputParam(param, value);
+  RunCommandHook(name);
+  // No flush: the text waits for the next command's flush or the close.
+  OutputController->WriteCommand(name);
+  return 0;
+}
+
+void corProcessorSAX::ResetStream() {
+  utlCommandStack::Clear();
+  stream_ = nullptr;
+  depth_ = 0;
+  paramHasText_ = false;
+}

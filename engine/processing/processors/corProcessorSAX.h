@@ -1,0 +1,65 @@
+#pragma once
+// The stream processor: turns a program model that arrives as a byte stream
+// into NC output without building a document. Each command is run when its
+// element ends; the commands from a TP or PS up to the next MS are held in
+// the command buffer and replayed when MS ends, so that the start position
+// is computed from all their parameters first. The fed interface of the
+// engine object takes its commands through the same steps.
+//
+// Errors are filed through the message output and raised as the integer 0.
+#include <string_view>
+
+#include "compat/object/stream.h"
+#include "compat/object/variant.h"
+#include "compat/xml/sax.h"
+#include "engine/foundation/util/utlCommandStack.h"
+#include "engine/processing/processors/corProcessorBase.h"
+
+class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack, private qvxml::SaxHandler {
+ public:
+  corProcessorSAX();
+  ~corProcessorSAX() override;
+
+  // Parses the input model: a stream, or an array of a stream (element 0)
+  // and the model's document object (element 1). Returns 0; raises when
+  // the input is no stream, the XML is malformed or a step failed.
+  int Run();
+
+  // --- The steps of one command, shared with the fed interface -------------
+  // A command begins: it becomes the current command; a TP or PS opens the
+  // start section (running the TI block); inside the section it is buffered.
+  void BeginCommandStep(std::u16string_view code);
+  // One parameter of the current command: to its register at once, and
+  // into the buffer inside the start section.
+  void ParamStep(std::u16string_view name, std::u16string_view value);
+  // The current command ends: outside the start section it is run and
+  // written; an MS closes the section and the buffer is replayed.
+  void EndCommandStep();
+  // A start section still open at the end of the input is run as the
+  // document walk would: start position, then every buffered command.
+  void FlushStartSection();
+  // Empties the buffer and forgets the input (the clean-up after a run).
+  void ResetStream();
+
+ protected:
+  int OnReplayCommand(const utlBstring& name, const utlCommandParams& params) override;
+
+ private:
+  // SAX callbacks.
+  qvxml::SaxAction StartElement(const qvxml::SaxName& name, const qvxml::SaxAttributes& attributes) override;
+  qvxml::SaxAction EndElement(const qvxml::SaxName& name) override;
+  qvxml::SaxAction Characters(std::u16string_view text) override;
+  // Runs one step of a callback; a raised error ends the parse.
+  template <class Step>
+  qvxml::SaxAction Guarded(Step&& step);
+  // The stream (and document) of the input model; false when it has none.
+  bool TakeInput();
+  void StartProgramElement(const qvxml::SaxAttributes& attributes);
+
+  qvxml::SaxReader reader_;
+  int depth_ = 0;
+  bool stepFailed_ = false;
+  qvcom::ComPtr<qvcom::ISequentialStream> stream_;
+  utlBstring paramText_;  // the text of the parameter being read, collected over its chunks
+  bool paramHasText_ = false;
+};
