@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds, and post-processes the bundled example.
+# Sets up a fresh machine, builds, and post-processes the bundled example:
+# the option file examples/mill3axis.qvopt and the ASCII CLDATA file
+# examples/part.cut become the NC file build/example/part.tap.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
 "$here/setup.sh"
 "$here/build.sh"
-echo "Built. The command-line post-processor is not part of the build yet."
+build="${QV_BUILD_DIR:-$root/build}"
+mkdir -p "$build/example"
+"$build/stage/sys/exec/qvlBatch" "$root/examples/mill3axis.qvopt" "$root/examples/part.cut" \
+  -t "$build/example/part.tap"
+echo "NC file: $build/example/part.tap"

@@ -27,6 +27,21 @@ enum : std::uint16_t {
   DISPATCH_PROPERTYPUTREF = 8,
 };
 
+// What a script engine learns of an object's members before it runs code
+// against it, as type information told it: each member's name and id and the
+// kinds of access it answers (DISPATCH_METHOD, DISPATCH_PROPERTYGET and
+// DISPATCH_PROPERTYPUT bits). A script needs it to offer an object's members
+// as global names and to tell a method, which it calls, from a property,
+// which it reads.
+struct MemberInfo {
+  std::u16string name;
+  DISPID id = 0;
+  std::uint16_t kinds = 0;
+};
+struct TypeInfo {
+  std::vector<MemberInfo> members;
+};
+
 // Filled by a member that fails with DISP_E_EXCEPTION.
 struct ExcepInfo {
   Bstr source;
@@ -42,6 +57,13 @@ struct IDispatch : IUnknown {
   // For a property put, the new value is the last argument.
   virtual HRESULT Invoke(DISPID id, std::uint16_t flags, std::span<Variant> args, Variant* result,
                          ExcepInfo* excep) = 0;
+  // The description of the object's members: one for all objects of a class,
+  // alive as long as the program (its address tells classes apart).
+  // E_NOTIMPL when the object does not describe itself.
+  virtual HRESULT GetTypeInfo(const TypeInfo** info) {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+  }
 };
 
 // Calls a member by name; DISP_E_UNKNOWNNAME when the object has none.
@@ -65,9 +87,15 @@ class DispatchTable {
   };
 
   // Adds or extends the member `name` with the given id.
-  DispatchTable& Method(std::u16string name, DISPID id, Handler h) { return Add(std::move(name), id).method = std::move(h), *this; }
-  DispatchTable& Get(std::u16string name, DISPID id, Handler h) { return Add(std::move(name), id).get = std::move(h), *this; }
-  DispatchTable& Put(std::u16string name, DISPID id, Handler h) { return Add(std::move(name), id).put = std::move(h), *this; }
+  DispatchTable& Method(std::u16string name, DISPID id, Handler h) {
+    return Add(std::move(name), id, DISPATCH_METHOD).method = std::move(h), *this;
+  }
+  DispatchTable& Get(std::u16string name, DISPID id, Handler h) {
+    return Add(std::move(name), id, DISPATCH_PROPERTYGET).get = std::move(h), *this;
+  }
+  DispatchTable& Put(std::u16string name, DISPID id, Handler h) {
+    return Add(std::move(name), id, DISPATCH_PROPERTYPUT).put = std::move(h), *this;
+  }
 
   HRESULT IdOf(std::u16string_view name, DISPID* id) const {
     if (!id) return E_POINTER;
@@ -100,6 +128,7 @@ class DispatchTable {
   }
 
   const std::vector<Member>& Members() const { return members_; }
+  const TypeInfo& Info() const { return info_; }
 
  private:
   static bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
@@ -112,13 +141,18 @@ class DispatchTable {
     }
     return true;
   }
-  Member& Add(std::u16string name, DISPID id) {
-    for (auto& m : members_)
-      if (m.id == id) return m;
+  Member& Add(std::u16string name, DISPID id, std::uint16_t kind) {
+    for (std::size_t i = 0; i < members_.size(); ++i)
+      if (members_[i].id == id) {
+        info_.members[i].kinds |= kind;
+        return members_[i];
+      }
+    info_.members.push_back(MemberInfo{name, id, kind});
     members_.push_back(Member{std::move(name), id, {}, {}, {}});
     return members_.back();
   }
   std::vector<Member> members_;
+  TypeInfo info_;  // parallel to members_
 };
 
 // A reference-counted object whose IDispatch members (of every listed
@@ -130,6 +164,11 @@ class DispatchObject : public ComObject<Interfaces...> {
   HRESULT GetIDOfName(std::u16string_view name, DISPID* id) override { return Derived::DispatchMembers().IdOf(name, id); }
   HRESULT Invoke(DISPID id, std::uint16_t flags, std::span<Variant> args, Variant* result, ExcepInfo*) override {
     return Derived::DispatchMembers().Invoke(static_cast<Derived&>(*this), id, flags, args, result);
+  }
+  HRESULT GetTypeInfo(const TypeInfo** info) override {
+    if (!info) return E_POINTER;
+    *info = &Derived::DispatchMembers().Info();
+    return S_OK;
   }
 };
 

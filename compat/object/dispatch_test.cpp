@@ -48,6 +48,25 @@ TEST(Dispatch, CallsMembersByNameWithoutRegardToCase) {
   EXPECT_EQ(CallMethod(counter.Get(), u"Remove", {}, &result), DISP_E_UNKNOWNNAME);
 }
 
+// What a script engine reads to offer members as globals and to tell
+// methods from properties.
+TEST(Dispatch, ATableDescribesItsMembersOncePerClass) {
+  auto counter = MakeObject<Counter>();
+  const TypeInfo* info = nullptr;
+  ASSERT_EQ(counter->GetTypeInfo(&info), S_OK);
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->members.size(), 2u);
+  EXPECT_EQ(info->members[0].name, u"Add");
+  EXPECT_EQ(info->members[0].id, 1);
+  EXPECT_EQ(info->members[0].kinds, DISPATCH_METHOD);
+  EXPECT_EQ(info->members[1].name, u"Name");
+  EXPECT_EQ(info->members[1].id, 2);
+  EXPECT_EQ(info->members[1].kinds, DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT);
+  const TypeInfo* other = nullptr;
+  ASSERT_EQ(MakeObject<Counter>()->GetTypeInfo(&other), S_OK);
+  EXPECT_EQ(other, info);
+}
+
 TEST(Dispatch, PropertiesGetAndPut) {
   auto counter = MakeObject<Counter>();
   Variant name;

@@ -92,6 +92,8 @@ class Document {
   qvcom::HRESULT Save(qvcom::ISequentialStream* stream) const;
 
   friend bool operator==(const Document& a, const Document& b) noexcept { return a.impl_ == b.impl_; }
+  // A key that is equal for handles of the same document, whatever it loads.
+  const void* Identity() const noexcept { return impl_.get(); }
 
  private:
   friend struct detail::Access;

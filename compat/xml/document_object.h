@@ -3,7 +3,8 @@
 // document travels as when it crosses an object interface (the translator's
 // ReadCLDATA2XML result, the engine's SetXmlModel argument). The receiver
 // queries the object for IDocumentObject and takes the document, a handle
-// to the same tree.
+// to the same tree. The object is also the DOM document of scripts
+// (IDispatch, see dom_objects.h), one per document.
 #include <optional>
 
 #include "compat/object/unknown.h"
@@ -18,7 +19,7 @@ struct IDocumentObject : qvcom::IUnknown {
   virtual qvcom::HRESULT GetDocument(Document* document) = 0;
 };
 
-// An object holding `document`, with one reference for the caller.
+// The object of `document`, with one reference for the caller.
 qvcom::ComPtr<IDocumentObject> MakeDocumentObject(const Document& document);
 
 // The document of an object offering IDocumentObject; nothing for null or

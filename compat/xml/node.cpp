@@ -238,6 +238,20 @@ NodeList Node::Attributes() const {
   return Access::MakeList(doc_, std::move(nodes));
 }
 
+std::vector<Node::NamespaceDeclaration> Node::NamespaceDeclarations() const {
+  std::vector<NamespaceDeclaration> declarations;
+  if (!node_ || Raw(node_)->type != XML_ELEMENT_NODE) return declarations;
+  for (xmlNsPtr ns = Raw(node_)->nsDef; ns; ns = ns->next) {
+    std::u16string name = u"xmlns";
+    if (ns->prefix) {
+      name += u':';
+      detail::AppendUtf16(name, ns->prefix);
+    }
+    declarations.push_back({qvcom::Bstr(std::move(name)), detail::ToBstr(ns->href)});
+  }
+  return declarations;
+}
+
 Node Node::Parent() const {
   if (!node_) return Node();
   xmlNodePtr n = Raw(node_);

@@ -99,6 +99,14 @@ class Node {
   // The attribute nodes in document order (namespace declarations are not
   // attribute nodes here).
   NodeList Attributes() const;
+  // The namespace declarations of an element, in the order it holds them:
+  // each as the attribute name that declares it ("xmlns", "xmlns:p") and
+  // the URI. Empty for any other node.
+  struct NamespaceDeclaration {
+    qvcom::Bstr name;
+    qvcom::Bstr uri;
+  };
+  std::vector<NamespaceDeclaration> NamespaceDeclarations() const;
   // Sets (adds or replaces) an attribute. A prefixed name must have its prefix
   // declared in scope ("xmlns:p" itself declares one); otherwise use
   // SetAttributeNs. E_INVALIDARG for a bad name or a node that is no element.

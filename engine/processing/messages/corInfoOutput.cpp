@@ -2,6 +2,8 @@
 
 int corInfoOutput::Clear() {
   toolpathName_.clear();
+  scriptLocation_.clear();
+  scriptErrorMark_ = false;
   return utlInfoOutput::Clear();
 }
 
@@ -42,6 +44,10 @@ utlBstring corInfoOutput::ContextText() {
       context += u")%";
       arrow = u" --> %br(";
     }
+  }
+  if (!scriptLocation_.empty()) {
+    context += u"\n";
+    context += scriptLocation_;
   }
   return context;
 }

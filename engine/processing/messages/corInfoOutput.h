@@ -23,7 +23,8 @@ class corInfoOutput : public utlInfoOutput {
   corInfoOutput() = default;
   ~corInfoOutput() override = default;
 
-  // Empties the toolpath name, then the base Clear; the nesting stack stays.
+  // Empties the toolpath name and the script's location lines, clears the
+  // script-error mark, then the base Clear; the nesting stack stays.
   int Clear() override;
   // Errors filed without the error flag get the context; preview mode files
   // every error with the flag.
@@ -37,8 +38,18 @@ class corInfoOutput : public utlInfoOutput {
   virtual int GetProcessingMode() { return 0; }
 
   // "\nToolpath: <name>; Commands: %br(A)% --> %br(B)%", each part only when
-  // there is something to name; empty when there is neither.
+  // there is something to name, then a line with the script's location lines
+  // when there are some; empty when there is nothing.
   utlBstring ContextText();
+
+  // Where the script error in hand happened ("Script location: ..." and
+  // "Script source: ..."); only the first script error after a clearing
+  // names its place, and the mark tells the later ones.
+  void SetScriptLocation(const utlBstring& lines) { scriptLocation_ = lines; }
+  void ClearScriptLocation() { scriptLocation_.clear(); }
+  const utlBstring& ScriptLocation() const { return scriptLocation_; }
+  bool IsScriptErrorMarked() const { return scriptErrorMark_; }
+  void MarkScriptError() { scriptErrorMark_ = true; }
 
   // 1 when the same code with the same flag is already executing (the stack
   // is then unchanged), otherwise pushes it and returns 0.
@@ -71,5 +82,7 @@ class corInfoOutput : public utlInfoOutput {
  private:
   std::deque<corNestingEntry> nesting_;
   utlBstring toolpathName_;
+  utlBstring scriptLocation_;
+  bool scriptErrorMark_ = false;
   std::atomic<std::int32_t> terminateIsError_{0};
 };

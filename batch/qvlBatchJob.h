@@ -1,0 +1,24 @@
+#pragma once
+// The console job: one input file, or every input file of a folder, run
+// through a processor of its own with the option file of the command line.
+#include <string>
+
+#include "batch/qvlCommandLine.h"
+#include "compat/object/hresult.h"
+
+// Runs one file. `programPath` names the installation (empty: the running
+// program). Prints "Reading cutfile records" before, and the two asterisk
+// lines after a run that succeeded.
+qvcom::HRESULT ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std::u16string& optionFile,
+                              const std::u16string& input, const std::u16string& output,
+                              std::int32_t requestedAccess, const std::string& programPath = {});
+
+// Runs every input file of the command line's input folder into its output
+// folder (the input folder when none is given; created when missing).
+// Returns the number of files that failed; prints "Directory doesn't contain
+// input files" when there is none.
+int ProcessDirectory(const qvlCommandLine& commandLine, const std::string& programPath = {});
+
+// The console run of a command line: banner, option file, then the file or
+// folder. The program's exit code.
+int RunConsoleJob(const qvlCommandLine& commandLine, const std::string& programPath = {});

@@ -1,0 +1,59 @@
+// qvlBatch: post-processes a CLDATA or XML-CLDATA file, or every such file
+// of a folder, into NC files with a machine option file.
+#include <clocale>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "batch/qvlBatchJob.h"
+#include "batch/qvlCommandLine.h"
+#include "batch/qvlComponentStartup.h"
+#include "batch/qvlConsole.h"
+#include "batch/qvlConsoleTexts.h"
+#include "batch/qvlInterrupt.h"
+#include "batch/qvlProductVersion.h"
+
+namespace {
+
+std::string ProgramPath() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).string();
+}
+
+int Register(const std::string& sysFolder, bool doRegister) {
+  const qvcom::HRESULT hr = RegisterMultiaxisProgID(sysFolder, doRegister);
+  return qvcom::Failed(hr) ? kExitFailed : kExitSucceeded;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every thread started from here on inherits the blocked interrupt signals.
+  qvlInterrupt::Install();
+  const qvlCommandLine commandLine = qvlCommandLine::Parse(argc, argv);
+  const std::string sysFolder = SysFolderOf(ProgramPath());
+
+  switch (commandLine.action) {
+    case qvlCommandLine::Action::kRegisterServer:
+      return Register(sysFolder, true);
+    case qvlCommandLine::Action::kUnregisterServer:
+      return Register(sysFolder, false);
+    default:
+      break;
+  }
+
+  if (!RunConsoleStartupChecks(sysFolder)) return kExitFailed;
+
+  switch (commandLine.action) {
+    case qvlCommandLine::Action::kUsage:
+      PrintConsole(kUsageFormat, GetModuleProductVersion(), commandLine.programName);
+      return commandLine.usageExitCode;
+    case qvlCommandLine::Action::kConsoleRun:
+      // Silent when it fails: a 4- or 5-axis run then reports the missing class itself.
+      RegisterMultiaxisProgID(sysFolder, true);
+      return RunConsoleJob(commandLine);
+    default:
+      // The automation server is not part of this program yet.
+      return kExitFailed;
+  }
+}

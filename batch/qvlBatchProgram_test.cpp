@@ -1,0 +1,208 @@
+// Runs the built qvlBatch as a user would and checks what it prints, the
+// NC files it writes and how it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "compat/testing/temp_folder.h"
+#include "pathinput/testing/StreamToolpath.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kProgram = fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch";
+const fs::path kExamples = fs::path(QV_SOURCE_DIR) / "examples";
+const fs::path kOptionFile = kExamples / "mill3axis.qvopt";
+
+struct Outcome {
+  int exitCode = -1;
+  std::string console;  // what the program wrote to stderr
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
+
+class BatchRun {
+ public:
+  // Starts the program in `folder` with `arguments`.
+  BatchRun(const fs::path& folder, std::vector<std::string> arguments) : log_(folder / "console.log") {
+    std::vector<std::string> argv = {kProgram.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(folder);
+    const int spawned = posix_spawn(&pid_, kProgram.c_str(), &actions, nullptr, pointers.data(), environ);
+    fs::current_path(cwd);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+  }
+  void Signal(int signal) const { kill(pid_, signal); }
+  Outcome Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(log_)};
+  }
+
+ private:
+  fs::path log_;
+  pid_t pid_ = 0;
+};
+
+Outcome Run(const fs::path& folder, std::vector<std::string> arguments) {
+  return BatchRun(folder, std::move(arguments)).Wait();
+}
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+class BatchProgramTest : public ::testing::Test {
+ protected:
+  const fs::path& Folder() const { return folder_.Path(); }
+  fs::path Write(const std::string& name, std::string_view text) const {
+    WriteFile(Folder() / name, text);
+    return Folder() / name;
+  }
+
+ private:
+  qvtest::TempFolder folder_;
+};
+
+TEST_F(BatchProgramTest, UsageText) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  } cases[] = {{{}, 2}, {{"-h"}, 0}, {{"-?"}, 0}, {{"a.qvopt"}, 2}};
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(Folder(), c.arguments);
+    SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
+    EXPECT_EQ(outcome.exitCode, c.exitCode);
+    EXPECT_TRUE(Contains(outcome.console, "qvlBatch {optfile.qvopt} {input} [output] [keys]")) << outcome.console;
+  }
+}
+
+TEST_F(BatchProgramTest, ExampleBecomesATapeFileBesideTheInput) {
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  const Outcome outcome = Run(Folder(), {kOptionFile.string(), "part.cut"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+  EXPECT_TRUE(Contains(outcome.console, "Using option file " + kOptionFile.string())) << outcome.console;
+  EXPECT_TRUE(Contains(outcome.console, "Reading cutfile records"));
+  EXPECT_TRUE(Contains(outcome.console, "*****************************************\n"
+                                        "*****************************************\n"));
+  const std::string nc = ReadFile(Folder() / "part.tap");
+  EXPECT_FALSE(nc.empty());
+  EXPECT_FALSE(Contains(nc, "processed with errors"));
+}
+
+TEST_F(BatchProgramTest, TheLastOutputSwitchWins) {
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  const Outcome outcome = Run(Folder(), {kOptionFile.string(), "part.cut", "-t", "x.tap", "-t", "y.tap"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+  EXPECT_TRUE(fs::exists(Folder() / "y.tap"));
+  EXPECT_FALSE(fs::exists(Folder() / "x.tap"));
+  EXPECT_FALSE(fs::exists(Folder() / "part.tap"));
+}
+
+TEST_F(BatchProgramTest, BadInputIsReportedAndLeavesNoFileThatLooksComplete) {
+  const fs::path badOption = Write("bad.qvopt", "<?xml version=\"1.0\"?>\n<qvl:option-file xmlns:qvl=\"urn:Kerrow\">\n<a>\n");
+  Write("part.cut", ReadFile(kExamples / "part.cut"));
+  Write("broken.xml", "<PROGRAM>\n<PS>\n");
+  Write("truncated.cut", ";I6A8F29;\nI     5 I     1 I  2000 I  1045 ABRACK");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* tape;
+    const char* printed;
+  } cases[] = {
+      {"MissingInput", {kOptionFile.string(), "absent.cut"}, "absent.tap", "\n"},
+      {"MalformedOptionFile", {badOption.string(), "part.cut"}, "part.tap", "Option file parse error in line 4: "},
+      {"XmlCldataParseError", {kOptionFile.string(), "broken.xml"}, "broken.tap", "XML-CLDATA parse error in line "},
+      {"TruncatedCldata", {kOptionFile.string(), "truncated.cut"}, "truncated.tap", "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Run(Folder(), c.arguments);
+    EXPECT_NE(outcome.exitCode, 0) << outcome.console;
+    EXPECT_TRUE(Contains(outcome.console, c.printed)) << outcome.console;
+    EXPECT_FALSE(Contains(outcome.console, "*****")) << outcome.console;
+    const fs::path tape = Folder() / c.tape;
+    if (fs::exists(tape)) EXPECT_TRUE(Contains(ReadFile(tape), "processed with errors")) << ReadFile(tape);
+  }
+}
+
+TEST_F(BatchProgramTest, DirectoryModeRunsTheInputFilesByExactExtension) {
+  fs::create_directory(Folder() / "in");
+  const std::string part = ReadFile(kExamples / "part.cut");
+  Write("in/p1.cut", part);
+  Write("in/p2.XML", "<PROGRAM/>");
+  Write("in/x.y.cut", part);
+  const Outcome outcome = Run(Folder(), {"-d", kOptionFile.string(), "in", "out"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+  EXPECT_TRUE(fs::exists(Folder() / "out/p1.tap"));
+  EXPECT_TRUE(fs::exists(Folder() / "out/x.y.tap"));
+  EXPECT_FALSE(fs::exists(Folder() / "out/p2.tap"));
+
+  fs::create_directory(Folder() / "empty");
+  const Outcome empty = Run(Folder(), {"-d", kOptionFile.string(), "empty"});
+  EXPECT_EQ(empty.exitCode, 0);
+  EXPECT_TRUE(Contains(empty.console, "Directory doesn't contain input files"));
+}
+
+// Where the roads are equal: the same program, whether ASCII or binary, and
+// whether streamed or walked as a document, gives the same NC file.
+TEST_F(BatchProgramTest, EveryRoadGivesTheSameNcFile) {
+  const trdtest::CldataProgram program = trdtest::MovesToolpath(40);
+  Write("ascii.cut", program.Ascii());
+  Write("binary.cut", program.Binary());
+  std::string first;
+  for (const char* input : {"ascii", "binary"}) {
+    for (const char* road : {"-performance:sax", "-performance:dom"}) {
+      SCOPED_TRACE(std::string(input) + " " + road);
+      const std::string tape = std::string(input) + road + ".tap";
+      const Outcome outcome = Run(Folder(), {kOptionFile.string(), std::string(input) + ".cut", tape, road});
+      ASSERT_EQ(outcome.exitCode, 0) << outcome.console;
+      const std::string nc = ReadFile(Folder() / tape);
+      if (first.empty()) first = nc;
+      EXPECT_EQ(nc, first);
+    }
+  }
+  EXPECT_FALSE(first.empty());
+}
+
+TEST_F(BatchProgramTest, AnInterruptedRunExits130AndMarksItsFile) {
+  Write("long.cut", trdtest::MovesToolpath(400000).Ascii());
+  BatchRun run(Folder(), {kOptionFile.string(), "long.cut"});
+  // Interrupt once the run has begun writing.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(Folder() / "long.tap") && !fs::exists(Folder() / "long.err") &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  run.Signal(SIGINT);
+  const Outcome outcome = run.Wait();
+  EXPECT_EQ(outcome.exitCode, 130) << outcome.console;
+  EXPECT_FALSE(Contains(outcome.console, "*****"));
+  for (const char* name : {"long.tap", "long.err"})
+    if (fs::exists(Folder() / name)) EXPECT_TRUE(Contains(ReadFile(Folder() / name), "processed with errors")) << name;
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+#include "batch/qvlQuorvelProcessorBase.h"
+
+#include <filesystem>
+
+#include "batch/qvlBatchPaths.h"
+#include "batch/qvlConsole.h"
+#include "batch/qvlConsoleTexts.h"
+#include "batch/qvlProductVersion.h"
+#include "compat/classes/class_creation.h"
+#include "compat/object/errorinfo.h"
+#include "compat/text/unicode.h"
+#include "compat/xml/document_object.h"
+#include "shell/catalogue/cntMessageCatalogue.h"
+
+namespace {
+
+using qvcom::HRESULT;
+using qvcom::Variant;
+
+constexpr qvcom::CLSID kEngineClsid = qvcom::MakeGuid("{C1C6785A-5031-4A19-9684-A767E1FF5DF5}");
+constexpr qvcom::CLSID kTransformerClsid = qvcom::MakeGuid("{D797D526-F0E0-4F0F-882C-630493AA3692}");
+constexpr qvcom::CLSID kTranslatorClsid = qvcom::MakeGuid("{4A4349A2-F42D-427B-B0C6-7A7D6CE1B353}");
+constexpr qvcom::CLSID kLocaleManagerClsid = qvcom::MakeGuid("{FC4EAA7E-FD15-4F5C-B78F-786133EA7F10}");
+
+template <class T>
+qvcom::ComPtr<T> Create(const qvcom::CLSID& clsid) {
+  void* object = nullptr;
+  if (qvcom::Failed(qvcom::CreateInstance(clsid, T::iid, &object))) return {};
+  return qvcom::ComPtr<T>::Adopt(static_cast<T*>(object));
+}
+
+std::u16string FullPath(std::u16string_view path) {
+  if (path.empty()) return {};
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(qvtext::Utf16ToUtf8(path), ec);
+  return ec ? std::u16string(path) : qvtext::Utf8ToUtf16(full.lexically_normal().string());
+}
+
+std::u16string FolderOf(std::u16string_view path) {
+  const std::size_t separator = path.find_last_of(u'/');
+  return std::u16string(separator == std::u16string_view::npos ? std::u16string_view() : path.substr(0, separator));
+}
+
+}  // namespace
+
+qvlQuorvelProcessorBase::qvlQuorvelProcessorBase(std::string programPath) {
+  if (programPath.empty()) {
+    std::error_code ec;
+    programPath = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  }
+  programFolder_ = FolderOf(qvtext::Utf8ToUtf16(programPath));
+  CreateComponents();
+}
+
+qvlQuorvelProcessorBase::~qvlQuorvelProcessorBase() {
+  locale_.Reset();
+  translator_.Reset();
+  transformer_.Reset();
+  engine_.Reset();
+  eventHandler_.Reset();
+}
+
+void qvlQuorvelProcessorBase::CreateComponents() {
+  engine_ = Create<qvcom::IDispatch>(kEngineClsid);
+  transformer_ = Create<qvcom::IDispatch>(kTransformerClsid);
+  translator_ = Create<qvcom::IDispatch>(kTranslatorClsid);
+  locale_ = Create<ILocaleManager>(kLocaleManagerClsid);
+
+  std::int32_t cookie = 0;
+  if (locale_) {
+    const std::u16string catalogue = GetCatalogueFolder();
+    if (!catalogue.empty()) qvcom::CallMethod(locale_.Get(), u"AddSearchPath", {Variant(catalogue)});
+    Variant answer;
+    if (qvcom::Succeeded(qvcom::CallMethod(locale_.Get(), u"GetLangFileCookie",
+                                           {Variant(std::int32_t{0}), Variant(u"Quorvel")}, &answer)) &&
+        answer.Type() == qvcom::VT_I4)
+      cookie = static_cast<std::int32_t>(answer.IntegerValue());
+    const Variant localeArg(static_cast<qvcom::IDispatch*>(locale_.Get()));
+    if (engine_) qvcom::CallMethod(engine_.Get(), u"LinkLocale", {localeArg, Variant(cookie)});
+    if (translator_) qvcom::CallMethod(translator_.Get(), u"LinkLocale", {localeArg, Variant(cookie)});
+    SetLocale(locale_.Get(), cookie);
+  }
+  if (engine_ && transformer_)
+    qvcom::CallMethod(engine_.Get(), u"SetMultiaxisTransformerPtr", {Variant(transformer_.Get())});
+
+  threading_ = 0;
+  total_ = 0;
+  step_ = 0;
+  version_ = GetModuleProductVersion();
+  FillMessageTable();
+  engineDriven_ = false;
+}
+
+void qvlQuorvelProcessorBase::FillMessageTable() { cntFillMessageCatalogue(*this); }
+
+void qvlQuorvelProcessorBase::fire_on_error(std::int32_t, const utlBstring& text) {
+  PrintConsole(kErrorFormat, std::u16string_view(text.c_str() ? text.c_str() : u""));
+}
+
+std::u16string qvlQuorvelProcessorBase::GetCatalogueFolder() const {
+  return programFolder_ + u"/../../lib/locale/LC_MESSAGES";
+}
+
+HRESULT qvlQuorvelProcessorBase::SetOptionFilePath(std::u16string_view path) {
+  optionFile_ = FullPath(path);
+  return qvcom::S_OK;
+}
+
+HRESULT qvlQuorvelProcessorBase::SetSourceFilePath(std::u16string_view path) {
+  source_ = FullPath(path);
+  sourceDocument_.Reset();
+  return qvcom::S_OK;
+}
+
+HRESULT qvlQuorvelProcessorBase::SetOutputFilePath(std::u16string_view path) {
+  output_ = FullPath(path);
+  return qvcom::S_OK;
+}
+
+HRESULT qvlQuorvelProcessorBase::SetSourceDocument(qvcom::IUnknown* document) {
+  source_.clear();
+  sourceDocument_.Reset();
+  if (!document) return qvcom::E_POINTER;
+  // Only a document object can be walked; anything else is refused here
+  // rather than handed to the engine as an empty model.
+  if (!qvxml::DocumentOf(document)) return qvcom::E_NOINTERFACE;
+  sourceDocument_ = qvcom::ComPtr<qvcom::IUnknown>(document);
+  return qvcom::S_OK;
+}
+
+HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneFile(std::u16string_view path) {
+  stage_ = 0;
+  engineDriven_ = true;
+  if (!engine_) return ReportDeltaWorkplaneFailure(qvcom::E_FAIL);
+  const HRESULT hr = qvcom::CallMethod(engine_.Get(), u"SetDeltaWorkplaneFile", {Variant(path)});
+  return qvcom::Failed(hr) ? ReportDeltaWorkplaneFailure(hr) : hr;
+}
+
+HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneDocument(qvcom::IDispatch* document) {
+  stage_ = 0;
+  engineDriven_ = true;
+  if (!engine_) return ReportDeltaWorkplaneFailure(qvcom::E_FAIL);
+  const HRESULT hr = qvcom::CallMethod(engine_.Get(), u"SetDeltaWorkplaneDocument", {Variant(document)});
+  return qvcom::Failed(hr) ? ReportDeltaWorkplaneFailure(hr) : hr;
+}
+
+HRESULT qvlQuorvelProcessorBase::ReportDeltaWorkplaneFailure(HRESULT hr) {
+  Variant text;
+  if (engine_) qvcom::GetProperty(engine_.Get(), u"LastMsgText", &text);
+  const std::int32_t code = -static_cast<std::int32_t>(static_cast<std::uint32_t>(hr) & 0x3FF);
+  const utlBstring message(text.Type() == qvcom::VT_BSTR ? text.StringValue().View() : std::u16string_view());
+  fire_on_error(code, message);
+  fire_on_completed(static_cast<std::uint32_t>(step_), static_cast<std::uint32_t>(total_),
+                    static_cast<std::uint32_t>(code));
+  return hr;
+}
+
+void qvlQuorvelProcessorBase::Break() {
+  if (engine_) qvcom::CallMethod(engine_.Get(), u"Break", {});
+  if (translator_) qvcom::CallMethod(translator_.Get(), u"Break", {});
+}
+
+void qvlQuorvelProcessorBase::SetEngineParameters() {
+  const std::u16string nc = FileBaseName(output_);
+  const std::u16string vc = FileBaseName(optionFile_);
+  qvcom::CallMethod(engine_.Get(), u"SetParamExternally",
+                    {Variant(u"QV"), Variant(ProductVersionParameter(version_))});
+  qvcom::CallMethod(engine_.Get(), u"SetParamExternally", {Variant(u"NC"), Variant(nc)});
+  qvcom::CallMethod(engine_.Get(), u"SetParamExternally", {Variant(u"VC"), Variant(vc)});
+}
+
+HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, std::int32_t* result) {
+  stage_ = 0;
+  Clear();
+  engineDriven_ = true;
+  if (!engine_ || !translator_) return Fail(kFailOptionFile, result);
+  qvcom::PutProperty(engine_.Get(), u"ProcessingMode", Variant(u"normal"));
+  qvcom::PutProperty(translator_.Get(), u"Threading", Variant(threading_));
+  qvcom::PutProperty(engine_.Get(), u"Threading", Variant(threading_));
+
+  if (output_.empty()) output_ = source_.empty() ? programFolder_ + u"/tap" : DefaultOutputPath(source_);
+  SetEngineParameters();
+
+  if (qvcom::Failed(AdviseEvents(kEngineEvents))) return Fail(kFailConnect, result);
+  std::int32_t neededAccess = 0;
+  if (qvcom::Failed(LoadOptionFile(&neededAccess))) return Fail(kFailOptionFile, result);
+
+  std::int32_t access = requestedAccess;
+  if (neededAccess < access) access = neededAccess;
+  const std::u16string extension = FileExtensionLower(source_);
+  if (extension == u"cxm" || extension == u"xml" || sourceDocument_) access = 0;
+
+  if (qvcom::Failed(AdviseEvents(kTranslatorEvents))) return Fail(kFailConnect, result);
+
+  // Without a named output the engine would write somewhere the user did not
+  // ask for, so a refused name fails the run.
+  HRESULT hr = qvcom::CallMethod(engine_.Get(), u"SetNCFileExplicit", {Variant(output_)});
+  if (qvcom::Failed(hr)) return Fail(kFailRun, result);
+
+  if (access == 0) {
+    if (qvcom::Failed(PrepareSourceModel(extension))) return Fail(kFailSourceModel, result);
+    engineDriven_ = true;
+    hr = qvcom::CallMethod(engine_.Get(), u"ProcessFile", {Variant(sourceDocument_.Get()), Variant(std::int32_t{0})});
+    if (qvcom::Failed(hr)) return Fail(kFailRun, result);
+  } else if (access == 1 || access == 3) {
+    if (eventHandler_) eventHandler_->put_OutputDrvAsCore(1);
+    engineDriven_ = false;
+    hr = qvcom::CallMethod(translator_.Get(), u"ReadCLDATA",
+                           {Variant(source_), Variant(access), Variant(engine_.Get())});
+    if (qvcom::Failed(hr)) return Fail(kFailRun, result);
+  } else {
+    // An access value the engine never answers: nothing can be run.
+    return Fail(kFailOptionFile, result);
+  }
+
+  UnadviseEvents();
+  if (result) *result = GetStoredCode();
+  return hr;
+}
+
+HRESULT qvlQuorvelProcessorBase::Fail(FailureCode code, std::int32_t* result) {
+  // A failed connection has no component to tell of it, so it is reported
+  // here as an option-file failure is.
+  if (code == kFailOptionFile || code == kFailConnect) {
+    ReportUnexpectedError();
+    fire_on_error(GetStoredCode(), LastMsgText());
+    ForgetReported();
+  } else if (code == kFailSourceModel) {
+    fire_on_error(0, utlBstring(u"The source file cannot be read"));
+  }
+  fire_on_completed(static_cast<std::uint32_t>(step_), static_cast<std::uint32_t>(total_), 0);
+  UnadviseEvents();
+  SetComErrorInfo(LastMsgText());
+  if (result) *result = GetStoredCode();
+  return qvcom::E_FAIL;
+}
+
+HRESULT qvlQuorvelProcessorBase::PrepareSourceModel(std::u16string_view extension) {
+  if (sourceDocument_) return qvcom::S_OK;
+  if (source_.empty()) return qvcom::E_FAIL;
+  if (extension == u"cut") {
+    engineDriven_ = false;
+    Variant document;
+    const HRESULT hr = qvcom::CallMethod(translator_.Get(), u"ReadCLDATA2XML", {Variant(source_)}, &document);
+    if (document.Type() == qvcom::VT_UNKNOWN) sourceDocument_ = qvcom::ComPtr<qvcom::IUnknown>(document.UnknownValue());
+    else if (document.Type() == qvcom::VT_DISPATCH)
+      sourceDocument_ = qvcom::ComPtr<qvcom::IUnknown>(document.DispatchValue());
+    return qvcom::Succeeded(hr) && !sourceDocument_ ? qvcom::E_FAIL : hr;
+  }
+  if (extension == u"cxm" || extension == u"xml") {
+    qvxml::Document document;
+    if (document.LoadFile(source_)) {
+      sourceDocument_ = qvxml::MakeDocumentObject(document);
+      return qvcom::S_OK;
+    }
+    const qvxml::ParseError& error = document.LastParseError();
+    if (error.IsError()) {
+      const std::u16string line = qvtext::AsciiToU16(std::to_string(error.line));
+      std::u16string text = u"XML-CLDATA parse error in line " + line + u": " + std::u16string(error.reason.View());
+      fire_on_error(0, utlBstring(text));
+      fire_on_completed(static_cast<std::uint32_t>(step_), static_cast<std::uint32_t>(total_), 0);
+    }
+    return qvcom::E_FAIL;
+  }
+  return qvcom::E_FAIL;
+}
+
+HRESULT qvlQuorvelProcessorBase::AdviseEvents(qvlEventSource source) {
+  if (!eventHandler_) eventHandler_ = qvcom::MakeObject<qvlEventHandler>();
+  qvcom::IUnknown* target = source == kEngineEvents ? static_cast<qvcom::IUnknown*>(engine_.Get())
+                                                    : static_cast<qvcom::IUnknown*>(translator_.Get());
+  if (!target) return qvcom::E_FAIL;
+  return eventHandler_->EventAdvise(target, source);
+}
+
+HRESULT qvlQuorvelProcessorBase::UnadviseEvents() {
+  return eventHandler_ ? eventHandler_->EventUnadvise() : qvcom::S_OK;
+}
+
+void qvlQuorvelProcessorBase::SetComErrorInfo(const utlBstring& text) {
+  SetErrorText(text.c_str());
+  qvcom::ErrorInfo info;
+  info.description = qvcom::Bstr(std::u16string_view(text.c_str() ? text.c_str() : u""));
+  info.helpContext = static_cast<std::uint32_t>(GetStoredCode());
+  qvcom::SetErrorInfo(std::move(info));
+}

@@ -1,0 +1,160 @@
+#include "batch/qvlScriptHostObjects.h"
+
+#include <filesystem>
+
+#include "batch/qvlOptionFileUpdate.h"
+#include "compat/text/unicode.h"
+#include "compat/xml/document.h"
+#include "compat/xml/dom_objects.h"
+
+namespace {
+
+using qvcom::Bstr;
+using qvcom::HRESULT;
+using qvcom::Variant;
+using Args = std::span<Variant>;
+
+class TextStream final : public qvcom::DispatchObject<TextStream, qvcom::IDispatch> {
+ public:
+  explicit TextStream(std::u16string text) : text_(std::move(text)) {}
+
+  static const qvcom::DispatchTable<TextStream>& DispatchMembers() {
+    static const auto table = [] {
+      qvcom::DispatchTable<TextStream> t;
+      t.Method(u"ReadAll", 1, [](TextStream& self, Args, Variant* result) {
+        *result = Variant(std::u16string(self.text_.substr(self.position_)));
+        self.position_ = self.text_.size();
+        return qvcom::S_OK;
+      });
+      t.Get(u"AtEndOfStream", 2, [](TextStream& self, Args, Variant* result) {
+        *result = Variant(self.position_ >= self.text_.size());
+        return qvcom::S_OK;
+      });
+      t.Method(u"Close", 3, [](TextStream&, Args, Variant*) { return qvcom::S_OK; });
+      return t;
+    }();
+    return table;
+  }
+
+ private:
+  std::u16string text_;
+  std::size_t position_ = 0;
+};
+
+class FileSystemObject final : public qvcom::DispatchObject<FileSystemObject, qvcom::IDispatch> {
+ public:
+  static const qvcom::DispatchTable<FileSystemObject>& DispatchMembers() {
+    static const auto table = [] {
+      qvcom::DispatchTable<FileSystemObject> t;
+      t.Method(u"FileExists", 1, [](FileSystemObject&, Args args, Variant* result) {
+        Bstr path;
+        if (HRESULT hr = qvcom::ArgString(args, 0, &path); qvcom::Failed(hr)) return hr;
+        std::error_code ec;
+        *result = Variant(std::filesystem::is_regular_file(qvtext::Utf16ToUtf8(path.View()), ec));
+        return qvcom::S_OK;
+      });
+      t.Method(u"OpenTextFile", 2, [](FileSystemObject&, Args args, Variant* result) {
+        Bstr path;
+        if (HRESULT hr = qvcom::ArgString(args, 0, &path); qvcom::Failed(hr)) return hr;
+        std::error_code ec;
+        // Read only: a mode other than reading (1) is refused.
+        std::int32_t mode = 1;
+        if (HRESULT hr = qvcom::ArgInt(args, 1, &mode, 1); qvcom::Failed(hr)) return hr;
+        if (mode != 1) return qvcom::E_ACCESSDENIED;
+        if (!std::filesystem::is_regular_file(qvtext::Utf16ToUtf8(path.View()), ec)) return qvcom::E_FAIL;
+        *result = Variant(static_cast<qvcom::IDispatch*>(qvcom::MakeObject<TextStream>(ReadTextFile(path.View())).Get()));
+        return qvcom::S_OK;
+      });
+      return t;
+    }();
+    return table;
+  }
+};
+
+class ParseErrorObject final : public qvcom::DispatchObject<ParseErrorObject, qvcom::IDispatch> {
+ public:
+  explicit ParseErrorObject(qvxml::ParseError error) : error_(std::move(error)) {}
+
+  static const qvcom::DispatchTable<ParseErrorObject>& DispatchMembers() {
+    static const auto table = [] {
+      qvcom::DispatchTable<ParseErrorObject> t;
+      t.Get(u"errorCode", 1, [](ParseErrorObject& self, Args, Variant* result) {
+        *result = Variant(static_cast<std::int32_t>(self.error_.code));
+        return qvcom::S_OK;
+      });
+      t.Get(u"line", 2, [](ParseErrorObject& self, Args, Variant* result) {
+        *result = Variant(static_cast<std::int32_t>(self.error_.line));
+        return qvcom::S_OK;
+      });
+      t.Get(u"reason", 3, [](ParseErrorObject& self, Args, Variant* result) {
+        *result = Variant(self.error_.reason);
+        return qvcom::S_OK;
+      });
+      return t;
+    }();
+    return table;
+  }
+
+ private:
+  qvxml::ParseError error_;
+};
+
+class XmlDocument final : public qvcom::DispatchObject<XmlDocument, qvcom::IDispatch> {
+ public:
+  static const qvcom::DispatchTable<XmlDocument>& DispatchMembers() {
+    static const auto table = [] {
+      qvcom::DispatchTable<XmlDocument> t;
+      // Loading is always synchronous here; the flag is kept for scripts that set it.
+      t.Get(u"async", 1, [](XmlDocument& self, Args, Variant* result) { return *result = Variant(self.async_), qvcom::S_OK; });
+      t.Put(u"async", 1, [](XmlDocument& self, Args args, Variant*) { return qvcom::ArgBool(args, 0, &self.async_); });
+      t.Method(u"load", 2, [](XmlDocument& self, Args args, Variant* result) {
+        Bstr path;
+        if (HRESULT hr = qvcom::ArgString(args, 0, &path); qvcom::Failed(hr)) return hr;
+        *result = Variant(self.document_.LoadFile(path.View()));
+        return qvcom::S_OK;
+      });
+      t.Method(u"loadXML", 3, [](XmlDocument& self, Args args, Variant* result) {
+        Bstr text;
+        if (HRESULT hr = qvcom::ArgString(args, 0, &text); qvcom::Failed(hr)) return hr;
+        *result = Variant(self.document_.LoadXml(text.View()));
+        return qvcom::S_OK;
+      });
+      t.Get(u"xml", 4, [](XmlDocument& self, Args, Variant* result) {
+        *result = Variant(self.document_.Xml());
+        return qvcom::S_OK;
+      });
+      t.Get(u"documentElement", 5, [](XmlDocument& self, Args, Variant* result) {
+        *result = Variant(qvxml::MakeNodeObject(self.document_.DocumentElement()).Get());
+        return qvcom::S_OK;
+      });
+      t.Get(u"parseError", 6, [](XmlDocument& self, Args, Variant* result) {
+        auto error = qvcom::MakeObject<ParseErrorObject>(self.document_.LastParseError());
+        *result = Variant(static_cast<qvcom::IDispatch*>(error.Get()));
+        return qvcom::S_OK;
+      });
+      return t;
+    }();
+    return table;
+  }
+
+ private:
+  qvxml::Document document_;
+  bool async_ = true;
+};
+
+}  // namespace
+
+HRESULT MakeScriptFileSystemObject(qvcom::ComPtr<qvcom::IDispatch>* object) {
+  *object = qvcom::MakeObject<FileSystemObject>();
+  return qvcom::S_OK;
+}
+
+HRESULT MakeScriptXmlDocument(qvcom::ComPtr<qvcom::IDispatch>* object) {
+  *object = qvcom::MakeObject<XmlDocument>();
+  return qvcom::S_OK;
+}
+
+void RegisterScriptHostObjects(qvscript::ScriptEngine& engine) {
+  engine.RegisterObjectFactory(u"Scripting.FileSystemObject", &MakeScriptFileSystemObject);
+  engine.RegisterObjectFactory(u"Msxml2.DOMDocument.4.0", &MakeScriptXmlDocument);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The host objects the interface scripts create with `new ActiveXObject`:
+// a file-system object that reads text files, and an XML document over the
+// XML layer. Both are read-only views: nothing a script does through them
+// writes a file.
+#include "compat/script/script_engine.h"
+
+// "Scripting.FileSystemObject": FileExists(path), OpenTextFile(path) giving
+// a text stream with ReadAll(), AtEndOfStream and Close().
+qvcom::HRESULT MakeScriptFileSystemObject(qvcom::ComPtr<qvcom::IDispatch>* object);
+
+// "Msxml2.DOMDocument.4.0": async, load(path), loadXML(text), xml,
+// documentElement, parseError (errorCode, line, reason).
+qvcom::HRESULT MakeScriptXmlDocument(qvcom::ComPtr<qvcom::IDispatch>* object);
+
+// Registers both factories on `engine` under their ProgIDs.
+void RegisterScriptHostObjects(qvscript::ScriptEngine& engine);

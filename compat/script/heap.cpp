@@ -1,0 +1,142 @@
+#include "compat/script/heap.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "compat/script/activex.h"
+#include "compat/script/host_objects.h"
+#include "compat/script/script_errors.h"
+#include "compat/script/script_text.h"
+
+namespace qvscript::detail {
+namespace {
+
+constexpr const char* kKeptValues = "qvKept";
+
+// Reached only by an error outside every protected call, which our calls
+// leave to a failed allocation.
+void Fatal(void*, const char* message) {
+  std::fprintf(stderr, "script engine: fatal error: %s\n", message ? message : "");
+  std::abort();
+}
+
+void PushKeptValues(duk_context* ctx) {
+  duk_push_heap_stash(ctx);
+  duk_get_prop_string(ctx, -1, kKeptValues);
+  duk_remove(ctx, -2);
+}
+
+}  // namespace
+
+Heap::Heap(ScriptSite* site) : site_(site), owner_(std::this_thread::get_id()) {
+  ctx_ = duk_create_heap(nullptr, nullptr, nullptr, this, Fatal);
+  if (!ctx_) return;
+  duk_push_heap_stash(ctx_);
+  duk_push_bare_object(ctx_);
+  duk_put_prop_string(ctx_, -2, kKeptValues);
+  duk_pop(ctx_);
+  InstallErrorSupport(ctx_);
+  InstallHostObjects(ctx_);
+  InstallActiveXObject(ctx_);
+}
+
+Heap::~Heap() { Close(); }
+
+Heap& Heap::Of(duk_context* ctx) {
+  duk_memory_functions functions;
+  duk_get_memory_functions(ctx, &functions);
+  return *static_cast<Heap*>(functions.udata);
+}
+
+void Heap::Close() {
+  if (!ctx_) return;
+  assert(OnOwnerThread() && "a script engine is used only on the thread that created it");
+  closing_ = true;
+  // Destroying the heap runs the finalizers that release the host objects.
+  duk_destroy_heap(ctx_);
+  ctx_ = nullptr;
+  for (auto& [identity, host] : hosts_by_identity) delete host;
+  hosts_by_identity.clear();
+  hosts_by_wrapper.clear();
+  factories.clear();
+  std::lock_guard lock(forgotten_mutex_);
+  forgotten_.clear();
+}
+
+std::string Heap::AddSource(std::u16string_view text) {
+  std::string file = "script" + std::to_string(sources_.size() + 1);
+  sources_.emplace_back(file, std::u16string(text));
+  return file;
+}
+
+const std::u16string* Heap::SourceNamed(std::string_view file) const {
+  for (const auto& [name, text] : sources_)
+    if (name == file) return &text;
+  return nullptr;
+}
+
+qvcom::DISPID Heap::IdOfName(std::u16string_view name) {
+  std::u16string key(name);
+  if (auto it = ids_.find(key); it != ids_.end()) return it->second;
+  names_.push_back(ToCesu8(name));
+  const auto id = static_cast<qvcom::DISPID>(names_.size());
+  ids_.emplace(std::move(key), id);
+  return id;
+}
+
+const std::string* Heap::NameOfId(qvcom::DISPID id) const {
+  if (id < 1 || static_cast<std::size_t>(id) > names_.size()) return nullptr;
+  return &names_[static_cast<std::size_t>(id) - 1];
+}
+
+std::uint32_t Heap::Keep(duk_idx_t index) {
+  index = duk_normalize_index(ctx_, index);
+  const std::uint32_t slot = next_slot_++;
+  PushKeptValues(ctx_);
+  duk_dup(ctx_, index);
+  duk_put_prop_index(ctx_, -2, slot);
+  duk_pop(ctx_);
+  return slot;
+}
+
+void Heap::PushKept(std::uint32_t slot) {
+  PushKeptValues(ctx_);
+  duk_get_prop_index(ctx_, -1, slot);
+  duk_remove(ctx_, -2);
+}
+
+void Heap::Forget(std::uint32_t slot) {
+  if (closing_) return;
+  std::lock_guard lock(forgotten_mutex_);
+  forgotten_.push_back(slot);
+  has_forgotten_.store(true, std::memory_order_release);
+}
+
+void Heap::FreeForgotten() {
+  if (!ctx_ || !has_forgotten_.load(std::memory_order_acquire)) return;
+  std::vector<std::uint32_t> slots;
+  {
+    std::lock_guard lock(forgotten_mutex_);
+    slots.swap(forgotten_);
+    has_forgotten_.store(false, std::memory_order_relaxed);
+  }
+  PushKeptValues(ctx_);
+  for (const std::uint32_t slot : slots) duk_del_prop_index(ctx_, -1, slot);
+  duk_pop(ctx_);
+}
+
+const TypeIndex* Heap::IndexOf(const qvcom::TypeInfo* info) {
+  if (!info) return nullptr;
+  auto& index = types_[info];
+  if (!index) {
+    index = std::make_unique<TypeIndex>();
+    for (const auto& member : info->members) {
+      index->by_name.emplace(ToCesu8(member.name), &member);
+      index->by_id.emplace(member.id, &member);
+    }
+  }
+  return index.get();
+}
+
+}  // namespace qvscript::detail

@@ -1,0 +1,126 @@
+#pragma once
+// Internal to compat/script: the state of one script engine, shared by the
+// engine object and the script objects it hands to the host (which may
+// outlive it and then refuse calls).
+//
+// Duktape reports errors by longjmp: code that Duktape may leave that way
+// (inside its protected calls, or in functions the script calls) keeps no
+// object with a destructor alive across such a call. Errors that only a
+// failed allocation raises outside a protected call end the process.
+#include <duktape.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "compat/object/dispatch.h"
+#include "compat/script/script_engine.h"
+
+namespace qvscript::detail {
+
+// Hidden property keys: scripts cannot name them.
+inline constexpr const char* kHiddenPointer = "\xFF" "qvPointer";
+
+// A host object's members by the names the script writes.
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+struct TypeIndex {
+  std::unordered_map<std::string, const qvcom::MemberInfo*, StringHash, std::equal_to<>> by_name;  // CESU-8
+  std::unordered_map<qvcom::DISPID, const qvcom::MemberInfo*> by_id;
+};
+
+// A host object as the script sees it: one per object (by its identity), so
+// that the same object compares equal in the script.
+struct HostObject {
+  qvcom::ComPtr<qvcom::IUnknown> identity;
+  qvcom::ComPtr<qvcom::IDispatch> dispatch;  // null for an object without IDispatch
+  const TypeIndex* type = nullptr;           // null when the object does not describe itself
+  void* wrapper = nullptr;                   // the script's object (heap pointer)
+};
+
+// Where a script was when something was thrown.
+struct ScriptPosition {
+  bool known = false;
+  std::uint32_t line = 0;
+  std::string file;
+};
+
+class Heap : public std::enable_shared_from_this<Heap> {
+ public:
+  explicit Heap(ScriptSite* site);
+  ~Heap();
+  Heap(const Heap&) = delete;
+  Heap& operator=(const Heap&) = delete;
+
+  static Heap& Of(duk_context* ctx);
+
+  duk_context* Context() const { return ctx_; }
+  // False once closing has begun.
+  bool IsOpen() const { return ctx_ != nullptr && !closing_; }
+  bool OnOwnerThread() const { return std::this_thread::get_id() == owner_; }
+  ScriptSite* Site() const { return site_; }
+  void Close();
+
+  // Script texts by the file names they were compiled under.
+  std::string AddSource(std::u16string_view text);
+  const std::u16string* SourceNamed(std::string_view file) const;
+
+  // Member ids of script objects: one per name, for every object.
+  qvcom::DISPID IdOfName(std::u16string_view name);
+  const std::string* NameOfId(qvcom::DISPID id) const;  // CESU-8
+
+  // Script values the host holds: kept in the heap stash under a slot.
+  std::uint32_t Keep(duk_idx_t index);
+  void PushKept(std::uint32_t slot);
+  // May be called on any thread: a slot released elsewhere is freed when
+  // the engine's thread next enters the heap.
+  void Forget(std::uint32_t slot);
+  void FreeForgotten();
+
+  // Host objects by identity and by their script object.
+  std::unordered_map<qvcom::IUnknown*, HostObject*> hosts_by_identity;
+  std::unordered_map<void*, HostObject*> hosts_by_wrapper;
+  const TypeIndex* IndexOf(const qvcom::TypeInfo* info);
+
+  // Factories of `new ActiveXObject(progId)`.
+  std::vector<std::pair<std::u16string, ObjectFactory>> factories;
+
+  // Where the script last threw (kept by the engine's throw hook).
+  ScriptPosition last_throw;
+
+ private:
+  duk_context* ctx_ = nullptr;
+  ScriptSite* site_;
+  std::thread::id owner_;
+  std::vector<std::pair<std::string, std::u16string>> sources_;
+  std::unordered_map<std::u16string, qvcom::DISPID> ids_;
+  std::deque<std::string> names_;  // names_[id - 1]; a deque keeps references stable
+  std::unordered_map<const qvcom::TypeInfo*, std::unique_ptr<TypeIndex>> types_;
+  std::uint32_t next_slot_ = 1;
+  std::mutex forgotten_mutex_;
+  std::vector<std::uint32_t> forgotten_;
+  std::atomic<bool> has_forgotten_{false};
+  std::atomic<bool> closing_{false};  // read by Forget on any thread
+};
+
+// Runs `body(ctx)` as a protected call with `nargs` values taken from the
+// stack and `nrets` left on it. `body` must keep no object with a destructor
+// alive across a Duktape call that may throw.
+template <class Body>
+duk_int_t ProtectedCall(duk_context* ctx, duk_idx_t nargs, duk_idx_t nrets, Body& body) {
+  return duk_safe_call(
+      ctx, [](duk_context* c, void* udata) -> duk_ret_t { return (*static_cast<Body*>(udata))(c); }, &body, nargs,
+      nrets);
+}
+
+}  // namespace qvscript::detail
