@@ -40,6 +40,7 @@ class corColumn {
   const utlSafePointer<corRegBase>& GetRegister() const { return register_; }
   const utlBstring& GetCaption() const { return caption_; }
   const utlBstring& GetTotalText() const { return totalText_; }
+  const utlBstring& GetTotalString() const { return totalString_; }
   void SetTotalString(const utlBstring& text) { totalString_ = text; }
 
  private:

@@ -12,7 +12,6 @@
 // malformed documents end the read without a report of their own: the
 // engine's boundary then files "Unexpected error".
 #include <cstdint>
-#include <regex>
 #include <set>
 #include <string_view>
 
@@ -20,7 +19,6 @@
 #include "compat/xml/node.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
-#include "engine/processing/optfile/corOptfileScriptPatterns.h"
 
 class corBlockBase;
 class corBlockItemLinksCollection;
@@ -134,17 +132,11 @@ class corOptfileReader {
   void ReadTableItem(const qvxml::Node& item, corBlockBase& block);
   void ReadItemLinks(const qvxml::Node& itemLinks, corBlockItemLinksCollection& links);
 
-  // --- Script section: removes every match of the pattern from the text,
-  // searching again from the start after each removal.
-  static void RemoveMatches(const std::regex& pattern, utlBstring& text);
-
   corOptfileTarget Target;
 
   // Ids of the structures being expanded into the current command's block.
   std::set<utlBstring> ExpandingStructures;
   // Ids of the commands read so far in this read.
   std::set<utlBstring> ReadCommandIds;
-  // The word patterns of the script's access detection.
-  corOptfileScriptPatterns ScriptPatterns;
   XmlAccess AccessLevel = kNone;
 };

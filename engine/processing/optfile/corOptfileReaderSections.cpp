@@ -1,15 +1,74 @@
 // The tables, commands, header and script sections and the detection of the
 // XML access that the file needs.
+#include <string_view>
+
+#include "engine/foundation/registers/corRegisterMap.h"
+#include "engine/foundation/tables/corTableMap.h"
+#include "engine/processing/blocks/corBlockItemBlockNum.h"
+#include "engine/processing/blocks/corBlockMap.h"
+#include "engine/processing/optfile/corOptfileHeaderDate.h"
 #include "engine/processing/optfile/corOptfileReader.h"
+#include "engine/processing/optfile/corOptfileScript.h"
+#include "engine/processing/optfile/corXmlAccessDetect.h"
 
-void corOptfileReader::ReadTables(const qvxml::Document& document) {}
+namespace {
 
-void corOptfileReader::ReadCommands(const qvxml::Document& document) {}
+// The header's descriptive texts and the string registers they go to.
+struct HeaderText {
+  std::u16string_view attribute;
+  std::u16string_view registerId;
+};
+constexpr HeaderText kHistoryTexts[] = {
+    {u"mtool", u"MN"},  {u"mtoolmodel", u"VA"}, {u"controller", u"CN"}, {u"csoft", u"CS"},
+    {u"author", u"AU"}, {u"customer", u"CM"},   {u"spnote", u"VB"},
+};
 
-void corOptfileReader::ReadHeader(const qvxml::Document& document) {}
+}  // namespace
 
-void corOptfileReader::ReadScript(const qvxml::Document& document) {}
+void corOptfileReader::ReadTables(const qvxml::Document& document) {
+  for (const qvxml::Node& table : document.SelectNodes(u"/qvl:option-file/qvl:tables/qvl:table")) ReadTable(table);
+  Target.Tables->ResolveConfigReferences();
+}
+
+void corOptfileReader::ReadCommands(const qvxml::Document& document) {
+  ReadCommandIds.clear();
+  const qvxml::NodeList commands = document.SelectNodes(
+      u"/qvl:option-file/qvl:commands/qvl:command | /qvl:option-file/qvl:commands/qvl:user-command");
+  for (const qvxml::Node& command : commands) {
+    const utlBstring id = Attribute(command, u"id");
+    ReadCommand(command, id);
+    // The linear move's template also serves the arcs that the engine linearises.
+    if (id == u"LM") ReadCommand(command, u"LC");
+  }
+
+  // The program's closing block always ends with a block number.
+  const utlSafePointer<corRegBase> number = Target.Registers->GetOrCreateRegister(u"N", corRegisterMap::kPlain);
+  Target.Blocks->GetOrCreateBlock(u"PC")->AddItem(utlSmartPtr<corBlockItemBase>(new corBlockItemBlockNum(
+      Target.Output, Target.Shared, {}, corBlockItemFlags(0, 1, 0, 0), number,
+      &Target.Formats->GetFormat(number->GetFormatIndex()), corBlockItemNewVal(Target.Output, 0, {}, {}), 0)));
+}
+
+void corOptfileReader::ReadHeader(const qvxml::Document& document) {
+  corRegisterMap& registers = *Target.Registers;
+  const qvxml::Node history = RequireChild(document.AsNode(), u"/qvl:option-file/qvl:header/qvl:history");
+  for (const HeaderText& text : kHistoryTexts)
+    registers.GetRegister(utlBstring(text.registerId))->SetString(Attribute(history, text.attribute));
+  registers.GetRegister(u"CR")->SetString(HeaderDateText(Attribute(history, u"created")));
+  registers.GetRegister(u"LM")->SetString(HeaderDateText(Attribute(history, u"lm")));
+  const qvxml::Node version = RequireChild(document.AsNode(), u"/qvl:option-file/qvl:header/qvl:version");
+  registers.GetRegister(u"FV")->SetString(Attribute(version, u"value"));
+}
+
+void corOptfileReader::ReadScript(const qvxml::Document& document) {
+  const qvxml::Node script = RequireChild(document.AsNode(), u"/qvl:option-file/qvl:script");
+  utlBstring& language = *Target.ScriptLanguage;
+  utlBstring& text = *Target.ScriptText;
+  language = Attribute(script, u"language");
+  text = Text(script);
+  StripScriptComments(text, corScriptCommentMarkers::Of(language));
+  ResolveScriptNameMarkers(text, *Target.Output);
+}
 
 corOptfileReader::XmlAccess corOptfileReader::DetectXmlAccess() {
-  return AccessLevel;
+  return DetectScriptXmlAccess(*Target.ScriptText, corScriptCommentMarkers::Of(*Target.ScriptLanguage), AccessLevel);
 }

@@ -3,6 +3,7 @@
 // transformer settings.
 #include <gtest/gtest.h>
 
+#include "compat/testing/locale_guard.h"
 #include "engine/foundation/registers/corRegEnum.h"
 #include "engine/foundation/registers/corRegFrameNum.h"
 #include "engine/foundation/registers/corRegRate.h"
@@ -12,6 +13,24 @@
 namespace {
 
 using qvtest::OptfileEngine;
+
+TEST(corOptfileReader, NumbersAreLeadingDecimalsWhateverTheLocale) {
+  qvtest::CommaLocale comma;
+  const struct {
+    const char16_t* text;
+    std::int32_t integer;
+    double real;
+  } cases[] = {
+      {u"", 0, 0.0},          {u"  -12abc", -12, -12.0}, {u"+7", 7, 7.0},
+      {u"12.75", 12, 12.75},  {u"1e3", 1, 1000.0},        {u"abc", 0, 0.0},
+      {u"99999999999", 2147483647, 99999999999.0},        {u"-99999999999", -2147483647 - 1, -99999999999.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(qvtext::Utf16ToUtf8(c.text));
+    EXPECT_EQ(corOptfileReader::ToInteger(c.text), c.integer);
+    EXPECT_EQ(corOptfileReader::ToReal(c.text), c.real);
+  }
+}
 
 TEST(corOptfileReader, MissingDocumentOrConfigurationEndsWithUnexpectedError) {
   OptfileEngine e;

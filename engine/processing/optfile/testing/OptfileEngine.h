@@ -105,12 +105,17 @@ inline std::vector<ConfigElement> Configuration(std::initializer_list<ConfigElem
 }
 
 // An option file of that configuration and further sections as written.
+// A file needs its header and script: an empty header and an empty JScript
+// are added where `sections` has none.
 inline std::string OptionFileText(const std::vector<ConfigElement>& configuration, std::string_view sections = {}) {
   std::string text = "<qvl:option-file xmlns:qvl=\"urn:Kerrow\">\n  <qvl:configuration>\n";
   for (const ConfigElement& element : configuration)
     text += "    <" + element.name + " " + element.attributes + "/>\n";
   text += "  </qvl:configuration>\n";
   text += sections;
+  if (sections.find("<qvl:header") == std::string_view::npos)
+    text += "  <qvl:header><qvl:history/><qvl:version/></qvl:header>\n";
+  if (sections.find("<qvl:script") == std::string_view::npos) text += "  <qvl:script language=\"JScript\"/>\n";
   text += "</qvl:option-file>\n";
   return text;
 }

@@ -1,0 +1,87 @@
+// One command of the commands section: the settings and items of its block;
+// structures are expanded in place, referenced commands read first.
+#include "engine/processing/blocks/corBlockItemNestedCmd.h"
+#include "engine/processing/blocks/corBlockMap.h"
+#include "engine/processing/optfile/corOptfileReader.h"
+
+namespace {
+
+constexpr std::u16string_view kItemKinds =
+    u"qvl:cmd-item-param | qvl:cmd-item-text | qvl:cmd-item-struct | qvl:cmd-item-cmd | qvl:cmd-item-table";
+
+// The first element of `candidates` whose id is `id`. Ids are compared, never
+// put into an expression, so no id can change what is selected.
+qvxml::Node FirstWithId(const qvxml::NodeList& candidates, std::u16string_view id) {
+  for (const qvxml::Node& candidate : candidates)
+    if (candidate.Type() == qvxml::NodeType::kElement && corOptfileReader::Attribute(candidate, u"id") == id)
+      return candidate;
+  return {};
+}
+
+// The definition of the first structure with that id that has one.
+qvxml::Node StructureDefinition(const qvxml::Node& from, std::u16string_view id) {
+  for (const qvxml::Node& structure : from.SelectNodes(u"//qvl:structure")) {
+    if (corOptfileReader::Attribute(structure, u"id") != id) continue;
+    if (qvxml::Node definition = structure.SelectSingleNode(u"qvl:definition")) return definition;
+  }
+  return {};
+}
+
+}  // namespace
+
+void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring& id) {
+  if (ReadCommandIds.count(id)) return;
+  const utlBstring state = Attribute(command, u"state");
+  const utlBstring advancedFunction = Attribute(command, u"advResponse");
+  const utlBstring disallowedMessage = Attribute(command, u"disallowedMessage");
+  const utlSmartPtr<corBlockBase> block = Target.Blocks->GetOrCreateBlock(id);
+  ReadCommandIds.insert(id);
+  if (state == u"inactive") return;
+
+  // A command read for a nested item must not lose the structures that the
+  // referring command is expanding.
+  std::set<utlBstring> referrerStructures;
+  referrerStructures.swap(ExpandingStructures);
+
+  block->Disallowed = state == u"disallowed" ? 1 : 0;
+  block->SetDisallowedMessage(disallowedMessage);
+  block->AdvancedFunction = advancedFunction;
+  const qvxml::Node definition = command.SelectSingleNode(u"qvl:definition");
+  if (!definition) FailUnreported();
+  ReadDefinition(definition, *block);
+
+  ExpandingStructures.swap(referrerStructures);
+}
+
+void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBase& block) {
+  for (const qvxml::Node& group : definition.SelectNodes(u"qvl:block")) {
+    const utlBstring disabled = Attribute(group, u"disabled");
+    if (!disabled.empty() && disabled != u"false") continue;
+    for (const qvxml::Node& item : group.SelectNodes(kItemKinds)) {
+      const qvcom::Bstr kind = item.Name();
+      if (kind.Str() == u"qvl:cmd-item-text") ReadTextItem(item, block);
+      else if (kind.Str() == u"qvl:cmd-item-param") ReadParamItem(item, block);
+      else if (kind.Str() == u"qvl:cmd-item-cmd") ReadCommandItem(item, block);
+      else if (kind.Str() == u"qvl:cmd-item-table") ReadTableItem(item, block);
+      else if (kind.Str() == u"qvl:cmd-item-struct") {
+        // The structure's items go into this block, in the item's place.
+        const utlBstring id = Attribute(item, u"id");
+        if (!ExpandingStructures.insert(id).second) Fail(37, u"Cyclic nested structure");
+        if (const qvxml::Node structure = StructureDefinition(item, id)) ReadDefinition(structure, block);
+        ExpandingStructures.erase(id);
+      }
+    }
+  }
+}
+
+void corOptfileReader::ReadCommandItem(const qvxml::Node& item, corBlockBase& block) {
+  const utlBstring code = Attribute(item, u"id");
+  const bool allowAdvanced = Attribute(item, u"advanced") == u"true";
+  if (!ReadCommandIds.count(code)) {
+    // The referenced command is read first, so that its block is complete.
+    if (const qvxml::Node command = FirstWithId(item.SelectNodes(u"//qvl:commands/*"), code))
+      ReadCommand(command, code);
+  }
+  block.AddItem(utlSmartPtr<corBlockItemBase>(
+      new corBlockItemNestedCmd(Target.Output, Target.Shared, Target.Blocks->Find(code).get(), allowAdvanced ? 1 : 0)));
+}

@@ -1,0 +1,335 @@
+// The commands section: blocks, their settings, the four kinds of items,
+// links, structures and referenced commands.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/processing/blocks/corBlockItemBlockNum.h"
+#include "engine/processing/optfile/corOptfileMessages.h"
+#include "engine/processing/optfile/testing/BlockItemsText.h"
+#include "engine/processing/optfile/testing/OptfileEngine.h"
+
+namespace {
+
+using qvtest::BlockItemsText;
+using Words = std::vector<std::string>;
+
+// An option file with the base configuration and these commands (and
+// whatever else `more` holds: structures, tables).
+std::string CommandsFile(std::string_view commands, std::string_view more = {}) {
+  return qvtest::OptionFileText(qvtest::BaseConfiguration(),
+                                "  <qvl:commands>\n" + std::string(commands) + "  </qvl:commands>\n" + std::string(more));
+}
+
+// A command whose one block holds these items.
+std::string Command(std::string_view id, std::string_view items, std::string_view attributes = {}) {
+  return "<qvl:command id=\"" + std::string(id) + "\" " + std::string(attributes) + "><qvl:definition><qvl:block>" +
+         std::string(items) + "</qvl:block></qvl:definition></qvl:command>\n";
+}
+
+std::string Text(std::string_view text) {
+  return "<qvl:cmd-item-text><qvl:text>" + std::string(text) + "</qvl:text></qvl:cmd-item-text>";
+}
+
+std::string Structure(std::string_view id, std::string_view items) {
+  return "<qvl:structure id=\"" + std::string(id) + "\"><qvl:definition><qvl:block>" + std::string(items) +
+         "</qvl:block></qvl:definition></qvl:structure>\n";
+}
+
+class Commands : public testing::Test {
+ protected:
+  void Read(const std::string& file) { ASSERT_TRUE(e.Read(file)) << e.LastError(); }
+  corBlockBase& Block(const char16_t* code) { return *e.blocks.Find(code); }
+  Words Items(const char16_t* code) { return BlockItemsText(Block(code)); }
+  template <class Item>
+  Item& ItemAt(const char16_t* code, std::size_t index) {
+    return dynamic_cast<Item&>(*Block(code).GetItems().at(index));
+  }
+
+  qvtest::OptfileEngine e;
+};
+
+TEST_F(Commands, ItemsOfAllBlocksGoToTheCommandsBlockInDocumentOrder) {
+  Read(CommandsFile(R"(<qvl:command id="PS" advResponse="OnStart" disallowedMessage="not here">
+      <qvl:definition>
+        <qvl:block><qvl:cmd-item-text><qvl:text> % </qvl:text></qvl:cmd-item-text><qvl:cmd-item-param id="N"/></qvl:block>
+        <!-- a comment between blocks -->
+        <qvl:block disabled="false"><qvl:cmd-item-param id="X"/><qvl:cmd-item-cmd id="LM"/></qvl:block>
+      </qvl:definition>
+    </qvl:command>
+)" + Command("LM", "<qvl:cmd-item-param id=\"Y\"/>")));
+  EXPECT_EQ(Items(u"PS"), (Words{"text: % ", "number:N", "param:X", "nested:LM"}));
+  EXPECT_EQ(Block(u"PS").AdvancedFunction, u"OnStart");
+  EXPECT_EQ(Block(u"PS").GetDisallowedMessage(), u"not here");
+  EXPECT_EQ(Block(u"PS").Disallowed, 0);
+  EXPECT_EQ(e.access, corOptfileReader::kNone);
+}
+
+TEST_F(Commands, DisabledBlocksAreSkipped) {
+  Read(CommandsFile(R"(<qvl:command id="PS"><qvl:definition>
+      <qvl:block disabled="true"><qvl:cmd-item-param id="A"/></qvl:block>
+      <qvl:block disabled="1"><qvl:cmd-item-param id="B"/></qvl:block>
+      <qvl:block disabled="False"><qvl:cmd-item-param id="C"/></qvl:block>
+      <qvl:block disabled=""><qvl:cmd-item-param id="D"/></qvl:block>
+      <qvl:block disabled="false"><qvl:cmd-item-param id="E"/></qvl:block>
+      <qvl:block><qvl:cmd-item-param id="F"/></qvl:block>
+    </qvl:definition></qvl:command>)"));
+  EXPECT_EQ(Items(u"PS"), (Words{"param:D", "param:E", "param:F"}));
+}
+
+TEST_F(Commands, StateSetsTheBlock) {
+  Read(CommandsFile(Command("PS", Text("a"), "state=\"disallowed\"") + Command("PE", Text("b"), "state=\"Disallowed\"") +
+                    Command("TP", Text("c"), "state=\"inactive\" advResponse=\"f\"") +
+                    "<qvl:command id=\"OS\" state=\"inactive\"/>\n"));
+  EXPECT_EQ(Block(u"PS").Disallowed, 1);
+  EXPECT_EQ(Block(u"PE").Disallowed, 0);
+  // Inactive: the block is made, nothing else is read (no definition needed).
+  EXPECT_TRUE(Items(u"TP").empty());
+  EXPECT_EQ(Block(u"TP").AdvancedFunction, u"");
+  EXPECT_TRUE(Items(u"OS").empty());
+}
+
+TEST_F(Commands, AnInactiveCommandReferredToIsReadOnce) {
+  Read(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"XX\" advanced=\"true\"/>") +
+                    Command("XX", Text("inactive"), "state=\"inactive\"") + Command("XX", Text("second"))));
+  EXPECT_EQ(Items(u"PS"), (Words{"nested:XX"}));
+  EXPECT_EQ(ItemAt<corBlockItemNestedCmd>(u"PS", 0).GetAllowAdvanced(), 1);
+  EXPECT_TRUE(Items(u"XX").empty());
+}
+
+TEST_F(Commands, OnlyTheFirstCommandOfACodeCounts) {
+  Read(CommandsFile(Command("PS", Text("first")) + Command("PS", Text("second"))));
+  EXPECT_EQ(Items(u"PS"), (Words{"text:first"}));
+}
+
+TEST_F(Commands, LinearMoveDefinitionServesLinearisedArcs) {
+  Read(CommandsFile(Command("LM", Text("lm")) + Command("LC", Text("lc"))));
+  EXPECT_EQ(Items(u"LC"), (Words{"text:lm"}));
+
+  e.Reset();
+  Read(CommandsFile(Command("LC", Text("lc")) + Command("LM", Text("lm"))));
+  EXPECT_EQ(Items(u"LC"), (Words{"text:lc"}));
+  EXPECT_EQ(Items(u"LM"), (Words{"text:lm"}));
+}
+
+TEST_F(Commands, UserCommandsAreReadLikeCommands) {
+  Read(CommandsFile(R"(<qvl:user-command id="U1"><qvl:definition><qvl:block>
+      <qvl:cmd-item-text><qvl:text>user</qvl:text></qvl:cmd-item-text></qvl:block></qvl:definition></qvl:user-command>)"));
+  EXPECT_EQ(Items(u"U1"), (Words{"text:user"}));
+}
+
+TEST_F(Commands, ReferencedCommandIsReadFirst) {
+  Read(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"T1\"/><qvl:cmd-item-cmd id=\"QQ\" advanced=\"TRUE\"/>") +
+                    Command("T1", Text("t1"), "state=\"disallowed\"")));
+  const auto& nested = ItemAt<corBlockItemNestedCmd>(u"PS", 0);
+  EXPECT_EQ(nested.GetBlock().get(), e.blocks.Find(u"T1").get());
+  EXPECT_EQ(Items(u"T1"), (Words{"text:t1"}));
+  EXPECT_EQ(Block(u"T1").Disallowed, 1);
+  EXPECT_EQ(nested.GetAllowAdvanced(), 0);
+  // A code without a block of its own runs the default block.
+  EXPECT_EQ(ItemAt<corBlockItemNestedCmd>(u"PS", 1).GetBlock().get(), e.blocks.GetDefaultBlock().get());
+}
+
+TEST_F(Commands, IdsAreComparedNotPutIntoExpressions) {
+  // Ids that would break out of a quoted XPath literal select nothing else.
+  const char16_t* injected = u"x' or @id='T1";
+  Read(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"x' or @id='T1\"/><qvl:cmd-item-struct id=\"s' or '1'='1\"/>") +
+                        Command("T1", Text("t1")),
+                    Structure("s", Text("structure"))));
+  ASSERT_EQ(Block(u"PS").GetItems().size(), 1u);
+  EXPECT_EQ(ItemAt<corBlockItemNestedCmd>(u"PS", 0).GetBlock().get(), e.blocks.GetDefaultBlock().get());
+  EXPECT_EQ(e.blocks.count(injected), 0u);
+}
+
+TEST_F(Commands, ProgramCloseEndsWithABlockNumber) {
+  Read(CommandsFile(""));
+  ASSERT_EQ(Items(u"PC"), (Words{"number:N"}));
+  const auto& number = ItemAt<corBlockItemBlockNum>(u"PC", 0);
+  EXPECT_EQ(number.GetFlags().dependency, 0);
+  EXPECT_EQ(number.GetFlags().outputToTape, 1);
+  EXPECT_EQ(number.GetFlags().outputNext, 0);
+  EXPECT_EQ(number.GetFlags().global, 0);
+  EXPECT_EQ(number.GetLongBlock(), 0);
+  EXPECT_EQ(number.GetNewValue().Type, 0);
+
+  e.Reset();
+  Read(CommandsFile(Command("PC", Text("M30"))));
+  EXPECT_EQ(Items(u"PC"), (Words{"text:M30", "number:N"}));
+}
+
+struct FlagCase {
+  const char* name;
+  std::string attributes;
+  corBlockItemFlags flags;
+  int longBlock;
+};
+
+class ParameterFlags : public Commands, public testing::WithParamInterface<FlagCase> {};
+
+TEST_P(ParameterFlags, TakeTheAttributeOrTheirDefault) {
+  Read(CommandsFile(Command("PS", "<qvl:cmd-item-param id=\"N\" " + GetParam().attributes + "/>")));
+  const auto& item = ItemAt<corBlockItemBlockNum>(u"PS", 0);
+  EXPECT_EQ(item.GetFlags().dependency, GetParam().flags.dependency);
+  EXPECT_EQ(item.GetFlags().outputToTape, GetParam().flags.outputToTape);
+  EXPECT_EQ(item.GetFlags().outputNext, GetParam().flags.outputNext);
+  EXPECT_EQ(item.GetFlags().global, GetParam().flags.global);
+  EXPECT_EQ(item.GetLongBlock(), GetParam().longBlock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParameterFlags,
+    testing::Values(FlagCase{"Absent", "", {-1, -1, 0, 0}, 0},
+                    FlagCase{"Given", R"(dependency="2" outputToTape="3" outputNext="1" global="1" longBlock="1")",
+                             {2, 3, 1, 1}, 1},
+                    FlagCase{"Zero", R"(dependency="0" outputToTape="0")", {0, 0, 0, 0}, 0},
+                    FlagCase{"Negative", R"(dependency="-2" outputToTape="-1" outputNext="-1" longBlock="-1")",
+                             {-1, -1, 0, 0}, 0},
+                    FlagCase{"NotANumber", R"(dependency="x" outputToTape="abc" global="yes" longBlock="on")",
+                             {-1, -1, 0, 0}, 0},
+                    FlagCase{"LeadingNumber", R"(outputToTape=" 2nd")", {-1, 2, 0, 0}, 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Commands, TextItemsTakeTheirDependencyAndLinks) {
+  Read(CommandsFile(Command("PS", R"(<qvl:cmd-item-text><qvl:text>a</qvl:text></qvl:cmd-item-text>
+      <qvl:cmd-item-text dependency="2"><qvl:text>b</qvl:text>
+        <qvl:item-links><qvl:item-link id="X" sign="1"/><qvl:item-link id="NEWREG" sign="2"/></qvl:item-links>
+      </qvl:cmd-item-text>)")));
+  const auto& plain = ItemAt<corBlockItemText>(u"PS", 0);
+  EXPECT_EQ(plain.GetFlags().dependency, 0);
+  EXPECT_EQ(plain.GetFlags().outputToTape, -1);
+  EXPECT_TRUE(plain.GetLinks().IsEmpty());
+
+  const auto& linked = ItemAt<corBlockItemText>(u"PS", 1);
+  EXPECT_EQ(linked.GetFlags().dependency, 2);
+  const auto& links = linked.GetLinks().LinkList;
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].Sign, 1);
+  EXPECT_EQ(links[0].Register.get(), &e.Register(u"X"));
+  EXPECT_EQ(links[1].Sign, 0);
+  EXPECT_EQ(links[1].Register->GetId(), u"NEWREG");
+}
+
+TEST_F(Commands, ParameterItemsTakeRegisterNewValueAndLinks) {
+  Read(CommandsFile(Command("PS", R"(
+      <qvl:cmd-item-param id="X"><qvl:item-value type="1">12.5</qvl:item-value></qvl:cmd-item-param>
+      <qvl:cmd-item-param id="X"><qvl:item-value type="2">Y</qvl:item-value>
+        <qvl:item-links><qvl:item-link id="Z" sign="1"/></qvl:item-links></qvl:cmd-item-param>
+      <qvl:cmd-item-param id="X"><qvl:item-value type="7">ignored</qvl:item-value></qvl:cmd-item-param>
+      <qvl:cmd-item-param id="X"><qvl:item-value>ignored</qvl:item-value></qvl:cmd-item-param>
+      <qvl:cmd-item-param id="FRESH"/>)")));
+  const auto& literal = ItemAt<corBlockItemParam>(u"PS", 0);
+  EXPECT_EQ(literal.GetRegister().get(), &e.Register(u"X"));
+  EXPECT_EQ(literal.GetNewValue().Type, 1);
+  EXPECT_EQ(literal.GetNewValue().Value, u"12.5");
+
+  const auto& fromRegister = ItemAt<corBlockItemParam>(u"PS", 1);
+  EXPECT_EQ(fromRegister.GetNewValue().Type, 2);
+  EXPECT_EQ(fromRegister.GetNewValue().SourceRegister.get(), &e.Register(u"Y"));
+  ASSERT_EQ(fromRegister.GetLinks().LinkList.size(), 1u);
+  EXPECT_EQ(fromRegister.GetLinks().LinkList[0].Register.get(), &e.Register(u"Z"));
+
+  const auto& unknownKind = ItemAt<corBlockItemParam>(u"PS", 2);
+  EXPECT_EQ(unknownKind.GetNewValue().Type, 7);
+  EXPECT_EQ(unknownKind.GetNewValue().Value, u"");
+  EXPECT_TRUE(unknownKind.GetNewValue().SourceRegister.IsNull());
+  EXPECT_EQ(ItemAt<corBlockItemParam>(u"PS", 3).GetNewValue().Type, 0);
+  EXPECT_EQ(ItemAt<corBlockItemParam>(u"PS", 4).GetRegister()->GetId(), u"FRESH");
+}
+
+TEST_F(Commands, ParameterItemsWriteThroughTheirRegistersFormat) {
+  Read(qvtest::OptionFileText(qvtest::BaseConfiguration(), R"(
+  <qvl:parameters>
+    <qvl:format mDecPlaces="0"/>
+    <qvl:format outputToTape="1" trailZeros="1" decZero="1" intZero="1" decSep="1" mDecPlaces="2" mScale="1">
+      <qvl:user-param id="P1" type="r" prefix="P"/>
+    </qvl:format>
+  </qvl:parameters>
+  <qvl:commands>)" + Command("U1", R"(<qvl:cmd-item-param id="P1"><qvl:item-value type="1">12.5</qvl:item-value></qvl:cmd-item-param>)") +
+                              "</qvl:commands>\n"));
+  utlBstring out;
+  e.blocks.RunBlock(u"U1", out, 0, 0);
+  EXPECT_NE(out.find(u"P12.50"), std::u16string::npos) << qvtext::Utf16ToUtf8(out);
+}
+
+struct AccessCase {
+  const char* name;
+  std::string items;
+  corOptfileReader::XmlAccess access;
+};
+
+class CommandAccess : public Commands, public testing::WithParamInterface<AccessCase> {};
+
+TEST_P(CommandAccess, FollowsTheItems) {
+  Read(CommandsFile(Command("PS", GetParam().items),
+                    R"(<qvl:tables><qvl:table id="tools" name="Tools" type="Tool Table"><qvl:columns><qvl:heading/></qvl:columns></qvl:table></qvl:tables>)"));
+  EXPECT_EQ(e.access, GetParam().access);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandAccess,
+                         testing::Values(AccessCase{"Plain", R"(<qvl:cmd-item-param id="X"/>)", corOptfileReader::kNone},
+                                         AccessCase{"SG", R"(<qvl:cmd-item-param id="SG"/>)", corOptfileReader::kSimplified},
+                                         AccessCase{"PN", R"(<qvl:cmd-item-param id="PN"/>)", corOptfileReader::kSimplified},
+                                         AccessCase{"Table", R"(<qvl:cmd-item-table id="tools"/>)",
+                                                    corOptfileReader::kSimplified}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(Commands, TableItemsFindTheirTable) {
+  Read(CommandsFile(Command("PS", R"(<qvl:cmd-item-table id="tools" outputBlockNumber="1" tableItemType="2"/>)"),
+                    R"(<qvl:tables><qvl:table id="tools" name="Tools" type="Tool Table"><qvl:columns><qvl:heading/></qvl:columns></qvl:table></qvl:tables>)"));
+  const auto& item = ItemAt<corBlockItemTable>(u"PS", 0);
+  EXPECT_EQ(item.GetTable().get(), e.tables.at(u"tools").get());
+  EXPECT_EQ(item.GetOutputBlockNumber(), 1);
+  EXPECT_EQ(item.GetTableItemType(), 2);
+}
+
+TEST_F(Commands, TableItemNamingNoTableIsRefused) {
+  // A table of a type that no table class has is not made either.
+  const auto report = e.ReadFailing(
+      CommandsFile(Command("PS", R"(<qvl:cmd-item-table id="odd"/>)"),
+                   R"(<qvl:tables><qvl:table id="odd" type="Odd Table"><qvl:columns/></qvl:table></qvl:tables>)"),
+      corOptfileMessage::kUnknownTable);
+  EXPECT_EQ(report.flagOrKind, 1);
+  EXPECT_EQ(report.args, std::vector<std::u16string>{u"odd"});
+}
+
+TEST_F(Commands, StructuresExpandInPlace) {
+  Read(CommandsFile(Command("PS", Text("a") + "<qvl:cmd-item-struct id=\"xy\"/><qvl:cmd-item-struct id=\"xy\"/>" +
+                                      "<qvl:cmd-item-struct id=\"none\"/>" + Text("b")),
+                    Structure("xy", "<qvl:cmd-item-param id=\"X\"/><qvl:cmd-item-struct id=\"y\"/>") +
+                        Structure("y", "<qvl:cmd-item-param id=\"Y\"/>") + Structure("y", Text("later y"))));
+  EXPECT_EQ(Items(u"PS"), (Words{"text:a", "param:X", "param:Y", "param:X", "param:Y", "text:b"}));
+}
+
+TEST_F(Commands, StructureIncludingItselfIsRefused) {
+  for (const std::string& structures :
+       {Structure("s", Text("x") + "<qvl:cmd-item-struct id=\"s\"/>"),
+        Structure("s", "<qvl:cmd-item-struct id=\"t\"/>") + Structure("t", "<qvl:cmd-item-struct id=\"s\"/>")}) {
+    e.Reset();
+    const auto report = e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-struct id=\"s\"/>"), structures), 37);
+    EXPECT_EQ(report.flagOrKind, 1);
+  }
+}
+
+TEST_F(Commands, AReferencedCommandKeepsTheReferrersStructuresExpanding) {
+  // The structure refers to a command not read yet, then to itself: the
+  // cycle is found at once, not after a second expansion.
+  e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-struct id=\"s\"/>") + Command("T1", Text("t1")),
+                             Structure("s", "<qvl:cmd-item-cmd id=\"T1\"/><qvl:cmd-item-struct id=\"s\"/>")),
+                37);
+  EXPECT_EQ(Items(u"PS"), (Words{"nested:T1"}));
+  EXPECT_EQ(Items(u"T1"), (Words{"text:t1"}));
+}
+
+TEST_F(Commands, MalformedCommandsEndWithoutAReport) {
+  for (const std::string& commands :
+       {Command("PS", "<qvl:cmd-item-text dependency=\"1\"/>"), std::string("<qvl:command id=\"PS\"/>\n"),
+        std::string("<qvl:command id=\"PS\" state=\"disallowed\"><qvl:block/></qvl:command>\n")}) {
+    e.Reset();
+    EXPECT_FALSE(e.Read(CommandsFile(commands))) << commands;
+    EXPECT_FALSE(e.output.IsReported()) << commands;
+    EXPECT_TRUE(e.output.errors.empty());
+  }
+}
+
+}  // namespace

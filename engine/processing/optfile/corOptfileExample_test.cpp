@@ -1,0 +1,69 @@
+// The example option file's commands, tables, header and script.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/foundation/tables/corColumn.h"
+#include "engine/processing/blocks/corBlockItemBlockNum.h"
+#include "engine/processing/optfile/testing/BlockItemsText.h"
+#include "engine/processing/optfile/testing/ExampleOptionFile.h"
+#include "engine/processing/optfile/testing/UtcZone.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+class ExampleSections : public testing::Test {
+ protected:
+  void SetUp() override {
+    const qvxml::Document document = qvtest::ExampleOptionFile();
+    ASSERT_TRUE(e.Read(document)) << e.LastError();
+  }
+  Words Items(const char16_t* code) { return qvtest::BlockItemsText(*e.blocks.Find(code)); }
+
+  qvtest::UtcZone utc;
+  qvtest::OptfileEngine e;
+};
+
+TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
+  EXPECT_EQ(Items(u"PS"), (Words{"text:%", "number:N", "param:PNUM", "param:MN", "number:N", "param:UE",
+                                 "text:G17 G40 G49 G80 G90"}));
+  const Words rapid{"number:N", "param:MM", "param:X", "param:Y", "param:Z"};
+  EXPECT_EQ(Items(u"RM"), rapid);
+  EXPECT_EQ(Items(u"BR"), rapid);
+  const Words linear{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:F"};
+  EXPECT_EQ(Items(u"LM"), linear);
+  EXPECT_EQ(Items(u"LC"), linear);
+  const Words toolChange{"number:N", "param:TN", "text:M6", "param:TS"};
+  EXPECT_EQ(Items(u"LT"), toolChange);
+  EXPECT_EQ(Items(u"LF"), toolChange);
+  EXPECT_EQ(Items(u"CM"), (Words{"number:N", "param:MM", "param:X", "param:Y", "param:I", "param:J", "param:F"}));
+  EXPECT_EQ(Items(u"CD"), (Words{"number:N", "text:G83", "param:X", "param:Y", "param:DT", "param:CP", "param:CF",
+                                 "param:PD"}));
+  EXPECT_EQ(Items(u"PE"), (Words{"number:N", "text:M5 M9", "number:N", "text:G91 G28 Z0", "number:N", "text:M30"}));
+  EXPECT_EQ(Items(u"PC"), (Words{"number:N"}));
+
+  // The cycle's hole position is written in every cycle block.
+  const auto& x = dynamic_cast<const corBlockItemParam&>(*e.blocks.Find(u"CS")->GetItems().at(2));
+  EXPECT_EQ(x.GetRegister()->GetId(), u"X");
+  EXPECT_EQ(x.GetFlags().outputToTape, 1);
+  EXPECT_EQ(e.access, corOptfileReader::kNone);
+}
+
+TEST_F(ExampleSections, ToolTableHeaderAndScript) {
+  const corTableBase& tools = *e.tables.at(u"tools");
+  EXPECT_EQ(tools.GetDefinition().name, u"Tool list");
+  std::vector<std::u16string> parameters;
+  for (const auto& column : tools.GetColumns()) parameters.push_back(column->GetRegister()->GetId());
+  EXPECT_EQ(parameters, (std::vector<std::u16string>{u"TN", u"TD", u"TS"}));
+
+  EXPECT_EQ(e.Register(u"MN").GetString(0), u"VMC 650");
+  EXPECT_EQ(e.Register(u"CN").GetString(0), u"ISO");
+  EXPECT_EQ(e.Register(u"FV").GetString(0), u"1.0");
+  EXPECT_EQ(e.Register(u"CR").GetString(0), u"Sun Dec 14 00:00:00 2025");
+  EXPECT_EQ(e.scriptLanguage, u"JScript");
+  EXPECT_EQ(e.scriptText, u"");
+}
+
+}  // namespace
