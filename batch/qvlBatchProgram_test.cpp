@@ -1,6 +1,7 @@
 // Runs the built qvlBatch as a user would and checks what it prints, the
 // NC files it writes and how it ends.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -70,7 +71,7 @@ class BatchRun {
   pid_t pid_ = 0;
 };
 
-Outcome Run(const fs::path& folder, std::vector<std::string> arguments) {
+Outcome RunBatch(const fs::path& folder, std::vector<std::string> arguments) {
   return BatchRun(folder, std::move(arguments)).Wait();
 }
 
@@ -94,7 +95,7 @@ TEST_F(BatchProgramTest, UsageText) {
     int exitCode;
   } cases[] = {{{}, 2}, {{"-h"}, 0}, {{"-?"}, 0}, {{"a.qvopt"}, 2}};
   for (const Case& c : cases) {
-    const Outcome outcome = Run(Folder(), c.arguments);
+    const Outcome outcome = RunBatch(Folder(), c.arguments);
     SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
     EXPECT_EQ(outcome.exitCode, c.exitCode);
     EXPECT_TRUE(Contains(outcome.console, "qvlBatch {optfile.qvopt} {input} [output] [keys]")) << outcome.console;
@@ -103,7 +104,7 @@ TEST_F(BatchProgramTest, UsageText) {
 
 TEST_F(BatchProgramTest, ExampleBecomesATapeFileBesideTheInput) {
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
-  const Outcome outcome = Run(Folder(), {kOptionFile.string(), "part.cut"});
+  const Outcome outcome = RunBatch(Folder(), {kOptionFile.string(), "part.cut"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
   EXPECT_TRUE(Contains(outcome.console, "Using option file " + kOptionFile.string())) << outcome.console;
   EXPECT_TRUE(Contains(outcome.console, "Reading cutfile records"));
@@ -116,7 +117,7 @@ TEST_F(BatchProgramTest, ExampleBecomesATapeFileBesideTheInput) {
 
 TEST_F(BatchProgramTest, TheLastOutputSwitchWins) {
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
-  const Outcome outcome = Run(Folder(), {kOptionFile.string(), "part.cut", "-t", "x.tap", "-t", "y.tap"});
+  const Outcome outcome = RunBatch(Folder(), {kOptionFile.string(), "part.cut", "-t", "x.tap", "-t", "y.tap"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
   EXPECT_TRUE(fs::exists(Folder() / "y.tap"));
   EXPECT_FALSE(fs::exists(Folder() / "x.tap"));
@@ -141,7 +142,7 @@ TEST_F(BatchProgramTest, BadInputIsReportedAndLeavesNoFileThatLooksComplete) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Outcome outcome = Run(Folder(), c.arguments);
+    const Outcome outcome = RunBatch(Folder(), c.arguments);
     EXPECT_NE(outcome.exitCode, 0) << outcome.console;
     EXPECT_TRUE(Contains(outcome.console, c.printed)) << outcome.console;
     EXPECT_FALSE(Contains(outcome.console, "*****")) << outcome.console;
@@ -156,14 +157,14 @@ TEST_F(BatchProgramTest, DirectoryModeRunsTheInputFilesByExactExtension) {
   Write("in/p1.cut", part);
   Write("in/p2.XML", "<PROGRAM/>");
   Write("in/x.y.cut", part);
-  const Outcome outcome = Run(Folder(), {"-d", kOptionFile.string(), "in", "out"});
+  const Outcome outcome = RunBatch(Folder(), {"-d", kOptionFile.string(), "in", "out"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
   EXPECT_TRUE(fs::exists(Folder() / "out/p1.tap"));
   EXPECT_TRUE(fs::exists(Folder() / "out/x.y.tap"));
   EXPECT_FALSE(fs::exists(Folder() / "out/p2.tap"));
 
   fs::create_directory(Folder() / "empty");
-  const Outcome empty = Run(Folder(), {"-d", kOptionFile.string(), "empty"});
+  const Outcome empty = RunBatch(Folder(), {"-d", kOptionFile.string(), "empty"});
   EXPECT_EQ(empty.exitCode, 0);
   EXPECT_TRUE(Contains(empty.console, "Directory doesn't contain input files"));
 }
@@ -179,7 +180,7 @@ TEST_F(BatchProgramTest, EveryRoadGivesTheSameNcFile) {
     for (const char* road : {"-performance:sax", "-performance:dom"}) {
       SCOPED_TRACE(std::string(input) + " " + road);
       const std::string tape = std::string(input) + road + ".tap";
-      const Outcome outcome = Run(Folder(), {kOptionFile.string(), std::string(input) + ".cut", tape, road});
+      const Outcome outcome = RunBatch(Folder(), {kOptionFile.string(), std::string(input) + ".cut", tape, road});
       ASSERT_EQ(outcome.exitCode, 0) << outcome.console;
       const std::string nc = ReadFile(Folder() / tape);
       if (first.empty()) first = nc;

@@ -34,6 +34,8 @@ HRESULT qvlEngineLink::SetOptionFile(qvcom::IUnknown* document, std::int32_t* ac
     CleanupAfterRun();
     std::optional<qvxml::Document> optionFile = qvxml::DocumentOf(document);
     if (!optionFile) Fail(65, u"Wrong pointer to XML-node");
+    // The reader selects by the option file's own prefix.
+    optionFile->SetSelectionNamespaces(u"xmlns:qvl='urn:Kerrow'");
     OptionFileDocument = std::move(optionFile);
     optfileReader_.ResetAccessLevel();
     needed = optfileReader_.Read(&*OptionFileDocument);
