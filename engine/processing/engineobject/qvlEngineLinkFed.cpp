@@ -79,6 +79,8 @@ HRESULT qvlEngineLink::EndProcessing() {
 }
 
 HRESULT qvlEngineLink::AbortProcessing() {
+  // A refused start leaves the other run of this engine alone.
+  if (IsRunning() && !fedRunActive_) return GetResultCode();
   refusedAsBusy_ = false;
   try {
     engineState_ = kOpenForModification;

@@ -74,7 +74,7 @@ HRESULT qvlEngineLink::ProcessFile(Variant* model, std::int32_t inputMode, std::
       Fail(425, u"Unknown writer type : %1", number.c_str());
     }
     Message(kInformationKind, 1, u"Processing started (XML access: %1)", modeName);
-    InputModel = model ? *model : Variant();
+    InputModel = model ? model->Dereferenced() : Variant();
     SetRunDate();
     engineState_ = kProcessing;
     StartRun();

@@ -1,0 +1,55 @@
+// The fed road per move: what the toolpath input costs the engine for each
+// command it hands over (begin, three parameters, end, the NC line).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "compat/text/unicode.h"
+#include "engine/processing/blocks/corBlockItemParam.h"
+#include "engine/processing/blocks/corBlockItemText.h"
+#include "engine/processing/engineobject/qvlEngineLink.h"
+
+namespace {
+
+void AddMoveBlock(qvlEngineLink& engine) {
+  corBlockBase& block = *engine.BlockMap->GetOrCreateBlock(u"LM");
+  block.AddItem(utlSmartPtr<corBlockItemBase>(
+      new corBlockItemText(engine.MessageLink, &engine.SharedData, {}, corBlockItemFlags{0, -1, 0, 0}, u"\r\nG1")));
+  for (const char16_t* id : {u"X", u"Y", u"Z"}) {
+    const utlSafePointer<corRegBase> reg = engine.RegisterMap->GetRegister(id);
+    corBlockItemNewVal newValue;
+    newValue.InfoOutput = engine.MessageLink;
+    block.AddItem(utlSmartPtr<corBlockItemBase>(
+        new corBlockItemParam(engine.MessageLink, &engine.SharedData, {}, corBlockItemFlags{-1, 2, 0, 0}, reg,
+                              &engine.WordFormatMap->GetFormat(reg->GetFormatIndex()), newValue)));
+  }
+}
+
+void BM_FedMoves(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / "qv-fed-bench.tap";
+  const std::u16string values[] = {u"1.5", u"2.25", u"-3.125", u"4.0"};
+  auto engine = qvcom::MakeObject<qvlEngineLink>();
+  engine->SetNCFileExplicit(qvcom::Bstr(qvtext::Utf8ToUtf16(path.string())));
+  for (auto _ : state) {
+    AddMoveBlock(*engine);
+    IQVLEngineProcessing& fed = *engine;
+    fed.StartProcessing(u"bench", u"MM", 0);
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+      fed.BeginCommand(u"LM");
+      fed.AddParam(u"X", values[i & 3]);
+      fed.AddParam(u"Y", values[(i + 1) & 3]);
+      fed.AddParam(u"Z", values[(i + 2) & 3]);
+      fed.EndCommand(u"LM");
+    }
+    fed.EndProcessing();
+    fed.AbortProcessing();  // the clean-up; the file is complete already
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_FedMoves)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
