@@ -78,6 +78,11 @@ int corAutoCoordCtrl::GetAttachCode(int mode) const {
   return index < 0 ? 0 : attachCode_[index];
 }
 
+int corAutoCoordCtrl::GetLocalWorkplaneFlag(int mode) const {
+  const int index = ModeIndex(mode);
+  return index < 0 ? 0 : localFlag_[index];
+}
+
 utlBstring corAutoCoordCtrl::GetDisplayName(int mode) const {
   const int index = ModeIndex(mode);
   return index < 0 ? utlBstring() : displayName_[index];

@@ -60,6 +60,8 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   int GetMachiningMode() const { return machiningMode_; }
   // Mode 1 to 3; another mode gives 0 and an empty name.
   int GetAttachCode(int mode) const;
+  // Whether the mode (1 to 3) asks for the local workplane; 0 for another mode.
+  int GetLocalWorkplaneFlag(int mode) const;
   utlBstring GetDisplayName(int mode) const;
 
   int HeadRotaryAxes = 0;  // rotary axes on the machine's head; set at program start

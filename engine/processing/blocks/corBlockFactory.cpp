@@ -2,17 +2,31 @@
 
 #include <vector>
 
+#include "engine/processing/blocks/corBlockCircular.h"
+#include "engine/processing/blocks/corBlockCycle.h"
+#include "engine/processing/blocks/corBlockFinishCycle.h"
+#include "engine/processing/blocks/corBlockFinishProgram.h"
+#include "engine/processing/blocks/corBlockFrom.h"
 #include "engine/processing/blocks/corBlockMotion.h"
 #include "engine/processing/blocks/corBlockMotionMode.h"
 #include "engine/processing/blocks/corBlockMultiaxis.h"
 #include "engine/processing/blocks/corBlockPermComment.h"
+#include "engine/processing/blocks/corBlockProbing.h"
 #include "engine/processing/blocks/corBlockProgramStart.h"
+#include "engine/processing/blocks/corBlockSpline.h"
+#include "engine/processing/blocks/corBlockSplineStart.h"
+#include "engine/processing/blocks/corBlockStartArcInt.h"
 #include "engine/processing/blocks/corBlockToolChange.h"
 #include "engine/processing/blocks/corBlockToolpathStart.h"
 #include "engine/processing/blocks/corBlockUnk.h"
 #include "engine/processing/blocks/corBlockWorkplane.h"
 
 namespace {
+
+template <int Kind>
+corBlockBase* MakeCircular(const corBlockLinks& links) {
+  return new corBlockCircular(Kind, links.registers, links.formats, links.transform, links.shared, links.output);
+}
 
 struct BlockClass {
   std::u16string_view code;
@@ -31,6 +45,28 @@ const std::vector<BlockClass>& BlockClasses() {
       {u"PC", &Make<corBlockPermComment>}, {u"OW", &Make<corBlockWorkplane>}, {u"WN", &Make<corBlockWorkplaneON>},
       {u"WF", &Make<corBlockWorkplaneOFF>}, {u"PS", &Make<corBlockProgramStart>},
       {u"TP", &Make<corBlockToolpathStart>}, {u"LF", &Make<corBlockToolChange>}, {u"LT", &Make<corBlockToolChange>},
+      {u"CI", &Make<corBlockStartArcInt>},
+      {u"KC", &MakeCircular<corBlockCircular::kXY>},
+      {u"JC", &MakeCircular<corBlockCircular::kXZ>},
+      {u"IC", &MakeCircular<corBlockCircular::kYZ>},
+      {u"LC", &MakeCircular<corBlockCircular::kLinearized>},
+      {u"CM", &MakeCircular<corBlockCircular::kMiddlePoint>},
+      {u"EC", &MakeCircular<corBlockCircular::kEndPoint>},
+      {u"CS", &Make<corBlockCycle>}, {u"CD", &Make<corBlockCycle>}, {u"CE", &Make<corBlockCycle>},
+      {u"CB", &Make<corBlockCycle>}, {u"CT", &Make<corBlockCycle>}, {u"CA", &Make<corBlockCycle>},
+      {u"CH", &Make<corBlockCycle>}, {u"CG", &Make<corBlockCycle>}, {u"BA", &Make<corBlockCycle>},
+      {u"BB", &Make<corBlockCycle>}, {u"BC", &Make<corBlockCycle>}, {u"BD", &Make<corBlockCycle>},
+      {u"BE", &Make<corBlockCycle>}, {u"SA", &Make<corBlockCycle>}, {u"SC", &Make<corBlockCycle>},
+      {u"SD", &Make<corBlockCycle>}, {u"SF", &Make<corBlockCycle>}, {u"SG", &Make<corBlockCycle>},
+      {u"SH", &Make<corBlockCycle>}, {u"SI", &Make<corBlockCycle>}, {u"SJ", &Make<corBlockCycle>},
+      {u"SK", &Make<corBlockCycle>}, {u"SL", &Make<corBlockCycle>},
+      {u"FR", &Make<corBlockFrom>},
+      {u"SM", &Make<corBlockSpline>},
+      {u"SB", &Make<corBlockSplineStart>},
+      {u"PE", &Make<corBlockFinishProgram>},
+      {u"OT", &Make<corBlockProbTouchMove>},
+      {u"OC", &Make<corBlockProbCompositeMove>},
+      {u"EY", &Make<corBlockFinishCycle>},
   };
   return classes;
 }

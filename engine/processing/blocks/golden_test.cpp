@@ -7,23 +7,19 @@
 //
 // After a reviewed change of the output, QV_ACCEPT_GOLDEN=1 rewrites the
 // files from what the blocks now give.
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/processing/blocks/testing/BlockEngine.h"
+#include "engine/processing/blocks/testing/GoldenFile.h"
 #include "engine/processing/blocks/testing/MillProgram.h"
 #include "engine/processing/blocks/testing/ToolpathPreload.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using qvtest::BlockEngine;
 using qvtest::Decimals;
 using qvtest::Modal;
@@ -222,54 +218,15 @@ const GoldenCase kCases[] = {
      }},
 };
 
-// Control characters and backslashes as escapes; a line feed also ends the line.
-std::string Visible(const utlBstring& text) {
-  std::string out;
-  for (const char c : text.ToUtf8()) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\r')
-      out += "\\r";
-    else if (c == '\n')
-      out += "\\n\n";
-    else
-      out += c;
-  }
-  return out;
-}
-
 std::string GoldenText(const GoldenCase& golden) {
   BlockEngine engine;
-  std::string text;
-  try {
-    text = Visible(golden.run(engine)) + "\n";
-  } catch (int) {
-    text = "\n== error " + std::to_string(engine.output.GetStoredCode() & 0x3FF) + "\n" +
-           Visible(engine.output.LastMsgText()) + "\n";
-  }
-  return text;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return qvtest::GoldenTextOf(engine, [&] { return golden.run(engine); });
 }
 
 class BlockGolden : public testing::TestWithParam<GoldenCase> {};
 
 TEST_P(BlockGolden, GivesTheExpectedText) {
-  const fs::path file = fs::path(QV_TEST_DATA_DIR) / "golden" / (std::string(GetParam().name) + ".txt");
-  const std::string text = GoldenText(GetParam());
-  const char* accept = std::getenv("QV_ACCEPT_GOLDEN");
-  if (accept && std::string(accept) == "1") {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-    GTEST_SKIP() << "expected file rewritten";
-  }
-  ASSERT_TRUE(fs::exists(file)) << file << " is missing; run with QV_ACCEPT_GOLDEN=1 and review it";
-  EXPECT_EQ(text, ReadAll(file));
+  qvtest::ExpectGoldenFile(GetParam().name, GoldenText(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BlockGolden, testing::ValuesIn(kCases),

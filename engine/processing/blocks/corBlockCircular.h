@@ -1,0 +1,75 @@
+#pragma once
+// Every arc command but the arc start: KC, JC, IC (an arc in the XY, XZ or
+// YZ plane), LC (an arc the engine linearises), CM (an intermediate point
+// of the input's arc) and EC (its end point). The redirect decides, from
+// the arc state that the arc start left, whether the arc goes out with the
+// plane's template (optionally split at the quadrant boundaries), as the
+// engine's chord points, or as the input's own points (linear moves).
+//
+// Angles are measured in the plane from its first axis towards its second.
+#include "engine/foundation/geometry/matVector3D.h"
+#include "engine/foundation/util/utlRingList.h"
+#include "engine/processing/blocks/corBlockBase.h"
+
+class corBlockCircular : public corBlockBase {
+ public:
+  // Arc kinds, by code.
+  enum Kind : int { kXY = 1, kXZ = 2, kYZ = 3, kLinearized = 4, kMiddlePoint = 5, kEndPoint = 6 };
+
+  corBlockCircular(int arcKind, utlSafePointer<corRegisterMap> registerMap,
+                   utlSafePointer<corWordFormatMap> wordFormats, utlSafePointer<corWPTransform> transform,
+                   utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> output);
+
+  int HasRedirect() override { return 1; }
+  // The code to run for this arc command; empty runs nothing.
+  utlBstring GetRedirect(const utlBstring& code) override;
+  // Positions the end point and prepares the arc's pieces or points.
+  utlBstring BeginOutput() override;
+  // One piece or one point into the registers.
+  void DoAction() override;
+
+  // The register ids of the plane whose first and second axes are a and b.
+  void SetPlaneIds(char16_t a, char16_t b);
+  // The start and end points coincide at the output resolution.
+  int IsFullCircle();
+  // Incremental centre and end point words count from the arc's start.
+  void SetIncrementalReferences();
+  // Chord points within the arc tolerance AT, the start left out.
+  void LinearizeArc();
+  // Start, quadrant boundary points and end.
+  void SplitAtQuadrants();
+  // Loads the next piece into the registers; 1 while another follows.
+  int NextQuadrantSegment();
+
+  int GetArcKind() const { return ArcKind; }
+  // Points still to be written, each (first, second, 0) in the plane.
+  utlRingList<matVector3D>& GetLinearPoints() { return LinearPoints; }
+  utlRingList<matVector3D>& GetQuadrantPoints() { return QuadrantPoints; }
+
+ private:
+  // Appends, reusing a spent item where there is one.
+  void Append(utlRingList<matVector3D>& list, const matVector3D& point);
+  // Moves the first point to the spent items.
+  void DropFirst(utlRingList<matVector3D>& list);
+  void DropAll(utlRingList<matVector3D>& list);
+  // Start, end and centre from the plane's registers into AA.
+  void SetArcAngle();
+  // The angle unit of AA in radians: degrees unless the option file says radians.
+  double AngleFactor() const;
+  // 10 to the power minus X's decimal places.
+  double OutputResolution();
+
+  int ArcKind;
+  utlBstring StartFirstId, StartSecondId;
+  utlBstring EndFirstId, EndSecondId;
+  utlBstring CentreFirstId, CentreSecondId;
+  int Clockwise = 0;
+  int LinearPlane = 0;  // 1 XY, 2 XZ, 3 YZ; 0 until set
+  utlRingList<matVector3D> LinearPoints;
+  utlRingList<matVector3D> QuadrantPoints;
+  utlRingList<matVector3D> spentPoints_;  // items kept so that a long arc allocates once
+  // The registers the LC points go to, and their decimal places.
+  corRegBase* linearFirst_ = nullptr;
+  corRegBase* linearSecond_ = nullptr;
+  int linearDecimals_ = 0;
+};

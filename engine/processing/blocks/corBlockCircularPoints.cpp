@@ -1,0 +1,147 @@
+// The points of an arc: the engine's chord points (LC) and the pieces of a
+// split arc. A long arc has thousands of points; their list items are kept
+// after use, so the engine allocates for the longest arc once.
+#include <cmath>
+#include <numbers>
+
+#include "engine/foundation/registers/corRegArcAngle.h"
+#include "engine/processing/blocks/corBlockCircular.h"
+#include "engine/processing/blocks/corBlockMachine.h"
+
+namespace {
+
+constexpr double kSmallestTolerance = 1e-8;
+constexpr double kZeroStep = 1e-12;
+constexpr double kAngleSlack = 1e-8;  // the last chord point may fall a hair past the end angle
+constexpr double kQuarterTurn = std::numbers::pi / 2;
+constexpr double kAngleLimit = 1e6;
+
+}  // namespace
+
+void corBlockCircular::Append(utlRingList<matVector3D>& list, const matVector3D& point) {
+  if (spentPoints_.IsEmpty()) {
+    list.Append(point);
+    return;
+  }
+  *utlRingList<matVector3D>::MoveBefore(list.Anchor(), spentPoints_.First())->value = point;
+}
+
+void corBlockCircular::DropFirst(utlRingList<matVector3D>& list) {
+  utlRingList<matVector3D>::MoveBefore(spentPoints_.Anchor(), list.First());
+}
+
+void corBlockCircular::DropAll(utlRingList<matVector3D>& list) {
+  while (!list.IsEmpty()) DropFirst(list);
+}
+
+double corBlockCircular::AngleFactor() const {
+  const double factor = (1 - SharedData->AngularUnits) * std::numbers::pi / 180;
+  return factor == 0 ? 1.0 : factor;
+}
+
+void corBlockCircular::LinearizeArc() {
+  corRegisterMap& registers = *RegisterMap;
+  // An aborted run may have left points; they belong to no later arc.
+  DropAll(LinearPoints);
+  const double tolerance = corRawValue(*registers.GetRegister(u"AT"));
+  if (tolerance < kSmallestTolerance) {
+    InfoOutput->Error(0, 27, u"Multi-Axis linearisation tolerance value is too small");
+    throw 0;
+  }
+  const double radius = corRawValue(*registers.GetRegister(u"RD"));
+  corRegBase& angle = *registers.GetRegister(u"AA");
+  const double k = AngleFactor();
+  const double startAngle = angle.GetRealEx(0, 0, 0, 0, 0) * k;
+  const double endAngle = angle.GetRealEx(0, 0, 0, 1, 0) * k;
+
+  const double sweep = endAngle - startAngle;
+  const double direction = sweep >= 0 ? 1.0 : -1.0;
+  // The chord step that keeps the chord within the tolerance of the arc. A
+  // radius of 0, or a tolerance beyond the diameter, has none: one point at
+  // the end angle.
+  const double cosine = 1 - tolerance / radius;
+  const double chordStep = cosine >= -1 && cosine <= 1 ? std::acos(cosine) : 0.0;
+  double step = 0.0;
+  if (chordStep > 0 && std::isfinite(sweep)) {
+    const double count = std::floor(std::fabs(sweep) / chordStep) + 1;
+    step = sweep / count;
+  }
+
+  double c1 = 0, c2 = 0;
+  linearFirst_ = linearSecond_ = nullptr;
+  switch (LinearPlane) {
+    case 1:
+      c1 = corRawValue(*registers.GetRegister(u"I"), 1), c2 = corRawValue(*registers.GetRegister(u"J"), 1);
+      linearFirst_ = registers.GetRegister(u"X").get(), linearSecond_ = registers.GetRegister(u"Y").get();
+      break;
+    case 2:
+      c1 = corRawValue(*registers.GetRegister(u"K"), 1), c2 = corRawValue(*registers.GetRegister(u"I"), 1);
+      linearFirst_ = registers.GetRegister(u"Z").get(), linearSecond_ = registers.GetRegister(u"X").get();
+      break;
+    case 3:
+      c1 = corRawValue(*registers.GetRegister(u"J"), 1), c2 = corRawValue(*registers.GetRegister(u"K"), 1);
+      linearFirst_ = registers.GetRegister(u"Y").get(), linearSecond_ = registers.GetRegister(u"Z").get();
+      break;
+    default: break;
+  }
+  linearDecimals_ = corFormatDecimals(*WordFormats, *registers.GetRegister(u"X"));
+
+  double theta = startAngle + step;
+  if (std::fabs(step) < kZeroStep) {
+    theta = endAngle;
+    step = 1.0;
+  }
+  for (; theta * direction - kAngleSlack <= endAngle * direction; theta += step)
+    Append(LinearPoints, matVector3D(radius * std::cos(theta) + c1, radius * std::sin(theta) + c2, 0));
+}
+
+void corBlockCircular::SplitAtQuadrants() {
+  corRegisterMap& registers = *RegisterMap;
+  const auto local = [&](const utlBstring& id) { return corRawValue(*registers.GetRegister(id), 1); };
+  const double c1 = local(CentreFirstId), c2 = local(CentreSecondId);
+  corRegBase& angle = *registers.GetRegister(u"AA");
+  const double k = AngleFactor();
+  const double a0 = angle.GetRealEx(0, 0, 0, 0, 0) * k;
+  const double a1 = angle.GetRealEx(0, 0, 0, 1, 0) * k;
+  const double tolerance = OutputResolution();
+  const double radius = corRawValue(*registers.GetRegister(u"RD"));
+
+  DropAll(QuadrantPoints);
+  matVector3D last(local(StartFirstId), local(StartSecondId), 0);
+  Append(QuadrantPoints, last);
+  const auto differs = [&](const matVector3D& q) {
+    return std::fabs(q.x - last.x) > tolerance || std::fabs(q.y - last.y) > tolerance;
+  };
+  // Angles beyond a few turns are no arc angles: no boundary points for them.
+  if (std::fabs(a0) < kAngleLimit && std::fabs(a1) < kAngleLimit) {
+    const bool clockwise = Clockwise != 0;
+    const int first = static_cast<int>(clockwise ? std::floor(a0 / kQuarterTurn) : std::ceil(a0 / kQuarterTurn));
+    const int final = static_cast<int>(clockwise ? std::ceil(a1 / kQuarterTurn) : std::floor(a1 / kQuarterTurn));
+    const int step = clockwise ? -1 : 1;
+    for (int i = first; clockwise ? i >= final : i <= final; i += step) {
+      const matVector3D q(radius * std::cos(i * kQuarterTurn) + c1, radius * std::sin(i * kQuarterTurn) + c2, 0);
+      if (!differs(q)) continue;
+      Append(QuadrantPoints, q);
+      last = q;
+    }
+  }
+  const matVector3D end(local(EndFirstId), local(EndSecondId), 0);
+  if (differs(end)) Append(QuadrantPoints, end);
+}
+
+int corBlockCircular::NextQuadrantSegment() {
+  corRegisterMap& registers = *RegisterMap;
+  const auto load = [&](const utlBstring& firstId, const utlBstring& secondId, const matVector3D& point) {
+    corRegBase& first = *registers.GetRegister(firstId);
+    corRegBase& second = *registers.GetRegister(secondId);
+    first.SetReal(point.x, corFormatDecimals(*WordFormats, first), 1);
+    second.SetReal(point.y, corFormatDecimals(*WordFormats, second), 1);
+  };
+  load(StartFirstId, StartSecondId, *QuadrantPoints.First()->value);
+  DropFirst(QuadrantPoints);
+  load(EndFirstId, EndSecondId, *QuadrantPoints.First()->value);
+  SetArcAngle();
+  SetIncrementalReferences();
+  // The end of this piece stays as the start of the next.
+  return QuadrantPoints.First() != QuadrantPoints.Last() ? 1 : 0;
+}

@@ -1,0 +1,254 @@
+// Arcs: the redirect by arc state, full circles, the engine's chord points
+// and the quadrant split.
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/processing/blocks/testing/ArcBlocks.h"
+
+namespace {
+
+using qvtest::ArcEngine;
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+int Lines(const utlBstring& text) {
+  int lines = 0;
+  for (char16_t c : text) lines += c == u';';
+  return lines;
+}
+
+TEST(corBlockCircular, PlaneIdsFollowTheArcKind) {
+  ArcEngine e;
+  struct Kind {
+    const char16_t* code;
+    int kind;
+  };
+  for (const Kind& k : {Kind{u"KC", 1}, Kind{u"JC", 2}, Kind{u"IC", 3}, Kind{u"LC", 4}, Kind{u"CM", 5},
+                        Kind{u"EC", 6}})
+    EXPECT_EQ(e.Block(k.code).GetArcKind(), k.kind) << utlBstring(k.code).ToUtf8();
+}
+
+struct RedirectCase {
+  const char* name;
+  int arcState;
+  const char16_t* plane;
+  const char16_t* code;
+  bool fullCircle;
+  int linearizationSource;
+  const char16_t* expected;
+  int stateAfter;
+};
+
+void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
+
+class ArcRedirect : public testing::TestWithParam<RedirectCase> {};
+
+TEST_P(ArcRedirect, FollowsTheArcState) {
+  ArcEngine e;
+  const RedirectCase& c = GetParam();
+  e.shared.ArcState = c.arcState;
+  e.shared.LinearizationSource = c.linearizationSource;
+  e.Register(u"PL")->SetString(c.plane);
+  e.Arc(0, c.fullCircle ? 360 : 90);
+  e.Register(u"MM")->SetString(u"CCW");
+  EXPECT_EQ(e.Block(c.code).GetRedirect(c.code), c.expected);
+  EXPECT_EQ(e.shared.ArcState, c.stateAfter);
+  EXPECT_EQ(e.Label(u"MM"), c.fullCircle && c.arcState == 2 ? u"LIN" : u"CCW");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArcRedirect,
+    testing::Values(RedirectCase{"end_in_xy", 2, u"XY", u"EC", false, 1, u"KC", 2},
+                    RedirectCase{"end_in_xz", 2, u"XZ", u"EC", false, 1, u"JC", 2},
+                    RedirectCase{"end_in_yz", 2, u"YZ", u"EC", false, 1, u"IC", 2},
+                    RedirectCase{"middle_point_of_an_arc", 2, u"XY", u"CM", false, 1, u"", 2},
+                    RedirectCase{"full_circle_linearised", 2, u"XY", u"EC", true, 1, u"LC", 3},
+                    RedirectCase{"full_circle_by_input_points", 2, u"XY", u"EC", true, 0, u"LC", 4},
+                    RedirectCase{"engine_linearises_the_end", 3, u"XY", u"EC", false, 1, u"LC", 3},
+                    RedirectCase{"engine_linearises_no_middle_point", 3, u"XY", u"CM", false, 1, u"", 3},
+                    RedirectCase{"input_points_end", 4, u"XY", u"EC", false, 0, u"LM", 4},
+                    RedirectCase{"input_points_middle", 4, u"XY", u"CM", false, 0, u"LM", 4},
+                    RedirectCase{"before_any_arc_start", 0, u"XY", u"EC", false, 1, u"", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(corBlockCircular, FullCircleIsJudgedAtTheOutputResolution) {
+  ArcEngine e;
+  e.Arc(0, 0);
+  e.Set(u"X", 10 + 0.0009);  // X has three decimals
+  EXPECT_EQ(e.Block(u"EC").IsFullCircle(), 1);
+  e.Set(u"X", 10 + 0.0011);
+  EXPECT_EQ(e.Block(u"EC").IsFullCircle(), 0);
+}
+
+TEST(corBlockCircular, RedirectToLinearisationIsNotedInPreview) {
+  ArcEngine e;
+  e.shared.ProcessingMode = 1;
+  e.shared.ArcState = 4;
+  e.Block(u"EC").GetRedirect(u"EC");
+  EXPECT_NE(e.Block(u"EC").RedirectNote.find(u"Arc interpolation for this plane is disabled in this option file."),
+            std::u16string::npos);
+  e.shared.ProcessingMode = 0;
+  e.Block(u"EC").GetRedirect(u"EC");
+  EXPECT_EQ(e.Block(u"EC").RedirectNote, u"");
+}
+
+TEST(corBlockCircular, LinearisedQuarterArcHas36PointsAtTwoAndAHalfDegrees) {
+  ArcEngine e;
+  e.shared.ArcState = 3;
+  e.Arc(0, 90);
+  e.Block(u"LC", {e.BlockNumber(), e.Text(u"G1")});
+  const utlBstring text = e.Run(u"EC");
+  EXPECT_EQ(Lines(text), 36);
+  EXPECT_NEAR(e.Get(u"X"), 0, 1e-9);
+  EXPECT_NEAR(e.Get(u"Y"), 10, 1e-9);
+}
+
+TEST(corBlockCircular, ChordPointsLieOnTheArcWithinTheTolerance) {
+  ArcEngine e;
+  e.Arc(0, 90);
+  corBlockCircular& lc = e.Block(u"LC");
+  lc.BeginOutput();
+  std::vector<double> angles;
+  for (const matVector3D& p : lc.GetLinearPoints()) {
+    EXPECT_NEAR(std::hypot(p.x, p.y), 10, 1e-9);
+    angles.push_back(std::atan2(p.y, p.x) / kDegree);
+  }
+  ASSERT_EQ(angles.size(), 36u);
+  for (std::size_t i = 0; i < angles.size(); ++i) EXPECT_NEAR(angles[i], 2.5 * (i + 1), 1e-9);
+}
+
+struct ChordCase {
+  const char* name;
+  double from, to, radius, tolerance;
+  bool clockwise;
+  std::size_t points;
+};
+
+void PrintTo(const ChordCase& c, std::ostream* os) { *os << c.name; }
+
+class ChordPoints : public testing::TestWithParam<ChordCase> {};
+
+TEST_P(ChordPoints, EndOnTheEndAngle) {
+  ArcEngine e;
+  const ChordCase& c = GetParam();
+  e.Arc(c.from, c.to, c.clockwise);
+  e.Set(u"RD", c.radius);
+  e.Set(u"AT", c.tolerance);
+  corBlockCircular& lc = e.Block(u"LC");
+  lc.BeginOutput();
+  ASSERT_EQ(lc.GetLinearPoints().Count(), c.points);
+  const matVector3D& last = *lc.GetLinearPoints().Last()->value;
+  EXPECT_TRUE(std::isfinite(last.x) && std::isfinite(last.y));
+  EXPECT_NEAR(last.x, c.radius * std::cos(c.to * kDegree), 1e-9);
+  EXPECT_NEAR(last.y, c.radius * std::sin(c.to * kDegree), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChordPoints,
+                         testing::Values(ChordCase{"zero_sweep", 30, 30, 10, 0.01, false, 1},
+                                         ChordCase{"clockwise_quarter", 90, 0, 10, 0.01, true, 36},
+                                         ChordCase{"zero_radius", 0, 90, 0, 0.01, false, 1},
+                                         ChordCase{"tolerance_beyond_the_diameter", 0, 90, 10, 25, false, 1},
+                                         ChordCase{"tolerance_of_the_diameter", 0, 180, 10, 20, false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(corBlockCircular, TooSmallArcToleranceStopsTheRun) {
+  ArcEngine e;
+  e.Arc(0, 90);
+  e.Set(u"AT", 1e-9);
+  qvtest::ExpectRaised(e.output, 27, [&] { e.Block(u"LC").BeginOutput(); });
+}
+
+TEST(corBlockCircular, AbortedArcLeavesNoPointsForTheNext) {
+  ArcEngine e;
+  e.Arc(0, 90);
+  corBlockCircular& lc = e.Block(u"LC");
+  lc.BeginOutput();  // its points are never written
+  e.Arc(0, 45);
+  lc.BeginOutput();
+  EXPECT_EQ(lc.GetLinearPoints().Count(), 18u);
+}
+
+struct QuadrantCase {
+  const char* name;
+  double from, to;
+  bool clockwise;
+  int blocks;
+};
+
+void PrintTo(const QuadrantCase& c, std::ostream* os) { *os << c.name; }
+
+class QuadrantSplit : public testing::TestWithParam<QuadrantCase> {};
+
+TEST_P(QuadrantSplit, GivesOneBlockPerPiece) {
+  ArcEngine e;
+  e.shared.QuadrantMode = 1;
+  const QuadrantCase& c = GetParam();
+  e.Arc(c.from, c.to, c.clockwise);
+  e.Block(u"KC", {e.BlockNumber(), e.Text(c.clockwise ? u"G2" : u"G3")});
+  EXPECT_EQ(Lines(e.Run(u"EC")), c.blocks);
+  EXPECT_NEAR(e.Get(u"X", 1), 10 * std::cos(c.to * kDegree), 1e-3);
+  EXPECT_NEAR(e.Get(u"Y", 1), 10 * std::sin(c.to * kDegree), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuadrantSplit,
+                         testing::Values(QuadrantCase{"quarter_from_0_to_90", 0, 90, false, 1},
+                                         QuadrantCase{"from_45_to_200", 45, 200, false, 3},
+                                         QuadrantCase{"clockwise_from_200_to_45", 200, 45, true, 3},
+                                         QuadrantCase{"inside_one_quadrant", 10, 80, false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(corBlockCircular, QuadrantPointsOfA45To200Arc) {
+  ArcEngine e;
+  e.shared.QuadrantMode = 1;
+  e.Arc(45, 200);
+  corBlockCircular& kc = e.Block(u"KC");
+  kc.BeginOutput();
+  std::vector<std::pair<double, double>> points;
+  for (const matVector3D& p : kc.GetQuadrantPoints()) points.emplace_back(p.x, p.y);
+  ASSERT_EQ(points.size(), 4u);
+  EXPECT_NEAR(points[1].first, 0, 1e-9);
+  EXPECT_NEAR(points[1].second, 10, 1e-9);
+  EXPECT_NEAR(points[2].first, -10, 1e-9);
+  EXPECT_NEAR(points[2].second, 0, 1e-9);
+}
+
+TEST(corBlockCircular, UnsplitArcIsOneBlockWithItsAngles) {
+  ArcEngine e;
+  e.Arc(45, 200);
+  e.Block(u"KC", {e.Text(u"G3")});
+  EXPECT_EQ(e.Run(u"EC"), u"G3;");
+  corRegBase& angle = *e.Register(u"AA");
+  EXPECT_NEAR(angle.GetRealEx(0, 0, 0, 0, 0), 45, 1e-9);
+  EXPECT_NEAR(angle.GetRealEx(0, 0, 0, 1, 0), 200, 1e-9);
+}
+
+TEST(corBlockCircular, IncrementalCentreCountsFromTheArcStart) {
+  ArcEngine e;
+  qvtest::FormatFields incremental = qvtest::Decimals(3);
+  incremental.incremental = 1;
+  corRegBase& i = *e.Register(u"I");
+  incremental.DefineInto(e.formats.GetFormat(i.GetFormatIndex()));
+  e.Arc(0, 90);
+  e.Set(u"I", 0);
+  e.Set(u"J", 0);
+  e.Block(u"EC").BeginOutput();
+  // The reference of I is the start X: the centre goes out as −10.
+  EXPECT_NEAR(i.GetRealEx(2, 0, 0, 1, 1), 10, 1e-9);
+  // X stays absolute.
+  EXPECT_NEAR(e.Register(u"X")->GetRealEx(2, 0, 0, 1, 0), 0, 1e-9);
+}
+
+TEST(corBlockCircular, MiddlePointWritesNothing) {
+  ArcEngine e;
+  e.shared.ArcState = 4;
+  e.Block(u"CM", {e.Text(u"never")});
+  EXPECT_EQ(e.Block(u"CM").BeginOutput(), u"");
+  EXPECT_EQ(e.Block(u"CM").StepPending, 0);
+}
+
+}  // namespace

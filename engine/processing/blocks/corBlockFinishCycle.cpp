@@ -1,0 +1,13 @@
+#include "engine/processing/blocks/corBlockFinishCycle.h"
+
+utlBstring corBlockFinishCycle::GetRedirect(const utlBstring& code) {
+  corSharedData& shared = *SharedData;
+  if (!shared.CycleWorkplaneOpen) return code;
+  shared.CycleWorkplaneOpen = 0;
+  shared.CurrentWorkplane.Reset();
+  shared.CurrentWorkplane.Assign(shared.SavedWorkplane);
+  WPTransform->StoreWorkplaneOutput(shared.CurrentWorkplane);
+  return u"WF_OW_MN_" + code;
+}
+
+void corBlockFinishCycle::AfterEvaluate() { RegisterMap->GetRegister(u"SJ")->SetString(u"NONE"); }

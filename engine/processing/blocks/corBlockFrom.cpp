@@ -1,0 +1,23 @@
+#include "engine/processing/blocks/corBlockFrom.h"
+
+#include "engine/foundation/registers/corRegRate.h"
+#include "engine/processing/blocks/corBlockMachine.h"
+
+void corBlockFrom::OnCommand() {
+  corRegisterMap& registers = *RegisterMap;
+  registers.MoveMultiaxis(1, u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF", 1, 1);
+  auto& feed = static_cast<corRegRate&>(*registers.GetRegister(u"F"));
+  // The programmed feed stays as the command gave it.
+  feed.corRegBase::SetReal(feed.Clamp(feed.GetReal(0)), feed.GetDecimals(), 0);
+  WPTransform->TransformAll(0);
+}
+
+void corBlockFrom::BeforeEvaluate() {
+  corRegisterMap& registers = *RegisterMap;
+  const char16_t* const from[] = {u"IF", u"JF", u"KF"};
+  const char16_t* const to[] = {u"IT", u"JT", u"KT"};
+  for (int which = 0; which < 2; ++which)
+    for (int k = 0; k < 3; ++k)
+      corSetOwn(*registers.GetRegister(to[k]), corRawValue(*registers.GetRegister(from[k]), which), which);
+  registers.BindMachineAxes();
+}

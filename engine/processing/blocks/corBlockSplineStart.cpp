@@ -1,0 +1,23 @@
+#include "engine/processing/blocks/corBlockSplineStart.h"
+
+#include "engine/processing/blocks/corBlockMachine.h"
+
+bool corSplinesAvailable(corRegisterMap& registers, corInfoOutput& output) {
+  const std::int32_t setting = registers.GetRegister(u"SM")->GetLong();
+  const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
+  if (control && control->IsToolAxisTilted()) {
+    output.Message(0x4000, 2, u"Splines are not available in continuous Multi-Axis. Linearised moves used instead");
+    return false;
+  }
+  return setting != 0;
+}
+
+void corBlockSplineStart::BeforeEvaluate() {
+  corRegBase& motion = *RegisterMap->GetRegister(u"MM");
+  if (!corSplinesAvailable(*RegisterMap, *InfoOutput)) {
+    motion.SetString(u"LIN");
+    return;
+  }
+  motion.SetString(u"SPL");
+  SharedData->SplineStarted = 1;
+}

@@ -1,0 +1,126 @@
+#include "engine/processing/blocks/corBlockStartArcInt.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/processing/blocks/corBlockMachine.h"
+
+namespace {
+
+constexpr double kZero = 1e-12;
+
+// Arc state: arcs written with the templates, linearised by the engine, or
+// replaced by the input's points.
+enum ArcStates : int { kWriteArcs = 2, kEngineLinearizes = 3, kInputPoints = 4 };
+
+}  // namespace
+
+utlBstring corBlockStartArcInt::BeginOutput() {
+  corRegisterMap& registers = *RegisterMap;
+  registers.MoveMultiaxis(1, u"XB", u"YB", u"ZB", u"IT", u"JT", u"KT", 0, 0);
+  registers.MoveMultiaxis(1, u"I", u"J", u"K", u"IT", u"JT", u"KT", 0, 0);
+  registers.RefreshMachineCoordinates();
+  registers.BindMachineAxes();
+  WPTransform->TransformAll(0);
+  StepPending = 1;
+  return {};
+}
+
+void corBlockStartArcInt::SetDirection(double d) {
+  const bool clockwise = d < 0;
+  SharedData->ArcClockwise = clockwise ? 1 : 0;
+  RegisterMap->GetRegister(u"MM")->SetString(clockwise ? u"CW" : u"CCW");
+}
+
+void corBlockStartArcInt::UseInputPoints() {
+  SharedData->ArcState = kInputPoints;
+  RegisterMap->GetRegister(u"MM")->SetString(u"LIN");
+}
+
+void corBlockStartArcInt::BeforeEvaluate() {
+  corRegisterMap& registers = *RegisterMap;
+  corSharedData& shared = *SharedData;
+  registers.GetRegister(u"MM")->SetString(u"LIN");
+  int linearize = shared.LinearizationSource;
+  int arcs = shared.CircularEnabled;
+
+  const double radius = corRawValue(*registers.GetRegister(u"RD"));
+  const bool radiusBad =
+      radius - kZero > shared.MaxArcRadius || radius + kZero < shared.MinArcRadius || radius < kZero;
+  matVector3D axis(corRawValue(*registers.GetRegister(u"XA"), 1), corRawValue(*registers.GetRegister(u"YA"), 1),
+                   corRawValue(*registers.GetRegister(u"ZA"), 1));
+  utlBstring plane;
+
+  const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
+  if (control && control->IsToolAxisTilted()) {
+    if (radiusBad && registers.GetRegister(u"XP")->GetString(0) == u"ON") return UseInputPoints();
+    // Disabled arcs are always replaced by the input's points here.
+    linearize = 0;
+    int flip = 0;
+    if (MachinePlane(axis, plane, flip)) return UseInputPoints();
+    SetDirection(1 - 2 * flip);
+  } else {
+    WPTransform->TransformAll(0);
+  }
+
+  // The plane test's tolerance is an angle's sine: the tolerance length over
+  // the radius. Without a radius any direction passes, and the bad radius
+  // decides below.
+  double tolerance = std::numeric_limits<double>::infinity();
+  if (!(radius < kZero)) {
+    tolerance = corRawValue(*registers.GetRegister(u"OT")) / radius;
+    if (tolerance == 0.0) tolerance = 0.001 / radius;
+  }
+  if (plane.empty()) {
+    struct PrincipalPlane {
+      matVector3D normal;
+      int component;
+      int corSharedData::*disabled;
+      const char16_t* name;
+    };
+    static const PrincipalPlane kPlanes[] = {
+        {{0, 0, 1}, 2, &corSharedData::LinearizeXY, u"XY"},
+        {{0, 1, 0}, 1, &corSharedData::LinearizeXZ, u"XZ"},
+        {{1, 0, 0}, 0, &corSharedData::LinearizeYZ, u"YZ"},
+    };
+    for (const PrincipalPlane& candidate : kPlanes) {
+      if (!(std::sin(axis.AngleTo(candidate.normal)) < tolerance)) continue;
+      if (arcs || linearize) SetDirection(axis.Component(candidate.component));
+      if (shared.*candidate.disabled) arcs = 0;
+      plane = candidate.name;
+      break;
+    }
+    if (plane.empty()) return UseInputPoints();
+  }
+  registers.GetRegister(u"PL")->SetString(plane);
+  if (arcs && !radiusBad) {
+    shared.ArcState = kWriteArcs;  // MM keeps the direction
+    return;
+  }
+  registers.GetRegister(u"MM")->SetString(u"LIN");
+  shared.ArcState = linearize ? kEngineLinearizes : kInputPoints;
+}
+
+int corBlockStartArcInt::MachinePlane(matVector3D& axis, utlBstring& plane, int& flip) {
+  if (std::fabs(axis.SquaredLength() - 1) >= kZero) axis.Normalize();
+  const mtkKinematicChain& chain = corUpdatedChain(*RegisterMap, *InfoOutput);
+  const double tolerance = corParallelTolerance(*InfoOutput);
+  struct MachineAxis {
+    const char16_t* joint;
+    const char16_t* plane;
+    matVector3D normal;
+    int corSharedData::*disabled;
+  };
+  static const MachineAxis kAxes[] = {
+      {u"Z", u"XY", {0, 0, 1}, &corSharedData::LinearizeXY},
+      {u"Y", u"XZ", {0, 1, 0}, &corSharedData::LinearizeXZ},
+      {u"X", u"YZ", {1, 0, 0}, &corSharedData::LinearizeYZ},
+  };
+  for (const MachineAxis& candidate : kAxes) {
+    if (corAxisAlignment(axis, chain, candidate.joint, tolerance, flip) != corAxisAligned) continue;
+    plane = candidate.plane;
+    axis = flip ? -1.0 * candidate.normal : candidate.normal;
+    return (*SharedData).*candidate.disabled ? 1 : 0;
+  }
+  return 1;
+}

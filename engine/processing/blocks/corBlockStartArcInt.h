@@ -1,0 +1,29 @@
+#pragma once
+// The start of an arc (CI): passes the arc's start point and centre through
+// the transformer, chooses the arc's plane and direction, and sets the arc
+// state that decides how the arc's CM and EC commands are written: as arcs,
+// linearised by the engine, or replaced by the input's points.
+#include "engine/foundation/geometry/matVector3D.h"
+#include "engine/foundation/geometry/mtkKinematicChain.h"
+#include "engine/processing/blocks/corBlockBase.h"
+
+class corBlockStartArcInt : public corBlockBase {
+ public:
+  using corBlockBase::corBlockBase;
+
+  utlBstring BeginOutput() override;
+  // Plane, direction and arc state.
+  void BeforeEvaluate() override;
+
+  // d < 0: clockwise; otherwise counter-clockwise.
+  void SetDirection(double d);
+  // With a tilted tool axis: the plane whose machine axis the arc axis lies
+  // along; the axis becomes that principal axis (reversed when it points
+  // against the machine axis, and then flip is 1). 0 when a plane was found
+  // and the option file enables arcs in it, 1 otherwise.
+  int MachinePlane(matVector3D& axis, utlBstring& plane, int& flip);
+
+ private:
+  // Every way out of the plane choice that gives up on arcs: the input's points.
+  void UseInputPoints();
+};

@@ -1,0 +1,135 @@
+// The arc start: which plane an arc lies in, which way it turns, and
+// whether it is written as an arc, linearised by the engine or replaced by
+// the input's points.
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/processing/blocks/corBlockStartArcInt.h"
+#include "engine/processing/blocks/testing/ArcBlocks.h"
+
+namespace {
+
+using qvtest::ArcEngine;
+
+// An engine whose option file enables arcs in every plane, radii 0.5 to 1000.
+class ArcStartTest : public testing::Test {
+ protected:
+  ArcStartTest() {
+    e.EnableArcs(0.5);
+    Axis(0, 0, 1);
+  }
+  void Axis(double x, double y, double z) {
+    e.Set(u"XA", x);
+    e.Set(u"YA", y);
+    e.Set(u"ZA", z);
+  }
+  // The arc start's state: MM, ArcState, PL, ArcClockwise.
+  std::string State() {
+    e.Run(u"CI");
+    return e.Label(u"MM").ToUtf8() + " " + std::to_string(e.shared.ArcState) + " " + e.Label(u"PL").ToUtf8() + " " +
+           std::to_string(e.shared.ArcClockwise);
+  }
+
+  ArcEngine e;
+};
+
+TEST_F(ArcStartTest, ChoosesThePrincipalPlaneAndDirection) {
+  EXPECT_EQ(State(), "CCW 2 XY 0");
+  Axis(0, 0, -1);
+  EXPECT_EQ(State(), "CW 2 XY 1");
+  Axis(0, -1, 0);
+  EXPECT_EQ(State(), "CW 2 XZ 1");
+  Axis(1, 0, 0);
+  EXPECT_EQ(State(), "CCW 2 YZ 0");
+}
+
+TEST_F(ArcStartTest, RadiusOutsideTheLimitsIsLinearised) {
+  e.Set(u"RD", 1000 + 2e-12);
+  EXPECT_EQ(State(), "LIN 3 XY 0");
+  e.Set(u"RD", 1000 + 1e-13);
+  EXPECT_EQ(State(), "CCW 2 XY 0");
+  e.Set(u"RD", 0.4);
+  e.shared.LinearizationSource = 0;
+  EXPECT_EQ(State(), "LIN 4 XY 0");
+}
+
+TEST_F(ArcStartTest, ZeroRadiusIsNeverAnArc) {
+  e.Set(u"RD", 0);
+  e.shared.MinArcRadius = 0;
+  EXPECT_EQ(State(), "LIN 3 XY 0");
+  e.shared.LinearizationSource = 0;
+  Axis(1, 1, 1);  // no division by the radius: any axis passes the plane test
+  EXPECT_EQ(State(), "LIN 4 XY 0");
+}
+
+TEST_F(ArcStartTest, PlaneTestToleranceIsTheToleranceOverTheRadius) {
+  e.Register(u"PL")->SetString(u"YZ");
+  Axis(0.01, 0, 1);  // sine of the tilt 0.0099995 against 0.0001
+  EXPECT_EQ(State(), "LIN 4 YZ 0");
+  e.Set(u"OT", 0);  // 0.001 / RD = 0.0001
+  Axis(0.00009, 0, 1);
+  EXPECT_EQ(State(), "CCW 2 XY 0");
+  Axis(0.00011, 0, 1);
+  EXPECT_EQ(State(), "LIN 4 XY 0");
+}
+
+TEST_F(ArcStartTest, ZeroAxisLiesInTheXYPlane) {
+  Axis(0, 0, 0);
+  EXPECT_EQ(State(), "CCW 2 XY 0");
+}
+
+TEST_F(ArcStartTest, DisabledPlanesAreLinearisedOrReplaced) {
+  e.shared.LinearizeXY = 1;
+  Axis(0, 0, -1);
+  EXPECT_EQ(State(), "LIN 3 XY 1");
+  e.shared.LinearizationSource = 0;
+  EXPECT_EQ(State(), "LIN 4 XY 1");
+  // No arcs at all and no engine linearisation: the direction stays.
+  e.shared.CircularEnabled = 0;
+  Axis(0, 0, 1);
+  EXPECT_EQ(State(), "LIN 4 XY 1");
+}
+
+TEST_F(ArcStartTest, TiltedToolAxisUsesTheMachinesAxes) {
+  e.Control().SetMachiningMode(3);
+  e.shared.LinearizationSource = 1;
+  Axis(0, 0, -1);
+  EXPECT_EQ(State(), "CW 2 XY 1");
+  Axis(0, 1, 0);
+  EXPECT_EQ(State(), "CCW 2 XZ 0");
+  // Disabled arcs are always the input's points here.
+  e.shared.LinearizeXZ = 1;
+  EXPECT_EQ(State(), "LIN 4 XZ 0");
+  Axis(1, 1, 0);  // along no machine axis
+  EXPECT_EQ(State(), "LIN 4 XZ 0");
+}
+
+TEST_F(ArcStartTest, TiltedWithRtcpAndABadRadiusReplacesTheArc) {
+  e.Control().SetMachiningMode(3);
+  e.Register(u"XP")->SetString(u"ON");
+  e.Set(u"RD", 0.1);
+  EXPECT_EQ(State(), "LIN 4 XY 0");
+}
+
+TEST_F(ArcStartTest, MachineWithoutTheAxisReplacesTheArc) {
+  e.Control().SetMachiningMode(3);
+  for (auto& joint : e.transformer->Chain().joints)
+    if (joint->coordinate.name == u"Z") joint->coordinate.name = u"W";
+  EXPECT_EQ(State(), "LIN 4 XY 0");
+}
+
+TEST_F(ArcStartTest, StartPointAndCentreGoThroughTheTransformer) {
+  e.Set(u"XB", 10);
+  e.Set(u"I", 3);
+  e.Run(u"CI");
+  const auto& calls = e.transformer->Calls();
+  std::vector<double> targets;
+  for (const auto& call : calls)
+    if (std::string(call.method) == "SetPosition") targets.push_back(call.Arg(0));
+  EXPECT_EQ(targets, (std::vector<double>{10, 3}));
+}
+
+}  // namespace
