@@ -15,26 +15,26 @@ using qvtest::CountingBlock;
 using qvtest::ExpectRaised;
 using qvtest::ProcessorHarness;
 
-// A harness whose start positions are seen by a transformer double: each
-// start position passes it the tool length TL that the registers hold.
+// A harness whose start positions are seen by the transformer stand-in:
+// each start position passes it the tool length TL that the registers hold.
 class StartPositions {
  public:
   explicit StartPositions(int mode = ProcessorHarness::kNormal) : h(mode) {
-    h.engine.RegisterMap->Transformer = qvcom::ComPtr<ImxsTrsLink>(transformer.Get());
     h.Install<CountingBlock>(u"TI").log = &log;
+    // Plain blocks: only the start positions reach the transformer.
+    for (const char16_t* code : {u"PS", u"LF", u"TP", u"MS", u"LM", u"PE"}) h.Install<CountingBlock>(code);
     h.Block(u"LM", {u"\r\nG1"});
   }
   // The tool length of every start position so far.
   std::vector<double> ToolLengths() const {
     std::vector<double> lengths;
-    for (const auto& call : transformer->Calls())
+    for (const auto& call : h.transformer->Calls())
       if (std::string(call.method) == "SetGeometryCompensation") lengths.push_back(call.Arg(1));
     return lengths;
   }
   int InitCommands() const { return static_cast<int>(std::count(log.begin(), log.end(), "TI.DoAction")); }
 
   ProcessorHarness h;
-  qvcom::ComPtr<qvtest::IdentityTrsLink> transformer = qvcom::MakeObject<qvtest::IdentityTrsLink>();
   std::vector<std::string> log;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Test support of the processors: an engine state that records its errors,
-// messages, progress and completion events, with helpers that give blocks
+// messages, progress and completion events, linked to the transformer
+// stand-in as the engine object links a transformer, with helpers that give blocks
 // literal texts, install test blocks, hand a program model over as the
 // engine receives it and run it into a file of a fresh folder.
 #include <array>
@@ -16,6 +17,8 @@
 
 #include "compat/testing/temp_folder.h"
 #include "compat/xml/document_object.h"
+#include "engine/foundation/geometry/corEngineTolerances.h"
+#include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/processing/blocks/corBlockItemText.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
@@ -46,7 +49,13 @@ class ProcessorHarness {
   explicit ProcessorHarness(int mode = kNormal) {
     engine.SharedData.ProcessingMode = mode;
     engine.OutputController->SetFileName(utlBstring::FromUtf8(Path("part.tap").string()));
+    engine.SharedData.Transformer = qvcom::ComPtr<ImxsTrsLink>(transformer.Get());
+    engine.RegisterMap->Transformer = engine.SharedData.Transformer;
+    corEngineTolerances() = &transformer->Tolerances();
   }
+  ~ProcessorHarness() { corEngineTolerances() = nullptr; }
+  ProcessorHarness(const ProcessorHarness&) = delete;
+  ProcessorHarness& operator=(const ProcessorHarness&) = delete;
 
   std::filesystem::path Path(const std::string& name) const { return folder.Path() / name; }
 
@@ -92,6 +101,7 @@ class ProcessorHarness {
   }
 
   TempFolder folder;
+  qvcom::ComPtr<IdentityTrsLink> transformer = qvcom::MakeObject<IdentityTrsLink>();
   RecordingEngine engine;
 };
 
