@@ -136,7 +136,7 @@ TEST_F(BatchProgramTest, BadInputIsReportedAndLeavesNoFileThatLooksComplete) {
     const char* printed;
   } cases[] = {
       {"MissingInput", {kOptionFile.string(), "absent.cut"}, "absent.tap", "\n"},
-      {"MalformedOptionFile", {badOption.string(), "part.cut"}, "part.tap", "Option file parse error in line 4: "},
+      {"MalformedOptionFile", {badOption.string(), "part.cut"}, "part.tap", "Option file parse error in line 3: "},
       {"XmlCldataParseError", {kOptionFile.string(), "broken.xml"}, "broken.tap", "XML-CLDATA parse error in line "},
       {"TruncatedCldata", {kOptionFile.string(), "truncated.cut"}, "truncated.tap", "\n"},
   };

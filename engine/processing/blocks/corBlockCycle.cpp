@@ -44,7 +44,7 @@ bool corBlockCycle::IsToolAlongMachineZ() {
   const utlSafePointer<mtkJoint> gaugeFace = chain.FindJoint(u"GAUGE_FACE");
   if (!gaugeFace) return false;
   int flip = 0;
-  const double tolerance = corParallelTolerance(*InfoOutput);
+  const double tolerance = corParallelTolerance(*RegisterMap, *InfoOutput);
   return corAxisAlignment(gaugeFace->world.vector, chain, u"Z", tolerance, flip) == corAxisAligned && flip == 0;
 }
 

@@ -24,7 +24,7 @@ inline int corFormatDecimals(corWordFormatMap& formats, corRegBase& reg) {
 // date. A failing transformer files its message and raises 1.
 mtkKinematicChain& corUpdatedChain(corRegisterMap& registers, corInfoOutput& output);
 // angular × parallelFactor of the engine's current tolerances.
-double corParallelTolerance(corInfoOutput& output);
+double corParallelTolerance(corRegisterMap& registers, corInfoOutput& output);
 
 // How a direction lies against a joint's axis.
 enum corAxisAlignmentResult : int { corAxisAligned = 0, corAxisNotAligned = 1, corAxisNoJoint = -1 };

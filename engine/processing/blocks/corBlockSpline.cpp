@@ -20,7 +20,7 @@ utlBstring corBlockSpline::BeginOutput() {
   }
   // A segment never holds more points than the store has room for.
   if (order < 0 || order >= kMaxPoints || SplineCount >= kMaxPoints) {
-    InfoOutput->Error(0, 112, u"Spline order %1 is out of range: a spline segment holds 1 to 11 points",
+    InfoOutput->Error(0, 114, u"Spline order %1 is out of range: a spline segment holds 1 to 11 points",
                       utlBstring::FromInt(order).c_str());
     throw 0;
   }

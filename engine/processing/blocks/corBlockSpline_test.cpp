@@ -93,7 +93,7 @@ TEST_F(SplineTest, OrderOutsideThePointStoreIsAnError) {
     engine.Register(u"SM")->SetLong(1);
     engine.Run(u"SB");
     EXPECT_THROW(engine.Run(u"SM"), int) << order;
-    EXPECT_EQ(engine.LastErrorNumber(), 112) << order;
+    EXPECT_EQ(engine.LastErrorNumber(), 114) << order;
   }
   // Ten is the highest order: eleven points, one line.
   e.Register(u"SO")->SetLong(10);
@@ -114,7 +114,7 @@ TEST_F(SplineTest, LoweredOrderInsideASegmentNeverOverrunsTheStore) {
   } catch (int) {
   }
   EXPECT_EQ(i, 11);
-  EXPECT_EQ(e.LastErrorNumber(), 112);
+  EXPECT_EQ(e.LastErrorNumber(), 114);
 }
 
 }  // namespace

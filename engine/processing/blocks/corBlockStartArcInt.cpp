@@ -104,7 +104,7 @@ void corBlockStartArcInt::BeforeEvaluate() {
 int corBlockStartArcInt::MachinePlane(matVector3D& axis, utlBstring& plane, int& flip) {
   if (std::fabs(axis.SquaredLength() - 1) >= kZero) axis.Normalize();
   const mtkKinematicChain& chain = corUpdatedChain(*RegisterMap, *InfoOutput);
-  const double tolerance = corParallelTolerance(*InfoOutput);
+  const double tolerance = corParallelTolerance(*RegisterMap, *InfoOutput);
   struct MachineAxis {
     const char16_t* joint;
     const char16_t* plane;
