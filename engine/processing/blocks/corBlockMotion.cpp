@@ -1,7 +1,6 @@
 #include "engine/processing/blocks/corBlockMotion.h"
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
-#include "engine/processing/blocks/corBlockTransformer.h"
 
 corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap,
                                utlSafePointer<corWordFormatMap> wordFormats, utlSafePointer<corWPTransform> transform,
@@ -20,7 +19,6 @@ void corBlockMotion::OnCommand() {
 }
 
 void corBlockMotion::PositionTransformer() {
-  if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
   // Only a join-up move is sent as a cutting move.
   const int rapid = MoveKind->GetString(0) == u"JOINUP" ? 0 : 1;
   RegisterMap->SetMultiaxisPosition(Point, Vector, 0, rapid);
@@ -37,7 +35,6 @@ utlBstring corBlockMotion::GetRedirect(const utlBstring& code) {
 }
 
 void corBlockMotion::FetchNextPosition() {
-  if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
   StepPending = RegisterMap->NextLinearizedPosition(PendingPoint, PendingVector, &PendingFeed);
   if (!StepPending) PositionPending = 0;
 }
@@ -84,12 +81,7 @@ void corBlockMotion::AfterEvaluate() {
 }
 
 void corBlockMotion::TakeLinearizedState(corLinearizedMotion& source) {
-  const auto* move = dynamic_cast<const corBlockMotion*>(&source);
-  if (!move) {
-    InfoOutput->Error(0, 1, u"Internal error: %1", u"the block of %br(LM)% cannot continue this linearised move");
-    throw 0;
-  }
-  const corBlockMotion& from = *move;
+  const auto& from = dynamic_cast<const corBlockMotion&>(source);
   for (int k = 0; k < 3; ++k) {
     PendingPoint[k] = from.PendingPoint[k];
     PendingVector[k] = from.PendingVector[k];

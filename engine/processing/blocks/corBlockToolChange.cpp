@@ -17,8 +17,7 @@ void corBlockToolChange::OnCommand() {
   lengthOut.SetReal(toolLength, lengthOut.GetDecimals(), 0);
   const double further = registers.GetRegister(u"SQ")->GetReal(0);
   const double reach = further >= kSmallestReach ? further : toolLength;
-  const double radius = registers.GetRegister(u"TD")->GetReal(0) * 0.5;
-  corRequireTolerances(registers, *InfoOutput).SetAngularFromReach(reach, radius);
+  corRequireTolerances(*InfoOutput).SetAngularFromReach(reach, registers.GetRegister(u"TD")->GetReal(0) * 0.5);
 }
 
 utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {
