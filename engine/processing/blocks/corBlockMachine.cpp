@@ -16,8 +16,8 @@ mtkKinematicChain& corUpdatedChain(corRegisterMap& registers, corInfoOutput& out
   return *chain;
 }
 
-double corParallelTolerance(corRegisterMap& registers, corInfoOutput& output) {
-  const matTolerances& tolerances = corRequireTolerances(registers, output);
+double corParallelTolerance(corRegisterMap&, corInfoOutput& output) {
+  const matTolerances& tolerances = corRequireTolerances(output);
   return tolerances.angular * tolerances.parallelFactor;
 }
 
