@@ -16,8 +16,8 @@ mtkKinematicChain& corUpdatedChain(corRegisterMap& registers, corInfoOutput& out
   return *chain;
 }
 
-double corParallelTolerance(corRegisterMap&, corInfoOutput& output) {
-  const matTolerances& tolerances = corRequireTolerances(output);
+double corParallelTolerance(corRegisterMap& registers, corInfoOutput& output) {
+  const matTolerances& tolerances = corRequireTolerances(registers, output);
   return tolerances.angular * tolerances.parallelFactor;
 }
 
