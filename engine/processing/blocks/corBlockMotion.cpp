@@ -1,6 +1,7 @@
 #include "engine/processing/blocks/corBlockMotion.h"
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
+#include "engine/processing/blocks/corBlockTransformer.h"
 
 corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap,
                                utlSafePointer<corWordFormatMap> wordFormats, utlSafePointer<corWPTransform> transform,
@@ -19,6 +20,7 @@ void corBlockMotion::OnCommand() {
 }
 
 void corBlockMotion::PositionTransformer() {
+  if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
   // Only a join-up move is sent as a cutting move.
   const int rapid = MoveKind->GetString(0) == u"JOINUP" ? 0 : 1;
   RegisterMap->SetMultiaxisPosition(Point, Vector, 0, rapid);
@@ -35,6 +37,7 @@ utlBstring corBlockMotion::GetRedirect(const utlBstring& code) {
 }
 
 void corBlockMotion::FetchNextPosition() {
+  if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
   StepPending = RegisterMap->NextLinearizedPosition(PendingPoint, PendingVector, &PendingFeed);
   if (!StepPending) PositionPending = 0;
 }
@@ -81,7 +84,12 @@ void corBlockMotion::AfterEvaluate() {
 }
 
 void corBlockMotion::TakeLinearizedState(corLinearizedMotion& source) {
-  const auto& from = dynamic_cast<const corBlockMotion&>(source);
+  const auto* move = dynamic_cast<const corBlockMotion*>(&source);
+  if (!move) {
+    InfoOutput->Error(0, 1, u"Internal error: %1", u"the block of %br(LM)% cannot continue this linearised move");
+    throw 0;
+  }
+  const corBlockMotion& from = *move;
   for (int k = 0; k < 3; ++k) {
     PendingPoint[k] = from.PendingPoint[k];
     PendingVector[k] = from.PendingVector[k];

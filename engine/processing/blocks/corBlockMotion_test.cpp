@@ -7,6 +7,7 @@
 
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
+#include "engine/processing/blocks/testing/TestBlocks.h"
 
 namespace {
 
@@ -150,6 +151,25 @@ TEST(corBlockMotion, TransformerThatFindsNoSolutionEndsTheMove) {
   e.Target(1, 2);
   EXPECT_THROW(e.Command(u"LM"), int);
   EXPECT_EQ(e.LastErrorNumber(), 50);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(corBlockMotion, WithoutATransformerReportsError68) {
+  MoveEngine e;
+  e.registers.Transformer = nullptr;
+  EXPECT_THROW(e.Command(u"LM"), int);
+  EXPECT_EQ(e.LastErrorNumber(), 68);
+}
+
+TEST(corBlockMotion, TakesOverOnlyTheStepsOfAnotherMoveBlock) {
+  MoveEngine e;
+  e.Install<qvtest::SteppingMove>(u"BR").steps = 2;
+  e.Block(u"BR", {e.Text(u"G0")});
+  EXPECT_THROW(e.Run(u"BR"), int);
+  EXPECT_EQ(e.LastErrorNumber(), 1);
 }
 
 }  // namespace

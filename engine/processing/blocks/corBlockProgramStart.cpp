@@ -72,7 +72,7 @@ void corBlockProgramStart::InitModelWorkplane() {
 }
 
 void corBlockProgramStart::SetTolerances() {
-  matTolerances& tolerances = corRequireTolerances(*InfoOutput);
+  matTolerances& tolerances = corRequireTolerances(*RegisterMap, *InfoOutput);
   corRegBase& toolpathTolerance = *RegisterMap->GetRegister(u"OT");
   if (SharedData->MultiaxisToleranceSource == 0) tolerances.SetLinear(toolpathTolerance.GetReal(0));
   if (tolerances.linear < kSmallestLinearTolerance) {

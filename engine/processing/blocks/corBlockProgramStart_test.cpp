@@ -53,6 +53,14 @@ TEST(corBlockProgramStart, TakesTheTolerancesFromTheToolpath) {
   EXPECT_EQ(Value(e, u"AT"), 0.01);
 }
 
+TEST(corBlockProgramStart, AsksTheTransformerForItsTolerancesUntilTheLinkGaveThem) {
+  StartEngine e;
+  corEngineTolerances() = nullptr;
+  e.Command(u"PS");
+  EXPECT_EQ(corEngineTolerances().get(), &e.tolerances());
+  EXPECT_EQ(e.tolerances().linear, 0.01);
+}
+
 TEST(corBlockProgramStart, KeepsTheConfiguredTolerancesWhenAskedTo) {
   StartEngine e;
   e.shared.MultiaxisToleranceSource = 1;

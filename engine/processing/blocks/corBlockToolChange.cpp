@@ -17,7 +17,8 @@ void corBlockToolChange::OnCommand() {
   lengthOut.SetReal(toolLength, lengthOut.GetDecimals(), 0);
   const double further = registers.GetRegister(u"SQ")->GetReal(0);
   const double reach = further >= kSmallestReach ? further : toolLength;
-  corRequireTolerances(*InfoOutput).SetAngularFromReach(reach, registers.GetRegister(u"TD")->GetReal(0) * 0.5);
+  const double radius = registers.GetRegister(u"TD")->GetReal(0) * 0.5;
+  corRequireTolerances(registers, *InfoOutput).SetAngularFromReach(reach, radius);
 }
 
 utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {

@@ -1,6 +1,7 @@
 #include "engine/processing/blocks/corBlockTransformer.h"
 
 #include "engine/foundation/geometry/corEngineTolerances.h"
+#include "engine/foundation/geometry/corTransformerFailure.h"
 
 void corRaiseNoTransformer(corInfoOutput& output) {
   output.Error(0, 68, u"Can't link Multi-Axis Transformer object to the Core");
@@ -12,8 +13,14 @@ ImxsTrsLink& corRequireTransformer(corRegisterMap& registers, corInfoOutput& out
   return *registers.Transformer;
 }
 
-matTolerances& corRequireTolerances(corInfoOutput& output) {
-  matTolerances* const tolerances = corEngineTolerances().get();
-  if (!tolerances) corRaiseNoTransformer(output);
-  return *tolerances;
+matTolerances& corRequireTolerances(corRegisterMap& registers, corInfoOutput& output) {
+  utlSafePointer<matTolerances>& current = corEngineTolerances();
+  if (!current) {
+    ImxsTrsLink& transformer = corRequireTransformer(registers, output);
+    matTolerances* tolerances = nullptr;
+    corCheckTransformer(&output, &transformer, 0, transformer.GetTolerancesObjectPtr(&tolerances));
+    if (!tolerances) corRaiseNoTransformer(output);
+    current = tolerances;
+  }
+  return *current;
 }

@@ -15,6 +15,7 @@
 // The register map's transformer; error 68 when none is linked.
 ImxsTrsLink& corRequireTransformer(corRegisterMap& registers, corInfoOutput& output);
 
-// The engine's current tolerances (the linked transformer's); error 68
-// while there are none.
-matTolerances& corRequireTolerances(corInfoOutput& output);
+// The engine's current tolerances (the linked transformer's). Until the
+// link filled them they are asked of the transformer and kept; error 68
+// without a transformer, its message when it hands out none.
+matTolerances& corRequireTolerances(corRegisterMap& registers, corInfoOutput& output);
