@@ -20,6 +20,7 @@
 
 #include "compat/object/unknown.h"
 #include "engine/foundation/geometry/ImxsTrsLink.h"
+#include "engine/foundation/geometry/matTolerances.h"
 #include "engine/foundation/geometry/mtkMachineCoordSet.h"
 #include "engine/foundation/registers/corCoordCtrlLink.h"
 #include "engine/foundation/registers/corRegBase.h"
@@ -132,6 +133,9 @@ class corRegisterMap : public corRegisterLookup {
 
   // --- What the multi-axis update reads and fills.
   qvcom::ComPtr<ImxsTrsLink> Transformer;  // one reference; empty until one is linked
+  // The linked transformer's own tolerances, shared in-process so its
+  // linearisation sees what the blocks set; empty until asked or linked.
+  utlSafePointer<matTolerances> Tolerances;
   std::vector<utlSafePointer<corRegBase>> AxisRegisters;  // bound to a machine axis ("axis")
   std::vector<utlSafePointer<corRegBase>> WorkplaneAxisRegisters;  // bound to a workplane axis ("wp-axis")
   std::vector<std::int32_t> AxisCoordIndex;  // each axis register's place among the machine axes

@@ -55,9 +55,9 @@ TEST(corBlockProgramStart, TakesTheTolerancesFromTheToolpath) {
 
 TEST(corBlockProgramStart, AsksTheTransformerForItsTolerancesUntilTheLinkGaveThem) {
   StartEngine e;
-  corEngineTolerances() = nullptr;
+  e.registers.Tolerances = nullptr;
   e.Command(u"PS");
-  EXPECT_EQ(corEngineTolerances().get(), &e.tolerances());
+  EXPECT_EQ(e.registers.Tolerances.get(), &e.tolerances());
   EXPECT_EQ(e.tolerances().linear, 0.01);
 }
 

@@ -1,6 +1,5 @@
 #include "engine/processing/blocks/corBlockTransformer.h"
 
-#include "engine/foundation/geometry/corEngineTolerances.h"
 #include "engine/foundation/geometry/corTransformerFailure.h"
 
 void corRaiseNoTransformer(corInfoOutput& output) {
@@ -14,7 +13,7 @@ ImxsTrsLink& corRequireTransformer(corRegisterMap& registers, corInfoOutput& out
 }
 
 matTolerances& corRequireTolerances(corRegisterMap& registers, corInfoOutput& output) {
-  utlSafePointer<matTolerances>& current = corEngineTolerances();
+  utlSafePointer<matTolerances>& current = registers.Tolerances;
   if (!current) {
     ImxsTrsLink& transformer = corRequireTransformer(registers, output);
     matTolerances* tolerances = nullptr;

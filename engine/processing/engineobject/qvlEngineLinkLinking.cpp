@@ -46,6 +46,7 @@ qvcom::HRESULT qvlEngineLink::SetMultiaxisTransformerPtr(Variant* transformer, s
       throw 0;
     }
     tolerances_ = shared;
+    RegisterMap->Tolerances = shared;
   });
   if (result) *result = GetStoredCode();
   return hr;
@@ -53,5 +54,7 @@ qvcom::HRESULT qvlEngineLink::SetMultiaxisTransformerPtr(Variant* transformer, s
 
 void qvlEngineLink::LinkTransformerToState() {
   RegisterMap->Transformer = transformer_;
+  // Asked of the new transformer when a block first needs them.
+  RegisterMap->Tolerances = nullptr;
   SharedData.Transformer = transformer_;
 }

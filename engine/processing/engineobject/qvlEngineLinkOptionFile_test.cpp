@@ -30,6 +30,7 @@ class EngineOptionFileTest : public qvtest::EngineRunFixture {
   void SetUp() override {
     EngineRunFixture::SetUp();
     engine->SetLocale(locale.Get(), 1);
+    // Linked again, so the transformer gets the locale too.
     qvcom::Variant link(static_cast<qvcom::IDispatch*>(transformer.Get()));
     std::int32_t linked = 0;
     ASSERT_EQ(engine->SetMultiaxisTransformerPtr(&link, &linked), S_OK) << engine->LastMsgText().ToUtf8();
@@ -53,7 +54,6 @@ class EngineOptionFileTest : public qvtest::EngineRunFixture {
   std::string ErrorText() const { return events->LastText(kEventOnError); }
 
   qvcom::ComPtr<qvtest::RecordingLocale> locale = qvcom::MakeObject<qvtest::RecordingLocale>();
-  qvcom::ComPtr<qvtest::IdentityTrsLink> transformer = qvcom::MakeObject<qvtest::IdentityTrsLink>();
 };
 
 TEST_F(EngineOptionFileTest, AnAdvancedFunctionAnswersWithTheModelsNodeAndTheStandardResponse) {

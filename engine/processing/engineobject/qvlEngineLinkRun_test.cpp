@@ -14,19 +14,12 @@ namespace {
 using qvcom::S_OK;
 using Strings = std::vector<std::string>;
 
-// The roads give the same file where they see the same values: MS carries
-// no parameters (the stream and fed roads give the start position the MS
-// parameters too), no parameter is empty (the document road stores 0 for
-// one), and the model document comes with the stream and the fed commands
-// (cutting times and preload lists come from it).
-const std::u16string kProgram =
-    u"<PROGRAM name='part' units='MM' multiaxis='0' commtotal='11'>"
-    u"<PS/><LF><Z>3</Z></LF><TP/><MS/>"
-    u"<LM><X>10</X><Y>20</Y></LM><LM><X>11</X></LM>"
-    u"<TP/><LF><Z>4</Z></LF><MS/><LM><Y>5</Y></LM><PE/></PROGRAM>";
-const std::string kExpected =
-    "%\r\nT3.0\r\n(PATH)\r\nG000\r\nG110.020.0\r\nG111.020.0"
-    "\r\n(PATH)\r\nT4.0\r\nG011.020.0\r\nG111.05.0\r\nM30";
+const std::u16string& kProgram = qvtest::kSmallProgram;
+const std::string& kExpected = qvtest::kSmallProgramNc;
+
+// The blocks here give no rapid feeds (RP, RS): warning 8 for each, once
+// per run ("Warning": kind 0x4000 | 8).
+constexpr const char* kUnsetRapidFeeds = "OnMessage(16392)";
 
 class EngineRunTest : public qvtest::EngineRunFixture {};
 
@@ -49,7 +42,7 @@ TEST_F(EngineRunTest, ASuccessfulRunTellsItsStartAndItsCompletion) {
   EXPECT_EQ(RunStream(kProgram), S_OK);
   EXPECT_EQ(result, 0);
   // Information 1 under "Information": kind 0x4800 | 1.
-  EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", "OnCompleted(11,11,0)"}));
+  EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, "OnCompleted(11,11,0)"}));
   EXPECT_EQ(engine->GetEngineState(), qvlEngineLink::kOpenForModification);
   std::int32_t busy = -1;
   engine->get_IsBusy(&busy);
@@ -186,9 +179,9 @@ TEST_F(EngineRunTest, StopsReachTheClientAsTheStopKindSays) {
     Strings events;
   };
   const Case cases[] = {
-      {false, {"OnMessage(18433)", "OnProgress(0,11)", "OnCompleted(1,11,10315)", "OnCompleted(0,0,10315)"}},
+      {false, {"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, "OnProgress(0,11)", "OnCompleted(1,11,10315)", "OnCompleted(0,0,10315)"}},
       {true,
-       {"OnMessage(18433)", "OnProgress(0,11)", "OnCompleted(1,11,10315)", "OnError(10315)", "OnCompleted(1,11,10315)"}},
+       {"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, "OnProgress(0,11)", "OnCompleted(1,11,10315)", "OnError(10315)", "OnCompleted(1,11,10315)"}},
   };
   ASSERT_EQ(engine->put_Threading(1), S_OK);
   for (const auto& c : cases) {
@@ -223,7 +216,7 @@ TEST_F(EngineRunTest, APreviewRunAfterATerminateCompletesWithNoCommandRead) {
   AddBlocks();
   EXPECT_EQ(engine->TerminateProcessing(1000), S_OK);
   RunDocument(kProgram);
-  EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", "OnCompleted(0,11,-75)", "OnError(-75)"}));
+  EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, "OnCompleted(0,11,-75)", "OnError(-75)"}));
   std::int32_t read = -1;
   engine->get_CommandsRead(&read);
   EXPECT_EQ(read, 0);

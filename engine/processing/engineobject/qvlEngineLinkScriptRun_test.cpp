@@ -11,14 +11,8 @@ namespace {
 using qvcom::S_OK;
 using Strings = std::vector<std::string>;
 
-const std::u16string kProgram =
-    u"<PROGRAM name='part' units='MM' multiaxis='0' commtotal='11'>"
-    u"<PS/><LF><Z>3</Z></LF><TP/><MS/>"
-    u"<LM><X>10</X><Y>20</Y></LM><LM><X>11</X></LM>"
-    u"<TP/><LF><Z>4</Z></LF><MS/><LM><Y>5</Y></LM><PE/></PROGRAM>";
-const std::string kPlainRun =
-    "%\r\nT3.0\r\n(PATH)\r\nG000\r\nG110.020.0\r\nG111.020.0"
-    "\r\n(PATH)\r\nT4.0\r\nG011.020.0\r\nG111.05.0\r\nM30";
+const std::u16string& kProgram = qvtest::kSmallProgram;
+const std::string& kPlainRun = qvtest::kSmallProgramNc;
 
 class EngineScriptRunTest : public qvtest::EngineRunFixture {
  protected:

@@ -21,11 +21,7 @@ class EngineSetupTest : public qvtest::EngineRunFixture {
 };
 
 TEST_F(EngineSetupTest, TheExampleOptionFileLoadsWithoutReportAndNeedsNoXmlAccess) {
-  // The reader configures the linked transformer, so it is linked first.
-  auto transformer = qvcom::MakeObject<qvtest::IdentityTrsLink>();
-  transformer->SetVersion(u"3, 0");
-  qvcom::Variant link(static_cast<qvcom::IDispatch*>(transformer.Get()));
-  ASSERT_EQ(engine->SetMultiaxisTransformerPtr(&link, nullptr), S_OK);
+  // The reader configures the linked transformer (the fixture links one).
   const auto document = qvxml::MakeDocumentObject(qvtest::ExampleOptionFile());
   std::int32_t access = -1;
   EXPECT_EQ(engine->SetOptionFile(document.Get(), &access), S_OK);
@@ -58,24 +54,6 @@ TEST_F(EngineSetupTest, ValuesSetFromOutsideGoToTheNextRunInOrderAndOnlyToIt) {
   AddBlocks();
   ASSERT_EQ(RunStream(u"<PROGRAM><LM><X>1</X></LM></PROGRAM>"), S_OK);
   EXPECT_EQ(ReadFile(), "G11.00");
-}
-
-TEST_F(EngineSetupTest, AScriptThatIsNotBlankCannotRunYetAndFailsTheRunWith34) {
-  for (const bool fed : {false, true}) {
-    SCOPED_TRACE(fed);
-    events->ClearEvents();
-    AddBlocks();
-    engine->ScriptLanguage = u"JScript";
-    engine->ScriptText = u"function f() { return 1; }";
-    const qvcom::HRESULT hr = fed ? RunFed(u"<PROGRAM><LM/></PROGRAM>") : RunStream(u"<PROGRAM><LM/></PROGRAM>");
-    EXPECT_EQ(hr, qvcom::MakeResult(0x80040022u));
-    EXPECT_EQ(LastText(), "Error!\nWrong language identifier (%1)");
-    EXPECT_FALSE(Exists("part.tap"));
-  }
-  // A blank script needs no engine.
-  AddBlocks();
-  engine->ScriptText = u" \r\n\t";
-  EXPECT_EQ(RunStream(u"<PROGRAM><LM/></PROGRAM>"), S_OK);
 }
 
 TEST_F(EngineSetupTest, AStreamWithoutCommandTotalCompletesWithATotalOf0) {

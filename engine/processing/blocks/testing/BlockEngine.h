@@ -13,7 +13,6 @@
 
 #include "engine/foundation/formats/corWordFormatMap.h"
 #include "engine/foundation/formats/testing/FormatFields.h"
-#include "engine/foundation/geometry/corEngineTolerances.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/foundation/registers/corRegFrameNum.h"
 #include "engine/foundation/registers/corRegRate.h"
@@ -75,11 +74,10 @@ class BlockEngine {
     output.SetLocale(locale.Get(), 0);
     registers.Transformer = transformer;
     shared.Transformer = transformer;
-    corEngineTolerances() = &transformer->Tolerances();
+    registers.Tolerances = &transformer->Tolerances();
     // The tool points along Z until a command says otherwise.
     for (const char16_t* id : {u"IT", u"JT", u"KT"}) Register(id)->SetReal(id[0] == u'K' ? 1.0 : 0.0, 6, 0);
   }
-  ~BlockEngine() { corEngineTolerances() = nullptr; }
   BlockEngine(const BlockEngine&) = delete;
   BlockEngine& operator=(const BlockEngine&) = delete;
 

@@ -18,6 +18,7 @@
 #include "compat/text/unicode.h"
 #include "compat/xml/document.h"
 #include "compat/xml/document_object.h"
+#include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/processing/blocks/corBlockItemParam.h"
 #include "engine/processing/blocks/corBlockItemText.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
@@ -25,11 +26,29 @@
 
 namespace qvtest {
 
+// The program of AddBlocks' blocks, and the file every road writes of it.
+// MS carries no parameters (the stream and fed roads give the start
+// position the MS parameters too), no parameter is empty (the document
+// road stores 0 for one), and the model document comes with the stream and
+// the fed commands (cutting times and preload lists come from it).
+inline const std::u16string kSmallProgram =
+    u"<PROGRAM name='part' units='MM' multiaxis='0' commtotal='11'>"
+    u"<PS/><LF><Z>3</Z></LF><TP/><MS/>"
+    u"<LM><X>10</X><Y>20</Y></LM><LM><X>11</X></LM>"
+    u"<TP/><LF><Z>4</Z></LF><MS/><LM><Y>5</Y></LM><PE/></PROGRAM>";
+inline const std::string kSmallProgramNc =
+    "%\r\nT3.0\r\n(PATH)\r\nG000\r\nG110.020.0\r\nG111.020.0"
+    "\r\n(PATH)\r\nT4.0\r\nG011.020.0\r\nG111.05.0\r\nM30";
+
 class EngineRunFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     events->Connect(Link());
     ASSERT_EQ(engine->SetNCFileExplicit(Bstr(Path("part.tap"))), qvcom::S_OK);
+    // Every move goes through a transformer: identity kinematics here.
+    transformer->SetVersion(u"3, 0");
+    qvcom::Variant link(static_cast<qvcom::IDispatch*>(transformer.Get()));
+    ASSERT_EQ(engine->SetMultiaxisTransformerPtr(&link, nullptr), qvcom::S_OK);
   }
   void TearDown() override { events->Disconnect(Link()); }
 
@@ -130,6 +149,7 @@ class EngineRunFixture : public ::testing::Test {
 
   using Bstr = qvcom::Bstr;
   TempFolder folder;
+  qvcom::ComPtr<qvtest::IdentityTrsLink> transformer = qvcom::MakeObject<qvtest::IdentityTrsLink>();
   qvcom::ComPtr<qvlEngineLink> engine = qvcom::MakeObject<qvlEngineLink>();
   qvcom::ComPtr<EngineEventRecorder> events = qvcom::MakeObject<EngineEventRecorder>();
   std::int32_t result = -1;

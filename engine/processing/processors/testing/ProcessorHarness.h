@@ -17,7 +17,6 @@
 
 #include "compat/testing/temp_folder.h"
 #include "compat/xml/document_object.h"
-#include "engine/foundation/geometry/corEngineTolerances.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/processing/blocks/corBlockItemText.h"
@@ -51,9 +50,8 @@ class ProcessorHarness {
     engine.OutputController->SetFileName(utlBstring::FromUtf8(Path("part.tap").string()));
     engine.SharedData.Transformer = qvcom::ComPtr<ImxsTrsLink>(transformer.Get());
     engine.RegisterMap->Transformer = engine.SharedData.Transformer;
-    corEngineTolerances() = &transformer->Tolerances();
+    engine.RegisterMap->Tolerances = &transformer->Tolerances();
   }
-  ~ProcessorHarness() { corEngineTolerances() = nullptr; }
   ProcessorHarness(const ProcessorHarness&) = delete;
   ProcessorHarness& operator=(const ProcessorHarness&) = delete;
 
