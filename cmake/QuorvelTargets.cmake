@@ -103,8 +103,11 @@ function(qv_add_test name)
     QV_STAGE_DIR="${QV_STAGE_DIR}"
     QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
+  # One CTest entry per program: a process per case costs more in start-up
+  # (sanitizers, component libraries) than the cases themselves.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
 endfunction()
 
 # A Google Benchmark program beside the code it measures, built when the
