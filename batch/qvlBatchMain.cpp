@@ -12,6 +12,7 @@
 #include "batch/qvlConsoleTexts.h"
 #include "batch/qvlInterrupt.h"
 #include "batch/qvlProductVersion.h"
+#include "batch/qvlServer.h"
 
 namespace {
 
@@ -28,10 +29,14 @@ int Register(const std::string& sysFolder, bool doRegister) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Every thread started from here on inherits the blocked interrupt signals.
-  qvlInterrupt::Install();
   const qvlCommandLine commandLine = qvlCommandLine::Parse(argc, argv);
   const std::string sysFolder = SysFolderOf(ProgramPath());
+  // Every thread started from here on inherits the blocked interrupt signals.
+  // A server has no run of its own to stop: a signal simply ends it.
+  const bool server = commandLine.action == qvlCommandLine::Action::kServer;
+  if (!server) qvlInterrupt::Install();
+  // Before anything can print: the server's standard output is its protocol.
+  const int protocolFd = server ? DivertStandardOutput() : -1;
 
   switch (commandLine.action) {
     case qvlCommandLine::Action::kRegisterServer:
@@ -52,8 +57,9 @@ int main(int argc, char** argv) {
       // Silent when it fails: a 4- or 5-axis run then reports the missing class itself.
       RegisterMultiaxisProgID(sysFolder, true);
       return RunConsoleJob(commandLine);
+    case qvlCommandLine::Action::kServer:
+      return RunServerMode(protocolFd);
     default:
-      // The automation server is not part of this program yet.
       return kExitFailed;
   }
 }

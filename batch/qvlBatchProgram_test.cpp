@@ -1,75 +1,30 @@
 // Runs the built qvlBatch as a user would and checks what it prints, the
 // NC files it writes and how it ends.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "batch/testing/qvlChildProcess.h"
 #include "compat/testing/temp_folder.h"
 #include "pathinput/testing/StreamToolpath.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kProgram = fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch";
 const fs::path kExamples = fs::path(QV_SOURCE_DIR) / "examples";
 const fs::path kOptionFile = kExamples / "mill3axis.qvopt";
 
-struct Outcome {
-  int exitCode = -1;
-  std::string console;  // what the program wrote to stderr
-};
+using Outcome = qvtest::ChildOutcome;
+using BatchRun = qvtest::BatchChild;
+using qvtest::ReadWholeFile;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string ReadFile(const fs::path& path) { return ReadWholeFile(path); }
 
 void WriteFile(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
-
-class BatchRun {
- public:
-  // Starts the program in `folder` with `arguments`.
-  BatchRun(const fs::path& folder, std::vector<std::string> arguments) : log_(folder / "console.log") {
-    std::vector<std::string> argv = {kProgram.string()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const std::string cwd = fs::current_path().string();
-    fs::current_path(folder);
-    const int spawned = posix_spawn(&pid_, kProgram.c_str(), &actions, nullptr, pointers.data(), environ);
-    fs::current_path(cwd);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-  }
-  void Signal(int signal) const { kill(pid_, signal); }
-  Outcome Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(log_)};
-  }
-
- private:
-  fs::path log_;
-  pid_t pid_ = 0;
-};
 
 Outcome RunBatch(const fs::path& folder, std::vector<std::string> arguments) {
   return BatchRun(folder, std::move(arguments)).Wait();

@@ -15,16 +15,9 @@
 #include <string_view>
 
 #include "batch/qvlConsole.h"
+#include "batch/qvlEventSinkPart.h"
 #include "batch/qvlTicker.h"
 #include "compat/object/dispatch.h"
-
-class qvlEventSinkPart;
-
-// Which of the two sources a connection is made to.
-enum qvlEventSource : std::int32_t {
-  kTranslatorEvents = 0,
-  kEngineEvents = 1,
-};
 
 struct IqvlEventHandler : qvcom::IDispatch {
   static constexpr qvcom::IID iid = qvcom::MakeGuid("{B4FCC461-66B6-42A8-9762-9EC5A4500B7F}");
@@ -43,17 +36,10 @@ struct IqvlEventHandler : qvcom::IDispatch {
   virtual qvcom::HRESULT put_OutputDrvAsCore(std::int32_t value) = 0;
 };
 
-class qvlEventHandler final : public qvcom::DispatchObject<qvlEventHandler, IqvlEventHandler> {
+class qvlEventHandler final : public qvcom::DispatchObject<qvlEventHandler, IqvlEventHandler>,
+                              public qvlEventReceiver {
  public:
   static constexpr qvcom::CLSID kClsid = qvcom::MakeGuid("{6D9A520C-661C-41A2-A5FB-793DB32083B1}");
-  // The event interfaces of the translator and of the engine.
-  static constexpr qvcom::IID kTranslatorEventsIid = qvcom::MakeGuid("{BB76CC4D-F2C0-4132-BFC3-A7E01E975473}");
-  static constexpr qvcom::IID kEngineEventsIid = qvcom::MakeGuid("{DC68AAC6-FD27-43AD-8F9F-B194AFC282B6}");
-  // Dispatch ids of both event interfaces.
-  static constexpr qvcom::DISPID kOnProgress = 1;
-  static constexpr qvcom::DISPID kOnCompleted = 2;
-  static constexpr qvcom::DISPID kOnError = 3;
-  static constexpr qvcom::DISPID kOnMessage = 4;
 
   explicit qvlEventHandler(qvlConsole& console = qvlConsole::Process());
   ~qvlEventHandler() override;
@@ -67,11 +53,11 @@ class qvlEventHandler final : public qvcom::DispatchObject<qvlEventHandler, Iqvl
   static const qvcom::DispatchTable<qvlEventHandler>& DispatchMembers();
 
   // The events, as either source fires them (on any thread).
-  void OnProgress(qvlEventSource source, std::int32_t step, std::int32_t total);
+  void OnProgress(qvlEventSource source, std::int32_t step, std::int32_t total) override;
   void OnCompleted(qvlEventSource source, std::int32_t step, std::int32_t total, std::int32_t code,
-                   std::u16string_view file);
-  void OnError(qvlEventSource source, std::int32_t code, std::u16string_view text);
-  void OnMessage(qvlEventSource source, std::int32_t code, std::u16string_view text) {}
+                   std::u16string_view file) override;
+  void OnError(qvlEventSource source, std::int32_t code, std::u16string_view text) override;
+  void OnMessage(qvlEventSource, std::int32_t, std::u16string_view) override {}
 
   // Shared by every handler of the process: set while a run is active.
   static bool Ticking() { return ticking_; }

@@ -22,29 +22,29 @@ Bstr TextArg(Args args, std::size_t index) {
 
 void qvlEventSinkPart::Detach() {
   std::lock_guard lock(mutex_);
-  handler_ = nullptr;
+  receiver_ = nullptr;
 }
 
 const qvcom::DispatchTable<qvlEventSinkPart>& qvlEventSinkPart::DispatchMembers() {
   static const qvcom::DispatchTable<qvlEventSinkPart> table = [] {
     qvcom::DispatchTable<qvlEventSinkPart> t;
-    t.Method(u"OnProgress", qvlEventHandler::kOnProgress, [](qvlEventSinkPart& self, Args args, Variant*) {
-      return self.Forward([&](qvlEventHandler& handler, qvlEventSource source) {
+    t.Method(u"OnProgress", qvlEventReceiver::kOnProgress, [](qvlEventSinkPart& self, Args args, Variant*) {
+      return self.Forward([&](qvlEventReceiver& handler, qvlEventSource source) {
         handler.OnProgress(source, IntArg(args, 0), IntArg(args, 1));
       });
     });
-    t.Method(u"OnCompleted", qvlEventHandler::kOnCompleted, [](qvlEventSinkPart& self, Args args, Variant*) {
-      return self.Forward([&](qvlEventHandler& handler, qvlEventSource source) {
+    t.Method(u"OnCompleted", qvlEventReceiver::kOnCompleted, [](qvlEventSinkPart& self, Args args, Variant*) {
+      return self.Forward([&](qvlEventReceiver& handler, qvlEventSource source) {
         handler.OnCompleted(source, IntArg(args, 0), IntArg(args, 1), IntArg(args, 2), TextArg(args, 3).Str());
       });
     });
-    t.Method(u"OnError", qvlEventHandler::kOnError, [](qvlEventSinkPart& self, Args args, Variant*) {
-      return self.Forward([&](qvlEventHandler& handler, qvlEventSource source) {
+    t.Method(u"OnError", qvlEventReceiver::kOnError, [](qvlEventSinkPart& self, Args args, Variant*) {
+      return self.Forward([&](qvlEventReceiver& handler, qvlEventSource source) {
         handler.OnError(source, IntArg(args, 0), TextArg(args, 1).Str());
       });
     });
-    t.Method(u"OnMessage", qvlEventHandler::kOnMessage, [](qvlEventSinkPart& self, Args args, Variant*) {
-      return self.Forward([&](qvlEventHandler& handler, qvlEventSource source) {
+    t.Method(u"OnMessage", qvlEventReceiver::kOnMessage, [](qvlEventSinkPart& self, Args args, Variant*) {
+      return self.Forward([&](qvlEventReceiver& handler, qvlEventSource source) {
         handler.OnMessage(source, IntArg(args, 0), TextArg(args, 1).Str());
       });
     });

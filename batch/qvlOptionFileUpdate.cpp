@@ -111,7 +111,7 @@ HRESULT qvlQuorvelProcessorBase::LoadOptionFile(std::int32_t* neededAccess) {
       const std::u16string line = qvtext::AsciiToU16(std::to_string(error.line));
       const std::u16string message =
           u"Option file parse error in line " + line + u": " + std::u16string(error.reason.View());
-      fire_on_error(0, utlBstring(message));
+      ReportOwnError(kOptionFileUnreadableCode, utlBstring(message));
       fire_on_completed(static_cast<std::uint32_t>(step_), static_cast<std::uint32_t>(total_), 0);
     }
     return kUpdateFailure;

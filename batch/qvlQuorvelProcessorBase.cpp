@@ -57,6 +57,7 @@ qvlQuorvelProcessorBase::~qvlQuorvelProcessorBase() {
   translator_.Reset();
   transformer_.Reset();
   engine_.Reset();
+  callback_.Reset();
   eventHandler_.Reset();
 }
 
@@ -169,14 +170,22 @@ void qvlQuorvelProcessorBase::SetEngineParameters() {
   qvcom::CallMethod(engine_.Get(), u"SetParamExternally", {Variant(u"VC"), Variant(vc)});
 }
 
-HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, std::int32_t* result) {
+HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IUnknown* callback,
+                                         std::int32_t* result) {
   stage_ = 0;
   Clear();
+  if (callback) {
+    callback_.Reset();
+    void* answer = nullptr;
+    if (qvcom::Succeeded(callback->QueryInterface(IQuorvelProcessorCallback::iid, &answer)))
+      callback_ = qvcom::ComPtr<IQuorvelProcessorCallback>::Adopt(static_cast<IQuorvelProcessorCallback*>(answer));
+  }
   engineDriven_ = true;
   if (!engine_ || !translator_) return Fail(kFailOptionFile, result);
   qvcom::PutProperty(engine_.Get(), u"ProcessingMode", Variant(u"normal"));
-  qvcom::PutProperty(translator_.Get(), u"Threading", Variant(threading_));
-  qvcom::PutProperty(engine_.Get(), u"Threading", Variant(threading_));
+  const std::int32_t threading = threading_;
+  qvcom::PutProperty(translator_.Get(), u"Threading", Variant(threading));
+  qvcom::PutProperty(engine_.Get(), u"Threading", Variant(threading));
 
   if (output_.empty()) output_ = source_.empty() ? programFolder_ + u"/tap" : DefaultOutputPath(source_);
   SetEngineParameters();
@@ -213,7 +222,9 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, std::int3
     return Fail(kFailOptionFile, result);
   }
 
-  UnadviseEvents();
+  // A threaded engine ends its own connection when it completes.
+  if (threading == 0) UnadviseEvents(kEngineEvents);
+  UnadviseEvents(kTranslatorEvents);
   if (result) *result = GetStoredCode();
   return hr;
 }
@@ -226,13 +237,20 @@ HRESULT qvlQuorvelProcessorBase::Fail(FailureCode code, std::int32_t* result) {
     fire_on_error(GetStoredCode(), LastMsgText());
     ForgetReported();
   } else if (code == kFailSourceModel) {
-    fire_on_error(0, utlBstring(u"The source file cannot be read"));
+    ReportOwnError(kSourceUnreadableCode, utlBstring(u"The source file cannot be read"));
   }
   fire_on_completed(static_cast<std::uint32_t>(step_), static_cast<std::uint32_t>(total_), 0);
-  UnadviseEvents();
+  UnadviseAll();
   SetComErrorInfo(LastMsgText());
   if (result) *result = GetStoredCode();
   return qvcom::E_FAIL;
+}
+
+void qvlQuorvelProcessorBase::ReportOwnError(std::int32_t code, const utlBstring& text) {
+  // A failure must never carry the success code 0; a component's code, when
+  // one reported first, is kept.
+  if (GetStoredCode() == 0) SetStoredCode(code);
+  fire_on_error(GetStoredCode(), text);
 }
 
 HRESULT qvlQuorvelProcessorBase::PrepareSourceModel(std::u16string_view extension) {
@@ -257,7 +275,7 @@ HRESULT qvlQuorvelProcessorBase::PrepareSourceModel(std::u16string_view extensio
     if (error.IsError()) {
       const std::u16string line = qvtext::AsciiToU16(std::to_string(error.line));
       std::u16string text = u"XML-CLDATA parse error in line " + line + u": " + std::u16string(error.reason.View());
-      fire_on_error(0, utlBstring(text));
+      ReportOwnError(kSourceUnreadableCode, utlBstring(text));
       fire_on_completed(static_cast<std::uint32_t>(step_), static_cast<std::uint32_t>(total_), 0);
     }
     return qvcom::E_FAIL;
@@ -273,8 +291,14 @@ HRESULT qvlQuorvelProcessorBase::AdviseEvents(qvlEventSource source) {
   return eventHandler_->EventAdvise(target, source);
 }
 
-HRESULT qvlQuorvelProcessorBase::UnadviseEvents() {
+// The console's handler ends both connections at once, whichever is named.
+HRESULT qvlQuorvelProcessorBase::UnadviseEvents(qvlEventSource) {
   return eventHandler_ ? eventHandler_->EventUnadvise() : qvcom::S_OK;
+}
+
+void qvlQuorvelProcessorBase::UnadviseAll() {
+  UnadviseEvents(kEngineEvents);
+  UnadviseEvents(kTranslatorEvents);
 }
 
 void qvlQuorvelProcessorBase::SetComErrorInfo(const utlBstring& text) {

@@ -8,11 +8,14 @@
 // through the translator into the engine.
 //
 // The components are driven by name, as any client of theirs would; their
-// events reach the console through qvlEventHandler.
+// events reach the console through qvlEventHandler. The automation object
+// derives its own form, with its hooks and event connections in place of
+// the console's.
 #include <atomic>
 #include <cstdint>
 #include <string>
 
+#include "batch/IQuorvelProcessorCallback.h"
 #include "batch/qvlEventHandler.h"
 #include "compat/object/dispatch.h"
 #include "compat/xml/document.h"
@@ -37,9 +40,11 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   qvcom::HRESULT SetDeltaWorkplaneDocument(qvcom::IDispatch* document);
 
   // One run with `requestedAccess` (0 full, 1 simplified, 3 none; the option
-  // file may need more). `result` (optional) receives the stored error code:
-  // 0, or negative after an error.
-  qvcom::HRESULT Process(std::int32_t requestedAccess, std::int32_t* result = nullptr);
+  // file may need more). `callback`, when given, replaces the client callback
+  // (an object without IQuorvelProcessorCallback leaves none). `result`
+  // (optional) receives the stored error code: 0, or negative after an error.
+  qvcom::HRESULT Process(std::int32_t requestedAccess, qvcom::IUnknown* callback = nullptr,
+                         std::int32_t* result = nullptr);
 
   // Asks the engine and the translator to stop the run; callable from any
   // thread while Process runs.
@@ -54,7 +59,13 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   // <program folder>/../../lib/locale/LC_MESSAGES: where the translations lie.
   std::u16string GetCatalogueFolder() const;
   const std::u16string& ProgramFolder() const { return programFolder_; }
+  const std::u16string& OptionFilePath() const { return optionFile_; }
+  const std::u16string& SourceFilePath() const { return source_; }
   const std::u16string& OutputPath() const { return output_; }
+  const std::u16string& VersionText() const { return version_; }
+  // Nonzero: the engine and the translator run on worker threads of their own.
+  std::int32_t Threading() const { return threading_; }
+  void SetThreading(std::int32_t threading) { threading_ = threading; }
 
   // Error hook: prints the text on the console.
   void fire_on_error(std::int32_t code, const utlBstring& text) override;
@@ -63,16 +74,40 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   void fire_on_completed(std::uint32_t, std::uint32_t, std::uint32_t) override {}
   void FillMessageTable() override;
 
+ protected:
+  // Connects the event receiver of the run to the engine's or the
+  // translator's events, and ends that connection.
+  virtual qvcom::HRESULT AdviseEvents(qvlEventSource source);
+  virtual qvcom::HRESULT UnadviseEvents(qvlEventSource source);
+  // Stores `text` as the last message and publishes it with the stored code.
+  void SetComErrorInfo(const utlBstring& text);
+
+  qvcom::IDispatch* Engine() const { return engine_.Get(); }
+  qvcom::IDispatch* Translator() const { return translator_.Get(); }
+  IQuorvelProcessorCallback* Callback() const { return callback_.Get(); }
+
+  // Written by the event threads too.
+  std::atomic<std::int32_t> total_{0};
+  std::atomic<std::int32_t> step_{0};
+  std::atomic<std::int32_t> stage_{0};  // 0 translator, 1 engine reports
+  std::atomic<bool> engineDriven_{false};  // the engine's progress counts
+
  private:
   enum FailureCode { kFailConnect = 0, kFailSourceModel = 1, kFailOptionFile = 3, kFailRun = 4 };
+  // The code of "The source file cannot be read" when no component reported
+  // one: -(E_FAIL & 0x3FF), as a refused delta workplane gives.
+  static constexpr std::int32_t kSourceUnreadableCode = -5;
+  // The option file's parse error: -(kUpdateFailure & 0x3FF).
+  static constexpr std::int32_t kOptionFileUnreadableCode = -3;
 
   void CreateComponents();
   qvcom::HRESULT PrepareSourceModel(std::u16string_view extension);
-  qvcom::HRESULT AdviseEvents(qvlEventSource source);
-  qvcom::HRESULT UnadviseEvents();
+  void UnadviseAll();
+  // An error this object finds itself, filed with `code` unless a component
+  // reported first, then handed to the error hook.
+  void ReportOwnError(std::int32_t code, const utlBstring& text);
   qvcom::HRESULT Fail(FailureCode code, std::int32_t* result);
   qvcom::HRESULT ReportDeltaWorkplaneFailure(qvcom::HRESULT hr);
-  void SetComErrorInfo(const utlBstring& text);
   void SetEngineParameters();
 
   std::u16string optionFile_;
@@ -88,10 +123,7 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   qvcom::ComPtr<qvcom::IDispatch> translator_;
   qvxml::Document optionDocument_;
   qvcom::ComPtr<qvlEventHandler> eventHandler_;
+  qvcom::ComPtr<IQuorvelProcessorCallback> callback_;
 
-  std::int32_t threading_ = 0;
-  std::atomic<std::int32_t> total_{0};
-  std::atomic<std::int32_t> step_{0};
-  std::atomic<std::int32_t> stage_{0};
-  std::atomic<bool> engineDriven_{false};
+  std::atomic<std::int32_t> threading_{0};
 };

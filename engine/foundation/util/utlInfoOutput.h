@@ -124,6 +124,8 @@ class utlInfoOutput {
   utlBstring ComposeMessage(int kind, const char16_t* format, const char16_t* a1, const char16_t* a2,
                             const char16_t* a3, const char16_t* a4, const char16_t* a5, const char16_t* a6,
                             const char16_t* a7);
+  // For a reporter that takes over the code of an error another component reported.
+  void SetStoredCode(std::int32_t code) { storedCode_ = code; }
   // Called when a stored error has gone to the error hook.
   void ForgetReported() {
     reported_ = false;

@@ -1,0 +1,228 @@
+// The automation object in-process, with the real components: what reaches
+// a client through its callback and its connected event sink.
+#include "batch/qvlQuorvelProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <utility>
+
+#include "batch/qvlComponentStartup.h"
+#include "compat/testing/temp_folder.h"
+#include "compat/text/unicode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvcom::Bstr;
+using qvcom::HRESULT;
+using qvcom::Variant;
+using Args = std::span<Variant>;
+using Lines = std::vector<std::string>;
+
+const fs::path kExamples = fs::path(QV_SOURCE_DIR) / "examples";
+
+std::string Utf8(std::u16string_view text) { return qvtext::Utf16ToUtf8(text); }
+
+// Keeps each report as a line "<event> <arguments>".
+class Recorder {
+ public:
+  void Add(std::string line) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(std::move(line));
+  }
+  Lines Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(lines_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  Lines lines_;
+};
+
+class RecordingCallback final : public qvcom::ComObject<IQuorvelProcessorCallback> {
+ public:
+  HRESULT OnProgress(std::int32_t step, std::int32_t total, std::int32_t stage) override {
+    record.Add("progress " + std::to_string(step) + " " + std::to_string(total) + " " + std::to_string(stage));
+    return qvcom::S_OK;
+  }
+  HRESULT OnCompleted(std::int32_t step, std::int32_t total, std::int32_t stage, std::int32_t code) override {
+    record.Add("completed " + std::to_string(step) + " " + std::to_string(total) + " " + std::to_string(stage) + " " +
+               std::to_string(code));
+    return qvcom::S_OK;
+  }
+  HRESULT OnError(std::int32_t code, Bstr description, std::int32_t stage) override {
+    record.Add("error " + std::to_string(code) + " " + Utf8(description.View()) + " " + std::to_string(stage));
+    return qvcom::S_OK;
+  }
+  Recorder record;
+};
+
+// The same reports as events of _IQuorvelProcessorEvents.
+class RecordingSink final : public qvcom::DispatchObject<RecordingSink, qvcom::IDispatch> {
+ public:
+  static const qvcom::DispatchTable<RecordingSink>& DispatchMembers() {
+    static const qvcom::DispatchTable<RecordingSink> table = [] {
+      qvcom::DispatchTable<RecordingSink> t;
+      t.Method(u"OnProgress", 1, Recording("progress"));
+      t.Method(u"OnCompleted", 2, Recording("completed"));
+      t.Method(u"OnError", 3, Recording("error"));
+      return t;
+    }();
+    return table;
+  }
+  Recorder record;
+
+ private:
+  static qvcom::DispatchTable<RecordingSink>::Handler Recording(std::string name) {
+    return [name](RecordingSink& self, Args args, Variant*) {
+      std::string line = name;
+      for (const Variant& arg : args)
+        line += " " + (arg.Type() == qvcom::VT_BSTR ? Utf8(arg.StringValue().View()) : std::to_string(arg.IntegerValue()));
+      self.record.Add(line);
+      return qvcom::S_OK;
+    };
+  }
+};
+
+std::size_t CountStarting(const Lines& lines, std::string_view start) {
+  std::size_t count = 0;
+  for (const std::string& line : lines) count += line.rfind(start, 0) == 0;
+  return count;
+}
+
+class QuorvelProcessorTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(RunConsoleStartupChecks(QV_STAGE_DIR "/sys")); }
+
+  QuorvelProcessorTest() {
+    ConnectEvents();
+  }
+  ~QuorvelProcessorTest() override {
+    qvcom::DisconnectSink(static_cast<IQuorvelProcessor*>(object_.Get()), qvlQuorvelProcessor::kEventsIid, cookie_);
+  }
+
+  void ConnectEvents() {
+    ASSERT_EQ(qvcom::ConnectSink(static_cast<IQuorvelProcessor*>(object_.Get()), qvlQuorvelProcessor::kEventsIid,
+                                 sink_.Get(), &cookie_),
+              qvcom::S_OK);
+  }
+  void SetPaths(const fs::path& option, const fs::path& source, const fs::path& output) {
+    ASSERT_EQ(object_->put_OptionFile(Bstr(qvtext::Utf8ToUtf16(option.string()))), qvcom::S_OK);
+    ASSERT_EQ(object_->put_SourceFile(Bstr(qvtext::Utf8ToUtf16(source.string()))), qvcom::S_OK);
+    ASSERT_EQ(object_->put_OutputFile(Bstr(qvtext::Utf8ToUtf16(output.string()))), qvcom::S_OK);
+  }
+
+  qvtest::TempFolder folder_;
+  qvcom::ComPtr<qvlQuorvelProcessor> object_ =
+      qvcom::MakeObject<qvlQuorvelProcessor>(std::string(QV_STAGE_DIR) + "/sys/exec/qvlBatch");
+  qvcom::ComPtr<RecordingSink> sink_ = qvcom::MakeObject<RecordingSink>();
+  std::uint32_t cookie_ = 0;
+};
+
+// The first error reaches the client once, as -|code| with the stage of its
+// source, and ends an asynchronous run: its completion follows at once with
+// that code and the engine's last step, and nothing after it gets through.
+TEST_F(QuorvelProcessorTest, FirstErrorAndOneCompletionReachTheClient) {
+  struct Case {
+    const char* name;
+    qvlEventSource source;
+    std::int32_t code;
+    const char* error;
+    const char* completed;
+  } cases[] = {
+      {"EngineError", kEngineEvents, 17, "error -17 Stop 1", "completed 5 10 1 -17"},
+      {"NegativeEngineCode", kEngineEvents, -17, "error -17 Stop 1", "completed 5 10 1 -17"},
+      {"TranslatorError", kTranslatorEvents, 42, "error -42 Stop 0", "completed 5 10 0 -42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto object = qvcom::MakeObject<qvlQuorvelProcessor>(std::string(QV_STAGE_DIR) + "/sys/exec/qvlBatch");
+    auto sink = qvcom::MakeObject<RecordingSink>();
+    std::uint32_t cookie = 0;
+    qvcom::ConnectSink(static_cast<IQuorvelProcessor*>(object.Get()), qvlQuorvelProcessor::kEventsIid, sink.Get(),
+                       &cookie);
+    object->put_Async(1);
+    object->OnProgress(kEngineEvents, 5, 10);  // a streamed run: the translator's progress counts
+    object->OnError(c.source, c.code, u"Stop");
+    object->OnError(kEngineEvents, 99, u"Later");      // only the first error of a run counts
+    object->OnError(kTranslatorEvents, 98, u"Later");
+    object->OnCompleted(kEngineEvents, 5, 10, 0, u"/out/p.tap");
+    object->OnCompleted(kEngineEvents, 6, 10, 0, u"/out/p.tap");
+    object->OnCompleted(kTranslatorEvents, 7, 10, 0, u"");
+    EXPECT_EQ(sink->record.Take(), (Lines{c.error, c.completed}));
+  }
+}
+
+TEST_F(QuorvelProcessorTest, ExampleRunReportsProgressAndOneCleanCompletion) {
+  fs::copy_file(kExamples / "part.cut", folder_.Path() / "part.cut");
+  SetPaths(kExamples / "mill3axis.qvopt", folder_.Path() / "part.cut", folder_.Path() / "out.tap");
+  auto callback = qvcom::MakeObject<RecordingCallback>();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    std::int32_t result = -1;
+    // The second run gives no callback: the first one stays in use.
+    EXPECT_EQ(object_->Process(run == 0 ? static_cast<IQuorvelProcessorCallback*>(callback.Get()) : nullptr, &result),
+              qvcom::S_OK);
+    EXPECT_EQ(result, 0);
+    const Lines events = sink_->record.Take();
+    EXPECT_EQ(callback->record.Take(), events);
+    EXPECT_GT(CountStarting(events, "progress "), 0u);
+    ASSERT_EQ(CountStarting(events, "completed "), 1u);
+    EXPECT_EQ(CountStarting(events, "error "), 0u);
+    EXPECT_EQ(events.back().substr(events.back().rfind(' ')), " 0");
+  }
+  EXPECT_TRUE(fs::exists(folder_.Path() / "out.tap"));
+}
+
+TEST_F(QuorvelProcessorTest, FailedRunsNeverReportTheSuccessCode) {
+  fs::copy_file(kExamples / "part.cut", folder_.Path() / "part.cut");
+  std::ofstream(folder_.Path() / "broken.cxm") << "<PROGRAM>\n<PS>\n";
+  struct Case {
+    const char* name;
+    fs::path option;
+    fs::path source;
+  } cases[] = {
+      {"MissingOptionFile", folder_.Path() / "absent.qvopt", folder_.Path() / "part.cut"},
+      {"MissingModel", kExamples / "mill3axis.qvopt", folder_.Path() / "absent.cxm"},
+      {"BrokenModel", kExamples / "mill3axis.qvopt", folder_.Path() / "broken.cxm"},
+      {"MissingCldata", kExamples / "mill3axis.qvopt", folder_.Path() / "absent.cut"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetPaths(c.option, c.source, folder_.Path() / "out.tap");
+    std::int32_t result = 0;
+    EXPECT_EQ(object_->Process(nullptr, &result), qvcom::E_FAIL);
+    EXPECT_LT(result, 0);
+    const Lines events = sink_->record.Take();
+    ASSERT_EQ(CountStarting(events, "error "), 1u) << ::testing::PrintToString(events);
+    ASSERT_EQ(CountStarting(events, "completed "), 1u) << ::testing::PrintToString(events);
+    EXPECT_EQ(events.front().rfind("error " + std::to_string(result) + " ", 0), 0u) << events.front();
+    EXPECT_EQ(events.back().substr(events.back().rfind(' ') + 1), std::to_string(result));
+  }
+}
+
+TEST_F(QuorvelProcessorTest, PropertiesReadBackTheStoredValues) {
+  const fs::path cwd = fs::current_path();
+  fs::current_path(folder_.Path());
+  SetPaths("opt/mill.qvopt", "in/../part.cut", "part.tap");
+  fs::current_path(cwd);
+  Bstr option, source, output, version;
+  EXPECT_EQ(object_->get_OptionFile(&option), qvcom::S_OK);
+  EXPECT_EQ(object_->get_SourceFile(&source), qvcom::S_OK);
+  EXPECT_EQ(object_->get_OutputFile(&output), qvcom::S_OK);
+  EXPECT_EQ(Utf8(option.View()), (folder_.Path() / "opt/mill.qvopt").string());
+  EXPECT_EQ(Utf8(source.View()), (folder_.Path() / "part.cut").string());
+  EXPECT_EQ(Utf8(output.View()), (folder_.Path() / "part.tap").string());
+  EXPECT_EQ(object_->get_ProductVersion(&version), qvcom::S_OK);
+  EXPECT_FALSE(version.View().empty());
+  std::int32_t async = -1;
+  object_->put_Async(1);
+  EXPECT_EQ(object_->get_Async(&async), qvcom::S_OK);
+  EXPECT_EQ(async, 1);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "batch/qvlServer.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <optional>
+
+#include "compat/object/errorinfo.h"
+#include "compat/text/unicode.h"
+
+namespace {
+
+using qvcom::HRESULT;
+using qvcom::Variant;
+using Args = std::span<Variant>;
+
+std::uint16_t FlagsOf(qvlServerRequest::Verb verb) {
+  switch (verb) {
+    case qvlServerRequest::Verb::kGet: return qvcom::DISPATCH_PROPERTYGET;
+    case qvlServerRequest::Verb::kPut: return qvcom::DISPATCH_PROPERTYPUT;
+    default: return qvcom::DISPATCH_METHOD;
+  }
+}
+
+// A member answers only the verbs its kind allows: a property is never
+// called, a method never read.
+bool Answers(qvcom::IDispatch* object, std::u16string_view member, std::uint16_t flags) {
+  const qvcom::TypeInfo* info = nullptr;
+  if (qvcom::Failed(object->GetTypeInfo(&info)) || !info) return false;
+  qvcom::DISPID id = 0;
+  if (qvcom::Failed(object->GetIDOfName(member, &id))) return false;
+  for (const qvcom::MemberInfo& candidate : info->members)
+    if (candidate.id == id) return (candidate.kinds & flags) != 0;
+  return false;
+}
+
+// Whether `request` calls the method `id`.
+bool Calls(qvcom::IDispatch* object, const qvlServerRequest& request, qvcom::DISPID id) {
+  qvcom::DISPID found = qvcom::DISPID_UNKNOWN;
+  return request.verb == qvlServerRequest::Verb::kCall && qvcom::Succeeded(object->GetIDOfName(request.member, &found)) &&
+         found == id;
+}
+
+// Writes `text` whole to `fd`.
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written <= 0) return;  // the client has gone; the end of input follows
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+}  // namespace
+
+// Receives the object's events and writes each as an event line.
+class qvlServer::EventSink final : public qvcom::DispatchObject<EventSink, qvcom::IDispatch> {
+ public:
+  explicit EventSink(qvlServer& server) : server_(server) {}
+
+  static const qvcom::DispatchTable<EventSink>& DispatchMembers() {
+    static const qvcom::DispatchTable<EventSink> table = [] {
+      qvcom::DispatchTable<EventSink> t;
+      t.Method(u"OnProgress", qvlQuorvelProcessor::kFireProgress, Writer("OnProgress"));
+      t.Method(u"OnCompleted", qvlQuorvelProcessor::kFireCompleted, Writer("OnCompleted"));
+      t.Method(u"OnError", qvlQuorvelProcessor::kFireError, Writer("OnError"));
+      return t;
+    }();
+    return table;
+  }
+
+ private:
+  static qvcom::DispatchTable<EventSink>::Handler Writer(const char* name) {
+    return [name](EventSink& self, Args args, Variant*) {
+      self.server_.Write(FormatEventLine(name, std::vector<Variant>(args.begin(), args.end())));
+      return qvcom::S_OK;
+    };
+  }
+
+  qvlServer& server_;
+};
+
+qvlServer::qvlServer(LineWriter writer, std::string programPath)
+    : writer_(std::move(writer)), object_(qvcom::MakeObject<qvlQuorvelProcessor>(std::move(programPath))) {
+  sink_ = qvcom::MakeObject<EventSink>(*this);
+  qvcom::ConnectSink(static_cast<IQuorvelProcessor*>(object_.Get()), qvlQuorvelProcessor::kEventsIid, sink_.Get(),
+                     &cookie_);
+}
+
+qvlServer::~qvlServer() {
+  WaitForProcess();
+  qvcom::DisconnectSink(static_cast<IQuorvelProcessor*>(object_.Get()), qvlQuorvelProcessor::kEventsIid, cookie_);
+  object_.Reset();
+}
+
+void qvlServer::Serve(std::istream& in) {
+  std::string line;
+  while (std::getline(in, line)) HandleLine(line);
+  WaitForRunEnd();
+}
+
+void qvlServer::HandleLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.find_first_not_of(" \t") == std::string_view::npos) return;  // blank lines are no requests
+  qvlServerRequest request;
+  std::string error;
+  if (!ParseServerRequest(line, &request, &error)) {
+    Write(FormatErrorReply({}, qvcom::E_INVALIDARG, qvtext::Utf8ToUtf16(error)));
+    return;
+  }
+  if (Calls(object_.Get(), request, qvlQuorvelProcessor::kTerminateId)) {
+    Execute(request);
+    return;
+  }
+  WaitForProcess();
+  if (Calls(object_.Get(), request, qvlQuorvelProcessor::kProcessId)) process_ = std::thread([this, request] { Execute(request); });
+  else Execute(request);
+}
+
+void qvlServer::WaitForProcess() {
+  if (process_.joinable()) process_.join();
+}
+
+void qvlServer::WaitForRunEnd() {
+  WaitForProcess();
+  object_->WaitForRunEnd();
+}
+
+void qvlServer::Execute(const qvlServerRequest& request) {
+  const std::uint16_t flags = FlagsOf(request.verb);
+  IQuorvelProcessor* object = object_.Get();
+  if (!Answers(object, request.member, flags)) {
+    Write(FormatErrorReply(request.member, qvcom::DISP_E_MEMBERNOTFOUND, u"No such member for this request"));
+    return;
+  }
+  std::vector<Variant> arguments = request.arguments;
+  Variant result;
+  qvcom::ClearErrorInfo();
+  const HRESULT hr = qvcom::InvokeByName(object, request.member, flags, arguments, &result);
+  if (qvcom::Succeeded(hr)) {
+    Write(FormatOkReply(request.member, result));
+    return;
+  }
+  const std::optional<qvcom::ErrorInfo> info = qvcom::TakeErrorInfo();
+  Write(FormatErrorReply(request.member, hr, info ? info->description.View() : std::u16string_view()));
+}
+
+void qvlServer::Write(std::string_view line) {
+  std::lock_guard lock(writeMutex_);
+  writer_(line);
+}
+
+int DivertStandardOutput() {
+  std::cout.flush();
+  const int protocol = ::dup(STDOUT_FILENO);
+  if (protocol >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  return protocol;
+}
+
+int RunServerMode(int protocol) {
+  if (protocol < 0) return 1;
+  // A client that goes away must end the server through its end of input,
+  // not through a signal on the next reply.
+  ::signal(SIGPIPE, SIG_IGN);
+  {
+    qvlServer server([protocol](std::string_view line) {
+      std::string text(line);
+      text.push_back('\n');
+      WriteAll(protocol, text);
+    });
+    server.Serve(std::cin);
+  }
+  ::close(protocol);
+  return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The line protocol of the batch program's server mode (qvlBatch -embedding):
+// one request or reply or event per line of UTF-8 text, its tokens
+// separated by blanks.
+//
+// Requests:
+//   call <Member> [arguments]   a method
+//   get <Property>              a property read
+//   put <Property> <value>      a property write
+// Arguments and values are integers, written bare (-17), or texts, written
+// in double quotes, in which \" \\ \n \r and \t stand for a quote, a
+// backslash, a line feed, a carriage return and a tab; no other backslash
+// sequence is allowed.
+//
+// Replies and events, each on one line:
+//   ok <Member> [value]
+//   error <Member> <HRESULT as 0x%08X> "<description>"   (<Member> is * when
+//                                                           the request could not be read)
+//   event <Name> <arguments>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compat/object/dispatch.h"
+
+struct qvlServerRequest {
+  enum class Verb { kCall, kGet, kPut };
+  Verb verb = Verb::kCall;
+  std::u16string member;
+  std::vector<qvcom::Variant> arguments;
+};
+
+// Reads one request line (without its line end). False with `error` set when
+// the line is not a request.
+bool ParseServerRequest(std::string_view line, qvlServerRequest* request, std::string* error);
+
+// A text as a quoted, escaped token.
+std::string QuoteServerText(std::u16string_view text);
+// An integer bare, a text quoted; other kinds as their text, quoted.
+std::string FormatServerValue(const qvcom::Variant& value);
+
+std::string FormatOkReply(std::u16string_view member, const qvcom::Variant& value);
+std::string FormatErrorReply(std::u16string_view member, qvcom::HRESULT hr, std::u16string_view description);
+std::string FormatEventLine(std::string_view name, const std::vector<qvcom::Variant>& arguments);

@@ -1,0 +1,294 @@
+// qvlBatch -embedding driven as a CAM system drives it: requests on its
+// standard input, replies and events read from its standard output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "batch/qvlServerProtocol.h"
+#include "batch/testing/qvlChildProcess.h"
+#include "compat/testing/temp_folder.h"
+#include "compat/text/unicode.h"
+#include "pathinput/testing/StreamToolpath.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+const fs::path kExamples = fs::path(QV_SOURCE_DIR) / "examples";
+const fs::path kOptionFile = kExamples / "mill3axis.qvopt";
+// Far beyond what any request needs, even under the sanitizers.
+constexpr auto kReplyTimeout = 60s;
+
+std::string Quoted(const fs::path& path) { return QuoteServerText(qvtext::Utf8ToUtf16(path.string())); }
+
+bool StartsWith(std::string_view text, std::string_view start) { return text.rfind(start, 0) == 0; }
+
+std::size_t CountStarting(const Lines& lines, std::string_view start) {
+  std::size_t count = 0;
+  for (const std::string& line : lines) count += StartsWith(line, start);
+  return count;
+}
+
+// The last blank-separated token of a line.
+std::string LastToken(const std::string& line) { return line.substr(line.rfind(' ') + 1); }
+
+class ServerSession {
+ public:
+  explicit ServerSession(const fs::path& folder)
+      : child_(folder, {"-embedding"}, qvtest::BatchChild::Pipes::kStdinStdout) {}
+
+  void Send(std::string_view request) { child_.WriteLine(request); }
+
+  // The reply to `member` ("ok <member>" or "error <member>"), read up to it
+  // if it has not come yet. Events are kept for TakeEvents(), other replies
+  // for their own ReplyTo: Terminate's reply may follow Process's.
+  std::string ReplyTo(std::string_view member) {
+    const std::string ok = "ok " + std::string(member);
+    const std::string error = "error " + std::string(member) + " ";
+    const auto answers = [&](const std::string& line) {
+      return line == ok || StartsWith(line, ok + " ") || StartsWith(line, error);
+    };
+    for (auto kept = replies_.begin(); kept != replies_.end(); ++kept) {
+      if (!answers(*kept)) continue;
+      std::string reply = *kept;
+      replies_.erase(kept);
+      return reply;
+    }
+    while (std::optional<std::string> line = Next()) {
+      if (StartsWith(*line, "event ")) events_.push_back(*line);
+      else if (answers(*line)) return *line;
+      else replies_.push_back(*line);
+    }
+    ADD_FAILURE() << "no reply to " << member;
+    return {};
+  }
+  // Reads until an event line starting with `start` arrives.
+  bool AwaitEvent(std::string_view start) {
+    while (std::optional<std::string> line = Next()) {
+      if (!StartsWith(*line, "event ")) {
+        replies_.push_back(*line);
+        continue;
+      }
+      events_.push_back(*line);
+      if (StartsWith(*line, start)) return true;
+    }
+    return false;
+  }
+  Lines TakeEvents() { return std::exchange(events_, {}); }
+
+  // Ends the input and waits for the server; the rest of its output is read.
+  qvtest::ChildOutcome Finish() {
+    child_.CloseInput();
+    while (std::optional<std::string> line = Next()) {
+      if (StartsWith(*line, "event ")) events_.push_back(*line);
+    }
+    return child_.Wait();
+  }
+  // Every line the server wrote: each must be a reply or an event.
+  const Lines& Output() const { return output_; }
+
+  std::optional<std::string> Next() {
+    std::optional<std::string> line = child_.ReadLine(kReplyTimeout);
+    if (line) output_.push_back(*line);
+    return line;
+  }
+
+ private:
+  qvtest::BatchChild child_;
+  Lines events_;
+  Lines replies_;
+  Lines output_;
+};
+
+void ExpectProtocolOnly(const Lines& output) {
+  for (const std::string& line : output)
+    EXPECT_TRUE(StartsWith(line, "ok ") || StartsWith(line, "error ") || StartsWith(line, "event ")) << line;
+}
+
+class ServerModeTest : public ::testing::Test {
+ protected:
+  const fs::path& Folder() const { return folder_.Path(); }
+  void SetPaths(ServerSession& server, const fs::path& option, const std::string& source) {
+    server.Send("put OptionFile " + Quoted(option));
+    EXPECT_EQ(server.ReplyTo("OptionFile"), "ok OptionFile");
+    server.Send("put SourceFile " + Quoted(source));
+    EXPECT_EQ(server.ReplyTo("SourceFile"), "ok SourceFile");
+  }
+
+ private:
+  qvtest::TempFolder folder_;
+};
+
+TEST_F(ServerModeTest, ProcessesTheExampleWithProgressAndOneCompletion) {
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  ServerSession server(Folder());
+  SetPaths(server, kOptionFile, "part.cut");
+  // Relative paths are taken against the server's folder, and read back whole.
+  server.Send("get SourceFile");
+  EXPECT_EQ(server.ReplyTo("SourceFile"), "ok SourceFile " + Quoted(Folder() / "part.cut"));
+
+  server.Send("call Process");
+  EXPECT_EQ(server.ReplyTo("Process"), "ok Process 0");
+  const Lines events = server.TakeEvents();
+  EXPECT_GT(CountStarting(events, "event OnProgress "), 0u);
+  EXPECT_EQ(CountStarting(events, "event OnError "), 0u);
+  ASSERT_EQ(CountStarting(events, "event OnCompleted "), 1u);
+  EXPECT_TRUE(StartsWith(events.back(), "event OnCompleted ")) << events.back();
+  EXPECT_EQ(LastToken(events.back()), "0");
+
+  const qvtest::ChildOutcome outcome = server.Finish();
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+  ExpectProtocolOnly(server.Output());
+  const std::string nc = qvtest::ReadWholeFile(Folder() / "part.tap");
+  EXPECT_FALSE(nc.empty());
+  EXPECT_EQ(nc.find("processed with errors"), std::string::npos);
+}
+
+// The example machine whose moves are answered by a script that reads a
+// register the machine does not have: the engine fails at the first move.
+std::string FailingMachine() {
+  std::string text = qvtest::ReadWholeFile(kOptionFile);
+  const auto replace = [&text](const std::string& what, const std::string& with) {
+    const std::size_t at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    EXPECT_NE(at, std::string::npos) << what;
+  };
+  replace("<qvl:script language=\"JScript\"></qvl:script>",
+          "<qvl:script language=\"JScript\">function Move() { return GetParam('NOPE'); }</qvl:script>");
+  replace("<qvl:command id=\"LM\">", "<qvl:command id=\"LM\" advResponse=\"Move\">");
+  return text;
+}
+
+// The code of an event line "event OnError <code> ..." or the last token of
+// "event OnCompleted ... <code>".
+std::string ErrorCodeOf(const std::string& errorLine) {
+  const std::size_t start = std::string("event OnError ").size();
+  return errorLine.substr(start, errorLine.find(' ', start) - start);
+}
+
+// Every run, in step with Process or on the components' worker threads,
+// ends with exactly one completion; an error reaches the client once before
+// it, with the engine's or the translator's stage, and the completion
+// carries its code.
+TEST_F(ServerModeTest, EveryRunEndsWithOneCompletionCarryingItsError) {
+  std::ofstream(Folder() / "failing.qvopt", std::ios::binary) << FailingMachine();
+  std::ofstream(Folder() / "truncated.cut", std::ios::binary) << ";I6A8F29;\nI     5 I     1 I  2000 I  1045 ABRACK";
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  struct Case {
+    const char* name;
+    fs::path option;
+    const char* source;
+    const char* errorStage;  // nullptr: a clean run
+  } cases[] = {
+      {"Clean", kOptionFile, "part.cut", nullptr},
+      {"EngineError", Folder() / "failing.qvopt", "part.cut", "1"},
+      {"TranslatorError", kOptionFile, "truncated.cut", "0"},
+  };
+  for (const char* async : {"0", "1"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " async " + async);
+      ServerSession server(Folder());
+      SetPaths(server, c.option, c.source);
+      server.Send(std::string("put Async ") + async);
+      EXPECT_EQ(server.ReplyTo("Async"), "ok Async");
+      server.Send("call Process");
+      const std::string reply = server.ReplyTo("Process");
+      if (std::string_view(async) == "1") {
+        EXPECT_EQ(reply, "ok Process 0") << "an asynchronous run reports through its events";
+        EXPECT_TRUE(server.AwaitEvent("event OnCompleted "));
+      } else {
+        EXPECT_TRUE(StartsWith(reply, c.errorStage ? "error Process 0x80004005 " : "ok Process 0")) << reply;
+      }
+      EXPECT_EQ(server.Finish().exitCode, 0);
+      const Lines events = server.TakeEvents();
+      ASSERT_EQ(CountStarting(events, "event OnCompleted "), 1u) << ::testing::PrintToString(events);
+      EXPECT_TRUE(StartsWith(events.back(), "event OnCompleted ")) << events.back();
+      const auto error = std::find_if(events.begin(), events.end(),
+                                      [](const std::string& line) { return StartsWith(line, "event OnError "); });
+      if (!c.errorStage) {
+        EXPECT_EQ(error, events.end()) << *error;
+        EXPECT_EQ(LastToken(events.back()), "0");
+        continue;
+      }
+      ASSERT_NE(error, events.end());
+      EXPECT_EQ(CountStarting(events, "event OnError "), 1u);
+      EXPECT_TRUE(StartsWith(ErrorCodeOf(*error), "-")) << *error;
+      EXPECT_EQ(LastToken(*error), c.errorStage) << *error;
+      EXPECT_EQ(LastToken(events.back()), ErrorCodeOf(*error));
+    }
+  }
+}
+
+TEST_F(ServerModeTest, TerminateStopsALongRun) {
+  // Long enough that no build finishes it before the first progress is answered.
+  constexpr long kMoves = 100000;
+  std::ofstream(Folder() / "long.cut", std::ios::binary) << trdtest::MovesToolpath(kMoves).Ascii();
+  ServerSession server(Folder());
+  SetPaths(server, kOptionFile, "long.cut");
+  server.Send("call Process");
+  ASSERT_TRUE(server.AwaitEvent("event OnProgress "));
+  server.Send("call Terminate");
+  EXPECT_EQ(server.ReplyTo("Terminate"), "ok Terminate");
+  // A stopped run is a failed run, and says so.
+  EXPECT_TRUE(StartsWith(server.ReplyTo("Process"), "error Process 0x80004005 "));
+  const Lines events = server.TakeEvents();
+  EXPECT_EQ(CountStarting(events, "event OnError "), 1u) << ::testing::PrintToString(events);
+  ASSERT_EQ(CountStarting(events, "event OnCompleted "), 1u) << ::testing::PrintToString(events);
+  EXPECT_NE(LastToken(events.back()), "0");
+  EXPECT_EQ(server.Finish().exitCode, 0);
+  // Stopped well before the end: a file written so far is marked, and lacks
+  // the last move.
+  for (const char* name : {"long.tap", "long.err"}) {
+    if (!fs::exists(Folder() / name)) continue;
+    const std::string text = qvtest::ReadWholeFile(Folder() / name);
+    EXPECT_NE(text.find("processed with errors"), std::string::npos) << name;
+    EXPECT_EQ(text.find("X" + std::to_string((kMoves - 1) / 1000) + ".999"), std::string::npos) << name;
+  }
+}
+
+TEST_F(ServerModeTest, MalformedRequestsAreAnsweredAndServingGoesOn) {
+  struct Case {
+    const char* request;
+    const char* reply;  // its start
+  } cases[] = {
+      {"hello", "error * 0x80070057 "},
+      {"call", "error * 0x80070057 "},
+      {"put OptionFile unquoted", "error * 0x80070057 "},
+      {"put OptionFile \"open", "error * 0x80070057 "},
+      {"put Async", "error * 0x80070057 "},
+      {"call Fly", "error Fly 0x80020003 "},
+      {"get Process", "error Process 0x80020003 "},
+      {"call OptionFile", "error OptionFile 0x80020003 "},
+      {"put ProductVersion \"9\"", "error ProductVersion 0x80020003 "},
+      {"put Async \"many\"", "error Async 0x80020005 "},
+  };
+  ServerSession server(Folder());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    server.Send(c.request);
+    EXPECT_TRUE(StartsWith(server.Next().value_or(""), c.reply));
+    server.Send("get Async");  // a good request after each bad one
+    EXPECT_EQ(server.Next().value_or(""), "ok Async 0");
+  }
+  const qvtest::ChildOutcome outcome = server.Finish();
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+  EXPECT_EQ(server.Output().size(), 2 * std::size(cases));
+  ExpectProtocolOnly(server.Output());
+}
+
+TEST_F(ServerModeTest, DiagnosticsGoToStandardError) {
+  ServerSession server(Folder());
+  server.Send("call Hello");
+  EXPECT_EQ(server.ReplyTo("Hello"), "ok Hello");
+  server.Send("get ProductVersion");
+  EXPECT_TRUE(StartsWith(server.ReplyTo("ProductVersion"), "ok ProductVersion \""));
+  const qvtest::ChildOutcome outcome = server.Finish();
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_NE(outcome.console.find(" HELLO!!! I am qvlBatch..."), std::string::npos) << outcome.console;
+  ExpectProtocolOnly(server.Output());
+}
+
+}  // namespace

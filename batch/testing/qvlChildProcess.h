@@ -1,0 +1,57 @@
+#pragma once
+// Test helper: the built qvlBatch started as a child process, as a user or a
+// CAM system starts it. Its standard error goes to a file; its standard
+// input and output are either left alone (null device) or pipes that the
+// test writes requests to and reads lines from.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvtest {
+
+struct ChildOutcome {
+  int exitCode = -1;     // 128 + signal when a signal ended it
+  std::string console;   // what the program wrote to stderr
+};
+
+class BatchChild {
+ public:
+  enum class Pipes { kNone, kStdinStdout };
+
+  // Starts `program` (the staged qvlBatch by default) in `folder` with
+  // `arguments`; stderr goes to <folder>/console.log.
+  BatchChild(const std::filesystem::path& folder, std::vector<std::string> arguments, Pipes pipes = Pipes::kNone);
+  ~BatchChild();
+  BatchChild(const BatchChild&) = delete;
+  BatchChild& operator=(const BatchChild&) = delete;
+
+  void Signal(int signal) const;
+  // Writes `line` and a line feed to the child's standard input.
+  void WriteLine(std::string_view line);
+  // Closes the child's standard input: its end of input.
+  void CloseInput();
+  // The next line of the child's standard output, without its line feed;
+  // nothing at its end or when `timeout` passes first.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
+  // Waits for the child to end.
+  ChildOutcome Wait();
+
+ private:
+  std::filesystem::path log_;
+  pid_t pid_ = 0;
+  int input_ = -1;
+  int output_ = -1;
+  std::string pending_;  // read but not yet returned
+  bool waited_ = false;
+};
+
+// The staged qvlBatch.
+std::filesystem::path BatchProgramPath();
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+}  // namespace qvtest
