@@ -106,7 +106,8 @@ function(qv_add_test name)
   # One CTest entry per program: a process per case costs more in start-up
   # (sanitizers, component libraries) than the cases themselves.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES
+  # A hanging program fails in minutes, not at CTest's default 25.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
 endfunction()
 
