@@ -110,9 +110,13 @@ TEST_F(BatchProgramTest, ExampleBecomesATapeFileBesideTheInput) {
   EXPECT_TRUE(Contains(outcome.console, "Reading cutfile records"));
   EXPECT_TRUE(Contains(outcome.console, "*****************************************\n"
                                         "*****************************************\n"));
-  const std::string nc = ReadFile(Folder() / "part.tap");
-  EXPECT_FALSE(nc.empty());
-  EXPECT_FALSE(Contains(nc, "processed with errors"));
+  // The example's NC program, byte for byte: arcs, a drilling cycle, the
+  // tool change and the program's end.
+  EXPECT_EQ(ReadFile(Folder() / "part.tap"), ReadFile(fs::path(QV_TEST_DATA_DIR) / "part.tap"));
+  // The document road writes the same program.
+  const Outcome dom = RunBatch(Folder(), {kOptionFile.string(), "part.cut", "dom.tap", "-performance:dom"});
+  EXPECT_EQ(dom.exitCode, 0) << dom.console;
+  EXPECT_EQ(ReadFile(Folder() / "dom.tap"), ReadFile(fs::path(QV_TEST_DATA_DIR) / "part.tap"));
 }
 
 TEST_F(BatchProgramTest, TheLastOutputSwitchWins) {
@@ -147,7 +151,9 @@ TEST_F(BatchProgramTest, BadInputIsReportedAndLeavesNoFileThatLooksComplete) {
     EXPECT_TRUE(Contains(outcome.console, c.printed)) << outcome.console;
     EXPECT_FALSE(Contains(outcome.console, "*****")) << outcome.console;
     const fs::path tape = Folder() / c.tape;
-    if (fs::exists(tape)) EXPECT_TRUE(Contains(ReadFile(tape), "processed with errors")) << ReadFile(tape);
+    if (fs::exists(tape)) {
+      EXPECT_TRUE(Contains(ReadFile(tape), "processed with errors")) << ReadFile(tape);
+    }
   }
 }
 
@@ -203,7 +209,9 @@ TEST_F(BatchProgramTest, AnInterruptedRunExits130AndMarksItsFile) {
   EXPECT_EQ(outcome.exitCode, 130) << outcome.console;
   EXPECT_FALSE(Contains(outcome.console, "*****"));
   for (const char* name : {"long.tap", "long.err"})
-    if (fs::exists(Folder() / name)) EXPECT_TRUE(Contains(ReadFile(Folder() / name), "processed with errors")) << name;
+    if (fs::exists(Folder() / name)) {
+      EXPECT_TRUE(Contains(ReadFile(Folder() / name), "processed with errors")) << name;
+    }
 }
 
 }  // namespace
