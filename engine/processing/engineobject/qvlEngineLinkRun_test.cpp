@@ -201,7 +201,9 @@ TEST_F(EngineRunTest, StopsReachTheClientAsTheStopKindSays) {
       EXPECT_EQ(engine->Break(), S_OK);
     }
     holder->LetGo();
-    if (c.terminate) EXPECT_EQ(engine->TerminateProcessing(-1), S_OK);
+    if (c.terminate) {
+      EXPECT_EQ(engine->TerminateProcessing(-1), S_OK);
+    }
     WaitForRunEnd();
     EXPECT_EQ(events->Summary(true), c.events);
     EXPECT_EQ(events->LastText(kEventOnCompleted), qvtext::Utf16ToUtf8(Path("part.tap")));
