@@ -18,9 +18,11 @@
 #include "batch/qvlEventSinkPart.h"
 #include "batch/qvlQuorvelProcessorBase.h"
 #include "compat/object/connection.h"
+#include "compat/object/errorinfo.h"
 
 class qvlQuorvelProcessor final
-    : public qvcom::DispatchObject<qvlQuorvelProcessor, IQuorvelProcessor, qvcom::IConnectionPointContainer>,
+    : public qvcom::DispatchObject<qvlQuorvelProcessor, IQuorvelProcessor, qvcom::IConnectionPointContainer,
+                                   qvcom::ISupportErrorInfo>,
       public qvlEventReceiver {
  public:
   static constexpr qvcom::CLSID kClsid = qvcom::MakeGuid("{C104FDA5-C946-4A43-AB9C-8BAD7FD30847}");
@@ -57,6 +59,11 @@ class qvlQuorvelProcessor final
 
   // IConnectionPointContainer: the one connection point, for _IQuorvelProcessorEvents.
   qvcom::HRESULT FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) override;
+
+  // ISupportErrorInfo: failures of IQuorvelProcessor leave error information.
+  qvcom::HRESULT InterfaceSupportsErrorInfo(const qvcom::IID& iid) override {
+    return iid == IQuorvelProcessor::iid ? qvcom::S_OK : qvcom::S_FALSE;
+  }
 
   static const qvcom::DispatchTable<qvlQuorvelProcessor>& DispatchMembers();
 

@@ -219,10 +219,24 @@ TEST_F(QuorvelProcessorTest, PropertiesReadBackTheStoredValues) {
   EXPECT_EQ(Utf8(output.View()), (folder_.Path() / "part.tap").string());
   EXPECT_EQ(object_->get_ProductVersion(&version), qvcom::S_OK);
   EXPECT_FALSE(version.View().empty());
+  qvcom::ComPtr<qvcom::ISupportErrorInfo> errors;
+  ASSERT_EQ(object_->QueryInterface(qvcom::ISupportErrorInfo::iid, errors.PutVoid()), qvcom::S_OK);
+  EXPECT_EQ(errors->InterfaceSupportsErrorInfo(IQuorvelProcessor::iid), qvcom::S_OK);
   std::int32_t async = -1;
   object_->put_Async(1);
   EXPECT_EQ(object_->get_Async(&async), qvcom::S_OK);
   EXPECT_EQ(async, 1);
+}
+
+// A refused delta workplane reports at once, in the write itself.
+TEST_F(QuorvelProcessorTest, RefusedDeltaWorkplaneReportsErrorAndCompletionAtOnce) {
+  const HRESULT hr = object_->put_DeltaWPFile(Bstr(qvtext::Utf8ToUtf16((folder_.Path() / "absent.mat").string())));
+  EXPECT_TRUE(qvcom::Failed(hr));
+  const Lines events = sink_->record.Take();
+  ASSERT_EQ(events.size(), 2u) << ::testing::PrintToString(events);
+  const std::string code = "-" + std::to_string(static_cast<std::uint32_t>(hr) & 0x3FF);
+  EXPECT_EQ(events[0].rfind("error " + code + " ", 0), 0u) << events[0];
+  EXPECT_EQ(events[1], "completed 0 0 0 " + code);
 }
 
 }  // namespace
