@@ -1,5 +1,6 @@
 #include "pathinput/trdCLDATAReaderBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "compat/text/numbers.h"
@@ -135,9 +136,9 @@ void trdCLDATAReaderBase::ReportProgress() {
   const double overall = (twoPass + 1.0) * total;
   progressPercent = position * 100.0 / overall;
   if (output_.progressStep < progressPercent && progressPercent < 100.0) {
-    // Both lie between 1 and twice the 32-bit range of the record numbers.
-    output_.fire_on_progress(static_cast<std::uint32_t>(std::fmin(position, 4294967295.0)),
-                             static_cast<std::uint32_t>(std::fmin(overall, 4294967295.0)));
+    // Record numbers are the file's own: below zero in a damaged file.
+    output_.fire_on_progress(static_cast<std::uint32_t>(std::clamp(position, 0.0, 4294967295.0)),
+                             static_cast<std::uint32_t>(std::clamp(overall, 0.0, 4294967295.0)));
     output_.progressStep += 5;
   }
 }
