@@ -1,24 +1,18 @@
 // Fuzz target: delta-workplane files. The first byte picks the reader (even:
 // MAT text, odd: XMAT document); the rest is the file, read from disk as
 // the programs read it.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "compat/testing/fuzz_scratch.h"
 #include "engine/foundation/geometry/corDeltaWorkplaneReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() / ("qv-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  const std::filesystem::path file = folder / (data[0] % 2 ? "delta.xmat" : "delta.mat");
+  const std::filesystem::path file = qvfuzz::ScratchFolder() / (data[0] % 2 ? "delta.xmat" : "delta.mat");
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data + 1), static_cast<long>(size - 1));
   utlInfoOutput output;
   corDeltaWorkplaneReader reader(&output);

@@ -1,14 +1,13 @@
 #pragma once
 // Fuzz helper: an engine object linked to the identity transformer, writing
 // its NC file into a folder of this process, and the example option file.
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "compat/object/stream.h"
+#include "compat/testing/fuzz_scratch.h"
 #include "compat/object/safearray.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document.h"
@@ -18,17 +17,12 @@
 
 namespace qvfuzz {
 
-inline std::filesystem::path OutputFolder() {
-  const auto folder = std::filesystem::temp_directory_path() / ("qv-fuzz-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 class FuzzEngine {
  public:
   FuzzEngine() {
-    engine->SetNCFileExplicit(qvcom::Bstr(qvtext::Utf8ToUtf16((OutputFolder() / "part.tap").string())));
+    engine->SetNCFileExplicit(qvcom::Bstr(qvtext::Utf8ToUtf16((ScratchFolder() / "part.tap").string())));
     transformer->SetVersion(u"3, 0");
+    transformer->EnableCallLog(false);
     qvcom::Variant link(static_cast<qvcom::IDispatch*>(transformer.Get()));
     engine->SetMultiaxisTransformerPtr(&link, nullptr);
   }
