@@ -129,7 +129,17 @@ void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list) {
   currentList_ = outer;
 }
 
+void trdCLDATAReaderBase::ReleaseInputBefore(const char* position) {
+  if (!releasableInput_ || !start || position < start) return;
+  const auto offset = static_cast<std::size_t>(position - start);
+  if (offset < releasedUpTo_) releasedUpTo_ = 0;  // another file, or the count before the reading
+  if (offset - releasedUpTo_ < kReleaseStep) return;
+  releasableInput_->ReleaseBefore(offset);
+  releasedUpTo_ = offset;
+}
+
 void trdCLDATAReaderBase::ReportProgress() {
+  ReleaseInputBefore(cursor);
   const double total = totalRecords;
   const double twoPass = output_.twoPass ? 1.0 : 0.0;
   const double position = sequenceNumber + twoPass * output_.pass * total;
