@@ -110,9 +110,31 @@ TEST_F(BatchProgramTest, ExampleBecomesATapeFileBesideTheInput) {
   EXPECT_TRUE(Contains(outcome.console, "Reading cutfile records"));
   EXPECT_TRUE(Contains(outcome.console, "*****************************************\n"
                                         "*****************************************\n"));
-  const std::string nc = ReadFile(Folder() / "part.tap");
-  EXPECT_FALSE(nc.empty());
-  EXPECT_FALSE(Contains(nc, "processed with errors"));
+  EXPECT_TRUE(fs::exists(Folder() / "part.tap"));
+}
+
+// The examples' NC programs, byte for byte, on both roads: the 3-axis part
+// (arcs, a drilling cycle, the tool change, the program's end) and the
+// 5-axis program (rotary words from the machine definition).
+TEST_F(BatchProgramTest, TheExamplesGiveTheirGoldenNcOnBothRoads) {
+  const struct {
+    const char* optionFile;
+    const char* input;
+    const char* golden;
+  } examples[] = {
+      {"mill3axis.qvopt", "part.cut", "part.tap"},
+      {"mill5axis_ac.qvopt", "mill5axis_ac.cut", "mill5axis_ac.tap"},
+  };
+  for (const auto& example : examples) {
+    for (const char* road : {"-performance:sax", "-performance:dom"}) {
+      SCOPED_TRACE(std::string(example.input) + " " + road);
+      const Outcome outcome =
+          RunBatch(Folder(), {(kExamples / example.optionFile).string(), (kExamples / example.input).string(),
+                              (Folder() / "out.tap").string(), road});
+      ASSERT_EQ(outcome.exitCode, 0) << outcome.console;
+      EXPECT_EQ(ReadFile(Folder() / "out.tap"), ReadFile(fs::path(QV_TEST_DATA_DIR) / example.golden));
+    }
+  }
 }
 
 TEST_F(BatchProgramTest, TheLastOutputSwitchWins) {
@@ -147,7 +169,9 @@ TEST_F(BatchProgramTest, BadInputIsReportedAndLeavesNoFileThatLooksComplete) {
     EXPECT_TRUE(Contains(outcome.console, c.printed)) << outcome.console;
     EXPECT_FALSE(Contains(outcome.console, "*****")) << outcome.console;
     const fs::path tape = Folder() / c.tape;
-    if (fs::exists(tape)) EXPECT_TRUE(Contains(ReadFile(tape), "processed with errors")) << ReadFile(tape);
+    if (fs::exists(tape)) {
+      EXPECT_TRUE(Contains(ReadFile(tape), "processed with errors")) << ReadFile(tape);
+    }
   }
 }
 
@@ -203,7 +227,9 @@ TEST_F(BatchProgramTest, AnInterruptedRunExits130AndMarksItsFile) {
   EXPECT_EQ(outcome.exitCode, 130) << outcome.console;
   EXPECT_FALSE(Contains(outcome.console, "*****"));
   for (const char* name : {"long.tap", "long.err"})
-    if (fs::exists(Folder() / name)) EXPECT_TRUE(Contains(ReadFile(Folder() / name), "processed with errors")) << name;
+    if (fs::exists(Folder() / name)) {
+      EXPECT_TRUE(Contains(ReadFile(Folder() / name), "processed with errors")) << name;
+    }
 }
 
 }  // namespace

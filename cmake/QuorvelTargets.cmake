@@ -95,6 +95,14 @@ function(qv_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   qv_add_version_block(${name})
+  # The test code itself goes without UndefinedBehaviorSanitizer: on the
+  # template-heavy gtest/gmock code it doubles the compile time, and the
+  # libraries under test keep it.
+  get_target_property(options ${name} COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options ${QV_UBSAN_COMPILE_OPTIONS})
+    set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES
     BUILD_RPATH "${QV_STAGE_DIR}/${QV_OCX_DIR}"
@@ -106,7 +114,8 @@ function(qv_add_test name)
   # One CTest entry per program: a process per case costs more in start-up
   # (sanitizers, component libraries) than the cases themselves.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES
+  # A hanging program fails in minutes, not at CTest's default 25.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
 endfunction()
 

@@ -4,5 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QV_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-RelWithDebInfo}" -DQV_SANITIZE="${QV_SANITIZE:-OFF}" >/dev/null
+# QV_CMAKE_ARGS: further cache settings, split at spaces.
+# shellcheck disable=SC2086
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-RelWithDebInfo}" -DQV_SANITIZE="${QV_SANITIZE:-OFF}" \
+  ${QV_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j "$(nproc)"

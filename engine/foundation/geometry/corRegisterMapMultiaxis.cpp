@@ -16,6 +16,11 @@ void SetGlobal(const utlSafePointer<corRegBase>& reg, double value) { reg->SetRe
 
 }  // namespace
 
+ImxsTrsLink& corRegisterMap::LinkedTransformer() {
+  if (!Transformer) corRaiseNoTransformer(info_.get());
+  return *Transformer;
+}
+
 corRegisterMap::PointRegisters corRegisterMap::FindPointRegisters(const utlBstring& x, const utlBstring& y,
                                                                   const utlBstring& z) {
   return {GetRegister(x), GetRegister(y), GetRegister(z)};
@@ -28,7 +33,7 @@ double corRegisterMap::ToolLength() {
 
 int corRegisterMap::NextLinearizedPosition(double point[3], double toolVector[3], double* feed) {
   int got = 0;
-  const qvcom::HRESULT result = Transformer->GoToNextLinearizedPosition(&MachineCoords, point, toolVector, feed, &got);
+  const qvcom::HRESULT result = LinkedTransformer().GoToNextLinearizedPosition(&MachineCoords, point, toolVector, feed, &got);
   // A report without the error flag is no failure here.
   if (mxsTrsIsError(result)) corRaiseTransformerFailure(info_.get(), Transformer.Get(), 1, result);
   if (!got) return 0;
@@ -37,7 +42,7 @@ int corRegisterMap::NextLinearizedPosition(double point[3], double toolVector[3]
 }
 
 void corRegisterMap::RefreshMachineCoordinates() {
-  const qvcom::HRESULT result = Transformer->GetMachineCoordSet(&MachineCoords);
+  const qvcom::HRESULT result = LinkedTransformer().GetMachineCoordSet(&MachineCoords);
   if (mxsTrsIsError(result)) corRaiseTransformerFailure(info_.get(), Transformer.Get(), 1, result);
 }
 
@@ -68,8 +73,9 @@ void corRegisterMap::BindMachineAxes() {
 
 void corRegisterMap::SetGeometryCompensation() {
   const int attachPoint = autoCoordCtrl_ ? autoCoordCtrl_->DefaultAttachPoint() : 3;
-  corCheckTransformer(info_.get(), Transformer.Get(), 0,
-                      Transformer->SetGeometryCompensation(attachPoint, ToolLength(), nullptr));
+  ImxsTrsLink& transformer = LinkedTransformer();
+  corCheckTransformer(info_.get(), &transformer, 0,
+                      transformer.SetGeometryCompensation(attachPoint, ToolLength(), nullptr));
 }
 
 void corRegisterMap::SetMultiaxisPosition(const PointRegisters& point, const PointRegisters& vector, int reset,
@@ -79,7 +85,7 @@ void corRegisterMap::SetMultiaxisPosition(const PointRegisters& point, const Poi
     p[k] = *point[k]->GetRawRealRef(0);
     v[k] = *vector[k]->GetRawRealRef(0);
   }
-  ImxsTrsLink* const transformer = Transformer.Get();
+  ImxsTrsLink* const transformer = &LinkedTransformer();
   utlInfoOutput* const output = info_.get();
   int result = 0;
   corCheckTransformer(output, transformer, 0, transformer->SetDefaultFeedrate(1, feed_->GetRequested(), &result));

@@ -326,6 +326,30 @@ TEST_F(MultiaxisUpdateTest, AnUnreachableTargetIsError50UnderMultiaxisError) {
   EXPECT_EQ(shared.SkipNextLinearization, 1);  // the switch back never ran
 }
 
+TEST_F(MultiaxisUpdateTest, EveryTransformerCallWithoutALinkedTransformerIsError68) {
+  map.Transformer = nullptr;
+  double q[3], w[3];
+  const std::function<void()> calls[] = {
+      [&] { Position(1, 2, 3); },
+      [&] { map.MoveMultiaxis(0, u"X", u"Y", u"Z", u"IT", u"JT", u"KT", 0, 1); },
+      [&] { map.SetGeometryCompensation(); },
+      [&] { map.RefreshMachineCoordinates(); },
+      [&] { map.NextLinearizedPosition(q, w, nullptr); },
+  };
+  for (const auto& call : calls) {
+    output.Clear();
+    try {
+      call();
+      ADD_FAILURE() << "nothing was raised";
+    } catch (int code) {
+      EXPECT_EQ(code, 0);
+    }
+    ASSERT_TRUE(output.IsReported());
+    EXPECT_EQ(output.GetStoredCode() & 0x7FF, 68);
+    EXPECT_EQ(output.errors.back().format, u"Can't link Multi-Axis Transformer object to the Core");
+  }
+}
+
 TEST_F(MultiaxisUpdateTest, MoveMultiaxisPositionsRapidlyAndWritesTheFirstPositionBack) {
   transformer->SetPositionsPerTarget(4);
   SetGlobal(u"X", 4);

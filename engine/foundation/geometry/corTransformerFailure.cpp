@@ -5,6 +5,11 @@ void corRaiseTransformerFailure(utlInfoOutput* output, ImxsTrsLink* transformer,
   throw 1;
 }
 
+void corRaiseNoTransformer(utlInfoOutput* output) {
+  if (output) output->Error(0, 68, u"Can't link Multi-Axis Transformer object to the Core");
+  throw 0;
+}
+
 void corRaiseNoSolution(utlInfoOutput* output) {
   if (output) {
     output->SetMessageCategory(utlInfoOutput::kMultiaxisError);

@@ -16,6 +16,11 @@ inline void corCheckTransformer(utlInfoOutput* output, ImxsTrsLink* transformer,
   if (!mxsTrsSucceeded(code)) corRaiseTransformerFailure(output, transformer, isError, code);
 }
 
+// Error 68 "Can't link Multi-Axis Transformer object to the Core" (without
+// the error flag): a move or query reached the transformer before one was
+// linked. Raises the integer 0.
+[[noreturn]] void corRaiseNoTransformer(utlInfoOutput* output);
+
 // Error 50 under "Multiaxis error": the transformer found no machine
 // position for a target. Raises the integer 0.
 [[noreturn]] void corRaiseNoSolution(utlInfoOutput* output);

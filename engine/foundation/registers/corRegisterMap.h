@@ -142,6 +142,9 @@ class corRegisterMap : public corRegisterLookup {
   mtkMachineCoordSet MachineCoords;  // the transformer writes it through its address
 
  private:
+  // The linked transformer; error 68 when none is linked yet.
+  ImxsTrsLink& LinkedTransformer();
+
   // The entry's register, or null.
   corRegBase* Find(std::u16string_view id) const;
   // Enters a register the map built; an id that is there keeps its register

@@ -2,10 +2,7 @@
 
 #include "engine/foundation/geometry/corTransformerFailure.h"
 
-void corRaiseNoTransformer(corInfoOutput& output) {
-  output.Error(0, 68, u"Can't link Multi-Axis Transformer object to the Core");
-  throw 0;
-}
+void corRaiseNoTransformer(corInfoOutput& output) { corRaiseNoTransformer(static_cast<utlInfoOutput*>(&output)); }
 
 ImxsTrsLink& corRequireTransformer(corRegisterMap& registers, corInfoOutput& output) {
   if (!registers.Transformer) corRaiseNoTransformer(output);

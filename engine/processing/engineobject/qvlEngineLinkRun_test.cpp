@@ -125,9 +125,11 @@ class HoldingSink final : public qvcom::ComObject<qvcom::IDispatch> {
     changed.wait(lock, [this] { return released; });
     return S_OK;
   }
-  void WaitHeld() {
+  // False when the run never reached its first progress (it failed first):
+  // the test stops there instead of waiting for ever.
+  [[nodiscard]] bool WaitHeld() {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return held; });
+    return changed.wait_for(lock, std::chrono::seconds(30), [this] { return held; });
   }
   void LetGo() {
     std::lock_guard lock(mutex);
@@ -147,7 +149,7 @@ TEST_F(EngineRunTest, AWorkerRunAnswersAtOnceAndASecondRunWhileBusyWaitsAndIsRef
   AddBlocks();
   EXPECT_EQ(RunDocument(kProgram), S_OK);
   EXPECT_EQ(result, 0);
-  holder->WaitHeld();
+  ASSERT_TRUE(holder->WaitHeld()) << events->LastText(kEventOnError);
   std::int32_t busy = 0;
   engine->get_IsBusy(&busy);
   EXPECT_EQ(busy, 1);
@@ -192,14 +194,16 @@ TEST_F(EngineRunTest, StopsReachTheClientAsTheStopKindSays) {
     ASSERT_EQ(qvcom::ConnectSink(Link(), kEngineEventsIid, static_cast<qvcom::IDispatch*>(holder.Get()), &cookie), S_OK);
     AddBlocks();
     EXPECT_EQ(RunDocument(kProgram), S_OK);
-    holder->WaitHeld();
+    ASSERT_TRUE(holder->WaitHeld()) << events->LastText(kEventOnError);
     if (c.terminate) {
       EXPECT_EQ(engine->TerminateProcessing(0), qvcom::S_FALSE);  // the worker is held: no wait
     } else {
       EXPECT_EQ(engine->Break(), S_OK);
     }
     holder->LetGo();
-    if (c.terminate) EXPECT_EQ(engine->TerminateProcessing(-1), S_OK);
+    if (c.terminate) {
+      EXPECT_EQ(engine->TerminateProcessing(-1), S_OK);
+    }
     WaitForRunEnd();
     EXPECT_EQ(events->Summary(true), c.events);
     EXPECT_EQ(events->LastText(kEventOnCompleted), qvtext::Utf16ToUtf8(Path("part.tap")));
@@ -229,7 +233,7 @@ TEST_F(EngineRunTest, TheLastReferenceMayGoOnTheWorker) {
   ASSERT_EQ(engine->put_Threading(1), S_OK);
   AddBlocks();
   EXPECT_EQ(RunDocument(kProgram), S_OK);
-  holder->WaitHeld();
+  ASSERT_TRUE(holder->WaitHeld()) << events->LastText(kEventOnError);
   events->Disconnect(Link());
   engine = nullptr;  // the worker's reference is now the last
   holder->LetGo();

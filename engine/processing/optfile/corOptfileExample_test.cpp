@@ -38,7 +38,7 @@ TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
   const Words toolChange{"number:N", "param:TN", "text:M6", "param:TS"};
   EXPECT_EQ(Items(u"LT"), toolChange);
   EXPECT_EQ(Items(u"LF"), toolChange);
-  EXPECT_EQ(Items(u"CM"), (Words{"number:N", "param:MM", "param:X", "param:Y", "param:I", "param:J", "param:F"}));
+  EXPECT_EQ(Items(u"KC"), (Words{"number:N", "param:MM", "param:X", "param:Y", "param:I", "param:J", "param:F"}));
   EXPECT_EQ(Items(u"CD"),
             (Words{"number:N", "text:G83", "param:X", "param:Y", "param:DT", "param:CP", "param:CF", "param:PD"}));
   EXPECT_EQ(Items(u"PE"), (Words{"number:N", "text:M5 M9", "number:N", "text:G91 G28 Z0", "number:N", "text:M30"}));

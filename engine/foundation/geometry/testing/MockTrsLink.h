@@ -11,8 +11,13 @@ namespace qvtest {
 
 using qvcom::HRESULT;
 
+// Constructor and destructor live in MockTrsLink.cpp: the mocked methods
+// and the vtable are then compiled once, not in every test that uses them.
 class MockTrsLink : public qvcom::ComObject<ImxsTrsLink> {
  public:
+  MockTrsLink();
+  ~MockTrsLink() override;
+
   HRESULT GetIDOfName(std::u16string_view, qvcom::DISPID*) override { return qvcom::DISP_E_UNKNOWNNAME; }
   HRESULT Invoke(qvcom::DISPID, std::uint16_t, std::span<qvcom::Variant>, qvcom::Variant*, qvcom::ExcepInfo*) override {
     return qvcom::DISP_E_MEMBERNOTFOUND;
