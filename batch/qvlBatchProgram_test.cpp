@@ -106,6 +106,8 @@ TEST_F(BatchProgramTest, BadInputIsReportedAndLeavesNoFileThatLooksComplete) {
   Write("part.cut", ReadFile(kExamples / "part.cut"));
   Write("broken.xml", "<PROGRAM>\n<PS>\n");
   Write("truncated.cut", ";I6A8F29;\nI     5 I     1 I  2000 I  1045 ABRACK");
+  // A move to Y 500 on a machine whose Y ends at 300.
+  Write("beyond.xml", ReadFile(fs::path(QV_TEST_DATA_DIR) / "beyond_axis_limit.xml"));
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -116,6 +118,7 @@ TEST_F(BatchProgramTest, BadInputIsReportedAndLeavesNoFileThatLooksComplete) {
       {"MalformedOptionFile", {badOption.string(), "part.cut"}, "part.tap", "Option file parse error in line 3: "},
       {"XmlCldataParseError", {kOptionFile.string(), "broken.xml"}, "broken.tap", "XML-CLDATA parse error in line "},
       {"TruncatedCldata", {kOptionFile.string(), "truncated.cut"}, "truncated.tap", "\n"},
+      {"AxisLimitOnTheModelRoad", {kOptionFile.string(), "beyond.xml"}, "beyond.tap", "coordinate limit exceeded"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -210,7 +210,9 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
     if (qvcom::Failed(PrepareSourceModel(extension))) return Fail(kFailSourceModel, result);
     engineDriven_ = true;
     hr = qvcom::CallMethod(engine_.Get(), u"ProcessFile", {Variant(sourceDocument_.Get()), Variant(std::int32_t{0})});
-    if (qvcom::Failed(hr)) return Fail(kFailRun, result);
+    // An error filed without the error flag comes back as a success code,
+    // yet the run failed and marked its file: only S_OK is a success.
+    if (hr != qvcom::S_OK) return Fail(kFailRun, result);
   } else if (access == 1 || access == 3) {
     if (eventHandler_) eventHandler_->put_OutputDrvAsCore(1);
     engineDriven_ = false;

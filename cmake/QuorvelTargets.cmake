@@ -129,7 +129,44 @@ function(qv_add_benchmark name)
   endif()
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
+  # The engine checks its transformer against the program's version.
+  qv_add_version_block(${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endfunction()
+
+# A fuzz target: a file defining LLVMFuzzerTestOneInput beside the reader it
+# feeds, and a seed corpus in the repository. With QV_FUZZ (clang) it links
+# libFuzzer for long runs; otherwise our own driver, which replays the corpus
+# and then mutates it, seeded, for a few seconds. CTest runs it briefly either
+# way; new inputs go to a folder in the build tree, never into the corpus.
+#   qv_add_fuzz_target(<name> SOURCES ... LIBS ... CORPUS <dir>)
+function(qv_add_fuzz_target name)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  qv_add_version_block(${name})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  if(QV_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/compat/testing/fuzz_driver.cpp)
+  endif()
+  set_target_properties(${name} PROPERTIES
+    BUILD_RPATH "${QV_STAGE_DIR}/${QV_OCX_DIR}"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    QV_STAGE_DIR="${QV_STAGE_DIR}"
+    QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  get_filename_component(corpus ${F_CORPUS} ABSOLUTE)
+  set(found ${CMAKE_BINARY_DIR}/fuzz/${name})
+  file(MAKE_DIRECTORY ${found})
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=10 -timeout=20 -seed=1 ${found} ${corpus})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}"
+    TIMEOUT 120)
 endfunction()

@@ -1,5 +1,6 @@
 #include "pathinput/trdCLDATAReaderBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "compat/text/numbers.h"
@@ -128,16 +129,26 @@ void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list) {
   currentList_ = outer;
 }
 
+void trdCLDATAReaderBase::ReleaseInputBefore(const char* position) {
+  if (!releasableInput_ || !start || position < start) return;
+  const auto offset = static_cast<std::size_t>(position - start);
+  if (offset < releasedUpTo_) releasedUpTo_ = 0;  // another file, or the count before the reading
+  if (offset - releasedUpTo_ < kReleaseStep) return;
+  releasableInput_->ReleaseBefore(offset);
+  releasedUpTo_ = offset;
+}
+
 void trdCLDATAReaderBase::ReportProgress() {
+  ReleaseInputBefore(cursor);
   const double total = totalRecords;
   const double twoPass = output_.twoPass ? 1.0 : 0.0;
   const double position = sequenceNumber + twoPass * output_.pass * total;
   const double overall = (twoPass + 1.0) * total;
   progressPercent = position * 100.0 / overall;
   if (output_.progressStep < progressPercent && progressPercent < 100.0) {
-    // Both lie between 1 and twice the 32-bit range of the record numbers.
-    output_.fire_on_progress(static_cast<std::uint32_t>(std::fmin(position, 4294967295.0)),
-                             static_cast<std::uint32_t>(std::fmin(overall, 4294967295.0)));
+    // Record numbers are the file's own: below zero in a damaged file.
+    output_.fire_on_progress(static_cast<std::uint32_t>(std::clamp(position, 0.0, 4294967295.0)),
+                             static_cast<std::uint32_t>(std::clamp(overall, 0.0, 4294967295.0)));
     output_.progressStep += 5;
   }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "compat/file/mapped_file.h"
 #include "compat/object/hresult.h"
 #include "pathinput/trdCLDATAReaderData.h"
 #include "pathinput/trdEncodingPolicy.h"
@@ -36,6 +37,10 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
 
   void SetWriter(trdXMLWriterBase* target) { writer = target; }
   void SetRecordMap(const trdRecordMap* map) { recordMap = map; }
+  // The mapping that the files given to ReadFile lie in: its pages are given
+  // back as the reading moves past them, so that a large file does not stay
+  // resident. Null (the default): the bytes are left alone.
+  void SetReleasableInput(const qvfile::MappedFile* input) { releasableInput_ = input; }
 
   // Word handlers, named by the record map's descriptors. Each reads its
   // word(s) itself; kind is the value type, name the handler name.
@@ -97,8 +102,12 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // Looks the current record up and translates it; headerRead is set when
   // the translation has already read the next record's header.
   void TranslateCurrentRecord(bool& headerRead);
-  // After every record: a progress report per 5 percent.
+  // After every record: a progress report per 5 percent, and the input's
+  // pages before the cursor given back.
   void ReportProgress();
+  // Gives back the releasable input's pages before `position` (a pointer
+  // into the file being read) each time a few megabytes more are passed.
+  void ReleaseInputBefore(const char* position);
   // The program end, `commtotal` and the writer's end.
   void EndProgram();
 
@@ -131,6 +140,10 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   const trdEncodingPolicy policy_;
 
  private:
+  static constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
+  const qvfile::MappedFile* releasableInput_ = nullptr;
+  std::size_t releasedUpTo_ = 0;
+
   void TranslatePostprocessorWord(bool& headerRead);
   void TranslateCoolant();
   void TranslateSpindle();

@@ -76,6 +76,7 @@ void trdCLDATAReaderBin::CountRecords() {
     beginsRecord = !goesOn;
     if (end - data <= dataLength) break;
     p = data + dataLength + 1;
+    ReleaseInputBefore(p);
   }
   totalRecords = trdClampToInt32(last + wrapOffset);
 }

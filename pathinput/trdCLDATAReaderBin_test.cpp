@@ -2,6 +2,8 @@
 // against the same toolpath written as ASCII.
 #include "pathinput/trdCLDATAReaderBin.h"
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -178,6 +180,21 @@ TEST(BinaryFiles, ProgressCountsRecordsOfSeveralSegmentsOnce) {
   EXPECT_EQ(run.progress.back().second, ascii.Read(program.Ascii()).progress.back().second);
   EXPECT_EQ(run.progress.front(), std::make_pair(1u, 33u));
   for (std::size_t i = 1; i < run.progress.size(); ++i) EXPECT_LE(run.progress[i - 1].first, run.progress[i].first);
+}
+
+// Found by fuzzing: record numbers below zero made the progress position
+// negative before it became an unsigned count.
+TEST(BinaryFiles, RecordNumbersBelowZeroGiveProgressWithinRange) {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/fuzz/binary_negative_record_numbers.cut", std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(file.empty());
+  BinaryRunner binary;
+  const auto run = binary.Read(file);
+  ASSERT_FALSE(run.progress.empty());
+  for (const auto& [position, total] : run.progress) {
+    EXPECT_EQ(position, 0u);
+    EXPECT_EQ(total, 0u);
+  }
 }
 
 TEST(BinaryFiles, EveryTruncationFailsWithAMessage) {

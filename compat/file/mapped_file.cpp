@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -47,6 +48,14 @@ MappedFile::Status MappedFile::Open(const std::filesystem::path& file) {
   // The mapping stays valid without the descriptor.
   ::close(fd);
   return status_;
+}
+
+void MappedFile::ReleaseBefore(std::size_t offset) const {
+  if (!data_) return;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t length = std::min(offset, size_) / page * page;
+  // A read-only private file mapping: dropped pages are read again on access.
+  if (length > 0) ::madvise(const_cast<char*>(data_), length, MADV_DONTNEED);
 }
 
 void MappedFile::Close() {

@@ -34,6 +34,10 @@ class MappedFile {
   std::string_view Bytes() const { return {data_, size_}; }
   // The errno of a failed open; 0 otherwise.
   int SystemError() const { return systemError_; }
+  // Gives the whole pages before `offset` back to the system: a reader that
+  // has walked past them keeps its resident memory flat. The bytes stay
+  // readable (read from the file again when touched).
+  void ReleaseBefore(std::size_t offset) const;
 
  private:
   const char* data_ = nullptr;

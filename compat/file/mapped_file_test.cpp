@@ -58,4 +58,25 @@ TEST(MappedFile, MovingHandsTheMappingOver) {
   EXPECT_EQ(third.GetStatus(), MappedFile::Status::kClosed);
 }
 
+// Pages given back are read again from the file: the bytes never change,
+// wherever the release ends (inside a page, past the end, on a closed file).
+TEST(MappedFile, ReleasedPagesReadTheSameBytes) {
+  qvtest::TempFolder folder;
+  const auto path = folder.Path() / "large.cut";
+  std::string bytes(5 * 4096 + 123, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  MappedFile mapped(path);
+  ASSERT_TRUE(mapped.IsMapped());
+  for (const std::size_t offset : {std::size_t{0}, std::size_t{100}, std::size_t{4096}, std::size_t{3 * 4096 + 7},
+                                   bytes.size(), bytes.size() + 4096}) {
+    mapped.ReleaseBefore(offset);
+    EXPECT_EQ(mapped.Bytes(), bytes) << offset;
+  }
+  mapped.Close();
+  mapped.ReleaseBefore(4096);
+  EXPECT_TRUE(mapped.Bytes().empty());
+}
+
 }  // namespace

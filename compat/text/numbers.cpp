@@ -20,15 +20,24 @@ bool StartsWithWord(std::string_view s, std::size_t pos, std::string_view word) 
   return true;
 }
 
-// Narrows a UTF-16 prefix that could be a number; stops at the first non-ASCII unit.
-std::string NarrowAscii(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// Parses the narrowed UTF-16 prefix that could be a number (up to the first
+// non-ASCII unit). Numbers are short: they narrow on the stack, without an
+// allocation per parsed value.
+template <class Parse>
+auto ParseNarrowAscii(std::u16string_view text, const Parse& parse) {
+  char local[64];
+  std::string longer;
+  char* out = local;
+  if (text.size() > sizeof local) {
+    longer.resize(text.size());
+    out = longer.data();
+  }
+  std::size_t length = 0;
   for (char16_t c : text) {
     if (c >= 0x80) break;
-    out += static_cast<char>(c);
+    out[length++] = static_cast<char>(c);
   }
-  return out;
+  return parse(std::string_view(out, length));
 }
 
 }  // namespace
@@ -84,7 +93,7 @@ double ParseDoublePrefix(std::string_view s, std::size_t* used) {
 }
 
 double ParseDoublePrefix(std::u16string_view text, std::size_t* used) {
-  return ParseDoublePrefix(std::string_view(NarrowAscii(text)), used);
+  return ParseNarrowAscii(text, [used](std::string_view s) { return ParseDoublePrefix(s, used); });
 }
 
 std::int64_t ParseIntPrefix(std::string_view s, std::size_t* used, bool* overflow) {
@@ -116,7 +125,7 @@ std::int64_t ParseIntPrefix(std::string_view s, std::size_t* used, bool* overflo
 }
 
 std::int64_t ParseIntPrefix(std::u16string_view text, std::size_t* used, bool* overflow) {
-  return ParseIntPrefix(std::string_view(NarrowAscii(text)), used, overflow);
+  return ParseNarrowAscii(text, [used, overflow](std::string_view s) { return ParseIntPrefix(s, used, overflow); });
 }
 
 namespace {
@@ -137,7 +146,7 @@ std::optional<double> ParseDouble(std::string_view text) {
 std::optional<double> ParseDouble(std::u16string_view text) {
   for (char16_t c : text)
     if (c >= 0x80) return std::nullopt;
-  return ParseDouble(std::string_view(NarrowAscii(text)));
+  return ParseNarrowAscii(text, [](std::string_view s) { return ParseDouble(s); });
 }
 
 std::optional<std::int64_t> ParseInt(std::string_view text) {
@@ -151,7 +160,7 @@ std::optional<std::int64_t> ParseInt(std::string_view text) {
 std::optional<std::int64_t> ParseInt(std::u16string_view text) {
   for (char16_t c : text)
     if (c >= 0x80) return std::nullopt;
-  return ParseInt(std::string_view(NarrowAscii(text)));
+  return ParseNarrowAscii(text, [](std::string_view s) { return ParseInt(s); });
 }
 
 std::string FormatDouble(double value, char conversion, int precision) {

@@ -146,5 +146,5 @@ class utlInfoOutput {
   std::int32_t cookie_ = 0;
   utlBstring scratch_;
   std::map<std::int32_t, utlBstring> messageTable_;
-  const utlBstring emptyText_;
+  const utlBstring emptyText_{};
 };

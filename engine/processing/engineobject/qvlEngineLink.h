@@ -164,8 +164,12 @@ class qvlEngineLink final
   // Hands the linked transformer to the objects of the processing state.
   void LinkTransformerToState();
   // The fed interface's boundary: on a failure the output is closed with
-  // the error banner and the error fired; `clean` also cleans up.
-  HRESULT FedGuard(bool clean, const std::function<void()>& body);
+  // the error banner and the error fired; `clean` also cleans up. A template
+  // (defined where the fed calls are): a std::function of each per-move call's
+  // lambda would allocate.
+  template <class Body>
+  HRESULT FedGuard(bool clean, const Body& body);
+  HRESULT FedFailure(bool clean);
 
   // Events through the one connection point.
   void FireEvent(qvcom::DISPID id, std::vector<qvcom::Variant> args) { events_.Fire(id, args); }

@@ -5,13 +5,18 @@
 
 using qvcom::HRESULT;
 
-HRESULT qvlEngineLink::FedGuard(bool clean, const std::function<void()>& body) {
+template <class Body>
+HRESULT qvlEngineLink::FedGuard(bool clean, const Body& body) {
   refusedAsBusy_ = false;
   try {
     body();
     return GetResultCode();
   } catch (...) {  // the integer of a reported error, or anything unforeseen
   }
+  return FedFailure(clean);
+}
+
+HRESULT qvlEngineLink::FedFailure(bool clean) {
   if (refusedAsBusy_) {
     // Another run is active: leave it alone.
     ReportUnexpectedError();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compat/text/unicode.h"
+#include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/processing/blocks/corBlockItemParam.h"
 #include "engine/processing/blocks/corBlockItemText.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
@@ -31,8 +32,15 @@ void BM_FedMoves(benchmark::State& state) {
   const std::u16string values[] = {u"1.5", u"2.25", u"-3.125", u"4.0"};
   auto engine = qvcom::MakeObject<qvlEngineLink>();
   engine->SetNCFileExplicit(qvcom::Bstr(qvtext::Utf8ToUtf16(path.string())));
+  // Every move goes through a transformer; without one the first move fails
+  // and the rest cost nothing.
+  auto transformer = qvcom::MakeObject<qvtest::IdentityTrsLink>();
+  transformer->SetVersion(u"3, 0");
+  transformer->EnableCallLog(false);
+  qvcom::Variant link(static_cast<qvcom::IDispatch*>(transformer.Get()));
+  engine->SetMultiaxisTransformerPtr(&link, nullptr);
   for (auto _ : state) {
-    AddMoveBlock(*engine);
+    AddMoveBlock(*engine);  // the clean-up after each run drops it
     IQVLEngineProcessing& fed = *engine;
     fed.StartProcessing(u"bench", u"MM", 0);
     for (std::int64_t i = 0; i < state.range(0); ++i) {
@@ -42,7 +50,14 @@ void BM_FedMoves(benchmark::State& state) {
       fed.AddParam(u"Z", values[(i + 2) & 3]);
       fed.EndCommand(u"LM");
     }
-    fed.EndProcessing();
+    if (fed.EndProcessing() != qvcom::S_OK) {
+      qvcom::Bstr text;
+      engine->get_LastMsgText(&text);
+      static std::string reason;
+      reason = "the fed run failed: " + qvtext::Utf16ToUtf8(text.Str());
+      state.SkipWithError(reason.c_str());
+      break;
+    }
     fed.AbortProcessing();  // the clean-up; the file is complete already
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -64,7 +64,9 @@ TEST(corScriptDispatchCalls, GivesWhatTheFunctionReturnedOrWhyItFailed) {
     EXPECT_EQ(result.isString, c.is_string);
     EXPECT_EQ(result.text, utlBstring(c.text));
     ASSERT_EQ(run.site.errors.size(), c.reported);
-    if (c.reported) EXPECT_EQ(run.site.errors[0].line, 5u);
+    if (c.reported) {
+      EXPECT_EQ(run.site.errors[0].line, 5u);
+    }
   }
 }
 

@@ -1,0 +1,12 @@
+// Fuzz target: the machine option file, read into the engine as the
+// programs hand it over (a parsed document).
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/processing/engineobject/testing/FuzzEngine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qvfuzz::FuzzEngine fuzz;
+  fuzz.SetOptionFile(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}

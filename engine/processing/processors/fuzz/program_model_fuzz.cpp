@@ -1,0 +1,36 @@
+// Fuzz target: the XML program model (XML-CLDATA) with the example option
+// file, walked as a document and read as a stream.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/processing/engineobject/testing/FuzzEngine.h"
+
+namespace {
+
+void RunDocument(std::string_view bytes) {
+  qvfuzz::FuzzEngine fuzz;
+  qvxml::Document document;
+  if (!fuzz.SetOptionFile(qvfuzz::ExampleOptionFileText()) || !document.LoadBytes(bytes)) return;
+  const auto holder = qvxml::MakeDocumentObject(std::move(document));
+  qvcom::Variant model(static_cast<qvcom::IUnknown*>(holder.Get()));
+  std::int32_t result = 0;
+  fuzz.engine->ProcessFile(&model, qvlEngineLink::kAccessFull, &result);
+}
+
+void RunStream(std::string_view bytes) {
+  qvfuzz::FuzzEngine fuzz;
+  if (!fuzz.SetOptionFile(qvfuzz::ExampleOptionFileText())) return;
+  auto stream = qvcom::MakeObject<qvcom::MemoryStream>(std::string(bytes));
+  qvcom::Variant model(static_cast<qvcom::IUnknown*>(stream.Get()));
+  std::int32_t result = 0;
+  fuzz.engine->ProcessFile(&model, qvlEngineLink::kAccessNone, &result);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  RunDocument(bytes);
+  RunStream(bytes);
+  return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Fuzz helper: reads one CLDATA input with the standard record map into the
+// document writer, as the document road does. A refused file raises the
+// reader's integer, which is the expected way out.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "pathinput/trdInfoOutput.h"
+#include "pathinput/trdStandardRecordMap.h"
+#include "pathinput/trdXMLWriterDOM.h"
+
+template <class Reader>
+void ReadCldataForFuzzing(const std::uint8_t* data, std::size_t size) {
+  static trdRecordMap map;
+  static const bool built = (trdBuildStandardRecordMap(map), true);
+  (void)built;
+  trdInfoOutput output;
+  Reader reader(output);
+  reader.SetRecordMap(&map);
+  trdXMLWriterDOM document;
+  reader.SetWriter(&document);
+  try {
+    reader.ReadFile(std::string_view(reinterpret_cast<const char*>(data), size));
+  } catch (int) {
+  }
+}
