@@ -129,7 +129,7 @@ class qvlEngineLink final
 
   int GetEngineState() const { return engineState_; }
   ImxsTrsLink* LinkedTransformer() const { return transformer_.Get(); }
-  matTolerances* LinkedTolerances() const { return tolerances_; }
+  matTolerances* LinkedTolerances() const { return RegisterMap->Tolerances.get(); }
 
  private:
   // What a method does when its work raised (the boundary kinds).
@@ -200,6 +200,4 @@ class qvlEngineLink final
   corEngineServices services_{*this};
   corWordFormatPreview formatPreview_{this};
   std::map<utlBstring, utlBstring> labels_;  // filled for the script; the engine reads none
-  // The engine's tolerances: the transformer's own object once one is linked.
-  matTolerances* tolerances_ = nullptr;
 };

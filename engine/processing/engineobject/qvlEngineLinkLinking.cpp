@@ -45,7 +45,6 @@ qvcom::HRESULT qvlEngineLink::SetMultiaxisTransformerPtr(Variant* transformer, s
       ReportTransformerMessage(link.Get(), 0, code);
       throw 0;
     }
-    tolerances_ = shared;
     RegisterMap->Tolerances = shared;
   });
   if (result) *result = GetStoredCode();
