@@ -68,30 +68,6 @@ TEST_F(BatchProgramTest, ExampleBecomesATapeFileBesideTheInput) {
   EXPECT_TRUE(fs::exists(Folder() / "part.tap"));
 }
 
-// The examples' NC programs, byte for byte, on both roads: the 3-axis part
-// (arcs, a drilling cycle, the tool change, the program's end) and the
-// 5-axis program (rotary words from the machine definition).
-TEST_F(BatchProgramTest, TheExamplesGiveTheirGoldenNcOnBothRoads) {
-  const struct {
-    const char* optionFile;
-    const char* input;
-    const char* golden;
-  } examples[] = {
-      {"mill3axis.qvopt", "part.cut", "part.tap"},
-      {"mill5axis_ac.qvopt", "mill5axis_ac.cut", "mill5axis_ac.tap"},
-  };
-  for (const auto& example : examples) {
-    for (const char* road : {"-performance:sax", "-performance:dom"}) {
-      SCOPED_TRACE(std::string(example.input) + " " + road);
-      const Outcome outcome =
-          RunBatch(Folder(), {(kExamples / example.optionFile).string(), (kExamples / example.input).string(),
-                              (Folder() / "out.tap").string(), road});
-      ASSERT_EQ(outcome.exitCode, 0) << outcome.console;
-      EXPECT_EQ(ReadFile(Folder() / "out.tap"), ReadFile(fs::path(QV_TEST_DATA_DIR) / example.golden));
-    }
-  }
-}
-
 TEST_F(BatchProgramTest, TheLastOutputSwitchWins) {
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
   const Outcome outcome = RunBatch(Folder(), {kOptionFile.string(), "part.cut", "-t", "x.tap", "-t", "y.tap"});

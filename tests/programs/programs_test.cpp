@@ -1,0 +1,116 @@
+// Whole-program golden cases: each folder under tests/programs is run
+// through the built qvlBatch on both roads (and, for ASCII CLDATA input, as
+// binary CLDATA too), and every run must leave the recorded NC or .err file,
+// console text and exit status.
+//
+// After a reviewed change of the output, QV_ACCEPT_GOLDEN=1 rewrites the
+// expected files from the first variant's run; the other variants must
+// still agree with it.
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "batch/testing/qvlChildProcess.h"
+#include "compat/testing/temp_folder.h"
+#include "tests/programs/testing/ProgramCase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvtest::ProgramCase;
+using qvtest::ProgramRun;
+using qvtest::ReadWholeFile;
+
+bool Accepting() {
+  const char* accept = std::getenv("QV_ACCEPT_GOLDEN");
+  return accept && std::string(accept) == "1";
+}
+
+std::optional<std::string> ReadIfThere(const fs::path& path) {
+  if (!fs::exists(path)) return std::nullopt;
+  return ReadWholeFile(path);
+}
+
+void WriteOrRemove(const fs::path& path, const std::optional<std::string>& bytes) {
+  if (!bytes) {
+    fs::remove(path);
+    return;
+  }
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << *bytes;
+}
+
+// What a case's folder says its runs must leave.
+struct Expected {
+  int exitCode = -1;
+  std::string console;
+  std::optional<std::string> nc;
+  std::optional<std::string> err;
+  std::map<std::string, std::string> otherFiles;
+  std::string changes;
+};
+
+Expected ReadExpected(const fs::path& folder) {
+  Expected e;
+  e.exitCode = std::atoi(ReadIfThere(folder / "exit.txt").value_or("-1").c_str());
+  e.console = ReadIfThere(folder / "console.txt").value_or("");
+  e.nc = ReadIfThere(folder / "expected.nc");
+  e.err = ReadIfThere(folder / "expected.err");
+  e.changes = ReadIfThere(folder / "changes.txt").value_or("");
+  if (fs::exists(folder / "expected"))
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "expected"))
+      if (entry.is_regular_file())
+        e.otherFiles[fs::relative(entry.path(), folder / "expected").string()] = ReadWholeFile(entry.path());
+  return e;
+}
+
+void Accept(const fs::path& folder, const ProgramRun& run) {
+  WriteOrRemove(folder / "exit.txt", std::to_string(run.exitCode) + "\n");
+  WriteOrRemove(folder / "console.txt", run.console);
+  WriteOrRemove(folder / "expected.nc", run.nc);
+  WriteOrRemove(folder / "expected.err", run.err);
+  WriteOrRemove(folder / "changes.txt", run.changes.empty() ? std::nullopt : std::optional<std::string>(run.changes));
+  fs::remove_all(folder / "expected");
+  for (const auto& [path, bytes] : run.otherFiles) WriteOrRemove(folder / "expected" / path, bytes);
+}
+
+class ProgramCaseTest : public testing::TestWithParam<fs::path> {};
+
+TEST_P(ProgramCaseTest, LeavesTheRecordedFilesConsoleAndExitStatus) {
+  const ProgramCase programCase = qvtest::ReadProgramCase(GetParam());
+  ASSERT_TRUE(programCase.problem.empty()) << programCase.problem;
+  const qvtest::TempFolder work;
+  const std::vector<qvtest::ProgramVariant> variants = programCase.Variants();
+  const std::vector<ProgramRun> runs = qvtest::RunProgramCase(programCase, variants, work.Path());
+  if (Accepting()) Accept(programCase.folder, runs.front());
+  const Expected expected = ReadExpected(programCase.folder);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(variants[i].Name());
+    const ProgramRun& run = runs[i];
+    EXPECT_EQ(run.exitCode, expected.exitCode) << run.console;
+    EXPECT_EQ(run.console, expected.console);
+    EXPECT_EQ(run.nc.has_value(), expected.nc.has_value()) << "NC file " << programCase.output;
+    if (run.nc && expected.nc) {
+      EXPECT_EQ(*run.nc, *expected.nc);
+    }
+    EXPECT_EQ(run.err.has_value(), expected.err.has_value()) << "marked .err file";
+    if (run.err && expected.err) {
+      EXPECT_EQ(*run.err, *expected.err);
+    }
+    EXPECT_EQ(run.otherFiles, expected.otherFiles);
+    EXPECT_EQ(run.changes, expected.changes);
+  }
+}
+
+std::string CaseName(const testing::TestParamInfo<fs::path>& info) {
+  std::string name = info.param.filename().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramCaseTest,
+                         testing::ValuesIn(qvtest::ProgramCaseFolders(fs::path(QV_PROGRAMS_DIR))), CaseName);
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "tests/programs/testing/ProgramCase.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "batch/testing/qvlChildProcess.h"
+#include "tests/programs/testing/CldataRecords.h"
+
+namespace qvtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// A path with a folder in it is the repository's; a bare name the case's.
+fs::path CaseFile(const fs::path& folder, const std::string& name) {
+  return name.find('/') == std::string::npos ? folder / name : fs::path(QV_SOURCE_DIR) / name;
+}
+
+std::optional<fs::path> OnlyFileWithExtension(const fs::path& folder, const std::string& extension) {
+  std::optional<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().extension() == extension) {
+      if (found) return std::nullopt;
+      found = entry.path();
+    }
+  return found;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Every regular file under `folder`, by path relative to it, with its bytes.
+std::map<std::string, std::string> FilesUnder(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = ReadWholeFile(entry.path());
+  return files;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+std::vector<ProgramVariant> ProgramCase::Variants() const {
+  std::vector<ProgramVariant> variants;
+  for (const std::string& encoding : encodings)
+    for (const std::string& road : roads) variants.push_back({road, encoding});
+  return variants;
+}
+
+std::string ProgramCase::InputBytes(const std::string& encoding) const {
+  const std::string bytes = ReadWholeFile(input);
+  if (encoding != "binary") return bytes;
+  const auto records = ReadAsciiCldata(bytes);
+  return records ? BinaryCldata(*records) : std::string();
+}
+
+ProgramCase ReadProgramCase(const fs::path& folder) {
+  ProgramCase c;
+  c.folder = folder;
+  std::vector<std::string> problems;
+  std::ifstream in(folder / "case.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    const std::vector<std::string> words = Words(line);
+    if (words.empty()) continue;
+    const std::string& key = words.front();
+    const std::vector<std::string> values(words.begin() + 1, words.end());
+    const std::string value = values.empty() ? std::string() : values.front();
+    if (key == "option") c.optionFile = CaseFile(folder, value);
+    else if (key == "input") c.input = CaseFile(folder, value);
+    else if (key == "arguments") c.arguments = values;
+    else if (key == "roads") c.roads = values;
+    else if (key == "encodings") c.encodings = values;
+    else if (key == "output") c.output = value;
+    else if (key == "interpreter") c.interpreter = value;
+    else problems.push_back("unknown key '" + key + "'");
+  }
+  if (c.optionFile.empty()) c.optionFile = OnlyFileWithExtension(folder, ".qvopt").value_or(fs::path());
+  if (c.input.empty())
+    for (const char* name : {"input.cut", "input.xml", "input.cxm"})
+      if (fs::exists(folder / name)) c.input = folder / name;
+  if (c.optionFile.empty() || !fs::exists(c.optionFile)) problems.push_back("no option file");
+  if (c.input.empty() || !fs::exists(c.input)) problems.push_back("no input");
+  if (c.output.empty()) c.output = c.input.stem().string() + ".tap";
+  if (c.interpreter.empty()) {
+    const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
+    c.interpreter = c.optionFile == examples / "mill3axis.qvopt"      ? "moves"
+                    : c.optionFile == examples / "mill5axis_ac.qvopt" ? "read"
+                                                                      : "none";
+  }
+  if (c.encodings.empty() && problems.empty()) {
+    if (ReadAsciiCldata(ReadWholeFile(c.input))) c.encodings = {"ascii", "binary"};
+    else c.encodings = {"as-is"};
+  }
+  for (const std::string& encoding : c.encodings)
+    if (encoding == "binary" && c.InputBytes("binary").empty()) problems.push_back("the input is no ASCII CLDATA to write as binary");
+  for (const std::string& problem : problems) c.problem += (c.problem.empty() ? "" : "; ") + problem;
+  return c;
+}
+
+std::vector<fs::path> ProgramCaseFolders(const fs::path& root) {
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(root))
+    if (entry.is_directory() && fs::exists(entry.path() / "case.txt")) folders.push_back(entry.path());
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+std::string NormalisedConsole(std::string console, const fs::path& workFolder) {
+  console = Replaced(console, workFolder.string(), "{case}");
+  console = Replaced(console, QV_PRODUCT_VERSION, "{version}");
+  // The ticker writes a dot every half second while a run is active, at the
+  // end of whatever line is open; the roads count progress differently
+  // (records or commands). Neither is part of what a case shows.
+  std::istringstream in(console);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(" Records Processed (") != std::string::npos) continue;
+    if (line.rfind("Reading cutfile records", 0) == 0 || line.find_first_not_of('.') == std::string::npos)
+      line.erase(line.find_last_not_of('.') + 1);
+    out += line + "\n";
+  }
+  if (!console.empty() && console.back() != '\n' && !out.empty()) out.pop_back();
+  return out;
+}
+
+std::vector<ProgramRun> RunProgramCase(const ProgramCase& c, const std::vector<ProgramVariant>& variants,
+                                       const fs::path& workRoot) {
+  struct Started {
+    fs::path folder;
+    std::map<std::string, std::string> placed;
+    std::unique_ptr<BatchChild> child;
+  };
+  std::vector<Started> started;
+  for (const ProgramVariant& variant : variants) {
+    Started s;
+    s.folder = workRoot / variant.Name();
+    fs::create_directories(s.folder);
+    if (fs::exists(c.folder / "files")) fs::copy(c.folder / "files", s.folder, fs::copy_options::recursive);
+    WriteFile(s.folder / c.optionFile.filename(), ReadWholeFile(c.optionFile));
+    WriteFile(s.folder / c.input.filename(), c.InputBytes(variant.encoding));
+    s.placed = FilesUnder(s.folder);
+    std::vector<std::string> arguments = {c.optionFile.filename().string(), c.input.filename().string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.push_back("-performance:" + variant.road);
+    s.child = std::make_unique<BatchChild>(s.folder, arguments);
+    started.push_back(std::move(s));
+  }
+  std::vector<ProgramRun> runs;
+  for (Started& s : started) {
+    ProgramRun run;
+    const ChildOutcome outcome = s.child->Wait();
+    run.exitCode = outcome.exitCode;
+    run.console = NormalisedConsole(outcome.console, s.folder);
+    std::map<std::string, std::string> after = FilesUnder(s.folder);
+    after.erase("console.log");
+    for (const auto& [path, bytes] : s.placed) {
+      const auto now = after.find(path);
+      if (now == after.end()) run.changes += "removed " + path + "\n";
+      else if (now->second != bytes) run.changes += "changed " + path + "\n";
+    }
+    const std::string errPath = fs::path(c.output).replace_extension(".err").string();
+    for (const auto& [path, bytes] : after) {
+      if (s.placed.count(path) && s.placed.at(path) == bytes) continue;
+      if (path == c.output) run.nc = bytes;
+      else if (path == errPath) run.err = bytes;
+      else run.otherFiles[path] = bytes;
+    }
+    runs.push_back(std::move(run));
+  }
+  return runs;
+}
+
+}  // namespace qvtest
