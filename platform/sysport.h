@@ -171,6 +171,99 @@ SYSPORT_API void timedp_(double* seconds);
 SYSPORT_API void apwait(const int* milliseconds);
 SYSPORT_API void apwait_(const int* milliseconds);
 
+/* ---- Periodic alarms: the tick source ---- */
+
+typedef void (*ap_alarm_callback)(void);
+/* The tick callback of apAlarm. */
+SYSPORT_API void ap_alarm_handler(void);
+/* Starts the tick thread on the first call; a non-zero period (seconds) sets
+ * the interval and resumes the tick, zero pauses it. */
+SYSPORT_API void ap_alarm(int period, ap_alarm_callback callback);
+
+/* ---- Formatted console output ---- */
+
+/* printf-style text through a console channel (C locale numbers). */
+SYSPORT_API void apprintf(const char* format, ...);
+/* The library's own formatting (see apIO::pass_args) through a console channel. */
+SYSPORT_API void apoutstring(const char* format, ...);
+
+/* ---- Host, user and system ---- */
+
+typedef enum apWinVersionVal {
+  apWIN_NEITHER = 1,
+  apWIN_NT_OTHER = 2,
+  apWIN_95_0 = 3,
+  apWIN_95_OTHER = 4,
+  apWIN_NT3 = 5,
+  apWIN_NT4 = 6,
+  apWIN_NT5 = 7
+} apWinVersionVal;
+
+/* The host name, kept after the first successful call; null when unknown. */
+SYSPORT_API const char* ap_gethostname(void);
+/* Always null: no host type is defined here. */
+SYSPORT_API const char* ap_gethosttype(void);
+/* 1 when LOGONSERVER (without leading slashes) equals COMPUTERNAME ignoring case. */
+SYSPORT_API int apIsLocalLogonNT(void);
+/* Always null: Linux accounts carry no logon domain. */
+SYSPORT_API char* apgetdomain(void);
+/* The account name ("USERERROR") and full name (the account name when none is
+ * known, "NAMEERROR"), both allocated with malloc for the caller to free. */
+SYSPORT_API void apgetuser(char** user, char** full_name);
+/* The effective user's full name into buffer; 1 and its length in size, or 0. */
+SYSPORT_API int ap_getusername_GetFullName(char* buffer, int* size);
+/* The full name of the account user (256-byte buffer): bytes written with the
+ * terminator, or 0. */
+SYSPORT_API int ap_getusername_NameFromDomain(const char* user, const char* domain, char* full_name);
+/* Always 1: neither Windows family. */
+SYSPORT_API apWinVersionVal apWinVersion(void);
+
+/* ---- Break requests ---- */
+
+typedef void (*ApBreakHandlerFunction)(int level);
+typedef void (*ApBreakCheckerFunction)(void* data);
+SYSPORT_API void ApBreakHandler(ApBreakHandlerFunction handler);
+/* -1 raises the level by one; the handler hears of a level above 0. */
+SYSPORT_API void apbrks(const int* level);
+SYSPORT_API void apbrks_(const int* level);
+SYSPORT_API void ApBreakChecker(ApBreakCheckerFunction checker, void* data);
+SYSPORT_API void apbrkc(void);
+SYSPORT_API void apbrkc_(void);
+SYSPORT_API int ap_break_query(void);
+SYSPORT_API int ap_querying_break(void);
+SYSPORT_API void apbrkq(int* level);
+SYSPORT_API void apbrkq_(int* level);
+SYSPORT_API void apbrkn(int* level);
+SYSPORT_API void apbrkn_(int* level);
+
+/* ---- Small functions ---- */
+
+/* A pseudo-random number from 0 to 1 inclusive. */
+SYSPORT_API double ap_random(void);
+/* Changes to path, or to HOME for null: 0, or -1 on failure. */
+SYSPORT_API int apchdir(const char* path);
+
+/* ---- Host, user and argument entries ---- */
+
+SYSPORT_API void apghnm(char* field, int field_length, int* count);
+SYSPORT_API void apghnm_(char* field, int* count, size_t field_length);
+SYSPORT_API void apghtp(char* field, int field_length, int* count);
+SYSPORT_API void apghtp_(char* field, int* count, size_t field_length);
+SYSPORT_API void apgtun(char* user, int user_length, char* name, int name_length);
+SYSPORT_API void apgtun_(char* user, char* name, size_t user_length, size_t name_length);
+/* Both by value: a C main hands its arguments over once. */
+SYSPORT_API void argsgi(int count, char** vector);
+SYSPORT_API void nargq(int* count);
+SYSPORT_API void nargq_(int* count);
+/* Argument index into buffer with a terminator, cut to buffer_length - 1
+ * bytes; length = bytes copied, or -1 (empty buffer) for an index out of range. */
+SYSPORT_API void argget(const int* index, char* buffer, int buffer_length, int* length);
+SYSPORT_API void argget_(const int* index, char* buffer, int* length, size_t buffer_length);
+SYSPORT_API char** argsge(int* count);
+SYSPORT_API char** argsge_(int* count);
+SYSPORT_API char** get_argv(void);
+SYSPORT_API int get_argc(void);
+
 #ifdef __cplusplus
 }
 #endif

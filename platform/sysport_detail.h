@@ -3,7 +3,10 @@
 // unit tests (linked to the sources directly) replace the clock and the
 // roots the library reads. Nothing here is exported.
 #include <limits.h>
+#include <locale.h>
+#include <stdarg.h>
 #include <stddef.h>
+#include <sys/types.h>
 #include <time.h>
 
 #include <string>
@@ -31,6 +34,50 @@ bool may_remove_tree(const char* path);
 
 // Copies text into a blank-padded field of length bytes.
 void fill_field(char* field, size_t length, const char* text, size_t text_length);
+
+// The C locale, made once: numbers are formatted and parsed in it whatever
+// the program's locale.
+locale_t c_locale();
+
+// Switches the calling thread to the C locale while it lives.
+class CLocaleScope {
+ public:
+  CLocaleScope() : previous_(uselocale(c_locale())) {}
+  ~CLocaleScope() { uselocale(previous_); }
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
+// printf-style formatting of the whole text, however long, in the C locale.
+std::string format_text(const char* format, va_list args);
+
+// An account of the account database (NSS).
+struct Account {
+  bool found = false;
+  std::string name;
+  std::string gecos;
+  std::string home;
+};
+// Seams of the account and host lookups.
+extern Account (*account_by_uid)(uid_t uid);
+extern Account (*account_by_name)(const char* name);
+extern int (*read_host_name)(char* buffer, size_t size);
+// Drops the kept host name, so the next ap_gethostname reads it again (tests).
+void forget_host_name();
+// The effective user's account name; empty without an entry.
+std::string account_name();
+
+// Roots of the files the system queries read (tests point them at a fixture tree).
+struct SystemRoots {
+  std::string proc = "/proc";
+  std::string sys = "/sys";
+  std::string etc = "/etc";
+  std::string usr_lib = "/usr/lib";
+};
+SystemRoots& system_roots();
 
 // Seams of the elapsed-time functions.
 extern int (*clock_resolution)(clockid_t clock, struct timespec* resolution);

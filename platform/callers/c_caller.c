@@ -3,6 +3,7 @@
  * int, every other argument by address. Prints "N passed, N failed". */
 #define _DEFAULT_SOURCE
 #include <errno.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,7 +30,80 @@ static void field(char* buffer, int n, const char* text) {
   memcpy(buffer, text, strlen(text));
 }
 
-int main(void) {
+/* What apgtun must give in a field of n characters for text. */
+static void expected_field(char* buffer, int n, const char* text) {
+  int length = (int)strlen(text);
+  memset(buffer, ' ', (size_t)n);
+  memcpy(buffer, text, (size_t)(length > n ? n - 1 : length));
+}
+
+static void host_and_user_entries(void) {
+  char host[257] = {0};
+  gethostname(host, 256);
+  char field[8], want[8];
+  int count = -1;
+  apghnm(field, 8, &count);
+  int n = (int)strnlen(host, 8);
+  memset(want, ' ', 8);
+  memcpy(want, host, (size_t)n);
+  check(memcmp(field, want, 8) == 0 && count == n, "apghnm into 8 characters");
+  apghtp(field, 8, &count);
+  check(memcmp(field, "        ", 8) == 0 && count == 0, "apghtp gives a blank field");
+
+  struct passwd* account = getpwuid(geteuid());
+  if (!account) {
+    check(0, "the caller's account has an entry");
+    return;
+  }
+  char full[256];
+  size_t full_length = strcspn(account->pw_gecos, ",");
+  if (full_length == 0 || full_length > 255) {
+    snprintf(full, sizeof full, "%s", account->pw_name);
+  } else {
+    memcpy(full, account->pw_gecos, full_length);
+    full[full_length] = '\0';
+  }
+  static const int lengths[] = {1, 4, 40};
+  for (int i = 0; i < 3; ++i) {
+    int length = lengths[i];
+    char user_field[40], name_field[40], user_want[40], name_want[40];
+    apgtun(user_field, length, name_field, length);
+    expected_field(user_want, length, account->pw_name);
+    expected_field(name_want, length, full);
+    check(memcmp(user_field, user_want, (size_t)length) == 0 && memcmp(name_field, name_want, (size_t)length) == 0,
+          "apgtun against the account's names");
+  }
+}
+
+static void break_entries(void) {
+  int raise = -1, zero = 0, level = -5;
+  apbrks(&raise);
+  apbrks(&raise);
+  apbrkn(&level);
+  check(level == 2, "apbrks -1 twice gives level 2");
+  apbrks(&zero);
+  apbrkq(&level);
+  check(level == 0, "apbrks 0 and apbrkq");
+  apbrkc();
+}
+
+static void argument_entries(int argc, char** argv) {
+  int count = -1;
+  nargq(&count);
+  check(count == 0, "nargq before argsgi");
+  argsgi(argc, argv);
+  nargq(&count);
+  check(count == argc, "nargq after argsgi");
+  char buffer[3] = {'#', '#', '#'};
+  int index = 0, length = -5;
+  argget(&index, buffer, 3, &length);
+  check(length == 2 && buffer[2] == '\0' && memcmp(buffer, argv[0], 2) == 0, "argget into 3 bytes");
+  index = argc;
+  argget(&index, buffer, 3, &length);
+  check(length == -1 && buffer[0] == '\0', "argget past the end");
+}
+
+int main(int argc, char** argv) {
   char scratch[] = "/tmp/qv-c-caller-XXXXXX";
   if (!mkdtemp(scratch)) return 2;
   char path[80];
@@ -106,6 +180,10 @@ int main(void) {
   field(padded, 60, scratch);
   fcuddl(padded, 60, &n, &result);
   check(result == 0 && access(scratch, F_OK) != 0, "fcuddl of the scratch folder");
+
+  host_and_user_entries();
+  break_entries();
+  argument_entries(argc, argv);
 
   printf("%d passed, %d failed\n", passed, failed);
   return failed ? 1 : 0;

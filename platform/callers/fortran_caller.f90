@@ -79,10 +79,60 @@ program fortran_caller
   ierr = accessc(scratch(1:n), ' ')
   call check(iresult == 0 .and. ierr /= 0, 'fcuddl of the scratch folder')
 
+  call host_and_user_entries()
+  call break_entries()
+  call nargq(n)
+  call check(n == 0, 'nargq with no argsgi')
+
   print '(i0, a, i0, a)', passed, ' passed, ', failed, ' failed'
   if (failed > 0) stop 1
 
 contains
+
+  subroutine host_and_user_entries()
+    character(len=8) :: field
+    character(len=256) :: host
+    character(len=1) :: u1, n1
+    character(len=4) :: u4, n4
+    character(len=40) :: u40, n40
+    integer :: count, status
+    call hostnm(host, status)
+    call apghnm(field, count)
+    call check(field == host(1:8) .and. count == min(8, len_trim(host)), 'apghnm into 8 characters')
+    call apghtp(field, count)
+    call check(field == ' ' .and. count == 0, 'apghtp gives a blank field')
+    call apgtun(u1, n1)
+    call apgtun(u4, n4)
+    call apgtun(u40, n40)
+    call check(len_trim(u40) > 0 .and. len_trim(n40) > 0, 'apgtun into 40 characters')
+    call check(u4 == cut(u40, 4) .and. n4 == cut(n40, 4), 'apgtun into 4 characters')
+    call check(u1 == cut(u40, 1) .and. n1 == cut(n40, 1), 'apgtun into 1 character')
+  end subroutine host_and_user_entries
+
+  ! What a field of n characters holds of a text: a longer text gives its
+  ! first n - 1 characters and a blank.
+  function cut(text, n) result(field)
+    character(len=*), intent(in) :: text
+    integer, intent(in) :: n
+    character(len=n) :: field
+    if (len_trim(text) > n) then
+      field = text(1:n - 1)
+    else
+      field = text(1:n)
+    end if
+  end function cut
+
+  subroutine break_entries()
+    integer :: level
+    call apbrks(-1)
+    call apbrks(-1)
+    call apbrkn(level)
+    call check(level == 2, 'apbrks -1 twice gives level 2')
+    call apbrks(0)
+    call apbrkq(level)
+    call check(level == 0, 'apbrks 0 and apbrkq')
+    call apbrkc()
+  end subroutine break_entries
 
   subroutine check(ok, what)
     logical, intent(in) :: ok
