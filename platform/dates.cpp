@@ -25,7 +25,9 @@ bool split(time_t seconds, bool utc, struct tm& parts) {
   return localtime_r(&seconds, &parts) != nullptr;
 }
 
-void date_array(time_t seconds, bool utc, int* date) {
+}  // namespace
+
+void sysport_detail::date_array(time_t seconds, bool utc, int* date) {
   if (!date) return;
   struct tm parts {};
   if (!split(seconds, utc, parts)) {
@@ -36,6 +38,8 @@ void date_array(time_t seconds, bool utc, int* date) {
                          parts.tm_min,         parts.tm_sec,     0};
   memcpy(date, values, sizeof values);
 }
+
+namespace {
 
 // The classic 24-character text in English (never strftime, which follows
 // LC_TIME); false for a year of other than four digits.
@@ -89,20 +93,9 @@ void ddate_body(char* field, size_t length) {
 
 }  // namespace
 
-namespace sysport_detail {
-
-void fill_field(char* field, size_t length, const char* text, size_t text_length) {
-  if (!field) return;
-  size_t n = text_length < length ? text_length : length;
-  memcpy(field, text, n);
-  memset(field + n, ' ', length - n);
-}
-
-}  // namespace sysport_detail
-
 extern "C" {
 
-void ut_date_array(int seconds, int utc, int* date) { date_array(seconds, utc != 0, date); }
+void ut_date_array(int seconds, int utc, int* date) { sysport_detail::date_array(seconds, utc != 0, date); }
 
 int ut_date_seconds(const int* date, int flag, int* seconds) {
   if (seconds) *seconds = 0;
@@ -141,7 +134,7 @@ void ut_date_current(int flag, int* date) {
       for (int i = 0; i < 7; ++i) date[i] = -1;
     return;
   }
-  date_array(now, flag != 0, date);
+  sysport_detail::date_array(now, flag != 0, date);
 }
 
 int ut_date_current() {

@@ -21,18 +21,20 @@ namespace {
 
 int error_or_zero(int result) { return result == 0 ? 0 : (errno ? errno : EIO); }
 
+// Stats a command's expanded path through the I/O table; the C error number or 0.
+int stat_command_path(const char* path, size_t text_length, const int* length, struct stat& status) {
+  std::string expanded = command_path(path, text_length, length);
+  errno = 0;
+  if (ap_the_stat_func(expanded.c_str(), &status) != 0) return errno ? errno : ENOENT;
+  return 0;
+}
+
 void fcusta_body(const char* path, size_t text_length, const int* length, int* identity, int* kind,
                  int* error) {
   if (!error) return;
   try {
-    std::string expanded = command_path(path, text_length, length);
     struct stat status {};
-    errno = 0;
-    if (ap_the_stat_func(expanded.c_str(), &status) != 0) {
-      *error = errno ? errno : ENOENT;
-      return;
-    }
-    *error = 0;
+    if ((*error = stat_command_path(path, text_length, length, status))) return;
     if (identity) {
       identity[0] = static_cast<int>(status.st_dev & 0xFFFF);
       identity[1] = static_cast<int>(status.st_ino & 0xFFFF);
@@ -85,32 +87,14 @@ void fcuddl_body(const char* path, size_t text_length, const int* length, int* r
   }
 }
 
-void local_date(time_t seconds, int* date) {
-  struct tm parts {};
-  tzset();
-  if (!localtime_r(&seconds, &parts)) {
-    for (int i = 0; i < 7; ++i) date[i] = -1;
-    return;
-  }
-  const int values[7] = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                         parts.tm_min,         parts.tm_sec,     0};
-  memcpy(date, values, sizeof values);
-}
-
 void fcudat_body(const char* path, size_t text_length, const int* length, const int* which, int* date,
                  int* error) {
   if (!error) return;
   try {
-    std::string expanded = command_path(path, text_length, length);
     struct stat status {};
-    errno = 0;
-    if (ap_the_stat_func(expanded.c_str(), &status) != 0) {
-      *error = errno ? errno : ENOENT;
-      return;
-    }
-    *error = 0;
+    if ((*error = stat_command_path(path, text_length, length, status))) return;
     // Linux keeps no creation time: the status-change time stands in for it.
-    if (date) local_date(which && *which == 1 ? status.st_ctime : status.st_mtime, date);
+    if (date) sysport_detail::date_array(which && *which == 1 ? status.st_ctime : status.st_mtime, false, date);
   } catch (...) {
     *error = ENOMEM;
   }

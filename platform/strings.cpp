@@ -37,6 +37,13 @@ void gsub(char* text, size_t length, char from, char to) {
 
 }  // namespace
 
+void sysport_detail::fill_field(char* field, size_t length, const char* text, size_t text_length) {
+  if (!field) return;
+  size_t n = text_length < length ? text_length : length;
+  memcpy(field, text, n);
+  memset(field + n, ' ', length - n);
+}
+
 extern "C" {
 
 int apchcasecmp(char a, char b) {

@@ -32,6 +32,10 @@ std::string command_path(const char* path, size_t text_length, const int* length
 // fcuddl's guard: false for an empty path, the root folder or a non-folder.
 bool may_remove_tree(const char* path);
 
+// A time as year, month, day, hour, minute, second, 0 (UTC or local; all -1
+// when it cannot be converted).
+void date_array(time_t seconds, bool utc, int* date);
+
 // Copies text into a blank-padded field of length bytes.
 void fill_field(char* field, size_t length, const char* text, size_t text_length);
 
