@@ -156,8 +156,8 @@ std::string FailingMachine() {
     if (at != std::string::npos) text.replace(at, what.size(), with);
     EXPECT_NE(at, std::string::npos) << what;
   };
-  replace("<qvl:script language=\"JScript\"></qvl:script>",
-          "<qvl:script language=\"JScript\">function Move() { return GetParam('NOPE'); }</qvl:script>");
+  replace("<qvl:script language=\"JScript\">",
+          "<qvl:script language=\"JScript\">function Move() { return GetParam('NOPE'); }\n");
   replace("<qvl:command id=\"LM\">", "<qvl:command id=\"LM\" advResponse=\"Move\">");
   return text;
 }

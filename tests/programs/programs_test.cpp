@@ -1,7 +1,8 @@
 // Whole-program golden cases: each folder under tests/programs is run
 // through the built qvlBatch on both roads (and, for ASCII CLDATA input, as
 // binary CLDATA too), and every run must leave the recorded NC or .err file,
-// console text and exit status.
+// console text and exit status. The NC programs of the ISO example machines
+// are read by a real G-code interpreter as well (testing/InterpreterCheck.h).
 //
 // After a reviewed change of the output, QV_ACCEPT_GOLDEN=1 rewrites the
 // expected files from the first variant's run; the other variants must
@@ -13,6 +14,7 @@
 
 #include "batch/testing/qvlChildProcess.h"
 #include "compat/testing/temp_folder.h"
+#include "tests/programs/testing/InterpreterCheck.h"
 #include "tests/programs/testing/ProgramCase.h"
 
 namespace {
@@ -101,6 +103,8 @@ TEST_P(ProgramCaseTest, LeavesTheRecordedFilesConsoleAndExitStatus) {
     EXPECT_EQ(run.otherFiles, expected.otherFiles);
     EXPECT_EQ(run.changes, expected.changes);
   }
+  if (programCase.interpreter != "none" && expected.exitCode == 0 && expected.nc)
+    qvtest::CheckWithInterpreter(programCase, *expected.nc, work.Path());
 }
 
 std::string CaseName(const testing::TestParamInfo<fs::path>& info) {

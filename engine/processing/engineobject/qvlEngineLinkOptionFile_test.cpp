@@ -40,8 +40,12 @@ class EngineOptionFileTest : public qvtest::EngineRunFixture {
   // LM answered by the script's Move when `moveAnswers`.
   std::int32_t Load(const std::string& script, bool moveAnswers = true, const std::string& language = "JScript") {
     std::string text = qvtest::ExampleOptionFileText();
-    Replace(text, "<qvl:script language=\"JScript\"></qvl:script>",
-            "<qvl:script language=\"" + language + "\">" + script + "</qvl:script>");
+    // The example's own script section gives way to this one.
+    const std::size_t start = text.find("<qvl:script ");
+    const std::size_t end = text.find("</qvl:script>");
+    EXPECT_TRUE(start != std::string::npos && end != std::string::npos) << "the example has no script section";
+    if (start != std::string::npos && end != std::string::npos)
+      text.replace(start, end - start, "<qvl:script language=\"" + language + "\">" + script);
     if (moveAnswers) Replace(text, "<qvl:command id=\"LM\">", "<qvl:command id=\"LM\" advResponse=\"Move\">");
     qvxml::Document document;
     EXPECT_TRUE(document.LoadBytes(text));

@@ -34,7 +34,14 @@ std::string ReadBytes(const fs::path& file) {
 
 std::u16string ProgramModel() { return qvtext::Utf8ToUtf16(ReadBytes(kGolden / "mill3axis_program.xml")); }
 
-std::string ExampleOptionFile() { return ReadBytes(fs::path(QV_SOURCE_DIR) / "examples" / "mill3axis.qvopt"); }
+// The harness runs no script: the cycles' script answer (their retract
+// plane) is left out, and their blocks write the model's heights.
+std::string ExampleOptionFile() {
+  std::string text = ReadBytes(fs::path(QV_SOURCE_DIR) / "examples" / "mill3axis.qvopt");
+  const std::string scripted = " advResponse=\"CycleHeights\"";
+  for (std::size_t at; (at = text.find(scripted)) != std::string::npos;) text.erase(at, scripted.size());
+  return text;
+}
 
 // The engine's state as SetOptionFile leaves it: reset, the transformer
 // linked (by the harness), an option file (the example unless told) read.

@@ -57,7 +57,7 @@ std::optional<std::vector<CldataRecord>> ReadAsciiCldata(const std::string& text
   std::vector<trdtest::Word> fields;
   for (std::size_t at = lineEnd + 1; at < text.size();) {
     const char kind = text[at];
-    if (kind == '\n' || kind == '\r') {
+    if (kind == '\n' || kind == '\r' || kind == ' ' || kind == '\t') {
       ++at;
     } else if (kind == ';') {
       // Count, sequence, class, code, then the data words.
@@ -74,11 +74,20 @@ std::optional<std::vector<CldataRecord>> ReadAsciiCldata(const std::string& text
       fields.push_back(trdtest::Int(std::atoll(field.c_str())));
       at += 1 + declaration->integerWidth;
     } else if (kind == 'A') {
-      fields.push_back(trdtest::Text(text.substr(at + 1, declaration->textWidth)));
+      // A run of A fields is one text; binary CLDATA has no padding.
+      std::string run = text.substr(at + 1, declaration->textWidth);
       at += 1 + declaration->textWidth;
+      while (at < text.size() && text[at] == ' ') ++at;
+      while (at < text.size() && text[at] == 'A') {
+        run += text.substr(at + 1, declaration->textWidth);
+        at += 1 + declaration->textWidth;
+        while (at < text.size() && text[at] == ' ') ++at;
+      }
+      run.erase(run.find_last_not_of(' ') + 1);
+      fields.push_back(trdtest::Text(run));
     } else if (kind == 'F') {
       // Sign, mantissa digits (0.ddd), sign, exponent digits.
-      const std::size_t width = 2 + declaration->mantissaDigits + 1 + declaration->exponentDigits;
+      const std::size_t width = 1 + declaration->mantissaDigits + 1 + declaration->exponentDigits;
       const std::string field = text.substr(at + 1, width);
       if (field.size() < width) return std::nullopt;
       const double mantissa = std::atof(("0." + field.substr(1, declaration->mantissaDigits)).c_str());

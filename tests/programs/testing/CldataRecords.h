@@ -20,7 +20,8 @@ struct CldataRecord {
 };
 
 // The records of an ASCII CLDATA file with a declaration such as ";I6A8F29;"
-// (each A field one text word); nothing when the text is not such a file.
+// (a run of A fields one text, its trailing blanks dropped); nothing when
+// the text is not such a file.
 std::optional<std::vector<CldataRecord>> ReadAsciiCldata(const std::string& text);
 
 // The same records as binary CLDATA (texts one word per character, reals in

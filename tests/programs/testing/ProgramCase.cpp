@@ -107,7 +107,9 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
                                                                       : "none";
   }
   if (c.encodings.empty() && problems.empty()) {
-    if (ReadAsciiCldata(ReadWholeFile(c.input))) c.encodings = {"ascii", "binary"};
+    const std::string input = ReadWholeFile(c.input);
+    if (ReadAsciiCldata(input)) c.encodings = {"ascii", "binary"};
+    else if (input.rfind(";", 0) == 0) problems.push_back("the input is ASCII CLDATA that the test helper cannot read");
     else c.encodings = {"as-is"};
   }
   for (const std::string& encoding : c.encodings)

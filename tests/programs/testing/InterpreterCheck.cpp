@@ -1,0 +1,327 @@
+#include "tests/programs/testing/InterpreterCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "batch/testing/qvlChildProcess.h"
+#include "tests/programs/testing/CldataRecords.h"
+
+namespace qvtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the interpreter's dialect differs from the ISO control the example
+// option files write for, the NC text is adapted before it is read; each
+// difference is accepted for the reason given.
+struct DialectRule {
+  const char* word;         // a word of an NC block
+  const char* replacement;  // what the interpreter reads in its place
+  const char* reason;
+};
+const DialectRule kDialectRules[] = {
+    {"M29", "", "M29 (rigid tapping mode before G84) is a code of ISO controls the interpreter does not have"},
+    {"G76", "G86", "G76 is fine boring on ISO milling controls and threading in the interpreter; G86 has the same "
+                   "end points (bore, spindle stop, rapid out)"},
+};
+// The interpreter wants a dwell word with G86 and G88 that ISO controls do
+// not ask for, and rejects the shift (Q) of fine boring read as G86.
+// Moves of G28 blocks go to the machine's reference point, which the
+// interpreter takes from its parameters (all 0): they are no toolpath moves
+// and are not compared.
+// Program numbers (O1000) and the tape's % lines it reads as ISO controls do.
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+bool HasWord(const std::vector<std::string>& words, const std::string& word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+bool HasLetter(const std::vector<std::string>& words, char letter) {
+  for (const std::string& word : words)
+    if (!word.empty() && word.front() == letter) return true;
+  return false;
+}
+
+std::string InterpreterText(const std::string& nc) {
+  std::istringstream in(nc);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> words = Words(line);
+    bool boring = false;
+    for (std::string& word : words)
+      for (const DialectRule& rule : kDialectRules)
+        if (word == rule.word) {
+          boring = boring || std::string(rule.word) == "G76";
+          word = rule.replacement;
+        }
+    if (boring) std::erase_if(words, [](const std::string& w) { return !w.empty() && w.front() == 'Q'; });
+    if ((HasWord(words, "G86") || HasWord(words, "G88")) && !HasLetter(words, 'P')) words.push_back("P0");
+    std::string adapted;
+    for (const std::string& word : words)
+      if (!word.empty()) adapted += (adapted.empty() ? "" : " ") + word;
+    // Comments keep their blanks.
+    const std::size_t comment = line.find('(');
+    out += (comment == std::string::npos ? adapted : line) + "\n";
+  }
+  return out;
+}
+
+struct Point {
+  double x = 0, y = 0, z = 0;
+};
+
+double Distance(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+double PlaneDistance(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+std::string Text(const Point& p) {
+  std::ostringstream out;
+  out << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+  return out.str();
+}
+
+// One canonical move of the interpreter.
+struct Move {
+  std::string block;  // the N word of its NC line
+  bool feed = false;
+  bool arc = false;
+  Point start, end;
+  Point centre;  // arcs in the XY plane: x, y
+};
+
+std::vector<double> Numbers(const std::string& arguments) {
+  std::vector<double> numbers;
+  std::string argument;
+  std::istringstream in(arguments);
+  while (std::getline(in, argument, ',')) numbers.push_back(std::atof(argument.c_str()));
+  return numbers;
+}
+
+std::vector<Move> CanonicalMoves(const std::string& canon) {
+  std::vector<Move> moves;
+  Point at;
+  std::istringstream in(canon);
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> words = Words(line);
+    if (words.size() < 3) continue;
+    const std::string call = line.substr(line.find(words[2]));
+    const std::size_t open = call.find('(');
+    const std::string name = call.substr(0, open);
+    if (name != "STRAIGHT_TRAVERSE" && name != "STRAIGHT_FEED" && name != "ARC_FEED") continue;
+    const std::vector<double> n = Numbers(call.substr(open + 1, call.rfind(')') - open - 1));
+    Move move;
+    move.block = words[1];
+    move.start = at;
+    move.feed = name != "STRAIGHT_TRAVERSE";
+    if (name == "ARC_FEED" && n.size() >= 6) {
+      move.arc = true;
+      move.end = {n[0], n[1], n[5]};
+      move.centre = {n[2], n[3], 0};
+    } else if (n.size() >= 3) {
+      move.end = {n[0], n[1], n[2]};
+    }
+    at = move.end;
+    moves.push_back(move);
+  }
+  return moves;
+}
+
+// What the toolpath asks for, point by point.
+struct Target {
+  enum Kind { kPoint, kArcEnd, kHole } kind = kPoint;
+  Point point;
+  Point centre;
+  double radius = 0;
+  double bottom = 0, retract = 0;  // holes
+  int record = 0;                  // its place in the CLDATA file
+};
+
+std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
+  std::vector<Target> targets;
+  enum { kLinear, kCircle, kCycle } mode = kLinear;
+  Point centre;
+  double radius = 0, depth = 0, clearance = 0, holeTop = 0;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const CldataRecord& record = records[r];
+    const std::size_t n = record.words.size();
+    auto word = [&](std::size_t i) { return record.Number(i).value_or(0.0); };
+    if (record.recordClass == 3000 && record.code == 2 && n >= 7) {
+      mode = kCircle;
+      centre = {word(n - 6), word(n - 5), word(n - 4)};
+      radius = word(n);
+    } else if (record.recordClass == 2000 && record.code == 1054 && n >= 7) {
+      // CYCLE: code, first depth, ..., total depth, unit, feed, ..., clearance.
+      mode = kCycle;
+      depth = word(n - 4);
+      clearance = word(n);
+    } else if (record.recordClass == 29000 && n >= 2 && word(1) == 6) {
+      holeTop = word(n);
+    } else if ((record.recordClass == 5000 || record.recordClass == 32000) && record.code == 5) {
+      // The motion and its continuations: points of three words after two.
+      std::vector<Point> points;
+      for (std::size_t m = r; m < records.size(); ++m) {
+        const CldataRecord& motion = records[m];
+        if (m > r && !((motion.recordClass == 5000 || motion.recordClass == 32000) && motion.code == 6)) break;
+        for (std::size_t i = 3; i + 2 <= motion.words.size(); i += 3)
+          points.push_back({motion.Number(i).value_or(0), motion.Number(i + 1).value_or(0), motion.Number(i + 2).value_or(0)});
+        r = m;
+      }
+      for (std::size_t i = 0; i < points.size(); ++i) {
+        Target target;
+        target.point = points[i];
+        target.record = static_cast<int>(r + 1);
+        if (mode == kCircle) {
+          // Points within the arc are not written: the arc ends at the last.
+          if (i + 1 < points.size()) continue;
+          target.kind = Target::kArcEnd;
+          target.centre = centre;
+          target.radius = radius;
+        } else if (mode == kCycle) {
+          target.kind = Target::kHole;
+          const double top = points[i].z - holeTop;
+          target.bottom = top - depth;
+          target.retract = top + clearance;
+        }
+        targets.push_back(target);
+      }
+      mode = kLinear;
+    }
+  }
+  return targets;
+}
+
+// The word format's rounding (three decimals) with some room.
+constexpr double kTolerance = 0.0006;
+// The examples' arc tolerance, for arcs the engine writes as chords.
+constexpr double kChordTolerance = 0.01 + kTolerance;
+
+class MoveMatcher {
+ public:
+  explicit MoveMatcher(std::vector<Move> moves) : moves_(std::move(moves)) {}
+
+  // The first fault, or an empty text.
+  std::string Follow(const std::vector<Target>& targets) {
+    for (const Target& target : targets) {
+      const std::string fault = target.kind == Target::kPoint    ? LinearTo(target)
+                                : target.kind == Target::kArcEnd ? ArcTo(target)
+                                                                 : Hole(target);
+      if (!fault.empty()) return "CLDATA record " + std::to_string(target.record) + ": " + fault;
+    }
+    SkipStandstill();
+    if (next_ < moves_.size()) return "a move that is in no record: " + Describe(moves_[next_]);
+    return {};
+  }
+
+ private:
+  // Moves that do not move (a tool change's first move at the current point).
+  void SkipStandstill() {
+    while (next_ < moves_.size() && !moves_[next_].arc && Distance(moves_[next_].end, moves_[next_].start) < kTolerance)
+      ++next_;
+  }
+  std::string Describe(const Move& move) const {
+    return move.block + (move.arc ? " arc to " : move.feed ? " feed to " : " traverse to ") + Text(move.end);
+  }
+  std::string LinearTo(const Target& target) {
+    SkipStandstill();
+    if (next_ >= moves_.size()) return "no move to " + Text(target.point);
+    const Move& move = moves_[next_++];
+    if (move.arc || Distance(move.end, target.point) > kTolerance)
+      return "expected a move to " + Text(target.point) + ", got " + Describe(move);
+    return {};
+  }
+  std::string ArcTo(const Target& target) {
+    SkipStandstill();
+    for (;;) {
+      if (next_ >= moves_.size()) return "no arc to " + Text(target.point);
+      const Move& move = moves_[next_++];
+      if (move.arc) {
+        if (PlaneDistance(move.centre, target.centre) > kTolerance)
+          return "arc centre " + Text(move.centre) + " in " + Describe(move) + ", expected " + Text(target.centre);
+        if (std::fabs(PlaneDistance(move.end, target.centre) - target.radius) > kTolerance)
+          return "arc radius " + std::to_string(PlaneDistance(move.end, target.centre)) + " in " + Describe(move) +
+                 ", expected " + std::to_string(target.radius);
+      } else if (std::fabs(PlaneDistance(move.end, target.centre) - target.radius) > kChordTolerance) {
+        return "expected an arc about " + Text(target.centre) + ", got " + Describe(move);
+      }
+      if (Distance(move.end, target.point) <= kTolerance) return {};
+    }
+  }
+  std::string Hole(const Target& target) {
+    SkipStandstill();
+    if (next_ >= moves_.size()) return "no hole at " + Text(target.point);
+    const std::string block = moves_[next_].block;
+    double lowest = moves_[next_].end.z;
+    std::optional<double> feedStart;
+    for (bool first = true; next_ < moves_.size() && moves_[next_].block == block; first = false) {
+      const Move& move = moves_[next_++];
+      if (!first && PlaneDistance(move.end, target.point) > kTolerance)
+        return "hole at " + Text(target.point) + ": the cycle moves off it, " + Describe(move);
+      lowest = std::min(lowest, move.end.z);
+      if (move.feed && !feedStart) feedStart = move.start.z;
+    }
+    if (PlaneDistance(moves_[next_ - 1].end, target.point) > kTolerance)
+      return "expected a hole at " + Text(target.point) + ", got " + Describe(moves_[next_ - 1]);
+    if (std::fabs(lowest - target.bottom) > kTolerance)
+      return "hole at " + Text(target.point) + " drilled to Z " + std::to_string(lowest) + ", its bottom is " +
+             std::to_string(target.bottom);
+    if (!feedStart || std::fabs(*feedStart - target.retract) > kTolerance)
+      return "hole at " + Text(target.point) + " fed from Z " + (feedStart ? std::to_string(*feedStart) : "nowhere") +
+             ", its retract plane is " + std::to_string(target.retract);
+    return {};
+  }
+
+  std::vector<Move> moves_;
+  std::size_t next_ = 0;
+};
+
+// The N words of the blocks that go to the reference point.
+std::vector<Move> WithoutReferenceMoves(std::vector<Move> moves, const std::string& nc) {
+  std::istringstream in(nc);
+  std::vector<std::string> reference;
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> words = Words(line);
+    if (!words.empty() && HasWord(words, "G28")) reference.push_back(words.front());
+  }
+  std::erase_if(moves, [&](const Move& move) { return HasWord(reference, move.block); });
+  return moves;
+}
+
+}  // namespace
+
+void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc, const fs::path& workRoot) {
+  const char* program = "/usr/bin/rs274";
+  ASSERT_TRUE(fs::exists(program)) << "LinuxCNC's rs274 is missing: tools/setup.sh installs linuxcnc-uspace";
+  const fs::path folder = workRoot / "interpreter";
+  fs::create_directories(folder);
+  {
+    std::ofstream tools(folder / "tools.tbl");
+    for (int tool = 1; tool < 100; ++tool) tools << "T" << tool << " P" << tool << " D6 Z0\n";
+    std::ofstream(folder / "program.ngc", std::ios::binary) << InterpreterText(nc);
+  }
+  const std::string command = "cd '" + folder.string() + "' && " + program +
+                              " -g -t tools.tbl program.ngc canon.txt </dev/null >out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string said = ReadWholeFile(folder / "out.txt");
+  ASSERT_EQ(status, 0) << "rs274 refuses the NC program:\n" << said;
+  // It reports some errors without failing.
+  ASSERT_EQ(said.find("rror"), std::string::npos) << said;
+  if (programCase.interpreter != "moves") return;
+  const std::optional<std::vector<CldataRecord>> records = ReadAsciiCldata(ReadWholeFile(programCase.input));
+  ASSERT_TRUE(records) << "the moves are checked against ASCII CLDATA input";
+  MoveMatcher matcher(WithoutReferenceMoves(CanonicalMoves(ReadWholeFile(folder / "canon.txt")), nc));
+  const std::string fault = matcher.Follow(ToolpathTargets(*records));
+  EXPECT_TRUE(fault.empty()) << fault;
+}
+
+}  // namespace qvtest
