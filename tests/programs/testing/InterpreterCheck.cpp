@@ -29,9 +29,13 @@ const DialectRule kDialectRules[] = {
     {"M29", "", "M29 (rigid tapping mode before G84) is a code of ISO controls the interpreter does not have"},
     {"G76", "G86", "G76 is fine boring on ISO milling controls and threading in the interpreter; G86 has the same "
                    "end points (bore, spindle stop, rapid out)"},
+    {"M88", "M8", "the interpreter knows flood and mist coolant only, not coolant through the spindle"},
+    {"M83", "M7", "the interpreter knows flood and mist coolant only, not an air blast"},
 };
 // The interpreter wants a dwell word with G86 and G88 that ISO controls do
-// not ask for, and rejects the shift (Q) of fine boring read as G86.
+// not ask for, and rejects the shift (Q) of fine boring read as G86. It
+// takes one M code of a modal group a block, where ISO controls that allow
+// several M codes a block take mist and flood together (M7 M8): it reads M8.
 // Moves of G28 blocks go to the machine's reference point, which the
 // interpreter takes from its parameters (all 0): they are no toolpath moves
 // and are not compared.
@@ -69,6 +73,7 @@ std::string InterpreterText(const std::string& nc) {
         }
     if (boring) std::erase_if(words, [](const std::string& w) { return !w.empty() && w.front() == 'Q'; });
     if ((HasWord(words, "G86") || HasWord(words, "G88")) && !HasLetter(words, 'P')) words.push_back("P0");
+    if (HasWord(words, "M7") && HasWord(words, "M8")) std::erase(words, std::string("M7"));
     std::string adapted;
     for (const std::string& word : words)
       if (!word.empty()) adapted += (adapted.empty() ? "" : " ") + word;
