@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds into ${QV_BUILD_DIR:-build}. QV_SANITIZE=ON adds
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Configures and builds into ${QV_BUILD_DIR:-build}: every target, or only
+# the targets named as arguments. QV_SANITIZE=ON adds AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QV_BUILD_DIR:-$root/build}"
@@ -8,4 +9,6 @@ build="${QV_BUILD_DIR:-$root/build}"
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-RelWithDebInfo}" -DQV_SANITIZE="${QV_SANITIZE:-OFF}" \
   ${QV_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" -j "$(nproc)"
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build "$build" -j "$(nproc)" ${targets[@]+"${targets[@]}"}

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds, and post-processes the bundled example:
-# the option file examples/mill3axis.qvopt and the ASCII CLDATA file
-# examples/part.cut become the NC file build/example/part.tap.
+# Sets up a fresh machine, builds qvlBatch with what it loads (not the
+# tests), and post-processes the bundled example: the option file
+# examples/mill3axis.qvopt and the ASCII CLDATA file examples/part.cut become
+# the NC file build/example/part.tap.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 "$here/setup.sh"
-"$here/build.sh"
+"$here/build.sh" qvlBatchRuntime
 build="${QV_BUILD_DIR:-$root/build}"
 mkdir -p "$build/example"
 "$build/stage/sys/exec/qvlBatch" "$root/examples/mill3axis.qvopt" "$root/examples/part.cut" \
