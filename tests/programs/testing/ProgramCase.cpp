@@ -87,6 +87,7 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
     if (key == "option") c.optionFile = CaseFile(folder, value);
     else if (key == "input") c.input = CaseFile(folder, value);
     else if (key == "arguments") c.arguments = values;
+    else if (key == "command") c.command = values;
     else if (key == "roads") c.roads = values;
     else if (key == "encodings") c.encodings = values;
     else if (key == "output") c.output = value;
@@ -97,15 +98,18 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
   if (c.input.empty())
     for (const char* name : {"input.cut", "input.xml", "input.cxm"})
       if (fs::exists(folder / name)) c.input = folder / name;
-  if (c.optionFile.empty() || !fs::exists(c.optionFile)) problems.push_back("no option file");
-  if (c.input.empty() || !fs::exists(c.input)) problems.push_back("no input");
-  if (c.output.empty()) c.output = c.input.stem().string() + ".tap";
+  // A command of its own names its files itself (from files/, say).
+  const bool ownCommand = !c.command.empty();
+  if (!ownCommand && (c.optionFile.empty() || !fs::exists(c.optionFile))) problems.push_back("no option file");
+  if (!ownCommand && (c.input.empty() || !fs::exists(c.input))) problems.push_back("no input");
+  if (c.output.empty() && !c.input.empty()) c.output = c.input.stem().string() + ".tap";
   if (c.interpreter.empty()) {
     const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
     c.interpreter = c.optionFile == examples / "mill3axis.qvopt"      ? "moves"
                     : c.optionFile == examples / "mill5axis_ac.qvopt" ? "read"
                                                                       : "none";
   }
+  if (c.encodings.empty() && problems.empty() && c.input.empty()) c.encodings = {"as-is"};
   if (c.encodings.empty() && problems.empty()) {
     const std::string input = ReadWholeFile(c.input);
     if (ReadAsciiCldata(input)) c.encodings = {"ascii", "binary"};
@@ -157,11 +161,14 @@ std::vector<ProgramRun> RunProgramCase(const ProgramCase& c, const std::vector<P
     s.folder = workRoot / variant.Name();
     fs::create_directories(s.folder);
     if (fs::exists(c.folder / "files")) fs::copy(c.folder / "files", s.folder, fs::copy_options::recursive);
-    WriteFile(s.folder / c.optionFile.filename(), ReadWholeFile(c.optionFile));
-    WriteFile(s.folder / c.input.filename(), c.InputBytes(variant.encoding));
+    if (!c.optionFile.empty()) WriteFile(s.folder / c.optionFile.filename(), ReadWholeFile(c.optionFile));
+    if (!c.input.empty()) WriteFile(s.folder / c.input.filename(), c.InputBytes(variant.encoding));
     s.placed = FilesUnder(s.folder);
-    std::vector<std::string> arguments = {c.optionFile.filename().string(), c.input.filename().string()};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<std::string> arguments = c.command;
+    if (arguments.empty()) {
+      arguments = {c.optionFile.filename().string(), c.input.filename().string()};
+      arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    }
     arguments.push_back("-performance:" + variant.road);
     s.child = std::make_unique<BatchChild>(s.folder, arguments);
     started.push_back(std::move(s));

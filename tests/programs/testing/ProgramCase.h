@@ -23,6 +23,7 @@ struct ProgramCase {
   std::filesystem::path optionFile;  // the case's own or an example's
   std::filesystem::path input;
   std::vector<std::string> arguments;  // placed between the input and the road switch
+  std::vector<std::string> command;    // when given, every argument before the road switch
   std::vector<std::string> roads = {"sax", "dom"};
   std::vector<std::string> encodings;  // from case.txt, or all the input has
   std::string output;                  // the NC file's path in the work folder
