@@ -87,12 +87,14 @@ function(qv_stage_files target dest)
 endfunction()
 
 # A GoogleTest executable beside the code it tests.
-#   qv_add_test(<name> SOURCES ... LIBS ...)
+#   qv_add_test(<name> [GUI] SOURCES ... LIBS ...)
+# GUI: the program runs through the GUI test harness (compat/testing/gui):
+# its own Xvfb, an isolated environment, GTK initialised, a guard time.
 function(qv_add_test name)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   qv_add_version_block(${name})
   # The test code itself goes without UndefinedBehaviorSanitizer: on the
@@ -103,7 +105,11 @@ function(qv_add_test name)
     list(REMOVE_ITEM options ${QV_UBSAN_COMPILE_OPTIONS})
     set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} qvGuiTestHarness GTest::gtest GTest::gmock Threads::Threads)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  endif()
   set_target_properties(${name} PROPERTIES
     BUILD_RPATH "${QV_STAGE_DIR}/${QV_OCX_DIR}"
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
