@@ -80,6 +80,10 @@ HRESULT qvlEngineLink::EndProcessing() {
     OutputController->Close();
     fedRunActive_ = false;
     ReportCompletion();
+    // The script holds this engine as its "core": kept after the run, it
+    // would keep the engine alive for good. The model and the register
+    // values stay.
+    ReleaseScript();
   });
 }
 

@@ -46,6 +46,18 @@ TEST_F(EngineScriptRunTest, AdvancedFunctionsAnswerTheirCommandsWithRegistersRea
   EXPECT_NE(file.find("\r\nL8\r\nM30"), std::string::npos) << file;
 }
 
+// The script holds the engine as its "core": kept after a run, it would
+// keep the engine alive for good. Every road ends its run without it.
+TEST_F(EngineScriptRunTest, EveryRoadReleasesTheScriptAtTheEndOfItsRun) {
+  for (int road = 0; road < 3; ++road) {
+    SCOPED_TRACE(road);
+    Load(u"function Move() { return StandardResponse(); }", {{u"LM", u"Move"}});
+    const qvcom::HRESULT hr = road == 0 ? RunDocument(kProgram) : road == 1 ? RunStream(kProgram) : RunFed(kProgram);
+    EXPECT_EQ(hr, S_OK) << ErrorText();
+    EXPECT_EQ(engine->SharedData.ScriptDispatch.get(), nullptr);
+  }
+}
+
 TEST_F(EngineScriptRunTest, TheScriptReadsTheCommandNodeOrTheModelDocument) {
   Load(u"function Move() { return '\\r\\n(' + node.nodeName + ' ' + node.firstChild.text + ')'; }",
        {{u"LM", u"Move"}});
