@@ -31,16 +31,23 @@ TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
                                  "text:G17 G40 G49 G80 G90"}));
   const Words rapid{"number:N", "param:MM", "param:X", "param:Y", "param:Z"};
   EXPECT_EQ(Items(u"RM"), rapid);
-  EXPECT_EQ(Items(u"BR"), rapid);
+  // The first move after a tool change writes its feed.
+  EXPECT_EQ(Items(u"BR"), (Words{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:F"}));
   const Words linear{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:F"};
   EXPECT_EQ(Items(u"LM"), linear);
   EXPECT_EQ(Items(u"LC"), linear);
   const Words toolChange{"number:N", "param:TN", "text:M6", "param:TS"};
   EXPECT_EQ(Items(u"LT"), toolChange);
   EXPECT_EQ(Items(u"LF"), toolChange);
-  EXPECT_EQ(Items(u"KC"), (Words{"number:N", "param:MM", "param:X", "param:Y", "param:I", "param:J", "param:F"}));
+  EXPECT_EQ(Items(u"KC"),
+            (Words{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:I", "param:J", "param:F"}));
   EXPECT_EQ(Items(u"CD"),
             (Words{"number:N", "text:G83", "param:X", "param:Y", "param:DT", "param:CP", "param:CF", "param:PD"}));
+  EXPECT_EQ(Items(u"CA"), (Words{"number:N", "text:M29", "param:S", "number:N", "text:G84", "param:X", "param:Y",
+                                 "param:DT", "param:CP", "param:CF"}));
+  // A cycle without a G code raises a user error that names it.
+  EXPECT_EQ(Items(u"CH"), (Words{"param:EU"}));
+  EXPECT_EQ(e.blocks.Find(u"CS")->AdvancedFunction, u"CycleHeights");
   EXPECT_EQ(Items(u"PE"), (Words{"number:N", "text:M5 M9", "number:N", "text:G91 G28 Z0", "number:N", "text:M30"}));
   EXPECT_EQ(Items(u"PC"), (Words{"number:N"}));
 
@@ -63,7 +70,7 @@ TEST_F(ExampleSections, ToolTableHeaderAndScript) {
   EXPECT_EQ(e.Register(u"FV").GetString(0), u"1.0");
   EXPECT_EQ(e.Register(u"CR").GetString(0), u"Sun Dec 14 00:00:00 2025");
   EXPECT_EQ(e.scriptLanguage, u"JScript");
-  EXPECT_EQ(e.scriptText, u"");
+  EXPECT_NE(e.scriptText.ToUtf8().find("function CycleHeights()"), std::string::npos);
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ TEST(corOptfileReader, ExampleOptionFile) {
   EXPECT_EQ(e.CoordControl().IsEnabled(), 0);
   EXPECT_EQ(e.transformer->CountCalls("SetRetractAndReconfigure"), 1);
 
-  // Parameters: seven formats, the first redefining format 0.
-  ASSERT_EQ(e.formats.Size(), 7u);
+  // Parameters: eight formats, the first redefining format 0.
+  ASSERT_EQ(e.formats.Size(), 8u);
   corRegBase& x = e.Register(u"X");
   EXPECT_EQ(x.GetFormatIndex(), 0);
   EXPECT_EQ(x.GetPrefix(), u"X");
@@ -94,6 +94,9 @@ TEST(corOptfileReader, ExampleOptionFile) {
   EXPECT_EQ(e.Register(u"N").GetFormatIndex(), 1);
   EXPECT_EQ(e.Register(u"F").GetFormatIndex(), 2);
   EXPECT_EQ(e.Register(u"CF").GetFormatIndex(), 5);
+  // Arc centres as offsets from the arc's start, cycle heights absolute.
+  EXPECT_EQ(e.formats.GetFormat(e.Register(u"I").GetFormatIndex()).GetIncremental(), 1);
+  EXPECT_EQ(e.formats.GetFormat(e.Register(u"CP").GetFormatIndex()).GetIncremental(), 0);
   EXPECT_EQ(e.Register(u"TP").GetPostfix(), u")");
   auto& motion = dynamic_cast<corRegEnum&>(e.Register(u"MM"));
   EXPECT_EQ(motion.Labels().at(u"RAP"), u"G0");
@@ -104,7 +107,7 @@ TEST(corOptfileReader, ExampleOptionFile) {
   EXPECT_EQ(program.GetPrefix(), u"O");
   EXPECT_EQ(e.registers.FindByParameterName(u"Program number").get(), &program);
 
-  // A blank script needs no access to the program model.
+  // Its script needs no access to the program model.
   EXPECT_EQ(e.access, corOptfileReader::kNone);
 }
 
