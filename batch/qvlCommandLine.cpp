@@ -1,5 +1,6 @@
 #include "batch/qvlCommandLine.h"
 
+#include <string>
 #include <vector>
 
 #include "compat/text/unicode.h"
@@ -39,6 +40,14 @@ bool IsSwitch(std::u16string_view argument) {
   if (argument.front() == u'-') return true;
   if (argument.front() == u'/' || argument.front() == u'\\') return IsKnownSwitchName(argument.substr(1));
   return false;
+}
+
+// Positional arguments and the names after -t and -w lose every double
+// quote, wherever it stands: a name quoted for a shell that keeps the quotes
+// still names the file.
+std::u16string WithoutQuotes(std::u16string text) {
+  std::erase(text, u'"');
+  return text;
 }
 
 // Self-registration counts only as the whole last argument, after '-' or '/'.
@@ -89,13 +98,14 @@ qvlCommandLine qvlCommandLine::Parse(std::span<const std::string> arguments) {
   for (std::size_t i = 1; i < wide.size(); ++i) {
     const std::u16string& argument = wide[i];
     if (!IsSwitch(argument)) {
+      const std::u16string positional = WithoutQuotes(argument);
       // An empty argument leaves its slot empty for the next one.
       if (line.optionFile.empty()) {
-        line.optionFile = argument;
+        line.optionFile = positional;
       } else if (line.input.empty()) {
-        line.input = argument;
+        line.input = positional;
       } else if (line.output.empty()) {
-        line.output = argument;
+        line.output = positional;
         break;
       }
       continue;
@@ -108,8 +118,8 @@ qvlCommandLine qvlCommandLine::Parse(std::span<const std::string> arguments) {
     if (name == kDirectorySwitch) line.directoryMode = true;
     else if (name == kSaxSwitch) line.requestedAccess = kXmlAccessNone;
     else if (name == kDomSwitch) line.requestedAccess = kXmlAccessFull;
-    else if (name == kOutputSwitch) line.output = takeNext(i);
-    else if (name == kDeltaWorkplaneSwitch) line.deltaWorkplaneFile = takeNext(i);
+    else if (name == kOutputSwitch) line.output = WithoutQuotes(takeNext(i));
+    else if (name == kDeltaWorkplaneSwitch) line.deltaWorkplaneFile = WithoutQuotes(takeNext(i));
     else if (qvtext::EqualsIgnoreAsciiCase(name, kEmbeddingSwitch)) {
       server = true;
       break;

@@ -58,8 +58,14 @@ TEST(CommandLine, ConsoleRunsTakeTheirArgumentsInOrder) {
       {{"\\d", "a.qvopt", "in"}, {u"a.qvopt", u"in", u"", u"", true}},
       {{"/t", "/tmp/x.tap", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u"/tmp/x.tap"}},
       {{"a.qvopt", "b.cut", "/H"}, {u"a.qvopt", u"b.cut", u"/H"}},
-      // The shell has removed the quotes; any left are part of the name.
-      {{"my opt.qvopt", "a\"b.cut"}, {u"my opt.qvopt", u"a\"b.cut", u""}},
+      // Double quotes go from positional arguments and from the names after
+      // -t and -w, wherever they stand: a shell may have left them.
+      {{"my opt.qvopt", "a\"b.cut"}, {u"my opt.qvopt", u"ab.cut", u""}},
+      {{"\"a.qvopt\"", "\"my part.cut\"", "\"out\".tap"}, {u"a.qvopt", u"my part.cut", u"out.tap"}},
+      {{"a.qvopt", "b.cut", "-t", "\"x.tap\"", "-w", "\"d\"elta.mat"}, {u"a.qvopt", u"b.cut", u"x.tap", u"delta.mat"}},
+      // A quoted switch is a name; quotes alone leave the slot empty.
+      {{"\"-d\"", "b.cut"}, {u"-d", u"b.cut", u""}},
+      {{"\"\"", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
       // An empty argument leaves its slot for the next one...
       {{"", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
       // ...but in the output's slot it still ends the parsing.
