@@ -5,12 +5,16 @@
 
 using qvcom::HRESULT;
 
+// A call whose work raised nothing answers S_OK, even with an error stored
+// that did not stop it (a script's global code that failed, a failing core
+// call that the script caught): the run goes on to its end and reports that
+// error there, as a run of a whole document does.
 template <class Body>
 HRESULT qvlEngineLink::FedGuard(bool clean, const Body& body) {
   refusedAsBusy_ = false;
   try {
     body();
-    return GetResultCode();
+    return qvcom::S_OK;
   } catch (...) {  // the integer of a reported error, or anything unforeseen
   }
   return FedFailure(clean);
@@ -73,18 +77,22 @@ HRESULT qvlEngineLink::EndCommand(std::u16string_view) {
 
 HRESULT qvlEngineLink::EndProcessing() {
   if (!fedRunActive_) return GetResultCode();
-  return FedGuard(true, [&] {
+  const HRESULT hr = FedGuard(true, [&] {
     engineState_ = kOpenForModification;
     // The last toolpath is never lost for want of an MS after it.
     FlushStartSection();
-    OutputController->Close();
+    CloseOutputAtEnd();
     fedRunActive_ = false;
     ReportCompletion();
     // The script holds this engine as its "core": kept after the run, it
     // would keep the engine alive for good. The model and the register
     // values stay.
     ReleaseScript();
+    // An error that the run went on after is reported at its end.
+    if (IsReported()) FireStoredError();
   });
+  // The caller learns that the run failed, though it ran to its end.
+  return hr == qvcom::S_OK ? GetResultCode() : hr;
 }
 
 HRESULT qvlEngineLink::AbortProcessing() {

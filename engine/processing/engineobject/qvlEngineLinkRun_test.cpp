@@ -1,6 +1,7 @@
 // Runs through the engine object: the three roads to the same NC file, the
 // events of success, errors and stops, the busy refusal, worker runs and
 // the fed interface's ends.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <thread>
@@ -206,8 +207,11 @@ TEST_F(EngineRunTest, StopsReachTheClientAsTheStopKindSays) {
     }
     WaitForRunEnd();
     EXPECT_EQ(events->Summary(true), c.events);
-    EXPECT_EQ(events->LastText(kEventOnCompleted), qvtext::Utf16ToUtf8(Path("part.tap")));
-    EXPECT_EQ(ReadFile(), "%");
+    EXPECT_EQ(events->LastText(kEventOnCompleted), qvtext::Utf16ToUtf8(Path("part.err")));
+    // Cut short: the file is marked, whatever kind of stop ended it.
+    EXPECT_FALSE(Exists("part.tap"));
+    EXPECT_EQ(ReadFile("part.err"), "[ This file has been processed with errors!!! ]\r\n%");
+    std::filesystem::remove(folder.Path() / "part.err");
     qvcom::DisconnectSink(Link(), kEngineEventsIid, cookie);
   }
 }
@@ -241,6 +245,29 @@ TEST_F(EngineRunTest, TheLastReferenceMayGoOnTheWorker) {
   for (int i = 0; i < 500 && ReadFile() != kExpected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ReadFile(), kExpected);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// A script whose global code fails: the run goes on, and every road reports
+// the error once at its end and marks the whole file as failed. (The fed
+// road stopped at its first command and fired nothing.)
+TEST_F(EngineRunTest, AnErrorTheRunWentOnAfterIsReportedAtTheEndOfEveryRoad) {
+  const std::string marked = "[ This file has been processed with errors!!! ]\r\n" + kExpected;
+  // "Script error": 0x3000 | 111, filed with the error flag outside blocks.
+  const std::string scriptError = "OnError(" + std::to_string(-(0x3000 | 111)) + ")";
+  for (int road = 0; road < 3; ++road) {
+    SCOPED_TRACE(road);
+    events->ClearEvents();
+    std::filesystem::remove(folder.Path() / "part.err");
+    AddBlocks();
+    engine->ScriptLanguage = u"JScript";
+    engine->ScriptText = u"var ready = true;\nundefinedFunction();\n";
+    const qvcom::HRESULT hr = road == 0 ? RunDocument(kProgram) : road == 1 ? RunStream(kProgram) : RunFed(kProgram);
+    EXPECT_TRUE(qvcom::Failed(hr));
+    const Strings summary = events->Summary();
+    EXPECT_EQ(std::count(summary.begin(), summary.end(), scriptError), 1) << ::testing::PrintToString(summary);
+    EXPECT_FALSE(Exists("part.tap"));
+    EXPECT_EQ(ReadFile("part.err"), marked);
+  }
 }
 
 TEST_F(EngineRunTest, AnAbortedFedRunLeavesAMarkedFile) {

@@ -91,13 +91,15 @@ TEST_F(EngineScriptRunTest, AnErrorInAnAdvancedFunctionFailsTheRunWithItsPlace) 
   EXPECT_EQ(completed.substr(completed.size() - 7), "," + std::to_string(code) + ")") << completed;
 }
 
+// The whole program is written, and marked: the run had an error.
 TEST_F(EngineScriptRunTest, ASyntaxErrorIsReportedAndTheRunGoesOn) {
   Load(u"var a = 1;\nfunction Move( {\n}");
   RunDocument(kProgram);
   EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\r\nScript source: function Move( {"),
             std::string::npos)
       << ErrorText();
-  EXPECT_EQ(ReadFile().substr(0, 8), kPlainRun.substr(0, 8));
+  EXPECT_FALSE(Exists("part.tap"));
+  EXPECT_EQ(ReadFile("part.err"), "[ This file has been processed with errors!!! ]\r\n" + kPlainRun);
 }
 
 TEST_F(EngineScriptRunTest, LanguagesWithoutAnEngineRunOnlyABlankScript) {

@@ -104,6 +104,10 @@ class corProcessorBase : public corInfoOutput {
   void FireProgress();
   // Error 75 after a stop (not raised), then the completion event.
   void ReportCompletion();
+  // Closes the output at the end of a run: marked as failed when the run
+  // stopped early or an error is stored, so that no file of a failed run
+  // looks complete.
+  void CloseOutputAtEnd();
 
   int ProcessingMode() const { return SharedData.ProcessingMode; }
   corAutoCoordCtrl& AutoCoordCtrl() { return *autoCoordCtrl_; }

@@ -50,7 +50,7 @@ int corProcessorDOM::Run(const qvcom::Variant& model) {
     FireProgress();
     ++CommandsRead;
   }
-  output.Close();
+  CloseOutputAtEnd();
   ReportCompletion();
   return 0;
 }

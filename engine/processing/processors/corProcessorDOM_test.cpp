@@ -171,10 +171,13 @@ TEST(Stop, AStopBeforeTheFirstCommand) {
   ProcessorHarness normal;
   normal.Block(u"PS", {u"%"});
   normal.engine.StopEvent.Set();
-  ExpectRaised(normal.engine, 55, [&] { normal.Run(ProcessorHarness::Program(u"<PS/><PE/>")); });
+  // Stopped before anything was written: no file, and the stop is the report.
+  normal.Run(ProcessorHarness::Program(u"<PS/><PE/>"));
   EXPECT_EQ(normal.engine.Stopped, 1);
-  normal.engine.OutputController->CloseWithErrors();
+  ASSERT_EQ(normal.engine.errors.size(), 1u);
+  EXPECT_EQ(normal.engine.errors[0].number, corInfoOutput::kProcessingTerminated);
   EXPECT_TRUE(std::filesystem::is_empty(normal.folder.Path()));
+  normal.engine.ResetState();
 
   ProcessorHarness preview(ProcessorHarness::kPreview);
   preview.engine.StopEvent.Set();
@@ -205,7 +208,9 @@ TEST(Stop, AStopDuringTheWalkEndsItAfterTheCommandInHand) {
   stopping.stop = &h.engine.StopEvent;
   stopping.AddItem(h.Text(u"\\r\\n(STOP)"));
   h.Run(ProcessorHarness::Program(u"<PS/><LM/><SP/><LM/><PE/>"));
-  EXPECT_EQ(h.ReadFile(), "%\r\nG1\r\n(STOP)");
+  // Cut short: marked, under the error name.
+  EXPECT_FALSE(std::filesystem::exists(h.Path("part.tap")));
+  EXPECT_EQ(h.ReadFile("part.err"), "[ This file has been processed with errors!!! ]\r\n%\r\nG1\r\n(STOP)");
   EXPECT_TRUE(log.empty());
   ASSERT_EQ(h.engine.completions.size(), 1u);
   EXPECT_EQ(h.engine.completions[0][0], 3u);

@@ -54,7 +54,7 @@ int corProcessorSAX::Run() {
   const bool stopped = Stopped != 0;
   if (stepFailed_ || (result.status == qvxml::SaxStatus::kFailed && !stopped)) throw 0;
   if (!stopped) FlushStartSection();
-  OutputController->Close();
+  CloseOutputAtEnd();
   ReportCompletion();
   return 0;
 }

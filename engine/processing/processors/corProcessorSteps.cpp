@@ -111,6 +111,13 @@ void corProcessorBase::FireProgress() {
   fire_on_progress(static_cast<std::uint32_t>(read), static_cast<std::uint32_t>(total));
 }
 
+void corProcessorBase::CloseOutputAtEnd() {
+  if (Stopped || IsReported())
+    OutputController->CloseWithErrors();
+  else
+    OutputController->Close();
+}
+
 void corProcessorBase::ReportCompletion() {
   if (Stopped) Error(0, kProcessingTerminated, u"Processing has terminated");
   fire_on_completed(static_cast<std::uint32_t>(CommandsRead.load()), static_cast<std::uint32_t>(CommandsTotal.load()),
