@@ -55,7 +55,7 @@ void qvlEngineLink::fire_on_completed(std::uint32_t step, std::uint32_t total, s
 
 qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void()>& body) {
   refusedAsBusy_ = false;
-  const bool forScript = boundary == Boundary::kScript || boundary == Boundary::kScriptFiring;
+  const bool forScript = boundary == Boundary::kScript;
   try {
     body();
     // A script's call that worked is no failure for the script, whatever an
@@ -75,7 +75,7 @@ qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void(
     thrown.iid = GetErrorIID();
     thrown.description = LastMsgText().ToBstr();
     thrown.helpContext = static_cast<std::uint32_t>(GetStoredCode());
-    if (outsideBlocks || boundary == Boundary::kScriptFiring) FireStoredError();
+    if (outsideBlocks) FireStoredError();
     if (outsideBlocks) CleanupAfterRun();
     // The script's exception carries the stored text, whatever the events did.
     qvcom::SetErrorInfo(std::move(thrown));

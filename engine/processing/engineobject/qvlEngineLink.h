@@ -140,7 +140,6 @@ class qvlEngineLink final
     kReporting,      // report, fire
     kPlain,          // nothing: E_FAIL
     kScript,         // report, state 1; outside blocks fire and clean up: E_FAIL
-    kScriptFiring,   // the same, firing inside blocks too
     kModel,          // report: E_FAIL
   };
   // Runs `body`; on a raised error applies `boundary` and answers the

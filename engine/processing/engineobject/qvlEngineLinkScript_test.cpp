@@ -83,10 +83,16 @@ TEST_F(EngineScriptTest, AFailedMethodInsideABlockKeepsItsErrorAndFiresNothing) 
   EXPECT_EQ(engine_->GetStoredCode(), -49);
 }
 
-TEST_F(EngineScriptTest, AdvancedResponseFiresItsErrorEvenInsideABlock) {
+// Its failure inside a block is the block's to report, once, with the
+// script's place: fired at once as well, it reached the user twice.
+TEST_F(EngineScriptTest, AdvancedResponseInsideABlockKeepsItsErrorAndFiresNothing) {
   ASSERT_EQ(Script(u"function Nested() { return AdvancedResponse('Q9'); }"), 0);
   EXPECT_TRUE(qvcom::Failed(Advanced(u"Nested").code));
-  EXPECT_EQ(events_->Summary(), (std::vector<std::string>{"OnError(91)", "OnCompleted(0,0,91)"}));
+  EXPECT_TRUE(events_->Summary().empty());
+  EXPECT_EQ(engine_->GetStoredCode(), 91);
+  EXPECT_EQ(Stored(), u"Error!\nFunction 'AdvancedResponse()' refers to command '%br(Q9)%' which does not exist.\n"
+                      u"Commands: %br(LM)%\nScript location: line 1, col 1.\r\nScript source: "
+                      u"function Nested() { return AdvancedResponse('Q9'); }");
 }
 
 TEST_F(EngineScriptTest, BlockTextsComeFromTheBlocksItemsOrTheirAdvancedFunction) {

@@ -69,8 +69,11 @@ HRESULT qvlEngineLink::StandardResponse(const Bstr& command, Bstr* text) {
   });
 }
 
+// Inside a block its failure is the block's, as StandardResponse's is: fired
+// here as well, it reached the user twice (the second time as a script error
+// about the first).
 HRESULT qvlEngineLink::AdvancedResponse(const Bstr& command, Bstr* text) {
-  return Guard(Boundary::kScriptFiring, [&] {
+  return Guard(Boundary::kScript, [&] {
     const utlBstring response = services_.BlockResponse(command, engineState_, true);
     if (text) *text = response.ToBstr();
   });
