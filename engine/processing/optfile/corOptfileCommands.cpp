@@ -1,7 +1,10 @@
 // One command of the commands section: the settings and items of its block;
 // structures are expanded in place, referenced commands read first.
+#include <algorithm>
+
 #include "engine/processing/blocks/corBlockItemNestedCmd.h"
 #include "engine/processing/blocks/corBlockMap.h"
+#include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 
 namespace {
@@ -42,6 +45,9 @@ void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring&
   // referring command is expanding.
   std::set<utlBstring> referrerStructures;
   referrerStructures.swap(ExpandingStructures);
+  utlBstring referrer = id;
+  referrer.swap(ReadingCommand);
+  EnterNesting();
 
   block->Disallowed = state == u"disallowed" ? 1 : 0;
   block->SetDisallowedMessage(disallowedMessage);
@@ -50,7 +56,19 @@ void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring&
   if (!definition) FailUnreported();
   ReadDefinition(definition, *block);
 
+  LeaveNesting();
+  ReadingCommand.swap(referrer);
   ExpandingStructures.swap(referrerStructures);
+}
+
+void corOptfileReader::EnterNesting() {
+  if (++ReadingDepth > corOptfileMessage::kMaxNesting) FailNestedTooDeep();
+}
+
+void corOptfileReader::FailNestedTooDeep() {
+  const utlBstring limit = utlBstring::FromInt(corOptfileMessage::kMaxNesting);
+  Fail(corOptfileMessage::kNestedTooDeep, corOptfileMessage::kNestedTooDeepText, ReadingCommand.c_str(),
+       limit.c_str());
 }
 
 void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBase& block) {
@@ -71,7 +89,9 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
         // The structure's items go into this block, in the item's place.
         const utlBstring id = Attribute(item, u"id");
         if (!ExpandingStructures.insert(id).second) Fail(37, u"Cyclic nested structure");
+        EnterNesting();
         if (const qvxml::Node structure = StructureDefinition(item, id)) ReadDefinition(structure, block);
+        LeaveNesting();
         ExpandingStructures.erase(id);
       }
     }
@@ -86,6 +106,14 @@ void corOptfileReader::ReadCommandItem(const qvxml::Node& item, corBlockBase& bl
     if (const qvxml::Node command = FirstWithId(item.SelectNodes(u"//qvl:commands/*"), code))
       ReadCommand(command, code);
   }
+  corBlockBase* nested = Target.Blocks->Find(code).get();
+  // Each block's output runs through those it nests: the chain's length is
+  // the depth of the run's recursion. A block still being read is one of a
+  // cycle, which the run itself refuses.
+  const auto nestedLevels = BlockNesting.find(nested);
+  int& levels = BlockNesting.try_emplace(&block, 1).first->second;
+  levels = std::max(levels, (nestedLevels == BlockNesting.end() ? 1 : nestedLevels->second) + 1);
+  if (levels > corOptfileMessage::kMaxNesting) FailNestedTooDeep();
   block.AddItem(utlSmartPtr<corBlockItemBase>(
-      new corBlockItemNestedCmd(Target.Output, Target.Shared, Target.Blocks->Find(code).get(), allowAdvanced ? 1 : 0)));
+      new corBlockItemNestedCmd(Target.Output, Target.Shared, nested, allowAdvanced ? 1 : 0)));
 }

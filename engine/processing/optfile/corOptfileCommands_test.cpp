@@ -329,6 +329,58 @@ TEST_F(Commands, AReferencedCommandKeepsTheReferrersStructuresExpanding) {
   EXPECT_EQ(Items(u"T1"), (Words{"text:t1"}));
 }
 
+// Chains of nested commands and structures: as deep as the limit they are
+// read; one level deeper is an option-file error naming the command, never
+// a stack that runs out (in reading, or later in running the blocks).
+TEST_F(Commands, NestingDeeperThanTheLimitIsRefused) {
+  constexpr int kLimit = corOptfileMessage::kMaxNesting;
+  // C<i> nests C<i+1>; listed first to last, each is read for its referrer.
+  auto readFirstToLast = [](int depth) {
+    std::string commands;
+    for (int i = 1; i < depth; ++i)
+      commands += Command("C" + std::to_string(i), "<qvl:cmd-item-cmd id=\"C" + std::to_string(i + 1) + "\"/>");
+    return CommandsFile(commands + Command("C" + std::to_string(depth), Text("end")));
+  };
+  // The same chain listed last to first: each read alone, the run's nesting
+  // as deep as before.
+  auto readLastToFirst = [](int depth) {
+    std::string commands = Command("C" + std::to_string(depth), Text("end"));
+    for (int i = depth - 1; i >= 1; --i)
+      commands += Command("C" + std::to_string(i), "<qvl:cmd-item-cmd id=\"C" + std::to_string(i + 1) + "\"/>");
+    return CommandsFile(commands);
+  };
+  // S<i> holds S<i+1>, all expanded into one command's block.
+  auto structures = [](int depth) {
+    std::string more;
+    for (int i = 1; i < depth; ++i)
+      more += Structure("S" + std::to_string(i), "<qvl:cmd-item-struct id=\"S" + std::to_string(i + 1) + "\"/>");
+    more += Structure("S" + std::to_string(depth), Text("end"));
+    return CommandsFile(Command("PS", "<qvl:cmd-item-struct id=\"S1\"/>"), more);
+  };
+  const struct {
+    const char* name;
+    std::string (*file)(int);
+    // The levels that a chain of `kLimit` elements takes up.
+    int extraLevels;
+    const char16_t* refused;  // the command named when one level more is refused
+  } cases[] = {
+      {"CommandsReadFirstToLast", +readFirstToLast, 0, u"C1001"},
+      {"CommandsReadLastToFirst", +readLastToFirst, 0, u"C1"},
+      // The command PS is a level of its own.
+      {"Structures", +structures, 1, u"PS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    e.Reset();
+    EXPECT_TRUE(e.Read(c.file(kLimit - c.extraLevels))) << e.LastError();
+    e.Reset();
+    const auto report = e.ReadFailing(c.file(kLimit - c.extraLevels + 1), corOptfileMessage::kNestedTooDeep);
+    EXPECT_EQ(report.flagOrKind, 1);
+    EXPECT_EQ(report.format, corOptfileMessage::kNestedTooDeepText);
+    EXPECT_EQ(report.args, (std::vector<std::u16string>{c.refused, u"1000"}));
+  }
+}
+
 TEST_F(Commands, MalformedCommandsEndWithoutAReport) {
   for (const std::string& commands :
        {Command("PS", "<qvl:cmd-item-text dependency=\"1\"/>"), std::string("<qvl:command id=\"PS\"/>\n"),

@@ -28,4 +28,11 @@ inline constexpr char16_t kAxisOnWrongRegisterText[] = u"Parameter %pr(%1)% cann
 inline constexpr int kUnknownTable = 124;
 inline constexpr char16_t kUnknownTableText[] = u"Table %1 is not defined";
 
+// "Command %br(%1)% nests commands or structures more than %2 levels deep":
+// a chain of nested commands or structures deeper than kMaxNesting, which
+// reading or running it could not follow without running out of stack.
+inline constexpr int kNestedTooDeep = 125;
+inline constexpr char16_t kNestedTooDeepText[] = u"Command %br(%1)% nests commands or structures more than %2 levels deep";
+inline constexpr int kMaxNesting = 1000;
+
 }  // namespace corOptfileMessage

@@ -12,6 +12,7 @@
 // malformed documents end the read without a report of their own: the
 // engine's boundary then files "Unexpected error".
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -131,6 +132,11 @@ class corOptfileReader {
   void ReadCommandItem(const qvxml::Node& item, corBlockBase& block);
   void ReadTableItem(const qvxml::Node& item, corBlockBase& block);
   void ReadItemLinks(const qvxml::Node& itemLinks, corBlockItemLinksCollection& links);
+  // One level deeper in reading (Leave: back up); too deep ends the read.
+  void EnterNesting();
+  void LeaveNesting() { --ReadingDepth; }
+  // Error kNestedTooDeep for the command being read.
+  [[noreturn]] void FailNestedTooDeep();
 
   corOptfileTarget Target;
 
@@ -138,5 +144,14 @@ class corOptfileReader {
   std::set<utlBstring> ExpandingStructures;
   // Ids of the commands read so far in this read.
   std::set<utlBstring> ReadCommandIds;
+  // How deep the reading of commands and structures has gone: each command
+  // read for a nested item and each structure expanded is a level.
+  int ReadingDepth = 0;
+  // The command whose block is being read (for the nesting message).
+  utlBstring ReadingCommand;
+  // How many blocks deep each block's output runs, itself and the blocks it
+  // nests through nested-command items; a block that nests none (1) has no
+  // entry.
+  std::map<const corBlockBase*, int> BlockNesting;
   XmlAccess AccessLevel = kNone;
 };

@@ -32,6 +32,8 @@ void corOptfileReader::ReadTables(const qvxml::Document& document) {
 
 void corOptfileReader::ReadCommands(const qvxml::Document& document) {
   ReadCommandIds.clear();
+  BlockNesting.clear();
+  ReadingDepth = 0;
   const qvxml::NodeList commands = document.SelectNodes(
       u"/qvl:option-file/qvl:commands/qvl:command | /qvl:option-file/qvl:commands/qvl:user-command");
   for (const qvxml::Node& command : commands) {
