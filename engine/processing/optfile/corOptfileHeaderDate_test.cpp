@@ -32,7 +32,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeaderDates,
                                          DateCase{"LeadingDigitsOnly", u"315626abc999", u"Sun Jan  4 15:40:26 1970"},
                                          DateCase{"Before1970", u"-1000", u""},
                                          DateCase{"NotANumber", u"yesterday", u"Thu Jan  1 00:00:00 1970"},
-                                         DateCase{"YearPastFourDigits", u"999999999999999999", u""}),
+                                         DateCase{"LastShowableSecond", u"253402300799000",
+                                                  u"Fri Dec 31 23:59:59 9999"},
+                                         DateCase{"YearPastFourDigits", u"253402300800000",
+                                                  u"Fri Dec 31 23:59:59 9999"},
+                                         DateCase{"FarBeyond", u"999999999999999999", u"Fri Dec 31 23:59:59 9999"},
+                                         DateCase{"BeyondSixtyFourBits", u"99999999999999999999999",
+                                                  u"Fri Dec 31 23:59:59 9999"}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(HeaderDatesInAnotherLocale, StayEnglish) {
