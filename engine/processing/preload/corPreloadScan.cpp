@@ -10,13 +10,17 @@ bool IsTool(std::u16string_view code) { return code == u"LF" || code == u"LT" ||
 bool EndsToolpath(std::u16string_view code) { return code == u"TP" || code == u"PE"; }
 
 // The parameters of a command element: its element children with their
-// typed values. White space and comments between them are layout only.
+// typed values. White space and comments between them are layout only. A
+// text that does not fit its type (a CUTLEN without its number gives an
+// empty real) is kept as the text, as the streaming road gives every value:
+// the registers read it as they read it there, so both roads take the same
+// input alike.
 corPreloadInfo ReadParameters(const qvxml::Node& command) {
   corPreloadInfo record;
   for (qvxml::Node child = command.FirstChild(); child; child = child.NextSibling()) {
     if (child.Type() != qvxml::NodeType::kElement) continue;
     qvcom::Variant value;
-    if (qvcom::Failed(child.TypedValue(&value))) throw 0;
+    if (qvcom::Failed(child.TypedValue(&value))) value = qvcom::Variant(child.Text());
     record.AddValue(utlBstring(child.BaseName()), value);
   }
   return record;

@@ -129,10 +129,14 @@ TEST_F(PreloadScanTest, ASecondScanStartsAfresh) {
   EXPECT_EQ(shared.ToolList.get(), &tools);
 }
 
-TEST_F(PreloadScanTest, AValueThatDoesNotFitItsTypeRaises) {
-  EXPECT_THROW(Scan(Model(u"<TP><TN dt:dt=\"i4\">seven</TN></TP>")), int);
-  // Other commands' parameters are not read.
-  EXPECT_NO_THROW(Scan(Model(u"<LM><X dt:dt=\"r8\">x</X></LM>")));
+// As the streaming road gives it: the text, which the registers read as a
+// number from its leading digits.
+TEST_F(PreloadScanTest, AValueThatDoesNotFitItsTypeIsKeptAsItsText) {
+  Scan(Model(u"<TP><TN dt:dt=\"i4\">seven</TN><CL dt:dt=\"r8\"></CL><RS dt:dt=\"r8\">25</RS></TP>"));
+  ASSERT_EQ(toolpaths.Count(), 1);
+  EXPECT_EQ(toolpaths.At(0).GetValue(u"TN"), Variant(u"seven"));
+  EXPECT_EQ(toolpaths.At(0).GetValue(u"CL"), Variant(u""));
+  EXPECT_EQ(toolpaths.At(0).GetValue(u"RS"), Variant(25.0));
 }
 
 TEST_F(PreloadScanTest, CommandsFedOneByOne) {
