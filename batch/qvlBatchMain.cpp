@@ -13,6 +13,7 @@
 #include "batch/qvlInterrupt.h"
 #include "batch/qvlProductVersion.h"
 #include "batch/qvlServer.h"
+#include "compat/object/worker.h"
 
 namespace {
 
@@ -26,18 +27,13 @@ int Register(const std::string& sysFolder, bool doRegister) {
   return qvcom::Failed(hr) ? kExitFailed : kExitSucceeded;
 }
 
-}  // namespace
+// Every component's worker thread ends before the libraries' static objects
+// do: a run started asynchronously may still be releasing its components
+// when the server's last request has been answered. A worker that does not
+// end within this time is stuck, and waiting longer would only hang the exit.
+constexpr long kWorkerEndWaitMs = 60000;
 
-int main(int argc, char** argv) {
-  const qvlCommandLine commandLine = qvlCommandLine::Parse(argc, argv);
-  const std::string sysFolder = SysFolderOf(ProgramPath());
-  // Every thread started from here on inherits the blocked interrupt signals.
-  // A server has no run of its own to stop: a signal simply ends it.
-  const bool server = commandLine.action == qvlCommandLine::Action::kServer;
-  if (!server) qvlInterrupt::Install();
-  // Before anything can print: the server's standard output is its protocol.
-  const int protocolFd = server ? DivertStandardOutput() : -1;
-
+int Run(const qvlCommandLine& commandLine, const std::string& sysFolder, int protocolFd) {
   switch (commandLine.action) {
     case qvlCommandLine::Action::kRegisterServer:
       return Register(sysFolder, true);
@@ -62,4 +58,21 @@ int main(int argc, char** argv) {
     default:
       return kExitFailed;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const qvlCommandLine commandLine = qvlCommandLine::Parse(argc, argv);
+  const std::string sysFolder = SysFolderOf(ProgramPath());
+  // Every thread started from here on inherits the blocked interrupt signals.
+  // A server has no run of its own to stop: a signal simply ends it.
+  const bool server = commandLine.action == qvlCommandLine::Action::kServer;
+  if (!server) qvlInterrupt::Install();
+  // Before anything can print: the server's standard output is its protocol.
+  const int protocolFd = server ? DivertStandardOutput() : -1;
+
+  const int exitCode = Run(commandLine, sysFolder, protocolFd);
+  qvcom::WaitForWorkerThreads(kWorkerEndWaitMs);
+  return exitCode;
 }

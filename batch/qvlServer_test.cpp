@@ -186,9 +186,9 @@ TEST_F(ServerModeTest, EveryRunEndsWithOneCompletionCarryingItsError) {
       {"EngineError", Folder() / "failing.qvopt", "part.cut", "1"},
       {"TranslatorError", kOptionFile, "truncated.cut", "0"},
   };
-  // Asynchronous runs are checked in-process: a server that ends right after
-  // one can still meet the components' worker threads at its exit.
-  for (const char* async : {"0"}) {
+  // An asynchronous run's server ends right after the run's completion: its
+  // components' worker threads must be done before the program's exit.
+  for (const char* async : {"0", "1"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " async " + async);
       ServerSession server(Folder());

@@ -43,4 +43,12 @@ class WorkerThread {
   std::thread thread_;
 };
 
+// Waits up to `timeoutMs` (negative: forever) until every worker thread of
+// the process has ended, including what its job released on its way out
+// (a job that drops the last reference to its owner destroys the owner, and
+// with it the components the owner holds, on the worker thread). A program
+// calls it before it returns from main: once the libraries' static objects
+// are destroyed, no thread may still run their code. True when none is left.
+bool WaitForWorkerThreads(long timeoutMs);
+
 }  // namespace qvcom
