@@ -2,6 +2,7 @@
 // chosen writer, the worker thread, and what a stop leaves behind.
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <limits>
 
 #include "compat/xml/document_object.h"
@@ -15,6 +16,7 @@ constexpr int kInternalError = 1;
 constexpr int kProcessingStarted = 1;
 constexpr int kUnknownFormat = 416;
 constexpr int kEmptyFile = 417;
+constexpr int kCannotOpenInput = 430;
 
 std::uint32_t ClampToUnsigned(std::int64_t value) {
   if (value < 0) return 0;
@@ -48,17 +50,28 @@ void trdCLDataTranslator::ResetReaders() {
 
 void trdCLDataTranslator::MapInputFile(const qvcom::Bstr& file) {
   // The name as given, as a UTF-8 path.
-  switch (input_.Open(file.ToUtf8())) {
+  const std::string path = file.ToUtf8();
+  int cannotOpen = 0;
+  switch (input_.Open(path)) {
     case qvfile::MappedFile::Status::kMapped:
       return;
     case qvfile::MappedFile::Status::kCannotOpen:
-      errno = input_.SystemError();
-      output_.ReportSystemError();
-      throw 0;
-    default:
-      output_.Error(1, kEmptyFile, u"File is empty");
-      throw 0;
+      cannotOpen = input_.SystemError();
+      break;
+    default: {
+      // A folder opens but has no bytes: it is no input, not an empty one.
+      std::error_code ec;
+      if (std::filesystem::is_directory(path, ec)) cannotOpen = EISDIR;
+      break;
+    }
   }
+  // The user sees which file, and why.
+  if (cannotOpen != 0)
+    output_.Error(1, kCannotOpenInput, u"Cannot open the input file %1: %2", file.c_str(),
+                  utlInfoOutput::SystemErrorText(cannotOpen).c_str());
+  else
+    output_.Error(1, kEmptyFile, u"File is empty");
+  throw 0;
 }
 
 void trdCLDataTranslator::ReadMappedFile(bool resetStopRequest) {

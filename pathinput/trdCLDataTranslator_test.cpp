@@ -125,32 +125,48 @@ TEST_F(TranslatorTest, AReadingErrorStillHandsOutWhatWasRead) {
 }
 
 struct FailingFile {
+  enum Kind { kMissing, kFolder, kFile };
   const char* what;
-  std::string bytes;  // none: the file does not exist
-  bool exists;
+  Kind kind;
+  std::string bytes;
   Lines events;
-  const char* message;
+  const char* message;  // after the path, when it starts with ':'
+  qvcom::HRESULT result;
 };
 
+// The user learns which file failed and why: a folder or a missing file is
+// no empty file.
 TEST_F(TranslatorTest, FilesThatCannotBeReadFailWithTheirMessage) {
   const FailingFile cases[] = {
-      {"missing", "", false,
-       {"OnError -2049 Assertion! | Internal error: No such file or directory", "OnCompleted 0 1 -2049"},
-       "Assertion!\nInternal error: No such file or directory"},
-      {"empty", "", true, {"OnError -2465 Assertion! | File is empty", "OnCompleted 0 1 -2465"},
-       "Assertion!\nFile is empty"},
-      {"blank first", " I 2", true,
+      {"missing", FailingFile::kMissing, "",
+       {"OnError -2478 Assertion! | Cannot open the input file %: No such file or directory", "OnCompleted 0 1 -2478"},
+       "Assertion!\nCannot open the input file %: No such file or directory", qvcom::MakeResult(0x800409AE)},
+      {"folder", FailingFile::kFolder, "",
+       {"OnError -2478 Assertion! | Cannot open the input file %: Is a directory", "OnCompleted 0 1 -2478"},
+       "Assertion!\nCannot open the input file %: Is a directory", qvcom::MakeResult(0x800409AE)},
+      {"empty", FailingFile::kFile, "", {"OnError -2465 Assertion! | File is empty", "OnCompleted 0 1 -2465"},
+       "Assertion!\nFile is empty", qvcom::MakeResult(0x800409A1)},
+      {"blank first", FailingFile::kFile, " I 2",
        {"OnError -6560 CLDATA reading error! | Unknown file format", "OnCompleted 0 1 -6560",
         "OnCompleted 0 0 0"},
-       "CLDATA reading error!\nUnknown file format"},
+       "CLDATA reading error!\nUnknown file format", E_FAIL},
   };
   for (const FailingFile& c : cases) {
     events_->lines.clear();
-    const Bstr file = c.exists ? File(c.what, c.bytes) : Bstr::FromUtf8((folder_.Path() / "missing.cut").string());
+    const std::filesystem::path path = folder_.Path() / (std::string(c.what) + ".cut");
+    if (c.kind == FailingFile::kFolder) std::filesystem::create_directory(path);
+    const Bstr file = c.kind == FailingFile::kFile ? File(c.what, c.bytes) : Bstr::FromUtf8(path.string());
+    // '%' in the expected texts stands for the file's path.
+    auto withPath = [&](std::string text) {
+      if (const std::size_t at = text.find('%'); at != std::string::npos) text.replace(at, 1, path.string());
+      return text;
+    };
+    Lines expected;
+    for (const std::string& line : c.events) expected.push_back(withPath(line));
     ComPtr<qvcom::IUnknown> object;
-    EXPECT_EQ(translator_->ReadCLDATA2XML(file, object.Put()), c.exists && c.bytes.empty() ? qvcom::MakeResult(0x800409A1) : c.exists ? E_FAIL : qvcom::MakeResult(0x80040801)) << c.what;
-    EXPECT_EQ(events_->lines, c.events) << c.what;
-    EXPECT_EQ(LastMessage(), c.message) << c.what;
+    EXPECT_EQ(translator_->ReadCLDATA2XML(file, object.Put()), c.result) << c.what;
+    EXPECT_EQ(events_->lines, expected) << c.what;
+    EXPECT_EQ(LastMessage(), withPath(c.message)) << c.what;
   }
 }
 

@@ -26,6 +26,9 @@ constexpr std::size_t kReservedCommandText = 256;
 
 // The factors are the exact doubles 25.4 and 0.03937; the second is not the
 // reciprocal of the first, and NC files compared from run to run rely on it.
+// "Cannot open the output file %1: %2": the file's name and the system's reason.
+constexpr int kCannotOpenOutput = 126;
+
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kInchesPerMillimetre = 0.03937;
 
@@ -183,7 +186,12 @@ void corStandartIOController::Open() {
     throw 0;
   }
   writeFailed_ = false;
-  if (!file_.Create(FilePath(fileName_))) RaiseFileError();
+  if (!file_.Create(FilePath(fileName_))) {
+    // Which file, and why: a missing folder is the user's to mend.
+    const utlBstring reason = utlInfoOutput::SystemErrorText(file_.Error());
+    info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", fileName_.c_str(), reason.c_str());
+    throw 0;
+  }
   if (ProcessingMode() == kDebug) text_ = kHtmlHead;
   startLength_ = text_.size();
 }

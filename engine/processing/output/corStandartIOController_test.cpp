@@ -76,11 +76,14 @@ TEST(OutputText, OpenNeedsAFileThatCanBeCreated) {
   EXPECT_EQ(unnamed.flagOrKind, 1);
   EXPECT_EQ(unnamed.format, u"Output file isn't set.");
 
+  // The user learns which file and why.
   h.SetFile("missing/part.tap");
-  const auto uncreatable = ExpectRaised(h.info, 1, [&] { h.output.Open(); });
+  const auto uncreatable = ExpectRaised(h.info, 126, [&] { h.output.Open(); });
   EXPECT_EQ(uncreatable.flagOrKind, 1);
-  ASSERT_EQ(uncreatable.args.size(), 1u);
-  EXPECT_EQ(uncreatable.args[0], utlInfoOutput::SystemErrorText(ENOENT));
+  EXPECT_EQ(uncreatable.format, u"Cannot open the output file %1: %2");
+  ASSERT_EQ(uncreatable.args.size(), 2u);
+  EXPECT_EQ(uncreatable.args[0], utlBstring::FromUtf8(h.Path("missing/part.tap").string()));
+  EXPECT_EQ(uncreatable.args[1], utlInfoOutput::SystemErrorText(ENOENT));
   // A later close has nothing to finish.
   h.output.CloseWithErrors();
   EXPECT_TRUE(std::filesystem::is_empty(h.folder.Path()));

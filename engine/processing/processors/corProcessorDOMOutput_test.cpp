@@ -77,9 +77,10 @@ TEST(WalkOutput, AnOutputThatCannotBeCreatedFailsTheRunBeforeTheFirstCommand) {
   ProcessorHarness h;
   AddBlocks(h);
   h.engine.OutputController->SetFileName(utlBstring::FromUtf8(h.Path("missing/part.tap").string()));
-  const auto error = ExpectRaised(h.engine, 1, [&] { h.Run(kProgram); });
+  const auto error = ExpectRaised(h.engine, 126, [&] { h.Run(kProgram); });
   EXPECT_EQ(error.flagOrKind, 1);
-  EXPECT_EQ(error.args.at(0), utlInfoOutput::SystemErrorText(ENOENT));
+  EXPECT_EQ(error.args.at(0), utlBstring::FromUtf8(h.Path("missing/part.tap").string()));
+  EXPECT_EQ(error.args.at(1), utlInfoOutput::SystemErrorText(ENOENT));
   EXPECT_EQ(h.engine.CommandsRead, 0);
   h.engine.OutputController->CloseWithErrors();
   EXPECT_TRUE(std::filesystem::is_empty(h.folder.Path()));
