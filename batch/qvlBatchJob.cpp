@@ -1,10 +1,13 @@
 #include "batch/qvlBatchJob.h"
 
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "batch/qvlBatchPaths.h"
 #include "batch/qvlConsole.h"
 #include "batch/qvlConsoleTexts.h"
+#include "batch/qvlFileIdentity.h"
 #include "batch/qvlInputFolder.h"
 #include "batch/qvlInterrupt.h"
 #include "batch/qvlProductVersion.h"
@@ -20,6 +23,21 @@ std::u16string FullPath(const std::u16string& path) {
   return ec ? path : qvtext::Utf8ToUtf16(full.lexically_normal().string());
 }
 
+// Where the NC file of a stopped run is: the engine marks it and gives it
+// the error name, or leaves it marked under its own name when it cannot
+// rename it. A marked file that was there before the run is not this run's.
+void ReportInterruptedRun(const std::u16string& output, const std::optional<qvlFileIdentity>& earlierMarked) {
+  const std::u16string marked = MarkedOutputPath(output);
+  const std::optional<qvlFileIdentity> now = FileIdentityOf(marked);
+  if (now && now != earlierMarked) {
+    PrintConsole(kInterruptedFormat, marked);
+  } else if (!output.empty() && FileIdentityOf(output) && IsMarkedAsFailed(output)) {
+    PrintConsole(kInterruptedFormat, output);
+  } else {
+    PrintConsole(kInterruptedNoFile);
+  }
+}
+
 }  // namespace
 
 qvcom::HRESULT ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std::u16string& optionFile,
@@ -32,13 +50,21 @@ qvcom::HRESULT ProcessOneFile(const std::u16string& deltaWorkplaneFile, const st
   processor.SetOutputFilePath(output);
   qvcom::HRESULT hr = qvcom::S_OK;
   if (!deltaWorkplaneFile.empty()) hr = processor.SetDeltaWorkplaneFile(deltaWorkplaneFile);
-  if (qvcom::Succeeded(hr)) {
+  std::optional<qvlFileIdentity> earlierMarked;
+  if (qvcom::Failed(hr)) {
+    processor.RemoveOutputWithoutRun();
+  } else {
+    const std::u16string& given = processor.OutputPath();
+    earlierMarked = FileIdentityOf(MarkedOutputPath(given.empty() ? DefaultOutputPath(processor.SourceFilePath()) : given));
     qvlInterrupt::SetActive(&processor);
     hr = processor.Process(requestedAccess);
     qvlInterrupt::SetActive(nullptr);
   }
   // A run stopped by an interrupt is not a success, whatever it returned.
-  if (qvlInterrupt::Requested()) hr = qvcom::E_ABORT;
+  if (qvlInterrupt::Requested()) {
+    ReportInterruptedRun(processor.OutputPath(), earlierMarked);
+    return qvcom::E_ABORT;
+  }
   if (qvcom::Succeeded(hr)) PrintConsole(kFileSucceeded);
   return hr;
 }
@@ -50,19 +76,32 @@ int ProcessDirectory(const qvlCommandLine& commandLine, const std::string& progr
   std::u16string outputFolder = commandLine.output.empty() ? inputFolder : FullPath(commandLine.output);
 
   const std::optional<std::vector<std::u16string>> names = ListInputFiles(inputFolder);
-  if (!names || names->empty()) {
+  if (!names) {
+    // A folder that cannot be listed is a failed start.
     PrintConsole(kNoInputFiles);
-    return 0;
+    return kNoInputFolder;
   }
   std::error_code ec;
   std::filesystem::create_directory(qvtext::Utf16ToUtf8(outputFolder), ec);
+  if (names->empty()) {
+    PrintConsole(kNoInputFiles);
+    return 0;
+  }
 
   int failed = 0;
+  // Each output file with the input that was run to it: p.cut and p.xml
+  // both give p.tap, and the second must not replace the first's.
+  std::map<std::u16string, std::u16string> inputOfOutput;
   for (const std::u16string& name : *names) {
     if (qvlInterrupt::Requested()) break;
-    const qvcom::HRESULT hr =
-        ProcessOneFile(deltaWorkplaneFile, optionFile, FileInFolder(inputFolder, name),
-                       OutputFileInFolder(outputFolder, name), commandLine.requestedAccess, programPath);
+    const std::u16string input = FileInFolder(inputFolder, name);
+    const std::u16string output = OutputFileInFolder(outputFolder, name);
+    const auto [earlier, isFirst] = inputOfOutput.emplace(output, input);
+    qvcom::HRESULT hr = qvcom::E_FAIL;
+    if (isFirst)
+      hr = ProcessOneFile(deltaWorkplaneFile, optionFile, input, output, commandLine.requestedAccess, programPath);
+    else
+      PrintConsole(kSameOutputFormat, input, earlier->second);
     if (qvcom::Failed(hr)) ++failed;
     qvlConsole::Process().Write("\n");
   }
@@ -74,7 +113,7 @@ int RunConsoleJob(const qvlCommandLine& commandLine, const std::string& programP
   PrintConsole(kOptionFileFormat, commandLine.optionFile);
   bool failed = false;
   if (commandLine.directoryMode) {
-    failed = ProcessDirectory(commandLine, programPath) > 0;
+    failed = ProcessDirectory(commandLine, programPath) != 0;
   } else {
     failed = qvcom::Failed(ProcessOneFile(commandLine.deltaWorkplaneFile, commandLine.optionFile,
                                           commandLine.input, commandLine.output, commandLine.requestedAccess,

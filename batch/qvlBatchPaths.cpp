@@ -44,3 +44,14 @@ std::u16string DefaultOutputPath(std::u16string_view source) {
   output += u".tap";
   return output;
 }
+
+std::u16string MarkedOutputPath(std::u16string_view output) {
+  if (output.empty()) return {};
+  // The engine's rule: the last dot after the last separator, a leading one too.
+  const std::size_t separator = output.find_last_of(kSeparators);
+  const std::size_t dot = output.rfind(u'.');
+  const bool hasDot = dot != std::u16string_view::npos && (separator == std::u16string_view::npos || dot > separator);
+  std::u16string marked(output.substr(0, hasDot ? dot : output.size()));
+  marked += u".err";
+  return marked;
+}

@@ -15,3 +15,7 @@ std::u16string FileExtensionLower(std::u16string_view path);
 // The NC file beside a source: its extension replaced by "tap", or ".tap"
 // appended when it has none. An empty source gives "tap".
 std::u16string DefaultOutputPath(std::u16string_view source);
+
+// The name the engine gives an NC file it marks as failed: the extension
+// replaced by "err", or ".err" appended when the name has none.
+std::u16string MarkedOutputPath(std::u16string_view output);

@@ -121,10 +121,17 @@ TEST_F(BatchProgramTest, DirectoryModeRunsTheInputFilesByExactExtension) {
   EXPECT_TRUE(fs::exists(Folder() / "out/x.y.tap"));
   EXPECT_FALSE(fs::exists(Folder() / "out/p2.tap"));
 
+  // A folder without input is no failure, and its output folder is made as
+  // for any other; one that cannot be listed is a failed start.
   fs::create_directory(Folder() / "empty");
-  const Outcome empty = RunBatch(Folder(), {"-d", kOptionFile.string(), "empty"});
+  const Outcome empty = RunBatch(Folder(), {"-d", kOptionFile.string(), "empty", "made"});
   EXPECT_EQ(empty.exitCode, 0);
-  EXPECT_TRUE(Contains(empty.console, "Directory doesn't contain input files"));
+  EXPECT_TRUE(Contains(empty.console, "Directory doesn't contain input files\n"));
+  EXPECT_TRUE(fs::is_directory(Folder() / "made"));
+  const Outcome absent = RunBatch(Folder(), {"-d", kOptionFile.string(), "absent", "notmade"});
+  EXPECT_EQ(absent.exitCode, 1);
+  EXPECT_TRUE(absent.console.ends_with("Directory doesn't contain input files\n")) << absent.console;
+  EXPECT_FALSE(fs::exists(Folder() / "notmade"));
 }
 
 // Where the roads are equal: the same program, whether ASCII or binary, and
@@ -148,6 +155,128 @@ TEST_F(BatchProgramTest, EveryRoadGivesTheSameNcFile) {
   EXPECT_FALSE(first.empty());
 }
 
+// A run whose output is one of its own inputs is refused before anything is
+// opened, however the two paths reach the file; the file stays whole.
+TEST_F(BatchProgramTest, AnOutputThatIsAnInputIsRefusedWhateverPathLeadsThere) {
+  const std::string part = ReadFile(kExamples / "part.cut");
+  const std::string option = ReadFile(kOptionFile);
+  const std::string delta = "T 10 0 0\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;  // before the road switch
+    const char* input;                   // the file that must stay whole
+    const char* refusal;
+  } cases[] = {
+      {"SameName", {"machine.qvopt", "part.cut", "part.cut"}, "part.cut", "is the input file"},
+      {"SymbolicLink", {"machine.qvopt", "part.cut", "link.tap"}, "part.cut", "is the input file"},
+      {"HardLink", {"machine.qvopt", "part.cut", "hard.tap"}, "part.cut", "is the input file"},
+      {"LinkAsInput", {"machine.qvopt", "link.tap", "part.cut"}, "part.cut", "is the input file"},
+      {"OptionFileThroughT", {"machine.qvopt", "part.cut", "-t", "machine.qvopt"}, "machine.qvopt",
+       "is the option file"},
+      {"OptionFileThroughALink", {"machine.qvopt", "part.cut", "-t", "opt-link.tap"}, "machine.qvopt",
+       "is the option file"},
+      {"WorkplaneFile", {"machine.qvopt", "part.cut", "-w", "delta.mat", "-t", "delta.mat"}, "delta.mat",
+       "is the delta-workplane file"},
+      {"DirectoryMode", {"-d", "machine.qvopt", "in", "out"}, "in/p.cut", "is the input file"},
+  };
+  for (const char* road : {"-performance:sax", "-performance:dom"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + road);
+      fs::remove_all(Folder());
+      fs::create_directories(Folder() / "in");
+      fs::create_directories(Folder() / "out");
+      Write("machine.qvopt", option);
+      Write("part.cut", part);
+      Write("delta.mat", delta);
+      Write("in/p.cut", part);
+      fs::create_symlink("part.cut", Folder() / "link.tap");
+      fs::create_hard_link(Folder() / "part.cut", Folder() / "hard.tap");
+      fs::create_symlink("machine.qvopt", Folder() / "opt-link.tap");
+      fs::create_hard_link(Folder() / "in/p.cut", Folder() / "out/p.tap");
+      const std::string before = ReadFile(Folder() / c.input);
+
+      std::vector<std::string> arguments{road};
+      arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+      const Outcome outcome = RunBatch(Folder(), arguments);
+      EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
+      EXPECT_TRUE(Contains(outcome.console, c.refusal)) << outcome.console;
+      EXPECT_FALSE(Contains(outcome.console, "*****")) << outcome.console;
+      EXPECT_EQ(ReadFile(Folder() / c.input), before);
+      EXPECT_FALSE(fs::exists(Folder() / "part.err"));
+    }
+  }
+}
+
+// The user learns which file a run could not open, and why.
+TEST_F(BatchProgramTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
+  fs::create_directory(Folder() / "folder.cut");
+  Write("part.cut", ReadFile(kExamples / "part.cut"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string printed;
+  } cases[] = {
+      {"InputIsAFolder", {kOptionFile.string(), "folder.cut"},
+       "Cannot open the input file " + (Folder() / "folder.cut").string() + ": Is a directory\n"},
+      {"MissingInput", {kOptionFile.string(), "absent.cut"},
+       "Cannot open the input file " + (Folder() / "absent.cut").string() + ": No such file or directory\n"},
+      {"MissingXmlInput", {kOptionFile.string(), "absent.xml"},
+       "Cannot open the input file " + (Folder() / "absent.xml").string() + ": No such file or directory\n"},
+      {"MissingOutputFolder", {kOptionFile.string(), "part.cut", "absent/part.tap"},
+       "Cannot open the output file " + (Folder() / "absent/part.tap").string() + ": No such file or directory\n"},
+  };
+  for (const char* road : {"-performance:sax", "-performance:dom"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + road);
+      std::vector<std::string> arguments{road};
+      arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+      const Outcome outcome = RunBatch(Folder(), arguments);
+      EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
+      EXPECT_TRUE(Contains(outcome.console, c.printed)) << outcome.console;
+      EXPECT_FALSE(Contains(outcome.console, "Internal error")) << outcome.console;
+      EXPECT_FALSE(Contains(outcome.console, "File is empty")) << outcome.console;
+    }
+  }
+}
+
+// The example machine whose toolpath start nests a chain of `levels` - 1
+// commands, each listed before the one that nests it: every command is read
+// alone, and every toolpath start runs the whole chain.
+std::string MachineNestingCommands(int levels) {
+  std::string text = ReadFile(kOptionFile);
+  std::string chain = "<qvl:command id=\"C" + std::to_string(levels - 1) +
+                      "\"><qvl:definition><qvl:block/></qvl:definition></qvl:command>\n";
+  for (int i = levels - 2; i >= 1; --i)
+    chain += "<qvl:command id=\"C" + std::to_string(i) + "\"><qvl:definition><qvl:block><qvl:cmd-item-cmd id=\"C" +
+             std::to_string(i + 1) + "\"/></qvl:block></qvl:definition></qvl:command>\n";
+  const auto insert = [&text](const std::string& after, const std::string& what) {
+    const std::size_t at = text.find(after);
+    EXPECT_NE(at, std::string::npos) << after;
+    if (at != std::string::npos) text.insert(at + after.size(), what);
+  };
+  insert("<qvl:commands>\n", chain);
+  insert("<qvl:cmd-item-param id=\"TP\"/>", "<qvl:cmd-item-cmd id=\"C1\"/>");
+  return text;
+}
+
+// Nesting as deep as the limit runs; one level more is an option-file error
+// of its own, never a crash.
+TEST_F(BatchProgramTest, NestingBeyondTheLimitIsAnOptionFileError) {
+  Write("part.cut", ReadFile(kExamples / "part.cut"));
+  Write("deepest.qvopt", MachineNestingCommands(1000));
+  Write("too-deep.qvopt", MachineNestingCommands(1001));
+  for (const char* road : {"-performance:sax", "-performance:dom"}) {
+    SCOPED_TRACE(road);
+    const Outcome deepest = RunBatch(Folder(), {road, "deepest.qvopt", "part.cut"});
+    EXPECT_EQ(deepest.exitCode, 0) << deepest.console;
+    const Outcome tooDeep = RunBatch(Folder(), {road, "too-deep.qvopt", "part.cut"});
+    EXPECT_EQ(tooDeep.exitCode, 1) << tooDeep.console;
+    EXPECT_TRUE(Contains(tooDeep.console, "Option file reading error!\n"
+                                          "Command %br(TP)% nests commands or structures more than 1000 levels deep\n"))
+        << tooDeep.console;
+  }
+}
+
 TEST_F(BatchProgramTest, AnInterruptedRunExits130AndMarksItsFile) {
   Write("long.cut", trdtest::MovesToolpath(400000).Ascii());
   BatchRun run(Folder(), {kOptionFile.string(), "long.cut"});
@@ -164,6 +293,11 @@ TEST_F(BatchProgramTest, AnInterruptedRunExits130AndMarksItsFile) {
     if (fs::exists(Folder() / name)) {
       EXPECT_TRUE(Contains(ReadFile(Folder() / name), "processed with errors")) << name;
     }
+  // The user hears of the interrupt, and where the marked file is.
+  ASSERT_TRUE(fs::exists(Folder() / "long.err"));
+  EXPECT_TRUE(Contains(outcome.console, "\nThe run was interrupted; the NC file written so far is " +
+                                            (Folder() / "long.err").string() + "\n"))
+      << outcome.console;
 }
 
 }  // namespace

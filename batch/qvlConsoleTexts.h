@@ -39,7 +39,14 @@ inline constexpr char16_t kFileSucceeded[] =
     u"*****************************************\n"
     u"*****************************************\n";
 // A folder that cannot be listed or holds no input file.
-inline constexpr char16_t kNoInputFiles[] = u"Directory doesn't contain input files";
+inline constexpr char16_t kNoInputFiles[] = u"Directory doesn't contain input files\n";
+// Directory mode: an input file whose NC file would replace that of an
+// input run before it (this input, the earlier one).
+inline constexpr char16_t kSameOutputFormat[] =
+    u"Input file %s is not processed: its output file is that of input file %s\n";
+// After SIGINT, SIGTERM or SIGHUP, with the NC file the engine marked as failed.
+inline constexpr char16_t kInterruptedFormat[] = u"\nThe run was interrupted; the NC file written so far is %s\n";
+inline constexpr char16_t kInterruptedNoFile[] = u"\nThe run was interrupted before an NC file was written\n";
 
 // An error of the engine, the translator or the run, with its text.
 inline constexpr char16_t kErrorFormat[] = u"\n%s\n";

@@ -119,8 +119,13 @@ HRESULT qvlQuorvelProcessorBase::LoadOptionFile(std::int32_t* neededAccess) {
   engineDriven_ = true;
   const auto document = qvxml::MakeDocumentObject(optionDocument_);
   Variant access;
-  if (qvcom::Failed(qvcom::CallMethod(engine_.Get(), u"SetOptionFile", {Variant(document.Get())}, &access)))
+  // An error filed without the error flag answers with a success code, yet
+  // the engine was reset after it: any answer but S_OK ends the run, and the
+  // engine has shown its error through its event.
+  if (qvcom::CallMethod(engine_.Get(), u"SetOptionFile", {Variant(document.Get())}, &access) != qvcom::S_OK) {
+    failureShown_ = true;
     return kUpdateFailure;
+  }
   bool isNumber = false;
   const std::int32_t needed = access.ToInt32(&isNumber);
   if (!isNumber) return kUpdateFailure;

@@ -130,6 +130,7 @@ HRESULT qvlQuorvelProcessorBase::SetSourceDocument(qvcom::IUnknown* document) {
 }
 
 HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneFile(std::u16string_view path) {
+  deltaWorkplaneFile_ = FullPath(path);
   stage_ = 0;
   engineDriven_ = true;
   if (!engine_) return ReportDeltaWorkplaneFailure(qvcom::E_FAIL);
@@ -146,11 +147,8 @@ HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneDocument(qvcom::IDispatch* doc
 }
 
 HRESULT qvlQuorvelProcessorBase::ReportDeltaWorkplaneFailure(HRESULT hr) {
-  Variant text;
-  if (engine_) qvcom::GetProperty(engine_.Get(), u"LastMsgText", &text);
   const std::int32_t code = -static_cast<std::int32_t>(static_cast<std::uint32_t>(hr) & 0x3FF);
-  const utlBstring message(text.Type() == qvcom::VT_BSTR ? text.StringValue().View() : std::u16string_view());
-  fire_on_error(code, message);
+  fire_on_error(code, EngineMessage());
   fire_on_completed(static_cast<std::uint32_t>(step_), static_cast<std::uint32_t>(total_),
                     static_cast<std::uint32_t>(code));
   return hr;
@@ -174,6 +172,8 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
                                          std::int32_t* result) {
   stage_ = 0;
   Clear();
+  earlierOutput_.reset();
+  failureShown_ = false;
   if (callback) {
     callback_.Reset();
     void* answer = nullptr;
@@ -188,6 +188,10 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
   qvcom::PutProperty(engine_.Get(), u"Threading", Variant(threading));
 
   if (output_.empty()) output_ = source_.empty() ? programFolder_ + u"/tap" : DefaultOutputPath(source_);
+  // Before anything is read or opened: the engine truncates its output when
+  // it opens it, and a run must never destroy what it reads.
+  if (RefuseOutputThatIsAnInput()) return Fail(kFailRefused, result);
+  earlierOutput_ = FileIdentityOf(output_);
   SetEngineParameters();
 
   if (qvcom::Failed(AdviseEvents(kEngineEvents))) return Fail(kFailConnect, result);
@@ -232,18 +236,29 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
 }
 
 HRESULT qvlQuorvelProcessorBase::Fail(FailureCode code, std::int32_t* result) {
-  // A failed connection has no component to tell of it, so it is reported
-  // here as an option-file failure is.
+  utlBstring errorText = LastMsgText();
   if (code == kFailOptionFile || code == kFailConnect) {
-    ReportUnexpectedError();
-    fire_on_error(GetStoredCode(), LastMsgText());
-    ForgetReported();
+    if (failureShown_) {
+      // The option file's first error has been shown: a second report would
+      // only hide it.
+      if (GetStoredCode() == 0) SetStoredCode(kOptionFileUnreadableCode);
+      if (errorText.empty() && engine_) errorText = EngineMessage();
+    } else {
+      // A failed connection has no component to tell of it, so it is
+      // reported here as an option-file failure is.
+      ReportUnexpectedError();
+      fire_on_error(GetStoredCode(), LastMsgText());
+      ForgetReported();
+      errorText = LastMsgText();
+    }
   } else if (code == kFailSourceModel) {
     ReportOwnError(kSourceUnreadableCode, utlBstring(u"The source file cannot be read"));
+    errorText = LastMsgText();
   }
   fire_on_completed(static_cast<std::uint32_t>(step_), static_cast<std::uint32_t>(total_), 0);
   UnadviseAll();
-  SetComErrorInfo(LastMsgText());
+  if (code != kFailRefused) RemoveOutputOfEarlierRun();
+  SetComErrorInfo(errorText);
   if (result) *result = GetStoredCode();
   return qvcom::E_FAIL;
 }
@@ -252,12 +267,64 @@ void qvlQuorvelProcessorBase::ReportOwnError(std::int32_t code, const utlBstring
   // A failure must never carry the success code 0; a component's code, when
   // one reported first, is kept.
   if (GetStoredCode() == 0) SetStoredCode(code);
+  failureShown_ = true;
   fire_on_error(GetStoredCode(), text);
+}
+
+utlBstring qvlQuorvelProcessorBase::EngineMessage() const {
+  Variant text;
+  if (engine_) qvcom::GetProperty(engine_.Get(), u"LastMsgText", &text);
+  return utlBstring(text.Type() == qvcom::VT_BSTR ? text.StringValue().View() : std::u16string_view());
+}
+
+const qvlQuorvelProcessorBase::InputFile* qvlQuorvelProcessorBase::InputAtOutput() const {
+  static constexpr InputFile kInputs[] = {
+      {&qvlQuorvelProcessorBase::source_, u"Output file %1 is the input file %2: nothing has been processed"},
+      {&qvlQuorvelProcessorBase::optionFile_, u"Output file %1 is the option file %2: nothing has been processed"},
+      {&qvlQuorvelProcessorBase::deltaWorkplaneFile_,
+       u"Output file %1 is the delta-workplane file %2: nothing has been processed"},
+  };
+  for (const InputFile& input : kInputs)
+    if (NameSameFile(output_, this->*input.path)) return &input;
+  return nullptr;
+}
+
+bool qvlQuorvelProcessorBase::RefuseOutputThatIsAnInput() {
+  const InputFile* input = InputAtOutput();
+  if (!input) return false;
+  const std::u16string& path = this->*input->path;
+  ReportOwnError(kOutputIsInputCode, utlBstring(FormatLocalized(input->refusal, output_.c_str(), path.c_str())));
+  return true;
+}
+
+void qvlQuorvelProcessorBase::RemoveOutputWithoutRun() {
+  if (output_.empty()) output_ = source_.empty() ? programFolder_ + u"/tap" : DefaultOutputPath(source_);
+  if (InputAtOutput()) return;
+  earlierOutput_ = FileIdentityOf(output_);
+  RemoveOutputOfEarlierRun();
+}
+
+void qvlQuorvelProcessorBase::RemoveOutputOfEarlierRun() {
+  if (!earlierOutput_ || !earlierOutput_->regularFile) return;
+  // A file this run wrote (or touched) is the engine's to mark; only what is
+  // exactly as it was before the run goes.
+  if (FileIdentityOf(output_) != earlierOutput_ || IsMarkedAsFailed(output_)) return;
+  std::error_code ec;
+  std::filesystem::remove(qvtext::Utf16ToUtf8(output_), ec);
+  earlierOutput_.reset();
 }
 
 HRESULT qvlQuorvelProcessorBase::PrepareSourceModel(std::u16string_view extension) {
   if (sourceDocument_) return qvcom::S_OK;
   if (source_.empty()) return qvcom::E_FAIL;
+  // A file that cannot be read has no parse error and is no unknown format:
+  // the user learns which file it is, and why.
+  if (const int error = ReadingError(source_); error != 0) {
+    ReportOwnError(kSourceUnreadableCode,
+                   utlBstring(FormatLocalized(u"Cannot open the input file %1: %2", source_.c_str(),
+                                              SystemErrorText(error).c_str())));
+    return qvcom::E_FAIL;
+  }
   if (extension == u"cut") {
     engineDriven_ = false;
     Variant document;

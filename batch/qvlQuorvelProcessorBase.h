@@ -15,8 +15,11 @@
 #include <cstdint>
 #include <string>
 
+#include <optional>
+
 #include "batch/IQuorvelProcessorCallback.h"
 #include "batch/qvlEventHandler.h"
+#include "batch/qvlFileIdentity.h"
 #include "compat/object/dispatch.h"
 #include "compat/xml/document.h"
 #include "engine/foundation/util/utlInfoOutput.h"
@@ -50,6 +53,11 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   // thread while Process runs.
   void Break();
 
+  // A job refused before its run (its delta-workplane file): an NC file of
+  // an earlier run at the output path goes, as after a failed run, unless
+  // the output names one of the job's inputs.
+  void RemoveOutputWithoutRun();
+
   // Brings the option file up to date through the interface scripts and
   // hands it to the engine; `neededAccess` receives the access the option
   // file needs. kUpdateFailure after any failure.
@@ -81,6 +89,10 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   virtual qvcom::HRESULT UnadviseEvents(qvlEventSource source);
   // Stores `text` as the last message and publishes it with the stored code.
   void SetComErrorInfo(const utlBstring& text);
+  // After a failed run: an NC file that an earlier run left at the output
+  // path, untouched by this one and not marked as failed, would pass for
+  // this run's result. It goes.
+  void RemoveOutputOfEarlierRun();
 
   qvcom::IDispatch* Engine() const { return engine_.Get(); }
   qvcom::IDispatch* Translator() const { return translator_.Get(); }
@@ -93,12 +105,20 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   std::atomic<bool> engineDriven_{false};  // the engine's progress counts
 
  private:
-  enum FailureCode { kFailConnect = 0, kFailSourceModel = 1, kFailOptionFile = 3, kFailRun = 4 };
+  enum FailureCode {
+    kFailConnect = 0,
+    kFailSourceModel = 1,
+    kFailOptionFile = 3,
+    kFailRun = 4,
+    kFailRefused = 5,  // refused before anything was opened; the reason is shown
+  };
   // The code of "The source file cannot be read" when no component reported
   // one: -(E_FAIL & 0x3FF), as a refused delta workplane gives.
   static constexpr std::int32_t kSourceUnreadableCode = -5;
   // The option file's parse error: -(kUpdateFailure & 0x3FF).
   static constexpr std::int32_t kOptionFileUnreadableCode = -3;
+  // A run refused because its output would replace one of its own inputs.
+  static constexpr std::int32_t kOutputIsInputCode = -5;
 
   void CreateComponents();
   qvcom::HRESULT PrepareSourceModel(std::u16string_view extension);
@@ -106,13 +126,27 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   // An error this object finds itself, filed with `code` unless a component
   // reported first, then handed to the error hook.
   void ReportOwnError(std::int32_t code, const utlBstring& text);
+  // The engine's last message text.
+  utlBstring EngineMessage() const;
   qvcom::HRESULT Fail(FailureCode code, std::int32_t* result);
   qvcom::HRESULT ReportDeltaWorkplaneFailure(qvcom::HRESULT hr);
   void SetEngineParameters();
+  // An input of the job: the member holding its path, and the refusal of an
+  // output that is that file.
+  struct InputFile {
+    std::u16string qvlQuorvelProcessorBase::*path;
+    const char16_t* refusal;
+  };
+  // The input, the option file or the delta-workplane file that the output
+  // names, by any path or link; null when none.
+  const InputFile* InputAtOutput() const;
+  // Refuses (reported) an output that is one of the inputs.
+  bool RefuseOutputThatIsAnInput();
 
   std::u16string optionFile_;
   std::u16string source_;
   std::u16string output_;
+  std::u16string deltaWorkplaneFile_;  // the last one given, read already
   std::u16string programFolder_;
   std::u16string version_;
   qvcom::ComPtr<qvcom::IUnknown> sourceDocument_;
@@ -126,4 +160,9 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   qvcom::ComPtr<IQuorvelProcessorCallback> callback_;
 
   std::atomic<std::int32_t> threading_{0};
+  // What stood at the output path when the run began.
+  std::optional<qvlFileIdentity> earlierOutput_;
+  // The run's failure has been shown already (by this object, or by the
+  // engine's own error event): nothing is added to it.
+  bool failureShown_ = false;
 };

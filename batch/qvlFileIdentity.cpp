@@ -1,0 +1,52 @@
+#include "batch/qvlFileIdentity.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <fstream>
+#include <string>
+
+#include "compat/text/unicode.h"
+
+namespace {
+
+constexpr std::string_view kFailedBanner = "[ This file has been processed with errors!!! ]";
+
+}  // namespace
+
+std::optional<qvlFileIdentity> FileIdentityOf(std::u16string_view path) {
+  if (path.empty()) return std::nullopt;
+  struct stat status {};
+  if (::stat(qvtext::Utf16ToUtf8(path).c_str(), &status) != 0) return std::nullopt;
+  qvlFileIdentity identity;
+  identity.device = status.st_dev;
+  identity.inode = status.st_ino;
+  identity.modifiedNs = std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec;
+  identity.size = status.st_size;
+  identity.regularFile = S_ISREG(status.st_mode);
+  return identity;
+}
+
+bool NameSameFile(std::u16string_view first, std::u16string_view second) {
+  const std::optional<qvlFileIdentity> a = FileIdentityOf(first);
+  const std::optional<qvlFileIdentity> b = a ? FileIdentityOf(second) : std::nullopt;
+  return a && b && a->SameFileAs(*b);
+}
+
+bool IsMarkedAsFailed(std::u16string_view path) {
+  std::ifstream file(qvtext::Utf16ToUtf8(path), std::ios::binary);
+  std::string start(kFailedBanner.size(), '\0');
+  return file.read(start.data(), static_cast<std::streamsize>(start.size())) && start == kFailedBanner;
+}
+
+int ReadingError(std::u16string_view path) {
+  const int fd = ::open(qvtext::Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat status {};
+  const int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
+  ::close(fd);
+  return error;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Which file a path names, as the file system knows it: two paths name the
+// same file when they reach the same device and inode, whatever links or
+// spellings lead there. A run compares its output with its inputs this way
+// before anything is opened, and tells an NC file of an earlier run from one
+// it wrote itself.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+struct qvlFileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::int64_t modifiedNs = 0;  // last modification, nanoseconds since 1970
+  std::int64_t size = 0;
+  bool regularFile = false;
+
+  // The same file, whatever has happened to it since.
+  bool SameFileAs(const qvlFileIdentity& other) const { return device == other.device && inode == other.inode; }
+  // The same file, not written to since.
+  bool operator==(const qvlFileIdentity&) const = default;
+};
+
+// The file that `path` names, links followed; nothing when there is none.
+std::optional<qvlFileIdentity> FileIdentityOf(std::u16string_view path);
+
+// True when both paths name one existing file.
+bool NameSameFile(std::u16string_view first, std::u16string_view second);
+
+// True when the file at `path` begins with the banner the engine puts in
+// front of an NC program that was processed with errors.
+bool IsMarkedAsFailed(std::u16string_view path);
+
+// 0 when `path` can be opened for reading as a file; else the system's
+// reason (EISDIR for a folder).
+int ReadingError(std::u16string_view path);
