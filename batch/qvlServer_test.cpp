@@ -78,6 +78,7 @@ class ServerSession {
     return false;
   }
   Lines TakeEvents() { return std::exchange(events_, {}); }
+  bool HasEvent(std::string_view start) const { return CountStarting(events_, start) > 0; }
 
   // Ends the input and waits for the server; the rest of its output is read.
   qvtest::ChildOutcome Finish() {
@@ -198,8 +199,10 @@ TEST_F(ServerModeTest, EveryRunEndsWithOneCompletionCarryingItsError) {
       server.Send("call Process");
       const std::string reply = server.ReplyTo("Process");
       if (std::string_view(async) == "1") {
-        EXPECT_EQ(reply, "ok Process 0") << "an asynchronous run reports through its events";
-        EXPECT_TRUE(server.AwaitEvent("event OnCompleted "));
+        // The run goes on after the reply, which carries 0 unless the run
+        // had already failed; its end comes as an event.
+        EXPECT_TRUE(StartsWith(reply, "ok Process ")) << reply;
+        if (!server.HasEvent("event OnCompleted ")) EXPECT_TRUE(server.AwaitEvent("event OnCompleted "));
       } else {
         EXPECT_TRUE(StartsWith(reply, c.errorStage ? "error Process 0x80004005 " : "ok Process 0")) << reply;
       }
