@@ -4,14 +4,9 @@
 // their classes can be created by class identifier or ProgID, and it
 // registers the ProgID of the transformer's second class.
 #include <string>
-#include <string_view>
 
 #include "compat/object/hresult.h"
-
-// The sys folder of a program at <root>/sys/exec/<program>: the program's
-// path cut at its last separator, and that cut again. A path without a
-// separator gives an empty folder.
-std::string SysFolderOf(std::string_view programPath);
+#include "shell/common/cntComponentStartup.h"
 
 // The component libraries the batch program registers, in order.
 inline constexpr const char* kBatchComponentLibraries[] = {

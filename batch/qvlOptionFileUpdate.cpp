@@ -1,11 +1,10 @@
 #include "batch/qvlOptionFileUpdate.h"
 
 #include "batch/qvlQuorvelProcessorBase.h"
-#include "batch/qvlScriptHostObjects.h"
-#include "compat/file/mapped_file.h"
 #include "compat/script/script_engine.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
+#include "shell/common/qvlScriptHostObjects.h"
 
 namespace {
 
@@ -53,15 +52,6 @@ class UpdateScriptSite final : public qvscript::ScriptSite {
 };
 
 }  // namespace
-
-std::u16string ReadTextFile(std::u16string_view path) {
-  qvfile::MappedFile file(qvtext::Utf16ToUtf8(path));
-  if (!file.IsMapped()) return {};
-  std::string_view bytes = file.Bytes();
-  const std::size_t nul = bytes.find('\0');
-  if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
-  return qvtext::Utf8ToUtf16(bytes);
-}
 
 std::u16string JoinUpdateScripts(std::u16string_view scriptFolder) {
   std::u16string text;

@@ -26,9 +26,6 @@ inline constexpr const char16_t* kUpdateScriptFiles[] = {
 // The editor version the scripts are told.
 inline constexpr char16_t kEditorVersion[] = u"3,0,2,5";
 
-// A file's text (UTF-8, up to a NUL byte); empty when it cannot be read.
-std::u16string ReadTextFile(std::u16string_view path);
-
 // The script files of `scriptFolder` joined in order, each followed by a
 // line break so that a trailing line comment cannot swallow the next file's
 // first line. A missing file adds nothing.

@@ -45,6 +45,7 @@ LibraryRegistrationResult RegisterComponentLibrary(const std::string& path) {
   LibraryRegistrationResult outcome;
   void* handle = LoadComponentLibrary(path, &outcome.error);
   if (!handle) return outcome;
+  outcome.handle = handle;
   auto entry = reinterpret_cast<RegisterServerEntry>(::dlsym(handle, kRegisterServerEntry));
   if (!entry) {
     outcome.status = LibraryRegistration::kNoEntry;

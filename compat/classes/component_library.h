@@ -21,6 +21,7 @@ struct LibraryRegistrationResult {
   LibraryRegistration status = LibraryRegistration::kCannotLoad;
   HRESULT result = E_FAIL;  // the entry's own result, when it was called
   std::string error;        // the loader's message for kCannotLoad
+  void* handle = nullptr;   // the loaded library (kCalled, kNoEntry)
 };
 
 // What the programs do at start for each of their component libraries: load

@@ -1,10 +1,11 @@
-#include "batch/qvlScriptHostObjects.h"
+#include "shell/common/qvlScriptHostObjects.h"
 
 #include <filesystem>
 
-#include "batch/qvlOptionFileUpdate.h"
+#include "compat/file/mapped_file.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document.h"
+#include "compat/xml/document_object.h"
 #include "compat/xml/dom_objects.h"
 
 namespace {
@@ -99,8 +100,15 @@ class ParseErrorObject final : public qvcom::DispatchObject<ParseErrorObject, qv
   qvxml::ParseError error_;
 };
 
-class XmlDocument final : public qvcom::DispatchObject<XmlDocument, qvcom::IDispatch> {
+// Also a document object (compat/xml/document_object.h), so that a script
+// can hand it to the engine as its option file.
+class XmlDocument final : public qvcom::DispatchObject<XmlDocument, qvcom::IDispatch, qvxml::IDocumentObject> {
  public:
+  HRESULT GetDocument(qvxml::Document* document) override {
+    if (!document) return qvcom::E_POINTER;
+    *document = document_;
+    return qvcom::S_OK;
+  }
   static const qvcom::DispatchTable<XmlDocument>& DispatchMembers() {
     static const auto table = [] {
       qvcom::DispatchTable<XmlDocument> t;
@@ -143,6 +151,15 @@ class XmlDocument final : public qvcom::DispatchObject<XmlDocument, qvcom::IDisp
 };
 
 }  // namespace
+
+std::u16string ReadTextFile(std::u16string_view path) {
+  qvfile::MappedFile file(qvtext::Utf16ToUtf8(path));
+  if (!file.IsMapped()) return {};
+  std::string_view bytes = file.Bytes();
+  const std::size_t nul = bytes.find('\0');
+  if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
+  return qvtext::Utf8ToUtf16(bytes);
+}
 
 HRESULT MakeScriptFileSystemObject(qvcom::ComPtr<qvcom::IDispatch>* object) {
   *object = qvcom::MakeObject<FileSystemObject>();

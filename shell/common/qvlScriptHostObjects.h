@@ -1,5 +1,6 @@
 #pragma once
-// The host objects the interface scripts create with `new ActiveXObject`:
+// The host objects the interface scripts and the pages create with
+// `new ActiveXObject`:
 // a file-system object that reads text files, and an XML document over the
 // XML layer. Both are read-only views: nothing a script does through them
 // writes a file.
@@ -10,8 +11,12 @@
 qvcom::HRESULT MakeScriptFileSystemObject(qvcom::ComPtr<qvcom::IDispatch>* object);
 
 // "Msxml2.DOMDocument.4.0": async, load(path), loadXML(text), xml,
-// documentElement, parseError (errorCode, line, reason).
+// documentElement, parseError (errorCode, line, reason); the engine takes
+// it as an option file.
 qvcom::HRESULT MakeScriptXmlDocument(qvcom::ComPtr<qvcom::IDispatch>* object);
+
+// A file's text (UTF-8, up to a NUL byte); empty when it cannot be read.
+std::u16string ReadTextFile(std::u16string_view path);
 
 // Registers both factories on `engine` under their ProgIDs.
 void RegisterScriptHostObjects(qvscript::ScriptEngine& engine);

@@ -1,0 +1,30 @@
+#include "shell/common/cntComponentStartup.h"
+
+#include "compat/classes/component_library.h"
+#include "compat/object/diagnostics.h"
+#include "compat/text/unicode.h"
+
+std::string SysFolderOf(std::string_view programPath) {
+  const std::size_t separator = programPath.find_last_of("/\\");
+  if (separator == std::string_view::npos) return {};
+  const std::string_view programFolder = programPath.substr(0, separator);
+  const std::size_t up = programFolder.find_last_of("/\\");
+  return std::string(up == std::string_view::npos ? programFolder : programFolder.substr(0, up));
+}
+
+bool RegisterComponentLibrary(ComponentHandleList& handles, const std::string& fullPath, std::string_view fileName) {
+  const qvcom::LibraryRegistrationResult registration = qvcom::RegisterComponentLibrary(fullPath);
+  if (registration.handle) handles.push_back(registration.handle);
+  if (registration.status == qvcom::LibraryRegistration::kCalled) return true;
+  qvcom::ShowNotice(u"Quorvel startup error", u"Library '" + qvtext::Utf8ToUtf16(fileName) + u"' cannot be loaded");
+  return false;
+}
+
+bool RegisterComponentLibraries(ComponentHandleList& handles, const std::string& sysFolder,
+                                std::span<const char* const> files) {
+  for (const char* file : files)
+    if (!RegisterComponentLibrary(handles, sysFolder + "/ocx/" + file, file)) return false;
+  return true;
+}
+
+void FreeComponentLibraries(ComponentHandleList& handles) { handles.clear(); }
