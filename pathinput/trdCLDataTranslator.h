@@ -11,6 +11,7 @@
 
 #include "compat/file/mapped_file.h"
 #include "compat/object/connection.h"
+#include "compat/object/event_info.h"
 #include "compat/object/worker.h"
 #include "engine/foundation/util/utlVersion.h"
 #include "engine/processing/engineobject/IQVLEngineProcessing.h"
@@ -24,7 +25,8 @@
 #include "pathinput/trdXMLWriterSAXplusDOMHybrid.h"
 
 class trdCLDataTranslator final
-    : public qvcom::DispatchObject<trdCLDataTranslator, ItrdCLDataTranslator, qvcom::IConnectionPointContainer> {
+    : public qvcom::DispatchObject<trdCLDataTranslator, ItrdCLDataTranslator, qvcom::IConnectionPointContainer,
+                                   qvcom::IEventInfo> {
  public:
   trdCLDataTranslator();
   ~trdCLDataTranslator() override = default;
@@ -42,6 +44,16 @@ class trdCLDataTranslator final
 
   // IConnectionPointContainer: the one connection point, for the events.
   qvcom::HRESULT FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) override;
+  // IEventInfo: the events' names, for pages that connect to them by name.
+  qvcom::HRESULT GetEventInfo(qvcom::IID* eventInterface, const qvcom::TypeInfo** members) override {
+    static const qvcom::TypeInfo info{{{u"OnProgress", ItrdCLDataTranslatorEvents::kOnProgress, qvcom::DISPATCH_METHOD},
+                                       {u"OnCompleted", ItrdCLDataTranslatorEvents::kOnCompleted, qvcom::DISPATCH_METHOD},
+                                       {u"OnError", ItrdCLDataTranslatorEvents::kOnError, qvcom::DISPATCH_METHOD},
+                                       {u"OnMessage", ItrdCLDataTranslatorEvents::kOnMessage, qvcom::DISPATCH_METHOD}}};
+    *eventInterface = ItrdCLDataTranslatorEvents::iid;
+    *members = &info;
+    return qvcom::S_OK;
+  }
 
   static const qvcom::DispatchTable<trdCLDataTranslator>& DispatchMembers();
 

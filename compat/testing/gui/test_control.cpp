@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+#include <thread>
+
 #include "compat/classes/class_table.h"
 #include "compat/object/connection.h"
 #include "compat/object/event_info.h"
@@ -32,6 +35,20 @@ class ColourControl final : public qvcom::DispatchObject<ColourControl, qvcom::I
         qvcom::Bstr text;
         if (HRESULT hr = qvcom::ArgString(args, 0, &text, qvcom::Bstr(u"")); qvcom::Failed(hr)) return hr;
         self.events_.Fire(1, {Variant(text)});
+        return qvcom::S_OK;
+      });
+      // Fires OnPing("t0") ... from a worker thread, then lets the main loop
+      // run before returning, as a call that waits in a loop of its own.
+      t.Method(u"FireFromThread", 4, [](ColourControl& self, Args args, Variant*) {
+        std::int32_t count = 0;
+        if (HRESULT hr = qvcom::ArgInt(args, 0, &count); qvcom::Failed(hr)) return hr;
+        std::thread worker([&] {
+          for (std::int32_t i = 0; i < count; ++i)
+            self.events_.Fire(1, {Variant(u"t" + std::u16string(1, char16_t(u'0' + i % 10)))});
+        });
+        worker.join();
+        for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+        }
         return qvcom::S_OK;
       });
       t.Get(u"Activations", 3,

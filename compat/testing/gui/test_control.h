@@ -5,6 +5,8 @@
 //   Colour       get/put, 0xRRGGBB
 //   Fire(text)   fires OnPing(text)
 //   Activations  get: how often its widget was made
+//   FireFromThread(n)  fires OnPing("t0") ... from a worker thread, then
+//                lets the main loop run before it returns
 // Events (interface kColourControlEvents): OnPing(text) 1, and OnClick(x, y) 2
 // when its widget is clicked.
 #include "compat/classes/class_registration.h"

@@ -27,13 +27,14 @@
 #include "engine/processing/engineobject/qvlEngineLinkClass.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 #include "engine/processing/processors/corProcessorDOM.h"
+#include "compat/object/event_info.h"
 #include "engine/processing/processors/corProcessorSAX.h"
 #include "engine/processing/scripting/corScriptHost.h"
 #include "engine/processing/services/corEngineServices.h"
 
 class qvlEngineLink final
     : public qvcom::DispatchObject<qvlEngineLink, IqvlEngineLink, qvcom::IConnectionPointContainer,
-                                   IQVLEngineProcessing, qvcom::ISupportErrorInfo>,
+                                   IQVLEngineProcessing, qvcom::ISupportErrorInfo, qvcom::IEventInfo>,
       public corProcessorSAX,
       public corProcessorDOM {
  public:
@@ -107,6 +108,17 @@ class qvlEngineLink final
 
   // IConnectionPointContainer: the one connection point, for the events.
   HRESULT FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) override;
+  // IEventInfo: the events' names, for pages that connect to them by name.
+  HRESULT GetEventInfo(qvcom::IID* eventInterface, const qvcom::TypeInfo** members) override {
+    static const qvcom::TypeInfo info{{{u"OnProgress", kEventOnProgress, qvcom::DISPATCH_METHOD},
+                                       {u"OnCompleted", kEventOnCompleted, qvcom::DISPATCH_METHOD},
+                                       {u"OnError", kEventOnError, qvcom::DISPATCH_METHOD},
+                                       {u"OnMessage", kEventOnMessage, qvcom::DISPATCH_METHOD},
+                                       {u"OnEditParam", kEventOnEditParam, qvcom::DISPATCH_METHOD}}};
+    *eventInterface = kEngineEventsIid;
+    *members = &info;
+    return qvcom::S_OK;
+  }
   // ISupportErrorInfo: only IqvlEngineLink sets error information.
   HRESULT InterfaceSupportsErrorInfo(const qvcom::IID& iid) override;
 

@@ -1,0 +1,142 @@
+#pragma once
+// The browser host: web views of WebKit in one web context of their own
+// (no data kept), whose pages inside the program's browser folder reach the
+// program's objects through our web-process extension and a private
+// peer-to-peer D-Bus connection. Calls by name go through the object layer
+// with the script layer's rules for objects and values.
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compat/object/dispatch.h"
+#include "compat/object/windowed_control.h"
+
+namespace qvweb {
+
+class PageBridge;
+
+struct HostOptions {
+  // The folder that holds only the extension library (WebKit loads every
+  // library there into its web process).
+  std::filesystem::path extensionFolder;
+  // Pages reach the bridge only from inside this folder.
+  std::filesystem::path browserFolder;
+  // What `new ActiveXObject(progid)` and an embedded element's class
+  // identifier ("{...}") create; by default registered classes alone.
+  std::function<qvcom::HRESULT(std::u16string_view, qvcom::ComPtr<qvcom::IDispatch>*)> createObject;
+};
+
+class WebHost {
+ public:
+  // Listens on a socket in a 0700 folder under the user's runtime folder
+  // and prepares the web context (sandbox on, the socket's folder added to
+  // it). Null with the reason in `error` when the bridge cannot listen or
+  // the extension is missing.
+  static std::unique_ptr<WebHost> Create(const HostOptions& options, std::string* error);
+  ~WebHost();
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  WebKitWebContext* Context() const { return context_; }
+  const std::string& BrowserFolderUri() const { return browserFolderUri_; }
+  // A new web view in the host's context; its pages offer `external` as
+  // window.external. The bridge lives as long as the view.
+  PageBridge* NewWebView(qvcom::IDispatch* external);
+  // The file URI of a file of the browser folder, properly escaped.
+  std::string PageUri(const std::string& relativePath) const;
+
+  // Creates an object for a page, through the options' factory.
+  qvcom::HRESULT CreateObject(std::u16string_view progIdOrClassId, qvcom::ComPtr<qvcom::IDispatch>* out) const;
+
+  // Internal: the bridge of a page id (null when none).
+  PageBridge* BridgeOfPage(std::uint64_t pageId) const;
+  void Forget(PageBridge* bridge);
+  bool UriAllowed(const char* uri) const;
+
+ private:
+  WebHost() = default;
+  static gboolean OnNewConnection(GDBusServer*, GDBusConnection* connection, gpointer self);
+  static gboolean OnAuthorize(GDBusAuthObserver*, GIOStream*, GCredentials* credentials, gpointer);
+
+  WebKitWebContext* context_ = nullptr;
+  GDBusServer* server_ = nullptr;
+  GDBusAuthObserver* observer_ = nullptr;
+  std::filesystem::path socketFolder_;
+  std::string token_;
+  std::string browserFolderUri_;
+  HostOptions options_;
+  std::vector<PageBridge*> bridges_;
+};
+
+// One web view and the objects its pages hold.
+class PageBridge {
+ public:
+  PageBridge(WebHost& host, WebKitWebView* view, qvcom::IDispatch* external);
+  ~PageBridge();
+  PageBridge(const PageBridge&) = delete;
+  PageBridge& operator=(const PageBridge&) = delete;
+
+  WebKitWebView* View() const { return view_; }
+  // The overlay that holds the view and the embedded controls' widgets;
+  // the widget to put in a window.
+  GtkWidget* Widget() const { return overlay_; }
+
+  // Calls a global function of the page by name and waits for its result
+  // in a nested main loop. E_FAIL when the page has no bridge yet, its web
+  // process ends or the view goes; DISP_E_UNKNOWNNAME without such a
+  // function; DISP_E_EXCEPTION when it throws.
+  qvcom::HRESULT CallFunction(const std::u16string& name, const std::vector<qvcom::Variant>& args,
+                              qvcom::Variant* result);
+  // The same without waiting; calls reach the page in the order posted.
+  qvcom::HRESULT PostFunction(const std::u16string& name, const std::vector<qvcom::Variant>& args);
+  // Calls a function the page handed over (an event handler).
+  qvcom::HRESULT CallPageObject(std::uint64_t id, const std::vector<qvcom::Variant>& args, qvcom::Variant* result,
+                                bool wait);
+  void ReleasePageObject(std::uint64_t id);
+
+  // True while the page waits in a call into the program.
+  bool PageWaits() const { return serving_ > 0; }
+  // Whether the page has a connection to call through.
+  bool Connected() const { return connection_ != nullptr; }
+  // The embedded controls' widgets, by the element id (for tests).
+  GtkWidget* EmbeddedWidget(const std::string& elementId) const;
+
+  // Internal: a request of the page's extension.
+  void Serve(GDBusConnection* connection, const char* method, GVariant* parameters, GDBusMethodInvocation* invocation);
+
+ private:
+  friend class WebHost;
+  struct Embedded;
+  struct Sink;
+  std::uint64_t Keep(qvcom::IDispatch* object);
+  qvcom::IDispatch* Find(std::uint64_t id) const;
+  void Release(std::uint64_t id);
+  void DropAll();
+  qvcom::HRESULT CallPage(const char* method, GVariant* parameters, qvcom::Variant* result, bool wait);
+  static gboolean PlaceChild(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer self);
+
+  WebHost& host_;
+  WebKitWebView* view_ = nullptr;
+  GtkWidget* overlay_ = nullptr;
+  GDBusConnection* connection_ = nullptr;
+  qvcom::ComPtr<qvcom::IDispatch> external_;
+  int serving_ = 0;
+  bool gone_ = false;
+  struct Kept {
+    qvcom::ComPtr<qvcom::IDispatch> object;
+    int references = 0;
+  };
+  std::map<std::uint64_t, Kept> objects_;
+  std::map<qvcom::IDispatch*, std::uint64_t> ids_;
+  std::uint64_t nextId_ = 1;
+  std::vector<std::unique_ptr<Embedded>> embedded_;
+  std::vector<qvcom::ComPtr<Sink>> sinks_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qvweb
