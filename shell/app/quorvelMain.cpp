@@ -1,0 +1,83 @@
+// quorvel: the graphical program. It registers itself and its component
+// libraries, then shows the user interface's pages in its main window.
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compat/gtk/message_box.h"
+#include "compat/object/diagnostics.h"
+#include "compat/settings/settings_store.h"
+#include "compat/text/unicode.h"
+#include "shell/app/cntContIFace.h"
+#include "shell/common/cntComponentStartup.h"
+#include "shell/core/cntCommandLine.h"
+#include "shell/core/cntRegistration.h"
+
+namespace {
+
+constexpr int kExitSucceeded = 0;
+constexpr int kExitFailed = 1;
+
+// The component libraries, in the order the program registers them.
+constexpr const char* kComponentLibraries[] = {
+    "langhub.so",
+    "qvlKinematics.so",
+    "qvlPathInput.so",
+    "qvlEngine.so",
+};
+
+std::string ProgramPath() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).string();
+}
+
+// The installation root: the program's path cut at its first "/sys/exec".
+std::filesystem::path RootOf(const std::string& programPath) {
+  const std::size_t cut = programPath.find("/sys/exec");
+  return cut == std::string::npos ? std::filesystem::path() : std::filesystem::path(programPath.substr(0, cut));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_parse_args(&argc, &argv);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::error_code ec;
+  const cntCommandLine line = ParseCommandLine(args, std::filesystem::current_path(ec));
+  const std::string programPath = ProgramPath();
+  const std::filesystem::path programFolder = std::filesystem::path(programPath).parent_path();
+  std::filesystem::current_path(programFolder, ec);
+
+  // Every start repairs the registration; its failure changes nothing here.
+  qvsettings::SettingsStore store = qvsettings::SettingsStore::User();
+  RegisterAtStart(store);
+  if (line.debug && qvcom::Succeeded(RegisterScriptDebugging(store))) RegisterProgram(store);
+  if (line.action == cntCommandLine::Action::kUnregServer)
+    return qvcom::Failed(UnregisterProgram(store)) ? kExitFailed : kExitSucceeded;
+  if (line.action == cntCommandLine::Action::kRegServer)
+    return qvcom::Failed(RegisterProgram(store)) ? kExitFailed : kExitSucceeded;
+
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "quorvel: cannot open the display\n");
+    return kExitFailed;
+  }
+  // Every component's default notices become message boxes.
+  qvcom::SetNoticeSink(&qvgtk::ShowNoticeBox);
+
+  ComponentHandleList handles;
+  int status = kExitSucceeded;
+  if (!RegisterComponentLibraries(handles, SysFolderOf(programPath), kComponentLibraries)) {
+    status = kExitFailed;
+  } else {
+    cntStartInfo start{line.fileText, line.debug, programPath, RootOf(programPath)};
+    auto shell = qvcom::MakeObject<cntContIFace>(std::move(start));
+    shell->Run();
+    if (shell->MainWindow()) gtk_main();
+    if (shell->RunFailed()) status = kExitFailed;
+  }
+  FreeComponentLibraries(handles);
+  return status;
+}
