@@ -230,7 +230,8 @@ HRESULT cntContIFace::Run() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), "Quorvel");
   const std::filesystem::path icon = start_.root / "sys/exec/quorvel.svg";
-  gtk_window_set_icon_from_file(GTK_WINDOW(window_), icon.c_str(), nullptr);
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(icon, ec)) gtk_window_set_icon_from_file(GTK_WINDOW(window_), icon.c_str(), nullptr);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&Self::OnKeyPress), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(&Self::OnDelete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(&Self::OnConfigure), this);

@@ -18,7 +18,45 @@
 #include "compat/testing/gui/test_environment.h"
 #include "compat/testing/gui/xvfb_server.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <link.h>
+#include <sanitizer/lsan_interface.h>
+
+#include <cstring>
+
+// The sanitizer's allocator queries (its header is not installed here).
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+#endif
+
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// GLib drops its first block of quarks on purpose when the quark table grows
+// past it (GTK's file chooser makes it grow): readers may still hold it. The
+// block is made while GLib initialises, so its allocation shows no caller to
+// suppress it by without hiding every leak made through GLib's allocator.
+// It is marked as held here instead: the 16 KiB heap block that GLib's own
+// data points to at start.
+void KeepGlibQuarkBlock() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) -> int {
+        if (!info->dlpi_name || !std::strstr(info->dlpi_name, "libglib-2.0.so")) return 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_W)) continue;
+          auto* const* words = reinterpret_cast<void* const*>(info->dlpi_addr + segment.p_vaddr);
+          for (std::size_t k = 0; k < segment.p_memsz / sizeof(void*); ++k) {
+            const void* p = words[k];
+            if (p && __sanitizer_get_ownership(p) && __sanitizer_get_allocated_size(p) == 16384)
+              __lsan_ignore_object(p);
+          }
+        }
+        return 1;
+      },
+      nullptr);
+}
+#endif
 
 // Longer than any GUI test needs, also under the sanitizers on a busy machine.
 constexpr std::chrono::seconds kGuardTime{120};
@@ -75,6 +113,9 @@ class Guard : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__SANITIZE_ADDRESS__)
+  KeepGlibQuarkBlock();
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   qvtest::IsolatedEnvironment environment;
   qvtest::XvfbServer xvfb;
