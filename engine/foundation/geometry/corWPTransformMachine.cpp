@@ -5,6 +5,7 @@
 #include "engine/foundation/geometry/corWPTransform.h"
 #include "engine/foundation/geometry/mtkPosition.h"
 #include "engine/foundation/registers/corRegPlain.h"
+#include "engine/foundation/registers/corRegRate.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 
@@ -49,7 +50,13 @@ void corWPTransform::RepositionThroughTransformer() {
   double q[3], w[3], feed = 0.0;
   // A transformer that hands back no position leaves the registers as they are.
   if (registers_->NextLinearizedPosition(q, w, &feed)) {
-    feed_->SetReal(feed, formats_->GetFormat(feed_->GetFormatIndex()).GetDecPlaces(), 0);
+    const int decimals = formats_->GetFormat(feed_->GetFormatIndex()).GetDecPlaces();
+    // The machine's feed is no programmed one: F keeps the feed it was
+    // given (a rapid's cut after it goes back to the cutting feed).
+    if (auto* rate = dynamic_cast<corRegRate*>(feed_))
+      rate->corRegBase::SetReal(rate->Clamp(feed), decimals, 0);
+    else
+      feed_->SetReal(feed, decimals, 0);
     SetGlobalValues(point, q);
     SetGlobalValues(toolAxis, w);
   }

@@ -13,6 +13,8 @@ void corRegRate::SetLimits(double minimum, double maximumRapid, double maximumCu
   maximumCutting_ = maximumCutting;
   limitsDefined_ = 1;
   requested_ = minimum;
+  programmed_ = 0;
+  rapidFeedInForce_ = 0;
   if (minimum > rawValue_) corRegBase::SetReal(minimum, decimals_, 0);
   upToDate_ = 1;
 }
@@ -27,7 +29,29 @@ double corRegRate::Clamp(double value) const {
 void corRegRate::SetReal(double value, int decimals, int which) {
   if (!limitsDefined_) Fail(26, u"Feedrate attributes are not defined");
   requested_ = value;
+  programmed_ = 1;
+  rapidFeedInForce_ = 0;
   corRegBase::SetReal(Clamp(value), decimals, which);
+}
+
+void corRegRate::EnterRapid(double rapidFeed) {
+  if (!rapidFeedInForce_) {
+    cuttingFeed_ = requested_;
+    cuttingProgrammed_ = programmed_;
+  }
+  SetReal(rapidFeed, 0, 0);
+  // The rapid feed is no cutting feed.
+  programmed_ = cuttingProgrammed_;
+  rapidFeedInForce_ = 1;
+  Rapid = 1;
+}
+
+void corRegRate::LeaveRapid() {
+  Rapid = 0;
+  if (!rapidFeedInForce_) return;
+  rapidFeedInForce_ = 0;
+  requested_ = cuttingFeed_;
+  corRegBase::SetReal(Clamp(cuttingFeed_), decimals_, 0);
 }
 
 void corRegRate::SetDecimals(int decimals) {

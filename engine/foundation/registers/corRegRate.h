@@ -14,8 +14,21 @@ class corRegRate : public corRegBase {
   void SetLimits(double minimum, double maximumRapid, double maximumCutting);
   double Clamp(double value) const;
 
-  // Without limits: error 26. The requested value is kept, the clamped one assigned.
+  // Without limits: error 26. The requested value is kept, the clamped one
+  // assigned. The value counts as a programmed feed.
   void SetReal(double value, int decimals, int which) override;
+
+  // Rapid motion: F takes the rapid feed (0 places, clamped by the rapid
+  // state F had) and becomes rapid. The cutting feed programmed before it is
+  // kept for the return to cutting.
+  void EnterRapid(double rapidFeed);
+  // Back to cutting: unless a feed was programmed since the rapid, F takes
+  // back the cutting feed from before it, clamped for cutting with F's own
+  // places.
+  void LeaveRapid();
+  // Whether a cutting feed has been programmed (SetLimits alone gives F its
+  // minimum, which no one asked for).
+  int Programmed() const { return programmed_; }
   // Rounds the requested value again to the new places, within the limits.
   void SetDecimals(int decimals) override;
   void SetString(const utlBstring& text) override;
@@ -37,4 +50,8 @@ class corRegRate : public corRegBase {
   double maximumCutting_ = 0.0;
   double requested_ = 0.0;
   int limitsDefined_ = 0;
+  int programmed_ = 0;
+  int rapidFeedInForce_ = 0;  // requested_ is the rapid feed of EnterRapid
+  double cuttingFeed_ = 0.0;  // the requested feed before the rapid
+  int cuttingProgrammed_ = 0;
 };

@@ -130,6 +130,8 @@ class corRegisterMap : public corRegisterLookup {
                      const utlBstring& i, const utlBstring& j, const utlBstring& k, int reset, int updateToolVector);
   // 0.0 when ZT reads exactly "ON", else TL's unrounded value.
   double ToolLength();
+  // The feed-rate register F, found when the built-ins are made.
+  corRegRate* Feed() const { return feed_; }
 
   // --- What the multi-axis update reads and fills.
   qvcom::ComPtr<ImxsTrsLink> Transformer;  // one reference; empty until one is linked

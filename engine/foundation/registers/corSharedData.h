@@ -93,4 +93,5 @@ class corSharedData {
   int CompositeProbeRedirected = 0;
   matVector3D ReferenceToolAxis;
   int StartPending = 0;  // set at the end of PS, cleared by the first TP after it
+  int WarnedNoFeed = 0;  // a cut before any programmed feed was reported (once a run)
 };

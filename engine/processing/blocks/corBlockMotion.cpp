@@ -2,6 +2,7 @@
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockTransformer.h"
+#include "engine/processing/blocks/corCuttingFeed.h"
 
 corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap,
                                utlSafePointer<corWordFormatMap> wordFormats, utlSafePointer<corWPTransform> transform,
@@ -71,6 +72,7 @@ void corBlockMotion::WritePendingPosition() {
     Vector[k]->SetReal(PendingVector[k], Vector[k]->GetDecimals(), 0);
   }
   if (!Feed) return;
+  corCheckCuttingFeed(*Feed, *SharedData, *InfoOutput);
   // A 3-axis move, or one in a local workplane, keeps the programmed feed:
   // the transformer's recalculation does not apply to it.
   if (MachiningMode->GetString(0) == u"3AXIS" || WPTransform->IsWorkplaneOn()) PendingFeed = Feed->GetRequested();

@@ -12,13 +12,14 @@ corBlockMotionMode::corBlockMotionMode(utlSafePointer<corRegisterMap> registerMa
 void corBlockMotionMode::BeforeEvaluate() {
   if (!Feed) return;
   if (Mode->GetString(0) == u"RAP") {
-    // F's own setter: RS becomes the programmed value, clamped by the rapid
-    // state that F had before this command.
-    Feed->SetReal(RapidFeed->GetReal(0), 0, 0);
-    Feed->Rapid = 1;
+    // RS becomes the requested value, clamped by the rapid state that F had
+    // before this command.
+    Feed->EnterRapid(RapidFeed->GetReal(0));
     return;
   }
-  Feed->Rapid = 0;
+  // The cut after a rapid is fed at the feed programmed for cutting, not at
+  // the rapid rate.
+  Feed->LeaveRapid();
   // A maximum of 0 is no cap, as the clamp of F's assignments has it.
   const double maximum = Feed->GetMaximumCutting();
   if (maximum > 0.0 && maximum < Feed->GetReal(0)) Feed->corRegBase::SetReal(maximum, Feed->GetDecimals(), 0);

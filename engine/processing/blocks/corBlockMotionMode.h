@@ -1,7 +1,8 @@
 #pragma once
 // The motion mode (MM): prepares the feed rate F for the moves that follow.
 // Rapid motion ("RAP") takes the rapid feed RS as a whole number and makes
-// F rapid; any other mode makes F a cutting feed, capped by its maximum.
+// F rapid; any other mode makes F a cutting feed again: the one programmed
+// before the rapid unless a feed was programmed since, capped by its maximum.
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/blocks/corBlockBase.h"
 

@@ -1,5 +1,9 @@
 #include "engine/processing/blocks/corBlockMotionMode.h"
 
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/foundation/registers/corRegRate.h"
@@ -42,6 +46,41 @@ TEST(corBlockMotionMode, PreparesTheFeedRateForTheMotionType) {
     e.Command(u"MM");
     EXPECT_EQ(e.Feed().GetReal(0), c.expected) << c.name;
     EXPECT_EQ(e.Feed().Rapid, c.rapidAfter) << c.name;
+  }
+}
+
+// The feed commands around a rapid, as the toolpath input gives them: a
+// FEDRAT's F, a motion mode MM, then the feed of the next cutting move.
+TEST(corBlockMotionMode, CutAfterARapidIsFedAtTheCuttingFeed) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char16_t*, double>> commands;  // {u"F", feed} or {mode, 0}
+    double expected;
+  } cases[] = {
+      {"the feed programmed before the rapid comes back", {{u"F", 250}, {u"RAP", 0}, {u"LIN", 0}}, 250},
+      {"a feed after the rapid sets its own", {{u"F", 250}, {u"RAP", 0}, {u"F", 300}, {u"LIN", 0}}, 300},
+      {"two rapids keep the feed from before the first",
+       {{u"F", 250}, {u"RAP", 0}, {u"RAP", 0}, {u"LIN", 0}},
+       250},
+      {"clamped for cutting", {{u"F", 9000}, {u"RAP", 0}, {u"LIN", 0}}, 3000},
+      {"no feed programmed gives the minimum", {{u"RAP", 0}, {u"LIN", 0}}, 1},
+      {"a cut without a rapid keeps its feed", {{u"F", 250}, {u"LIN", 0}, {u"LIN", 0}}, 250},
+  };
+  for (const auto& c : cases) {
+    BlockEngine e;
+    e.Feed().SetLimits(1.0, 10000.0, 3000.0);
+    SetRapidFeed(e, 5000);
+    for (const auto& [what, feed] : c.commands) {
+      if (std::u16string_view(what) == u"F") {
+        e.Feed().SetReal(feed, 3, 0);
+        continue;
+      }
+      e.Register(u"MM")->SetString(what);
+      e.Command(u"MM");
+    }
+    EXPECT_EQ(e.Feed().Rapid, 0) << c.name;
+    EXPECT_EQ(e.Feed().GetReal(0), c.expected) << c.name;
+    EXPECT_EQ(e.Feed().GetRequested(), c.expected == 3000 ? 9000 : c.expected) << c.name;
   }
 }
 

@@ -87,6 +87,34 @@ TEST(corBlockMotion, WritesTheTransformersFeedOnlyInMultiaxisWorkOutsideALocalWo
   }
 }
 
+TEST(corBlockMotion, CutBeforeAnyProgrammedFeedWarnsOnceARun) {
+  MoveEngine e;
+  e.Feed().SetLimits(1.0, 10000.0, 3000.0);
+  auto& rapidFeed = dynamic_cast<corRegRate&>(*e.Register(u"RS"));
+  rapidFeed.SetLimits(0.0, 10000.0, 10000.0);
+  rapidFeed.SetReal(0.0, 0, 0);  // no FEDRAT directive
+  e.Label(u"MM", u"RAP");
+  e.Command(u"MM");
+  e.Target(1, 2);
+  e.Command(u"BR");  // a rapid: no cut
+  EXPECT_TRUE(e.output.messages.empty());
+  e.Label(u"MM", u"LIN");
+  e.Command(u"MM");
+  e.Target(3, 4);
+  EXPECT_EQ(Utf8(e.Command(u"LM")), "\r\nN20 G1 X3.0 Y4.0 F1.0;");
+  e.Target(5, 6);
+  e.Command(u"LM");
+  ASSERT_EQ(e.output.MessageNumbers(), std::vector<int>{16});
+  EXPECT_EQ(e.output.messages[0].flagOrKind, utlInfoOutput::kWarningKind);
+  EXPECT_EQ(e.output.messages[0].args, std::vector<std::u16string>{u"1"});
+
+  MoveEngine programmed;
+  programmed.Feed().SetReal(250, 0, 0);
+  programmed.Target(1, 2);
+  programmed.Command(u"LM");
+  EXPECT_TRUE(programmed.output.messages.empty());
+}
+
 TEST(corBlockMotion, SwitchesTheLocalWorkplaneInFrontOfTheMoveUnderTheCoordinateControl) {
   const struct {
     int enabled;

@@ -1,5 +1,6 @@
 #include "engine/processing/blocks/corBlockSplineStart.h"
 
+#include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
 bool corSplinesAvailable(corRegisterMap& registers, corInfoOutput& output) {
@@ -14,6 +15,8 @@ bool corSplinesAvailable(corRegisterMap& registers, corInfoOutput& output) {
 
 void corBlockSplineStart::BeforeEvaluate() {
   corRegBase& motion = *RegisterMap->GetRegister(u"MM");
+  // A spline is a cut: after a rapid, F takes back its cutting feed.
+  if (corRegRate* feed = RegisterMap->Feed()) feed->LeaveRapid();
   if (!corSplinesAvailable(*RegisterMap, *InfoOutput)) {
     motion.SetString(u"LIN");
     return;

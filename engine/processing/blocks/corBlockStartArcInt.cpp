@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
 namespace {
@@ -41,6 +42,8 @@ void corBlockStartArcInt::BeforeEvaluate() {
   corRegisterMap& registers = *RegisterMap;
   corSharedData& shared = *SharedData;
   registers.GetRegister(u"MM")->SetString(u"LIN");
+  // An arc is a cut: after a rapid, F takes back its cutting feed.
+  if (corRegRate* feed = registers.Feed()) feed->LeaveRapid();
   int linearize = shared.LinearizationSource;
   int arcs = shared.CircularEnabled;
 

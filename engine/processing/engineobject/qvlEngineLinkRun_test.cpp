@@ -21,6 +21,8 @@ const std::string& kExpected = qvtest::kSmallProgramNc;
 // The blocks here give no rapid feeds (RP, RS): warning 8 for each, once
 // per run ("Warning": kind 0x4000 | 8).
 constexpr const char* kUnsetRapidFeeds = "OnMessage(16392)";
+// Nor a feed rate before their first cut: warning 16, once per run.
+constexpr const char* kNoFeedProgrammed = "OnMessage(16400)";
 
 class EngineRunTest : public qvtest::EngineRunFixture {};
 
@@ -43,7 +45,8 @@ TEST_F(EngineRunTest, ASuccessfulRunTellsItsStartAndItsCompletion) {
   EXPECT_EQ(RunStream(kProgram), S_OK);
   EXPECT_EQ(result, 0);
   // Information 1 under "Information": kind 0x4800 | 1.
-  EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, "OnCompleted(11,11,0)"}));
+  EXPECT_EQ(events->Summary(),
+            (Strings{"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, kNoFeedProgrammed, "OnCompleted(11,11,0)"}));
   EXPECT_EQ(engine->GetEngineState(), qvlEngineLink::kOpenForModification);
   std::int32_t busy = -1;
   engine->get_IsBusy(&busy);
@@ -291,7 +294,7 @@ TEST_F(EngineRunTest, AFedCommandErrorClosesTheFileFiresAndRefusesTheRest) {
   EXPECT_EQ(fed.EndCommand(u"TP"), failed);
   fed.AbortProcessing();
   EXPECT_EQ(ReadFile("part.err"), "[ This file has been processed with errors!!! ]\r\nG11.00");
-  EXPECT_EQ(events->Summary(), (Strings{"OnError(10286)", "OnCompleted(1,0,10286)"}));
+  EXPECT_EQ(events->Summary(), (Strings{kNoFeedProgrammed, "OnError(10286)", "OnCompleted(1,0,10286)"}));
 }
 
 TEST_F(EngineRunTest, FedStartSectionsFollowTheExactCodes) {

@@ -59,7 +59,8 @@ TEST_F(EngineSetupTest, ValuesSetFromOutsideGoToTheNextRunInOrderAndOnlyToIt) {
 TEST_F(EngineSetupTest, AStreamWithoutCommandTotalCompletesWithATotalOf0) {
   AddBlocks();
   ASSERT_EQ(RunStream(u"<ANY name='x'><LM><X>1</X></LM><LM/></ANY>"), S_OK);
-  EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", "OnCompleted(2,0,0)"}));
+  // The cut before any feed rate warns (16, "Warning": 0x4000 | 16).
+  EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", "OnMessage(16400)", "OnCompleted(2,0,0)"}));
 }
 
 TEST_F(EngineSetupTest, AFedRunRefusedBecauseOfARunningWorkerLeavesThatRunAlone) {
