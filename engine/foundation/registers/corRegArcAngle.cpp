@@ -77,6 +77,12 @@ void corRegArcAngle::SetFromArc(double s1, double s2, double c1, double c2, doub
   AdvanceInitState();
 }
 
+void corRegArcAngle::SetWholeTurn(int direction) {
+  const double turn = 2 * std::numbers::pi * Scale;
+  realPrev_ = rawPrev_ = direction == 0 ? rawValue_ - turn : rawValue_ + turn;
+  upToDate_ = 0;
+}
+
 void corRegArcAngle::SetReal(double value, int, int) {
   if (value != 0) Fail(4, u"The %pr(%1)% parameter can only be zero", GetId().c_str());
   realValue_ = realPrev_ = rawValue_ = rawPrev_ = 0.0;

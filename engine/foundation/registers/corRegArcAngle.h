@@ -13,6 +13,10 @@ class corRegArcAngle : public corRegBase {
   // plane; direction 0 turns clockwise (the end angle below the start).
   void SetFromArc(double s1, double s2, double c1, double c2, double e1, double e2, double radius, int direction,
                   int decimals);
+  // The end angle one whole turn from the start angle in the arc's
+  // direction: an arc that ends where it starts is a full circle, not a
+  // point.
+  void SetWholeTurn(int direction);
 
   void SetString(const utlBstring& text) override;
   // Only 0 is accepted: it clears both angles.

@@ -34,6 +34,10 @@ void corBlockCircular::SetPlaneIds(char16_t a, char16_t b) {
   // X, Y, Z give the centre ids I, J, K.
   CentreFirstId = utlBstring(std::u16string(1, static_cast<char16_t>(a - 15)));
   CentreSecondId = utlBstring(std::u16string(1, static_cast<char16_t>(b - 15)));
+  // The letter of X, Y, Z that is neither axis of the plane.
+  const char16_t axial = static_cast<char16_t>(u'X' + u'Y' + u'Z' - a - b);
+  StartAxialId = utlBstring(std::u16string{axial, u'B'});
+  EndAxialId = utlBstring(std::u16string(1, axial));
 }
 
 utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
@@ -86,6 +90,16 @@ int corBlockCircular::IsFullCircle() {
   return 1;
 }
 
+int corBlockCircular::IsWholeTurn() {
+  corRegisterMap& registers = *RegisterMap;
+  const double tolerance = OutputResolution();
+  const auto coincide = [&](const utlBstring& start, const utlBstring& end) {
+    return std::fabs(corRawValue(*registers.GetRegister(start), 1) - corRawValue(*registers.GetRegister(end), 1)) <
+           tolerance;
+  };
+  return coincide(StartFirstId, EndFirstId) && coincide(StartSecondId, EndSecondId) ? 1 : 0;
+}
+
 utlBstring corBlockCircular::BeginOutput() {
   corRegisterMap& registers = *RegisterMap;
   registers.MoveMultiaxis(1, u"X", u"Y", u"Z", u"IT", u"JT", u"KT", 0, 1);
@@ -108,10 +122,10 @@ utlBstring corBlockCircular::BeginOutput() {
       LinearPlane = 3;
       SetPlaneIds(u'Y', u'Z');
     }
-    SetArcAngle();
+    SetWholeArc();
     LinearizeArc();
   } else if (ArcKind <= kYZ) {
-    SetArcAngle();
+    SetWholeArc();
     if (SharedData->QuadrantMode) SplitAtQuadrants();
   }
   StepPending = 1;
@@ -127,6 +141,22 @@ void corBlockCircular::SetArcAngle() {
   angle.SetFromArc(local(StartFirstId), local(StartSecondId), local(CentreFirstId), local(CentreSecondId),
                    local(EndFirstId), local(EndSecondId), corRawValue(*registers.GetRegister(u"RD")),
                    Clockwise ? 0 : 1, corFormatDecimals(*WordFormats, angle));
+}
+
+void corBlockCircular::SetWholeArc() {
+  SetArcAngle();
+  corRegisterMap& registers = *RegisterMap;
+  // Start and end in one place: a full circle, flat or helical, is one
+  // whole turn in its direction, never an arc of no length.
+  if (IsWholeTurn()) static_cast<corRegArcAngle&>(*registers.GetRegister(u"AA")).SetWholeTurn(Clockwise ? 0 : 1);
+  startAxial_ = corRawValue(*registers.GetRegister(StartAxialId), 1);
+  endAxial_ = corRawValue(*registers.GetRegister(EndAxialId), 1);
+  helical_ = startAxial_ != endAxial_;
+}
+
+double corBlockCircular::AxialAt(double theta, double startAngle, double sweep) const {
+  if (!(std::fabs(sweep) > 0)) return endAxial_;
+  return startAxial_ + (endAxial_ - startAxial_) * (theta - startAngle) / sweep;
 }
 
 void corBlockCircular::SetIncrementalReferences() {
@@ -152,6 +182,8 @@ void corBlockCircular::DoAction() {
     const matVector3D& point = *LinearPoints.First()->value;
     linearFirst_->SetReal(point.x, linearDecimals_, 1);
     linearSecond_->SetReal(point.y, linearDecimals_, 1);
+    // Each chord of a helix descends (or climbs) by its share.
+    if (helical_ && linearAxial_) linearAxial_->SetReal(point.z, linearDecimals_, 1);
     WPTransform->TransformAll(0);
     DropFirst(LinearPoints);
     StepPending = LinearPoints.IsEmpty() ? 0 : 1;

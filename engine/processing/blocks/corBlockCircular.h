@@ -32,6 +32,9 @@ class corBlockCircular : public corBlockBase {
   void SetPlaneIds(char16_t a, char16_t b);
   // The start and end points coincide at the output resolution.
   int IsFullCircle();
+  // The start and end points coincide in the arc's plane at the output
+  // resolution: the arc is a whole turn, flat or helical.
+  int IsWholeTurn();
   // Incremental centre and end point words count from the arc's start.
   void SetIncrementalReferences();
   // Chord points within the arc tolerance AT, the start left out.
@@ -42,7 +45,9 @@ class corBlockCircular : public corBlockBase {
   int NextQuadrantSegment();
 
   int GetArcKind() const { return ArcKind; }
-  // Points still to be written, each (first, second, 0) in the plane.
+  // Points still to be written, each (first, second, axial) in the plane;
+  // the axial value is the arc's share of its change along the plane's
+  // normal (0 for a flat arc, whose axis coordinate is left alone).
   utlRingList<matVector3D>& GetLinearPoints() { return LinearPoints; }
   utlRingList<matVector3D>& GetQuadrantPoints() { return QuadrantPoints; }
 
@@ -54,6 +59,12 @@ class corBlockCircular : public corBlockBase {
   void DropAll(utlRingList<matVector3D>& list);
   // Start, end and centre from the plane's registers into AA.
   void SetArcAngle();
+  // AA for the whole arc: an arc that ends where it starts in its plane
+  // turns once round. Notes the arc's axis coordinate at both ends.
+  void SetWholeArc();
+  // The axis coordinate at angle `theta` (radians) of a helical arc: its
+  // share of the change from start to end by the sweep passed.
+  double AxialAt(double theta, double startAngle, double sweep) const;
   // The angle unit of AA in radians: degrees unless the option file says radians.
   double AngleFactor() const;
   // 10 to the power minus X's decimal places.
@@ -63,13 +74,20 @@ class corBlockCircular : public corBlockBase {
   utlBstring StartFirstId, StartSecondId;
   utlBstring EndFirstId, EndSecondId;
   utlBstring CentreFirstId, CentreSecondId;
+  utlBstring StartAxialId, EndAxialId;  // the coordinate along the plane's normal
   int Clockwise = 0;
   int LinearPlane = 0;  // 1 XY, 2 XZ, 3 YZ; 0 until set
   utlRingList<matVector3D> LinearPoints;
   utlRingList<matVector3D> QuadrantPoints;
   utlRingList<matVector3D> spentPoints_;  // items kept so that a long arc allocates once
+  // The arc's axis coordinate at its start and end (local values), and
+  // whether they differ: only a helical arc moves it piece by piece.
+  double startAxial_ = 0.0;
+  double endAxial_ = 0.0;
+  bool helical_ = false;
   // The registers the LC points go to, and their decimal places.
   corRegBase* linearFirst_ = nullptr;
   corRegBase* linearSecond_ = nullptr;
+  corRegBase* linearAxial_ = nullptr;
   int linearDecimals_ = 0;
 };

@@ -68,19 +68,22 @@ void corBlockCircular::LinearizeArc() {
   }
 
   double c1 = 0, c2 = 0;
-  linearFirst_ = linearSecond_ = nullptr;
+  linearFirst_ = linearSecond_ = linearAxial_ = nullptr;
   switch (LinearPlane) {
     case 1:
       c1 = corRawValue(*registers.GetRegister(u"I"), 1), c2 = corRawValue(*registers.GetRegister(u"J"), 1);
       linearFirst_ = registers.GetRegister(u"X").get(), linearSecond_ = registers.GetRegister(u"Y").get();
+      linearAxial_ = registers.GetRegister(u"Z").get();
       break;
     case 2:
       c1 = corRawValue(*registers.GetRegister(u"K"), 1), c2 = corRawValue(*registers.GetRegister(u"I"), 1);
       linearFirst_ = registers.GetRegister(u"Z").get(), linearSecond_ = registers.GetRegister(u"X").get();
+      linearAxial_ = registers.GetRegister(u"Y").get();
       break;
     case 3:
       c1 = corRawValue(*registers.GetRegister(u"J"), 1), c2 = corRawValue(*registers.GetRegister(u"K"), 1);
       linearFirst_ = registers.GetRegister(u"Y").get(), linearSecond_ = registers.GetRegister(u"Z").get();
+      linearAxial_ = registers.GetRegister(u"X").get();
       break;
     default: break;
   }
@@ -92,7 +95,8 @@ void corBlockCircular::LinearizeArc() {
     step = 1.0;
   }
   for (; theta * direction - kAngleSlack <= endAngle * direction; theta += step)
-    Append(LinearPoints, matVector3D(radius * std::cos(theta) + c1, radius * std::sin(theta) + c2, 0));
+    Append(LinearPoints, matVector3D(radius * std::cos(theta) + c1, radius * std::sin(theta) + c2,
+                                     AxialAt(theta, startAngle, sweep)));
 }
 
 void corBlockCircular::SplitAtQuadrants() {
@@ -107,7 +111,7 @@ void corBlockCircular::SplitAtQuadrants() {
   const double radius = corRawValue(*registers.GetRegister(u"RD"));
 
   DropAll(QuadrantPoints);
-  matVector3D last(local(StartFirstId), local(StartSecondId), 0);
+  matVector3D last(local(StartFirstId), local(StartSecondId), startAxial_);
   Append(QuadrantPoints, last);
   const auto differs = [&](const matVector3D& q) {
     return std::fabs(q.x - last.x) > tolerance || std::fabs(q.y - last.y) > tolerance;
@@ -119,27 +123,38 @@ void corBlockCircular::SplitAtQuadrants() {
     const int final = static_cast<int>(clockwise ? std::ceil(a1 / kQuarterTurn) : std::floor(a1 / kQuarterTurn));
     const int step = clockwise ? -1 : 1;
     for (int i = first; clockwise ? i >= final : i <= final; i += step) {
-      const matVector3D q(radius * std::cos(i * kQuarterTurn) + c1, radius * std::sin(i * kQuarterTurn) + c2, 0);
+      const double theta = i * kQuarterTurn;
+      const matVector3D q(radius * std::cos(theta) + c1, radius * std::sin(theta) + c2, AxialAt(theta, a0, a1 - a0));
       if (!differs(q)) continue;
       Append(QuadrantPoints, q);
       last = q;
     }
   }
-  const matVector3D end(local(EndFirstId), local(EndSecondId), 0);
-  if (differs(end)) Append(QuadrantPoints, end);
+  const matVector3D end(local(EndFirstId), local(EndSecondId), endAxial_);
+  if (differs(end)) {
+    Append(QuadrantPoints, end);
+  } else if (QuadrantPoints.First() != QuadrantPoints.Last()) {
+    // The last boundary point stands for the end: it ends at the end's depth.
+    QuadrantPoints.Last()->value->z = endAxial_;
+  }
 }
 
 int corBlockCircular::NextQuadrantSegment() {
   corRegisterMap& registers = *RegisterMap;
-  const auto load = [&](const utlBstring& firstId, const utlBstring& secondId, const matVector3D& point) {
+  const auto load = [&](const utlBstring& firstId, const utlBstring& secondId, const utlBstring& axialId,
+                        const matVector3D& point) {
     corRegBase& first = *registers.GetRegister(firstId);
     corRegBase& second = *registers.GetRegister(secondId);
     first.SetReal(point.x, corFormatDecimals(*WordFormats, first), 1);
     second.SetReal(point.y, corFormatDecimals(*WordFormats, second), 1);
+    // Each piece of a helix takes its share of the change along the axis.
+    if (!helical_) return;
+    corRegBase& axial = *registers.GetRegister(axialId);
+    axial.SetReal(point.z, corFormatDecimals(*WordFormats, axial), 1);
   };
-  load(StartFirstId, StartSecondId, *QuadrantPoints.First()->value);
+  load(StartFirstId, StartSecondId, StartAxialId, *QuadrantPoints.First()->value);
   DropFirst(QuadrantPoints);
-  load(EndFirstId, EndSecondId, *QuadrantPoints.First()->value);
+  load(EndFirstId, EndSecondId, EndAxialId, *QuadrantPoints.First()->value);
   SetArcAngle();
   SetIncrementalReferences();
   // The end of this piece stays as the start of the next.

@@ -149,7 +149,9 @@ TEST_P(ChordPoints, EndOnTheEndAngle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChordPoints,
-                         testing::Values(ChordCase{"zero_sweep", 30, 30, 10, 0.01, false, 1},
+                         testing::Values(ChordCase{"start_meets_end_turns_once_round", 30, 30, 10, 0.01, false, 141},
+                                         ChordCase{"clockwise_start_meets_end_turns_once_round", 30, 30, 10, 0.01,
+                                                   true, 141},
                                          ChordCase{"clockwise_quarter", 90, 0, 10, 0.01, true, 36},
                                          ChordCase{"zero_radius", 0, 90, 0, 0.01, false, 1},
                                          ChordCase{"tolerance_beyond_the_diameter", 0, 90, 10, 25, false, 1},
@@ -249,6 +251,134 @@ TEST(corBlockCircular, MiddlePointWritesNothing) {
   e.Block(u"CM", {e.Text(u"never")});
   EXPECT_EQ(e.Block(u"CM").BeginOutput(), u"");
   EXPECT_EQ(e.Block(u"CM").StepPending, 0);
+}
+
+// The points an arc block writes, each (first, second, axis) of its plane
+// as the registers hold them after the step, as the block map steps it.
+std::vector<matVector3D> Steps(ArcEngine& e, corBlockCircular& block) {
+  std::vector<matVector3D> points;
+  block.BeginOutput();
+  while (block.StepPending) {
+    block.StepPending = 0;
+    block.DoAction();
+    points.emplace_back(e.Get(u"X", 1), e.Get(u"Y", 1), e.Get(u"Z", 1));
+  }
+  return points;
+}
+
+// The angle in degrees that the path turns through, point by point from the
+// start (each step taken the short way round).
+double TurnedDegrees(const matVector3D& start, const std::vector<matVector3D>& points) {
+  double turned = 0, previous = std::atan2(start.y, start.x);
+  for (const matVector3D& p : points) {
+    const double angle = std::atan2(p.y, p.x);
+    turned += std::remainder(angle - previous, 2 * std::numbers::pi);
+    previous = angle;
+  }
+  return turned / kDegree;
+}
+
+struct FullCircleCase {
+  const char* name;
+  double endOffsetDegrees;  // where the end lies against the start, in the arc's direction
+  bool clockwise;
+};
+
+void PrintTo(const FullCircleCase& c, std::ostream* os) { *os << c.name; }
+
+class FullCircle : public testing::TestWithParam<FullCircleCase> {};
+
+// An arc whose end meets its start within the output resolution (0.001 at
+// radius 10 is 0.0057 degrees) is one whole turn in its direction, whether
+// it ends exactly there, a hair past or a hair short.
+TEST_P(FullCircle, IsOneWholeTurnOfChordsInItsDirection) {
+  const FullCircleCase& c = GetParam();
+  ArcEngine e;
+  e.shared.LinearizationSource = 1;
+  const double sense = c.clockwise ? -1 : 1;
+  e.Arc(30, 30 + sense * c.endOffsetDegrees, c.clockwise);
+  ASSERT_EQ(e.Block(u"EC").GetRedirect(u"EC"), u"LC");
+  const std::vector<matVector3D> points = Steps(e, e.Block(u"LC"));
+  ASSERT_EQ(points.size(), 141u);
+  EXPECT_NEAR(TurnedDegrees(matVector3D(e.Get(u"XB"), e.Get(u"YB"), 0), points), sense * 360, 0.01);
+  for (const matVector3D& p : points) EXPECT_NEAR(std::hypot(p.x, p.y), 10, 1e-3);
+  EXPECT_NEAR(points.back().x, e.Get(u"XB"), 1e-3);
+  EXPECT_NEAR(points.back().y, e.Get(u"YB"), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullCircle,
+                         testing::Values(FullCircleCase{"exact", 0, false}, FullCircleCase{"a_hair_past", 0.003, false},
+                                         FullCircleCase{"a_hair_short", -0.003, false},
+                                         FullCircleCase{"clockwise_exact", 0, true},
+                                         FullCircleCase{"clockwise_a_hair_past", 0.003, true},
+                                         FullCircleCase{"clockwise_a_hair_short", -0.003, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct HelixCase {
+  const char* name;
+  int arcState;  // 2: arc pieces split at the quadrants, 3: the engine's chords
+  double from, to;
+  bool clockwise;
+  std::size_t steps;
+};
+
+void PrintTo(const HelixCase& c, std::ostream* os) { *os << c.name; }
+
+class Helix : public testing::TestWithParam<HelixCase> {};
+
+// A helical arc from Z 0 down to Z -4: every piece and every chord descends
+// by its share of the sweep, and the last ends at the arc's end depth.
+TEST_P(Helix, EachStepTakesItsShareOfTheDepth) {
+  const HelixCase& c = GetParam();
+  ArcEngine e;
+  e.shared.ArcState = c.arcState;
+  e.shared.LinearizationSource = 1;
+  e.shared.QuadrantMode = 1;
+  e.Arc(c.from, c.to, c.clockwise);
+  e.Set(u"ZB", 0);
+  e.Set(u"Z", -4);
+  const matVector3D start(e.Get(u"XB"), e.Get(u"YB"), 0);
+  const std::vector<matVector3D> points = Steps(e, e.Block(c.arcState == 2 ? u"KC" : u"LC"));
+  ASSERT_EQ(points.size(), c.steps);
+  const double sweep = TurnedDegrees(start, points);
+  std::vector<matVector3D> walked;
+  for (const matVector3D& p : points) {
+    walked.push_back(p);
+    EXPECT_NEAR(p.z, -4 * TurnedDegrees(start, walked) / sweep, 1e-3);
+  }
+  EXPECT_NEAR(points.back().z, -4, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Helix,
+                         testing::Values(HelixCase{"pieces_of_a_half_turn", 2, 0, 180, false, 2},
+                                         HelixCase{"pieces_from_45_to_200", 2, 45, 200, false, 3},
+                                         HelixCase{"clockwise_pieces_from_200_to_45", 2, 200, 45, true, 3},
+                                         HelixCase{"pieces_of_a_full_turn", 2, 30, 30, false, 5},
+                                         HelixCase{"chords_of_a_quarter", 3, 0, 90, false, 36},
+                                         HelixCase{"chords_of_a_full_turn", 3, 30, 30, false, 141},
+                                         HelixCase{"clockwise_chords_of_a_full_turn", 3, 30, 30, true, 141}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(corBlockCircular, FlatArcLeavesTheAxisCoordinateAlone) {
+  ArcEngine e;
+  e.shared.ArcState = 3;
+  e.Arc(0, 90);
+  e.Set(u"ZB", -2);
+  e.Set(u"Z", -2);
+  for (const matVector3D& p : Steps(e, e.Block(u"LC"))) EXPECT_EQ(p.z, -2);
+}
+
+TEST(corBlockCircular, HelicalWholeTurnTurnsTheArcAngleOnceRound) {
+  ArcEngine e;
+  e.Arc(30, 30, true);
+  e.Set(u"ZB", 0);
+  e.Set(u"Z", -4);
+  // Not full at the output resolution (its depth differs): an arc block.
+  ASSERT_EQ(e.Block(u"EC").GetRedirect(u"EC"), u"KC");
+  e.Block(u"KC").BeginOutput();
+  corRegBase& angle = *e.Register(u"AA");
+  EXPECT_NEAR(angle.GetRealEx(0, 0, 0, 0, 0), 30, 1e-9);
+  EXPECT_NEAR(angle.GetRealEx(0, 0, 0, 1, 0), 30 - 360, 1e-9);
 }
 
 }  // namespace
