@@ -96,6 +96,7 @@ void corRegisterMap::SetMultiaxisPosition(const PointRegisters& point, const Poi
   corCheckTransformer(output, transformer, 0,
                       reset ? transformer->Reset(p, v, &reached) : transformer->SetPosition(p, v, rapid, &reached));
   if (!reached) corRaiseNoSolution(output);
+  if (!reset) shared_->MoveMade = 1;
   if (skipLinearization) {
     corCheckTransformer(output, transformer, 0,
                         transformer->SetLinTolerance(shared_->MultiaxisLinearization, 0.0, 0.0, nullptr));

@@ -30,7 +30,9 @@ void SetGlobalValues(corPoint& group, const double v[3]) {
 
 void corWPTransform::TransformMove(int convert) {
   localWorkplane_ = shared_->CurrentWorkplane.workplane;
-  if (convert && shared_->Transformer) RepositionThroughTransformer();
+  // Before the first move the point registers hold no position of the tool:
+  // the machine stays where it stands (at the from point, or nowhere yet).
+  if (convert && shared_->Transformer && shared_->MoveMade) RepositionThroughTransformer();
   TransformAll(1);
 }
 

@@ -236,9 +236,10 @@ TEST_F(WorkplaneTransformTest, UpdateWorkplaneWithATurnedDeltaSwitchesToThreePlu
   EXPECT_EQ(shared.MultiaxisUsed, 0);
 }
 
-TEST_F(WorkplaneTransformTest, TransformMoveRepositionsTheCurrentPointOnlyWithALinkedTransformer) {
+TEST_F(WorkplaneTransformTest, TransformMoveRepositionsTheCurrentPointOnlyWithALinkedTransformerAfterAMove) {
   shared.CurrentWorkplane.workplane.SetIdentity();
   shared.MultiaxisLinearization = 1;
+  shared.MoveMade = 1;
   Set(u"X", 1.0);
   Set(u"Y", 2.0);
   Set(u"Z", 3.0);
@@ -247,6 +248,14 @@ TEST_F(WorkplaneTransformTest, TransformMoveRepositionsTheCurrentPointOnlyWithAL
   EXPECT_TRUE(transformer->Calls().empty());
 
   LinkTransformer();
+  // Before the first move the registers hold no position of the tool: the
+  // machine stays where it stands (at the from point, or nowhere yet).
+  shared.MoveMade = 0;
+  transform.TransformMove(1);
+  EXPECT_TRUE(transformer->Calls().empty());
+  EXPECT_EQ(Get(u"X", 1), 1.0);  // converted all the same
+
+  shared.MoveMade = 1;
   transformer->SetFeeds({1234.5});
   transform.TransformMove(1);
   EXPECT_EQ(transformer->CallNames(), (Names{"SetGeometryCompensation", "SetLinTolerance", "SetPosition",
@@ -262,6 +271,7 @@ TEST_F(WorkplaneTransformTest, TransformMoveRepositionsTheCurrentPointOnlyWithAL
 
 TEST_F(WorkplaneTransformTest, RepositioningFailuresRaise) {
   shared.CurrentWorkplane.workplane.SetIdentity();
+  shared.MoveMade = 1;
   LinkTransformer();
   Set(u"KT", 1.0);
   transformer->InjectFailure("SetPosition", IdentityTrsLink::ErrorCode(213), u"bad vector");

@@ -94,4 +94,14 @@ class corSharedData {
   matVector3D ReferenceToolAxis;
   int StartPending = 0;  // set at the end of PS, cleared by the first TP after it
   int WarnedNoFeed = 0;  // a cut before any programmed feed was reported (once a run)
+  // The from point as the toolpath gave it (model coordinates, point then
+  // tool vector). Positioning the transformer there writes the machine's
+  // answer back into XF..KF; a later positioning at the from point takes
+  // these values, not that answer.
+  double FromPoint[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  int FromPointKept = 0;  // FromPoint holds a from point of this run
+  int FromPointInput = 0;  // the input gave XF..KF since FromPoint was taken
+  // A move, arc, cycle or probe has positioned the transformer this run;
+  // before it the machine stands at the from point (or nowhere yet).
+  int MoveMade = 0;
 };

@@ -2,10 +2,16 @@
 
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/blocks/corBlockMachine.h"
+#include "engine/processing/blocks/corFromPoint.h"
 
 void corBlockFrom::OnCommand() {
   corRegisterMap& registers = *RegisterMap;
-  registers.MoveMultiaxis(1, u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF", 1, 1);
+  const corRegisterMap::PointRegisters point = registers.FindPointRegisters(u"XF", u"YF", u"ZF");
+  const corRegisterMap::PointRegisters vector = registers.FindPointRegisters(u"IF", u"JF", u"KF");
+  // A toolpath start before this command may have left the machine's answer
+  // in the registers: the transformer gets the point the toolpath gave.
+  corTakeFromPoint(*SharedData, point, vector);
+  registers.MoveMultiaxis(1, point, vector, 1, 1);
   auto& feed = static_cast<corRegRate&>(*registers.GetRegister(u"F"));
   // The programmed feed stays as the command gave it.
   feed.corRegBase::SetReal(feed.Clamp(feed.GetReal(0)), feed.GetDecimals(), 0);

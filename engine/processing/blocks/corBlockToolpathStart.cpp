@@ -1,6 +1,7 @@
 #include "engine/processing/blocks/corBlockToolpathStart.h"
 
 #include "engine/processing/blocks/corBlockTransformer.h"
+#include "engine/processing/blocks/corFromPoint.h"
 #include "engine/processing/preload/corPreloadInfoList.h"
 
 namespace {
@@ -35,24 +36,28 @@ void corBlockToolpathStart::LookUpNextTool() {
 void corBlockToolpathStart::StartAtFromPoint() {
   corRegisterMap& registers = *RegisterMap;
   ImxsTrsLink& transformer = corRequireTransformer(registers, *InfoOutput);
-  // The from point is the tool's own position: no tool-length offset.
-  corRegBase& toolLength = *registers.GetRegister(u"TL");
-  const double savedLength = *toolLength.GetRawRealRef(0);
-  toolLength.SetReal(0.0, toolLength.GetDecimals(), 0);
   const corRegisterMap::PointRegisters point = registers.FindPointRegisters(u"XF", u"YF", u"ZF");
   const corRegisterMap::PointRegisters vector = registers.FindPointRegisters(u"IF", u"JF", u"KF");
-  registers.MoveMultiaxis(1, point, vector, 1, 1);
-  toolLength.SetReal(savedLength, toolLength.GetDecimals(), 0);
+  // Without a from point the first move is where the machine starts: it is
+  // not put at a point that no record holds.
+  const bool fromPoint = corTakeFromPoint(*SharedData, point, vector);
+  if (fromPoint) {
+    // The from point is the tool's own position: no tool-length offset.
+    corRegBase& toolLength = *registers.GetRegister(u"TL");
+    const double savedLength = *toolLength.GetRawRealRef(0);
+    toolLength.SetReal(0.0, toolLength.GetDecimals(), 0);
+    registers.MoveMultiaxis(1, point, vector, 1, 1);
+    toolLength.SetReal(savedLength, toolLength.GetDecimals(), 0);
+  }
   registers.RefreshMachineCoordinates();
   WPTransform->TransformAll(0);
   SharedData->StartPending = 0;
   registers.SetGeometryCompensation();
-  double p[3], v[3];
-  for (int k = 0; k < 3; ++k) {
-    p[k] = *point[k]->GetRawRealRef(0);
-    v[k] = *vector[k]->GetRawRealRef(0);
-  }
-  // Only the transformer's own state is meant; its answer changes nothing here.
+  if (!fromPoint) return;
+  // The registers now hold the machine's answer; the transformer is aimed at
+  // the from point itself. Only its own state is meant: its answer changes
+  // nothing here.
+  const double* const from = SharedData->FromPoint;
   int isSet = 0;
-  transformer.SetPosition(p, v, 0, &isSet);
+  transformer.SetPosition(from, from + 3, 0, &isSet);
 }

@@ -1,5 +1,7 @@
 #include "engine/processing/blocks/corBlockToolpathStart.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,7 @@ TEST(corBlockToolpathStart, OnlyTheFirstToolpathAfterTheStartBeginsAtTheFromPoin
   const double from[6] = {10, 20, 30, 0, 0, 1};
   const char16_t* ids[6] = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
   for (int k = 0; k < 6; ++k) e.Register(ids[k])->SetReal(from[k], 3, 0);
+  e.shared.FromPointInput = 1;  // as the processors mark a from point of the input
   e.shared.StartPending = 1;
   e.Command(u"TP");
   e.Command(u"TP");
@@ -68,6 +71,73 @@ TEST(corBlockToolpathStart, OnlyTheFirstToolpathAfterTheStartBeginsAtTheFromPoin
   EXPECT_EQ(e.shared.ToolpathIndex, 1);
   EXPECT_EQ(e.Register(u"TL")->GetReal(0), 75);  // the tool length is back
   EXPECT_EQ(e.transformer->ToolLength(), 75);
+}
+
+// A machine whose X, Y and Z stand 100 below the tool point (a head's
+// gauge point): positioning at the from point writes that answer back into
+// XF..KF, and the next positioning there must not take it for the point.
+class FromPointEngine : public BlockEngine {
+ public:
+  FromPointEngine() {
+    Feed().SetLimits(0.0, 10000.0, 3000.0);
+    transformer->SetMachineOffset(matVector3D(0, 0, -100));
+  }
+  // The FROM record's point, as the processors store a command's parameters.
+  void GiveFromPoint() {
+    for (int k = 0; k < 6; ++k) Register(kIds[k])->SetReal(kFrom[k], 3, 0);
+    shared.FromPointInput = 1;
+  }
+  // Every positioning of the transformer aimed at the from point itself.
+  void ExpectEveryAimAtTheFromPoint(const char* order) {
+    int aims = 0;
+    for (const auto& call : transformer->Calls()) {
+      if (std::string_view(call.method) != "Reset" && std::string_view(call.method) != "SetPosition") continue;
+      ++aims;
+      for (int k = 0; k < 6; ++k) EXPECT_EQ(call.Arg(k), kFrom[k]) << order << ": " << call.method;
+    }
+    EXPECT_GE(aims, 1) << order;
+  }
+  static constexpr double kFrom[6] = {10, 20, 130, 0, 0, 1};
+  static constexpr const char16_t* kIds[6] = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
+};
+
+TEST(corBlockToolpathStart, TheMachineStartsAtTheFromPointWhateverComesFirst) {
+  const std::vector<std::vector<const char16_t*>> orders = {
+      {u"FR", u"TP"}, {u"TP", u"FR"}, {u"TP", u"OW", u"FR"}, {u"FR", u"TP", u"OW"}, {u"OW", u"TP", u"FR"}};
+  for (const auto& order : orders) {
+    std::string name;
+    for (const char16_t* code : order) name += utlBstring(code).ToUtf8() + " ";
+    FromPointEngine e;
+    e.GiveFromPoint();
+    e.shared.StartPending = 1;
+    for (const char16_t* code : order) e.Command(code);
+    e.ExpectEveryAimAtTheFromPoint(name.c_str());
+    // The registers hold the machine's answer, for the blocks that print it.
+    EXPECT_EQ(e.Register(u"ZF")->GetReal(0), 30) << name;
+  }
+}
+
+TEST(corBlockToolpathStart, WithoutAFromPointTheFirstMoveIsTheStart) {
+  FromPointEngine e;
+  e.shared.StartPending = 1;
+  e.Command(u"TP");
+  e.Command(u"OW");
+  EXPECT_EQ(e.transformer->CountCalls("Reset"), 0);
+  EXPECT_EQ(e.transformer->CountCalls("SetPosition"), 0);
+  EXPECT_EQ(e.shared.StartPending, 0);
+}
+
+TEST(corBlockToolpathStart, ALaterFromPointOfTheInputIsTakenAnew) {
+  FromPointEngine e;
+  e.GiveFromPoint();
+  e.Command(u"FR");
+  const double next[6] = {1, 2, 3, 0, 0, 1};
+  for (int k = 0; k < 6; ++k) e.Register(FromPointEngine::kIds[k])->SetReal(next[k], 3, 0);
+  e.shared.FromPointInput = 1;
+  e.Command(u"FR");
+  const auto* reset = e.transformer->LastCall("Reset");
+  ASSERT_NE(reset, nullptr);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(reset->Arg(k), next[k]);
 }
 
 }  // namespace

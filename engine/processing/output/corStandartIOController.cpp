@@ -9,6 +9,7 @@
 #include "engine/foundation/formats/UnescapeText.h"
 #include "engine/foundation/registers/corRegisterLookup.h"
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/processing/blocks/corFromPoint.h"
 #include "engine/processing/messages/corInfoOutput.h"
 #include "engine/processing/output/corBlockRunner.h"
 
@@ -173,6 +174,7 @@ void corStandartIOController::SetInputParam(const utlBstring& name, std::u16stri
         else if (unitConversion_ == kMillimetreToInch) number *= kInchesPerMillimetre;
       }
       reg->SetReal(number, reg->GetDecimals(), 0);
+      if (corIsFromPointParam(name)) shared_->FromPointInput = 1;
       return;
     }
     default: reg->SetFromTypedText(utlBstring(value)); return;

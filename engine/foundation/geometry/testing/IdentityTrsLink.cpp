@@ -114,9 +114,9 @@ void IdentityTrsLink::WriteAxes(const Pose& pose, mtkMachineCoordSet& set) const
   const std::size_t count = letters_.size();
   // Values rewritten in place: a set of the same size costs no allocation.
   if (set.values.size() != count) set.values.assign(count, 0.0);
-  set.values[0] = pose.point.x;
-  set.values[1] = pose.point.y;
-  set.values[2] = pose.point.z;
+  set.values[0] = pose.point.x + machineOffset_.x;
+  set.values[1] = pose.point.y + machineOffset_.y;
+  set.values[2] = pose.point.z + machineOffset_.z;
   std::copy(extraValues_.begin(), extraValues_.end(), set.values.begin() + 3);
 }
 
@@ -203,7 +203,7 @@ HRESULT IdentityTrsLink::GoToNextLinearizedPosition(mtkMachineCoordSet* machineC
   }
   const Pose& pose = positions_[nextPosition_++];
   if (machineCoords) WriteAxes(pose, *machineCoords);
-  if (outputPoint) Put(pose.point, outputPoint);
+  if (outputPoint) Put(pose.point + machineOffset_, outputPoint);
   if (toolVector) Put(pose.vector, toolVector);
   if (feedrate) *feedrate = pose.feed;
   if (isSuccessful) *isSuccessful = 1;
@@ -223,7 +223,7 @@ HRESULT IdentityTrsLink::GetLastConnectedPos2(mtkPosition* position) {
   WriteAxes(connected_, position->axes);
   position->space.point = connected_.point;
   position->space.vector = connected_.vector;
-  position->outputPoint = connected_.point;
+  position->outputPoint = connected_.point + machineOffset_;
   position->feedRate = connected_.feed;
   chain_.GetCoordinates(position->coords, mtkKinematicChain::kAllAxes, 1);
   return S_OK;

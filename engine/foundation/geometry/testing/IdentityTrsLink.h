@@ -60,6 +60,9 @@ class IdentityTrsLink : public qvcom::ComObject<ImxsTrsLink> {
   // Axes after X, Y and Z, with fixed values: letters u"AC" and {10, 20}
   // give the machine axes X, Y, Z, A, C.
   void SetExtraAxes(std::u16string_view letters, std::vector<double> values);
+  // The machine's X, Y and Z (and the output point) stand this far from the
+  // tool point, as with a head's gauge point: the answer is not the target.
+  void SetMachineOffset(const matVector3D& offset) { machineOffset_ = offset; }
   // While set, targets are accepted without a solution (isSet 0).
   void SetUnreachable(bool unreachable) { unreachable_ = unreachable; }
   // After `passes` more calls that work, `method` (its name in
@@ -211,6 +214,7 @@ class IdentityTrsLink : public qvcom::ComObject<ImxsTrsLink> {
   matTolerances tolerances_;
   std::u16string letters_ = u"XYZ";
   std::vector<double> extraValues_;
+  matVector3D machineOffset_;
   int positionsPerTarget_ = 1;
   std::vector<double> feeds_;
   bool unreachable_ = false;

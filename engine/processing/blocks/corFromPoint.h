@@ -1,0 +1,19 @@
+#pragma once
+// The from point (XF YF ZF, IF JF KF). Positioning the transformer there
+// writes the machine's answer back into those registers, for the blocks that
+// print it; the point as the toolpath gave it is kept in the shared state,
+// so that the next positioning at the from point (the first toolpath start
+// after FR, or FR after it) aims at the same point, whatever the order of
+// the commands before the first move.
+#include "engine/foundation/registers/corRegisterMap.h"
+#include "engine/foundation/registers/corSharedData.h"
+
+// Puts the from point as the toolpath gave it into XF..KF: the registers'
+// values when the input gave them since the point was last taken, else the
+// kept point. False when this run has no from point (none given, none kept);
+// the registers then stay as they are.
+bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegisters& point,
+                      const corRegisterMap::PointRegisters& vector);
+
+// Whether a command parameter is one of XF YF ZF IF JF KF.
+bool corIsFromPointParam(std::u16string_view name);
