@@ -133,8 +133,16 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
         retractReconfigure.ResetPositions();  // idle after a failure too
         throw;
       }
+      if (!done) {
+        // Named before the procedure's positions are reset.
+        const std::int32_t index = retractReconfigure.limitIndex;
+        const std::int32_t above = retractReconfigure.above;
+        const mtkJointCoord coordinate = index >= 0 ? beyond.coords[index] : mtkJointCoord();
+        retractReconfigure.ResetPositions();
+        if (index < 0) Fail(236, u"Retract and Reconfigure cannot be processed.");
+        retractReconfigure.FailFor(aim, coordinate, above);
+      }
       retractReconfigure.ResetPositions();
-      if (!done) Fail(236, u"Retract and Reconfigure cannot be processed.");
       break;  // the procedure has carried the move to its aim
     }
     if (!LinearizeMove(solved_, result == kSolvedUnlinearized)) return 0;

@@ -71,8 +71,28 @@ void mxsRetrReconfProcessor::Fail(int number, const char16_t* format, const char
   throw 0;
 }
 
+void mxsRetrReconfProcessor::FailFor(const mtkSpacePosition& aim, const mtkJointCoord& coordinate,
+                                     std::int32_t isAbove) const {
+  const utlBstring detail = u" Move to X = " + mtkFormatFixed(aim.point.x) + u"; Y = " + mtkFormatFixed(aim.point.y) +
+                            u"; Z = " + mtkFormatFixed(aim.point.z) + u", tool vector X = " +
+                            mtkFormatFixed(aim.vector.x) + u"; Y = " + mtkFormatFixed(aim.vector.y) + u"; Z = " +
+                            mtkFormatFixed(aim.vector.z) + u": 'Machine " + coordinate.name + u"' passes its " +
+                            (isAbove ? u"maximum " : u"minimum ") +
+                            mtkFormatFixed((isAbove ? coordinate.maximum : coordinate.minimum) * mtkDegreesPerRadian) +
+                            u" degrees.";
+  Fail(236, u"Retract and Reconfigure cannot be processed.%1", detail.c_str());
+}
+
 int mxsRetrReconfProcessor::Solve(const mtkPosition& start, const mtkPosition& out) {
-  if (state == kPrepared) Fail(236, u"Retract and Reconfigure cannot be processed.");
+  if (state == kPrepared) {
+    // A second limit within the move: the coordinate out of its limits now.
+    int index = -1;
+    out.coords.MaxLimitFactor(&index);
+    if (index < 0) index = limitIndex;
+    if (index < 0) Fail(236, u"Retract and Reconfigure cannot be processed.");
+    const mtkJointCoord& coordinate = out.coords[index];
+    FailFor(At(kBeyond).space, coordinate, coordinate.limitState == mtkAboveMaximum ? 1 : 0);
+  }
   mtkPosition& p0 = At(kStart);
   mtkPosition& p1 = At(kLimit);
   mtkPosition& p6 = At(kBeyond);

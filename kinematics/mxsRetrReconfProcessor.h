@@ -93,6 +93,11 @@ class mxsRetrReconfProcessor {
   // positions.
   void Plan();
 
+  // Files 236 "Retract and Reconfigure cannot be processed." and raises,
+  // naming the move (its aim: tool point and vector) and the coordinate
+  // that passes its limit, so that the user can find the move and see why.
+  [[noreturn]] void FailFor(const mtkSpacePosition& aim, const mtkJointCoord& coordinate, std::int32_t isAbove) const;
+
  private:
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
                          const char16_t* a2 = nullptr) const;

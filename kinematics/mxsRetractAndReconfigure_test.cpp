@@ -142,7 +142,10 @@ TEST_F(RetractAndReconfigureTest, ARangeTooNarrowForAWholeTurnCannotReconfigureW
   // aim lies beyond the limit a second time in the same move.
   Enable(0);
   EXPECT_EQ(RaisedError([&] { Move(kPoint, TableA(110)); }), 236);
-  EXPECT_EQ(LastText(), "Retract and Reconfigure cannot be processed.");
+  // The message names the move and the axis and limit at fault.
+  EXPECT_EQ(LastText(),
+            "Retract and Reconfigure cannot be processed. Move to X = 10.000; Y = 20.000; Z = 30.000, tool vector "
+            "X =  0.000; Y =  0.940; Z = -0.342: 'Machine A' passes its maximum 100.000 degrees.");
 }
 
 TEST_F(RetractAndReconfigureTest, FiveAxisMachineStopsWhereCReachesItsLimitAndGoesOnAfterAWholeTurn) {
@@ -278,8 +281,10 @@ TEST_F(RetractAndReconfigureTest, SolveNeedsASolutionBeyondALimitAndARotation) {
   EXPECT_DOUBLE_EQ(rr.At(mxsRetrReconfProcessor::kLimit).space.feed, 0.5);
   EXPECT_NEAR(rr.limitValue * kDegrees, 360, 1e-9);
   EXPECT_EQ(rr.above, 1);
-  // A second limit in the same move.
+  // A second limit in the same move: the coordinate beyond its limit now.
+  out.coords[a].SetValue(-370 * kRadians);
   EXPECT_EQ(RaisedError([&] { rr.Solve(start, out); }), 236);
+  EXPECT_NE(LastText().find("'Machine A' passes its minimum -360.000 degrees."), std::string::npos) << LastText();
 }
 
 }  // namespace
