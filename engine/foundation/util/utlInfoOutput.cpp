@@ -147,6 +147,16 @@ void utlInfoOutput::ReportUnexpectedError() {
   Error(1, 2, u"Unexpected error");
 }
 
+void utlInfoOutput::FireStoredError() {
+  if (!reported_) return;
+  // Cleared before the hook runs: a hook that shows a box runs a main loop,
+  // in which the object may be called again and report anew.
+  const std::int32_t code = storedCode_;
+  const utlBstring text = messageText_;
+  ForgetReported();
+  fire_on_error(code, text);
+}
+
 void utlInfoOutput::SetErrorText(const char16_t* text) {
   messageText_ = utlBstring(text);
   reported_ = true;

@@ -101,6 +101,10 @@ class utlInfoOutput {
   void ReportUnexpectedError();
   // Replaces the stored text and marks it reported; codes stay.
   void SetErrorText(const char16_t* text);
+  // Hands a stored error to the error hook once: fire_on_error with the
+  // stored code and text, the category and the reported flag cleared. The
+  // result code stays for the caller to return. Nothing when none is stored.
+  void FireStoredError();
 
   // The component's numbered texts; an id added twice keeps its first text.
   void AddMessage(std::int32_t id, const char16_t* text);

@@ -1,6 +1,8 @@
 #include "engine/foundation/util/utlInfoOutput.h"
 
 #include <cerrno>
+#include <functional>
+#include <stdexcept>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "compat/object/diagnostics.h"
 #include "compat/object/errorinfo.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
+#include "engine/foundation/util/utlReportingMethod.h"
 
 namespace {
 
@@ -300,6 +303,62 @@ TEST(utlInfoOutput, DefaultHooksShowNoticesCaptionedWithTheirName) {
       {u"fire_on_completed", u"1,2,4294967295"},
   };
   EXPECT_EQ(notices, expected);
+}
+
+// Keeps what the error hook receives.
+class ErrorHookOutput : public utlInfoOutput {
+ public:
+  std::vector<std::pair<std::int32_t, std::u16string>> errors;
+  void fire_on_error(std::int32_t code, const utlBstring& text) override { errors.emplace_back(code, text); }
+};
+
+TEST(utlInfoOutput, FireStoredErrorHandsTheErrorToTheHookOnce) {
+  ErrorHookOutput out;
+  out.FireStoredError();
+  EXPECT_TRUE(out.errors.empty());
+  out.Error(1, 199, u"Menu item '%1' not found.", u"Open");
+  out.FireStoredError();
+  out.FireStoredError();
+  ASSERT_EQ(out.errors.size(), 1u);
+  EXPECT_EQ(out.errors[0].first, -199);
+  EXPECT_EQ(out.errors[0].second, u"Error!\nMenu item '%1' not found.");  // no locale: placeholders stay
+  EXPECT_EQ(static_cast<std::uint32_t>(out.GetResultCode()), 0x800400C7u);  // kept for the caller
+  EXPECT_FALSE(out.IsReported());
+}
+
+TEST(utlReportingMethod, ClearsRunsCatchesFiresAndReturnsTheStoredResult) {
+  struct Case {
+    const char* what;
+    std::function<qvcom::HRESULT(utlInfoOutput&)> body;
+    std::uint32_t result;
+    std::vector<std::pair<std::int32_t, std::u16string>> fired;
+  };
+  const Case cases[] = {
+      {"reported and thrown", [](utlInfoOutput& o) -> qvcom::HRESULT {
+         o.Error(1, 400, u"Cannot load Locale");
+         throw 0;
+       },
+       0x80040190u, {{-400, u"Error!\nCannot load Locale"}}},
+      {"thrown without a report", [](utlInfoOutput&) -> qvcom::HRESULT { throw std::runtime_error("x"); },
+       0x80040802u, {{-2050, u"Assertion!\nUnexpected error"}}},
+      {"reported and returned", [](utlInfoOutput& o) {
+         o.Error(1, 199, u"Button '%1' was not found", u"ok");
+         return qvcom::S_OK;
+       },
+       0x800400C7u, {{-199, u"Error!\nButton '%1' was not found"}}},
+      {"the body's own result", [](utlInfoOutput&) { return qvcom::S_FALSE; }, 1u, {}},
+  };
+  for (const Case& c : cases) {
+    ErrorHookOutput out;
+    out.Error(1, 5, u"left from an earlier call");
+    const qvcom::HRESULT hr = utlReportingMethod(out, [&] { return c.body(out); });
+    EXPECT_EQ(static_cast<std::uint32_t>(hr), c.result) << c.what;
+    EXPECT_EQ(out.errors, c.fired) << c.what;
+  }
+  ErrorHookOutput out;
+  int runs = 0;
+  EXPECT_EQ(utlReportingMethod(out, [&] { ++runs; }), qvcom::S_OK);
+  EXPECT_EQ(runs, 1);
 }
 
 }  // namespace
