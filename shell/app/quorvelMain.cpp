@@ -24,6 +24,7 @@ constexpr int kExitFailed = 1;
 // The component libraries, in the order the program registers them.
 constexpr const char* kComponentLibraries[] = {
     "langhub.so",
+    "qvlProjectView.so",
     "qvlKinematics.so",
     "qvlPathInput.so",
     "qvlEngine.so",

@@ -1,0 +1,273 @@
+// Both trees' views in a plain window of the harness: what the user sees
+// and what clicks and keys do, read back from the widgets.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "compat/classes/class_creation.h"
+#include "compat/classes/component_library.h"
+#include "compat/object/connection.h"
+#include "compat/testing/gui/gui_harness.h"
+#include "compat/testing/temp_folder.h"
+#include "compat/text/unicode.h"
+#include "controls/common/menu_builder.h"
+#include "controls/projectview/qvlProjectViewClasses.h"
+#include "controls/projectview/testing/ProjectTreeFixture.h"
+
+namespace {
+
+using qvcom::HRESULT;
+using qvcom::Variant;
+using qvtest::gui::ControlWindow;
+using Lines = std::vector<std::string>;
+
+class Recorder final : public qvcom::ComObject<qvcom::IDispatch> {
+ public:
+  HRESULT GetIDOfName(std::u16string_view, qvcom::DISPID*) override { return qvcom::DISP_E_UNKNOWNNAME; }
+  HRESULT Invoke(qvcom::DISPID id, std::uint16_t, std::span<Variant> args, Variant*, qvcom::ExcepInfo*) override {
+    seen.push_back(qvtest::EventLine(id, std::vector<Variant>(args.begin(), args.end())));
+    return qvcom::S_OK;
+  }
+  Lines seen;
+};
+
+GtkTreeView* TreeIn(GtkWidget* scrolled) { return GTK_TREE_VIEW(gtk_bin_get_child(GTK_BIN(scrolled))); }
+
+// Each row of the tree view as "label" with marks: "[sel]" selected, "[bold]",
+// "[red]", "[pic]" when it shows a picture; children indented.
+void RowsOf(GtkTreeView* tree, GtkTreeIter* parent, int depth, Lines& out) {
+  GtkTreeModel* model = gtk_tree_view_get_model(tree);
+  GtkTreeSelection* selection = gtk_tree_view_get_selection(tree);
+  const bool rich = gtk_tree_model_get_n_columns(model) > 1;
+  GtkTreeIter row;
+  for (gboolean more = gtk_tree_model_iter_children(model, &row, parent); more;
+       more = gtk_tree_model_iter_next(model, &row)) {
+    gchar* label = nullptr;
+    GdkPixbuf* picture = nullptr;
+    gint weight = PANGO_WEIGHT_NORMAL;
+    gchar* colour = nullptr;
+    if (rich) gtk_tree_model_get(model, &row, 1, &label, 2, &picture, 3, &weight, 4, &colour, -1);
+    else gtk_tree_model_get(model, &row, 0, &label, -1);
+    std::string line = std::string(depth * 2, ' ') + label;
+    if (gtk_tree_selection_iter_is_selected(selection, &row)) line += " [sel]";
+    if (weight == PANGO_WEIGHT_BOLD) line += " [bold]";
+    if (colour) line += std::string(" [") + colour + "]";
+    if (picture) line += " [pic]";
+    out.push_back(line);
+    g_free(label);
+    g_free(colour);
+    if (picture) g_object_unref(picture);
+    GtkTreePath* path = gtk_tree_model_get_path(model, &row);
+    if (gtk_tree_view_row_expanded(tree, path)) RowsOf(tree, &row, depth + 1, out);
+    gtk_tree_path_free(path);
+  }
+}
+Lines Rows(GtkTreeView* tree) {
+  Lines out;
+  RowsOf(tree, nullptr, 0, out);
+  return out;
+}
+
+// A button press on the tree's row of `label` (its text, not its expander).
+void Click(GtkTreeView* tree, const std::string& label, guint button, GdkEventType type = GDK_BUTTON_PRESS,
+           guint state = 0) {
+  GtkTreeModel* model = gtk_tree_view_get_model(tree);
+  std::pair<std::string, GtkTreePath*> want(label, nullptr);
+  gtk_tree_model_foreach(model, [](GtkTreeModel* m, GtkTreePath* path, GtkTreeIter* iter, gpointer data) -> gboolean {
+    auto* w = static_cast<std::pair<std::string, GtkTreePath*>*>(data);
+    gchar* text = nullptr;
+    gtk_tree_model_get(m, iter, 1, &text, -1);
+    const bool hit = text && w->first == text;
+    g_free(text);
+    if (hit) w->second = gtk_tree_path_copy(path);
+    return hit;
+  }, &want);
+  ASSERT_NE(want.second, nullptr) << label;
+  GdkRectangle cell;
+  gtk_tree_view_get_cell_area(tree, want.second, gtk_tree_view_get_column(tree, 0), &cell);
+  gtk_tree_path_free(want.second);
+  GdkEvent* press = gdk_event_new(type);
+  press->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(tree)));
+  press->button.x = cell.x + 30;
+  press->button.y = cell.y + cell.height / 2;
+  press->button.button = button;
+  press->button.state = state;
+  press->button.device = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  gtk_main_do_event(press);
+  gdk_event_free(press);
+}
+
+// While a popup runs: its items as "text" or "(text)" when insensitive,
+// then `act` on the shown menu (close it, or activate an item).
+struct PopupProbe {
+  Lines items;
+  std::function<void(GtkMenu*)> act;
+  GtkTreeView* tree = nullptr;
+};
+void ProbeNextPopup(PopupProbe& probe) {
+  g_timeout_add(50, [](gpointer data) -> gboolean {
+    auto* p = static_cast<PopupProbe*>(data);
+    GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(p->tree));
+    GtkMenu* menu = menus ? GTK_MENU(menus->data) : nullptr;
+    if (!menu || !gtk_widget_get_visible(GTK_WIDGET(menu))) return G_SOURCE_CONTINUE;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* c = children; c; c = c->next) {
+      GtkWidget* item = GTK_WIDGET(c->data);
+      if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
+        p->items.push_back("-");
+        continue;
+      }
+      const std::u16string* text = qvctl::MenuItemText(item);
+      const std::string t = text ? qvtext::Utf16ToUtf8(*text) : "?";
+      p->items.push_back(gtk_widget_get_sensitive(item) ? t : "(" + t + ")");
+    }
+    g_list_free(children);
+    p->act(menu);
+    return G_SOURCE_REMOVE;
+  }, &probe);
+}
+
+class ProjectViewGui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(qvcom::RegisterComponentLibrary(QV_PROJECTVIEW_LIBRARY).status, qvcom::LibraryRegistration::kCalled);
+    ASSERT_EQ(qvcom::CreateInstance(u"qvlProjectView.qvlProjectTree", qvcom::IDispatch::iid, tree_.PutVoid()),
+              qvcom::S_OK);
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(qvcom::ConnectSink(tree_.Get(), kProjectTreeEventsIid, recorder_.Get(), &cookie), qvcom::S_OK);
+    host_ = std::make_unique<ControlWindow>(tree_.As<qvcom::IWindowedControl>().Get(), qvcom::ControlRect{0, 0, 320, 300});
+    ASSERT_TRUE(host_->Active());
+    view_ = TreeIn(host_->Widget());
+    Call(u"LinkLocale", {Variant(static_cast<qvcom::IDispatch*>(recorder_.Get())), Variant(std::int32_t{0})});
+    Add("", "part1.cut", 5, "");
+    Add("part1.cut", "part1.tap", 6, "m.qvopt");
+    Add("part1.cut", "part1b.tap", 7, "m.qvopt");
+    Add("", "part2.cut", 5, "");
+    qvtest::gui::Settle();
+    recorder_->seen.clear();
+  }
+  void TearDown() override { host_.reset(); }
+  std::string Path(const std::string& name) {
+    const auto path = folder_.Path() / name;
+    if (!std::filesystem::exists(path)) std::ofstream(path) << "x\n";
+    return path.string();
+  }
+  Variant Text(const std::string& utf8) { return Variant(qvcom::Bstr(utlBstring::FromUtf8(utf8))); }
+  HRESULT Call(std::u16string_view name, std::vector<Variant> args) {
+    return qvcom::CallMethod(tree_.Get(), name, std::move(args));
+  }
+  void Add(const std::string& parent, const std::string& name, int kind, const std::string& opt) {
+    ASSERT_EQ(Call(u"AddItem", {Text(parent.empty() ? "" : Path(parent)), Text(Path(name)),
+                                Variant(std::int32_t(kind)), Text(opt.empty() ? "" : Path(opt))}),
+              qvcom::S_OK);
+  }
+
+  qvtest::TempFolder folder_;
+  qvcom::ComPtr<qvcom::IDispatch> tree_;
+  qvcom::ComPtr<Recorder> recorder_ = qvcom::MakeObject<Recorder>();
+  std::unique_ptr<ControlWindow> host_;
+  GtkTreeView* view_ = nullptr;
+};
+
+TEST_F(ProjectViewGui, ShowsTheSessionWithPicturesMarksAndTheCaret) {
+  ASSERT_EQ(qvcom::PutProperty(tree_.Get(), u"OptionPath", Text(Path("m.qvopt"))), qvcom::S_OK);
+  ASSERT_EQ(qvcom::PutProperty(tree_.Get(), u"OptModified", Variant(std::int32_t{1})), qvcom::S_OK);
+  Add("part2.cut", "part2.tap", 6 | 0x10, "m.qvopt");
+  qvtest::gui::Settle();
+  EXPECT_EQ(Rows(view_), (Lines{"New Session [pic]", "  m.qvopt* [bold] [pic]", "  CLDATA files [pic]",
+                                "    part1.cut [pic]", "      part1.tap [pic]", "      part1b.tap [pic]",
+                                "    part2.cut [pic]", "      part2.tap [sel] [#ff0000] [pic]"}));
+  Variant window;
+  ASSERT_EQ(qvcom::GetProperty(tree_.Get(), u"Window", &window), qvcom::S_OK);
+  EXPECT_NE(window.IntegerValue(), 0);
+}
+
+TEST_F(ProjectViewGui, ClicksAndKeysSelectThroughTheModel) {
+  Click(view_, "part1.tap", 1);
+  EXPECT_EQ(recorder_->seen, (Lines{"5 " + Path("part1.tap") + "|" + Path("m.qvopt") + "|0",
+                                    "15 6|" + Path("part1.tap") + "|part1.tap|1"}));
+  ASSERT_TRUE(host_->Focus());
+  qvtest::gui::PressKey(GDK_KEY_Down, GDK_SHIFT_MASK);
+  ASSERT_TRUE(qvtest::gui::WaitUntil([&] { return Rows(view_)[5] == "      part1b.tap [sel] [pic]"; }));
+  EXPECT_EQ(Rows(view_)[4], "      part1.tap [sel] [pic]");
+  recorder_->seen.clear();
+  Click(view_, "part1b.tap", 1, GDK_2BUTTON_PRESS);
+  EXPECT_EQ(recorder_->seen, (Lines{"1 " + Path("part1b.tap")}));
+  // The hook sets the view's cursor, and the selection follows.
+  ASSERT_EQ(Call(u"DbgSelectItem", {Text("part2.cut")}), qvcom::S_OK);
+  EXPECT_EQ(Rows(view_)[6], "    part2.cut [sel] [pic]");
+  EXPECT_EQ(Rows(view_)[5], "      part1b.tap [pic]");
+}
+
+TEST_F(ProjectViewGui, RightClickShowsTheTapPopupAndTheMenuKeyTheCutPopup) {
+  PopupProbe probe;
+  probe.tree = view_;
+  probe.act = [](GtkMenu* menu) { gtk_menu_shell_cancel(GTK_MENU_SHELL(menu)); };
+  ProbeNextPopup(probe);
+  Click(view_, "part1.tap", 3);
+  EXPECT_EQ(probe.items,
+            (Lines{"&View", "&Delete", "-", "(Compare)", "(Re-Process)", "(Re-Process All)", "-", "&Explorer"}));
+  EXPECT_EQ(recorder_->seen.back(), "5 " + Path("part1.tap") + "|" + Path("m.qvopt") + "|1");
+
+  ASSERT_EQ(Call(u"DbgSelectItem", {Text("part2.cut")}), qvcom::S_OK);
+  PopupProbe menuKey;
+  menuKey.tree = view_;
+  // Choosing "&Unload" from the menu fires its event once the menu closed.
+  menuKey.act = [](GtkMenu* menu) {
+    std::int32_t id = 0;
+    qvctl::ActivateMenuItemByVisibleText(GTK_MENU_SHELL(menu), u"Unload", &id);
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+  };
+  ProbeNextPopup(menuKey);
+  ASSERT_TRUE(host_->Focus());
+  recorder_->seen.clear();
+  qvtest::gui::PressKey(GDK_KEY_Menu);
+  ASSERT_TRUE(qvtest::gui::WaitUntil([&] { return !menuKey.items.empty() && !recorder_->seen.empty(); }));
+  EXPECT_EQ(menuKey.items, (Lines{"(&Process)", "(Process as debug)", "Save as CXM", "-", "&Unload", "-", "&Explorer"}));
+  EXPECT_EQ(recorder_->seen, (Lines{"4 " + Path("part2.cut")}));
+}
+
+TEST_F(ProjectViewGui, CopyPathPutsTheFilesPathOnTheClipboard) {
+  PopupProbe probe;
+  probe.tree = view_;
+  probe.act = [](GtkMenu* menu) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* c = children; c; c = c->next)
+      if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(c->data))) {
+        std::int32_t id = 0;
+        qvctl::ActivateMenuItemByVisibleText(GTK_MENU_SHELL(sub), u"Copy path", &id);
+      }
+    g_list_free(children);
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+  };
+  ProbeNextPopup(probe);
+  Click(view_, "part1.cut", 3);
+  gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text), Path("part1.cut"));
+  g_free(text);
+  EXPECT_EQ(recorder_->seen.back(), "14 ");
+}
+
+TEST(MTDTreeGui, ShowsTheRootAloneAndThenTheLinkedMachinesChains) {
+  ASSERT_EQ(qvcom::RegisterComponentLibrary(QV_PROJECTVIEW_LIBRARY).status, qvcom::LibraryRegistration::kCalled);
+  ASSERT_EQ(qvcom::RegisterComponentLibrary(QV_KINEMATICS_LIBRARY).status, qvcom::LibraryRegistration::kCalled);
+  qvcom::ComPtr<qvcom::IDispatch> tree, transformer;
+  ASSERT_EQ(qvcom::CreateInstance(u"qvlProjectView.qvlMTDTree", qvcom::IDispatch::iid, tree.PutVoid()), qvcom::S_OK);
+  ControlWindow host(tree.As<qvcom::IWindowedControl>().Get(), {0, 0, 200, 240});
+  ASSERT_TRUE(host.Active());
+  GtkTreeView* view = TreeIn(host.Widget());
+  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(view));
+  EXPECT_EQ(Rows(view), (Lines{"MTD Root"}));
+  ASSERT_EQ(qvcom::CreateInstance(u"qvlMultiaxis.mxsTrsLink2", qvcom::IDispatch::iid, transformer.PutVoid()),
+            qvcom::S_OK);
+  ASSERT_EQ(qvcom::CallMethod(transformer.Get(), u"LoadMTDFile",
+                              {Variant(qvcom::Bstr(utlBstring::FromUtf8(QV_SOURCE_DIR "/kinematics/testdata/mtd/table_table_ac.mtd")))}),
+            qvcom::S_OK);
+  ASSERT_EQ(qvcom::CallMethod(tree.Get(), u"LinkMultiaxisTransformer", {Variant(transformer.Get())}), qvcom::S_OK);
+  qvtest::gui::Settle();
+  EXPECT_EQ(Rows(view), (Lines{"MTD Root", "  STATIC_BITS", "  A", "    C", "      TABLE", "  X", "    Y", "      Z",
+                               "        PIVOT", "          GAUGE_FACE"}));
+}
+
+}  // namespace
