@@ -90,11 +90,11 @@ void trdCLDATAReaderAscii::CountRecords() {
   while (p < end && *p != 'I') ++p;
   if (p >= end) SyntaxError();
   cursor = p + 1;
-  TakeNumberField('I');
+  TakeIntegerField();
   SkipBlanks();
   if (cursor >= end || *cursor != 'I') SyntaxError();
   ++cursor;
-  totalRecords = ParseIntegerField(TakeNumberField('I'));
+  totalRecords = ParseIntegerField(TakeIntegerField());
   cursor = saved;
 }
 
@@ -110,7 +110,7 @@ void trdCLDATAReaderAscii::ReadRecordHeader() {
     ++cursor;
     if (integerWidth_ != kUndeclared && integerWidth_ > end - cursor)
       Fail(trdMessages::kBadHeader, trdMessages::kBadHeaderText);
-    const std::int32_t value = ParseIntegerField(TakeNumberField('I'));
+    const std::int32_t value = ParseIntegerField(TakeIntegerField());
     SkipBlanks();
     return value;
   };

@@ -70,7 +70,10 @@ class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
   // The next `width` bytes as one field; error 418 for an undeclared width or
   // a field that runs past the end of the file.
   std::string_view TakeField(std::int64_t width);
-  std::string_view TakeNumberField(int letter);
+  std::string_view TakeIntegerField();
+  // An F field; error 418 unless it is sign, digits, sign, digits of the
+  // declared widths.
+  std::string_view TakeRealField();
   std::int32_t ParseIntegerField(std::string_view field);
   // Builds the text of an F field into number_.
   void BuildRealText(std::string_view field);

@@ -12,7 +12,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
-void trdCLDATAReaderAscii::SyntaxError() { Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText); }
+void trdCLDATAReaderAscii::SyntaxError() { FailSyntax(); }
 
 void trdCLDATAReaderAscii::SkipBlanks() {
   while (cursor < end && IsBlank(*cursor)) ++cursor;
@@ -35,10 +35,28 @@ std::int64_t trdCLDATAReaderAscii::RealFieldWidth() const {
   return 2 + std::int64_t{mantissaDigits_} + exponentDigits_;
 }
 
-std::string_view trdCLDATAReaderAscii::TakeNumberField(int letter) {
-  const std::string_view field = TakeField(letter == 'I' ? integerWidth_ : RealFieldWidth());
+std::string_view trdCLDATAReaderAscii::TakeIntegerField() {
+  const std::string_view field = TakeField(integerWidth_);
   // A number's bytes stop at a zero byte; one inside a field is damage.
   if (field.find('\0') != std::string_view::npos) SyntaxError();
+  return field;
+}
+
+std::string_view trdCLDATAReaderAscii::TakeRealField() {
+  const std::string_view field = TakeField(RealFieldWidth());
+  // Exactly sign, mantissa digits, sign, exponent digits: a field a digit
+  // short or with a letter inside would otherwise read as another number.
+  // A writer may leave the number's plus sign blank.
+  const auto isSign = [](char c) { return c == '+' || c == '-'; };
+  const auto allDigits = [](std::string_view digits) {
+    for (const char c : digits)
+      if (c < '0' || c > '9') return false;
+    return true;
+  };
+  const std::size_t mantissa = static_cast<std::size_t>(mantissaDigits_);
+  if (!(isSign(field[0]) || field[0] == ' ') || !allDigits(field.substr(1, mantissa)) || !isSign(field[1 + mantissa]) ||
+      !allDigits(field.substr(2 + mantissa)))
+    SyntaxError();
   return field;
 }
 
@@ -57,10 +75,10 @@ void trdCLDATAReaderAscii::BuildRealText(std::string_view field) {
 double trdCLDATAReaderAscii::ReadReal() {
   double value = 0.0;
   if (typeLetter_ == 'F') {
-    BuildRealText(TakeNumberField('F'));
+    BuildRealText(TakeRealField());
     value = trdParseReal(number_);
   } else if (typeLetter_ == 'I') {
-    value = ParseIntegerField(TakeNumberField('I'));
+    value = ParseIntegerField(TakeIntegerField());
   } else {
     SyntaxError();
   }
@@ -71,7 +89,7 @@ double trdCLDATAReaderAscii::ReadReal() {
 void trdCLDATAReaderAscii::ReadRealText(utlBstring& out) {
   if (typeLetter_ == 'I') return ReadIntegerText(out);
   if (typeLetter_ != 'F') SyntaxError();
-  BuildRealText(TakeNumberField('F'));
+  BuildRealText(TakeRealField());
   out.clear();
   trdAppendCp1252(out, number_);
   NextTypeLetter();
@@ -79,14 +97,14 @@ void trdCLDATAReaderAscii::ReadRealText(utlBstring& out) {
 
 std::int32_t trdCLDATAReaderAscii::ReadInteger() {
   if (typeLetter_ != 'I') SyntaxError();
-  const std::int32_t value = ParseIntegerField(TakeNumberField('I'));
+  const std::int32_t value = ParseIntegerField(TakeIntegerField());
   NextTypeLetter();
   return value;
 }
 
 void trdCLDATAReaderAscii::ReadIntegerText(utlBstring& out) {
   if (typeLetter_ != 'I') SyntaxError();
-  std::string_view field = TakeNumberField('I');
+  std::string_view field = TakeIntegerField();
   while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
   out.clear();
   trdAppendCp1252(out, field);
@@ -121,8 +139,11 @@ void trdCLDATAReaderAscii::SkipWord() {
       }
       return;
     case 'F':
+      TakeRealField();
+      NextTypeLetter();
+      return;
     case 'I':
-      TakeField(typeLetter_ == 'I' ? integerWidth_ : RealFieldWidth());
+      TakeField(integerWidth_);
       NextTypeLetter();
       return;
     default:

@@ -113,6 +113,32 @@ TEST(AsciiFormat, TextRunsAreJoinedAndLoseOnlyTrailingSpaces) {
   }
 }
 
+TEST(AsciiFormat, ARealFieldNotOfTheDeclaredShapeIsAnError) {
+  // Each would otherwise read as another plausible number.
+  const char* const malformed[] = {
+      "F+15000000+01",  // a mantissa digit short: the exponent's sign stands among the digits
+      "F+150000000+1",  // an exponent digit short
+      "F+1500O0000+01",  // a letter inside the mantissa
+      "F+150000000+0l",  // a letter in the exponent
+      "F+1500000000+01",  // a digit too many
+      "F+150000000 01",  // no exponent sign
+      "F*150000000+01",  // no sign
+  };
+  for (const char* field : malformed) {
+    AsciiRunner runner;
+    const auto run = runner.Read(";I6A8F29;\nI     5I     1I  2000I  1009" + std::string(field) +
+                                 "I   315;\nI     2I     2I 14000;");
+    EXPECT_FALSE(run.completed) << field;
+    ASSERT_FALSE(run.messages.empty()) << field;
+    EXPECT_EQ(run.messages.back(), "error -6562 CLDATA reading error!\\nSyntax error in ASCII CLDATA file") << field;
+  }
+  // Skipped, as FEDRAT's unused second word is, it is refused as well.
+  AsciiRunner runner;
+  const auto skipped = runner.Read(";I6A8F29;\nI     5I     1I  2000I  1009F+150000000+01F+1500O0000+01;\n"
+                                   "I     2I     2I 14000;");
+  EXPECT_FALSE(skipped.completed);
+}
+
 TEST(AsciiFormat, NumbersIgnoreTheProcessLocale) {
   qvtest::CommaLocale comma;
   QV_REQUIRE_COMMA_LOCALE(comma);

@@ -43,9 +43,10 @@ void trdCLDATAReaderBase::Fail(int number, const char16_t* text, const char16_t*
   throw 0;
 }
 
+void trdCLDATAReaderBase::FailSyntax() { Fail(trdMessages::kSyntaxError, policy_.syntaxErrorText); }
+
 void trdCLDATAReaderBase::CheckDataWords(int expected) {
-  if (policy_.checksWordCounts && DataWordCount() != expected)
-    Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
+  if (policy_.checksWordCounts && DataWordCount() != expected) FailSyntax();
 }
 
 void trdCLDATAReaderBase::TranslateCurrentRecord(bool& headerRead) {

@@ -120,9 +120,14 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void TranslatePPrint(const utlBstring& text);
   void TranslateRecord(bool& headerRead);
   void ReadMotion(bool& headerRead);
-  void ReadPoint();
+  void ReadPoint() { ReadPoint(extraVector); }
+  void ReadPoint(bool withExtraVector);
   void WriteMove(std::u16string_view code);
   void WriteMotionLabel(std::u16string_view label);
+  // After a tool change, the first move: MM "LIN" and BR at the current
+  // position; written before a curve or cycle starts, so that nothing
+  // stands between its start command and its moves.
+  void WriteToolChangePrelude();
   void WriteDrillingCycle(int& remaining);
   double AxisHeight(double value) const;
   void ReadWorkplane(matWorkplane3D& workplane);
@@ -130,6 +135,9 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
 
   // Reports a reading error and raises it.
   [[noreturn]] void Fail(int number, const char16_t* text, const char16_t* argument = nullptr);
+  // Error 418 with the encoding's own text: the record does not hold what
+  // it must.
+  [[noreturn]] void FailSyntax();
   void CheckDataWords(int expected);
   bool IsEndRecord() const { return recordClass == 14000 && recordCode == 0; }
   // The word list being walked, while a table-driven record is translated:

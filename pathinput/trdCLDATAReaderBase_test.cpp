@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "pathinput/testing/AsciiRun.h"
+#include "pathinput/testing/CldataBinary.h"
 #include "pathinput/testing/CldataText.h"
+#include "pathinput/testing/ModelCompare.h"
+#include "pathinput/trdCycleCodes.h"
 
 namespace {
 
@@ -15,6 +18,9 @@ using trdtest::AsciiRunner;
 using trdtest::CldataText;
 using trdtest::F;
 using trdtest::I;
+using trdtest::Int;
+using trdtest::Real;
+using trdtest::Text;
 using trdtest::TextAt;
 
 CldataText Fedrat(double feed) {
@@ -105,7 +111,7 @@ TEST(ReaderLoop, EveryPassStartsFromTheSameState) {
   const auto again = reused.Read(second.Text());
   EXPECT_EQ(again.listing, expected.listing);
   EXPECT_EQ(TextAt(again.document, u"/PROGRAM/SY/RT"), "0");  // SZ 3 − Z 3 in the machine's own coordinates
-  EXPECT_EQ(again.commands, "PS LF TP MS SY CD CY MM BR MM EY PE");
+  EXPECT_EQ(again.commands, "PS LF TP MS MM BR SY CD CY MM EY PE");
 }
 
 struct MotionCase {
@@ -214,18 +220,118 @@ TEST(HandCoded, ToolChangesAndToolpathOffsets) {
   EXPECT_EQ(TextAt(run.document, u"/PROGRAM/TP/OT[2]"), "11");
 }
 
-TEST(WordHandlers, CancellingHandlersKeepTheCommandsLaterValuesTarget) {
+TEST(WordHandlers, CompensationOffReplacesTheCommandItsRecordStarted) {
   CldataText text;
   text.Directive("TOOLPATH P");
-  text.Record(29000, 0, {I(21), A("X"), F(0)});  // the TP stays
-  text.Record(2000, 1009, {F(100), I(315)});
-  text.Record(29000, 0, {I(21), A("X"), F(0)});  // the FE is withdrawn
-  text.Record(2000, 1007, {I(72)}).Fini();        // so is the CC the record starts
+  text.Record(2000, 1007, {I(72)}).Fini();
   AsciiRunner runner;
   const auto run = runner.Read(text.Text());
-  EXPECT_EQ(run.commands, "PS TP ST ST FC PE");
-  EXPECT_EQ(TextAt(run.document, u"/PROGRAM/ST/ST"), "Expanded drilling cycle follows");
-  EXPECT_NE(run.listing.find("commtotal=\"6\""), std::string::npos) << run.listing;
+  EXPECT_EQ(run.commands, "PS TP FC PE");
+  EXPECT_NE(run.listing.find("commtotal=\"4\""), std::string::npos) << run.listing;
+}
+
+// The expanded-cycle record starts no command of its own: the command
+// before it (a move and its feed) stays, in either encoding.
+TEST(WordHandlers, TheExpandedCycleMarkWithdrawsNothing) {
+  trdtest::CldataProgram program;
+  program.Directive("TOOLPATH P").Record(29000, 0, {Int(21), Text("X"), Real(0)});
+  program.Record(2000, 1009, {Real(100), Int(315)}).Goto({1, 2, 3});
+  program.Record(29000, 0, {Int(21), Text("X"), Real(0)}).Fini();
+  AsciiRunner ascii;
+  trdtest::BinaryRunner binary;
+  const auto fromAscii = ascii.Read(program.Ascii());
+  const auto fromBinary = binary.Read(program.Binary());
+  ASSERT_TRUE(fromAscii.completed) << fromAscii.messages.back();
+  EXPECT_EQ(fromAscii.commands, "PS TP ST FE MS MM LM ST PE");
+  EXPECT_EQ(TextAt(fromAscii.document, u"/PROGRAM/ST/ST"), "Expanded drilling cycle follows");
+  EXPECT_EQ(TextAt(fromAscii.document, u"/PROGRAM/LM/X"), "1");
+  EXPECT_NE(fromAscii.listing.find("commtotal=\"9\""), std::string::npos) << fromAscii.listing;
+  EXPECT_EQ(trdtest::NormalizedModel(fromBinary.document), trdtest::NormalizedModel(fromAscii.document));
+}
+
+trdtest::CldataProgram& ToolChange(trdtest::CldataProgram& program) {
+  return program.Record(2000, 1055, {Real(2), Int(0), Real(10), Int(0), Real(6), Int(0), Real(0), Real(0)});
+}
+
+// Reads the program in both encodings; each must give `commands` and the
+// same model.
+void ExpectBothEncodingsGive(const trdtest::CldataProgram& program, const std::string& commands,
+                             const std::string& what, const std::function<void(const qvxml::Document&)>& check = {}) {
+  AsciiRunner ascii;
+  trdtest::BinaryRunner binary;
+  const auto fromAscii = ascii.Read(program.Ascii());
+  const auto fromBinary = binary.Read(program.Binary());
+  ASSERT_TRUE(fromAscii.completed) << what << ": " << fromAscii.messages.back();
+  ASSERT_TRUE(fromBinary.completed) << what << ": " << fromBinary.messages.back();
+  EXPECT_EQ(fromAscii.commands, commands) << what;
+  EXPECT_EQ(trdtest::NormalizedModel(fromBinary.document), trdtest::NormalizedModel(fromAscii.document)) << what;
+  if (check) check(fromAscii.document);
+}
+
+// After a tool change the first move (MM "LIN" and BR) comes before the
+// command that starts a curve or a cycle: between that start and its moves
+// it would cancel the cycle on the machine or reset the arc's mode.
+TEST(ToolChangePrelude, ComesBeforeTheStartOfAnArc) {
+  trdtest::CldataProgram program;
+  program.Record(2000, 1009, {Real(100), Int(315)}).Goto({5, 6, -1});
+  ToolChange(program).Record(3000, 2, {Int(0), Int(0), Int(0), Int(0), Int(0), Real(5), Real(0), Real(-1), Real(0),
+                                       Real(0), Real(1), Real(1)});
+  program.Goto({5, -1, -1, 4, 0, -1}).Fini();
+  ExpectBothEncodingsGive(program, "PS FE MM LM LF MM BR CI CM EC PE", "arc", [](const qvxml::Document& doc) {
+    // The BR goes to the arc's start, the point before the tool change.
+    EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/X"), "5");
+    EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/Y"), "6");
+    EXPECT_EQ(TextAt(doc, u"/PROGRAM/CI/XB"), "5");
+  });
+}
+
+TEST(ToolChangePrelude, ComesBeforeTheStartOfASpline) {
+  trdtest::CldataProgram program;
+  program.Goto({5, 6, -1});
+  ToolChange(program).Record(3000, 0, {Int(0), Int(0), Int(0), Int(3)});
+  program.Goto({1, 1, -1, 2, 2, -1, 3, 1, -1}).Fini();
+  ExpectBothEncodingsGive(program, "PS MM LM LF MM BR SB SM SM SM PE", "spline",
+                          [](const qvxml::Document& doc) { EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/X"), "5"); });
+}
+
+TEST(ToolChangePrelude, ComesBeforeEveryCycleTypeAndEveryHoleIsACycleMove) {
+  for (const trdCycleCode& cycle : kTrdCycleCodes) {
+    trdtest::CldataProgram program;
+    program.Goto({0, 0, 50});
+    ToolChange(program).Record(2000, 1054, {Int(cycle.number), Real(-10), Real(1), Real(3), Real(100), Real(0), Real(2)});
+    program.Goto({10, 10, 0, 20, 10, 0, 30, 10, 0}).Fini();
+    const std::string code = trdtest::Utf8(cycle.command);
+    ExpectBothEncodingsGive(program, "PS MM LM LF MM BR SY " + code + " CY MM CY CY EY PE", code,
+                            [](const qvxml::Document& doc) {
+                              // The BR goes to the first hole.
+                              EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/X"), "10");
+                              EXPECT_EQ(TextAt(doc, u"/PROGRAM/CY[1]/X"), "10");
+                            });
+  }
+}
+
+// A tool change before a GOTO whose only point waits for a continuation:
+// that point is the BR, the points that continue the motion keep its code.
+TEST(ToolChangePrelude, OnlyTheFirstPointOfAContinuedMotionIsBR) {
+  struct Case {
+    const char* what;
+    std::function<void(trdtest::CldataProgram&)> mode;
+    const char* commands;
+  } const cases[] = {
+      {"linear", [](trdtest::CldataProgram& p) { p.Record(2000, 1009, {Real(100), Int(315)}); },
+       "PS FE LF MM BR MM LM LM LM PE"},
+      {"rapid", [](trdtest::CldataProgram& p) { p.Record(2000, 5, {}); }, "PS LF MM BR MM RM RM RM PE"},
+  };
+  for (const Case& c : cases) {
+    trdtest::CldataProgram program;
+    c.mode(program);
+    ToolChange(program).Goto({1, 1, 1});
+    program.Motion(5000, 6, {2, 2, 2, 3, 3, 3}).Motion(5000, 6, {4, 4, 4}).Fini();
+    ExpectBothEncodingsGive(program, c.commands, c.what, [](const qvxml::Document& doc) {
+      EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/X"), "1");
+      EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR[2]/X"), "(none)");
+    });
+  }
 }
 
 }  // namespace

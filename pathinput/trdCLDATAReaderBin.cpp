@@ -25,7 +25,8 @@ T ReadLittleEndian(const char* bytes) {
 }  // namespace
 
 void trdCLDATAReaderBin::ReadingError(int number) {
-  Fail(number, number == trdMessages::kBadHeader ? trdMessages::kBadHeaderText : trdMessages::kSyntaxErrorText);
+  if (number == trdMessages::kBadHeader) Fail(number, trdMessages::kBadHeaderText);
+  FailSyntax();
 }
 
 void trdCLDATAReaderBin::BeginInput(std::string_view file) {
@@ -135,6 +136,9 @@ void trdCLDATAReaderBin::SkipToNextRecord() {
 }
 
 std::uint32_t trdCLDATAReaderBin::ReadWord() {
+  // A record shorter than its translation reads: the words after its end
+  // belong to the next record.
+  if (wordsRead_ >= wordCount) ReadingError(trdMessages::kSyntaxError);
   ++wordsRead_;
   if (continued && cursor == segmentStart + segmentLength - 2) {
     const std::uint32_t low = ReadLittleEndian<std::uint16_t>(cursor);
@@ -152,7 +156,10 @@ std::uint32_t trdCLDATAReaderBin::ReadWord() {
 }
 
 void trdCLDATAReaderBin::SkipWords(int count) {
-  for (int i = 0; i < count; ++i) ReadWord();
+  // Words the record does not hold are not there to pass over (a line-up
+  // of the record map may ask for one more), as in the ASCII reader.
+  const int left = wordCount - wordsRead_;
+  for (int i = 0; i < count && i < left; ++i) ReadWord();
 }
 
 void trdCLDATAReaderBin::ReadString(utlBstring& out, int count) {

@@ -38,6 +38,8 @@ class trdCLDATAReaderBin : public trdCLDATAReaderBase {
   // Moves the cursor to the length byte of the next record, past the rest
   // of the current one, whatever of it has been read.
   void SkipToNextRecord();
+  // Passes over `count` words, or over the rest of the record when it holds
+  // fewer.
   void SkipWords(int count) override;
   // `count` words, or with a negative count the words the current word
   // lists leave over; one character per word.
@@ -47,7 +49,8 @@ class trdCLDATAReaderBin : public trdCLDATAReaderBase {
   void ReadRealText(utlBstring& out) override;
   std::int32_t ReadInteger() override;
   void ReadIntegerText(utlBstring& out) override;
-  void SkipWord() override { SkipWords(1); }
+  // One word of a hand-coded record: error 418 when the record has no more.
+  void SkipWord() override { ReadWord(); }
 
  protected:
   double ReadWordAsReal(utlBstring& text) override;

@@ -248,7 +248,7 @@ TEST(BinaryFiles, BrokenStructureIsAReadingError) {
       {"a header shorter than its fields", "K" + std::string("\x04\x03\x00\x01\x00", 5) + '\0' + fini,
        "error -6556 CLDATA reading error!\\nCannot read record header"},
       {"a record that goes on past the file's end", "K\x81" + Header(40, 1, 3000, 2) + std::string(114, '\0'),
-       "error -6562 CLDATA reading error!\\nSyntax error in ASCII CLDATA file"},
+       "error -6562 CLDATA reading error!\\nSyntax error in binary CLDATA file"},
   };
   BinaryRunner runner;
   for (const BadFile& c : cases) {
@@ -257,6 +257,72 @@ TEST(BinaryFiles, BrokenStructureIsAReadingError) {
     ASSERT_FALSE(run.messages.empty()) << c.what;
     EXPECT_EQ(run.messages.back(), c.error) << c.what;
   }
+}
+
+constexpr char kBinarySyntaxError[] = "error -6562 CLDATA reading error!\\nSyntax error in binary CLDATA file";
+constexpr char kAsciiSyntaxError[] = "error -6562 CLDATA reading error!\\nSyntax error in ASCII CLDATA file";
+
+std::vector<trdtest::Word> Reals(int count) { return std::vector<trdtest::Word>(static_cast<std::size_t>(count), Real(1)); }
+
+std::vector<trdtest::Word> Workplane(int words) {
+  std::vector<trdtest::Word> all = {Int(0), Int(0)};
+  for (int i = 0; i < 12; ++i) all.push_back(Real(i % 4 == 3 ? 1 : 0));
+  for (int i = 0; i < 3; ++i) all.push_back(Int(0));
+  all.resize(static_cast<std::size_t>(words));
+  return all;
+}
+
+// A record with fewer words than its translation reads would take the rest
+// from the record after it: each is an error, whatever follows.
+TEST(BinaryFiles, ARecordShorterThanItsTranslationIsAnError) {
+  struct Case {
+    const char* what;
+    int recordClass, code;
+    std::vector<trdtest::Word> words;
+    const char* error;
+  };
+  std::vector<trdtest::Word> circle = {Int(0), Int(0), Int(0), Int(0), Int(0)};
+  for (int i = 0; i < 6; ++i) circle.push_back(Real(1));  // no radius
+  const Case cases[] = {
+      {"a circle without its radius", 3000, 2, circle, kBinarySyntaxError},
+      {"a FROM without Z", 5000, 3, {Int(0), Int(0), Real(1), Real(2)}, kBinarySyntaxError},
+      {"a base workplane a word short", 28000, 1, Workplane(16), kBinarySyntaxError},
+      {"a workplane change without its axes", 28000, 2, Workplane(8), kBinarySyntaxError},
+      {"a tool change of five words", 2000, 1055, {Real(1), Int(0), Real(10), Int(0), Real(6)}, kBinarySyntaxError},
+      {"a feed without its value", 2000, 1009, {}, kBinarySyntaxError},
+      {"a GOTO of one word", 5000, 5, {Int(0)}, kBinarySyntaxError},
+      {"a stored value without its word", 29000, 0, {Int(6)}, kBinarySyntaxError},
+      {"a units record without its code", 9000, 9, {}, kBinarySyntaxError},
+      {"a CYCLE of five words", 2000, 1054, {Int(163), Real(-10), Real(1), Real(3), Real(100)}, kBinarySyntaxError},
+      // The spindle direction and the directives keep the text both readers give.
+      {"a spindle direction of neither kind", 2000, 1031,
+       {Real(1200), Int(0), Int(61), Int(0), Int(0), Int(0), Real(1), Int(0), Int(0)}, kAsciiSyntaxError},
+      {"a directive without its value", 2000, 1079, {Int(0), Text("HOLETOP")}, kAsciiSyntaxError},
+  };
+  for (const Case& c : cases) {
+    // A long record follows, so that a short read finds words to take.
+    const std::string file = CldataBinary()
+                                 .Record(c.recordClass, c.code, c.words)
+                                 .Record(2000, 1055, Reals(20))
+                                 .Fini()
+                                 .Bytes();
+    BinaryRunner runner;
+    const auto run = runner.Read(file);
+    EXPECT_FALSE(run.completed) << c.what;
+    ASSERT_FALSE(run.messages.empty()) << c.what;
+    EXPECT_EQ(run.messages.back(), c.error) << c.what;
+  }
+}
+
+TEST(BinaryFiles, FromAfterAMotionWithAFurtherVectorReadsOnlyItsOwnWords) {
+  CldataProgram program;
+  program.Record(32000, 5, {Int(0), Int(0), Real(1), Real(2), Real(3), Real(0), Real(0), Real(1)});
+  program.Record(5000, 3, {Int(0), Int(0), Real(4), Real(5), Real(6)}).Record(2000, 1030, {Int(89)}).Fini();
+  BinaryRunner binary;
+  const auto run = binary.Read(program.Binary());
+  ASSERT_TRUE(run.completed) << run.messages.back();
+  EXPECT_EQ(run.commands, "PS MM LM FR CO PE");
+  EXPECT_EQ(trdtest::TextAt(run.document, u"/PROGRAM/PS/ZF"), "6");
 }
 
 TEST(BinaryFiles, ARecordLeftUnreadIsPassedOverWithAllItsSegments) {

@@ -22,7 +22,6 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
   std::u16string_view label;
   std::u16string_view moveCode;
   bool writeLast = true;
-  bool toolChangePrelude = false;
   switch (motionMode) {
     case kMotionRapid:
       label = u"RAP";
@@ -33,17 +32,14 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
       break;
     case kMotionCircle:
       moveCode = u"CM";
-      toolChangePrelude = true;
       break;
     case kMotionDrillingCycle:
       label = u"LIN";
       moveCode = u"CY";
       WriteDrillingCycle(remaining);
-      toolChangePrelude = true;
       break;
     case kMotionSpline:
       moveCode = u"SM";
-      toolChangePrelude = true;
       break;
     default:
       // Linear, and also before any RAPID, FEDRAT or curve record: a move is
@@ -52,11 +48,9 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
       moveCode = u"LM";
       break;
   }
-  if (toolChangePrelude && toolChanged) {
-    WriteMotionLabel(u"LIN");
-    WriteMove(u"BR");
-    toolChanged = false;
-  }
+  // A curve's prelude came before its start command (CI, SB); here only
+  // when the tool was changed after that.
+  if (motionMode == kMotionCircle || motionMode == kMotionSpline) WriteToolChangePrelude();
   WriteMotionLabel(label);
 
   recordCode = kContinuation;
@@ -80,19 +74,24 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
       remaining -= pointSize;
       held = true;
     }
-    if (policy_.checksWordCounts && remaining != 0 && wordCount != 2)
-      Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
+    if (policy_.checksWordCounts && remaining != 0 && wordCount != 2) FailSyntax();
 
     ReadLookAheadHeader();
     remaining = DataWordCount() - 2;
     const bool continues = IsMotionClass(recordClass) && recordCode == kContinuation;
     if (continues) SkipWordsOfRecord(2);
     else if (motionMode == kMotionCircle) moveCode = u"EC";
-    if (toolChanged) {
-      moveCode = u"BR";
-      toolChanged = false;
+    if (held && writeLast) {
+      // The first point after a tool change, as in the loop above: only it
+      // is BR, the points that continue the motion keep its code.
+      if (toolChanged) {
+        WriteMove(u"BR");
+        if (continues) WriteMotionLabel(label);
+        toolChanged = false;
+      } else {
+        WriteMove(moveCode);
+      }
     }
-    if (held && writeLast) WriteMove(moveCode);
     if (!continues) EndLookAhead();
   }
   if (motionMode == kMotionDrillingCycle) StartCommand(u"EY");
@@ -100,7 +99,14 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
   headerRead = true;
 }
 
-void trdCLDATAReaderBase::ReadPoint() {
+void trdCLDATAReaderBase::WriteToolChangePrelude() {
+  if (!toolChanged) return;
+  WriteMotionLabel(u"LIN");
+  WriteMove(u"BR");
+  toolChanged = false;
+}
+
+void trdCLDATAReaderBase::ReadPoint(bool withExtraVector) {
   position.point.x = ReadReal();
   position.point.y = ReadReal();
   position.point.z = ReadReal();
@@ -109,7 +115,7 @@ void trdCLDATAReaderBase::ReadPoint() {
     position.axis.y = ReadReal();
     position.axis.z = ReadReal();
   }
-  if (extraVector) {
+  if (withExtraVector) {
     position.extra.x = ReadReal();
     position.extra.y = ReadReal();
     position.extra.z = ReadReal();
@@ -150,7 +156,7 @@ double trdCLDATAReaderBase::AxisHeight(double value) const {
 void trdCLDATAReaderBase::TranslateCycle() {
   const int words = DataWordCount();
   // Code, depth and the four closing words at least.
-  if (words < 6) Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
+  if (words < 6) FailSyntax();
   const std::int32_t number = ReadWordAsInteger(word_);
   const utlBstring numberText = utlBstring::FromInt(number);
   if (!trdDrillingCycleHelper::CycleCommandCode(number, cycleCommandCode))
@@ -193,6 +199,9 @@ void trdCLDATAReaderBase::WriteDrillingCycle(int& remaining) {
     remaining -= PointSize();
     pointRead = true;
   }
+  // Before the cycle starts: a move between the cycle command and its holes
+  // would cancel the cycle on the machine.
+  WriteToolChangePrelude();
   StartCommand(u"SY");
   writer->AddString(u"SJ", cycle.cycleTypeName, {});
   const double holeTop = AxisHeight(cycle.holeTop);

@@ -170,7 +170,7 @@ void trdCLDATAReaderBase::TranslateSpindle() {
     writer->AddRealText(u"TI", word_, toolChangeCode);
     SkipWordsOfRecord(2);
   } else if (policy_.checksWordCounts) {
-    Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
+    FailSyntax();
   }
 }
 
@@ -211,10 +211,12 @@ void trdCLDATAReaderBase::TranslateCurve() {
     CheckDataWords(4);
     SkipWordsOfRecord(3);
     ReadWordAsInteger(word_);
+    WriteToolChangePrelude();
     StartCommand(u"SB");
     writer->AddIntegerText(u"SO", word_, {});
     motionMode = kMotionSpline;
   } else if (recordCode == 2) {  // circle
+    WriteToolChangePrelude();
     StartCommand(u"CI");
     CheckDataWords(12);
     SkipWordsOfRecord(5);
@@ -235,7 +237,10 @@ void trdCLDATAReaderBase::TranslateFrom() {
   SkipWordsOfRecord(2);
   static constexpr std::array<const char16_t*, 6> kNames = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
   if (policy_.fromReadsMotionPoint) {
-    ReadPoint();
+    // FROM carries no further vector of its own; after a motion that does,
+    // it is read only when the record holds it (nothing writes it).
+    const int pointWords = 3 * (multiAxis ? 2 : 1);
+    ReadPoint(extraVector && DataWordCount() >= 2 + pointWords + 3);
     const double values[6] = {position.point.x, position.point.y, position.point.z,
                               position.axis.x,  position.axis.y,  position.axis.z};
     for (int i = 0; i < (multiAxis ? 6 : 3); ++i) writer->AddReal(kNames[i], values[i], u"PS");

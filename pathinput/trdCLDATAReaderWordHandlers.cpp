@@ -20,8 +20,9 @@ constexpr int kRestOfRecord = -1;
 
 void trdCLDATAReaderBase::StoreCycleReal(int, const utlBstring&) { cycle.di = ReadReal(); }
 
+// The record starts no command of its own, so nothing is withdrawn here:
+// the current command is the one before it (a move, a feed), still wanted.
 void trdCLDATAReaderBase::MarkExpandedCycle(int, const utlBstring&) {
-  if (policy_.cancelsBeforeExpandedCycle) CancelCommand();
   SkipWords(1);
   StartCommand(u"ST");
   writer->AddString(u"ST", u"Expanded drilling cycle follows", {});

@@ -16,6 +16,9 @@ inline constexpr int kBadHeader = 412;
 inline constexpr char16_t kBadHeaderText[] = u"Cannot read record header";
 inline constexpr int kSyntaxError = 418;
 inline constexpr char16_t kSyntaxErrorText[] = u"Syntax error in ASCII CLDATA file";
+// The same number where the binary encoding is at fault: a record shorter
+// than what it must hold, a file that ends inside a record.
+inline constexpr char16_t kBinarySyntaxErrorText[] = u"Syntax error in binary CLDATA file";
 inline constexpr int kUnknownCycle = 421;
 inline constexpr char16_t kUnknownCycleText[] = u"Unknown DRILLING CYCLE code : %1";
 inline constexpr int kUnknownCoolant = 423;
