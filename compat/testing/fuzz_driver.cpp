@@ -103,7 +103,8 @@ std::vector<Bytes> LoadCorpus(const std::vector<fs::path>& inputs) {
       continue;
     }
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(input, error))
+    // Into subfolders too, as libFuzzer reads a corpus.
+    for (const auto& entry : fs::recursive_directory_iterator(input, error))
       if (entry.is_regular_file()) files.push_back(entry.path());
     std::sort(files.begin(), files.end());  // the order of the seed, not of the folder
     for (const fs::path& file : files) corpus.push_back(ReadBytes(file));

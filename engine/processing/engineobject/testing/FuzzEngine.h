@@ -1,6 +1,10 @@
 #pragma once
 // Fuzz helper: an engine object linked to the identity transformer, writing
 // its NC file into a folder of this process, and the example option file.
+//
+// Building an engine and parsing an option file cost far more than one run
+// of a small input, so targets make each once (Shared) and hand the engine
+// the parsed option file before every run: a run resets the engine.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,13 +31,24 @@ class FuzzEngine {
     engine->SetMultiaxisTransformerPtr(&link, nullptr);
   }
 
+  // One engine of the process per `slot`, made at its first use and kept to
+  // the end (never destroyed: nothing of it may outlive the libraries).
+  template <int slot = 0>
+  static FuzzEngine& Shared() {
+    static FuzzEngine* const shared = new FuzzEngine;
+    return *shared;
+  }
+
   // The option file read into the engine; false when it is no XML.
   bool SetOptionFile(std::string_view bytes) {
     qvxml::Document document;
     if (!document.LoadBytes(bytes)) return false;
-    document.SetSelectionNamespaces(u"xmlns:qvl='urn:Kerrow'");
+    return SetOptionFile(qvxml::MakeDocumentObject(std::move(document)).Get());
+  }
+  // An option file already parsed (a document object).
+  bool SetOptionFile(qvcom::IUnknown* document) {
     std::int32_t access = -1;
-    return engine->SetOptionFile(qvxml::MakeDocumentObject(std::move(document)).Get(), &access) == qvcom::S_OK;
+    return engine->SetOptionFile(document, &access) == qvcom::S_OK;
   }
 
   qvcom::ComPtr<qvlEngineLink> engine = qvcom::MakeObject<qvlEngineLink>();
@@ -48,6 +63,16 @@ inline const std::string& ExampleOptionFileText() {
     return bytes.str();
   }();
   return text;
+}
+
+// The example option file, parsed once, as a document object.
+inline qvcom::IUnknown* ExampleOptionFile() {
+  static qvcom::IUnknown* const document = [] {
+    qvxml::Document parsed;
+    parsed.LoadBytes(ExampleOptionFileText());
+    return qvxml::MakeDocumentObject(std::move(parsed)).Detach();
+  }();
+  return document;
 }
 
 }  // namespace qvfuzz

@@ -1,5 +1,7 @@
 // Fuzz target: the XML program model (XML-CLDATA) with the example option
-// file, walked as a document and read as a stream.
+// file, walked as a document and read as a stream. The engines and the
+// parsed option file are made once; each run reads the option file anew,
+// as the engine forgets it after a run.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,9 +10,10 @@
 namespace {
 
 void RunDocument(std::string_view bytes) {
-  qvfuzz::FuzzEngine fuzz;
   qvxml::Document document;
-  if (!fuzz.SetOptionFile(qvfuzz::ExampleOptionFileText()) || !document.LoadBytes(bytes)) return;
+  if (!document.LoadBytes(bytes)) return;
+  qvfuzz::FuzzEngine& fuzz = qvfuzz::FuzzEngine::Shared<0>();
+  if (!fuzz.SetOptionFile(qvfuzz::ExampleOptionFile())) return;
   const auto holder = qvxml::MakeDocumentObject(std::move(document));
   qvcom::Variant model(static_cast<qvcom::IUnknown*>(holder.Get()));
   std::int32_t result = 0;
@@ -18,8 +21,8 @@ void RunDocument(std::string_view bytes) {
 }
 
 void RunStream(std::string_view bytes) {
-  qvfuzz::FuzzEngine fuzz;
-  if (!fuzz.SetOptionFile(qvfuzz::ExampleOptionFileText())) return;
+  qvfuzz::FuzzEngine& fuzz = qvfuzz::FuzzEngine::Shared<1>();
+  if (!fuzz.SetOptionFile(qvfuzz::ExampleOptionFile())) return;
   auto stream = qvcom::MakeObject<qvcom::MemoryStream>(std::string(bytes));
   qvcom::Variant model(static_cast<qvcom::IUnknown*>(stream.Get()));
   std::int32_t result = 0;
