@@ -264,6 +264,11 @@ class MoveMatcher {
   }
   std::string Hole(const Target& target) {
     SkipStandstill();
+    // The first move after a tool change goes to the first hole before the
+    // cycle starts: a block of its own that ends at the hole.
+    if (next_ + 1 < moves_.size() && !moves_[next_].arc && Distance(moves_[next_].end, target.point) <= kTolerance &&
+        moves_[next_ + 1].block != moves_[next_].block)
+      ++next_;
     if (next_ >= moves_.size()) return "no hole at " + Text(target.point);
     const std::string block = moves_[next_].block;
     double lowest = moves_[next_].end.z;
