@@ -19,6 +19,10 @@ corBlockWorkplane::corBlockWorkplane(utlSafePointer<corRegisterMap> registerMap,
 void corBlockWorkplane::OnCommand() {
   if (SharedData->ProcessingMode == kPreviewMode) WPTransform->SetWorkplane();
   if (!CoordCtrl || CoordCtrl->GetMachiningMode() != corAutoCoordCtrl::kThreePlusTwo) return;
+  // Before the first move the point registers hold no position of the tool:
+  // a move there would go to a point that no record holds. The first move
+  // brings its own tool axis.
+  if (!SharedData->MoveMade) return;
   if (!WPTransform->CheckToolAxis()) return;
   if (SharedData->MultiaxisLinearization) {
     // The move goes in front of the workplane (GetRedirect).

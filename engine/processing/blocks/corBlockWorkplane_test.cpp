@@ -21,8 +21,10 @@ class WorkplaneEngine : public BlockEngine {
     shared.ReferenceToolAxis = matVector3D(0, 0, 1);
     Feed().SetLimits(0.0, 10000.0, 3000.0);
   }
-  // A 3+2 job whose tool axis lies `angle` radians off the workplane's Z axis.
+  // A 3+2 job, after its first move, whose tool axis lies `angle` radians
+  // off the workplane's Z axis.
   void TiltedThreePlusTwo(double angle) {
+    shared.MoveMade = 1;
     coordCtrl->SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
     Register(u"IT")->SetReal(std::sin(angle), 9, 0);
     Register(u"JT")->SetReal(0.0, 9, 0);
@@ -66,6 +68,18 @@ TEST(corBlockWorkplane, WithoutLinearisationTurnsTheMachineAtOnce) {
   EXPECT_EQ(call->Arg(0), 5.0);
   EXPECT_DOUBLE_EQ(call->Arg(5), 1.0);  // along the corrected axis
   EXPECT_EQ(call->Arg(6), 1.0);  // as a rapid move
+}
+
+TEST(corBlockWorkplane, BeforeTheFirstMoveThereIsNoToolToPutBack) {
+  for (int linearization : {1, 0}) {
+    WorkplaneEngine e;
+    e.shared.MultiaxisLinearization = linearization;
+    e.TiltedThreePlusTwo(0.002);
+    e.shared.MoveMade = 0;  // a workplane of the toolpath's start: X Y Z hold no position yet
+    EXPECT_EQ(e.Command(u"OW"), u"G68;") << linearization;
+    EXPECT_EQ(e.transformer->CountCalls("SetPosition"), 0) << linearization;
+    EXPECT_NEAR(e.Register(u"IT")->GetReal(0), 0.002, 1e-6) << linearization;  // left as it was
+  }
 }
 
 TEST(corBlockWorkplane, LeavesAToolAxisAloneThatNeedsNoCorrection) {
