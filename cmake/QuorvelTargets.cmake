@@ -10,16 +10,35 @@ set(QV_OCX_DIR sys/ocx)
 set(QV_VERSION_BLOCK_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version_block.c.in)
 
 # Adds the version block (cmake/version_block.c.in) to a module we build: the
-# file version given (the project's by default) and the product's version and name.
+# file version given (the project's by default), the product's version and
+# name, and further string values.
+#   qv_add_version_block(<target> [<file version>] [STRINGS <name>=<value>...])
+# A value may hold line feeds; a ProductName given there replaces the project's.
 function(qv_add_version_block target)
-  # ARGV1 of a caller would show through when this call has no second argument.
+  cmake_parse_arguments(V "" "" "STRINGS" ${ARGN})
   set(file_version ${PROJECT_VERSION})
-  if(ARGC GREATER 1 AND NOT "${ARGV1}" STREQUAL "")
-    set(file_version ${ARGV1})
+  if(V_UNPARSED_ARGUMENTS AND NOT "${V_UNPARSED_ARGUMENTS}" STREQUAL "")
+    list(GET V_UNPARSED_ARGUMENTS 0 file_version)
   endif()
   string(REPLACE "." ", " QV_BLOCK_FILE_VERSION "${file_version}")
   string(REPLACE "." ", " QV_BLOCK_PRODUCT_VERSION "${PROJECT_VERSION}")
   set(QV_BLOCK_PRODUCT_NAME "${PROJECT_NAME}")
+  set(QV_BLOCK_STRINGS "")
+  foreach(entry IN LISTS V_STRINGS)
+    string(FIND "${entry}" "=" equals)
+    string(SUBSTRING "${entry}" 0 ${equals} name)
+    math(EXPR from "${equals} + 1")
+    string(SUBSTRING "${entry}" ${from} -1 value)
+    if(name STREQUAL "ProductName")
+      set(QV_BLOCK_PRODUCT_NAME "${value}")
+      continue()
+    endif()
+    # As a C string literal.
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(REPLACE "\n" "\\n" value "${value}")
+    string(APPEND QV_BLOCK_STRINGS "\n    \"${name}=${value}\\0\"")
+  endforeach()
   set(out ${CMAKE_BINARY_DIR}/generated/version_block/${target}.c)
   configure_file(${QV_VERSION_BLOCK_TEMPLATE} ${out} @ONLY)
   target_sources(${target} PRIVATE ${out})
@@ -59,9 +78,13 @@ function(qv_add_component name)
   endif()
 endfunction()
 
+# A program.
+#   qv_add_program(<name> [VERSION_STRINGS <name>=<value>...] sources...)
+# VERSION_STRINGS: further values of its version block (qv_add_version_block).
 function(qv_add_program name)
-  add_executable(${name} ${ARGN})
-  qv_add_version_block(${name})
+  cmake_parse_arguments(P "" "" "VERSION_STRINGS" ${ARGN})
+  add_executable(${name} ${P_UNPARSED_ARGUMENTS})
+  qv_add_version_block(${name} STRINGS ${P_VERSION_STRINGS})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${QV_STAGE_DIR}/${QV_EXEC_DIR}
     BUILD_RPATH "$ORIGIN/../ocx"

@@ -67,3 +67,13 @@ std::int32_t DefaultSublangLCID(std::int32_t lcid) {
   if (((lcid >> 10) & 0x3F) == kSublangDefault) return lcid;
   return (lcid & 0x3FF) | (kSublangDefault << 10);
 }
+
+std::string_view EnglishLanguageName(std::int32_t lcid) {
+  if (!FindLcid(DefaultSublangLCID(lcid))) return {};
+  switch (lcid & 0x3FF) {
+    case 0x09: return "English";
+    case 0x07: return "German";
+    case 0x19: return "Russian";
+    default: return {};
+  }
+}

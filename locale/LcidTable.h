@@ -31,6 +31,10 @@ std::int32_t LcidFromPosixLocale(std::string_view name);
 // language's; empty for an unknown LCID.
 std::string GetLangAbbrev(std::int32_t lcid);
 
+// The English name of an LCID's language ("German" for every German LCID),
+// as the system names it; empty for a language the table lacks.
+std::string_view EnglishLanguageName(std::int32_t lcid);
+
 // The LCID itself when its sublanguage is the default one, else its primary
 // language with the default sublanguage.
 std::int32_t DefaultSublangLCID(std::int32_t lcid);

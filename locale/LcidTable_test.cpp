@@ -80,4 +80,15 @@ TEST(LcidTable, DefaultSublanguage) {
   for (const Case& c : cases) EXPECT_EQ(DefaultSublangLCID(c.lcid), c.expected) << std::hex << c.lcid;
 }
 
+TEST(LcidTable, EnglishNameOfEachLanguage) {
+  struct Case {
+    std::int32_t lcid;
+    std::string_view name;
+  };
+  const Case cases[] = {{0x0409, "English"}, {0x0809, "English"}, {0x2409, "English"}, {0x0407, "German"},
+                        {0x0807, "German"},  {0x0419, "Russian"}, {0x0819, "Russian"}, {0x040C, ""},
+                        {0x0009, "English"}, {0, ""}};
+  for (const Case& c : cases) EXPECT_EQ(EnglishLanguageName(c.lcid), c.name) << std::hex << c.lcid;
+}
+
 }  // namespace

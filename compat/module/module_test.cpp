@@ -76,6 +76,7 @@ TEST(ModuleVersion, OnlyAWellFormedBlockCounts) {
       {marker + "FileVersion=1, 0, 11, 2\0ProductName=Quor"s, std::nullopt}, // cut short
       {marker + "FileVersion=1, 0, 11, 2\0Product\nName=x\0\0"s, std::nullopt},
       {marker + "FileVersion=1, 0, 11, 2\0ProductVersion=x\0\0"s, std::nullopt},
+      {marker + "FileVersion=1, 0, 11, 2\0Notice=a\tb\0\0"s, std::nullopt},  // a tab in a value
       {marker + "FileVersion\0" + good, "1, 0, 11, 2"},  // a false start, then the block
       {marker.substr(0, 10), std::nullopt},
   };
@@ -83,6 +84,19 @@ TEST(ModuleVersion, OnlyAWellFormedBlockCounts) {
     auto version = FindModuleVersion(c.bytes);
     EXPECT_EQ(version ? std::optional(version->fileVersionText) : std::nullopt, c.fileVersion);
   }
+}
+
+TEST(ModuleVersion, FurtherStringValuesAreReadByName) {
+  const std::string bytes = Marker() +
+                            "FileVersion=1, 0, 11, 2\0CompanyName=Orvanta\0"
+                            "LegalCopyright=Line one\nLine two\0Empty=\0CompanyName=Later\0\0"s;
+  const auto version = FindModuleVersion(bytes);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->Value("LegalCopyright"), "Line one\nLine two");
+  EXPECT_EQ(version->Value("CompanyName"), "Later");  // the last of a name, as for the versions
+  EXPECT_EQ(version->Value("Empty"), "");
+  EXPECT_EQ(version->Value("Comments"), "");
+  EXPECT_EQ(version->Value("companyname"), "");
 }
 
 TEST(ParseVersionNumbers, ReadsFourNumbersSeparatedByCommas) {

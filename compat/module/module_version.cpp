@@ -10,11 +10,11 @@ namespace {
 // The marker and its NUL; the entries follow.
 constexpr std::string_view kMarker{"QUORVEL-VERSION-BLOCK\0", 22};
 // A real block is far smaller; a longer run is not one.
-constexpr std::size_t kMaxBlockSize = 1024;
+constexpr std::size_t kMaxBlockSize = 4096;
 
-bool IsPrintable(std::string_view text) {
+bool IsPrintable(std::string_view text, bool lineFeeds) {
   for (char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    if ((static_cast<unsigned char>(c) < 0x20 && !(lineFeeds && c == '\n')) || c == 0x7F) return false;
   return true;
 }
 
@@ -30,8 +30,11 @@ std::optional<ModuleVersion> ReadBlock(std::string_view entries) {
     entries.remove_prefix(end + 1);
     if (entry.empty()) break;
     const std::size_t equals = entry.find('=');
-    if (equals == entry.npos || !IsPrintable(entry)) return std::nullopt;
+    if (equals == entry.npos) return std::nullopt;
     const std::string_view name = entry.substr(0, equals), value = entry.substr(equals + 1);
+    // Names are one word of text; a value may hold line feeds (two-line notices).
+    if (!IsPrintable(name, false) || !IsPrintable(value, true)) return std::nullopt;
+    version.values.emplace_back(name, value);
     if (name == "FileVersion") {
       auto numbers = ParseVersionNumbers(value);
       if (!numbers) return std::nullopt;
@@ -52,6 +55,13 @@ std::optional<ModuleVersion> ReadBlock(std::string_view entries) {
 }
 
 }  // namespace
+
+std::string ModuleVersion::Value(std::string_view name) const {
+  // The last entry of a name holds, as for the versions.
+  for (auto it = values.rbegin(); it != values.rend(); ++it)
+    if (it->first == name) return it->second;
+  return {};
+}
 
 std::optional<VersionNumbers> ParseVersionNumbers(std::string_view text) {
   VersionNumbers numbers{};

@@ -1,12 +1,16 @@
 #pragma once
 // The version block that the build puts into every module we make
-// (cmake/version_block.c.in), read back from a module's file.
+// (cmake/version_block.c.in), read back from a module's file. Besides the
+// versions and the product name a module may carry further string values
+// (a program's company name, legal notice ...); a value may span lines.
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qvmodule {
 
@@ -18,6 +22,11 @@ struct ModuleVersion {
   VersionNumbers productVersion{};
   std::string productVersionText;
   std::string productName;
+  // Every entry of the block, in its order (the three above too).
+  std::vector<std::pair<std::string, std::string>> values;
+
+  // The value of the entry named `name`; empty when the block has none.
+  std::string Value(std::string_view name) const;
 };
 
 // Nothing when the file cannot be read or holds no valid block.

@@ -16,13 +16,26 @@ struct ItemData {
   MenuActivated activated;
 };
 
-void OnItemActivated(GtkMenuItem*, gpointer data) {
+void OnItemActivated(GtkMenuItem* widget, gpointer data);
+
+// Shows a check item's mark. GTK sets a different mark by activating the
+// item again, which must not reach the owner as a choice.
+void ShowMark(GtkWidget* widget, ItemData* data) {
+  if (!GTK_IS_CHECK_MENU_ITEM(widget)) return;
+  g_signal_handlers_block_by_func(widget, reinterpret_cast<gpointer>(&OnItemActivated), data);
+  gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), data->spec.checked);
+  g_signal_handlers_unblock_by_func(widget, reinterpret_cast<gpointer>(&OnItemActivated), data);
+}
+
+void OnItemActivated(GtkMenuItem* widget, gpointer data) {
   auto* item = static_cast<ItemData*>(data);
+  // GTK toggled the mark before this handler; the owner's state is what it shows.
+  ShowMark(GTK_WIDGET(widget), item);
   if (item->activated) item->activated(item->spec.id);
 }
 
-const ItemData* DataOf(GtkWidget* item) {
-  return item ? static_cast<const ItemData*>(g_object_get_data(G_OBJECT(item), kSpecKey)) : nullptr;
+ItemData* DataOf(GtkWidget* item) {
+  return item ? static_cast<ItemData*>(g_object_get_data(G_OBJECT(item), kSpecKey)) : nullptr;
 }
 
 GtkWidget* ItemChild(const MenuItemSpec& spec) {
@@ -44,14 +57,33 @@ GtkWidget* ItemChild(const MenuItemSpec& spec) {
 }  // namespace
 
 GtkWidget* BuildMenuItem(const MenuItemSpec& spec, const MenuActivated& activated) {
-  GtkWidget* item = spec.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new();
+  GtkWidget* item = spec.separator   ? gtk_separator_menu_item_new()
+                    : spec.checkable ? gtk_check_menu_item_new()
+                                     : gtk_menu_item_new();
   if (!spec.separator) gtk_container_add(GTK_CONTAINER(item), ItemChild(spec));
+  if (spec.checkable) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), spec.checked);
   gtk_widget_set_sensitive(item, spec.sensitive);
   auto* data = new ItemData{spec, activated};
   g_object_set_data_full(G_OBJECT(item), kSpecKey, data, [](gpointer p) { delete static_cast<ItemData*>(p); });
   if (!spec.separator) g_signal_connect(item, "activate", G_CALLBACK(&OnItemActivated), data);
   gtk_widget_show_all(item);
   return item;
+}
+
+void UpdateMenuItem(GtkWidget* item, const MenuItemSpec& spec) {
+  ItemData* data = DataOf(item);
+  if (!data || data->spec.separator) return;
+  if (data->spec.text != spec.text) {
+    if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(item))) gtk_widget_destroy(child);
+    GtkWidget* child = ItemChild(spec);
+    gtk_container_add(GTK_CONTAINER(item), child);
+    gtk_widget_show_all(child);
+  }
+  data->spec.text = spec.text;
+  data->spec.sensitive = spec.sensitive;
+  data->spec.checked = spec.checked;
+  gtk_widget_set_sensitive(item, spec.sensitive);
+  ShowMark(item, data);
 }
 
 void AppendMenuItems(GtkMenuShell* shell, std::span<const MenuItemSpec> items, const MenuActivated& activated) {

@@ -19,9 +19,13 @@ namespace qvctl {
 // Called with an item's id when it is activated (chosen, or by a hook).
 using MenuActivated = std::function<void(std::int32_t id)>;
 
-// One item: a GtkSeparatorMenuItem for a separator, else a GtkMenuItem,
-// insensitive when the spec says so. `activated` may be empty.
+// One item: a GtkSeparatorMenuItem for a separator, a GtkCheckMenuItem for
+// a check item, else a GtkMenuItem, insensitive when the spec says so.
+// `activated` may be empty.
 GtkWidget* BuildMenuItem(const MenuItemSpec& spec, const MenuActivated& activated = {});
+// Shows a new text, sensitivity and check state on an item the builder made
+// (its kind stays); the hooks then see the new text.
+void UpdateMenuItem(GtkWidget* item, const MenuItemSpec& spec);
 // Appends the items to a menu or a menu bar, in order.
 void AppendMenuItems(GtkMenuShell* shell, std::span<const MenuItemSpec> items, const MenuActivated& activated = {});
 // A new menu holding the items (floating, shown).

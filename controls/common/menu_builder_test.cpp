@@ -89,6 +89,35 @@ TEST_F(MenuBuilderTest, AHookActivatesTheItemItNamesUnlessItIsInsensitive) {
   EXPECT_EQ(activated_, std::vector<std::int32_t>{13});
 }
 
+TEST_F(MenuBuilderTest, CheckItemsShowTheirSpecsMarkAndUpdatesReachTheHooks) {
+  std::vector<std::int32_t> chosen;
+  GtkWidget* item = qvctl::BuildMenuItem({u"&Messages", 20, false, true, true, true},
+                                         [&](std::int32_t id) { chosen.push_back(id); });
+  g_object_ref_sink(item);
+  ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(item));
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
+  gtk_menu_item_activate(GTK_MENU_ITEM(item));  // chosen: the mark stays as the spec says
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
+  EXPECT_EQ(chosen, std::vector<std::int32_t>{20});
+
+  qvctl::UpdateMenuItem(item, {u"&History\tCtrl+H", 20, false, false, true, false});
+  EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
+  EXPECT_EQ(chosen, std::vector<std::int32_t>{20});  // a new mark is no choice
+  EXPECT_FALSE(gtk_widget_get_sensitive(item));
+  const std::vector<GtkWidget*> parts = Children(gtk_bin_get_child(GTK_BIN(item)));
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(parts[0])), "History");
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(parts[1])), "Ctrl+H");
+  EXPECT_EQ(*qvctl::MenuItemText(item), u"&History\tCtrl+H");
+  gtk_menu_item_activate(GTK_MENU_ITEM(item));
+  EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
+
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+  std::int32_t id = 0;
+  EXPECT_EQ(qvctl::ActivateMenuItemByVisibleText(GTK_MENU_SHELL(menu_), u"History", &id), qvctl::MenuHit::kDisabled);
+  g_object_unref(item);
+}
+
 // Runs the menu at (x, y) and types `keys` into it once it shows.
 std::int32_t RunWithKeys(GtkWidget* menu, int x, int y, std::vector<unsigned> keys, GdkRectangle* shownAt) {
   struct Pending {

@@ -21,6 +21,10 @@ struct MenuItemSpec {
   std::int32_t id = 0;  // the command number the item answers with
   bool separator = false;
   bool sensitive = true;
+  // A check item shows a check mark as `checked` says; choosing it does not
+  // toggle the mark: the owner's model sets it.
+  bool checkable = false;
+  bool checked = false;
 };
 
 // The text in GTK's mnemonic form: "&" becomes "_", "&&" gives "&", a

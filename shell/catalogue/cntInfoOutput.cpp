@@ -33,3 +33,11 @@ void cntInfoOutput::ConnectLocaleManager() {
 }
 
 void cntInfoOutput::FillMessageTable() { cntFillMessageCatalogue(*this); }
+
+std::optional<std::u16string> cntInfoOutput::TranslateText(const std::u16string& text) {
+  ILocaleManager* manager = GetLocale();
+  if (!manager) return std::nullopt;
+  qvcom::Bstr translated;
+  if (qvcom::Failed(manager->LocalizeString(GetCookie(), qvcom::Bstr(text), nullptr, &translated))) return u"";
+  return translated.Str();
+}

@@ -85,6 +85,18 @@ TEST_F(InfoOutputTest, DebugSwitchLocalizesForEnglishUnitedKingdom) {
   EXPECT_EQ(output.GetMessageText(6), u"Cancel (GB)");
 }
 
+TEST_F(InfoOutputTest, InterfaceTextsTranslateInTheCurrentLanguage) {
+  cntInfoOutput unlinked;
+  EXPECT_EQ(unlinked.TranslateText(u"&Session"), std::nullopt);
+  RegisterLanghub();
+  root_.Translate("quorveldeu.po", "&Session", "&Sitzung");
+  cntInfoOutput output;
+  ASSERT_NE(output.GetLocale(), nullptr);
+  EXPECT_EQ(output.TranslateText(u"&Session"), u"&Sitzung");
+  EXPECT_EQ(output.TranslateText(u"Find"), u"Find");
+  EXPECT_EQ(output.TranslateText(u""), u"");
+}
+
 TEST_F(InfoOutputTest, AnIdAddedAgainKeepsItsFirstText) {
   cntInfoOutput output;
   output.AddMessage(6, u"Something else");
