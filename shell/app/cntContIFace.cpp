@@ -229,6 +229,8 @@ HRESULT cntContIFace::Run() {
   shortcuts_.LoadDefaults();
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), "Quorvel");
+  // The controls find the browser host's frame window by this role.
+  gtk_window_set_role(GTK_WINDOW(window_), "IEFrame");
   const std::filesystem::path icon = start_.root / "sys/exec/quorvel.svg";
   std::error_code ec;
   if (std::filesystem::is_regular_file(icon, ec)) gtk_window_set_icon_from_file(GTK_WINDOW(window_), icon.c_str(), nullptr);
