@@ -1,0 +1,120 @@
+#pragma once
+// The popup library as pages and programs see it: its classes, their
+// interfaces (dual: scripts call them by name, members in slot order) and
+// their events.
+#include <cstdint>
+
+#include "compat/classes/class_registration.h"
+#include "compat/object/bstr.h"
+#include "compat/object/dispatch.h"
+#include "compat/object/variant.h"
+
+// Progress dialog, text editor and block notes.
+struct IqvlDialog : qvcom::IDispatch {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{68758257-617F-4338-824F-5B9C2526CCEA}");
+  using Base = qvcom::IDispatch;
+  virtual qvcom::HRESULT ShowProgressDialog(std::int32_t x, std::int32_t y, qvcom::Bstr caption) = 0;
+  virtual qvcom::HRESULT get_Value(std::int16_t* position) = 0;
+  virtual qvcom::HRESULT put_Value(std::int16_t position) = 0;
+  virtual qvcom::HRESULT HideProgressDialog() = 0;
+  virtual qvcom::HRESULT get_Shown(std::int32_t* shown) = 0;
+  virtual qvcom::HRESULT get_DialogText(qvcom::Bstr* text) = 0;
+  virtual qvcom::HRESULT put_DialogText(qvcom::Bstr text) = 0;
+  virtual qvcom::HRESULT get_Version(qvcom::Bstr* version) = 0;
+  virtual qvcom::HRESULT get_ParentHWND(std::uint32_t* window) = 0;
+  virtual qvcom::HRESULT put_ParentHWND(std::uint32_t window) = 0;
+  virtual qvcom::HRESULT ShowTextEditDialog(qvcom::Bstr title, qvcom::Bstr target, qvcom::Bstr description,
+                                            std::int32_t readOnly, qvcom::Variant* result) = 0;
+  virtual qvcom::HRESULT ShowBlockNotesDialog(std::int32_t frame, qvcom::Bstr text, std::int32_t autosave,
+                                              std::int32_t open) = 0;
+  virtual qvcom::HRESULT get_block_notes_n_frame(std::int32_t* frame) = 0;
+  virtual qvcom::HRESULT get_block_notes_text(qvcom::Bstr* text) = 0;
+  virtual qvcom::HRESULT CloseBlockNotesDialog() = 0;
+  virtual qvcom::HRESULT get_autosave(std::int32_t* autosave) = 0;
+  virtual qvcom::HRESULT LinkLocale(const qvcom::Variant* locale, std::int32_t table, std::int32_t* result) = 0;
+  virtual qvcom::HRESULT SetText(qvcom::Bstr text, qvcom::Bstr button) = 0;
+  virtual qvcom::HRESULT getEditorText(qvcom::Bstr* text) = 0;
+  virtual qvcom::HRESULT SetBlockNotesText(qvcom::Bstr text, qvcom::Bstr button) = 0;
+};
+
+// Events of qvlDialog, without arguments.
+struct IqvlDialogEvents {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{BB50CE92-3186-47B1-9AD5-9037E4063F7F}");
+  static constexpr qvcom::DISPID kOnCancel = 1;
+  static constexpr qvcom::DISPID kOnBlockNotesOK = 2;
+  static constexpr qvcom::DISPID kOnBlockNotesCancel = 3;
+};
+
+// A context menu that a page builds item by item.
+struct IqvlPopupMenu : qvcom::IDispatch {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{4559C1CA-3A14-46E9-924D-98617ABC7361}");
+  using Base = qvcom::IDispatch;
+  virtual qvcom::HRESULT PopUp(std::int32_t x, std::int32_t y) = 0;
+  virtual qvcom::HRESULT InsertItem(std::int32_t position, std::int32_t id, qvcom::Bstr name) = 0;
+  virtual qvcom::HRESULT Clear() = 0;
+  virtual qvcom::HRESULT DeleteItem(std::int32_t id) = 0;
+  virtual qvcom::HRESULT get_Version(qvcom::Bstr* version) = 0;
+  virtual qvcom::HRESULT get_ParentHWND(std::int32_t* window) = 0;
+  virtual qvcom::HRESULT put_ParentHWND(std::int32_t window) = 0;
+  virtual qvcom::HRESULT DbgCallMenuCommand(qvcom::Bstr text) = 0;
+};
+
+// Event of qvlPopupMenu: OnClick(command number as VT_I4).
+struct IqvlPopupMenuEvents {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{2405E523-4859-41E9-A8AE-4F8AD3568090}");
+  static constexpr qvcom::DISPID kOnClick = 1;
+};
+
+// File, folder and message dialogs and two prompts; no events.
+struct IqvlCommonDialogs : qvcom::IDispatch {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{884F41D1-B5F1-47FC-B151-1211496B1E2F}");
+  using Base = qvcom::IDispatch;
+  virtual qvcom::HRESULT ShowOpenFolder(qvcom::Bstr title, qvcom::Bstr folder, qvcom::Bstr* chosen) = 0;
+  virtual qvcom::HRESULT get_Version(qvcom::Bstr* version) = 0;
+  virtual qvcom::HRESULT ShowOpenFile(qvcom::Bstr mask, std::int32_t index, qvcom::Bstr startFolder, qvcom::Bstr title,
+                                      std::int32_t flags, qvcom::Bstr* file) = 0;
+  virtual qvcom::HRESULT ShowSaveFile(qvcom::Bstr mask, std::int32_t index, qvcom::Bstr startFolder, qvcom::Bstr title,
+                                      std::int32_t flags, qvcom::Bstr* file) = 0;
+  virtual qvcom::HRESULT put_ParentHWND(std::int32_t window) = 0;
+  virtual qvcom::HRESULT GetName(qvcom::Bstr title, qvcom::Bstr label, qvcom::Bstr okCaption, qvcom::Bstr cancelCaption,
+                                 qvcom::Bstr name, qvcom::Bstr emptyMessage, qvcom::Bstr* result) = 0;
+  virtual qvcom::HRESULT ShowQVLDialog(std::int32_t window, qvcom::Bstr url, qvcom::Variant* arguments,
+                                       qvcom::Bstr options, qvcom::Variant* result) = 0;
+  virtual qvcom::HRESULT ShowAddAsDialog(qvcom::Bstr texts, qvcom::Bstr formats, qvcom::Bstr* result) = 0;
+  virtual qvcom::HRESULT ShowMessageDialog(qvcom::Bstr text, std::int32_t* answer) = 0;
+  virtual qvcom::HRESULT SetName(qvcom::Bstr name) = 0;
+  virtual qvcom::HRESULT LinkLocale(const qvcom::Variant* locale, std::int32_t cookie, std::int32_t* result) = 0;
+  virtual qvcom::HRESULT DbgSetFormatAsName(qvcom::Bstr name, qvcom::Bstr format) = 0;
+};
+
+struct IqvlCommonDialogsEvents {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{9D1F3650-C695-41B2-92C3-34CD9F3D24DC}");
+};
+
+// Files, settings, user, help and identifiers for pages; reports nothing.
+struct IqvlUtils : qvcom::IDispatch {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{D68295E7-E307-4800-9EA7-EDFF53CAAF08}");
+  using Base = qvcom::IDispatch;
+  virtual qvcom::HRESULT WriteUTF8(qvcom::Bstr* text, qvcom::Bstr path, std::int32_t* result) = 0;
+  virtual qvcom::HRESULT RegGetValue(qvcom::Bstr key, qvcom::Bstr name, qvcom::Bstr* data) = 0;
+  virtual qvcom::HRESULT RegSetValue(qvcom::Bstr key, std::int32_t type, qvcom::Bstr name, qvcom::Bstr data) = 0;
+  virtual qvcom::HRESULT GetUserName(qvcom::Bstr* name) = 0;
+  virtual qvcom::HRESULT Help(std::int32_t window, qvcom::Bstr file, std::int32_t command) = 0;
+  virtual qvcom::HRESULT GetModulePath(qvcom::Variant* path) = 0;
+  virtual qvcom::HRESULT GetErrorString(qvcom::Bstr* text) = 0;
+  virtual qvcom::HRESULT GetCurrentLanguage(qvcom::Bstr* country) = 0;
+  virtual qvcom::HRESULT CreateGUID(qvcom::Bstr* text) = 0;
+};
+
+inline constexpr qvcom::ClassInfo kDialogClass{qvcom::MakeGuid("{82D5EC75-0409-49EE-AAF6-83E42BC39F47}"),
+                                               u"QvlPopups.qvlDialog.1", u"QvlPopups.qvlDialog", u"qvlDialog Class",
+                                               u"Apartment"};
+inline constexpr qvcom::ClassInfo kPopupMenuClass{qvcom::MakeGuid("{FCA50DE9-AC9A-4849-BBB0-93AE89FF5A63}"),
+                                                  u"qvlPopups.qvlPopupMenu.1", u"qvlPopups.qvlPopupMenu",
+                                                  u"qvlPopupMenu Class", u"Apartment"};
+inline constexpr qvcom::ClassInfo kCommonDialogsClass{qvcom::MakeGuid("{AAEA470C-1272-4EFD-8B04-17987A823B3C}"),
+                                                      u"qvlPopups.qvlCommonDialogs.1", u"qvlPopups.qvlCommonDialogs",
+                                                      u"qvlCommonDialogs Class", u"Apartment"};
+inline constexpr qvcom::ClassInfo kUtilsClass{qvcom::MakeGuid("{2384133A-FC2F-43FA-8DA5-6A60F0EBFE6A}"),
+                                              u"qvlPopups.qvlUtils2.1", u"qvlPopups.qvlUtils2", u"qvlUtils2 Class",
+                                              u"Apartment"};

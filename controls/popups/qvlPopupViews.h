@@ -1,0 +1,195 @@
+#pragma once
+// What the popup objects show, as the objects see it: a small interface
+// between the models (this library, free of any toolkit) and their views
+// (the GTK module qvlPopupsViews.so, loaded at the first need; a scripted
+// stand-in in the tests without a display).
+//
+// The objects keep every state and rule; a view shows what it is asked,
+// hands user input back as events, and runs modal dialogs and menus in a
+// nested main loop inside the call, so the calling page waits there. Texts
+// go in as the user is to see them, "&" still marking access keys.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controls/common/menu_items.h"
+
+namespace qvlpopups {
+
+// A number of the window-handle table (a page's ParentHWND); 0 is none.
+using WindowHandle = std::uint32_t;
+
+enum class DialogCommand { kOk, kCancel };
+
+// Message boxes. Answers: 1 OK, 2 Cancel, 6 Yes, 7 No.
+enum class BoxButtons { kOk, kYesNo, kYesNoCancel };
+enum class BoxIcon { kNone, kWarning, kInformation, kQuestion, kError };
+struct MessageBoxRequest {
+  std::u16string caption;
+  std::u16string text;
+  BoxButtons buttons = BoxButtons::kOk;
+  BoxIcon icon = BoxIcon::kNone;
+  WindowHandle owner = 0;
+};
+inline constexpr int kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7;
+
+// The modeless progress dialog.
+struct ProgressRequest {
+  std::int32_t x = 0, y = 0;  // screen position
+  std::u16string caption;
+  WindowHandle owner = 0;
+};
+class ProgressEvents {
+ public:
+  // Cancel, Esc or the close box: the window stays.
+  virtual void OnProgressCancel() = 0;
+  // The window went by itself (Enter, or with its owner); its object may
+  // be deleted inside this call.
+  virtual void OnProgressGone() = 0;
+
+ protected:
+  ~ProgressEvents() = default;
+};
+class ProgressWindow {
+ public:
+  virtual ~ProgressWindow() = default;  // destroys the window
+  virtual void SetText(std::u16string_view text) = 0;
+  virtual std::u16string Text() const = 0;
+  virtual void SetPosition(int percent) = 0;  // 0 to 100
+};
+
+// The text editor and the block notes (one dialog). While it runs, the
+// view keeps its window in the caller's slot; the slot is null again once
+// the window is closed.
+struct EditorRequest {
+  std::u16string title;
+  std::u16string text;
+  std::u16string okCaption;
+  std::u16string cancelCaption;
+  std::u16string autosaveCaption;
+  bool readOnly = false;      // no OK button, the text cannot change
+  bool showAutosave = false;  // the block notes' check box
+  bool autosave = false;
+};
+class EditorEvents {
+ public:
+  // A button (the close box and Esc are Cancel); the object closes the window.
+  virtual void OnEditorCommand(DialogCommand command) = 0;
+  virtual void OnAutosaveClicked(bool checked) = 0;
+
+ protected:
+  ~EditorEvents() = default;
+};
+class EditorWindow {
+ public:
+  virtual void SetTitle(std::u16string_view title) = 0;
+  // Replaces the text; this cannot be undone in the editor.
+  virtual void SetText(std::u16string_view text) = 0;
+  virtual std::u16string Text() const = 0;
+  // As if the button were clicked: the command reaches EditorEvents.
+  virtual void Command(DialogCommand command) = 0;
+  // Ends the dialog; its run returns once the caller's handler is done.
+  virtual void Close() = 0;
+
+ protected:
+  ~EditorWindow() = default;
+};
+
+// The name prompt and, with formats, the add-as prompt.
+struct PromptRequest {
+  std::u16string title;
+  std::u16string nameLabel;
+  std::u16string okCaption;
+  std::u16string cancelCaption;
+  std::u16string name;
+  bool withFormats = false;
+  std::u16string formatLabel;
+  std::vector<std::u16string> formats;  // in the order shown
+  int selectedFormat = -1;              // -1: none
+  bool formatsEnabled = true;
+};
+class PromptEvents {
+ public:
+  virtual void OnPromptCommand(DialogCommand command) = 0;
+
+ protected:
+  ~PromptEvents() = default;
+};
+class PromptWindow {
+ public:
+  virtual std::u16string Name() const = 0;
+  virtual void SetName(std::u16string_view name) = 0;
+  virtual int SelectedFormat() const = 0;  // -1: none
+  virtual void SelectFormat(int index) = 0;
+  virtual void Command(DialogCommand command) = 0;
+  virtual void Close() = 0;
+
+ protected:
+  ~PromptWindow() = default;
+};
+
+// File and folder choosers.
+enum class FileDialogKind { kOpen, kSave, kFolder };
+struct FileFilter {
+  std::u16string name;
+  std::vector<std::u16string> patterns;  // shell patterns as matched ("*.[cC][uU][tT]")
+};
+struct FileDialogRequest {
+  FileDialogKind kind = FileDialogKind::kOpen;
+  std::u16string title;
+  std::u16string folder;  // the start folder; the folder preselected for kFolder
+  std::vector<FileFilter> filters;
+  int filterIndex = 0;            // selected at first
+  bool confirmOverwrite = false;  // the toolkit's own question
+  WindowHandle owner = 0;
+};
+class FileDialogEvents {
+ public:
+  virtual void OnFilterChanged(int index) = 0;
+  // The user accepted `path`; the object may complete it (a default
+  // extension). False keeps the dialog open.
+  virtual bool OnFileAccepted(std::u16string& path) = 0;
+
+ protected:
+  ~FileDialogEvents() = default;
+};
+
+class PopupViews {
+ public:
+  virtual std::unique_ptr<ProgressWindow> ShowProgress(const ProgressRequest& request, ProgressEvents& events) = 0;
+  // Lets the views handle what is waiting, a bounded number of events,
+  // without waiting for more.
+  virtual void PumpEvents() = 0;
+
+  virtual void RunEditor(const EditorRequest& request, EditorEvents& events, EditorWindow** open) = 0;
+  virtual void RunPrompt(const PromptRequest& request, PromptEvents& events, PromptWindow** open) = 0;
+  virtual int RunMessageBox(const MessageBoxRequest& request) = 0;
+  // The chosen path, empty after Cancel or for a choice without a local
+  // path. False when the dialog cannot be shown.
+  virtual bool RunFileDialog(const FileDialogRequest& request, FileDialogEvents& events, std::u16string* path) = 0;
+
+  // Shows the menu at (x, y) and returns the chosen item's id, or 0.
+  virtual std::int32_t RunPopupMenu(std::span<const qvctl::MenuItemSpec> items, std::int32_t x, std::int32_t y,
+                                    WindowHandle owner) = 0;
+  // Builds the menu unshown and activates the item a user sees as `visible`.
+  virtual qvctl::MenuHit ActivateMenuItem(std::span<const qvctl::MenuItemSpec> items, std::u16string_view visible,
+                                          std::int32_t* id) = 0;
+
+  // Opens a local file or folder with the desktop's default handler,
+  // without waiting.
+  virtual void OpenWithDesktop(const std::string& path) = 0;
+
+ protected:
+  ~PopupViews() = default;
+};
+
+// The entry of the views module: the views, made once per process (GTK
+// initialised when the program has not); null without a display.
+using PopupViewsEntry = PopupViews* (*)();
+inline constexpr const char* kPopupViewsEntry = "QvPopupViews";
+inline constexpr const char* kPopupViewsModule = "qvlPopupsViews.so";
+
+}  // namespace qvlpopups

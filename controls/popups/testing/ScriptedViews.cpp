@@ -1,0 +1,83 @@
+#include "controls/popups/testing/ScriptedViews.h"
+
+#include <gtest/gtest.h>
+
+namespace qvtest {
+
+ScriptedProgress::ScriptedProgress(ScriptedViews& views, const qvlpopups::ProgressRequest& request,
+                                   qvlpopups::ProgressEvents& events)
+    : views_(views), events_(events) {
+  views_.progress = this;
+  views_.progressShown.push_back(request);
+}
+
+ScriptedProgress::~ScriptedProgress() {
+  if (views_.progress == this) views_.progress = nullptr;
+  ++views_.progressDestroyed;
+}
+
+bool ScriptedChooser::Accept(std::u16string path) {
+  if (!events_.OnFileAccepted(path)) return false;
+  chosen = std::move(path);
+  return true;
+}
+
+std::unique_ptr<qvlpopups::ProgressWindow> ScriptedViews::ShowProgress(const qvlpopups::ProgressRequest& request,
+                                                                       qvlpopups::ProgressEvents& events) {
+  return std::make_unique<ScriptedProgress>(*this, request, events);
+}
+
+void ScriptedViews::PumpEvents() {
+  ++pumps;
+  if (onPump) onPump();
+}
+
+void ScriptedViews::RunEditor(const qvlpopups::EditorRequest& request, qvlpopups::EditorEvents& events,
+                              qvlpopups::EditorWindow** open) {
+  editors.push_back(request);
+  ScriptedEditor window(request, events, open);
+  *open = &window;
+  if (onEditor) onEditor(window);
+  if (!window.closed) window.Command(qvlpopups::DialogCommand::kCancel);
+  EXPECT_TRUE(window.closed) << "the editor did not close on Cancel";
+  *open = nullptr;
+}
+
+void ScriptedViews::RunPrompt(const qvlpopups::PromptRequest& request, qvlpopups::PromptEvents& events,
+                              qvlpopups::PromptWindow** open) {
+  prompts.push_back(request);
+  ScriptedPrompt window(request, events, open);
+  *open = &window;
+  if (onPrompt) onPrompt(window);
+  if (!window.closed) window.Command(qvlpopups::DialogCommand::kCancel);
+  EXPECT_TRUE(window.closed) << "the prompt did not close on Cancel";
+  *open = nullptr;
+}
+
+int ScriptedViews::RunMessageBox(const qvlpopups::MessageBoxRequest& request) {
+  boxes.push_back(request);
+  return onMessageBox ? onMessageBox(request) : qvlpopups::kAnswerOk;
+}
+
+bool ScriptedViews::RunFileDialog(const qvlpopups::FileDialogRequest& request, qvlpopups::FileDialogEvents& events,
+                                  std::u16string* path) {
+  fileDialogs.push_back(request);
+  ScriptedChooser chooser(events);
+  if (onFileDialog) onFileDialog(chooser);
+  *path = chooser.chosen.value_or(std::u16string());
+  return true;
+}
+
+std::int32_t ScriptedViews::RunPopupMenu(std::span<const qvctl::MenuItemSpec> items, std::int32_t x, std::int32_t y,
+                                         qvlpopups::WindowHandle owner) {
+  menus.push_back({std::vector<qvctl::MenuItemSpec>(items.begin(), items.end()), x, y, owner});
+  return onMenu ? onMenu(items) : 0;
+}
+
+qvctl::MenuHit ScriptedViews::ActivateMenuItem(std::span<const qvctl::MenuItemSpec> items, std::u16string_view visible,
+                                               std::int32_t* id) {
+  activated.emplace_back(visible);
+  return qvctl::FindMenuCommand(items, visible, id);
+}
+
+}  // namespace qvtest

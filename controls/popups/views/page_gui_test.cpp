@@ -1,0 +1,81 @@
+// The popup objects from a page on the browser host: a stand-in page
+// creates them with new ActiveXObject; a message box owned by the main
+// window is answered from native code and its answer reaches the page; the
+// popup menu's OnClick reaches the page's handler before PopUp returns.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "compat/classes/component_library.h"
+#include "compat/testing/gui/gui_harness.h"
+#include "compat/testing/temp_folder.h"
+#include "controls/popups/views/testing/PopupsGuiSupport.h"
+#include "shell/app/cntContIFace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qvtest::gui;
+using qvcom::Variant;
+
+class PopupsPageTest : public PopupsGuiTest {
+ protected:
+  void SetUp() override {
+    PopupsGuiTest::SetUp();
+    const fs::path root = folder_.Path();
+    fs::create_directories(root / "sys/webext");
+    fs::create_directories(root / "file/browser");
+    fs::copy_file(fs::path(QV_STAGE_DIR) / "sys/webext/libqvWebExtension.so", root / "sys/webext/libqvWebExtension.so");
+    fs::copy_file(fs::path(QV_TEST_DATA_DIR) / "browser/index.htm", root / "file/browser/index.htm");
+    shell_ = qvcom::MakeObject<cntContIFace>(cntStartInfo{u"", false, "/x/sys/exec/quorvel", root});
+    ASSERT_EQ(shell_->Run(), qvcom::S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return shell_->PageReady() && shell_->Bridge()->Connected(); }, 30000));
+  }
+  void TearDown() override {
+    if (shell_ && shell_->MainWindow()) gtk_widget_destroy(shell_->MainWindow());
+    shell_.Reset();
+    PopupsGuiTest::TearDown();
+  }
+  std::string Call(const char16_t* name) {
+    Variant result;
+    const qvcom::HRESULT hr = shell_->Bridge()->CallFunction(name, {}, &result);
+    return qvcom::Failed(hr) ? "failed" : result.ToBstr().ToUtf8();
+  }
+  qvcom::ComPtr<cntContIFace> shell_;
+};
+
+TEST_F(PopupsPageTest, APageCreatesTheObjectsAndGetsTheirAnswersAndEvents) {
+  EXPECT_EQ(Call(u"create_all"), "object|object|object|object|1, 0, 11, 2|1, 0, 11, 2|1, 0, 11, 2|36");
+
+  GtkWindow* owner = nullptr;
+  WhenDialog("Quorvel", [&](GtkDialog* box) {
+    owner = gtk_window_get_transient_for(GTK_WINDOW(box));
+    qvgtk::PressDialogButton(box, qvgtk::kButtonNo);
+  });
+  EXPECT_EQ(Call(u"ask"), "7");
+  EXPECT_EQ(owner, GTK_WINDOW(shell_->MainWindow()));
+
+  // The menu without an owner of its own belongs to the main window.
+  GtkWidget* attachedTo = nullptr;
+  When(
+      [] {
+        GList* windows = gtk_window_list_toplevels();
+        bool shown = false;
+        for (GList* w = windows; w; w = w->next)
+          shown |= gtk_widget_get_mapped(GTK_WIDGET(w->data)) && FindWidget(GTK_WIDGET(w->data), GTK_TYPE_MENU);
+        g_list_free(windows);
+        return shown;
+      },
+      [&] {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+          if (GtkWidget* menu = FindWidget(GTK_WIDGET(w->data), GTK_TYPE_MENU))
+            if (gtk_widget_get_mapped(menu)) attachedTo = gtk_menu_get_attach_widget(GTK_MENU(menu));
+        g_list_free(windows);
+        PressKey(GDK_KEY_e);  // the access key of "&Eight"
+      });
+  EXPECT_EQ(Call(u"pop_up"), "8");
+  EXPECT_EQ(attachedTo, shell_->MainWindow());
+}
+
+}  // namespace
