@@ -25,6 +25,7 @@ constexpr int kExitFailed = 1;
 constexpr const char* kComponentLibraries[] = {
     "langhub.so",
     "qvlProjectView.so",
+    "qvlPopups.so",
     "qvlKinematics.so",
     "qvlPathInput.so",
     "qvlEngine.so",
