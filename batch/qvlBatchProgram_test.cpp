@@ -58,6 +58,10 @@ TEST_F(BatchProgramTest, UsageText) {
 }
 
 TEST_F(BatchProgramTest, ExampleBecomesATapeFileBesideTheInput) {
+  // The program registers the popup library too, which needs no display.
+  qvtest::EnvironmentGuard noDisplay;
+  noDisplay.Set("DISPLAY", nullptr);
+  noDisplay.Set("WAYLAND_DISPLAY", nullptr);
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
   const Outcome outcome = RunBatch(Folder(), {kOptionFile.string(), "part.cut"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
@@ -66,6 +70,22 @@ TEST_F(BatchProgramTest, ExampleBecomesATapeFileBesideTheInput) {
   EXPECT_TRUE(Contains(outcome.console, "*****************************************\n"
                                         "*****************************************\n"));
   EXPECT_TRUE(fs::exists(Folder() / "part.tap"));
+}
+
+TEST_F(BatchProgramTest, ALibraryMissingFromTheInstallationStopsTheStart) {
+  // A copy of the staged program with every library but the popup library.
+  const fs::path sys = Folder() / "sys";
+  fs::create_directories(sys / "exec");
+  fs::create_directories(sys / "ocx");
+  fs::copy_file(qvtest::BatchProgramPath(), sys / "exec" / "qvlBatch");
+  for (const auto& entry : fs::directory_iterator(fs::path(QV_STAGE_DIR) / "sys/ocx"))
+    if (entry.path().filename() != "qvlPopups.so") fs::create_symlink(entry.path(), sys / "ocx" / entry.path().filename());
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  const Outcome outcome =
+      BatchRun(Folder(), {kOptionFile.string(), "part.cut"}, BatchRun::Pipes::kNone, sys / "exec" / "qvlBatch").Wait();
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_TRUE(Contains(outcome.console, "Library 'qvlPopups.so' cannot be loaded")) << outcome.console;
+  EXPECT_FALSE(fs::exists(Folder() / "part.tap"));
 }
 
 TEST_F(BatchProgramTest, TheLastOutputSwitchWins) {

@@ -11,6 +11,7 @@
 // The component libraries the batch program registers, in order.
 inline constexpr const char* kBatchComponentLibraries[] = {
     "langhub.so",
+    "qvlPopups.so",
     "qvlKinematics.so",
     "qvlPathInput.so",
     "qvlEngine.so",

@@ -25,9 +25,10 @@ std::string ReadWholeFile(const fs::path& path) {
   return text.str();
 }
 
-BatchChild::BatchChild(const fs::path& folder, std::vector<std::string> arguments, Pipes pipes)
+BatchChild::BatchChild(const fs::path& folder, std::vector<std::string> arguments, Pipes pipes,
+                       const fs::path& programPath)
     : log_(folder / "console.log") {
-  const fs::path program = BatchProgramPath();
+  const fs::path program = programPath.empty() ? BatchProgramPath() : programPath;
   std::vector<std::string> argv = {program.string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> pointers;

@@ -23,9 +23,10 @@ class BatchChild {
  public:
   enum class Pipes { kNone, kStdinStdout };
 
-  // Starts `program` (the staged qvlBatch by default) in `folder` with
+  // Starts `program` (the staged qvlBatch when empty) in `folder` with
   // `arguments`; stderr goes to <folder>/console.log.
-  BatchChild(const std::filesystem::path& folder, std::vector<std::string> arguments, Pipes pipes = Pipes::kNone);
+  BatchChild(const std::filesystem::path& folder, std::vector<std::string> arguments, Pipes pipes = Pipes::kNone,
+             const std::filesystem::path& program = {});
   ~BatchChild();
   BatchChild(const BatchChild&) = delete;
   BatchChild& operator=(const BatchChild&) = delete;
