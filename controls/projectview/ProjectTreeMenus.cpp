@@ -232,13 +232,9 @@ void ProjectTreeModel::DbgSelectItem(const utlBstring& text) {
   SelectItem(item);
 }
 
-void ProjectTreeModel::DbgCallMenuCommand(const utlBstring& text) {
-  PopupPlace place;
-  ContextMenu(false, place);
-  if (lastPopup_ < 0) {
-    output_.Error(1, 199, u"Menu item '%1' not found.", text.c_str());
-    throw 199;
-  }
+std::vector<qvctl::MenuItemSpec> ProjectTreeModel::PrepareHookPopup(const utlBstring& text) {
+  ContextMenu(false, {});
+  if (lastPopup_ < 0) ReportHookMiss(qvctl::MenuHit::kNotFound, text);
   // The hook names an item by its English text: before the texts were
   // recorded at LinkLocale, nothing matches.
   std::vector<qvctl::MenuItemSpec> english;
@@ -249,16 +245,19 @@ void ProjectTreeModel::DbgCallMenuCommand(const utlBstring& text) {
     if (spec.text.empty()) spec.separator = true;
     english.push_back(std::move(spec));
   }
+  return english;
+}
+
+void ProjectTreeModel::ReportHookMiss(qvctl::MenuHit hit, const utlBstring& text) {
+  output_.Error(1, 199, hit == qvctl::MenuHit::kDisabled ? u"Menu item '%1' disabled." : u"Menu item '%1' not found.",
+                text.c_str());
+  throw 199;
+}
+
+void ProjectTreeModel::DbgCallMenuCommand(const utlBstring& text) {
+  const std::vector<qvctl::MenuItemSpec> english = PrepareHookPopup(text);
   std::int32_t id = 0;
-  switch (qvctl::FindMenuCommand(english, text, &id)) {
-    case qvctl::MenuHit::kNotFound:
-      output_.Error(1, 199, u"Menu item '%1' not found.", text.c_str());
-      throw 199;
-    case qvctl::MenuHit::kDisabled:
-      output_.Error(1, 199, u"Menu item '%1' disabled.", text.c_str());
-      throw 199;
-    case qvctl::MenuHit::kFound:
-      RunCommand(id);
-      return;
-  }
+  const qvctl::MenuHit hit = qvctl::FindMenuCommand(english, text, &id);
+  if (hit != qvctl::MenuHit::kFound) ReportHookMiss(hit, text);
+  RunCommand(id);
 }

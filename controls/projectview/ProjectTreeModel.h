@@ -169,6 +169,12 @@ class ProjectTreeModel {
   // The hooks; they report error 199 and raise.
   void DbgSelectItem(const utlBstring& text);
   void DbgCallMenuCommand(const utlBstring& text);
+  // The menu hook in two steps, for a view that activates the item in a
+  // menu of its own: the context menu prepared without showing, as items
+  // with their English texts (raises "not found" when none was prepared);
+  // then a miss reported and raised.
+  std::vector<qvctl::MenuItemSpec> PrepareHookPopup(const utlBstring& text);
+  [[noreturn]] void ReportHookMiss(qvctl::MenuHit hit, const utlBstring& text);
   // The window went: the session tree is emptied.
   void DestroyTree();
 

@@ -197,6 +197,13 @@ TEST_F(ProjectViewGui, ClicksAndKeysSelectThroughTheModel) {
   ASSERT_EQ(Call(u"DbgSelectItem", {Text("part2.cut")}), qvcom::S_OK);
   EXPECT_EQ(Rows(view_)[6], "    part2.cut [sel] [pic]");
   EXPECT_EQ(Rows(view_)[5], "      part1b.tap [pic]");
+  // The menu hook activates the item of an unshown menu.
+  ASSERT_EQ(Call(u"DbgSelectItem", {Text("part1.tap")}), qvcom::S_OK);
+  recorder_->seen.clear();
+  EXPECT_EQ(Call(u"DbgCallMenuCommand", {Text("Delete")}), qvcom::S_OK);
+  EXPECT_EQ(Call(u"DbgCallMenuCommand", {Text("Explorer")}), static_cast<HRESULT>(0x800400C7));
+  EXPECT_EQ(Call(u"DbgCallMenuCommand", {Text("Nothing")}), static_cast<HRESULT>(0x800400C7));
+  EXPECT_EQ(recorder_->seen, (Lines{"2 " + Path("part1.tap")}));
 }
 
 TEST_F(ProjectViewGui, RightClickShowsTheTapPopupAndTheMenuKeyTheCutPopup) {

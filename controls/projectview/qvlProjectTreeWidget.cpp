@@ -6,6 +6,7 @@
 #include "compat/gtk/window_handles.h"
 #include "compat/module/module_path.h"
 #include "compat/text/unicode.h"
+#include "controls/common/menu_builder.h"
 #include "controls/projectview/ProjectTreeGtkView.h"
 #include "controls/projectview/qvlProjectTree.h"
 
@@ -57,7 +58,20 @@ void qvlProjectTree::DbgSelectItem(const utlBstring& text) {
   view_->SetCursorTo(item);
 }
 
-void qvlProjectTree::DbgCallMenuCommand(const utlBstring& text) { model_.DbgCallMenuCommand(text); }
+void qvlProjectTree::DbgCallMenuCommand(const utlBstring& text) {
+  if (!view_) return model_.DbgCallMenuCommand(text);
+  // The prepared popup as an unshown menu whose item is activated as a click would.
+  const std::vector<qvctl::MenuItemSpec> english = model_.PrepareHookPopup(text);
+  std::int32_t chosen = 0;
+  const qvctl::MenuActivated note = [&chosen](std::int32_t id) { chosen = id; };
+  GtkWidget* menu = GTK_WIDGET(g_object_ref_sink(qvctl::BuildMenu(english, note)));
+  std::int32_t id = 0;
+  const qvctl::MenuHit hit = qvctl::ActivateMenuItemByVisibleText(GTK_MENU_SHELL(menu), text, &id);
+  gtk_widget_destroy(menu);
+  g_object_unref(menu);
+  if (hit != qvctl::MenuHit::kFound) model_.ReportHookMiss(hit, text);
+  model_.RunCommand(chosen);
+}
 
 qvcom::HRESULT qvlProjectTree::ActivateWidget(void** widget) {
   if (!widget) return qvcom::E_POINTER;
