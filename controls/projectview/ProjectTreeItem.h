@@ -3,6 +3,7 @@
 // name it by, the option file of an NC file, the kind word) and how the
 // tree shows it.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/foundation/util/utlBstring.h"
@@ -23,6 +24,9 @@ enum ProjectItemKind : std::int32_t {
 inline constexpr std::int32_t kKindMask = 0x0F;
 inline constexpr std::int32_t kRedLabelFlag = 0x10;
 inline constexpr std::int32_t kOutOfDateFlag = 0x20;
+
+// Joins several names in one text exchanged with the pages.
+inline constexpr std::u16string_view kNameSeparator = u"<!!!>";
 
 inline bool IsNcFileKind(std::int32_t kind) { return kind == kNcFileItem || kind == kNcFileToolItem; }
 

@@ -7,8 +7,6 @@ using qvcom::Variant;
 
 namespace {
 
-constexpr std::u16string_view kJoin = u"<!!!>";
-
 struct PopupText {
   std::int32_t id;  // 0: a separator
   const char16_t* text;
@@ -202,9 +200,9 @@ void ProjectTreeModel::FireReprocess() {
       if (!node->highlighted) continue;
       const ProjectTreeNode* parent = Find(node->parent);
       if (!first) {
-        inputs += kJoin;
-        options += kJoin;
-        outputs += kJoin;
+        inputs += kNameSeparator;
+        options += kNameSeparator;
+        outputs += kNameSeparator;
       }
       first = false;
       if (parent) inputs += parent->record.name;

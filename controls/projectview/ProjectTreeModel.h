@@ -104,6 +104,9 @@ class ProjectTreeView {
                                 const std::vector<ExplorerMenuEntry>& submenu, const PopupPlace& place) = 0;
 };
 
+// The names of a list joined by kNameSeparator.
+utlBstring JoinNames(const utlArrayExt<utlBstring, 10>& names);
+
 class ProjectTreeModel {
  public:
   using EventSink = std::function<void(qvcom::DISPID event, std::vector<qvcom::Variant> args)>;

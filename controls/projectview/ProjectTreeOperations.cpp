@@ -5,21 +5,10 @@
 
 namespace {
 
-constexpr std::u16string_view kJoin = u"<!!!>";
-
 // A file's label: the text after the last "/" (all of it without one).
 utlBstring FileLabel(const utlBstring& path) {
   const std::size_t slash = path.rfind(u'/');
   return slash == utlBstring::npos ? path : utlBstring(path.substr(slash + 1));
-}
-
-utlBstring Join(const utlArrayExt<utlBstring, 10>& list) {
-  utlBstring text;
-  for (std::int32_t i = 0; i <= list.GetUpperBound(); ++i) {
-    if (i) text += kJoin;
-    text += list.At(i);
-  }
-  return text;
 }
 
 }  // namespace
@@ -74,7 +63,7 @@ std::optional<utlBstring> ProjectTreeModel::GetItemName(bool isAll) {
       // A list of its own: the selection list keeps what the user selected.
       utlArrayExt<utlBstring, 10> files;
       for (ProjectItemHandle file : folder->children) files.Add(Find(file)->record.name);
-      result = Join(files);
+      result = JoinNames(files);
     }
   }
   if (result.empty()) return std::nullopt;
@@ -139,7 +128,7 @@ utlBstring ProjectTreeModel::GetItemChildren(const utlBstring& parentName) {
     if (node->record.name != parentName) continue;
     utlArrayExt<utlBstring, 10> children;
     for (ProjectItemHandle child : node->children) children.Add(Find(child)->record.name);
-    return Join(children);
+    return JoinNames(children);
   }
   return {};
 }

@@ -7,10 +7,6 @@
 
 using qvcom::Variant;
 
-namespace {
-constexpr std::u16string_view kJoin = u"<!!!>";
-}
-
 bool ProjectTreeModel::ShownSelected(ProjectItemHandle item) const {
   const ProjectTreeNode* node = Find(item);
   return node && ((item == caret_ && caretSelected_) || node->highlighted);
@@ -90,14 +86,16 @@ void ProjectTreeModel::CollectSelection() {
   }
 }
 
-utlBstring ProjectTreeModel::JoinedSelection() const {
+utlBstring JoinNames(const utlArrayExt<utlBstring, 10>& names) {
   utlBstring text;
-  for (std::int32_t i = 0; i <= selection_.GetUpperBound(); ++i) {
-    if (i) text += kJoin;
-    text += selection_.At(i);
+  for (std::int32_t i = 0; i <= names.GetUpperBound(); ++i) {
+    if (i) text += kNameSeparator;
+    text += names.At(i);
   }
   return text;
 }
+
+utlBstring ProjectTreeModel::JoinedSelection() const { return JoinNames(selection_); }
 
 void ProjectTreeModel::KeyDown(int key, ProjectTreeModifiers keys, const PopupPlace& menuPlace) {
   const ProjectTreeNode* current = Find(caret_);
