@@ -193,6 +193,7 @@ void ProjectTreeGtkView::ItemInserted(ProjectItemHandle item) {
 void ProjectTreeGtkView::ItemRemoving(ProjectItemHandle item) {
   GtkTreeIter* iter = IterOf(item);
   if (!iter) return;
+  GtkTreeIter doomed = *iter;  // taken before the rows' entries go
   std::vector<ProjectItemHandle> pending{item};
   while (!pending.empty()) {
     const ProjectItemHandle next = pending.back();
@@ -201,7 +202,6 @@ void ProjectTreeGtkView::ItemRemoving(ProjectItemHandle item) {
     if (const ProjectTreeNode* node = model_.Node(next))
       pending.insert(pending.end(), node->children.begin(), node->children.end());
   }
-  GtkTreeIter doomed = *iter;
   Syncing guard(syncing_);
   gtk_tree_store_remove(store_, &doomed);
 }
