@@ -329,12 +329,10 @@ std::int32_t ProjectTreeGtkView::RunPopup(std::span<const qvctl::MenuItemSpec> i
   GtkWidget* owner = gtk_widget_get_toplevel(GTK_WIDGET(tree_));
   const std::int32_t chosen = qvctl::RunMenu(GTK_MENU(menu), [&](GtkMenu* m) {
     GtkWindow* window = GTK_IS_WINDOW(owner) ? GTK_WINDOW(owner) : nullptr;
-    gdouble rootX = 0, rootY = 0;
-    GdkEvent* event = gtk_get_current_event();
-    const bool pointer = place.atPointer && event && gdk_event_get_root_coords(event, &rootX, &rootY);
-    if (event) gdk_event_free(event);
-    if (pointer) {
-      qvctl::PopUpMenuAtScreenPoint(m, static_cast<int>(rootX), static_cast<int>(rootY), window);
+    // A right click: the press opens the menu, so its release must not close it.
+    if (GdkEvent* press = place.atPointer ? gtk_get_current_event() : nullptr) {
+      gtk_menu_popup_at_pointer(m, press);
+      gdk_event_free(press);
       return;
     }
     gint ox = 0, oy = 0;

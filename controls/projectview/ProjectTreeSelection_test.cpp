@@ -62,7 +62,7 @@ TEST_F(ProjectTreeSelection, RightClickOnTheCurrentNcFileFiresOnlySelectTapAndOp
   EXPECT_EQ(events, (Lines{"5 " + Name("part2.tap") + "|" + Name("m.qvopt") + "|1"}));
   EXPECT_EQ(view.shown, (std::vector<std::size_t>{8}));
   EXPECT_EQ(view.submenuAt, kCmdTapExplorer);
-  EXPECT_GE(view.submenuSize, 4u);  // folder, copy path, properties and separators at least
+  EXPECT_GE(view.submenuSize, 4u);  // folder, copy path, a separator and properties at least
   EXPECT_EQ(model.LastPreparedPopup(), kTapFilePopup);
   model.SetView(nullptr);
 }

@@ -111,7 +111,7 @@ std::vector<ExplorerMenuEntry> qvlShellContextMenu::FillSubmenu() {
     }
     menu.push_back(std::move(openWith));
   }
-  menu.push_back({{u"", 0, true, true}, {}});
+  if (!menu.empty()) menu.push_back({{u"", 0, true, true}, {}});
   add(menu, s.Text(u"Open containing &folder"), Action::kOpenFolder, nullptr);
   add(menu, s.Text(u"&Copy path"), Action::kCopyPath, nullptr);
   menu.push_back({{u"", 0, true, true}, {}});
