@@ -54,6 +54,22 @@ GtkWidget* ItemChild(const MenuItemSpec& spec) {
   return box;
 }
 
+// A check item draws its box only while checked, as a plain item draws
+// nothing; once per screen.
+void StyleCheckItems(GtkWidget* item) {
+  static bool styled = false;
+  if (styled) return;
+  styled = true;
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css,
+                                  "menuitem.qv-check check:not(:checked) { -gtk-icon-source: none; "
+                                  "background: none; border-color: transparent; box-shadow: none; }",
+                                  -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(item), GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
 }  // namespace
 
 GtkWidget* BuildMenuItem(const MenuItemSpec& spec, const MenuActivated& activated) {
@@ -61,7 +77,11 @@ GtkWidget* BuildMenuItem(const MenuItemSpec& spec, const MenuActivated& activate
                     : spec.checkable ? gtk_check_menu_item_new()
                                      : gtk_menu_item_new();
   if (!spec.separator) gtk_container_add(GTK_CONTAINER(item), ItemChild(spec));
-  if (spec.checkable) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), spec.checked);
+  if (spec.checkable) {
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), spec.checked);
+    gtk_style_context_add_class(gtk_widget_get_style_context(item), "qv-check");
+    StyleCheckItems(item);
+  }
   gtk_widget_set_sensitive(item, spec.sensitive);
   auto* data = new ItemData{spec, activated};
   g_object_set_data_full(G_OBJECT(item), kSpecKey, data, [](gpointer p) { delete static_cast<ItemData*>(p); });

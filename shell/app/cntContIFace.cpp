@@ -9,8 +9,14 @@
 #include "compat/gtk/window_handles.h"
 #include "compat/settings/settings_store.h"
 #include "compat/text/unicode.h"
+#include "locale/LcidTable.h"
+#include "shell/app/cntMenuBarView.h"
+#include "shell/app/cntPictures.h"
+#include "shell/app/cntProgramVersion.h"
+#include "shell/app/cntToolbarView.h"
 #include "shell/app/cntVirtualKeys.h"
 #include "shell/common/qvlScriptHostObjects.h"
+#include "shell/core/cntActionEnabling.h"
 #include "shell/core/cntScriptDialog.h"
 #include "shell/core/cntWindowPlacement.h"
 
@@ -25,6 +31,27 @@ using Self = cntContIFace;
 constexpr std::int32_t kTestHookError = 199;
 constexpr cntActionCode kFE = ActionCode('F', 'E');
 constexpr char16_t kEditorVersion[] = u"3,0,2,5";
+// The splash goes this long after the first page has loaded.
+constexpr guint kSplashMilliseconds = 2000;
+// Position of the Debug menu on the menu bar.
+constexpr std::size_t kDebugMenuPosition = 5;
+
+// The toolbar's buttons in order, each an action and the catalogue text of
+// its tooltip; 0 stands for a separator.
+constexpr struct {
+  cntActionCode action;
+  std::int32_t caption;
+} kToolbarButtons[] = {
+    {ActionCode('G', 'B'), 587}, {ActionCode('G', 'F'), 588}, {0, 0},
+    {ActionCode('S', 'N'), 589}, {ActionCode('S', 'L'), 590}, {ActionCode('S', 'S'), 591}, {0, 0},
+    {ActionCode('O', 'N'), 592}, {ActionCode('O', 'L'), 593}, {ActionCode('O', 'S'), 594},
+    {ActionCode('O', 'A'), 595}, {0, 0},
+    {ActionCode('C', 'L'), 596}, {0, 0},
+    {ActionCode('P', 'S'), 597}, {ActionCode('P', 'A'), 598}, {0, 0},
+    {ActionCode('F', 'P'), 599}, {ActionCode('O', 'C'), 600}, {0, 0},
+    {ActionCode('E', 'U'), 601}, {ActionCode('E', 'R'), 602}, {0, 0},
+    {ActionCode('H', 'T'), 603}, {ActionCode('H', 'A'), 604},
+};
 
 std::u16string U16(const char* utf8) { return qvtext::Utf8ToUtf16(utf8 ? utf8 : ""); }
 
@@ -83,6 +110,16 @@ HRESULT Guarded(Self& self, Work&& work) {
   return self.Output().GetResultCode();
 }
 
+// The window that has the focus, else the main window: the owner of a dialog.
+GtkWindow* ActiveWindow(GtkWidget* main) {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWindow* active = nullptr;
+  for (GList* w = windows; w && !active; w = w->next)
+    if (gtk_window_is_active(GTK_WINDOW(w->data))) active = GTK_WINDOW(w->data);
+  g_list_free(windows);
+  return active ? active : main ? GTK_WINDOW(main) : nullptr;
+}
+
 }  // namespace
 
 cntContIFace::cntContIFace(cntStartInfo start) : start_(std::move(start)), output_(start_.debug) {}
@@ -90,7 +127,11 @@ cntContIFace::cntContIFace(cntStartInfo start) : start_(std::move(start)), outpu
 cntContIFace::~cntContIFace() {
   if (exitHook_) g_signal_remove_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), exitHook_);
   if (saveTimer_) g_source_remove(saveTimer_);
+  if (commandIdle_) g_source_remove(commandIdle_);
+  if (splashTimer_) g_source_remove(splashTimer_);
   if (window_) gtk_widget_destroy(window_);
+  menuBar_.reset();
+  toolbarView_.reset();
   host_.reset();
 }
 
@@ -99,6 +140,9 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
     qvcom::DispatchTable<Self> t;
     t.Method(u"Run", 0x60020000, [](Self& s, Args, Variant*) { return s.Run(); });
     t.Method(u"Stop", 0x60020001, [](Self& s, Args, Variant*) { return s.Stop(); });
+    t.Get(u"ProductVersion", 1, [](Self&, Args, Variant* r) {
+      return *r = Variant(cntProgramVersion().GetProductVersionText(false)), qvcom::S_OK;
+    });
     t.Method(u"SetWindowTitle", 2, [](Self& s, Args a, Variant*) {
       Bstr title;
       qvcom::ArgString(a, 0, &title, Bstr(u""));
@@ -116,6 +160,20 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
       spec.caption = u"HELLO";
       spec.text = u"Quorvel";
       qvgtk::RunMessageBox(spec);
+      return qvcom::S_OK;
+    });
+    t.Method(u"EnableEvent", 10, [](Self& s, Args a, Variant*) {
+      cntActionCode code = 0;
+      ArgActionCode(a, 0, &code);
+      const bool enable = ArgFlag(a, 1);
+      s.toolbar_.Enable(code, enable);
+      s.menu_.Enable(code, enable);
+      return qvcom::S_OK;
+    });
+    t.Method(u"MarkEvent", 11, [](Self& s, Args a, Variant*) {
+      cntActionCode code = 0;
+      ArgActionCode(a, 0, &code);
+      s.menu_.Check(code, ArgFlag(a, 1));
       return qvcom::S_OK;
     });
     // The browser's own event; a page that calls it changes nothing.
@@ -136,6 +194,13 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
       s.handlers_[code] = name.Str();
       return qvcom::S_OK;
     });
+    t.Method(u"ShowAboutDialog", 13, [](Self& s, Args a, Variant* r) {
+      Bstr title, arguments;
+      qvcom::ArgString(a, 0, &title, Bstr(u""));
+      qvcom::ArgString(a, 1, &arguments, Bstr(u""));
+      *r = Variant(u"");
+      return s.ShowAboutDialog(title.Str(), arguments.Str());
+    });
     t.Get(u"LocaleManager", 14, [](Self& s, Args, Variant* r) {
       ILocaleManager* manager = s.output_.GetLocale();
       *r = manager ? Variant(static_cast<qvcom::IDispatch*>(manager)) : Variant(static_cast<qvcom::IDispatch*>(nullptr));
@@ -147,6 +212,16 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
       const auto& text = s.output_.GetMessageText(id);
       *r = Variant(std::u16string(text.c_str() ? text.c_str() : u""));
       return qvcom::S_OK;
+    });
+    t.Method(u"DbgClickToolbar", 16, [](Self& s, Args a, Variant*) {
+      Bstr name;
+      qvcom::ArgString(a, 0, &name, Bstr(u""));
+      return s.ClickToolbar(name.View());
+    });
+    t.Method(u"DbgCallMenuCommand", 17, [](Self& s, Args a, Variant*) {
+      Bstr path;
+      qvcom::ArgString(a, 0, &path, Bstr(u""));
+      return s.CallMenuCommand(path.View());
     });
     t.Method(u"DbgClickDialogButton", 18, [](Self& s, Args a, Variant*) {
       Bstr caption, button;
@@ -194,6 +269,8 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
         cntActionCode code = 0;
         ArgActionCode(a, 0, &code);
         s.shortcuts_.SetShortcut(code, KeyOfArgs(a, 1));
+        s.menu_.UpdateMenuItemShortcut(code, [&s](const std::u16string& c) { return s.Translate(c); });
+        s.toolbar_.UpdateTooltip(code);
       });
     });
     t.Method(u"RestoreDefaultShortcuts", 28, [](Self& s, Args a, Variant*) {
@@ -201,6 +278,8 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
         cntActionCode code = 0;
         ArgActionCode(a, 0, &code);
         s.shortcuts_.RestoreDefault(code);
+        s.menu_.UpdateMenuItemShortcut(code, [&s](const std::u16string& c) { return s.Translate(c); });
+        s.toolbar_.UpdateTooltip(code);
       });
     });
     t.Method(u"GetDwordByAction", 29, [](Self& s, Args a, Variant* r) {
@@ -227,13 +306,13 @@ HRESULT cntContIFace::Run() {
   if (ran_) return qvcom::E_UNEXPECTED;
   ran_ = true;
   shortcuts_.LoadDefaults();
+  // The menu's captions show the shortcut texts, in the language of the start.
+  menu_.Load();
+  menu_.Localize([this](const std::u16string& caption) { return Translate(caption); });
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), "Quorvel");
   // The controls find the browser host's frame window by this role.
   gtk_window_set_role(GTK_WINDOW(window_), "IEFrame");
-  const std::filesystem::path icon = start_.root / "sys/exec/quorvel.svg";
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(icon, ec)) gtk_window_set_icon_from_file(GTK_WINDOW(window_), icon.c_str(), nullptr);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&Self::OnKeyPress), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(&Self::OnDelete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(&Self::OnConfigure), this);
@@ -266,6 +345,21 @@ HRESULT cntContIFace::Run() {
                    this);
   RestorePlacement();
   WatchExitWindows();
+  const utlVersion& version = cntProgramVersion();
+  splash_.Create(GTK_WINDOW(window_), version.GetProductVersionText(true) + u"\n" + version.GetSpecialBuild() + u"\n" +
+                                         version.GetLegalCopyright());
+  if (GdkPixbuf* icon = LoadPicture(cntPicture::kIcon)) {
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+  }
+  // The menu bar on top, then the toolbar and the page below it.
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(window_), column);
+  CreateToolbarAndMenu();
+  gtk_box_pack_start(GTK_BOX(column), menuBar_->Widget(), FALSE, FALSE, 0);
+  client_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(column), client_, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(client_), toolbarView_->Widget(), FALSE, FALSE, 0);
 
   qvweb::HostOptions options;
   options.extensionFolder = start_.root / "sys/webext";
@@ -310,17 +404,131 @@ HRESULT cntContIFace::Run() {
                    })),
                    nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK((+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     if (event == WEBKIT_LOAD_FINISHED) static_cast<Self*>(self)->pageReady_ = true;
+                     if (event == WEBKIT_LOAD_FINISHED) static_cast<Self*>(self)->OnFirstPageLoaded();
                    })),
                    this);
-  gtk_container_add(GTK_CONTAINER(window_), bridge_->Widget());
+  gtk_box_pack_start(GTK_BOX(client_), bridge_->Widget(), TRUE, TRUE, 0);
   InstallDrops();
   gtk_widget_show_all(window_);
   webkit_web_view_load_uri(view, host_->PageUri("index.htm").c_str());
+  splash_.Show();
   return qvcom::S_OK;
 }
 
 HRESULT cntContIFace::Stop() { return qvcom::S_OK; }
+
+// --- the menu, the toolbar, the splash and the About dialog
+
+std::optional<std::u16string> cntContIFace::Translate(const std::u16string& caption) {
+  return output_.TranslateText(caption);
+}
+
+void cntContIFace::CreateToolbarAndMenu() {
+  for (const auto& button : kToolbarButtons) {
+    if (button.action == 0) {
+      toolbar_.AddSeparator();
+      continue;
+    }
+    const utlBstring& caption = output_.GetMessageText(button.caption);
+    toolbar_.AddButton(button.action, std::u16string(caption.c_str() ? caption.c_str() : u""));
+  }
+  toolbar_.post = [this](cntActionCode code) { PostCommand(code); };
+  toolbarView_ = std::make_unique<cntToolbarView>(toolbar_);
+  // Without the Debug switch the Debug menu is gone for the whole run.
+  if (!start_.debug) menu_.RemoveTopLevel(kDebugMenuPosition);
+  menuBar_ = std::make_unique<cntMenuBarView>(menu_, [this](cntActionCode code) { PostCommand(code); });
+}
+
+void cntContIFace::OnFirstPageLoaded() {
+  // Later loads (a page of its own navigating) change nothing here.
+  if (pageReady_) return;
+  pageReady_ = true;
+  splashTimer_ = g_timeout_add(
+      kSplashMilliseconds,
+      [](gpointer self) -> gboolean {
+        auto* s = static_cast<Self*>(self);
+        s->splashTimer_ = 0;
+        s->splash_.Destroy();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void cntContIFace::PostCommand(cntActionCode code) {
+  commands_.push_back(code);
+  ScheduleCommands();
+}
+
+void cntContIFace::ScheduleCommands() {
+  if (commandIdle_ || runningCommand_ || commands_.empty()) return;
+  commandIdle_ = g_idle_add(
+      [](gpointer self) -> gboolean {
+        auto* s = static_cast<Self*>(self);
+        s->commandIdle_ = 0;
+        if (s->commands_.empty()) return G_SOURCE_REMOVE;
+        const cntActionCode code = s->commands_.front();
+        s->commands_.pop_front();
+        // The handler runs in a nested loop; a command posted meanwhile waits its turn.
+        s->runningCommand_ = true;
+        s->AddRef();
+        s->OnCommand(code);
+        s->runningCommand_ = false;
+        s->ScheduleCommands();
+        s->Release();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+HRESULT cntContIFace::OnCommand(cntActionCode code) {
+  Variant result;
+  const HRESULT hr = FireActionEvent(code, &result);
+  if (qvcom::Succeeded(hr)) EndIfExitAgreed(code, result);
+  return hr;
+}
+
+void cntContIFace::EndIfExitAgreed(cntActionCode code, const Variant& result) {
+  // Only the number 1 ends the program (true reads as -1).
+  bool ok = false;
+  if (code == kFE && result.ToInt32(&ok) == 1 && ok && window_) gtk_widget_destroy(window_);
+}
+
+bool cntContIFace::IsActionEnabled(cntActionCode code) const { return ::IsActionEnabled(code, toolbar_, menu_); }
+
+HRESULT cntContIFace::ClickToolbar(std::u16string_view name) {
+  return Guarded(*this, [&] {
+    switch (toolbar_.ClickButton(name)) {
+      case cntContainerToolbar::Click::kPosted: return;
+      case cntContainerToolbar::Click::kDisabled: Report(u"Button %1 is disabled", name); return;
+      case cntContainerToolbar::Click::kNotFound: output_.ReportUnexpectedError(); return;
+    }
+  });
+}
+
+HRESULT cntContIFace::CallMenuCommand(std::u16string_view path) {
+  return Guarded(*this, [&] {
+    const auto result = menu_.WalkMenuPath(path, [this](cntActionCode code) { OnCommand(code); });
+    if (result.kind == cntContainerMenu::WalkResult::kNotFound) Report(u"Menu item '%1' not found.", result.piece);
+    if (result.kind == cntContainerMenu::WalkResult::kDisabled) Report(u"Menu item '%1' disabled.", result.piece);
+  });
+}
+
+HRESULT cntContIFace::ShowAboutDialog(std::u16string title, std::u16string arguments) {
+  about_.SetTexts(std::move(title), std::move(arguments));
+  const utlVersion& version = cntProgramVersion();
+  cntAboutTexts texts;
+  texts.productVersion = version.GetProductVersionText(true);
+  texts.legalCopyright = version.GetLegalCopyright();
+  texts.specialBuild = version.GetSpecialBuild();
+  texts.comments = version.GetComments();
+  texts.companyName = version.GetCompanyName();
+  texts.commandLine = start_.startedAs;
+  texts.userLanguage = qvtext::Utf8ToUtf16(std::string(EnglishLanguageName(UserDefaultLCID())));
+  texts.programLanguage = ProgramLanguage(output_.GetLocale(), output_.GetCookie());
+  about_.DoModal(ActiveWindow(window_), texts);
+  return qvcom::S_OK;
+}
+
 
 void cntContIFace::RestorePlacement() {
   gtk_widget_realize(window_);
@@ -509,13 +717,10 @@ HRESULT cntContIFace::ProcessAccelerator(std::uint32_t key, bool ctrl, bool shif
   if (shortcut.IsEmpty()) return qvcom::E_FAIL;
   const cntActionCode action = shortcuts_.FindAction(shortcut);
   if (action == 0) return qvcom::E_FAIL;
-  // Without menu and toolbar every code may fire from the keyboard.
+  if (!IsActionEnabled(action)) return qvcom::E_FAIL;
   Variant result;
   if (qvcom::Failed(FireActionEvent(action, &result))) return qvcom::E_FAIL;
-  bool ok = false;
-  // Only the number 1 ends the program (true reads as -1).
-  if (action == kFE && result.ToInt32(&ok) == 1 && ok && window_)
-    gtk_widget_destroy(window_);
+  EndIfExitAgreed(action, result);
   if (result.Type() == qvcom::VT_BOOL && result.BoolValue() == qvcom::VARIANT_FALSE) return qvcom::E_FAIL;
   return qvcom::S_OK;
 }

@@ -4,14 +4,23 @@
 // offers the keys to the shortcut table before the page sees them.
 #include <gtk/gtk.h>
 
+#include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "compat/object/dispatch.h"
 #include "compat/webhost/web_host.h"
+#include "shell/app/cntAboutDialog.h"
+#include "shell/app/cntSplashScreen.h"
 #include "shell/catalogue/cntInfoOutput.h"
 #include "shell/core/cntAcceleratorList.h"
+#include "shell/core/cntContainerMenu.h"
+#include "shell/core/cntContainerToolbar.h"
+
+class cntMenuBarView;
+class cntToolbarView;
 
 // What the program hands the object: the kept command-line text, the
 // Debug switch, its own path and the installation tree.
@@ -20,6 +29,7 @@ struct cntStartInfo {
   bool debug = false;
   std::string programPath;
   std::filesystem::path root;  // the program's path cut at its first /sys/exec
+  std::u16string startedAs;    // the program's path and arguments as started, joined by blanks
 };
 
 struct IcntContIFace : qvcom::IDispatch {
@@ -45,11 +55,22 @@ class cntContIFace final : public qvcom::DispatchObject<cntContIFace, IcntContIF
   qvcom::HRESULT ProcessAccelerator(std::uint32_t key, bool ctrl, bool shift, bool alt);
   // Calls the page's handler of an action code.
   qvcom::HRESULT FireActionEvent(cntActionCode code, qvcom::Variant* result);
+  // A command of the menu or the toolbar: the action's handler, and for FE
+  // the end of the program when it answers 1.
+  qvcom::HRESULT OnCommand(cntActionCode code);
+  // Whether an action may fire from the keyboard.
+  bool IsActionEnabled(cntActionCode code) const;
   // Calls a page function by name; waits for its result when `wait`.
   qvcom::HRESULT CallScriptFunction(const std::u16string& name, std::vector<qvcom::Variant> args,
                                     qvcom::Variant* result, bool wait);
 
   GtkWidget* MainWindow() const { return window_; }
+  const cntContainerMenu& Menu() const { return menu_; }
+  const cntContainerToolbar& Toolbar() const { return toolbar_; }
+  cntMenuBarView* MenuBar() const { return menuBar_.get(); }
+  cntToolbarView* ToolbarView() const { return toolbarView_.get(); }
+  GtkWidget* Splash() const { return splash_.Window(); }
+  cntAboutDialog& About() { return about_; }
   qvweb::PageBridge* Bridge() const { return bridge_; }
   cntInfoOutput& Output() { return output_; }
   cntAcceleratorList& Shortcuts() { return shortcuts_; }
@@ -62,6 +83,17 @@ class cntContIFace final : public qvcom::DispatchObject<cntContIFace, IcntContIF
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+  void CreateToolbarAndMenu();
+  void OnFirstPageLoaded();
+  // A command posted, as a click or a chosen item posts it: it runs once
+  // the event that made it is over, in order, one at a time.
+  void PostCommand(cntActionCode code);
+  void ScheduleCommands();
+  std::optional<std::u16string> Translate(const std::u16string& caption);
+  qvcom::HRESULT ClickToolbar(std::u16string_view name);
+  qvcom::HRESULT CallMenuCommand(std::u16string_view path);
+  qvcom::HRESULT ShowAboutDialog(std::u16string title, std::u16string arguments);
+  void EndIfExitAgreed(cntActionCode code, const qvcom::Variant& result);
   void RestorePlacement();
   void SavePlacementSoon();
   void InstallDrops();
@@ -75,10 +107,21 @@ class cntContIFace final : public qvcom::DispatchObject<cntContIFace, IcntContIF
   cntStartInfo start_;
   cntInfoOutput output_;
   cntAcceleratorList shortcuts_;
+  cntContainerMenu menu_{shortcuts_};
+  cntContainerToolbar toolbar_{shortcuts_};
+  std::unique_ptr<cntMenuBarView> menuBar_;
+  std::unique_ptr<cntToolbarView> toolbarView_;
+  cntSplashScreen splash_;
+  cntAboutDialog about_;
   std::map<cntActionCode, std::u16string> handlers_;
   std::unique_ptr<qvweb::WebHost> host_;
   qvweb::PageBridge* bridge_ = nullptr;
   GtkWidget* window_ = nullptr;
+  GtkWidget* client_ = nullptr;  // the area below the menu bar: toolbar and page
+  std::deque<cntActionCode> commands_;
+  guint commandIdle_ = 0;
+  bool runningCommand_ = false;
+  guint splashTimer_ = 0;
   bool ran_ = false;
   bool runFailed_ = false;
   bool pageReady_ = false;

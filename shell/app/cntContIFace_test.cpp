@@ -1,9 +1,7 @@
 // The shell's automation object with its window and a page, under the GUI
 // test harness: what the page gets from window.external, the key routing
 // with keys typed through XTEST, the test hooks on dialogs, and closing.
-#include "shell/app/cntContIFace.h"
-
-#include <gtest/gtest.h>
+#include "shell/app/cntShellTest.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,54 +22,9 @@ using namespace qvtest::gui;
 using qvcom::HRESULT;
 using qvcom::Variant;
 
-// An installation tree of the test's own: the extension and the test page.
-class ShellTest : public ::testing::Test {
- public:
-  void SetUp() override {
-    // The locale manager, as the program registers it: reports get their arguments.
-    const auto registered = qvcom::RegisterComponentLibrary(QV_LANGHUB);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
-    const fs::path root = folder_.Path();
-    fs::create_directories(root / "sys/webext");
-    fs::create_directories(root / "sys/exec");
-    fs::create_directories(root / "file/browser");
-    fs::copy_file(fs::path(QV_STAGE_DIR) / "sys/webext/libqvWebExtension.so", root / "sys/webext/libqvWebExtension.so");
-    fs::copy_file(fs::path(QV_SHELL_TEST_PAGES) / "index.htm", root / "file/browser/index.htm");
-    shell_ = qvcom::MakeObject<cntContIFace>(cntStartInfo{u"/some/file.qvl", false, "/x/sys/exec/quorvel", root});
-    ASSERT_EQ(shell_->Run(), qvcom::S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return shell_->PageReady() && shell_->Bridge()->Connected(); }, 30000));
-  }
-  void TearDown() override {
-    // The window's page holds the object: the window goes first.
-    if (shell_ && shell_->MainWindow()) gtk_widget_destroy(shell_->MainWindow());
-    shell_.Reset();
-    PumpEvents();
-  }
-  std::string Call(const char16_t* name, std::vector<Variant> args = {}) {
-    Variant result;
-    const HRESULT hr = shell_->Bridge()->CallFunction(name, args, &result);
-    return qvcom::Failed(hr) ? "failed" : result.ToBstr().ToUtf8();
-  }
-  int Runs(const char16_t* code) { return std::stoi(Call(u"runs_of", {Variant(code)})); }
-  HRESULT Hook(const char16_t* name, std::vector<Variant> args) {
-    return qvcom::CallMethod(static_cast<qvcom::IDispatch*>(shell_.Get()), name, std::move(args));
-  }
-  std::string Reported() { return qvtext::Utf16ToUtf8(shell_->Output().LastMsgText().c_str()); }
-  bool FocusPage() {
-    if (!FocusWindow(shell_->MainWindow())) return false;
-    gtk_widget_grab_focus(GTK_WIDGET(shell_->Bridge()->View()));
-    Settle();
-    return true;
-  }
-
-  qvtest::TempFolder folder_;
-  qvtest::TempUserSettings settings_;
-  qvcom::ComPtr<cntContIFace> shell_;
-};
-
 TEST_F(ShellTest, PageGetsTheObjectsResults) {
   EXPECT_EQ(Call(u"results"), "Access to Advanced Data;[];" + std::to_string(qvcom::E_FAIL) +
-                                  ";524;[];/some/file.qvl;0;3,0,2,5;Ctrl+Shift+N");
+                                  ";524;[];/some/file.qvl;0;3,0,2,5;Ctrl+Shift+N;3, 0, 2, 5");
 }
 
 TEST_F(ShellTest, KeysReachHandlersByTheRoutingRules) {
@@ -255,20 +208,6 @@ TEST_F(ShellTest, ResizeTrackingCallsThePageUntilTheButtonIsReleased) {
   EXPECT_EQ(Call(u"resized_text"), "now|complete 310,22");
 }
 
-// The pointer moved and pressed through XTEST, as a person drags.
-void MovePointer(int x, int y) {
-  Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-  XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
-  XSync(dpy, False);
-  PumpEvents();
-}
-void Button(bool down) {
-  Display* dpy = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-  XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
-  XSync(dpy, False);
-  PumpEvents();
-}
-
 TEST_F(ShellTest, FilesDraggedOntoTheWindowGoToTheLoader) {
   qvtest::TempFolder files;
   const std::vector<std::string> paths = {(files.Path() / "a.qvopt").string(), (files.Path() / "b.cut").string(),
@@ -292,6 +231,8 @@ TEST_F(ShellTest, FilesDraggedOntoTheWindowGoToTheLoader) {
                    }),
                    const_cast<std::vector<std::string>*>(&paths));
   gtk_widget_show_all(source);
+  // The splash stands over the middle of the screen until it goes.
+  ASSERT_TRUE(WaitUntil([&] { return shell_->Splash() == nullptr; }, 5000));
   ASSERT_TRUE(FocusWindow(source));
   // The main window's page lies to the right of the source window.
   int mx = 0, my = 0, mw = 0, mh = 0;
@@ -300,14 +241,14 @@ TEST_F(ShellTest, FilesDraggedOntoTheWindowGoToTheLoader) {
   gdk_window_raise(gtk_widget_get_window(source));
   Settle();
   MovePointer(60, 60);
-  Button(true);
+  PressButton(true);
   for (int step = 1; step <= 10; ++step) {
     MovePointer(60 + step * 30, 60 + step * 20);
     Settle();
   }
   MovePointer(mx + mw / 2, my + mh / 2);
   Settle();
-  Button(false);
+  PressButton(false);
   EXPECT_TRUE(WaitUntil([&] { return Call(u"loaded_files") != ""; }, 5000));
   EXPECT_EQ(Call(u"loaded_files"), paths[0] + "|" + paths[1] + "|" + paths[2]);
   gtk_widget_destroy(source);

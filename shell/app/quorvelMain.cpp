@@ -12,6 +12,7 @@
 #include "compat/settings/settings_store.h"
 #include "compat/text/unicode.h"
 #include "shell/app/cntContIFace.h"
+#include "shell/app/cntProgramVersion.h"
 #include "shell/common/cntComponentStartup.h"
 #include "shell/core/cntCommandLine.h"
 #include "shell/core/cntRegistration.h"
@@ -42,14 +43,23 @@ std::filesystem::path RootOf(const std::string& programPath) {
   return cut == std::string::npos ? std::filesystem::path() : std::filesystem::path(programPath.substr(0, cut));
 }
 
+// The program as started: its path and arguments joined by blanks.
+std::u16string StartedAs(int argc, char** argv) {
+  std::string line;
+  for (int i = 0; i < argc; ++i) line += (i ? " " : "") + std::string(argv[i]);
+  return qvtext::Utf8ToUtf16(line);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::u16string startedAs = StartedAs(argc, argv);
   gtk_parse_args(&argc, &argv);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::error_code ec;
   const cntCommandLine line = ParseCommandLine(args, std::filesystem::current_path(ec));
   const std::string programPath = ProgramPath();
+  cntProgramVersion().LoadVersionBlock(programPath);
   const std::filesystem::path programFolder = std::filesystem::path(programPath).parent_path();
   std::filesystem::current_path(programFolder, ec);
 
@@ -74,7 +84,7 @@ int main(int argc, char** argv) {
   if (!RegisterComponentLibraries(handles, SysFolderOf(programPath), kComponentLibraries)) {
     status = kExitFailed;
   } else {
-    cntStartInfo start{line.fileText, line.debug, programPath, RootOf(programPath)};
+    cntStartInfo start{line.fileText, line.debug, programPath, RootOf(programPath), startedAs};
     auto shell = qvcom::MakeObject<cntContIFace>(std::move(start));
     shell->Run();
     if (shell->MainWindow()) gtk_main();

@@ -1,0 +1,115 @@
+// The About dialog and the splash under the GUI test harness: what the
+// dialog shows and answers, and the splash over the screen's middle until
+// two seconds after the page loaded.
+#include <gtest/gtest.h>
+
+#include "compat/text/unicode.h"
+#include "shell/app/cntPictures.h"
+#include "shell/app/cntShellTest.h"
+
+namespace {
+
+using namespace qvtest::gui;
+using qvcom::Variant;
+
+std::string TextOf(GtkWidget* widget) {
+  if (GTK_IS_TEXT_VIEW(widget)) {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    std::string out = text;
+    g_free(text);
+    return out;
+  }
+  std::string found;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* c = children; c && found.empty(); c = c->next) found = TextOf(GTK_WIDGET(c->data));
+    g_list_free(children);
+  }
+  return found;
+}
+
+TEST_F(ShellTest, AboutShowsTheVersionFirstAndTheLabelledLinesLast) {
+  const struct {
+    const char16_t* labels;
+    const char* end;
+  } cases[] = {
+      {u"System language,Program language,Command line",
+       "\r\nCommand line: /x/sys/exec/quorvel /some/file.qvl\r\nSystem language: English\r\nProgram language: English"},
+      {u"System language,Program language",
+       "\r\n: /x/sys/exec/quorvel /some/file.qvl\r\nSystem language: English\r\nProgram language: English"},
+  };
+  for (const auto& c : cases) {
+    // The dialog runs in a loop of its own inside the page's call: read and
+    // answered from there.
+    struct Seen {
+      std::string text;
+      bool answered = false;
+    } seen;
+    g_timeout_add(50, [](gpointer data) -> gboolean {
+      auto* seen = static_cast<Seen*>(data);
+      GtkDialog* dialog = qvgtk::FindDialogByTitle("About Quorvel");
+      if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+      seen->text = TextOf(GTK_WIDGET(dialog));
+      seen->answered = qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
+      return G_SOURCE_REMOVE;
+    }, &seen);
+    EXPECT_EQ(Call(u"about", {Variant(u"About Quorvel"), Variant(c.labels)}), "[]");
+    ASSERT_TRUE(seen.answered);
+    EXPECT_EQ(seen.text.rfind("Quorvel 3.002 CodeBase 00005\r\n", 0), 0u) << seen.text;
+    ASSERT_GE(seen.text.size(), std::string(c.end).size());
+    EXPECT_EQ(seen.text.substr(seen.text.size() - std::string(c.end).size()), c.end) << seen.text;
+  }
+}
+
+TEST(AboutDialog, OkAnswersOneAndEscapeOrTheCloseBoxTwo) {
+  const struct {
+    const char* how;
+    int result;
+  } cases[] = {{"ok", 1}, {"escape", 2}, {"close", 2}};
+  for (const auto& c : cases) {
+    cntAboutDialog about;
+    about.SetTexts(u"About it", u"A,B,C");
+    g_timeout_add(50, [](gpointer how) -> gboolean {
+      GtkDialog* dialog = qvgtk::FindDialogByTitle("About it");
+      if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+      const std::string h = static_cast<const char*>(how);
+      if (h == "ok") qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
+      else if (h == "close") gtk_window_close(GTK_WINDOW(dialog));
+      else {
+        FocusWindow(GTK_WIDGET(dialog));
+        PressKey(GDK_KEY_Escape);
+      }
+      return G_SOURCE_REMOVE;
+    }, const_cast<char*>(c.how));
+    EXPECT_EQ(about.DoModal(nullptr, cntAboutTexts{}), c.result) << c.how;
+  }
+}
+
+TEST_F(ShellTest, TheSplashStandsInTheScreensMiddleUntilTwoSecondsAfterTheLoad) {
+  GtkWidget* splash = shell_->Splash();
+  ASSERT_NE(splash, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return gtk_widget_get_mapped(splash); }));
+  Settle();
+  GdkPixbuf* picture = LoadPicture(cntPicture::kSplash);
+  ASSERT_NE(picture, nullptr);
+  const int w = gdk_pixbuf_get_width(picture), h = gdk_pixbuf_get_height(picture);
+  GdkRectangle screen;
+  gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &screen);
+  // A point of the picture above the version lines, at the screen's middle.
+  const int px = w / 4, py = h / 4;
+  const int sx = (screen.width - w) / 2 + px, sy = (screen.height - h) / 2 + py;
+  const guchar* p = gdk_pixbuf_get_pixels(picture) + py * gdk_pixbuf_get_rowstride(picture) +
+                    px * gdk_pixbuf_get_n_channels(picture);
+  const Rgb expected{p[0], p[1], p[2]};
+  g_object_unref(picture);
+  EXPECT_EQ(ReadScreenPixel(sx, sy), expected);
+  ASSERT_TRUE(WaitUntil([&] { return shell_->Splash() == nullptr; }, 5000));
+  Settle();
+  EXPECT_NE(ReadScreenPixel(sx, sy), expected);
+  EXPECT_NE(shell_->MainWindow(), nullptr);
+}
+
+}  // namespace

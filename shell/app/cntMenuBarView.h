@@ -1,0 +1,32 @@
+#pragma once
+// The menu bar on screen: the menu model's items made by the controls' menu
+// builder (label with its access key, the shortcut text at the right, no
+// keys installed), kept in step with the model's captions, greying and
+// check marks. Choosing an item hands its action code on.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <map>
+
+#include "shell/core/cntContainerMenu.h"
+
+class cntMenuBarView {
+ public:
+  // The model outlives the view; its onItemChanged hook is the view's.
+  cntMenuBarView(cntContainerMenu& model, std::function<void(cntActionCode)> chosen);
+  ~cntMenuBarView();
+  cntMenuBarView(const cntMenuBarView&) = delete;
+  cntMenuBarView& operator=(const cntMenuBarView&) = delete;
+
+  GtkWidget* Widget() const { return bar_; }
+  // The item of an action code; null when it has none.
+  GtkWidget* ItemOf(cntActionCode action) const;
+
+ private:
+  void Append(GtkMenuShell* shell, const std::vector<cntMenuItem>& items);
+
+  cntContainerMenu& model_;
+  std::function<void(cntActionCode)> chosen_;
+  GtkWidget* bar_ = nullptr;
+  std::map<cntActionCode, GtkWidget*> items_;
+};

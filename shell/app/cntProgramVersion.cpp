@@ -1,0 +1,6 @@
+#include "shell/app/cntProgramVersion.h"
+
+utlVersion& cntProgramVersion() {
+  static utlVersion version;
+  return version;
+}
