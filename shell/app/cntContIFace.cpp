@@ -319,6 +319,7 @@ HRESULT cntContIFace::Run() {
   g_signal_connect(window_, "destroy", G_CALLBACK((+[](GtkWidget*, gpointer self) {
                      auto* s = static_cast<Self*>(self);
                      s->window_ = nullptr;
+                     s->client_ = nullptr;
                      s->bridge_ = nullptr;
                      if (gtk_main_level() > 0) gtk_main_quit();
                    })),
