@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "compat/classes/component_library.h"
 #include "compat/object/errorinfo.h"
 #include "compat/object/safearray.h"
@@ -61,6 +63,17 @@ class TestExternal final : public DispatchObject<TestExternal, IDispatch> {
         if (a.size() < 1 || !a[0].DispatchValue()) return E_INVALIDARG;
         Variant fn = a[0];
         return fn.DispatchValue()->Invoke(DISPID_VALUE, DISPATCH_METHOD, a.subspan(1), r, nullptr);
+      });
+      // A page's array as native code receives it: "[a 2 [c d] []]".
+      t.Method(u"ArrayText", 11, [](TestExternal&, Args a, Variant* r) {
+        const std::function<std::u16string(const Variant&)> text = [&](const Variant& v) -> std::u16string {
+          if (v.Type() != (VT_ARRAY | VT_VARIANT) || v.ArrayValue()->Dims() != 1) return v.ToBstr().Str();
+          std::u16string out = u"[";
+          for (const Variant& e : v.ArrayValue()->Elements()) out += (out.size() > 1 ? u" " : u"") + text(e);
+          return out + u"]";
+        };
+        *r = Variant(a.empty() ? std::u16string() : text(a[0]));
+        return S_OK;
       });
       t.Method(u"Fail", 10, [](TestExternal&, Args, Variant*) {
         ErrorInfo info;
@@ -133,7 +146,7 @@ class WebHostTest : public ::testing::Test {
 
 TEST_F(WebHostTest, PageReachesTheProgramsObjectWithValuesBothWays) {
   ASSERT_TRUE(Load(host_->PageUri("bridge.htm")));
-  EXPECT_EQ(Call(u"values"), "changed,42,function,0.25,true,true,true,first,c,two,3:b,42,true");
+  EXPECT_EQ(Call(u"values"), "changed,42,function,0.25,true,true,true,first,c,two,3:b,42,true,[a 2 [c d] []]");
 }
 
 TEST_F(WebHostTest, FailuresAreScriptExceptionsWithTheirNumber) {

@@ -133,7 +133,7 @@ void ThrowGError(JSCContext* context, GError* error) {
 JSCValue* NewProxy(JSCContext* context, std::uint64_t page, std::uint64_t id);
 
 // Script value to wire value; page objects and functions are kept for the program.
-WireValue ToWire(std::uint64_t page, JSCValue* value) {
+WireValue ToWire(std::uint64_t page, JSCValue* value, int depth = 0) {
   if (!value || jsc_value_is_undefined(value)) return {};
   if (jsc_value_is_null(value)) return WireValue::Tagged(WireTag::kNull);
   if (jsc_value_is_boolean(value)) return WireValue::Bool(jsc_value_to_boolean(value));
@@ -148,6 +148,20 @@ WireValue ToWire(std::uint64_t page, JSCValue* value) {
     WireValue w = WireValue::String(s ? s : "");
     g_free(s);
     return w;
+  }
+  // An array goes by value, as the one-dimensional array of values that
+  // native code takes (a proxy of it could not be read by index).
+  if (jsc_value_is_array(value) && depth < qvweb::kMaxWireDepth) {
+    WireValue array = WireValue::Tagged(WireTag::kArray);
+    JSCValue* length = jsc_value_object_get_property(value, "length");
+    const std::int32_t count = jsc_value_to_int32(length);
+    g_object_unref(length);
+    for (std::int32_t i = 0; i < count; ++i) {
+      JSCValue* item = jsc_value_object_get_property_at_index(value, static_cast<guint>(i));
+      array.items.push_back(ToWire(page, item, depth + 1));
+      g_object_unref(item);
+    }
+    return array;
   }
   // One of our proxies: the same script object as one the cache holds.
   for (const auto& [key, weak] : ProxyCache()) {

@@ -1,0 +1,115 @@
+// The stand-in pages with the script editor, as a new user meets them:
+// the example option file opened, its script page shown, the script edited
+// with name completion, and the edit taken back into the page's option file.
+#include <gtest/gtest.h>
+#include <gtksourceview/gtksource.h>
+
+#include <filesystem>
+
+#include "compat/classes/component_library.h"
+#include "compat/testing/gui/gui_harness.h"
+#include "compat/testing/temp_folder.h"
+#include "compat/text/unicode.h"
+#include "shell/app/cntContIFace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qvtest::gui;
+using qvcom::Variant;
+
+GtkWidget* FindDescendant(GtkWidget* widget, GType type) {
+  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* c = children; c && !found; c = c->next) found = FindDescendant(GTK_WIDGET(c->data), type);
+  g_list_free(children);
+  return found;
+}
+
+class ScriptPageTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    for (const char* library : {QV_LANGHUB, QV_MACROPAD}) {
+      const auto registered = qvcom::RegisterComponentLibrary(library);
+      ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    }
+    const fs::path root = folder_.Path();
+    fs::create_directories(root / "sys/webext");
+    fs::create_directories(root / "file/browser");
+    fs::copy_file(fs::path(QV_STAGE_DIR) / "sys/webext/libqvWebExtension.so", root / "sys/webext/libqvWebExtension.so");
+    for (const char* page : {"index.htm", "script.htm"})
+      fs::copy_file(fs::path(QV_SHELL_PAGES) / page, root / "file/browser" / page);
+    shell_ = qvcom::MakeObject<cntContIFace>(cntStartInfo{u"", false, "/x/sys/exec/quorvel", root});
+    ASSERT_EQ(shell_->Run(), qvcom::S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return shell_->PageReady() && shell_->Bridge()->Connected(); }, 30000));
+  }
+  void TearDown() override {
+    if (shell_ && shell_->MainWindow()) gtk_widget_destroy(shell_->MainWindow());
+    shell_.Reset();
+    PumpEvents();
+  }
+  std::string Call(const char16_t* name, std::vector<Variant> args = {}) {
+    Variant result;
+    const qvcom::HRESULT hr = shell_->Bridge()->CallFunction(name, args, &result);
+    return qvcom::Failed(hr) ? "failed" : result.ToBstr().ToUtf8();
+  }
+  std::string EditorText() {
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(editor_));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+    std::string out = text;
+    g_free(text);
+    return out;
+  }
+  // The script as the page keeps it, with its line breaks as the editor shows them.
+  std::string PageScript() {
+    std::string script = Call(u"option_file_script");
+    std::string out;
+    for (char c : script)
+      if (c != '\r') out += c;
+    return out;
+  }
+
+  qvtest::TempFolder folder_;
+  qvtest::TempUserSettings settings_;
+  qvcom::ComPtr<cntContIFace> shell_;
+  GtkWidget* editor_ = nullptr;
+};
+
+TEST_F(ScriptPageTest, TheOptionFilesScriptIsEditedWithCompletionAndTakenBack) {
+  Call(u"load_file", {Variant(u"" QV_SOURCE_DIR "/examples/mill3axis.qvopt")});
+  Call(u"on_action_GS");
+  GtkWidget* widget = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    return shell_->Bridge()->Connected() && (widget = shell_->Bridge()->EmbeddedWidget("editor")) &&
+           gtk_widget_get_mapped(widget);
+  }, 30000));
+  editor_ = FindDescendant(widget, GTK_SOURCE_TYPE_VIEW);
+  ASSERT_NE(editor_, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return EditorText().find("function CycleHeights()") != std::string::npos; }));
+
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  gtk_widget_grab_focus(editor_);
+  Settle();
+  PressKey(GDK_KEY_End, GDK_CONTROL_MASK);
+  PressKey(GDK_KEY_Return);
+  for (unsigned key : {GDK_KEY_x, GDK_KEY_space, GDK_KEY_equal, GDK_KEY_space}) PressKey(key);
+  PressKey(GDK_KEY_g, GDK_SHIFT_MASK);
+  for (unsigned key : {GDK_KEY_e, GDK_KEY_t}) PressKey(key);
+  PressKey(GDK_KEY_p, GDK_SHIFT_MASK);
+  for (unsigned key : {GDK_KEY_a, GDK_KEY_r, GDK_KEY_a, GDK_KEY_m}) PressKey(key);
+  PressKey(GDK_KEY_9, GDK_SHIFT_MASK);           // (
+  PressKey(GDK_KEY_apostrophe, GDK_SHIFT_MASK);  // " opens the parameters
+  PressKey(GDK_KEY_t, GDK_SHIFT_MASK);
+  PressKey(GDK_KEY_s, GDK_SHIFT_MASK);
+  PressKey(GDK_KEY_Return);
+  Settle();
+  EXPECT_NE(EditorText().find("\nx = GetParam(\"%p(TS)%\""), std::string::npos) << EditorText();
+  ASSERT_TRUE(WaitUntil([&] { return PageScript() == EditorText(); })) << PageScript();
+  EXPECT_GT(std::stoi(Call(u"change_count")), 0);
+}
+
+}  // namespace
