@@ -276,7 +276,7 @@ TEST_F(CompletionTest, BackspaceShortensThePrefixThenHidesTheList) {
   EXPECT_FALSE(f.editor.namesShown);
 }
 
-TEST_F(CompletionTest, AClickClosesTheListAndAStoreChangeShowsAtTheNextOpening) {
+TEST_F(CompletionTest, AClickOrHidePopupClosesTheListAndAStoreChangeShowsAtTheNextOpening) {
   f.SetScript(u"");
   f.Type(u"GetParam(\"");
   f.control->Store().Add(u"PARAM", u"NEW");
@@ -285,6 +285,12 @@ TEST_F(CompletionTest, AClickClosesTheListAndAStoreChangeShowsAtTheNextOpening) 
   f.control->OnLeftButton(true);
   EXPECT_FALSE(f.editor.namesShown);
   EXPECT_EQ(f.control->PopupState(), 0);
+  f.Type(u"%b(");
+  ASSERT_TRUE(f.editor.namesShown);
+  f.control->HidePopup();
+  EXPECT_FALSE(f.editor.namesShown);
+  EXPECT_EQ(f.control->PopupState(), 0);
+  f.Type(u")%");
   f.Type(u"\"");  // closes the string: no list
   f.Type(u"+GetParam(\"");
   EXPECT_EQ(Shown(), (Names{u"NEW", u"XA", u"XAB", u"XW"}));

@@ -136,6 +136,7 @@ void qveScriptControl::FindString() {
 
 void qveScriptControl::HidePopup() {
   if (nameList_.Visible()) CloseNameList();
+  popupState_ = 0;
   find_.End();
 }
 
