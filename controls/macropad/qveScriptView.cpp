@@ -3,6 +3,7 @@
 #include <gtksourceview/gtksource.h>
 
 #include <cstring>
+#include <deque>
 
 #include "compat/gtk/message_box.h"
 #include "compat/text/unicode.h"
@@ -71,6 +72,7 @@ class ScriptView final : public qveEditorView {
     g_object_unref(css);
     scrolled_ = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled_), GTK_POLICY_ALWAYS, GTK_POLICY_ALWAYS);
+    gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(scrolled_), FALSE);  // bars always shown
     gtk_container_add(GTK_CONTAINER(scrolled_), view_);
     gtk_widget_show_all(scrolled_);
 
@@ -258,6 +260,10 @@ class ScriptView final : public qveEditorView {
     timer_ = 0;
     if (idle_) g_source_remove(idle_);
     idle_ = 0;
+    if (replay_) g_source_remove(replay_);
+    replay_ = 0;
+    for (GdkEvent* event : waitingKeys_) gdk_event_free(event);
+    waitingKeys_.clear();
     names_.Hide();
     if (buffer_) g_signal_handlers_disconnect_by_data(buffer_, this);
     if (view_) g_signal_handlers_disconnect_by_data(view_, this);
@@ -280,9 +286,47 @@ class ScriptView final : public qveEditorView {
     g_signal_handlers_unblock_by_func(buffer, reinterpret_cast<gpointer>(&InsertText), data);
   }
 
+  // Keys are handled one after the other. The control's events are calls
+  // into the page, which wait in a loop of their own: a key arriving while
+  // one is handled waits in turn, else it would overtake it.
   static gboolean Event(GtkWidget*, GdkEvent* event, gpointer data) {
     auto* self = static_cast<ScriptView*>(data);
-    qveScriptControl& control = self->control_;
+    if (event->type != GDK_KEY_PRESS && event->type != GDK_KEY_RELEASE) return self->OtherEvent(event);
+    if (self->inKey_ || (!self->replaying_ && !self->waitingKeys_.empty())) {
+      self->waitingKeys_.push_back(gdk_event_copy(event));
+      self->ScheduleReplay();
+      return TRUE;
+    }
+    self->inKey_ = true;
+    const gboolean handled = self->KeyEvent(event);
+    self->inKey_ = false;
+    self->ScheduleReplay();
+    return handled;
+  }
+
+  void ScheduleReplay() {
+    if (!waitingKeys_.empty() && !replay_) replay_ = g_idle_add_full(G_PRIORITY_HIGH, &ReplayKeys, this, nullptr);
+  }
+
+  // The waiting keys in order, once no key is being handled.
+  static gboolean ReplayKeys(gpointer data) {
+    auto* self = static_cast<ScriptView*>(data);
+    self->replay_ = 0;
+    if (self->inKey_ || self->replaying_) return G_SOURCE_REMOVE;  // the handler ending schedules it again
+    self->replaying_ = true;
+    while (!self->waitingKeys_.empty() && self->view_ && !self->inKey_) {
+      GdkEvent* event = self->waitingKeys_.front();
+      self->waitingKeys_.pop_front();
+      gtk_widget_event(self->view_, event);
+      gdk_event_free(event);
+    }
+    self->replaying_ = false;
+    return G_SOURCE_REMOVE;
+  }
+
+  gboolean KeyEvent(GdkEvent* event) {
+    qveScriptControl& control = control_;
+    auto* self = this;
     switch (event->type) {
       case GDK_KEY_PRESS: {
         const GdkEventKey& key = event->key;
@@ -298,9 +342,20 @@ class ScriptView final : public qveEditorView {
       }
       case GDK_KEY_RELEASE:
         return control.OnKeyUp(KeyOf(event->key.keyval)) ? FALSE : TRUE;
+      default:
+        return FALSE;
+    }
+  }
+
+  gboolean OtherEvent(GdkEvent* event) {
+    qveScriptControl& control = control_;
+    switch (event->type) {
       case GDK_BUTTON_PRESS:
         if (event->button.button == GDK_BUTTON_PRIMARY) control.OnLeftButton(false);
-        if (self->names_.Shown() && event->button.button != GDK_BUTTON_PRIMARY) control.OnNameListClosed();
+        if (names_.Shown() && event->button.button != GDK_BUTTON_PRIMARY) {
+          names_.Hide();
+          control.OnNameListClosed();
+        }
         return event->button.button == GDK_BUTTON_SECONDARY ? TRUE : FALSE;
       case GDK_MOTION_NOTIFY:
         if (event->motion.state & GDK_BUTTON1_MASK) control.OnLeftButton(false);
@@ -313,13 +368,9 @@ class ScriptView final : public qveEditorView {
         }
         return FALSE;
       case GDK_FOCUS_CHANGE:
-        if (!event->focus_change.in) {
-          control.OnFocusOut();
-          if (self->names_.Shown()) {
-            self->names_.Hide();
-            control.OnNameListClosed();
-          }
-        }
+        // The name list stays: on a display without a window manager the
+        // focus follows the pointer, also into the list that just opened.
+        if (!event->focus_change.in) control.OnFocusOut();
         return FALSE;
       default:
         return FALSE;
@@ -355,6 +406,10 @@ class ScriptView final : public qveEditorView {
   guint timer_ = 0;
   guint idle_ = 0;
   int pendingCharacters_ = 0;
+  bool inKey_ = false;
+  bool replaying_ = false;
+  std::deque<GdkEvent*> waitingKeys_;
+  guint replay_ = 0;
   qveNamePopup names_;
 };
 

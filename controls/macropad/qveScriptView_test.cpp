@@ -3,6 +3,8 @@
 // its modal dialog and menu driven from a timer while they run.
 #include <gtest/gtest.h>
 #include <gtksourceview/gtksource.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 
 #include <deque>
 #include <functional>
@@ -19,6 +21,7 @@ namespace {
 
 using qvcom::Variant;
 namespace gui = qvtest::gui;
+using gui::FindDescendant;
 
 constexpr qvcom::IID kEvents = qvcom::MakeGuid("{822A601D-3F05-4A4D-BB50-BB19D6C26CE4}");
 
@@ -57,23 +60,17 @@ class ChangeSink final : public qvcom::ComObject<qvcom::IDispatch> {
       qvcom::GetProperty(control_, u"script", &script);
       seenOnChange.push_back(script.ToBstr().Str());
     }
+    // A page's handler: the call waits in a loop of its own meanwhile.
+    const auto until = g_get_monotonic_time() + waitMs * 1000;
+    while (g_get_monotonic_time() < until) g_main_context_iteration(nullptr, FALSE);
     return qvcom::S_OK;
   }
   std::vector<std::u16string> seenOnChange;
+  int waitMs = 0;
 
  private:
   qvcom::IDispatch* control_;
 };
-
-GtkWidget* FindDescendant(GtkWidget* widget, GType type) {
-  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* c = children; c && !found; c = c->next) found = FindDescendant(GTK_WIDGET(c->data), type);
-  g_list_free(children);
-  return found;
-}
 
 // A shown top-level window holding a widget of the type (the name list, a menu).
 GtkWidget* ShownWindowWith(GType type) {
@@ -194,6 +191,19 @@ TEST_F(ScriptViewTest, TypedKeysChangeTheScriptAndTheCaretRecord) {
   // A page reading the script in OnChange sees the character just typed.
   ASSERT_FALSE(sink_->seenOnChange.empty());
   EXPECT_EQ(qvtext::Utf16ToUtf8(sink_->seenOnChange.back()), "ab\r\ncd");
+}
+
+TEST_F(ScriptViewTest, KeysTypedWhileAnEventWaitsKeepTheirOrder) {
+  sink_->waitMs = 40;
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  for (KeySym key : {XK_a, XK_b, XK_c, XK_d, XK_e, XK_f}) {
+    const KeyCode code = XKeysymToKeycode(display, key);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+  }
+  XFlush(display);
+  ASSERT_TRUE(gui::WaitUntil([&] { return Script().size() == 6; }, 10000)) << qvtext::Utf16ToUtf8(Script());
+  EXPECT_EQ(U8Script(), "abcdef");
 }
 
 TEST_F(ScriptViewTest, ScriptRoundTripsWithOnePositionPerBreak) {

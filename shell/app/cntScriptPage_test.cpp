@@ -18,16 +18,6 @@ namespace fs = std::filesystem;
 using namespace qvtest::gui;
 using qvcom::Variant;
 
-GtkWidget* FindDescendant(GtkWidget* widget, GType type) {
-  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* c = children; c && !found; c = c->next) found = FindDescendant(GTK_WIDGET(c->data), type);
-  g_list_free(children);
-  return found;
-}
-
 class ScriptPageTest : public ::testing::Test {
  public:
   void SetUp() override {

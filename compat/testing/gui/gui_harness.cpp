@@ -86,6 +86,16 @@ void PressKey(unsigned keyval, unsigned modifiers) {
   Settle();
 }
 
+GtkWidget* FindDescendant(GtkWidget* widget, GType type) {
+  if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* c = children; c && !found; c = c->next) found = FindDescendant(GTK_WIDGET(c->data), type);
+  g_list_free(children);
+  return found;
+}
+
 GtkDialog* WaitForDialog(std::string_view title, int timeoutMs) {
   GtkDialog* found = nullptr;
   WaitUntil([&] { return (found = qvgtk::FindDialogByTitle(title)) != nullptr; }, timeoutMs);

@@ -37,6 +37,10 @@ bool FocusWindow(GtkWidget* window);
 // the focus; call FocusWindow first.
 void PressKey(unsigned keyval, unsigned modifiers = 0);
 
+// The first widget of the type in the widget's tree (the widget itself
+// included, children in order, depth first); null when none.
+GtkWidget* FindDescendant(GtkWidget* widget, GType type);
+
 // A dialog of the process by exact title, waited for up to `timeoutMs`.
 GtkDialog* WaitForDialog(std::string_view title, int timeoutMs = 5000);
 // Presses its button by the mapping (1 OK ... 7 No); false when it has none.
