@@ -1,6 +1,6 @@
-// The stand-in pages with the script editor, as a new user meets them:
-// the example option file opened, its script page shown, the script edited
-// with name completion, and the edit taken back into the page's option file.
+// The stand-in script page with the script editor, as a new user meets it:
+// the example option file's script shown, edited with name completion, and
+// the edit taken back into the page's option file.
 #include <gtest/gtest.h>
 #include <gtksourceview/gtksource.h>
 
@@ -29,8 +29,9 @@ class ScriptPageTest : public ::testing::Test {
     fs::create_directories(root / "sys/webext");
     fs::create_directories(root / "file/browser");
     fs::copy_file(fs::path(QV_STAGE_DIR) / "sys/webext/libqvWebExtension.so", root / "sys/webext/libqvWebExtension.so");
-    for (const char* page : {"index.htm", "script.htm"})
-      fs::copy_file(fs::path(QV_SHELL_PAGES) / page, root / "file/browser" / page);
+    // The script page as installed, opened from a start page of the test's own.
+    fs::copy_file(fs::path(QV_SHELL_PAGES) / "script.htm", root / "file/browser/script.htm");
+    fs::copy_file(fs::path(QV_SHELL_TEST_PAGES) / "index.htm", root / "file/browser/index.htm");
     shell_ = qvcom::MakeObject<cntContIFace>(cntStartInfo{u"", false, "/x/sys/exec/quorvel", root});
     ASSERT_EQ(shell_->Run(), qvcom::S_OK);
     ASSERT_TRUE(WaitUntil([&] { return shell_->PageReady() && shell_->Bridge()->Connected(); }, 30000));
@@ -70,8 +71,7 @@ class ScriptPageTest : public ::testing::Test {
 };
 
 TEST_F(ScriptPageTest, TheOptionFilesScriptIsEditedWithCompletionAndTakenBack) {
-  Call(u"load_file", {Variant(u"" QV_SOURCE_DIR "/examples/mill3axis.qvopt")});
-  Call(u"on_action_GS");
+  Call(u"open_script", {Variant(u"" QV_SOURCE_DIR "/examples/mill3axis.qvopt")});
   GtkWidget* widget = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
     return shell_->Bridge()->Connected() && (widget = shell_->Bridge()->EmbeddedWidget("editor")) &&
