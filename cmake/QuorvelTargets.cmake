@@ -199,3 +199,18 @@ function(qv_add_fuzz_target name)
     ENVIRONMENT "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}"
     TIMEOUT 120)
 endfunction()
+
+# A program that renders the kinematics preview links the off-screen renderer
+# first, kept even where the program names none of its symbols, so that the
+# OpenGL calls of the program and of every library it loads resolve to it.
+function(qv_link_osmesa_first target)
+  pkg_check_modules(QV_OSMESA REQUIRED osmesa)
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  if(NOT libs)
+    set(libs)
+  endif()
+  # One item, so that the link line keeps it first and whole.
+  list(JOIN QV_OSMESA_LDFLAGS "," osmesa)
+  set_property(TARGET ${target} PROPERTY LINK_LIBRARIES
+    "-Wl,--push-state,--no-as-needed,${osmesa},--pop-state" ${libs})
+endfunction()
