@@ -2,14 +2,11 @@
 // in a plain GTK window, driven by synthesised button, motion and scroll
 // events, its pixels read back from the screen. The program links the
 // off-screen renderer first, as the graphical program does.
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,15 +20,10 @@
 #include "controls/viewport/qvlViewportControl.h"
 #include "controls/viewport/qvlViewportWidget.h"
 #include "controls/viewport/testing/ExampleMachineFiles.h"
+#include "controls/viewport/testing/SyntheticPointer.h"
+#include "controls/viewport/testing/WidgetSnapshot.h"
 
 namespace {
-
-// GDK sets up Mesa's GLX when it opens the display. Loading a library that
-// needs libGL as well (the transformer) changes the order in which the
-// libraries are finalised at exit, and GLX's vendor library is then unloaded
-// before the leak check runs, so that what it keeps for the display looks
-// lost. Kept loaded, it stays reachable.
-[[maybe_unused]] void* const kGlxVendorKept = ::dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
 
 namespace fs = std::filesystem;
 using namespace qvtest::gui;
@@ -41,77 +33,6 @@ using qvcom::S_OK;
 
 constexpr Rgb kBackground{230, 230, 255};
 constexpr qvcom::ControlRect kPlace{0, 0, 320, 240};
-
-// The widget's pixels as the screen shows them.
-struct Snapshot {
-  int width = 0, height = 0;
-  std::vector<Rgb> pixels;
-  explicit Snapshot(GtkWidget* widget) {
-    width = gtk_widget_get_allocated_width(widget);
-    height = gtk_widget_get_allocated_height(widget);
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gtk_widget_get_window(widget), 0, 0, width, height);
-    if (!pixbuf) return;
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const guchar* data = gdk_pixbuf_get_pixels(pixbuf);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const guchar* p = data + y * stride + x * channels;
-        pixels.push_back({p[0], p[1], p[2]});
-      }
-    g_object_unref(pixbuf);
-  }
-  Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-  int Covered() const {
-    int covered = 0;
-    for (const Rgb& p : pixels) covered += p != kBackground;
-    return covered;
-  }
-  int DifferentFrom(const Snapshot& other) const {
-    int different = 0;
-    for (std::size_t i = 0; i < pixels.size() && i < other.pixels.size(); ++i) different += pixels[i] != other.pixels[i];
-    return different;
-  }
-};
-
-// Events as GDK delivers them to the widget's own window.
-GdkEvent* NewEvent(GtkWidget* widget, GdkEventType type) {
-  GdkEvent* event = gdk_event_new(type);
-  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
-  event->any.send_event = TRUE;
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(widget)));
-  gdk_event_set_device(event, pointer);
-  gdk_event_set_source_device(event, pointer);
-  return event;
-}
-void Deliver(GdkEvent* event) {
-  gtk_main_do_event(event);
-  gdk_event_free(event);
-}
-void Button(GtkWidget* widget, GdkEventType type, guint button, double x, double y, guint state) {
-  GdkEvent* event = NewEvent(widget, type);
-  event->button.time = GDK_CURRENT_TIME;
-  event->button.button = button;
-  event->button.x = x;
-  event->button.y = y;
-  event->button.state = state;
-  Deliver(event);
-}
-void Motion(GtkWidget* widget, double x, double y, guint state) {
-  GdkEvent* event = NewEvent(widget, GDK_MOTION_NOTIFY);
-  event->motion.time = GDK_CURRENT_TIME;
-  event->motion.x = x;
-  event->motion.y = y;
-  event->motion.state = state;
-  Deliver(event);
-}
-void Scroll(GtkWidget* widget, GdkScrollDirection direction, double x, double y) {
-  GdkEvent* event = NewEvent(widget, GDK_SCROLL);
-  event->scroll.time = GDK_CURRENT_TIME;
-  event->scroll.direction = direction;
-  event->scroll.x = x;
-  event->scroll.y = y;
-  Deliver(event);
-}
 
 class PreviewWindowTest : public ::testing::Test {
  protected:
@@ -205,16 +126,16 @@ TEST_F(OwnControlTest, AMiddleDragTurnsTheViewAndChangesTheImage) {
 
 TEST_F(OwnControlTest, TheWheelChangesHowMuchOfTheAreaTheMachineCovers) {
   GtkWidget* area = host->Widget();
-  const int coveredBefore = Snapshot(area).Covered();
+  const int coveredBefore = Snapshot(area).Covered(kBackground);
   for (int notch = 0; notch < 10; ++notch) Scroll(area, GDK_SCROLL_DOWN, 160, 120);  // away: one model size further
   EXPECT_DOUBLE_EQ(control->View().Distance(), 5.0);
   Settle();
-  const int coveredFurther = Snapshot(area).Covered();
+  const int coveredFurther = Snapshot(area).Covered(kBackground);
   EXPECT_LT(coveredFurther, coveredBefore * 0.8);
   for (int notch = 0; notch < 20; ++notch) Scroll(area, GDK_SCROLL_UP, 160, 120);
   EXPECT_DOUBLE_EQ(control->View().Distance(), 3.0);
   Settle();
-  EXPECT_GT(Snapshot(area).Covered(), coveredBefore);
+  EXPECT_GT(Snapshot(area).Covered(kBackground), coveredBefore);
 }
 
 TEST_F(OwnControlTest, TheTimerShowsADefinitionLoadedThroughTheTransformer) {

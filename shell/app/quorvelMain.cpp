@@ -30,6 +30,7 @@ constexpr const char* kComponentLibraries[] = {
     "qvlPopups.so",
     "qvlKinematics.so",
     "qvlPathInput.so",
+    "qvlViewport.so",
     "qvlEngine.so",
 };
 
