@@ -67,17 +67,17 @@ TEST_F(PreviewPageTest, ThePageShowsTheExampleMachineAndAMiddleDragTurnsIt) {
   GtkWidget* preview = OpenMachinePage();
   ASSERT_NE(preview, nullptr);
   const int width = gtk_widget_get_allocated_width(preview), height = gtk_widget_get_allocated_height(preview);
+  // The rotary table's top, lit orange, once the program's splash is gone
+  // from the middle of the screen.
   Rgb centre{};
-  ASSERT_TRUE(WaitUntil(
+  const bool lit = WaitUntil(
       [&] {
         const auto read = ReadPixel(preview, width / 2, height / 2);
         if (read) centre = *read;
-        return read && *read != kBackground;
+        return read && centre.r > centre.g && centre.g > centre.b;
       },
-      10000));
-  // The rotary table's top, lit orange.
-  EXPECT_GT(centre.r, centre.g);
-  EXPECT_GT(centre.g, centre.b);
+      15000);
+  EXPECT_TRUE(lit) << int(centre.r) << ' ' << int(centre.g) << ' ' << int(centre.b);
   EXPECT_EQ(ReadPixel(preview, 2, 2), kBackground);
 
   Settle();
