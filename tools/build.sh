@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Configures and builds into ${QV_BUILD_DIR:-build}: every target, or only
 # the targets named as arguments. QV_SANITIZE=ON adds AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer; QV_BUILD_TESTS=OFF leaves the tests out.
+# CMAKE_BUILD_PARALLEL_LEVEL caps the parallel jobs (default: every core).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QV_BUILD_DIR:-$root/build}"
 # QV_CMAKE_ARGS: further cache settings, split at spaces.
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-RelWithDebInfo}" -DQV_SANITIZE="${QV_SANITIZE:-OFF}" \
-  ${QV_CMAKE_ARGS:-} >/dev/null
+  -DQV_BUILD_TESTS="${QV_BUILD_TESTS:-ON}" ${QV_CMAKE_ARGS:-} >/dev/null
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
-cmake --build "$build" -j "$(nproc)" ${targets[@]+"${targets[@]}"}
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" ${targets[@]+"${targets[@]}"}

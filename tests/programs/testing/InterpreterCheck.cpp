@@ -311,7 +311,7 @@ std::vector<Move> WithoutReferenceMoves(std::vector<Move> moves, const std::stri
 
 void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc, const fs::path& workRoot) {
   const char* program = "/usr/bin/rs274";
-  ASSERT_TRUE(fs::exists(program)) << "LinuxCNC's rs274 is missing: tools/setup.sh installs linuxcnc-uspace";
+  ASSERT_TRUE(fs::exists(program)) << "LinuxCNC's rs274 is missing: tools/setup.sh --tests installs linuxcnc-uspace";
   const fs::path folder = workRoot / "interpreter";
   fs::create_directories(folder);
   {
