@@ -78,10 +78,12 @@ HRESULT qvlEngineLink::EndCommand(std::u16string_view) {
 HRESULT qvlEngineLink::EndProcessing() {
   if (!fedRunActive_) return GetResultCode();
   const HRESULT hr = FedGuard(true, [&] {
-    engineState_ = kOpenForModification;
-    // The last toolpath is never lost for want of an MS after it.
+    // The last toolpath is never lost for want of an MS after it. Its
+    // commands and the program's end still run blocks, whose scripts may
+    // ask for command texts: the run is not over yet.
     FlushStartSection();
     CloseOutputAtEnd();
+    engineState_ = kOpenForModification;
     fedRunActive_ = false;
     ReportCompletion();
     // The script holds this engine as its "core": kept after the run, it

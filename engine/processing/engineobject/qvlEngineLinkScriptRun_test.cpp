@@ -58,6 +58,22 @@ TEST_F(EngineScriptRunTest, EveryRoadReleasesTheScriptAtTheEndOfItsRun) {
   }
 }
 
+// A toolpath with no MS after it is written at the program's end; its
+// blocks and the program end still answer through the script, which may ask
+// for command texts then. (The fed road had closed the run first, and the
+// script's call failed with "open for modification".)
+TEST_F(EngineScriptRunTest, AStartSectionWrittenAtTheEndStillAnswersThroughTheScript) {
+  const std::u16string noMoves = u"<PROGRAM name='p'><PS/><LF><Z>2</Z></LF><PE/></PROGRAM>";
+  for (int road = 0; road < 3; ++road) {
+    SCOPED_TRACE(road);
+    Load(u"function Tool() { return StandardResponse('LF'); }\nfunction End() { return StandardResponse(); }",
+         {{u"LF", u"Tool"}, {u"PE", u"End"}});
+    const qvcom::HRESULT hr = road == 0 ? RunDocument(noMoves) : road == 1 ? RunStream(noMoves) : RunFed(noMoves);
+    EXPECT_EQ(hr, S_OK) << ErrorText();
+    EXPECT_EQ(ReadFile(), "%\r\nT2.0\r\nM30");
+  }
+}
+
 TEST_F(EngineScriptRunTest, TheScriptReadsTheCommandNodeOrTheModelDocument) {
   Load(u"function Move() { return '\\r\\n(' + node.nodeName + ' ' + node.firstChild.text + ')'; }",
        {{u"LM", u"Move"}});
