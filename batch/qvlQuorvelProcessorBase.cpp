@@ -139,6 +139,7 @@ HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneFile(std::u16string_view path)
 }
 
 HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneDocument(qvcom::IDispatch* document) {
+  deltaWorkplaneFile_.clear();  // the document takes the file's place
   stage_ = 0;
   engineDriven_ = true;
   if (!engine_) return ReportDeltaWorkplaneFailure(qvcom::E_FAIL);

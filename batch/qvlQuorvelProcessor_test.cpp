@@ -6,12 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
 #include "batch/qvlComponentStartup.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
+#include "compat/xml/document_object.h"
 
 namespace {
 
@@ -237,6 +239,30 @@ TEST_F(QuorvelProcessorTest, RefusedDeltaWorkplaneReportsErrorAndCompletionAtOnc
   const std::string code = "-" + std::to_string(static_cast<std::uint32_t>(hr) & 0x3FF);
   EXPECT_EQ(events[0].rfind("error " + code + " ", 0), 0u) << events[0];
   EXPECT_EQ(events[1], "completed 0 0 0 " + code);
+}
+
+// A delta workplane given as a document takes the place of the file given
+// before: that file is no input of the run any more, so an output there is
+// written, not refused as "the delta-workplane file".
+TEST_F(QuorvelProcessorTest, ADeltaWorkplaneDocumentReplacesTheFileGivenBefore) {
+  fs::copy_file(kExamples / "part.cut", folder_.Path() / "part.cut");
+  const fs::path earlierFile = folder_.Path() / "delta.mat";
+  std::ofstream(earlierFile) << "T 10 0 0\n";
+  ASSERT_EQ(object_->put_DeltaWPFile(Bstr(qvtext::Utf8ToUtf16(earlierFile.string()))), qvcom::S_OK);
+  qvxml::Document xmat;
+  ASSERT_TRUE(xmat.LoadXml(u"<wp-euler-absolute><ex>0</ex><ey>0</ey><ez>0</ez><x>0</x><y>0</y><z>0</z>"
+                           u"</wp-euler-absolute>"));
+  qvcom::ComPtr<qvcom::IDispatch> document;
+  ASSERT_EQ(qvxml::MakeDocumentObject(xmat)->QueryInterface(qvcom::IDispatch::iid, document.PutVoid()), qvcom::S_OK);
+  ASSERT_EQ(object_->put_DeltaWPDocument(document.Get()), qvcom::S_OK);
+
+  SetPaths(kExamples / "mill3axis.qvopt", folder_.Path() / "part.cut", earlierFile);
+  std::int32_t result = -1;
+  EXPECT_EQ(object_->Process(nullptr, &result), qvcom::S_OK) << ::testing::PrintToString(sink_->record.Take());
+  EXPECT_EQ(result, 0);
+  std::ifstream written(earlierFile);
+  const std::string nc((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  EXPECT_NE(nc.find("M30"), std::string::npos) << nc;
 }
 
 }  // namespace
