@@ -31,8 +31,10 @@ TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
                                  "text:G17 G40 G49 G80 G90"}));
   const Words rapid{"number:N", "param:MM", "param:X", "param:Y", "param:Z"};
   EXPECT_EQ(Items(u"RM"), rapid);
-  // The first move after a tool change writes its feed.
+  // The first move after a tool change writes its feed; as a rapid the
+  // script answers it as RM.
   EXPECT_EQ(Items(u"BR"), (Words{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:F"}));
+  EXPECT_EQ(e.blocks.Find(u"BR")->AdvancedFunction, u"FirstMove");
   const Words linear{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:F"};
   EXPECT_EQ(Items(u"LM"), linear);
   EXPECT_EQ(Items(u"LC"), linear);
@@ -71,6 +73,7 @@ TEST_F(ExampleSections, ToolTableHeaderAndScript) {
   EXPECT_EQ(e.Register(u"CR").GetString(0), u"Sun Dec 14 00:00:00 2025");
   EXPECT_EQ(e.scriptLanguage, u"JScript");
   EXPECT_NE(e.scriptText.ToUtf8().find("function CycleHeights()"), std::string::npos);
+  EXPECT_NE(e.scriptText.ToUtf8().find("function FirstMove()"), std::string::npos);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -34,13 +35,12 @@ std::string ReadBytes(const fs::path& file) {
 
 std::u16string ProgramModel() { return qvtext::Utf8ToUtf16(ReadBytes(kGolden / "mill3axis_program.xml")); }
 
-// The harness runs no script: the cycles' script answer (their retract
-// plane) is left out, and their blocks write the model's heights.
+// The harness runs no script: the script's answers are left out (the
+// cycles' retract plane, the first move's rapid form), and the blocks write
+// their standard text.
 std::string ExampleOptionFile() {
-  std::string text = ReadBytes(fs::path(QV_SOURCE_DIR) / "examples" / "mill3axis.qvopt");
-  const std::string scripted = " advResponse=\"CycleHeights\"";
-  for (std::size_t at; (at = text.find(scripted)) != std::string::npos;) text.erase(at, scripted.size());
-  return text;
+  const std::string text = ReadBytes(fs::path(QV_SOURCE_DIR) / "examples" / "mill3axis.qvopt");
+  return std::regex_replace(text, std::regex(R"( advResponse="[^"]*")"), "");
 }
 
 // The engine's state as SetOptionFile leaves it: reset, the transformer
