@@ -96,6 +96,7 @@ int mxsProcessor::ResetAndAim(mtkSpacePosition& aim) {
 void mxsProcessor::ResetToInitial() { sequence.SetConnected(chain.initialPosition); }
 
 int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
+  if (chain.rotaryAxes.empty()) return ProcessLinearMachineMove(aim);
   // A move left prepared by an error starts idle all the same.
   if (retractReconfigure.state != mxsRetrReconfProcessor::kIdle) retractReconfigure.ResetPositions();
   mxsLinearizationSequence::Slot& next = sequence.Next();

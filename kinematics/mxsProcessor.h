@@ -101,6 +101,8 @@ class mxsProcessor {
 
   // The steps of a move; public for their tests.
   int ProcessMove(const mtkSpacePosition& aim);
+  // ProcessMove of a machine without rotary axes.
+  int ProcessLinearMachineMove(const mtkSpacePosition& aim);
   // Solves `aim` from `start` (posed at `startCoordinates` for the rotary
   // search). `reference` may be `out`. Returns one of the results above.
   int CalculatePosition(const mtkSpacePosition& aim, const mtkInternalCoordSet& startCoordinates, mtkPosition& start,

@@ -1,0 +1,56 @@
+// Moves of a machine without rotary axes. The tool direction never changes
+// there, so a move is the linear axes' solve alone, and linear motion of the
+// axes keeps the tool on the straight path between the two ends: the
+// linearisation's midpoint probe can never find a deviation, and nothing is
+// ever inserted. The end of the move is solved straight into the sequence's
+// entry, without the work positions and copies of the general steps; the
+// checks, messages and answers are those of the general steps.
+#include "engine/foundation/util/utlInfoOutput.h"
+#include "kinematics/matGlobalTolerances.h"
+#include "kinematics/mxsProcessor.h"
+
+namespace {
+
+constexpr double kSmallestTurn = 1e-5;  // radians; as in the general solve
+
+}  // namespace
+
+int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
+  if (retractReconfigure.state != mxsRetrReconfProcessor::kIdle) retractReconfigure.ResetPositions();
+  mxsLinearizationSequence::Slot& next = sequence.Next();
+  sequence.ResetSlot(next);
+  mtkPosition& end = mxsLinearizationSequence::Last(next);
+  const mtkPosition& connected = LastConnected();
+  const mtkPosition& start = connected.computed ? connected : chain.initialPosition;
+
+  if (aim.vector.IsZero(matZeroTolerance)) Fail(227, u"Undefined Tool direction of aim position");
+  chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
+  chain.UpdateJointFrames();
+  const matTolerances& tolerances = matGlobalTolerances();
+  if (linearizationNeeded && tolerances.IsOppositeDirection(start.space.vector, aim.vector)) {
+    if (messages)
+      messages->Error(1, 238,
+                      u"Impossible to use multiaxis linearization: tool directions of two neighbouring positions are "
+                      u"anti-parallel.");
+    return 0;
+  }
+  if (aim.vector.AngleTo(start.space.vector) >= kSmallestTurn)
+    Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
+  end.space.vector = aim.vector;
+  if (!tolerances.IsParallel(chain.GetToolVector(), end.space.vector) && chain.kinematicType == 1)
+    Fail(234, u"Can't reach desired tool direction (%1) . There are no rotary axes",
+         ToolVectorDetail(aim.vector).c_str());
+  SolveLinearAxes(aim.point, end);
+
+  // The end's feed rate, as the linearisation gives it to a move that needs
+  // no subdivision: from the connected position.
+  if (connected.computed) {
+    end.feedRate = RecalculateFeedrate(connected, end, defaultFeedrate);
+    if (linearizationNeeded) end.space.feed = 1.0;  // its parameter along the move
+  } else {
+    end.feedRate = defaultFeedrate;
+  }
+  end.computed = 1;
+  mxsLinearizationSequence::Rewind(next);
+  return 1;
+}
