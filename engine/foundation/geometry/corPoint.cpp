@@ -24,14 +24,17 @@ void corPoint::Bind(int group, const utlBstring& id1, const utlBstring& id2, con
     const utlSafePointer<corRegBase> reg = registers_->GetRegister(*ids[i]);
     coords_[i].reg = reg && reg->GetKind() == 1 ? static_cast<corRegCoord*>(reg.get()) : nullptr;
   }
+  markBits_ = 0;
+  if (IsBound())
+    for (const Coordinate& c : coords_) markBits_ |= corRegCoord::GroupBit(c.reg->GetPointGroup());
 }
 
 int corPoint::GetWorkplaneMode() {
   if (!IsBound()) return 0;
   bool global = false, local = false;
   for (const Coordinate& c : coords_) {
-    global = global || c.reg->Marker == corRegCoord::kGlobalLast;
-    local = local || c.reg->Marker == corRegCoord::kLocalLast;
+    global = global || c.reg->GetMarker() == corRegCoord::kGlobalLast;
+    local = local || c.reg->GetMarker() == corRegCoord::kLocalLast;
   }
   if (global && local) {
     if (output_)
@@ -61,7 +64,7 @@ void corPoint::SetValues(const matVector3D& v, int which, bool formatDecimals) {
 }
 
 void corPoint::SetMarkers(int marker) {
-  for (Coordinate& c : coords_) c.reg->Marker = marker;
+  for (Coordinate& c : coords_) c.reg->SetMarker(marker);
 }
 
 void corPoint::MarkGlobalLast() {

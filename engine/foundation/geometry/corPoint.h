@@ -54,6 +54,9 @@ class corPoint {
   void MarkGlobalLast();
 
   int GetGroup() const { return group_; }
+  // The bits of its registers' point groups in the shared state's marked
+  // groups; 0 while the group is inert.
+  std::uint32_t MarkBits() const { return markBits_; }
   // Register 0, 1 or 2; null while the group is inert.
   corRegCoord* Register(int index) const { return coords_[static_cast<std::size_t>(index)].reg.get(); }
 
@@ -74,6 +77,7 @@ class corPoint {
   void TransformThroughLocal(bool vector);
   void TransformThroughDelta(bool vector);
 
+  std::uint32_t markBits_ = 0;
   utlSafePointer<corRegisterMap> registers_;
   utlSafePointer<corWordFormatMap> formats_;
   utlSafePointer<matWorkplane3D> localWorkplane_;

@@ -66,18 +66,32 @@ void corWPTransform::Reset() {
 
 // --- Point groups
 
+// A group left unmarked since its registers were last consistent has
+// nothing to convert (mode 0): it is passed over without asking it.
+bool corWPTransform::MayBeMarked(const corPoint& group) const {
+  return !shared_ || (shared_->MarkedPointGroups & group.MarkBits()) != 0;
+}
+
+void corWPTransform::Unmark(const corPoint& group) {
+  if (shared_) shared_->MarkedPointGroups &= ~group.MarkBits();
+}
+
 void corWPTransform::TransformPoints() {
   for (int number : kConversionOrder) {
     corPoint& group = Group(number);
-    if (group.GetWorkplaneMode() == 0) continue;
-    IsVectorGroup(number) ? group.TransformVector() : group.TransformPoint();
+    if (!MayBeMarked(group)) continue;
+    if (group.GetWorkplaneMode() != 0) IsVectorGroup(number) ? group.TransformVector() : group.TransformPoint();
+    Unmark(group);  // every marker is 0 now
   }
 }
 
 void corWPTransform::TransformPointsBack() {
   for (int number : kConversionOrder) {
     corPoint& group = Group(number);
-    if (group.GetWorkplaneMode() != 2) continue;
+    if (!MayBeMarked(group)) continue;
+    const int mode = group.GetWorkplaneMode();
+    if (mode == 0) Unmark(group);
+    if (mode != 2) continue;
     IsVectorGroup(number) ? group.TransformVectorBack() : group.TransformPointBack();
   }
 }
@@ -85,11 +99,13 @@ void corWPTransform::TransformPointsBack() {
 void corWPTransform::RefreshPointRegisters() {
   for (int number : kConversionOrder) {
     corPoint& group = Group(number);
+    if (!MayBeMarked(group)) continue;
     if (group.GetWorkplaneMode() != 0) group.Refresh();
+    Unmark(group);  // every marker is 0 now
   }
 }
 
-bool corWPTransform::IsWorkplaneOn() { return mw_ && mw_->GetString(0) == u"ON"; }
+bool corWPTransform::IsWorkplaneOn() { return mw_ && mw_->ReadsText(u"ON"); }
 
 void corWPTransform::TransformAll(int force) {
   if (corCoordCtrlLink* control = registers_->AutoCoordCtrl()) control->SetAttachPoint(0);

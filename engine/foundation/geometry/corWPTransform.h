@@ -89,6 +89,9 @@ class corWPTransform {
   // The re-positioning of TransformMove.
   void RepositionThroughTransformer();
   static bool IsTrivial(const matWorkplane3D& workplane);
+  // Whether the shared state has the group marked (see corRegCoord::SetMarker).
+  bool MayBeMarked(const corPoint& group) const;
+  void Unmark(const corPoint& group);
 
   utlSafePointer<corRegisterMap> registers_;
   utlSafePointer<corWordFormatMap> formats_;

@@ -86,7 +86,7 @@ TEST_F(WorkplaneTransformTest, RefreshCopiesTheValueSetLastToTheOther) {
   Set(u"X", 5.0);  // global
   transform.RefreshPointRegisters();
   EXPECT_EQ(Get(u"X", 1), 5.0);
-  EXPECT_EQ(Coord(u"X").Marker, corRegCoord::kConsistent);
+  EXPECT_EQ(Coord(u"X").GetMarker(), corRegCoord::kConsistent);
 
   Set(u"Y", 1.0, 1);  // local
   Set(u"Z", 2.0, 1);
@@ -94,7 +94,7 @@ TEST_F(WorkplaneTransformTest, RefreshCopiesTheValueSetLastToTheOther) {
   EXPECT_EQ(Get(u"Y"), 1.0);
   EXPECT_EQ(Get(u"Z"), 2.0);
   EXPECT_EQ(Get(u"X"), 5.0);
-  for (const char16_t* id : {u"X", u"Y", u"Z"}) EXPECT_EQ(Coord(id).Marker, corRegCoord::kConsistent);
+  for (const char16_t* id : {u"X", u"Y", u"Z"}) EXPECT_EQ(Coord(id).GetMarker(), corRegCoord::kConsistent);
 }
 
 TEST_F(WorkplaneTransformTest, AGroupSetInBothSystemsIsError62) {
@@ -142,7 +142,7 @@ TEST_F(WorkplaneTransformTest, SwitchingTheLocalWorkplaneOnRecomputesTheLocalVal
   EXPECT_EQ(Get(u"XF", 1), 6.0);
   EXPECT_EQ(Get(u"IT", 1), 1.0);  // a direction does not move with the origin
   EXPECT_EQ(Get(u"BX", 1), 17.0);  // group 6 is not re-marked
-  EXPECT_EQ(Coord(u"X").Marker, corRegCoord::kConsistent);
+  EXPECT_EQ(Coord(u"X").GetMarker(), corRegCoord::kConsistent);
 
   // While on, a new local value gives the global one.
   Set(u"Y", 3.0, 1);
@@ -168,7 +168,7 @@ TEST_F(WorkplaneTransformTest, LocalConversionsRoundToFormatDecimalsDeltaOnesToO
   x.SetReal(1.0, 5, 0);
   transform.TransformPointsBack();
   EXPECT_DOUBLE_EQ(x.GetReal(0), 0.99877);  // to its own 5 places
-  EXPECT_EQ(x.Marker, corRegCoord::kGlobalLast);
+  EXPECT_EQ(x.GetMarker(), corRegCoord::kGlobalLast);
 }
 
 TEST_F(WorkplaneTransformTest, TheDeltaWorkplaneMovesNewGlobalPointsAndTurnsVectors) {

@@ -94,8 +94,7 @@ void corRegBase::CheckRead(qvcom::VARTYPE type, const char16_t* requested) {
   if (valueType_ != type) FailRead(GetTypeName().c_str(), requested);
 }
 
-void corRegBase::CommitIfPending() {
-  if (!commitPending_) return;
+void corRegBase::CommitPending() {
   commitPending_ = 0;
   realPrev_ = realValue_;
   rawPrev_ = rawValue_;
@@ -131,9 +130,9 @@ void corRegBase::SetLong(std::int32_t value) {
 void corRegBase::SetString(const utlBstring& text) {
   if (valueType_ != qvcom::VT_BSTR) FailAssign(GetTypeName().c_str(), u"string");
   AdvanceInitState();
-  if (text == textValue_) return;
+  if (utlSameText(text, textValue_)) return;
   textValue_ = text;
-  upToDate_ = text == textPrev_;
+  upToDate_ = utlSameText(text, textPrev_);
 }
 
 void corRegBase::SetDecimals(int decimals) {
@@ -182,6 +181,18 @@ utlBstring corRegBase::GetString(int warn) {
   CommitIfPending();
   return textValue_;
 }
+
+corRegBase::TextRead corRegBase::TextReadOf(int kind) {
+  switch (kind) {
+    // Coordinate, block number, arc angle, rate, message, date and time.
+    case 1: case 2: case 3: case 5: case 7: case 9: case 10:
+      return kOwnTextRead;
+    default:
+      return kBaseTextRead;
+  }
+}
+
+void corRegBase::FailTextRead() { FailRead(GetTypeName().c_str(), u"string"); }
 
 std::int32_t corRegBase::GetPrevLong() {
   CheckRead(qvcom::VT_I4, u"int");

@@ -60,6 +60,16 @@ class corRegBase {
   virtual int SetRealEx(double value, int decimals, int set, int previous, int unused1, int unused2, int unused3);
   virtual double* GetRawRealRef(int which);
 
+  // Whether GetString(0) would answer `text`, without copying the text: the
+  // same checks (error 69) and the same commit of a pending output.
+  bool ReadsText(std::u16string_view text) {
+    if (textRead_ == kTextReadUnknown) textRead_ = TextReadOf(GetKind());
+    if (textRead_ == kOwnTextRead) return utlSameText(GetString(0), text);
+    if (valueType_ != qvcom::VT_BSTR) FailTextRead();
+    CommitIfPending();
+    return utlSameText(textValue_, text);
+  }
+
   // --- Binding and typing.
   // Binds the word format; a register bound to a non-zero format already is error 73.
   void SetFormat(int formatIndex, const utlBstring& prefix, const utlBstring& postfix, int incremental, int decimals);
@@ -115,7 +125,10 @@ class corRegBase {
   // Warning, then error 69 unless the value has the type read.
   void CheckRead(qvcom::VARTYPE type, const char16_t* requested);
   // The value becomes the last output when an output read asked for it.
-  void CommitIfPending();
+  void CommitIfPending() {
+    if (commitPending_) CommitPending();
+  }
+  void CommitPending();
   void MarkOutput();
   void AdvanceInitState() {
     if (initState_ == kDefined) initState_ = kAssigned;
@@ -158,4 +171,9 @@ class corRegBase {
   utlSafePointer<utlInfoOutput> output_;
   utlBstring id_;
   int errorFlag_ = 0;
+  // Whether the kind makes its texts with a GetString of its own.
+  enum TextRead : signed char { kTextReadUnknown, kBaseTextRead, kOwnTextRead };
+  static TextRead TextReadOf(int kind);
+  [[noreturn]] void FailTextRead();
+  TextRead textRead_ = kTextReadUnknown;
 };

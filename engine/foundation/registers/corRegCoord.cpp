@@ -1,5 +1,7 @@
 #include "engine/foundation/registers/corRegCoord.h"
 
+#include "engine/foundation/registers/corSharedData.h"
+
 corRegCoord::corRegCoord(const utlBstring& id, int pointGroup, utlSafePointer<corSharedData> shared,
                          utlSafePointer<utlInfoOutput> output)
     : corRegBase(id, shared, output), pointGroup_(pointGroup) {
@@ -16,11 +18,17 @@ void corRegCoord::SetLong(std::int32_t) { FailAssign(u"real", u"int"); }
 utlBstring corRegCoord::GetString(int) { FailRead(u"real", u"string"); }
 std::int32_t corRegCoord::GetLong() { FailRead(u"real", u"int"); }
 
+void corRegCoord::SetMarker(int marker) {
+  marker_ = marker;
+  if (marker != kLocalLast && marker != kGlobalLast) return;
+  if (const utlSafePointer<corSharedData> shared = Shared()) shared->MarkedPointGroups |= GroupBit(pointGroup_);
+}
+
 void corRegCoord::SetReal(double value, int decimals, int which) {
   if (which == 0)
-    Marker = Marker == kLocalLast ? kConsistent : kGlobalLast;
+    SetMarker(marker_ == kLocalLast ? kConsistent : kGlobalLast);
   else
-    Marker = Marker == kGlobalLast ? kConsistent : kLocalLast;
+    SetMarker(marker_ == kGlobalLast ? kConsistent : kLocalLast);
   if (valueType_ != qvcom::VT_R8) FailAssign(u"not real", u"real");
   AdvanceInitState();
   ValueSet set = Set(which);

@@ -31,9 +31,18 @@ class corRegCoord : public corRegBase {
   double* GetRawRealRef(int which) override;
 
   int GetPointGroup() const { return pointGroup_; }
+  // The bit of the point group in the shared state's marked groups.
+  static std::uint32_t GroupBit(int pointGroup) {
+    return pointGroup >= 0 && pointGroup < 32 ? 1u << pointGroup : 1u << 31;
+  }
+
+  // What was assigned last. A marker of 1 or 2 also marks the point group
+  // in the shared state, so that the point conversions visit only marked
+  // groups instead of asking every group every time.
+  int GetMarker() const { return marker_; }
+  void SetMarker(int marker);
 
   int OutputMark = 0;  // set by the block items that output the coordinate
-  int Marker = kNoneAssigned;
 
  private:
   // One value set, as references into the register's fields.
@@ -49,6 +58,7 @@ class corRegCoord : public corRegBase {
   double ReadSet(int index, bool subtractLast);
 
   int pointGroup_;
+  int marker_ = kNoneAssigned;
   double value2_ = 0.0;
   double prev2_ = 0.0;
   double raw2_ = 0.0;

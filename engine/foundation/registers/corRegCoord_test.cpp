@@ -18,14 +18,14 @@ class CoordTest : public ::testing::Test {
 };
 
 TEST_F(CoordTest, MarkerTellsWhichSetWasAssignedLast) {
-  EXPECT_EQ(x.Marker, corRegCoord::kNoneAssigned);
+  EXPECT_EQ(x.GetMarker(), corRegCoord::kNoneAssigned);
   const struct {
     int which;
     int marker;
   } steps[] = {{0, 2}, {0, 2}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {1, 1}};
   for (const auto& s : steps) {
     x.SetReal(s.which + 1.0, 3, s.which);
-    EXPECT_EQ(x.Marker, s.marker);
+    EXPECT_EQ(x.GetMarker(), s.marker);
   }
 }
 
@@ -79,7 +79,7 @@ TEST_F(CoordTest, LastOutputAssignedPerSet) {
   EXPECT_EQ(x.GetRealEx(2, 1, 0, 1, 0), 2.00049);
   x.SetRealEx(6.0, 3, 1, 0, 0, 0, 0);
   EXPECT_EQ(x.GetReal(0), 6.0);
-  EXPECT_EQ(x.Marker, corRegCoord::kConsistent);
+  EXPECT_EQ(x.GetMarker(), corRegCoord::kConsistent);
   x.SetRealEx(9.0, 3, 3, 0, 0, 0, 0);  // no such set: nothing
   EXPECT_EQ(x.GetReal(0), 6.0);
   EXPECT_EQ(x.GetReal(1), 2.0);

@@ -12,6 +12,7 @@ corRegEnum::corRegEnum(const utlBstring& id, utlSafePointer<corSharedData> share
 void corRegEnum::RestartAsLabelRegister() {
   RestoreConstructionState();
   labels_.clear();
+  hasKnownLabel_ = false;
   DefineType(kString);
 }
 
@@ -20,16 +21,27 @@ void corRegEnum::SetLabelValue(const utlBstring& label, const utlBstring& output
 }
 
 void corRegEnum::SetString(const utlBstring& text) {
-  utlBstring label = text;
-  // The tool's attach option is accepted in any case.
-  if (GetId() == u"TO")
+  if (GetId() == u"TO") {
+    // The tool's attach option is accepted in any case.
+    utlBstring label = text;
     for (char16_t& c : label) c = qvtext::AsciiToUpper(c);
-  if (!labels_.contains(label))
-    Fail(41, u"Parameter %pr(%1)% has no '%2' value", GetId().c_str(), label.c_str());
+    SelectLabel(label);
+    return;
+  }
+  SelectLabel(text);
+}
+
+void corRegEnum::SelectLabel(const utlBstring& label) {
+  if (!hasKnownLabel_ || !utlSameText(label, knownLabel_)) {
+    if (!labels_.contains(label))
+      Fail(41, u"Parameter %pr(%1)% has no '%2' value", GetId().c_str(), label.c_str());
+    knownLabel_ = label;
+    hasKnownLabel_ = true;
+  }
   AdvanceInitState();
-  if (label == textValue_) return;
+  if (utlSameText(label, textValue_)) return;
   textValue_ = label;
-  upToDate_ = label == textPrev_;
+  upToDate_ = utlSameText(label, textPrev_);
 }
 
 void corRegEnum::SetReal(double, int, int) { FailAssign(u"string", u"real"); }

@@ -37,10 +37,16 @@ class corRegEnum : public corRegBase {
   void RestartAsLabelRegister();
 
  private:
+  // SetString of a label in its final form.
+  void SelectLabel(const utlBstring& label);
   // Marks the selected label output and returns its table entry.
   std::map<utlBstring, utlBstring>::const_iterator OutputLabel();
 
   std::map<utlBstring, utlBstring> labels_;
+  // The last text found among the labels: labels are only ever added, so
+  // it stays one, and selecting it again needs no search of the table.
+  utlBstring knownLabel_;
+  bool hasKnownLabel_ = false;
 };
 
 class corRegContrModel : public corRegEnum {

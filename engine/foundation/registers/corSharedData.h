@@ -104,4 +104,7 @@ class corSharedData {
   // A move, arc, cycle or probe has positioned the transformer this run;
   // before it the machine stands at the from point (or nowhere yet).
   int MoveMade = 0;
+  // Point groups (bit n: group n) whose registers may carry a marker of 1
+  // or 2 (corRegCoord::SetMarker); every group is taken as marked after a reset.
+  std::uint32_t MarkedPointGroups = ~0u;
 };

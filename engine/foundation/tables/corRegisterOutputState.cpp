@@ -40,7 +40,7 @@ corRegisterOutputState::corRegisterOutputState(corRegBase& reg)
       textValue_(reg.*Fields::textValue),
       textPrev_(reg.*Fields::textPrev) {
   const auto* coord = dynamic_cast<const corRegCoord*>(&reg);
-  coordMarker_ = coord ? coord->Marker : 0;
+  coordMarker_ = coord ? coord->GetMarker() : 0;
 }
 
 corRegisterOutputState::~corRegisterOutputState() {
@@ -57,5 +57,5 @@ corRegisterOutputState::~corRegisterOutputState() {
   reg_.*Fields::longPrev = longPrev_;
   reg_.*Fields::textValue = std::move(textValue_);
   reg_.*Fields::textPrev = std::move(textPrev_);
-  if (auto* coord = dynamic_cast<corRegCoord*>(&reg_)) coord->Marker = coordMarker_;
+  if (auto* coord = dynamic_cast<corRegCoord*>(&reg_)) coord->SetMarker(coordMarker_);
 }

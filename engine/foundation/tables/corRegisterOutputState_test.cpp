@@ -95,7 +95,7 @@ TEST_F(RegisterOutputStateTest, ACoordinateKeepsItsAssignmentMarker) {
   corRegCoord x{u"X", 1, &shared, &output};
   x.SetReal(1.0, 3, 1);  // local set last
   Borrow(x, Variant(5.0));
-  EXPECT_EQ(x.Marker, corRegCoord::kLocalLast);
+  EXPECT_EQ(x.GetMarker(), corRegCoord::kLocalLast);
   EXPECT_EQ(x.GetRealEx(1, 0, 0, 0, 0), 0.0);
 }
 

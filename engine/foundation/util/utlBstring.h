@@ -3,6 +3,7 @@
 // equality are ordinal and case-sensitive, so maps keyed by it (registers,
 // blocks, formats, tables, labels) look ids up exactly.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ class utlBstring : public std::u16string {
   // The decimal text of a 32-bit integer ("%i").
   static utlBstring FromInt(std::int32_t value);
 };
+
+// Equality of two texts by their code units at once (the character traits
+// of char16_t compare unit by unit).
+inline bool utlSameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 template <>
 struct std::hash<utlBstring> {

@@ -23,6 +23,7 @@ void corAutoCoordCtrl::Reset() {
   localFlag_ = rtcpFlag_ = compensationFlag_ = {};
   machiningMode_ = kNoMode;
   warnedLocalAndRtcp_ = warnedHeadCompensation_ = warnedToolTipCompensation_ = 0;
+  nameBuilt_ = false;
 }
 
 void corAutoCoordCtrl::LinkRegisters(utlSafePointer<corRegBase> ta, utlSafePointer<corRegBase> mw,
@@ -60,7 +61,7 @@ void corAutoCoordCtrl::Configure(int enabled, int preset, const PerMode& local, 
 // --- Registers
 
 bool corAutoCoordCtrl::Reads(const utlSafePointer<corRegBase>& reg, std::u16string_view label) {
-  return reg && reg->GetString(0) == label;
+  return reg && reg->ReadsText(label);
 }
 
 bool corAutoCoordCtrl::ReadsOn(const utlSafePointer<corRegBase>& reg) { return Reads(reg, u"ON"); }
@@ -145,8 +146,14 @@ void corAutoCoordCtrl::ApplyAttachPoint() {
     const int index = ModeIndex(machiningMode_);
     Select(oi_, displayName_[index == 1 || index == 2 ? index : 0]);
   } else {
-    // Every move derives the attach point: the name is built in a kept buffer.
-    BuildDisplayName(DerivedMode(), ReadsOn(mw_), ReadsOn(xp_), ReadsOn(tc_), nameBuffer_);
+    // Every move derives the attach point; the name is built again only when
+    // something it is made of has changed.
+    const NameInputs inputs{DerivedMode(), ReadsOn(mw_), ReadsOn(xp_), ReadsOn(tc_), AttachPointSetting};
+    if (!nameBuilt_ || !(inputs == nameInputs_)) {
+      BuildDisplayName(inputs.mode, inputs.local, inputs.rtcp, inputs.compensation, nameBuffer_);
+      nameInputs_ = inputs;
+      nameBuilt_ = true;
+    }
     Select(oi_, nameBuffer_);
   }
 }

@@ -95,5 +95,14 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   int warnedLocalAndRtcp_ = 0;
   int warnedHeadCompensation_ = 0;
   int warnedToolTipCompensation_ = 0;
-  utlBstring nameBuffer_;  // the display name of a control that is off
+  // The display name of a control that is off, and what it was built from.
+  struct NameInputs {
+    int mode = 0;
+    bool local = false, rtcp = false, compensation = false;
+    int attachPointSetting = 0;
+    bool operator==(const NameInputs&) const = default;
+  };
+  utlBstring nameBuffer_;
+  NameInputs nameInputs_;
+  bool nameBuilt_ = false;
 };

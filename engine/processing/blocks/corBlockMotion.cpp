@@ -23,7 +23,7 @@ void corBlockMotion::OnCommand() {
 void corBlockMotion::PositionTransformer() {
   if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
   // Only a join-up move is sent as a cutting move.
-  const int rapid = MoveKind->GetString(0) == u"JOINUP" ? 0 : 1;
+  const int rapid = MoveKind->ReadsText(u"JOINUP") ? 0 : 1;
   RegisterMap->SetMultiaxisPosition(Point, Vector, 0, rapid);
   PositionPending = 1;
 }
@@ -75,7 +75,7 @@ void corBlockMotion::WritePendingPosition() {
   corCheckCuttingFeed(*Feed, *SharedData, *InfoOutput);
   // A 3-axis move, or one in a local workplane, keeps the programmed feed:
   // the transformer's recalculation does not apply to it.
-  if (MachiningMode->GetString(0) == u"3AXIS" || WPTransform->IsWorkplaneOn()) PendingFeed = Feed->GetRequested();
+  if (MachiningMode->ReadsText(u"3AXIS") || WPTransform->IsWorkplaneOn()) PendingFeed = Feed->GetRequested();
   const int decimals = WordFormats->GetFormat(Feed->GetFormatIndex()).GetDecPlaces();
   // The base setter: the clamped value is assigned, the programmed one stays.
   Feed->corRegBase::SetReal(Feed->Clamp(PendingFeed), decimals, 0);
