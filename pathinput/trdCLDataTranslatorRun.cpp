@@ -36,6 +36,7 @@ void trdCLDataTranslator::UseWriter(trdXMLWriterBase& writer) {
 
 void trdCLDataTranslator::UseStreamWriter() {
   streamWriter_.SetEngine(engine_.Get());
+  streamWriter_.SetMessages(&output_);
   UseWriter(streamWriter_);
   streamWriter_.Reset();
 }

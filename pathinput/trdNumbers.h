@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "compat/text/numbers.h"
+#include "compat/text/real_text.h"
 
 // Truncates toward zero, clamped to the 32-bit range; NaN gives 0.
 inline std::int32_t trdTruncateToInt32(double value) {
@@ -39,7 +40,7 @@ inline std::int32_t trdParseInteger(std::string_view text) { return trdClampToIn
 
 // Number texts of the program model, written into a caller's buffer without
 // the C library's locale: "%i" and "%.20g".
-using trdNumberBuffer = std::array<char16_t, 64>;
+using trdNumberBuffer = qvtext::RealTextBuffer;
 
 inline std::u16string_view trdWidenDigits(const char* first, const char* last, trdNumberBuffer& out) {
   std::size_t n = 0;
@@ -53,8 +54,4 @@ inline std::u16string_view trdIntegerText(std::int32_t value, trdNumberBuffer& o
   return trdWidenDigits(digits, end, out);
 }
 
-inline std::u16string_view trdRealText(double value, trdNumberBuffer& out) {
-  char digits[64];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 20).ptr;
-  return trdWidenDigits(digits, end, out);
-}
+inline std::u16string_view trdRealText(double value, trdNumberBuffer& out) { return qvtext::RealText(value, out); }

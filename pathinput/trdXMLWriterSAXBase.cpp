@@ -1,5 +1,7 @@
 #include "pathinput/trdXMLWriterSAXBase.h"
 
+#include <algorithm>
+
 namespace {
 
 using qvcom::E_FAIL;
@@ -13,6 +15,13 @@ std::u16string_view AttributeOf(const std::map<utlBstring, utlBstring>& attribut
 }
 
 }  // namespace
+
+void trdXMLWriterSAXBase::SetEngine(IQVLEngineProcessing* engine) {
+  engine_ = engine;
+  // The engine object stays alive through `engine`.
+  numbers_ = qvcom::QueryAs<IQVLEngineNumbers>(engine).Get();
+  boundParams_.clear();
+}
 
 void trdXMLWriterSAXBase::Check(HRESULT hr) const {
   if (hr != S_OK) throw kEngineStopped;
@@ -40,6 +49,7 @@ void trdXMLWriterSAXBase::BeginDirect(std::u16string_view code) {
 }
 
 std::size_t trdXMLWriterSAXBase::Buffer(std::u16string_view code) {
+  SpillIfFull();
   if (live_ < size()) {
     (*this)[live_].name.assign(code.data(), code.size());
     liveParams_[live_] = 0;
@@ -47,12 +57,18 @@ std::size_t trdXMLWriterSAXBase::Buffer(std::u16string_view code) {
     PushCommand(utlBstring(code));
     liveParams_.push_back(0);
   }
-  return live_++;
+  memoryBytes_ += utlCommandSpill::CommandBytes(code.size());
+  return spilled_ + live_++;
 }
 
 void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value) {
-  utlCommandParams& params = (*this)[command].params;
-  std::size_t& count = liveParams_[command];
+  if (command < spilled_) {
+    lateParams_.push_back({command, utlBstring(name), utlBstring(value)});
+    return;
+  }
+  const std::size_t at = command - spilled_;
+  utlCommandParams& params = (*this)[at].params;
+  std::size_t& count = liveParams_[at];
   if (count < params.size()) {
     params[count].first.assign(name.data(), name.size());
     params[count].second.assign(value.data(), value.size());
@@ -60,20 +76,83 @@ void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view n
     params.emplace_back(utlBstring(name), utlBstring(value));
   }
   ++count;
+  memoryBytes_ += utlCommandSpill::ParamBytes(name.size(), value.size());
+}
+
+void trdXMLWriterSAXBase::SpillIfFull() {
+  if (memoryBytes_ <= memoryBound_ || live_ < 2) return;
+  // The last command stays: parameters without a target join it.
+  const std::size_t moved = live_ - 1;
+  for (std::size_t i = 0; i < moved; ++i) spill_.Append((*this)[i].name, (*this)[i].params, liveParams_[i]);
+  if (!spill_.Commit()) {
+    memoryBound_ = static_cast<std::size_t>(-1);  // no store: everything stays in memory, as it can
+    return;
+  }
+  using std::swap;
+  swap((*this)[0], (*this)[moved]);
+  liveParams_[0] = liveParams_[moved];
+  spilled_ += moved;
+  live_ = 1;
+  memoryBytes_ = utlCommandSpill::CommandBytes(0) + utlCommandSpill::ParamBytes(0, 0) * liveParams_[0];
+}
+
+void trdXMLWriterSAXBase::SendCommand(const utlBstring& name, const utlCommandParams& params, std::size_t count) {
+  Check(engine_->BeginCommand(name));
+  for (std::size_t p = 0; p < count; ++p) Check(engine_->AddParam(params[p].first, params[p].second));
+  Check(engine_->EndCommand(name));
+}
+
+void trdXMLWriterSAXBase::ReplaySpilled() {
+  // Each spilled command with the parameters given to it after it went.
+  std::stable_sort(lateParams_.begin(), lateParams_.end(),
+                   [](const LateParam& a, const LateParam& b) { return a.command < b.command; });
+  std::size_t late = 0;
+  for (std::size_t i = 0; i < spilled_; ++i) {
+    std::size_t count = 0;
+    if (!spill_.Next(spilledCommand_, count)) {
+      if (messages_)
+        messages_->Error(1, 1, u"Internal error: %1", u"the buffered commands cannot be read back from their temporary file");
+      throw 0;
+    }
+    utlCommandParams& params = spilledCommand_.params;
+    for (; late < lateParams_.size() && lateParams_[late].command == i; ++late) {
+      if (params.size() <= count) params.emplace_back();
+      params[count].first = lateParams_[late].name;
+      params[count].second = lateParams_[late].value;
+      ++count;
+    }
+    // A data command that received nothing carries nothing for the engine.
+    if (count == 0 && spilledCommand_.name == u"DT") continue;
+    SendCommand(spilledCommand_.name, params, count);
+  }
+  spilled_ = 0;
+  lateParams_.clear();
+  spill_.Clear();
 }
 
 void trdXMLWriterSAXBase::ReplayBuffer() {
   EnsureStarted();
+  if (spilled_ > 0) {
+    // A buffer that overflowed goes out from its store alone, and gives its
+    // memory back first: the engine may hold the commands again while they come.
+    for (std::size_t i = 0; i < live_; ++i) spill_.Append((*this)[i].name, (*this)[i].params, liveParams_[i]);
+    if (spill_.Commit()) {
+      spilled_ += live_;
+      live_ = 0;
+      utlCommandStack::Clear();
+      liveParams_.clear();
+    }
+  }
+  ReplaySpilled();
   for (std::size_t i = 0; i < live_; ++i) {
     const utlStoredCommand& command = (*this)[i];
     const std::size_t count = liveParams_[i];
     // A data command that received nothing carries nothing for the engine.
     if (count == 0 && command.name == u"DT") continue;
-    Check(engine_->BeginCommand(command.name));
-    for (std::size_t p = 0; p < count; ++p) Check(engine_->AddParam(command.params[p].first, command.params[p].second));
-    Check(engine_->EndCommand(command.name));
+    SendCommand(command.name, command.params, count);
   }
   live_ = 0;
+  memoryBytes_ = 0;
 }
 
 void trdXMLWriterSAXBase::ForgetReferences() {
@@ -135,8 +214,25 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddTypedParameter(std::u16stri
     if (engine_ && started_) Check(engine_->AddParam(name, value));
     return S_OK;
   }
-  const std::size_t command = target.empty() ? live_ - 1 : TargetCommand(target);
-  if (command != kNone && command < live_) BufferParam(command, name, value);
+  const std::size_t command = target.empty() ? (live_ ? spilled_ + live_ - 1 : kNone) : TargetCommand(target);
+  if (command != kNone && command < spilled_ + live_) BufferParam(command, name, value);
+  return S_OK;
+}
+
+std::int32_t trdXMLWriterSAXBase::BoundParam(std::u16string_view name) {
+  for (const auto& [bound, param] : boundParams_)
+    if (utlSameText(bound, name)) return param;
+  std::int32_t param = -1;
+  Check(numbers_->BindParam(name, &param));
+  boundParams_.emplace_back(utlBstring(name), param);
+  return param;
+}
+
+trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddReal(std::u16string_view name, double value,
+                                                          std::u16string_view target) {
+  if (buffering_ || !numbers_ || !started_ || name.empty()) return trdXMLWriterBase::AddReal(name, value, target);
+  // The command open in the engine takes it, whatever the target.
+  Check(numbers_->AddRealParam(BoundParam(name), value));
   return S_OK;
 }
 
@@ -156,6 +252,11 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::EndProgram() {
 trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::Reset() {
   trdXMLWriterBase::Reset();
   live_ = 0;
+  spilled_ = 0;
+  lateParams_.clear();
+  spill_.Clear();
+  memoryBytes_ = 0;
+  memoryBound_ = configuredBound_;
   openCode_.clear();
   started_ = false;
   buffering_ = false;

@@ -22,11 +22,19 @@
 //
 // The buffer's storage (commands, parameter lists, their texts) is kept
 // between flushes and runs, so that steady streaming allocates nothing.
+// What the buffer holds past kMemoryBound goes, oldest first, to a spill
+// store (a temporary file) that keeps the order; a parameter that later
+// names a spilled command as its target joins that command at the replay,
+// after the parameters it had, as it would in memory. So a program whose
+// commands wait to its end still runs in bounded memory.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "engine/foundation/util/utlCommandSpill.h"
 #include "engine/foundation/util/utlCommandStack.h"
+#include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/processing/engineobject/IQVLEngineNumbers.h"
 #include "engine/processing/engineobject/IQVLEngineProcessing.h"
 #include "pathinput/trdXMLWriterBase.h"
 
@@ -34,12 +42,18 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
  public:
   // What the writer raises when the engine asks to stop.
   static constexpr int kEngineStopped = 777;
+  // About how many bytes of commands the buffer keeps in memory.
+  static constexpr std::size_t kMemoryBound = 6u << 20;
 
   trdXMLWriterSAXBase() = default;
   ~trdXMLWriterSAXBase() override = default;
 
   // The engine of the next runs (not owned; the caller keeps it alive).
-  void SetEngine(IQVLEngineProcessing* engine) { engine_ = engine; }
+  void SetEngine(IQVLEngineProcessing* engine);
+  // Where a spill store that cannot be read back is reported (not owned).
+  void SetMessages(utlInfoOutput* messages) { messages_ = messages; }
+  // The bound of the commands kept in memory, for tests.
+  void SetMemoryBound(std::size_t bytes) { configuredBound_ = memoryBound_ = bytes; }
 
   HRESULT StartCommand(std::u16string_view code) override;
   // Forgets the open command, so that no end is sent for it; a buffered
@@ -47,12 +61,16 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   HRESULT CancelCommand() override;
   HRESULT AddTypedParameter(std::u16string_view name, std::u16string_view value, int type,
                             std::u16string_view target) override;
+  // Outside buffering, to an engine that takes numbers, the value goes as a
+  // number; otherwise as its text.
+  HRESULT AddReal(std::u16string_view name, double value, std::u16string_view target) override;
   // Ends the open command, flushes the buffer and ends the processing.
   HRESULT EndProgram() override;
   HRESULT Reset() override;
 
-  // Commands waiting in the buffer, for tests.
-  std::size_t BufferedCount() const { return live_; }
+  // Commands waiting in the buffer, in memory or spilled, for tests.
+  std::size_t BufferedCount() const { return spilled_ + live_; }
+  std::size_t SpilledCount() const { return spilled_; }
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -62,27 +80,51 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   void EnsureStarted();
   void EndOpenCommand();
   void BeginDirect(std::u16string_view code);
-  // Appends a command to the buffer (reusing a kept entry); its index.
+  // Appends a command to the buffer (reusing a kept entry); its index
+  // among the commands buffered since the last replay.
   std::size_t Buffer(std::u16string_view code);
   void BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value);
+  // Past the bound, every command in memory but the last goes to the spill store.
+  void SpillIfFull();
   // Sends every buffered command (begin, parameters, end) and empties the buffer.
   void ReplayBuffer();
+  void ReplaySpilled();
+  void SendCommand(const utlBstring& name, const utlCommandParams& params, std::size_t count);
   // Ends the open command, starts processing if needed and replays.
   void Flush();
   void ForgetReferences();
   // The buffered command a target names, or kNone.
   std::size_t TargetCommand(std::u16string_view target) const;
 
+  // The engine's binding of a parameter name (bound at its first value).
+  std::int32_t BoundParam(std::u16string_view name);
+
   IQVLEngineProcessing* engine_ = nullptr;
+  IQVLEngineNumbers* numbers_ = nullptr;  // the same engine's numbers, when it takes them (not owned)
+  std::vector<std::pair<utlBstring, std::int32_t>> boundParams_;
   utlBstring openCode_;  // begun in the engine and not yet ended; empty: none
   bool started_ = false;
   bool buffering_ = false;
   bool movesSeen_ = false;
   bool workplaneSeen_ = false;
   // Commands in use at the front of the stack; the entries after them are
-  // kept for reuse, as are the parameter entries past each live count.
+  // kept for reuse, as are the parameter entries past each live count. The
+  // commands in memory follow the `spilled_` ones in the spill store.
   std::size_t live_ = 0;
   std::vector<std::size_t> liveParams_;
+  std::size_t spilled_ = 0;
+  utlCommandSpill spill_;
+  // Parameters given to spilled commands, in the order given.
+  struct LateParam {
+    std::size_t command;
+    utlBstring name, value;
+  };
+  std::vector<LateParam> lateParams_;
+  std::size_t memoryBytes_ = 0;  // an estimate of what the commands in memory take
+  std::size_t configuredBound_ = kMemoryBound;
+  std::size_t memoryBound_ = kMemoryBound;  // beyond any size when the store failed
+  utlInfoOutput* messages_ = nullptr;
+  utlStoredCommand spilledCommand_;  // one read back, its storage reused
   std::size_t lastProgramStart_ = kNone;
   std::size_t lastToolpath_ = kNone;
   std::size_t lastToolCommand_ = kNone;

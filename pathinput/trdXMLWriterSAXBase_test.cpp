@@ -39,6 +39,72 @@ struct StreamCase {
   const char* trace;  // of the calls, then EndProgram
 };
 
+// What each sequence of writer calls sends to the engine.
+const StreamCase kStreamCases[] = {
+    {"a toolpath start goes out when the command after its first MS starts",
+     {u"PS", u"TP", u"OW", u"MS", u"LM", u"X=1", u"PE"},
+     "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+     "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+     "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nAddParam X 1\nEndCommand LM\n"
+     "BeginCommand PE\nEndCommand PE\nEndProcessing\n"},
+    {"values found after MS still reach the program and toolpath start",
+     {u"PS", u"XF=5>PS", u"LF", u"TN=3", u"TP", u"OW", u"XO=2>TP", u"MS", u"ZS=9>TP", u"TI=1>LT", u"LM"},
+     "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+     "BeginCommand PS\nAddParam XF 5\nEndCommand PS\nBeginCommand LF\nAddParam TN 3\nAddParam TI 1\nEndCommand LF\n"
+     "BeginCommand TP\nAddParam XO 2\nAddParam ZS 9\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+     "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nEndCommand LM\nEndProcessing\n"},
+    {"a program without TP and without a drilling cycle is sent whole at its end",
+     {u"PS", u"LF", u"FE", u"F=100", u"LM", u"X=1", u"PE"},
+     "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+     "BeginCommand PS\nEndCommand PS\nBeginCommand LF\nEndCommand LF\nBeginCommand FE\nAddParam F 100\n"
+     "EndCommand FE\nBeginCommand LM\nAddParam X 1\nEndCommand LM\nBeginCommand PE\nEndCommand PE\nEndProcessing\n"},
+    {"MS and OW outside buffering go out in their place",
+     {u"PS", u"TP", u"OW", u"MS", u"LM", u"OW", u"O1=1", u"MS", u"RM"},
+     "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+     "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+     "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nEndCommand LM\nBeginCommand OW\nAddParam O1 1\n"
+     "EndCommand OW\nBeginCommand MS\nEndCommand MS\nBeginCommand RM\nEndCommand RM\nEndProcessing\n"},
+    {"an empty data command is not sent from the buffer; a direct one is",
+     {u"PS", u"DT", u"DT", u"DE=1", u"TP", u"OW", u"MS", u"DT", u"LM"},
+     "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+     "BeginCommand PS\nEndCommand PS\nBeginCommand DT\nAddParam DE 1\nEndCommand DT\nBeginCommand TP\n"
+     "EndCommand TP\nBeginCommand OW\nEndCommand OW\nBeginCommand MS\nEndCommand MS\nBeginCommand DT\n"
+     "EndCommand DT\nBeginCommand LM\nEndCommand LM\nEndProcessing\n"},
+    {"a drilling cycle is replayed at its end, never before the start of processing",
+     {u"PS", u"SY", u"SJ=A", u"CS", u"CY", u"X=1", u"MM", u"Y=2>CD", u"CY", u"EY", u"CR"},
+     "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+     "BeginCommand PS\nEndCommand PS\nBeginCommand SY\nAddParam SJ A\nEndCommand SY\nBeginCommand CS\n"
+     "AddParam Y 2\nEndCommand CS\nBeginCommand CY\nAddParam X 1\nEndCommand CY\nBeginCommand MM\nEndCommand MM\n"
+     "BeginCommand CY\nEndCommand CY\nBeginCommand EY\nEndCommand EY\nBeginCommand CR\nEndCommand CR\n"
+     "EndProcessing\n"},
+    {"while buffering, a target sent by an earlier replay is gone: the parameter is dropped",
+     {u"PS", u"TP", u"SY", u"EY", u"CO", u"OT=4>TP", u"CR", u"SY", u"TI=1>TP"},
+     "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+     "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand SY\nEndCommand SY\n"
+     "BeginCommand EY\nEndCommand EY\nBeginCommand CO\nAddParam OT 4\nEndCommand CO\nBeginCommand CR\n"
+     "EndCommand CR\nBeginCommand SY\nEndCommand SY\nEndProcessing\n"},
+    {"outside buffering a target is ignored: the open command takes the parameter",
+     {u"PS", u"TP", u"OW", u"MS", u"LM", u"OT=2>TP", u"FE", u"XX=1>PS"},
+     "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+     "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+     "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nAddParam OT 2\nEndCommand LM\nBeginCommand FE\n"
+     "AddParam XX 1\nEndCommand FE\nEndProcessing\n"},
+    {"a withdrawn direct command gets no end; a withdrawn buffered one stays",
+     {u"PS", u"TP", u"OW", u"MS", u"CC", u"cancel", u"FC", u"CU=OFF", u"TP", u"CC", u"cancel", u"OW", u"MS", u"LM"},
+     "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+     "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+     "BeginCommand MS\nEndCommand MS\nBeginCommand CC\nBeginCommand FC\nAddParam CU OFF\nEndCommand FC\n"
+     "BeginCommand TP\nEndCommand TP\nBeginCommand CC\nEndCommand CC\nBeginCommand OW\nEndCommand OW\n"
+     "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nEndCommand LM\nEndProcessing\n"},
+    {"a command open while the next toolpath start is held ends before that start goes out",
+     {u"PS", u"TP", u"OW", u"MS", u"LM", u"X=1", u"TP", u"X=2", u"OW", u"MS", u"RM"},
+     "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
+     "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+     "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nAddParam X 1\nEndCommand LM\nBeginCommand TP\n"
+     "AddParam X 2\nEndCommand TP\nBeginCommand OW\nEndCommand OW\nBeginCommand MS\nEndCommand MS\n"
+     "BeginCommand RM\nEndCommand RM\nEndProcessing\n"},
+};
+
 class StreamWriterTest : public ::testing::Test {
  protected:
   StreamWriterTest() {
@@ -52,70 +118,7 @@ class StreamWriterTest : public ::testing::Test {
 };
 
 TEST_F(StreamWriterTest, HoldsEachToolpathStartUntilItsWorkplaneAndMoves) {
-  const StreamCase cases[] = {
-      {"a toolpath start goes out when the command after its first MS starts",
-       {u"PS", u"TP", u"OW", u"MS", u"LM", u"X=1", u"PE"},
-       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
-       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
-       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nAddParam X 1\nEndCommand LM\n"
-       "BeginCommand PE\nEndCommand PE\nEndProcessing\n"},
-      {"values found after MS still reach the program and toolpath start",
-       {u"PS", u"XF=5>PS", u"LF", u"TN=3", u"TP", u"OW", u"XO=2>TP", u"MS", u"ZS=9>TP", u"TI=1>LT", u"LM"},
-       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
-       "BeginCommand PS\nAddParam XF 5\nEndCommand PS\nBeginCommand LF\nAddParam TN 3\nAddParam TI 1\nEndCommand LF\n"
-       "BeginCommand TP\nAddParam XO 2\nAddParam ZS 9\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
-       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nEndCommand LM\nEndProcessing\n"},
-      {"a program without TP and without a drilling cycle is sent whole at its end",
-       {u"PS", u"LF", u"FE", u"F=100", u"LM", u"X=1", u"PE"},
-       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
-       "BeginCommand PS\nEndCommand PS\nBeginCommand LF\nEndCommand LF\nBeginCommand FE\nAddParam F 100\n"
-       "EndCommand FE\nBeginCommand LM\nAddParam X 1\nEndCommand LM\nBeginCommand PE\nEndCommand PE\nEndProcessing\n"},
-      {"MS and OW outside buffering go out in their place",
-       {u"PS", u"TP", u"OW", u"MS", u"LM", u"OW", u"O1=1", u"MS", u"RM"},
-       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
-       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
-       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nEndCommand LM\nBeginCommand OW\nAddParam O1 1\n"
-       "EndCommand OW\nBeginCommand MS\nEndCommand MS\nBeginCommand RM\nEndCommand RM\nEndProcessing\n"},
-      {"an empty data command is not sent from the buffer; a direct one is",
-       {u"PS", u"DT", u"DT", u"DE=1", u"TP", u"OW", u"MS", u"DT", u"LM"},
-       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
-       "BeginCommand PS\nEndCommand PS\nBeginCommand DT\nAddParam DE 1\nEndCommand DT\nBeginCommand TP\n"
-       "EndCommand TP\nBeginCommand OW\nEndCommand OW\nBeginCommand MS\nEndCommand MS\nBeginCommand DT\n"
-       "EndCommand DT\nBeginCommand LM\nEndCommand LM\nEndProcessing\n"},
-      {"a drilling cycle is replayed at its end, never before the start of processing",
-       {u"PS", u"SY", u"SJ=A", u"CS", u"CY", u"X=1", u"MM", u"Y=2>CD", u"CY", u"EY", u"CR"},
-       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
-       "BeginCommand PS\nEndCommand PS\nBeginCommand SY\nAddParam SJ A\nEndCommand SY\nBeginCommand CS\n"
-       "AddParam Y 2\nEndCommand CS\nBeginCommand CY\nAddParam X 1\nEndCommand CY\nBeginCommand MM\nEndCommand MM\n"
-       "BeginCommand CY\nEndCommand CY\nBeginCommand EY\nEndCommand EY\nBeginCommand CR\nEndCommand CR\n"
-       "EndProcessing\n"},
-      {"while buffering, a target sent by an earlier replay is gone: the parameter is dropped",
-       {u"PS", u"TP", u"SY", u"EY", u"CO", u"OT=4>TP", u"CR", u"SY", u"TI=1>TP"},
-       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
-       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand SY\nEndCommand SY\n"
-       "BeginCommand EY\nEndCommand EY\nBeginCommand CO\nAddParam OT 4\nEndCommand CO\nBeginCommand CR\n"
-       "EndCommand CR\nBeginCommand SY\nEndCommand SY\nEndProcessing\n"},
-      {"outside buffering a target is ignored: the open command takes the parameter",
-       {u"PS", u"TP", u"OW", u"MS", u"LM", u"OT=2>TP", u"FE", u"XX=1>PS"},
-       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
-       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
-       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nAddParam OT 2\nEndCommand LM\nBeginCommand FE\n"
-       "AddParam XX 1\nEndCommand FE\nEndProcessing\n"},
-      {"a withdrawn direct command gets no end; a withdrawn buffered one stays",
-       {u"PS", u"TP", u"OW", u"MS", u"CC", u"cancel", u"FC", u"CU=OFF", u"TP", u"CC", u"cancel", u"OW", u"MS", u"LM"},
-       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
-       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
-       "BeginCommand MS\nEndCommand MS\nBeginCommand CC\nBeginCommand FC\nAddParam CU OFF\nEndCommand FC\n"
-       "BeginCommand TP\nEndCommand TP\nBeginCommand CC\nEndCommand CC\nBeginCommand OW\nEndCommand OW\n"
-       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nEndCommand LM\nEndProcessing\n"},
-      {"a command open while the next toolpath start is held ends before that start goes out",
-       {u"PS", u"TP", u"OW", u"MS", u"LM", u"X=1", u"TP", u"X=2", u"OW", u"MS", u"RM"},
-       "StartProcessing name=\"P1\" units=\"MM\" multiaxis=0\n"
-       "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
-       "BeginCommand MS\nEndCommand MS\nBeginCommand LM\nAddParam X 1\nEndCommand LM\nBeginCommand TP\n"
-       "AddParam X 2\nEndCommand TP\nBeginCommand OW\nEndCommand OW\nBeginCommand MS\nEndCommand MS\n"
-       "BeginCommand RM\nEndCommand RM\nEndProcessing\n"},
-  };
+  const auto& cases = kStreamCases;
   for (const StreamCase& c : cases) {
     engine_->trace.clear();
     writer_.Reset();
@@ -126,6 +129,71 @@ TEST_F(StreamWriterTest, HoldsEachToolpathStartUntilItsWorkplaneAndMoves) {
     EXPECT_EQ(engine_->trace, c.trace) << c.what;
     EXPECT_EQ(writer_.BufferedCount(), 0u) << c.what;
   }
+}
+
+TEST_F(StreamWriterTest, ABufferSpilledAtEveryCommandSendsWhatOneInMemoryWould) {
+  // With a bound of 0 every buffered command but the last leaves memory as
+  // the next one comes; parameters for the spilled ones come later.
+  writer_.SetMemoryBound(0);
+  for (const StreamCase& c : kStreamCases) {
+    engine_->trace.clear();
+    writer_.Reset();
+    writer_.SetRootAttribute(u"name", u"P1");
+    writer_.SetRootAttribute(u"units", u"MM");
+    Feed(writer_, c.calls);
+    writer_.EndProgram();
+    EXPECT_EQ(engine_->trace, c.trace) << c.what;
+    EXPECT_EQ(writer_.BufferedCount(), 0u) << c.what;
+  }
+}
+
+TEST_F(StreamWriterTest, ALongHeldStartKeepsItsOrderAndItsLateParametersWhenSpilled) {
+  // A program whose commands wait to its end, with values for PS, the tool
+  // change and TP given long after those went to the spill store.
+  const auto feed = [](trdXMLWriterSAXBase& writer) {
+    writer.Reset();
+    writer.SetRootAttribute(u"name", u"P1");
+    Feed(writer, {u"PS", u"LF", u"TN=3", u"TP", u"OW", u"CS"});
+    for (int i = 0; i < 3000; ++i) {
+      writer.StartCommand(i % 100 ? u"LM" : u"DT");
+      if (i % 100) writer.AddReal(u"X", i * 0.25, {});
+      if (i == 1500) writer.AddString(u"XF", u"5", u"PS");
+      if (i == 2000) writer.AddString(u"TI", u"1", u"LT");
+      if (i == 2500) writer.AddString(u"ZS", u"9", u"TP");
+      if (i == 2600) writer.AddString(u"CD", u"2", u"CS");
+    }
+    Feed(writer, {u"PE"});
+    writer.EndProgram();
+  };
+  feed(writer_);
+  const std::string inMemory = engine_->trace;
+  engine_->trace.clear();
+  trdXMLWriterSAXBase spilling;
+  spilling.SetEngine(engine_.Get());
+  spilling.SetMemoryBound(4096);
+  feed(spilling);
+  EXPECT_EQ(engine_->trace, inMemory);
+  EXPECT_NE(inMemory.find("BeginCommand PS\nAddParam XF 5\nEndCommand PS\n"), std::string::npos);
+  EXPECT_NE(inMemory.find("AddParam TN 3\nAddParam TI 1\nEndCommand LF\n"), std::string::npos);
+}
+
+TEST(StreamWriter, RealsGoAsNumbersOnceTheyNeedNoBuffer) {
+  const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
+  trdXMLWriterSAXBase writer;
+  writer.SetEngine(engine.Get());
+  writer.Reset();
+  Feed(writer, {u"PS", u"TP", u"OW", u"MS"});
+  writer.AddReal(u"X", 1.5, {});  // buffered: as its text
+  Feed(writer, {u"LM"});
+  writer.AddReal(u"X", 2.25, {});
+  writer.AddReal(u"Y", -0.1, u"TP");  // the open command takes it, whatever the target
+  Feed(writer, {u"LM"});
+  writer.AddReal(u"X", 3.0, {});
+  writer.EndProgram();
+  EXPECT_EQ(engine->CommandCalls(),
+            "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+            "BeginCommand MS\nAddParam X 1.5\nEndCommand MS\nBeginCommand LM\nBindParam X 0\nAddRealParam 0 2.25\n"
+            "BindParam Y 1\nAddRealParam 1 -0.1\nEndCommand LM\nBeginCommand LM\nAddRealParam 0 3\nEndCommand LM\n");
 }
 
 TEST_F(StreamWriterTest, NothingReachesTheEngineWhileTheStartIsHeld) {

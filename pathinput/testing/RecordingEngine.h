@@ -4,9 +4,12 @@
 // and keeps nothing, for the benchmark and the allocation test.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
+#include "compat/text/numbers.h"
+#include "engine/processing/engineobject/IQVLEngineNumbers.h"
 #include "engine/processing/engineobject/IQVLEngineProcessing.h"
 
 namespace trdtest {
@@ -41,7 +44,8 @@ inline std::string FedCalls(const qvxml::Document& document) {
   return trace;
 }
 
-class RecordingEngine final : public qvcom::ComObject<IQVLEngineProcessing> {
+template <class... Interfaces>
+class RecordingEngineOf : public qvcom::ComObject<IQVLEngineProcessing, Interfaces...> {
  public:
   std::string trace;
   // The call of this number (counted from 1) answers E_FAIL.
@@ -74,12 +78,32 @@ class RecordingEngine final : public qvcom::ComObject<IQVLEngineProcessing> {
     return trace.substr(from, to == std::string::npos ? std::string::npos : to - from);
   }
 
- private:
+ protected:
   qvcom::HRESULT Record(const std::string& line) {
     trace += line + "\n";
     return ++calls_ == refuseCall ? qvcom::E_FAIL : qvcom::S_OK;
   }
+
+ private:
   int calls_ = 0;
+};
+
+using RecordingEngine = RecordingEngineOf<>;
+
+// The same, also taking reals as numbers: "BindParam X 0", "AddRealParam 0 2.25".
+class RecordingNumbersEngine final : public RecordingEngineOf<IQVLEngineNumbers> {
+ public:
+  qvcom::HRESULT BindParam(std::u16string_view name, std::int32_t* param) override {
+    *param = static_cast<std::int32_t>(bound_.size());
+    bound_.emplace_back(name);
+    return Record("BindParam " + Utf8(name) + " " + std::to_string(*param));
+  }
+  qvcom::HRESULT AddRealParam(std::int32_t param, double value) override {
+    return Record("AddRealParam " + std::to_string(param) + " " + qvtext::FormatDoubleShortest(value));
+  }
+
+ private:
+  std::vector<std::u16string> bound_;
 };
 
 // Takes every call and keeps nothing but a count.

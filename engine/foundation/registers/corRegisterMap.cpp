@@ -25,6 +25,7 @@ corRegisterMap::corRegisterMap(utlSafePointer<corSharedData> shared, utlSafePoin
 }
 
 void corRegisterMap::Reset() {
+  BeginGeneration();
   parameterNames_.clear();
   index_.clear();
   registers_.clear();

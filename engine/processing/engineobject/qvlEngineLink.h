@@ -22,6 +22,7 @@
 #include "engine/foundation/geometry/ImxsTrsLink.h"
 #include "engine/foundation/geometry/matWorkplane3D.h"
 #include "engine/foundation/util/utlVersion.h"
+#include "engine/processing/engineobject/IQVLEngineNumbers.h"
 #include "engine/processing/engineobject/IQVLEngineProcessing.h"
 #include "engine/processing/engineobject/IqvlEngineLink.h"
 #include "engine/processing/engineobject/qvlEngineLinkClass.h"
@@ -34,7 +35,8 @@
 
 class qvlEngineLink final
     : public qvcom::DispatchObject<qvlEngineLink, IqvlEngineLink, qvcom::IConnectionPointContainer,
-                                   IQVLEngineProcessing, qvcom::ISupportErrorInfo, qvcom::IEventInfo>,
+                                   IQVLEngineProcessing, IQVLEngineNumbers, qvcom::ISupportErrorInfo,
+                                   qvcom::IEventInfo>,
       public corProcessorSAX,
       public corProcessorDOM {
  public:
@@ -105,6 +107,10 @@ class qvlEngineLink final
   HRESULT AddParam(std::u16string_view name, std::u16string_view value) override;
   HRESULT AbortProcessing() override;
   HRESULT SetXmlModel(qvcom::IUnknown* model) override;
+
+  // IQVLEngineNumbers
+  HRESULT BindParam(std::u16string_view name, std::int32_t* param) override;
+  HRESULT AddRealParam(std::int32_t param, double value) override;
 
   // IConnectionPointContainer: the one connection point, for the events.
   HRESULT FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) override;

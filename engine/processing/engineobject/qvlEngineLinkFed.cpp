@@ -70,6 +70,17 @@ HRESULT qvlEngineLink::AddParam(std::u16string_view name, std::u16string_view va
   return FedGuard(false, [&] { ParamStep(name, value); });
 }
 
+HRESULT qvlEngineLink::BindParam(std::u16string_view name, std::int32_t* param) {
+  if (!param) return qvcom::E_POINTER;
+  *param = corProcessorSAX::BindParam(name);
+  return qvcom::S_OK;
+}
+
+HRESULT qvlEngineLink::AddRealParam(std::int32_t param, double value) {
+  if (!fedRunActive_) return GetResultCode();
+  return FedGuard(false, [&] { RealParamStep(param, value); });
+}
+
 HRESULT qvlEngineLink::EndCommand(std::u16string_view) {
   if (!fedRunActive_) return GetResultCode();
   return FedGuard(false, [&] { EndCommandStep(); });

@@ -40,6 +40,43 @@ TEST_F(EngineRunTest, TheThreeRoadsWriteTheSameFile) {
   EXPECT_EQ(files[2], kExpected);
 }
 
+TEST_F(EngineRunTest, RealsFedAsNumbersWriteTheSameFile) {
+  AddBlocks();
+  EXPECT_EQ(RunFed(kProgram, false, true), S_OK) << events->LastText(kEventOnError);
+  EXPECT_EQ(ReadFile(), kExpected);
+}
+
+TEST_F(EngineRunTest, AStartSectionSpilledPastItsBoundWritesTheSameFile) {
+  // No MS after PS: every command waits in the start section to the end.
+  std::u16string waiting = u"<PROGRAM name='p'><PS/><LF><Z>2</Z></LF>";
+  for (int i = 0; i < 400; ++i)
+    waiting += u"<LM><X>" + utlBstring::FromInt(i) + u".5</X>" + (i % 3 ? u"" : u"<Y>7</Y>") + u"</LM>";
+  waiting += u"<PE/></PROGRAM>";
+  // Roads: 1 stream, 2 fed, 3 fed with numbers.
+  const auto run = [&](const std::u16string& program, int road) {
+    AddBlocks();
+    const qvcom::HRESULT hr = road == 1 ? RunStream(program) : RunFed(program, false, road == 3);
+    EXPECT_EQ(hr, S_OK) << events->LastText(kEventOnError);
+    const std::string file = ReadFile();
+    // A fed run that ended keeps its state until the next one is cleaned up.
+    if (road != 1) static_cast<IQVLEngineProcessing&>(*engine).AbortProcessing();
+    return file;
+  };
+  std::string inMemory;
+  for (const std::size_t bound : {qvlEngineLink::kMemoryBound, std::size_t{0}, std::size_t{2000}})
+    for (int road = 1; road < 4; ++road) {
+      SCOPED_TRACE(std::to_string(bound) + " " + std::to_string(road));
+      engine->SetBufferBound(bound);
+      EXPECT_EQ(run(kProgram, road), kExpected);
+      const std::string file = run(waiting, road);
+      if (inMemory.empty()) inMemory = file;
+      EXPECT_EQ(file, inMemory);
+    }
+  std::size_t moves = 0;
+  for (std::size_t at = inMemory.find("\r\nG1"); at != std::string::npos; at = inMemory.find("\r\nG1", at + 1)) ++moves;
+  EXPECT_EQ(moves, 400u);
+}
+
 TEST_F(EngineRunTest, ASuccessfulRunTellsItsStartAndItsCompletion) {
   AddBlocks();
   EXPECT_EQ(RunStream(kProgram), S_OK);

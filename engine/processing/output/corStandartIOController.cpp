@@ -1,10 +1,12 @@
 #include "engine/processing/output/corStandartIOController.h"
 
 #include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "compat/text/numbers.h"
+#include "compat/text/real_text.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/formats/UnescapeText.h"
 #include "engine/foundation/registers/corRegisterLookup.h"
@@ -164,21 +166,31 @@ void corStandartIOController::WarnFileError(int error) {
 }
 
 void corStandartIOController::SetInputParam(const utlBstring& name, std::u16string_view value) {
-  const utlSafePointer<corRegBase> reg = registers_->GetRegister(name);
-  switch (reg->GetValueType()) {
+  SetInputParam(*registers_->GetRegister(name), value);
+}
+
+void corStandartIOController::SetInputParam(corRegBase& reg, std::u16string_view value) {
+  switch (reg.GetValueType()) {
     case qvcom::VT_EMPTY: return;  // a register nothing typed stores nothing
-    case qvcom::VT_R8: {
-      double number = qvtext::ParseDoublePrefix(value);
-      if (reg->IsLength) {
-        if (unitConversion_ == kInchToMillimetre) number *= kMillimetresPerInch;
-        else if (unitConversion_ == kMillimetreToInch) number *= kInchesPerMillimetre;
-      }
-      reg->SetReal(number, reg->GetDecimals(), 0);
-      if (corIsFromPointParam(name)) shared_->FromPointInput = 1;
-      return;
-    }
-    default: reg->SetFromTypedText(utlBstring(value)); return;
+    case qvcom::VT_R8: SetInputNumber(reg, qvtext::ParseDoublePrefix(value)); return;
+    default: reg.SetFromTypedText(utlBstring(value)); return;
   }
+}
+
+void corStandartIOController::SetInputReal(corRegBase& reg, double value) {
+  // A finite number reads back from its text as itself.
+  if (reg.GetValueType() == qvcom::VT_R8 && std::isfinite(value)) return SetInputNumber(reg, value);
+  qvtext::RealTextBuffer text;
+  SetInputParam(reg, qvtext::RealText(value, text));
+}
+
+void corStandartIOController::SetInputNumber(corRegBase& reg, double number) {
+  if (reg.IsLength) {
+    if (unitConversion_ == kInchToMillimetre) number *= kMillimetresPerInch;
+    else if (unitConversion_ == kMillimetreToInch) number *= kInchesPerMillimetre;
+  }
+  reg.SetReal(number, reg.GetDecimals(), 0);
+  if (corIsFromPointParam(reg.GetId())) shared_->FromPointInput = 1;
 }
 
 void corStandartIOController::Open() {

@@ -19,6 +19,7 @@
 #include "engine/foundation/util/utlSafePointer.h"
 
 class corBlockRunner;
+class corRegBase;
 class corInfoOutput;
 class corRegisterLookup;
 class corSharedData;
@@ -52,6 +53,11 @@ class corStandartIOController {
   // Writes the buffer in whole blocks of kWriteBlock characters; the rest
   // waits for the next call or for Close. A failed write raises.
   void FlushOutput();
+  // FlushOutput once the buffer holds kLargeText characters.
+  void FlushOutputIfLarge() {
+    if (text_.size() >= kLargeText) FlushOutput();
+  }
+  static constexpr std::size_t kLargeText = std::size_t{1} << 20;
   // Converts one text and writes it; false (errno kept by the file) when
   // it did not reach the file. After one failure nothing more is written.
   bool WriteText(std::u16string_view text);
@@ -59,6 +65,9 @@ class corStandartIOController {
   // Stores an input parameter by its register's type; a real length is
   // converted by the unit conversion. Text that is no number stores 0.
   void SetInputParam(const utlBstring& name, std::u16string_view value);
+  void SetInputParam(corRegBase& reg, std::u16string_view value);
+  // The same for a value given as a number: what its "%.20g" text would store.
+  void SetInputReal(corRegBase& reg, double value);
 
   // Creates the output file (nothing in preview mode).
   void Open();
@@ -83,6 +92,8 @@ class corStandartIOController {
 
  private:
   int ProcessingMode() const;
+  // A real register's input value, converted by the unit conversion.
+  void SetInputNumber(corRegBase& reg, double number);
   // The first text of the output loses its leading line end, so that the
   // file does not begin with an empty line.
   void DropLeadingLineEnd(utlBstring& text) const;

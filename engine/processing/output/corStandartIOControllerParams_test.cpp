@@ -1,5 +1,11 @@
 // Input parameters stored in their registers, with the unit conversion.
+#include <cstring>
+#include <limits>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "compat/text/real_text.h"
 
 #include "engine/processing/output/corStandartIOController.h"
 #include "engine/processing/output/testing/OutputHarness.h"
@@ -50,6 +56,48 @@ TEST(InputParameters, OtherTypesTakeTheTextAsTheyAre) {
   // A register nothing typed stores nothing and stays untyped.
   EXPECT_EQ(h.registers.GetRegister(u"QQ")->GetValueType(), qvcom::VT_EMPTY);
   EXPECT_TRUE(h.info.errors.empty());
+}
+
+// What a register holds, bit for bit.
+std::string Snapshot(corRegBase& reg) {
+  std::string state = std::to_string(reg.GetValueType()) + " init " + std::to_string(reg.GetInitState()) +
+                      " updated " + std::to_string(reg.IsUpdated(0));
+  switch (reg.GetValueType()) {
+    case qvcom::VT_R8: {
+      const double raw = *reg.GetRawRealRef(0);
+      std::uint64_t bits = 0;
+      std::memcpy(&bits, &raw, sizeof bits);
+      state += " raw " + std::to_string(bits) + " rounded " + std::to_string(reg.GetRealEx(2, 1, 0, 0, 1));
+      break;
+    }
+    case qvcom::VT_I4: state += " " + std::to_string(reg.GetLong()); break;
+    case qvcom::VT_BSTR: state += " " + reg.GetString(0).ToUtf8(); break;
+    default: break;
+  }
+  return state;
+}
+
+TEST(InputParameters, ARealGivenAsANumberStoresWhatItsTextStores) {
+  const double values[] = {12.7, -3.25, -0.0, 1e-5, 1e20, 123456789012.5, 0.1 + 0.2,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  // Real lengths (converted), a real that is no length, an integer, a
+  // text, a register nothing typed, and a new id.
+  const char16_t* ids[] = {u"X", u"TL", u"NX", u"SO", u"PA", u"QQ", u"NEW"};
+  for (const int conversion : {kNone, kInch, kMetric})
+    for (const double value : values)
+      for (const char16_t* id : ids) {
+        qvtext::RealTextBuffer buffer;
+        const std::u16string_view text = qvtext::RealText(value, buffer);
+        SCOPED_TRACE(utlBstring(id).ToUtf8() + " " + utlBstring(text).ToUtf8() + " " + std::to_string(conversion));
+        OutputHarness asText, asNumber;
+        asText.output.SetUnitConversion(conversion);
+        asNumber.output.SetUnitConversion(conversion);
+        asText.output.SetInputParam(id, text);
+        asNumber.output.SetInputReal(*asNumber.registers.GetRegister(id), value);
+        EXPECT_EQ(Snapshot(*asNumber.registers.GetRegister(id)), Snapshot(*asText.registers.GetRegister(id)));
+        EXPECT_EQ(asNumber.info.errors.size(), asText.info.errors.size());
+      }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "compat/object/safearray.h"
 #include "compat/text/numbers.h"
+#include "compat/text/real_text.h"
 #include "compat/xml/document_object.h"
 
 namespace {
@@ -122,13 +123,73 @@ void corProcessorSAX::BeginCommandStep(std::u16string_view code) {
     StartSection = 1;
     RunInitCommand();
   }
-  if (StartSection) utlCommandStack::PushCommand(CurrentCommand);
+  if (StartSection) BufferCommand(CurrentCommand);
+}
+
+void corProcessorSAX::BufferCommand(const utlBstring& code) {
+  SpillIfFull();
+  utlCommandStack::PushCommand(code);
+  bufferBytes_ += utlCommandSpill::CommandBytes(code.size());
+}
+
+void corProcessorSAX::SpillIfFull() {
+  if (bufferBytes_ <= bufferBound_ || size() < 2) return;
+  // The last command stays: the parameters that follow are its own.
+  const size_type moved = size() - 1;
+  for (size_type i = 0; i < moved; ++i) spill_.Append((*this)[i].name, (*this)[i].params, (*this)[i].params.size());
+  if (!spill_.Commit()) {
+    bufferBound_ = static_cast<std::size_t>(-1);  // no store: everything stays in memory, as it can
+    return;
+  }
+  erase(begin(), begin() + static_cast<difference_type>(moved));
+  bufferBytes_ = utlCommandSpill::CommandBytes(0) + utlCommandSpill::ParamBytes(0, 0) * front().params.size();
+}
+
+void corProcessorSAX::ReplaySpilled() {
+  while (!spill_.IsEmpty()) {
+    std::size_t count = 0;
+    if (!spill_.Next(spilledCommand_, count)) {
+      Error(0, 1, u"Internal error: %1", u"the buffered commands cannot be read back from their temporary file");
+      throw 0;
+    }
+    spilledCommand_.params.resize(count);
+    if (!OnReplayCommand(spilledCommand_.name, spilledCommand_.params)) continue;
+    for (const auto& [name, value] : spilledCommand_.params) OnReplayParam(name, value);
+    OnReplayCommandEnd(spilledCommand_.name);
+  }
 }
 
 void corProcessorSAX::ParamStep(std::u16string_view name, std::u16string_view value) {
   if (name.data() != CurrentParam.data()) CurrentParam.assign(name);
   OutputController->SetInputParam(CurrentParam, value);
-  if (StartSection) utlCommandStack::AddParam(CurrentParam, utlBstring(value));
+  if (StartSection) {
+    utlCommandStack::AddParam(CurrentParam, utlBstring(value));
+    bufferBytes_ += utlCommandSpill::ParamBytes(CurrentParam.size(), value.size());
+  }
+}
+
+std::int32_t corProcessorSAX::BindParam(std::u16string_view name) {
+  for (std::size_t i = 0; i < boundParams_.size(); ++i)
+    if (utlSameText(boundParams_[i].name, name)) return static_cast<std::int32_t>(i);
+  boundParams_.push_back({utlBstring(name)});
+  return static_cast<std::int32_t>(boundParams_.size() - 1);
+}
+
+void corProcessorSAX::RealParamStep(std::int32_t param, double value) {
+  if (param < 0 || static_cast<std::size_t>(param) >= boundParams_.size()) throw 0;  // no such binding
+  BoundParam& bound = boundParams_[static_cast<std::size_t>(param)];
+  if (StartSection) {
+    qvtext::RealTextBuffer text;
+    ParamStep(bound.name, qvtext::RealText(value, text));
+    return;
+  }
+  const std::uint64_t generation = RegisterMap->Generation();
+  if (!bound.reg || bound.generation != generation) {
+    // Found (or created) as the text's parameter would be, at the same moment.
+    bound.reg = RegisterMap->GetRegister(bound.name).get();
+    bound.generation = generation;
+  }
+  OutputController->SetInputReal(*bound.reg, value);
 }
 
 void corProcessorSAX::EndCommandStep() {
@@ -146,7 +207,10 @@ void corProcessorSAX::EndCommandStep() {
 void corProcessorSAX::FlushStartSection() {
   if (!StartSection) return;
   RunStartPosition();
+  // The spilled commands are the oldest: they come first.
+  ReplaySpilled();
   utlCommandStack::Replay();
+  bufferBytes_ = 0;
   StartSection = 0;
 }
 
@@ -154,13 +218,18 @@ int corProcessorSAX::OnReplayCommand(const utlBstring& name, const utlCommandPar
   CurrentCommand = name;
   for (const auto& [param, value] : params) OutputController->SetInputParam(param, value);
   RunCommandHook(name);
-  // No flush: the text waits for the next command's flush or the close.
+  // The text waits for the next command's flush or the close, unless a long
+  // replay has gathered enough to write whole blocks.
   OutputController->WriteCommand(name);
+  OutputController->FlushOutputIfLarge();
   return 0;
 }
 
 void corProcessorSAX::ResetStream() {
   utlCommandStack::Clear();
+  spill_.Clear();
+  bufferBytes_ = 0;
+  bufferBound_ = configuredBound_;
   stream_ = nullptr;
   depth_ = 0;
   paramHasText_ = false;

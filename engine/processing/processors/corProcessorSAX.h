@@ -6,12 +6,20 @@
 // is computed from all their parameters first. The fed interface of the
 // engine object takes its commands through the same steps.
 //
+// What the buffer holds past kMemoryBound goes, oldest first, to a spill
+// store (a temporary file) and comes back, in its order, at the replay: a
+// start section that stays open to the end of a long program keeps memory
+// bounded.
+//
 // Errors are filed through the message output and raised as the integer 0.
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "compat/object/stream.h"
 #include "compat/object/variant.h"
 #include "compat/xml/sax.h"
+#include "engine/foundation/util/utlCommandSpill.h"
 #include "engine/foundation/util/utlCommandStack.h"
 #include "engine/processing/processors/corProcessorBase.h"
 
@@ -32,6 +40,12 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // One parameter of the current command: to its register at once, and
   // into the buffer inside the start section.
   void ParamStep(std::u16string_view name, std::u16string_view value);
+  // A parameter name bound for RealParamStep: the same name, the same binding.
+  std::int32_t BindParam(std::u16string_view name);
+  // ParamStep of a real value given as a number under a binding: the
+  // register is found once per register-map generation, and inside the
+  // start section the value is buffered as its "%.20g" text.
+  void RealParamStep(std::int32_t param, double value);
   // The current command ends: outside the start section it is run and
   // written; an MS closes the section and the buffer is replayed.
   void EndCommandStep();
@@ -40,6 +54,13 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   void FlushStartSection();
   // Empties the buffer and forgets the input (the clean-up after a run).
   void ResetStream();
+
+  // About how many bytes of commands the buffer keeps in memory.
+  static constexpr std::size_t kMemoryBound = 6u << 20;
+  // The bound, for tests.
+  void SetBufferBound(std::size_t bytes) { configuredBound_ = bufferBound_ = bytes; }
+  // Commands of the buffer in the spill store, for tests.
+  std::uint64_t SpilledCount() const { return spill_.Count(); }
 
  protected:
   int OnReplayCommand(const utlBstring& name, const utlCommandParams& params) override;
@@ -62,4 +83,24 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   qvcom::ComPtr<qvcom::ISequentialStream> stream_;
   utlBstring paramText_;  // the text of the parameter being read, collected over its chunks
   bool paramHasText_ = false;
+
+  // Appends a command to the buffer; past the bound, every command in
+  // memory but the last goes to the spill store first.
+  void BufferCommand(const utlBstring& code);
+  void SpillIfFull();
+  // The spilled commands through the replay's callbacks, in their order.
+  void ReplaySpilled();
+
+  utlCommandSpill spill_;
+  std::size_t bufferBytes_ = 0;  // an estimate of what the commands in memory take
+  std::size_t configuredBound_ = kMemoryBound;
+  std::size_t bufferBound_ = kMemoryBound;  // beyond any size when the store failed
+  utlStoredCommand spilledCommand_;  // one read back
+
+  struct BoundParam {
+    utlBstring name;
+    corRegBase* reg = nullptr;  // found in register-map generation `generation`
+    std::uint64_t generation = 0;
+  };
+  std::vector<BoundParam> boundParams_;
 };

@@ -18,6 +18,7 @@
 #include "compat/text/unicode.h"
 #include "compat/xml/document.h"
 #include "compat/xml/document_object.h"
+#include "compat/text/numbers.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/processing/blocks/corBlockItemParam.h"
 #include "engine/processing/blocks/corBlockItemText.h"
@@ -116,7 +117,9 @@ class EngineRunFixture : public ::testing::Test {
   }
   // Feeds the commands of the model as the toolpath input does; stops at
   // the first answer other than S_OK, as it does, and then aborts.
-  qvcom::HRESULT RunFed(std::u16string_view xml, bool abortAtEnd = false) {
+  // With `numbers`, every parameter whose text is a number goes as the
+  // number through IQVLEngineNumbers.
+  qvcom::HRESULT RunFed(std::u16string_view xml, bool abortAtEnd = false, bool numbers = false) {
     const qvxml::Document document = Document(xml);
     IQVLEngineProcessing& fed = *engine;
     const auto holder = qvxml::MakeDocumentObject(document);
@@ -129,12 +132,22 @@ class EngineRunFixture : public ::testing::Test {
       const qvcom::Bstr code = command.Name();
       hr = fed.BeginCommand(code);
       for (qvxml::Node param = command.FirstChild(); hr == qvcom::S_OK && !param.IsNull(); param = param.NextSibling())
-        hr = fed.AddParam(param.Name().View(), param.Text().View());
+        hr = numbers ? AddFedParam(param.Name().View(), param.Text().View())
+                     : fed.AddParam(param.Name().View(), param.Text().View());
       if (hr == qvcom::S_OK) hr = fed.EndCommand(code);
     }
     if (hr == qvcom::S_OK && !abortAtEnd) return fed.EndProcessing();
     fed.AbortProcessing();
     return hr;
+  }
+
+  qvcom::HRESULT AddFedParam(std::u16string_view name, std::u16string_view text) {
+    const std::optional<double> number = qvtext::ParseDouble(text);
+    if (!number) return static_cast<IQVLEngineProcessing&>(*engine).AddParam(name, text);
+    IQVLEngineNumbers& numbers = *engine;
+    std::int32_t param = -1;
+    EXPECT_EQ(numbers.BindParam(name, &param), qvcom::S_OK);
+    return numbers.AddRealParam(param, *number);
   }
 
   // Until the engine's run has ended (a worker run: its running mark is gone).

@@ -1,0 +1,27 @@
+#pragma once
+// A second internal interface of the engine beside IQVLEngineProcessing, for
+// a caller in the same process: a real parameter of the open command given
+// as a number instead of as its "%.20g" text. The caller binds a parameter
+// name once and then hands over values under the binding; the engine stores
+// each as IQVLEngineProcessing::AddParam would store the value's text.
+//
+// Reached by querying the engine object; called through the virtual table
+// only. A caller that does not find it uses AddParam.
+#include <cstdint>
+#include <string_view>
+
+#include "compat/object/guid.h"
+#include "compat/object/hresult.h"
+#include "compat/object/unknown.h"
+
+struct IQVLEngineNumbers : qvcom::IUnknown {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{6A1F3C52-2E8B-4D07-9C45-8B1D2F7E3A90}");
+  using Base = qvcom::IUnknown;
+
+  // The binding of a parameter name, valid for the engine's lifetime (the
+  // same name gives the same binding). Creates no register.
+  virtual qvcom::HRESULT BindParam(std::u16string_view name, std::int32_t* param) = 0;
+  // One real parameter of the open command, as AddParam with the value's
+  // "%.20g" text; answers as AddParam does.
+  virtual qvcom::HRESULT AddRealParam(std::int32_t param, double value) = 0;
+};
