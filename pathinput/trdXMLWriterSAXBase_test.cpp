@@ -147,10 +147,11 @@ TEST_F(StreamWriterTest, ABufferSpilledAtEveryCommandSendsWhatOneInMemoryWould) 
   }
 }
 
-TEST_F(StreamWriterTest, ALongHeldStartKeepsItsOrderAndItsLateParametersWhenSpilled) {
+TEST_F(StreamWriterTest, ALongHeldStartKeepsItsOrderItsLateParametersAndItsBoundWhenSpilled) {
   // A program whose commands wait to its end, with values for PS, the tool
   // change and TP given long after those went to the spill store.
-  const auto feed = [](trdXMLWriterSAXBase& writer) {
+  std::size_t mostInMemory = 0;
+  const auto feed = [&mostInMemory](trdXMLWriterSAXBase& writer) {
     writer.Reset();
     writer.SetRootAttribute(u"name", u"P1");
     Feed(writer, {u"PS", u"LF", u"TN=3", u"TP", u"OW", u"CS"});
@@ -161,20 +162,29 @@ TEST_F(StreamWriterTest, ALongHeldStartKeepsItsOrderAndItsLateParametersWhenSpil
       if (i == 2000) writer.AddString(u"TI", u"1", u"LT");
       if (i == 2500) writer.AddString(u"ZS", u"9", u"TP");
       if (i == 2600) writer.AddString(u"CD", u"2", u"CS");
+      mostInMemory = std::max(mostInMemory, writer.BufferedCount() - writer.SpilledCount());
     }
     Feed(writer, {u"PE"});
+    EXPECT_EQ(writer.BufferedCount(), 3006u);  // every command, PE included
     writer.EndProgram();
   };
   feed(writer_);
   const std::string inMemory = engine_->trace;
+  EXPECT_EQ(mostInMemory, 3005u);
+  EXPECT_NE(inMemory.find("BeginCommand PS\nAddParam XF 5\nEndCommand PS\n"), std::string::npos);
+  EXPECT_NE(inMemory.find("AddParam TN 3\nAddParam TI 1\nEndCommand LF\n"), std::string::npos);
+
   engine_->trace.clear();
+  mostInMemory = 0;
   trdXMLWriterSAXBase spilling;
   spilling.SetEngine(engine_.Get());
   spilling.SetMemoryBound(4096);
   feed(spilling);
   EXPECT_EQ(engine_->trace, inMemory);
-  EXPECT_NE(inMemory.find("BeginCommand PS\nAddParam XF 5\nEndCommand PS\n"), std::string::npos);
-  EXPECT_NE(inMemory.find("AddParam TN 3\nAddParam TI 1\nEndCommand LF\n"), std::string::npos);
+  // A command takes several hundred bytes by the writer's estimate: a few
+  // stay in memory, the rest went to the store.
+  EXPECT_LE(mostInMemory, 8u);
+  EXPECT_EQ(spilling.BufferedCount(), 0u);
 }
 
 TEST(StreamWriter, RealsGoAsNumbersOnceTheyNeedNoBuffer) {

@@ -1,4 +1,5 @@
 // Input parameters stored in their registers, with the unit conversion.
+#include <cfloat>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -67,37 +68,49 @@ std::string Snapshot(corRegBase& reg) {
       const double raw = *reg.GetRawRealRef(0);
       std::uint64_t bits = 0;
       std::memcpy(&bits, &raw, sizeof bits);
-      state += " raw " + std::to_string(bits) + " rounded " + std::to_string(reg.GetRealEx(2, 1, 0, 0, 1));
+      state += " raw " + std::to_string(bits) + " rounded " + std::to_string(reg.GetRealEx(2, 1, 0, 0, 1)) +
+               " previous " + std::to_string(reg.GetRealEx(2, 1, 0, 1, 0));
       break;
     }
-    case qvcom::VT_I4: state += " " + std::to_string(reg.GetLong()); break;
-    case qvcom::VT_BSTR: state += " " + reg.GetString(0).ToUtf8(); break;
+    case qvcom::VT_I4: state += " " + std::to_string(reg.GetLong()) + " previous " + std::to_string(reg.GetPrevLong()); break;
+    case qvcom::VT_BSTR: state += " " + reg.GetString(0).ToUtf8() + " previous " + reg.GetPrevString().ToUtf8(); break;
     default: break;
   }
   return state;
 }
 
 TEST(InputParameters, ARealGivenAsANumberStoresWhatItsTextStores) {
-  const double values[] = {12.7, -3.25, -0.0, 1e-5, 1e20, 123456789012.5, 0.1 + 0.2,
+  const double values[] = {12.7, -3.25, 0.0, -0.0, 2.5, -2.5, 0.1 + 0.2, 1.0 / 3.0, -123456.78901234567,
+                           // Exponent forms in the text, both ways round.
+                           1e-5, 1.5e-7, -2.5e-300, 1e20, 1e21, 123456789012.5, 123456789012345678.0,
+                           // Beyond an integer register's range, and the extremes of a double.
+                           3e9, -3e9, DBL_MAX, DBL_MIN, DBL_TRUE_MIN,
                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                            std::numeric_limits<double>::quiet_NaN()};
-  // Real lengths (converted), a real that is no length, an integer, a
-  // text, a register nothing typed, and a new id.
-  const char16_t* ids[] = {u"X", u"TL", u"NX", u"SO", u"PA", u"QQ", u"NEW"};
-  for (const int conversion : {kNone, kInch, kMetric})
+  // Real lengths (converted; XF also marks a from point of the input), a
+  // real that is no length, an integer, a text, a register nothing typed,
+  // and a new id.
+  const char16_t* ids[] = {u"X", u"XF", u"TL", u"NX", u"SO", u"PA", u"QQ", u"NEW"};
+  // One pair of writers per conversion: each register goes through the
+  // same sequence of values on both, so what a value leaves behind for the
+  // next (previous value, update state) is compared too.
+  for (const int conversion : {kNone, kInch, kMetric}) {
+    OutputHarness asText, asNumber;
+    asText.output.SetUnitConversion(conversion);
+    asNumber.output.SetUnitConversion(conversion);
     for (const double value : values)
       for (const char16_t* id : ids) {
         qvtext::RealTextBuffer buffer;
         const std::u16string_view text = qvtext::RealText(value, buffer);
         SCOPED_TRACE(utlBstring(id).ToUtf8() + " " + utlBstring(text).ToUtf8() + " " + std::to_string(conversion));
-        OutputHarness asText, asNumber;
-        asText.output.SetUnitConversion(conversion);
-        asNumber.output.SetUnitConversion(conversion);
         asText.output.SetInputParam(id, text);
         asNumber.output.SetInputReal(*asNumber.registers.GetRegister(id), value);
         EXPECT_EQ(Snapshot(*asNumber.registers.GetRegister(id)), Snapshot(*asText.registers.GetRegister(id)));
         EXPECT_EQ(asNumber.info.errors.size(), asText.info.errors.size());
+        EXPECT_EQ(asNumber.shared.FromPointInput, asText.shared.FromPointInput);
+        asText.shared.FromPointInput = asNumber.shared.FromPointInput = 0;
       }
+  }
 }
 
 }  // namespace
