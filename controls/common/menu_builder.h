@@ -20,7 +20,7 @@ namespace qvctl {
 using MenuActivated = std::function<void(std::int32_t id)>;
 
 // One item: a GtkSeparatorMenuItem for a separator, a GtkCheckMenuItem for
-// a check item, else a GtkMenuItem, insensitive when the spec says so.
+// a check item, else a GtkMenuItem, insensitive when the item is greyed.
 // `activated` may be empty.
 GtkWidget* BuildMenuItem(const MenuItemSpec& spec, const MenuActivated& activated = {});
 // Shows a new text, sensitivity and check state on an item the builder made

@@ -96,7 +96,7 @@ TEST_F(MenuBuilderTest, CheckItemsShowTheirSpecsMarkAndUpdatesReachTheHooks) {
   g_object_ref_sink(item);
   ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(item));
   EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
-  gtk_menu_item_activate(GTK_MENU_ITEM(item));  // chosen: the mark stays as the spec says
+  gtk_menu_item_activate(GTK_MENU_ITEM(item));  // chosen: the mark stays as the item set it
   EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
   EXPECT_EQ(chosen, std::vector<std::int32_t>{20});
 
