@@ -146,6 +146,7 @@ std::unique_ptr<WebHost> WebHost::Create(const HostOptions& options, std::string
   std::unique_ptr<WebHost> host(new WebHost);
   host->options_ = options;
   host->token_ = RandomToken();
+  host->alive_ = std::make_shared<WebHost*>(host.get());
   gchar* uri = g_filename_to_uri(options.browserFolder.lexically_normal().c_str(), nullptr, nullptr);
   host->browserFolderUri_ = uri ? std::string(uri) + "/" : "";
   g_free(uri);
@@ -191,6 +192,7 @@ std::unique_ptr<WebHost> WebHost::Create(const HostOptions& options, std::string
 }
 
 WebHost::~WebHost() {
+  if (alive_) *alive_ = nullptr;
   for (PageBridge* b : std::vector<PageBridge*>(bridges_)) gtk_widget_destroy(b->Widget());
   if (server_) {
     g_dbus_server_stop(server_);
@@ -213,7 +215,7 @@ gboolean WebHost::OnAuthorize(GDBusAuthObserver*, GIOStream*, GCredentials* cred
 namespace {
 
 struct ConnectionState {
-  WebHost* host;
+  std::shared_ptr<WebHost*> host;  // null inside once the host is gone
   bool greeted = false;
   std::string token;
 };
@@ -238,7 +240,8 @@ void ServeBridge(GDBusConnection* connection, const char*, const char*, const ch
   }
   guint64 page = 0;
   g_variant_get_child(parameters, 0, "t", &page);
-  PageBridge* bridge = state->host->BridgeOfPage(page);
+  WebHost* host = *state->host;
+  PageBridge* bridge = host ? host->BridgeOfPage(page) : nullptr;
   if (!bridge) {
     ReturnError(invocation, qvcom::E_FAIL, "No such page");
     return;
@@ -253,7 +256,7 @@ const GDBusInterfaceVTable kBridgeVTable = {ServeBridge, nullptr, nullptr, {}};
 gboolean WebHost::OnNewConnection(GDBusServer*, GDBusConnection* connection, gpointer self) {
   auto* host = static_cast<WebHost*>(self);
   GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kBridgeIntrospection, nullptr);
-  auto* state = new ConnectionState{host, false, host->token_};
+  auto* state = new ConnectionState{host->alive_, false, host->token_};
   g_object_ref(connection);
   g_signal_connect(connection, "closed",
                    G_CALLBACK(+[](GDBusConnection* c, gboolean, GError*, gpointer) { g_object_unref(c); }), nullptr);

@@ -71,6 +71,9 @@ class WebHost {
   std::string browserFolderUri_;
   HostOptions options_;
   std::vector<PageBridge*> bridges_;
+  // Cleared when the host goes: a connection's calls can still be queued
+  // then (a closing page releasing its objects) and must not reach it.
+  std::shared_ptr<WebHost*> alive_;
 };
 
 // One web view and the objects its pages hold.

@@ -190,6 +190,22 @@ TEST_F(WebHostTest, AnUnloadedPageReleasesItsObjects) {
   EXPECT_EQ(external_->RefCount(), 2u);  // the test's and the view's
 }
 
+// A page's calls can still be queued when the host goes (a page calling in
+// a loop, a closing page releasing its objects): they must be refused, not
+// served by the freed host.
+TEST_F(WebHostTest, CallsQueuedWhenTheHostGoesAreRefused) {
+  ASSERT_TRUE(Load(host_->PageUri("bridge.htm")));
+  webkit_web_view_evaluate_javascript(bridge_->View(), "setInterval(function () { window.external.Name; }, 0); 1", -1,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  PumpEvents();
+  g_usleep(300 * 1000);  // the page's next call waits in our queue, unserved
+  gtk_widget_destroy(window_);
+  window_ = nullptr;
+  host_.reset();
+  EXPECT_TRUE(WaitUntil([&] { return external_->RefCount() == 1u; }, 2000));
+  WaitUntil([] { return false; }, 300);  // let later calls arrive too
+}
+
 TEST_F(WebHostTest, PagesOutsideTheBrowserFolderGetNothing) {
   bool finished = false;
   g_signal_connect(bridge_->View(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer f) {
