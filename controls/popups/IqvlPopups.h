@@ -106,6 +106,31 @@ struct IqvlUtils : qvcom::IDispatch {
   virtual qvcom::HRESULT CreateGUID(qvcom::Bstr* text) = 0;
 };
 
+// A single-line text field for pages, free text or a number.
+struct IuicEditBox : qvcom::IDispatch {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{8AB97AC5-328C-46C4-97E4-191EF295074C}");
+  using Base = qvcom::IDispatch;
+  // The stock font property: whatever the page puts is kept and given back.
+  virtual qvcom::HRESULT putref_Font(const qvcom::Variant& font) = 0;
+  virtual qvcom::HRESULT put_Font(const qvcom::Variant& font) = 0;
+  virtual qvcom::HRESULT get_Font(qvcom::Variant* font) = 0;
+  virtual qvcom::HRESULT SetValue(qvcom::Bstr value) = 0;
+  virtual qvcom::HRESULT GetValue(qvcom::Bstr* value) = 0;
+  virtual qvcom::HRESULT get_ValueType(std::int32_t* type) = 0;
+  virtual qvcom::HRESULT put_ValueType(std::int32_t type) = 0;
+  virtual qvcom::HRESULT get_IsDisabled(std::int32_t* disabled) = 0;
+  virtual qvcom::HRESULT put_IsDisabled(std::int32_t disabled) = 0;
+  virtual qvcom::HRESULT DbgTypeText(qvcom::Bstr text) = 0;
+};
+
+// Events of uicEditBox, without arguments.
+struct IuicEditBoxEvents {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{A8E3D48D-DC27-4E32-BDF2-C52C47A8ADE5}");
+  static constexpr qvcom::DISPID kOnLostFocus = 1;
+  static constexpr qvcom::DISPID kOnChange = 2;
+  static constexpr qvcom::DISPID kOnSetFocus = 3;
+};
+
 inline constexpr qvcom::ClassInfo kDialogClass{qvcom::MakeGuid("{82D5EC75-0409-49EE-AAF6-83E42BC39F47}"),
                                                u"QvlPopups.qvlDialog.1", u"QvlPopups.qvlDialog", u"qvlDialog Class",
                                                u"Apartment"};
@@ -118,3 +143,6 @@ inline constexpr qvcom::ClassInfo kCommonDialogsClass{qvcom::MakeGuid("{AAEA470C
 inline constexpr qvcom::ClassInfo kUtilsClass{qvcom::MakeGuid("{2384133A-FC2F-43FA-8DA5-6A60F0EBFE6A}"),
                                               u"qvlPopups.qvlUtils2.1", u"qvlPopups.qvlUtils2", u"qvlUtils2 Class",
                                               u"Apartment"};
+inline constexpr qvcom::ClassInfo kEditBoxClass{qvcom::MakeGuid("{221914F3-F233-4BD5-BACE-1148391A20D8}"),
+                                                u"qvlPopups.uicEditBox.1", u"qvlPopups.uicEditBox", u"uicEditBox Class",
+                                                u"Apartment"};

@@ -8,6 +8,7 @@
 // hands user input back as events, and runs modal dialogs and menus in a
 // nested main loop inside the call, so the calling page waits there. Texts
 // go in as the user is to see them, "&" still marking access keys.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -157,6 +158,34 @@ class FileDialogEvents {
   ~FileDialogEvents() = default;
 };
 
+// The edit box's field: a single-line entry embedded in a page. The view
+// asks before a typed character goes in and tells of every change the user
+// makes (typed, pasted, dropped); what the object writes tells nothing.
+// Positions count UTF-16 code units.
+class EditFieldEvents {
+ public:
+  virtual bool OnFieldKey(char16_t typed) = 0;
+  virtual void OnFieldChanged() = 0;
+  virtual void OnFieldFocusIn() = 0;
+  virtual void OnFieldFocusOut() = 0;
+
+ protected:
+  ~EditFieldEvents() = default;
+};
+class EditField {
+ public:
+  // Lets go of the widget, which the host destroys.
+  virtual ~EditField() = default;
+  virtual void* Widget() const = 0;  // the GtkWidget
+  virtual std::u16string Text() const = 0;
+  virtual void Selection(std::size_t* start, std::size_t* end) const = 0;
+  // Writes the text, the caret at `caret` (at the end when past it), no
+  // selection, without telling EditFieldEvents.
+  virtual void SetText(std::u16string_view text, std::size_t caret) = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual void Focus() = 0;
+};
+
 class PopupViews {
  public:
   virtual std::unique_ptr<ProgressWindow> ShowProgress(const ProgressRequest& request, ProgressEvents& events) = 0;
@@ -177,6 +206,10 @@ class PopupViews {
   // Builds the menu unshown and activates the item a user sees as `visible`.
   virtual qvctl::MenuHit ActivateMenuItem(std::span<const qvctl::MenuItemSpec> items, std::u16string_view visible,
                                           std::int32_t* id) = 0;
+
+  // The edit box's field, made when the host activates the control; null
+  // when none can be made.
+  virtual std::unique_ptr<EditField> CreateEditField(EditFieldEvents& events) = 0;
 
   // Opens a local file or folder with the desktop's default handler,
   // without waiting.

@@ -1,11 +1,12 @@
-// The qvlPopups component library: its class table. Its four classes stay
-// registered when the library is unregistered.
+// The qvlPopups component library: its class table. The four popup classes
+// stay registered when the library is unregistered; the controls go.
 #include "compat/classes/class_table.h"
 #include "controls/popups/IqvlPopups.h"
 #include "controls/popups/qvlCommonDialogs.h"
 #include "controls/popups/qvlDialog.h"
 #include "controls/popups/qvlPMenu.h"
 #include "controls/popups/qvlUtils.h"
+#include "controls/popups/uicEditBox.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ const qvcom::ClassEntry kClasses[] = {
     {kPopupMenuClass, &qvcom::CreateComObject<qvlPMenu>, kKept},
     {kCommonDialogsClass, &qvcom::CreateComObject<qvlCommonDialogs>, kKept},
     {kUtilsClass, &qvcom::CreateComObject<qvlUtils>, kKept},
+    {kEditBoxClass, &qvcom::CreateComObject<uicEditBox>},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The qvlPopups library as programs load it: registered, its classes
-// created by either ProgID also after unregistration, their members by
-// name in slot order, one Version text, and no toolkit loaded for any of it.
+// The qvlPopups library as programs load it: registered, the popup classes
+// created by either ProgID also after unregistration while the controls'
+// ProgIDs go, their members by name with their ids, one Version text, and
+// no toolkit loaded for any of it.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -26,7 +27,9 @@ const std::string kLibrary = QV_POPUPS;
 struct ClassCase {
   const qvcom::ClassInfo& info;
   qvcom::IID iid;
-  std::vector<std::u16string> members;  // in slot order, ids from 1
+  std::vector<std::u16string> members;  // in slot order
+  std::vector<qvcom::DISPID> ids = {};  // the members' ids; none: 1, 2, 3 ...
+  bool keptOnUnregistration = true;
 };
 
 const ClassCase kClasses[] = {
@@ -46,6 +49,11 @@ const ClassCase kClasses[] = {
      IqvlUtils::iid,
      {u"WriteUTF8", u"RegGetValue", u"RegSetValue", u"GetUserName", u"Help", u"GetModulePath", u"GetErrorString",
       u"GetCurrentLanguage", u"CreateGUID"}},
+    {kEditBoxClass,
+     IuicEditBox::iid,
+     {u"Font", u"SetValue", u"GetValue", u"ValueType", u"IsDisabled", u"DbgTypeText"},
+     {-512, 1, 2, 3, 4, 5},
+     false},
 };
 
 // Whether a library whose file name holds `part` is loaded in this process.
@@ -79,7 +87,7 @@ TEST_F(PopupsLibraryTest, ClassesAreRegisteredAtTheLibrarysPathAndKeptOnUnregist
     const std::u16string key = qvcom::ClassKeyPath(c.info.clsid);
     EXPECT_EQ(store.ReadString(key, u""), c.info.description);
     EXPECT_EQ(store.ReadString(key + u"\\InprocServer32", u""), qvtext::Utf8ToUtf16(kLibrary));
-    EXPECT_EQ(store.ReadString(key + u"\\InprocServer32", u"ThreadingModel"), u"Apartment");
+    EXPECT_EQ(store.ReadString(key + u"\\InprocServer32", u"ThreadingModel").value_or(u""), c.info.threadingModel);
   }
   EXPECT_EQ(store.ReadString(u"Software\\Classes\\QvlPopups.qvlDialog\\CurVer", u""), u"QvlPopups.qvlDialog.1");
   EXPECT_EQ(store.ReadString(u"Software\\Classes\\qvlPopups.qvlUtils2", u""), u"qvlUtils2 Class");
@@ -90,8 +98,12 @@ TEST_F(PopupsLibraryTest, ClassesAreRegisteredAtTheLibrarysPathAndKeptOnUnregist
   ASSERT_NE(unregister, nullptr);
   unregister();
   for (const ClassCase& c : kClasses) {
-    EXPECT_TRUE(Create(c.info.progId));
-    EXPECT_TRUE(Create(c.info.versionIndependentProgId));
+    for (std::u16string_view progId : {c.info.progId, c.info.versionIndependentProgId}) {
+      qvcom::ComPtr<qvcom::IDispatch> object;
+      EXPECT_EQ(qvcom::Succeeded(qvcom::CreateInstance(progId, qvcom::IDispatch::iid, object.PutVoid())),
+                c.keptOnUnregistration)
+          << qvtext::Utf16ToUtf8(progId);
+    }
   }
 }
 
@@ -106,14 +118,14 @@ TEST_F(PopupsLibraryTest, EveryClassAnswersItsInterfaceAndItsMembersInSlotOrder)
     for (std::size_t i = 0; i < c.members.size(); ++i) {
       qvcom::DISPID id = 0;
       EXPECT_EQ(object->GetIDOfName(c.members[i], &id), qvcom::S_OK) << qvtext::Utf16ToUtf8(c.members[i]);
-      EXPECT_EQ(id, static_cast<qvcom::DISPID>(i + 1)) << qvtext::Utf16ToUtf8(c.members[i]);
+      EXPECT_EQ(id, c.ids.empty() ? static_cast<qvcom::DISPID>(i + 1) : c.ids[i]) << qvtext::Utf16ToUtf8(c.members[i]);
     }
   }
 }
 
 TEST_F(PopupsLibraryTest, VersionIsTheLibrarysFileVersionOnAllThree) {
   for (const ClassCase& c : kClasses) {
-    if (c.iid == IqvlUtils::iid) continue;
+    if (c.iid == IqvlUtils::iid || !c.keptOnUnregistration) continue;
     Variant version;
     ASSERT_EQ(qvcom::GetProperty(Create(c.info.progId).Get(), u"Version", &version), qvcom::S_OK);
     EXPECT_EQ(version.StringValue(), u"1, 0, 11, 2");

@@ -80,4 +80,40 @@ qvctl::MenuHit ScriptedViews::ActivateMenuItem(std::span<const qvctl::MenuItemSp
   return qvctl::FindMenuCommand(items, visible, id);
 }
 
+ScriptedEditField::ScriptedEditField(ScriptedViews& views, qvlpopups::EditFieldEvents& events)
+    : views_(views), events_(events) {
+  views_.field = this;
+}
+
+ScriptedEditField::~ScriptedEditField() {
+  if (views_.field == this) views_.field = nullptr;
+}
+
+void ScriptedEditField::Replace(std::u16string_view with) {
+  text.replace(start, end - start, with);
+  start = end = start + with.size();
+}
+
+void ScriptedEditField::Type(std::u16string_view typed) {
+  for (const char16_t c : typed) {
+    if (!events_.OnFieldKey(c)) continue;
+    if (c == u'\b') {
+      if (start == end && start > 0) --start;
+      Replace(u"");
+    } else {
+      Replace(std::u16string_view(&c, 1));
+    }
+    events_.OnFieldChanged();
+  }
+}
+
+void ScriptedEditField::Paste(std::u16string_view pasted) {
+  Replace(pasted);
+  events_.OnFieldChanged();
+}
+
+std::unique_ptr<qvlpopups::EditField> ScriptedViews::CreateEditField(qvlpopups::EditFieldEvents& events) {
+  return std::make_unique<ScriptedEditField>(*this, events);
+}
+
 }  // namespace qvtest

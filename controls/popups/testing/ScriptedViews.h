@@ -3,6 +3,7 @@
 // a model asks for is recorded and handed to the test's script for it,
 // which acts as a user or a page would while the modal call waits; a
 // window the script leaves open ends as by its close box.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,6 +97,45 @@ class ScriptedChooser {
   qvlpopups::FileDialogEvents& events_;
 };
 
+// The edit box's field as a user types into it: Type asks before each
+// character and tells of the change, Paste replaces the selection and
+// tells, Leave takes the focus away.
+class ScriptedEditField final : public qvlpopups::EditField {
+ public:
+  ScriptedEditField(ScriptedViews& views, qvlpopups::EditFieldEvents& events);
+  ~ScriptedEditField() override;
+  void* Widget() const override { return const_cast<ScriptedEditField*>(this); }
+  std::u16string Text() const override { return text; }
+  void Selection(std::size_t* s, std::size_t* e) const override {
+    *s = start;
+    *e = end;
+  }
+  void SetText(std::u16string_view t, std::size_t caret) override {
+    text = t;
+    start = end = std::min(caret, text.size());
+  }
+  void SetEnabled(bool e) override { enabled = e; }
+  void Focus() override { events_.OnFieldFocusIn(); }
+
+  void Select(std::size_t s, std::size_t e) {
+    start = s;
+    end = e;
+  }
+  // Each character the field takes goes in at the selection.
+  void Type(std::u16string_view typed);
+  void Paste(std::u16string_view pasted);
+  void Leave() { events_.OnFieldFocusOut(); }
+
+  std::u16string text;
+  std::size_t start = 0, end = 0;
+  bool enabled = true;
+
+ private:
+  void Replace(std::u16string_view with);
+  ScriptedViews& views_;
+  qvlpopups::EditFieldEvents& events_;
+};
+
 class ScriptedViews final : public qvlpopups::PopupViews {
  public:
   std::unique_ptr<qvlpopups::ProgressWindow> ShowProgress(const qvlpopups::ProgressRequest& request,
@@ -113,6 +153,7 @@ class ScriptedViews final : public qvlpopups::PopupViews {
   qvctl::MenuHit ActivateMenuItem(std::span<const qvctl::MenuItemSpec> items, std::u16string_view visible,
                                   std::int32_t* id) override;
   void OpenWithDesktop(const std::string& path) override { opened.push_back(path); }
+  std::unique_ptr<qvlpopups::EditField> CreateEditField(qvlpopups::EditFieldEvents& events) override;
 
   // The scripts.
   std::function<void()> onPump;
@@ -139,6 +180,7 @@ class ScriptedViews final : public qvlpopups::PopupViews {
   std::vector<Menu> menus;
   std::vector<std::u16string> activated;  // ActivateMenuItem's texts
   std::vector<std::string> opened;
+  ScriptedEditField* field = nullptr;  // the edit field while it exists
 };
 
 }  // namespace qvtest

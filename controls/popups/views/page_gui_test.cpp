@@ -1,7 +1,8 @@
 // The popup objects from a page on the browser host: a stand-in page
 // creates them with new ActiveXObject; a message box owned by the main
 // window is answered from native code and its answer reaches the page; the
-// popup menu's OnClick reaches the page's handler before PopUp returns.
+// popup menu's OnClick reaches the page's handler before PopUp returns;
+// the controls embedded in the page take keys and tell the page.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,6 +77,28 @@ TEST_F(PopupsPageTest, APageCreatesTheObjectsAndGetsTheirAnswersAndEvents) {
       });
   EXPECT_EQ(Call(u"pop_up"), "8");
   EXPECT_EQ(attachedTo, shell_->MainWindow());
+}
+
+TEST_F(PopupsPageTest, TheEmbeddedEditBoxCleansFiltersAndTellsThePage) {
+  EXPECT_EQ(Call(u"edit_setup"), "1.5");
+  GtkWidget* entry = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    return (entry = shell_->Bridge()->EmbeddedWidget("edit")) && gtk_widget_get_mapped(entry);
+  }));
+  ASSERT_TRUE(GTK_IS_ENTRY(entry));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "1.5");
+
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  gtk_widget_grab_focus(entry);
+  Settle();
+  for (unsigned key : {GDK_KEY_End, GDK_KEY_0, GDK_KEY_period, GDK_KEY_a}) PressKey(key);
+  Settle();
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "1.50");
+  gtk_widget_grab_focus(GTK_WIDGET(shell_->Bridge()->View()));
+  Settle();
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "1.5");
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"edit_events").find("lost") != std::string::npos; }));
+  EXPECT_EQ(Call(u"edit_events"), "change 1.5|set|change 1.5|lost 1.5");
 }
 
 }  // namespace

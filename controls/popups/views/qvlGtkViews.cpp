@@ -9,6 +9,7 @@
 
 #include "controls/common/menu_builder.h"
 #include "controls/popups/qvlPopupViews.h"
+#include "controls/popups/views/qvlGtkEditField.h"
 #include "controls/popups/views/qvlGtkEditor.h"
 #include "controls/popups/views/qvlGtkFileChooser.h"
 #include "controls/popups/views/qvlGtkMessageBox.h"
@@ -67,6 +68,10 @@ class GtkPopupViews final : public qvlpopups::PopupViews {
     gtk_widget_destroy(menu);
     g_object_unref(menu);
     return hit;
+  }
+
+  std::unique_ptr<qvlpopups::EditField> CreateEditField(qvlpopups::EditFieldEvents& events) override {
+    return CreateGtkEditField(events);
   }
 
   void OpenWithDesktop(const std::string& path) override {
