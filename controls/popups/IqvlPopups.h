@@ -106,6 +106,44 @@ struct IqvlUtils : qvcom::IDispatch {
   virtual qvcom::HRESULT CreateGUID(qvcom::Bstr* text) = 0;
 };
 
+// A list of named items for pages, each with an ID; optionally editable.
+struct IqvlComboBox : qvcom::IDispatch {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{46846D1E-D566-4F98-B358-74B716996958}");
+  using Base = qvcom::IDispatch;
+  virtual qvcom::HRESULT AddComboBoxItems(qvcom::Bstr items) = 0;
+  virtual qvcom::HRESULT AddSingle(qvcom::Bstr line) = 0;
+  virtual qvcom::HRESULT get_ComboBoxItemID(qvcom::Bstr* id) = 0;
+  virtual qvcom::HRESULT put_ComboBoxItemID(qvcom::Bstr id) = 0;
+  virtual qvcom::HRESULT get_ComboBoxItemPos(std::int32_t* position) = 0;
+  virtual qvcom::HRESULT put_ComboBoxItemPos(std::int32_t position) = 0;
+  virtual qvcom::HRESULT get_ComboBoxItemName(qvcom::Bstr* name) = 0;
+  virtual qvcom::HRESULT put_ComboBoxItemName(qvcom::Bstr name) = 0;
+  virtual qvcom::HRESULT get_ComboStyle(std::int32_t* style) = 0;
+  virtual qvcom::HRESULT put_ComboStyle(std::int32_t style) = 0;
+  virtual qvcom::HRESULT get_ComboWidth(std::int32_t* width) = 0;
+  virtual qvcom::HRESULT put_ComboWidth(std::int32_t width) = 0;
+  virtual qvcom::HRESULT get_ComboForbiddenChars(qvcom::Bstr* chars) = 0;
+  virtual qvcom::HRESULT put_ComboForbiddenChars(qvcom::Bstr chars) = 0;
+  virtual qvcom::HRESULT DelComboCurSelItem() = 0;
+  virtual qvcom::HRESULT CleanComboBox() = 0;
+  virtual qvcom::HRESULT get_ComboHWND(std::int32_t* created) = 0;
+  virtual qvcom::HRESULT put_Disabled(std::int32_t disabled) = 0;
+  virtual qvcom::HRESULT get_Disabled(std::int32_t* disabled) = 0;
+  virtual qvcom::HRESULT SetComboBoxItemName(qvcom::Bstr name, std::int32_t fire) = 0;
+  virtual qvcom::HRESULT get_ComboLength(std::int32_t* length) = 0;
+  virtual qvcom::HRESULT Remove(qvcom::Bstr id) = 0;
+  virtual qvcom::HRESULT Rename(qvcom::Bstr id, qvcom::Bstr name) = 0;
+  virtual qvcom::HRESULT FindItemPos(qvcom::Bstr id, std::int32_t* position) = 0;
+};
+
+// Events of qvlComboBox: OnComboCreate(a Boolean true), OnComboChange(name), OnTabPress().
+struct IqvlComboBoxEvents {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{E4E9DD55-020B-4850-B493-5962FF784A95}");
+  static constexpr qvcom::DISPID kOnComboCreate = 1;
+  static constexpr qvcom::DISPID kOnComboChange = 2;
+  static constexpr qvcom::DISPID kOnTabPress = 3;
+};
+
 // A single-line text field for pages, free text or a number.
 struct IuicEditBox : qvcom::IDispatch {
   static constexpr qvcom::IID iid = qvcom::MakeGuid("{8AB97AC5-328C-46C4-97E4-191EF295074C}");
@@ -146,3 +184,7 @@ inline constexpr qvcom::ClassInfo kUtilsClass{qvcom::MakeGuid("{2384133A-FC2F-43
 inline constexpr qvcom::ClassInfo kEditBoxClass{qvcom::MakeGuid("{221914F3-F233-4BD5-BACE-1148391A20D8}"),
                                                 u"qvlPopups.uicEditBox.1", u"qvlPopups.uicEditBox", u"uicEditBox Class",
                                                 u"Apartment"};
+// The combo box lives in the process's main apartment: no threading model.
+inline constexpr qvcom::ClassInfo kComboBoxClass{qvcom::MakeGuid("{7BD2BF82-AA56-43D7-A5A8-C4369667E427}"),
+                                                 u"qvlPopups.qvlComboBox.1", u"qvlPopups.qvlComboBox",
+                                                 u"qvlComboBox Class", u""};

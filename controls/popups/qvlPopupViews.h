@@ -186,6 +186,46 @@ class EditField {
   virtual void Focus() = 0;
 };
 
+// The combo box's list: entries in the order the object gives, one of them
+// selected or none, with an edit field when editable. Only a pick by the
+// user tells ComboFieldEvents; what the object does tells nothing.
+class ComboFieldEvents {
+ public:
+  // The user picked an entry of the list.
+  virtual void OnComboPicked() = 0;
+  // A key pressed on the list or its field, as its unshifted character (0
+  // for none); true consumes it (Tab).
+  virtual bool OnComboKey(char16_t unshifted) = 0;
+  // The type-ahead time after the last key has passed.
+  virtual void OnComboTypeAheadTimeout() = 0;
+  // Editing ended by Return or by the focus leaving, after the user typed.
+  virtual void OnComboEditEnded(std::u16string_view text) = 0;
+
+ protected:
+  ~ComboFieldEvents() = default;
+};
+class ComboField {
+ public:
+  virtual ~ComboField() = default;  // lets go of the widget, which the host destroys
+  virtual void* Widget() const = 0;  // the GtkWidget offered to the host; it stays
+  virtual void SetEntries(std::span<const std::u16string> names) = 0;  // no selection after
+  virtual void InsertEntry(int position, std::u16string_view name) = 0;
+  virtual void DeleteEntry(int position) = 0;
+  virtual int Count() const = 0;
+  virtual std::u16string EntryText(int position) const = 0;
+  // -1 or a position past the end: none.
+  virtual void Select(int position) = 0;
+  virtual int Selected() const = 0;  // -1: none
+  // What the field shows: the edit field's text, else the selected entry's.
+  virtual std::u16string Text() const = 0;
+  // With or without an edit field; entries and selection stay.
+  virtual void SetEditable(bool editable) = 0;
+  virtual void SetEnabled(bool enabled) = 0;
+  virtual void Focus() = 0;
+  // (Re)starts the type-ahead time.
+  virtual void RestartTypeAheadTimer(int milliseconds) = 0;
+};
+
 class PopupViews {
  public:
   virtual std::unique_ptr<ProgressWindow> ShowProgress(const ProgressRequest& request, ProgressEvents& events) = 0;
@@ -210,6 +250,8 @@ class PopupViews {
   // The edit box's field, made when the host activates the control; null
   // when none can be made.
   virtual std::unique_ptr<EditField> CreateEditField(EditFieldEvents& events) = 0;
+  // The combo box's list, the same way.
+  virtual std::unique_ptr<ComboField> CreateComboField(bool editable, ComboFieldEvents& events) = 0;
 
   // Opens a local file or folder with the desktop's default handler,
   // without waiting.

@@ -2,6 +2,7 @@
 // stay registered when the library is unregistered; the controls go.
 #include "compat/classes/class_table.h"
 #include "controls/popups/IqvlPopups.h"
+#include "controls/popups/qvlComboBox.h"
 #include "controls/popups/qvlCommonDialogs.h"
 #include "controls/popups/qvlDialog.h"
 #include "controls/popups/qvlPMenu.h"
@@ -17,6 +18,7 @@ const qvcom::ClassEntry kClasses[] = {
     {kPopupMenuClass, &qvcom::CreateComObject<qvlPMenu>, kKept},
     {kCommonDialogsClass, &qvcom::CreateComObject<qvlCommonDialogs>, kKept},
     {kUtilsClass, &qvcom::CreateComObject<qvlUtils>, kKept},
+    {kComboBoxClass, &qvcom::CreateComObject<qvlComboBox>},
     {kEditBoxClass, &qvcom::CreateComObject<uicEditBox>},
 };
 

@@ -25,8 +25,13 @@ class EventRecorder final : public qvcom::ComObject<qvcom::IDispatch> {
     std::vector<std::int64_t> values;
     for (const qvcom::Variant& a : args) values.push_back(a.IntegerValue());
     events.emplace_back(id, std::move(values));
+    firstArguments.push_back(args.empty() ? qvcom::Variant() : args[0]);
     if (onEvent) onEvent(id);
     return qvcom::S_OK;
+  }
+  void Clear() {
+    events.clear();
+    firstArguments.clear();
   }
   std::size_t Count(qvcom::DISPID id) const {
     std::size_t n = 0;
@@ -34,6 +39,7 @@ class EventRecorder final : public qvcom::ComObject<qvcom::IDispatch> {
     return n;
   }
   std::vector<std::pair<qvcom::DISPID, std::vector<std::int64_t>>> events;
+  std::vector<qvcom::Variant> firstArguments;  // each event's first argument, empty for none
   std::function<void(qvcom::DISPID)> onEvent;
 };
 

@@ -116,4 +116,62 @@ std::unique_ptr<qvlpopups::EditField> ScriptedViews::CreateEditField(qvlpopups::
   return std::make_unique<ScriptedEditField>(*this, events);
 }
 
+ScriptedComboField::ScriptedComboField(ScriptedViews& views, bool isEditable, qvlpopups::ComboFieldEvents& events)
+    : editable(isEditable), views_(views), events_(events) {
+  views_.combo = this;
+}
+
+ScriptedComboField::~ScriptedComboField() {
+  if (views_.combo == this) views_.combo = nullptr;
+}
+
+void ScriptedComboField::SetEntries(std::span<const std::u16string> names) {
+  entries.assign(names.begin(), names.end());
+  selected = -1;
+}
+
+void ScriptedComboField::InsertEntry(int position, std::u16string_view name) {
+  entries.insert(entries.begin() + std::min(position, Count()), std::u16string(name));
+  if (selected >= position) ++selected;
+}
+
+void ScriptedComboField::DeleteEntry(int position) {
+  if (position < 0 || position >= Count()) return;
+  entries.erase(entries.begin() + position);
+  if (selected == position) selected = -1;
+  else if (selected > position) --selected;
+}
+
+std::u16string ScriptedComboField::EntryText(int position) const {
+  return position >= 0 && position < Count() ? entries[static_cast<std::size_t>(position)] : u"";
+}
+
+void ScriptedComboField::Select(int position) {
+  selected = position >= 0 && position < Count() ? position : -1;
+  if (selected >= 0) typed = entries[static_cast<std::size_t>(selected)];
+}
+
+void ScriptedComboField::Pick(int position) {
+  Select(position);
+  events_.OnComboPicked();
+}
+
+void ScriptedComboField::Type(std::u16string_view keys) {
+  for (const char16_t c : keys)
+    if (!events_.OnComboKey(c) && editable && c > 31) {
+      typed += c;
+      selected = -1;
+    }
+}
+
+void ScriptedComboField::TimerRuns() {
+  timerMs = 0;
+  events_.OnComboTypeAheadTimeout();
+}
+
+std::unique_ptr<qvlpopups::ComboField> ScriptedViews::CreateComboField(bool editable,
+                                                                       qvlpopups::ComboFieldEvents& events) {
+  return std::make_unique<ScriptedComboField>(*this, editable, events);
+}
+
 }  // namespace qvtest

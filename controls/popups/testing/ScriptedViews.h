@@ -136,6 +136,44 @@ class ScriptedEditField final : public qvlpopups::EditField {
   qvlpopups::EditFieldEvents& events_;
 };
 
+// The combo box's list as a user works it: Pick chooses an entry, Type
+// presses keys (an editable list takes the characters), TimerRuns lets the
+// type-ahead time pass, EndEdit is Return or the focus leaving.
+class ScriptedComboField final : public qvlpopups::ComboField {
+ public:
+  ScriptedComboField(ScriptedViews& views, bool editable, qvlpopups::ComboFieldEvents& events);
+  ~ScriptedComboField() override;
+  void* Widget() const override { return const_cast<ScriptedComboField*>(this); }
+  void SetEntries(std::span<const std::u16string> names) override;
+  void InsertEntry(int position, std::u16string_view name) override;
+  void DeleteEntry(int position) override;
+  int Count() const override { return static_cast<int>(entries.size()); }
+  std::u16string EntryText(int position) const override;
+  void Select(int position) override;
+  int Selected() const override { return selected; }
+  std::u16string Text() const override { return editable ? typed : EntryText(selected); }
+  void SetEditable(bool e) override { editable = e; }
+  void SetEnabled(bool e) override { enabled = e; }
+  void Focus() override {}
+  void RestartTypeAheadTimer(int milliseconds) override { timerMs = milliseconds; }
+
+  void Pick(int position);
+  void Type(std::u16string_view keys);
+  void TimerRuns();
+  void EndEdit() { events_.OnComboEditEnded(typed); }
+
+  std::vector<std::u16string> entries;
+  int selected = -1;
+  std::u16string typed;  // the edit field's text
+  bool editable = false;
+  bool enabled = true;
+  int timerMs = 0;  // the time last started; 0 when none runs
+
+ private:
+  ScriptedViews& views_;
+  qvlpopups::ComboFieldEvents& events_;
+};
+
 class ScriptedViews final : public qvlpopups::PopupViews {
  public:
   std::unique_ptr<qvlpopups::ProgressWindow> ShowProgress(const qvlpopups::ProgressRequest& request,
@@ -154,6 +192,8 @@ class ScriptedViews final : public qvlpopups::PopupViews {
                                   std::int32_t* id) override;
   void OpenWithDesktop(const std::string& path) override { opened.push_back(path); }
   std::unique_ptr<qvlpopups::EditField> CreateEditField(qvlpopups::EditFieldEvents& events) override;
+  std::unique_ptr<qvlpopups::ComboField> CreateComboField(bool editable,
+                                                          qvlpopups::ComboFieldEvents& events) override;
 
   // The scripts.
   std::function<void()> onPump;
@@ -181,6 +221,7 @@ class ScriptedViews final : public qvlpopups::PopupViews {
   std::vector<std::u16string> activated;  // ActivateMenuItem's texts
   std::vector<std::string> opened;
   ScriptedEditField* field = nullptr;  // the edit field while it exists
+  ScriptedComboField* combo = nullptr;  // the combo box's list while it exists
 };
 
 }  // namespace qvtest

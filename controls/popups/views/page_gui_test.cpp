@@ -101,4 +101,26 @@ TEST_F(PopupsPageTest, TheEmbeddedEditBoxCleansFiltersAndTellsThePage) {
   EXPECT_EQ(Call(u"edit_events"), "change 1.5|set|change 1.5|lost 1.5");
 }
 
+TEST_F(PopupsPageTest, TheEmbeddedComboBoxSelectsAheadAndTellsThePageOfPicks) {
+  EXPECT_EQ(Call(u"combo_setup"), "1|3|alpha|2");
+  GtkWidget* held = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    return (held = shell_->Bridge()->EmbeddedWidget("combo")) && gtk_widget_get_mapped(held);
+  }));
+  GtkComboBox* combo = GTK_COMBO_BOX(FindWidget(held, GTK_TYPE_COMBO_BOX));
+  ASSERT_TRUE(combo);
+  EXPECT_EQ(gtk_combo_box_get_active(combo), 1);
+
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  gtk_widget_grab_focus(GTK_WIDGET(combo));
+  Settle();
+  // The walk starts with the pinned Gamma, which is at or after "b".
+  PressKey(GDK_KEY_b);
+  EXPECT_TRUE(WaitUntil([&] { return gtk_combo_box_get_active(combo) == 0; }, 3000));
+  PressKey(GDK_KEY_Down);  // the user's own pick
+  PressKey(GDK_KEY_Tab);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"combo_events").find("tab") != std::string::npos; }));
+  EXPECT_EQ(Call(u"combo_events"), "alpha=a|tab");
+}
+
 }  // namespace

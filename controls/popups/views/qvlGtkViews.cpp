@@ -9,6 +9,7 @@
 
 #include "controls/common/menu_builder.h"
 #include "controls/popups/qvlPopupViews.h"
+#include "controls/popups/views/qvlGtkComboField.h"
 #include "controls/popups/views/qvlGtkEditField.h"
 #include "controls/popups/views/qvlGtkEditor.h"
 #include "controls/popups/views/qvlGtkFileChooser.h"
@@ -72,6 +73,10 @@ class GtkPopupViews final : public qvlpopups::PopupViews {
 
   std::unique_ptr<qvlpopups::EditField> CreateEditField(qvlpopups::EditFieldEvents& events) override {
     return CreateGtkEditField(events);
+  }
+  std::unique_ptr<qvlpopups::ComboField> CreateComboField(bool editable,
+                                                          qvlpopups::ComboFieldEvents& events) override {
+    return CreateGtkComboField(editable, events);
   }
 
   void OpenWithDesktop(const std::string& path) override {

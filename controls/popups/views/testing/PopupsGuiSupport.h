@@ -40,20 +40,23 @@ void Click(GtkWidget* widget, int button = 1);
 // The screen origin of a widget's top-level window.
 GdkPoint TopLevelOrigin(GtkWidget* widget);
 
-// Records events (id and integer arguments) and whether they came while a
-// call was in progress.
+// Records events (id and their first argument, an integer or a text) and
+// whether they came while a call was in progress.
 class EventLog final : public qvcom::ComObject<qvcom::IDispatch> {
  public:
   qvcom::HRESULT GetIDOfName(std::u16string_view, qvcom::DISPID*) override { return qvcom::DISP_E_UNKNOWNNAME; }
   qvcom::HRESULT Invoke(qvcom::DISPID id, std::uint16_t, std::span<qvcom::Variant> args, qvcom::Variant*,
                         qvcom::ExcepInfo*) override {
-    events.push_back({id, args.empty() ? 0 : args[0].IntegerValue(), inCall});
+    const bool text = !args.empty() && args[0].Type() == qvcom::VT_BSTR;
+    events.push_back({id, args.empty() || text ? 0 : args[0].IntegerValue(), inCall,
+                      text ? args[0].StringValue().Str() : std::u16string()});
     return qvcom::S_OK;
   }
   struct Event {
     qvcom::DISPID id;
     std::int64_t argument;
     bool duringCall;
+    std::u16string text = {};  // a text argument
     friend bool operator==(const Event&, const Event&) = default;
   };
   std::vector<Event> events;
