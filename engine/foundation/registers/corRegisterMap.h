@@ -73,6 +73,9 @@ class corRegisterMap : public corRegisterLookup {
   // becomes one in place; a typed one is error 29 (raised).
   utlSafePointer<corRegBase> GetOrCreateRegister(const utlBstring& id, int kind);
   utlSafePointer<corRegBase> GetRegister(const utlBstring& id) override { return GetOrCreateRegister(id, kPlain); }
+  // The register of the id, or null: unlike GetRegister it creates nothing,
+  // so a block may bind what it reads without adding a register.
+  corRegBase* FindRegister(std::u16string_view id) const { return Find(id); }
 
   // GY GM GD GH GT GS from the local time; 0 (nothing set) without a clock.
   int SetDateTimeRegisters();

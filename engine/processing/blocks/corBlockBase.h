@@ -22,6 +22,8 @@
 #include "engine/processing/blocks/corBlockItemBase.h"
 #include "engine/processing/messages/corInfoOutput.h"
 
+class corRegFrameNum;
+
 class corBlockBase {
  public:
   corBlockBase(utlSafePointer<corRegisterMap> registerMap, utlSafePointer<corWordFormatMap> wordFormats,
@@ -104,8 +106,14 @@ class corBlockBase {
   void ForgetUnwrittenParameters();
   // The block number's current value counts as used.
   void MarkBlockNumberUsed();
+  // The block number register N, bound once per generation of the register
+  // map (a reset builds every register anew); null when there is none.
+  corRegFrameNum* BlockNumberRegister();
   [[noreturn]] void ReportUnknownAdvancedFunction();
 
   std::vector<corBlockItemBase*> pending_;  // the items whose state is not settled yet
   std::uint64_t scriptSerial_ = 0;  // the script instance that AdvancedDispId belongs to
+  corRegFrameNum* blockNumber_ = nullptr;
+  std::uint64_t blockNumberGeneration_ = 0;
+  bool blockNumberBound_ = false;
 };

@@ -106,5 +106,16 @@ void corBlockBase::ForgetUnwrittenParameters() {
 }
 
 void corBlockBase::MarkBlockNumberUsed() {
-  if (auto* number = dynamic_cast<corRegFrameNum*>(RegisterMap->GetRegister(u"N").get())) number->MarkNumberUsed();
+  if (corRegFrameNum* number = BlockNumberRegister()) number->MarkNumberUsed();
+}
+
+corRegFrameNum* corBlockBase::BlockNumberRegister() {
+  const std::uint64_t generation = RegisterMap->Generation();
+  if (!blockNumberBound_ || blockNumberGeneration_ != generation) {
+    // N is a built-in: finding it creates nothing that a run would not have.
+    blockNumber_ = dynamic_cast<corRegFrameNum*>(RegisterMap->FindRegister(u"N"));
+    blockNumberGeneration_ = generation;
+    blockNumberBound_ = true;
+  }
+  return blockNumber_;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/registers/corRegFrameNum.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 #include "engine/processing/blocks/testing/ScriptDouble.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
@@ -161,6 +162,23 @@ TEST(corBlockBase, EvaluationUsesTheBlockNumberItWrites) {
   // A block without items writes nothing and counts no line.
   EXPECT_EQ(e.Run(u"PS"), u"");
   EXPECT_EQ(e.shared.LineCounter, 1);
+}
+
+TEST(corBlockBase, BlockNumberMarkedIsTheRegisterOfTheMapsCurrentGeneration) {
+  BlockEngine e;
+  e.Block(u"XA", {e.Text(u"G1")});
+  EXPECT_EQ(e.Run(u"XA"), u"G1;");
+  // A reset builds every register anew: the block marks the new N (the old
+  // one, held here, stays alive, so the new one lives elsewhere).
+  const utlSmartPtr<corRegBase> firstNumber = e.registers.Registers().at(u"N");
+  e.registers.Reset();
+  e.blocks.GetWPTransform()->Reset();
+  auto& number = dynamic_cast<corRegFrameNum&>(*e.Register(u"N"));
+  number.SetNumbering(1, 10, 99999, 1, 10);
+  EXPECT_EQ(number.GetReal(0), 10.0);  // written elsewhere: 20 is next
+  EXPECT_EQ(number.GetPrevAsVariant(1).ToDouble(), 10.0);
+  EXPECT_EQ(e.Run(u"XA"), u"G1;");
+  EXPECT_EQ(number.GetPrevAsVariant(1).ToDouble(), 20.0);
 }
 
 TEST(corBlockBase, UnwrittenWordOfAnotherBlockIsNotPartOfTheNextLine) {
