@@ -198,4 +198,31 @@ std::int32_t RunMenu(GtkMenu* menu, const std::function<void(GtkMenu*)>& show) {
   return run.chosen;
 }
 
+MenuHit ActivateItemOfUnshownMenu(std::span<const MenuItemSpec> items, std::u16string_view visible, std::int32_t* id) {
+  std::int32_t chosen = 0;
+  const MenuActivated note = [&chosen](std::int32_t activated) { chosen = activated; };
+  GtkWidget* menu = GTK_WIDGET(g_object_ref_sink(BuildMenu(items, note)));
+  std::int32_t found = 0;
+  const MenuHit hit = ActivateMenuItemByVisibleText(GTK_MENU_SHELL(menu), visible, &found);
+  gtk_widget_destroy(menu);
+  g_object_unref(menu);
+  if (hit == MenuHit::kFound) *id = chosen;
+  return hit;
+}
+
+std::int32_t RunWidgetMenu(GtkMenu* menu, GtkWidget* widget, bool atPointer, int x, int y) {
+  gtk_menu_attach_to_widget(menu, widget, nullptr);
+  GtkWidget* owner = gtk_widget_get_toplevel(widget);
+  return RunMenu(menu, [&](GtkMenu* m) {
+    if (GdkEvent* press = atPointer ? gtk_get_current_event() : nullptr) {
+      gtk_menu_popup_at_pointer(m, press);
+      gdk_event_free(press);
+      return;
+    }
+    gint ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &ox, &oy);
+    PopUpMenuAtScreenPoint(m, ox + x, oy + y, GTK_IS_WINDOW(owner) ? GTK_WINDOW(owner) : nullptr);
+  });
+}
+
 }  // namespace qvctl

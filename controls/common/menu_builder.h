@@ -42,6 +42,11 @@ GtkWidget* FindMenuItemByVisibleText(GtkMenuShell* shell, std::u16string_view vi
 // returns); kFound with its id then. An insensitive item is not activated.
 MenuHit ActivateMenuItemByVisibleText(GtkMenuShell* shell, std::u16string_view visible, std::int32_t* id);
 
+// For a test hook: the items built as a menu that is never shown, and the
+// item the hook means by `visible` activated in it as a click would; `id`
+// is the chosen item's id when kFound.
+MenuHit ActivateItemOfUnshownMenu(std::span<const MenuItemSpec> items, std::u16string_view visible, std::int32_t* id);
+
 // Shows the menu at a point of the screen (root window pixels), owned by
 // `owner` when it is given.
 void PopUpMenuAtScreenPoint(GtkMenu* menu, int x, int y, GtkWindow* owner);
@@ -51,5 +56,10 @@ void PopUpMenuAtScreenPoint(GtkMenu* menu, int x, int y, GtkWindow* owner);
 // dismissed or could not be shown. The chosen item's own handlers have run
 // when it returns.
 std::int32_t RunMenu(GtkMenu* menu, const std::function<void(GtkMenu*)>& show);
+// RunMenu for a control's context menu, attached to `widget` and owned by
+// its top-level window: at the pointer of the event being handled (a right
+// click, whose release must not close the menu) when `atPointer` is set and
+// there is such an event, else at (x, y) of the widget's window.
+std::int32_t RunWidgetMenu(GtkMenu* menu, GtkWidget* widget, bool atPointer, int x, int y);
 
 }  // namespace qvctl

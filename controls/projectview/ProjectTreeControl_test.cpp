@@ -15,6 +15,7 @@
 #include "compat/settings/settings_store.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
+#include "controls/common/testing/EventRecorder.h"
 #include "controls/projectview/qvlProjectViewClasses.h"
 #include "controls/projectview/testing/ProjectTreeFixture.h"
 
@@ -23,19 +24,6 @@ namespace {
 using qvcom::HRESULT;
 using qvcom::Variant;
 using Lines = std::vector<std::string>;
-
-class Recorder final : public qvcom::ComObject<qvcom::IDispatch> {
- public:
-  HRESULT GetIDOfName(std::u16string_view, qvcom::DISPID*) override { return qvcom::DISP_E_UNKNOWNNAME; }
-  HRESULT Invoke(qvcom::DISPID id, std::uint16_t flags, std::span<Variant> args, Variant*, qvcom::ExcepInfo*) override {
-    std::string line = qvtest::EventLine(id, std::vector<Variant>(args.begin(), args.end()));
-    for (const Variant& a : args) line += a.Type() == qvcom::VT_BSTR ? "" : a.Type() == qvcom::VT_I4 ? "" : " ?type";
-    if (flags != qvcom::DISPATCH_METHOD) line += " ?flags";
-    seen.push_back(line);
-    return qvcom::S_OK;
-  }
-  Lines seen;
-};
 
 class ProjectTreeControl : public ::testing::Test {
  protected:
@@ -72,8 +60,8 @@ class ProjectTreeControl : public ::testing::Test {
   qvtest::TempUserSettings settings_;
   qvtest::TempFolder folder_;
   qvcom::ComPtr<IqvlProjectTree> tree_;
-  qvcom::ComPtr<Recorder> first_ = qvcom::MakeObject<Recorder>();
-  qvcom::ComPtr<Recorder> second_ = qvcom::MakeObject<Recorder>();
+  qvcom::ComPtr<qvtest::EventRecorder> first_ = qvcom::MakeObject<qvtest::EventRecorder>();
+  qvcom::ComPtr<qvtest::EventRecorder> second_ = qvcom::MakeObject<qvtest::EventRecorder>();
   Lines notices_;
   qvcom::NoticeSink previous_;
 };

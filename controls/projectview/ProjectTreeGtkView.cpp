@@ -325,20 +325,7 @@ std::int32_t ProjectTreeGtkView::RunPopup(std::span<const qvctl::MenuItemSpec> i
                                   BuildExplorerMenu(submenu, [&fromSubmenu](std::int32_t id) { fromSubmenu = id; }));
     g_list_free(children);
   }
-  gtk_menu_attach_to_widget(GTK_MENU(menu), GTK_WIDGET(tree_), nullptr);
-  GtkWidget* owner = gtk_widget_get_toplevel(GTK_WIDGET(tree_));
-  const std::int32_t chosen = qvctl::RunMenu(GTK_MENU(menu), [&](GtkMenu* m) {
-    GtkWindow* window = GTK_IS_WINDOW(owner) ? GTK_WINDOW(owner) : nullptr;
-    // A right click: the press opens the menu, so its release must not close it.
-    if (GdkEvent* press = place.atPointer ? gtk_get_current_event() : nullptr) {
-      gtk_menu_popup_at_pointer(m, press);
-      gdk_event_free(press);
-      return;
-    }
-    gint ox = 0, oy = 0;
-    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(tree_)), &ox, &oy);
-    qvctl::PopUpMenuAtScreenPoint(m, ox + place.x, oy + place.y, window);
-  });
+  const std::int32_t chosen = qvctl::RunWidgetMenu(GTK_MENU(menu), GTK_WIDGET(tree_), place.atPointer, place.x, place.y);
   gtk_widget_destroy(menu);
   if (fromSubmenu) return fromSubmenu;
   return chosen == submenuItem ? 0 : chosen;

@@ -11,6 +11,8 @@
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "controls/common/menu_builder.h"
+#include "controls/common/testing/EventRecorder.h"
+#include "controls/common/testing/TreeViewProbe.h"
 #include "controls/projectview/qvlProjectViewClasses.h"
 #include "controls/projectview/testing/ProjectTreeFixture.h"
 
@@ -21,110 +23,17 @@ using qvcom::Variant;
 using qvtest::gui::ControlWindow;
 using Lines = std::vector<std::string>;
 
-class Recorder final : public qvcom::ComObject<qvcom::IDispatch> {
- public:
-  HRESULT GetIDOfName(std::u16string_view, qvcom::DISPID*) override { return qvcom::DISP_E_UNKNOWNNAME; }
-  HRESULT Invoke(qvcom::DISPID id, std::uint16_t, std::span<Variant> args, Variant*, qvcom::ExcepInfo*) override {
-    seen.push_back(qvtest::EventLine(id, std::vector<Variant>(args.begin(), args.end())));
-    return qvcom::S_OK;
-  }
-  Lines seen;
-};
+using qvtest::gui::Click;
+using qvtest::gui::PopupProbe;
+using qvtest::gui::ProbeNextPopup;
 
 GtkTreeView* TreeIn(GtkWidget* scrolled) { return GTK_TREE_VIEW(gtk_bin_get_child(GTK_BIN(scrolled))); }
 
-// Each row of the tree view as "label" with marks: "[sel]" selected, "[bold]",
-// "[red]", "[pic]" when it shows a picture; children indented.
-void RowsOf(GtkTreeView* tree, GtkTreeIter* parent, int depth, Lines& out) {
-  GtkTreeModel* model = gtk_tree_view_get_model(tree);
-  GtkTreeSelection* selection = gtk_tree_view_get_selection(tree);
-  const bool rich = gtk_tree_model_get_n_columns(model) > 1;
-  GtkTreeIter row;
-  for (gboolean more = gtk_tree_model_iter_children(model, &row, parent); more;
-       more = gtk_tree_model_iter_next(model, &row)) {
-    gchar* label = nullptr;
-    GdkPixbuf* picture = nullptr;
-    gint weight = PANGO_WEIGHT_NORMAL;
-    gchar* colour = nullptr;
-    if (rich) gtk_tree_model_get(model, &row, 1, &label, 2, &picture, 3, &weight, 4, &colour, -1);
-    else gtk_tree_model_get(model, &row, 0, &label, -1);
-    std::string line = std::string(depth * 2, ' ') + label;
-    if (gtk_tree_selection_iter_is_selected(selection, &row)) line += " [sel]";
-    if (weight == PANGO_WEIGHT_BOLD) line += " [bold]";
-    if (colour) line += std::string(" [") + colour + "]";
-    if (picture) line += " [pic]";
-    out.push_back(line);
-    g_free(label);
-    g_free(colour);
-    if (picture) g_object_unref(picture);
-    GtkTreePath* path = gtk_tree_model_get_path(model, &row);
-    if (gtk_tree_view_row_expanded(tree, path)) RowsOf(tree, &row, depth + 1, out);
-    gtk_tree_path_free(path);
-  }
-}
+// The project tree's store: label, picture, weight and colour; the
+// kinematics tree's: its label alone.
 Lines Rows(GtkTreeView* tree) {
-  Lines out;
-  RowsOf(tree, nullptr, 0, out);
-  return out;
-}
-
-// A button press on the tree's row of `label` (its text, not its expander).
-void Click(GtkTreeView* tree, const std::string& label, guint button, GdkEventType type = GDK_BUTTON_PRESS,
-           guint state = 0) {
-  GtkTreeModel* model = gtk_tree_view_get_model(tree);
-  std::pair<std::string, GtkTreePath*> want(label, nullptr);
-  gtk_tree_model_foreach(model, [](GtkTreeModel* m, GtkTreePath* path, GtkTreeIter* iter, gpointer data) -> gboolean {
-    auto* w = static_cast<std::pair<std::string, GtkTreePath*>*>(data);
-    gchar* text = nullptr;
-    gtk_tree_model_get(m, iter, 1, &text, -1);
-    const bool hit = text && w->first == text;
-    g_free(text);
-    if (hit) w->second = gtk_tree_path_copy(path);
-    return hit;
-  }, &want);
-  ASSERT_NE(want.second, nullptr) << label;
-  GdkRectangle cell;
-  gtk_tree_view_get_cell_area(tree, want.second, gtk_tree_view_get_column(tree, 0), &cell);
-  gtk_tree_path_free(want.second);
-  GdkEvent* press = gdk_event_new(type);
-  press->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(tree)));
-  press->button.x = cell.x + 30;
-  press->button.y = cell.y + cell.height / 2;
-  press->button.button = button;
-  press->button.state = state;
-  press->button.device = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  gtk_main_do_event(press);
-  gdk_event_free(press);
-}
-
-// While a popup runs: its items as "text" or "(text)" when insensitive,
-// then `act` on the shown menu (close it, or activate an item).
-struct PopupProbe {
-  Lines items;
-  std::function<void(GtkMenu*)> act;
-  GtkTreeView* tree = nullptr;
-};
-void ProbeNextPopup(PopupProbe& probe) {
-  g_timeout_add(50, [](gpointer data) -> gboolean {
-    auto* p = static_cast<PopupProbe*>(data);
-    GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(p->tree));
-    GtkMenu* menu = menus ? GTK_MENU(menus->data) : nullptr;
-    if (!menu || !gtk_widget_get_visible(GTK_WIDGET(menu))) return G_SOURCE_CONTINUE;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* c = children; c; c = c->next) {
-      GtkWidget* item = GTK_WIDGET(c->data);
-      if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
-        p->items.push_back("-");
-        continue;
-      }
-      const std::u16string* text = qvctl::MenuItemText(item);
-      const std::string t = text ? qvtext::Utf16ToUtf8(*text) : "?";
-      p->items.push_back(gtk_widget_get_sensitive(item) ? t : "(" + t + ")");
-    }
-    g_list_free(children);
-    p->act(menu);
-    return G_SOURCE_REMOVE;
-  }, &probe);
+  const bool rich = gtk_tree_model_get_n_columns(gtk_tree_view_get_model(tree)) > 1;
+  return qvtest::gui::Rows(tree, rich ? qvtest::gui::TreeColumns{1, 2, 3, 4} : qvtest::gui::TreeColumns{0, -1, -1, -1});
 }
 
 class ProjectViewGui : public ::testing::Test {
@@ -164,7 +73,7 @@ class ProjectViewGui : public ::testing::Test {
 
   qvtest::TempFolder folder_;
   qvcom::ComPtr<qvcom::IDispatch> tree_;
-  qvcom::ComPtr<Recorder> recorder_ = qvcom::MakeObject<Recorder>();
+  qvcom::ComPtr<qvtest::EventRecorder> recorder_ = qvcom::MakeObject<qvtest::EventRecorder>();
   std::unique_ptr<ControlWindow> host_;
   GtkTreeView* view_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "compat/module/module_path.h"
 #include "compat/module/module_version.h"
+#include "controls/common/dispatch_args.h"
 #include "controls/projectview/ProjectTreeEvents.h"
 #include "engine/foundation/util/utlReportingMethod.h"
 
@@ -44,44 +45,10 @@ const qvcom::TypeInfo& ProjectTreeEventInfo() {
 
 namespace {
 
-#define QV_TRY(expression) \
-  if (HRESULT hr_ = (expression); qvcom::Failed(hr_)) return hr_
-
-HRESULT PutValue(Args args, Variant* value) {
-  if (args.empty()) return qvcom::DISP_E_PARAMNOTOPTIONAL;
-  *value = args.back().Dereferenced();
-  return qvcom::S_OK;
-}
-
-HRESULT PutText(Args args, utlBstring* text) {
-  Variant value;
-  QV_TRY(PutValue(args, &value));
-  bool ok = false;
-  const qvcom::Bstr bstr = value.ToBstr(&ok);
-  if (!ok) return qvcom::DISP_E_TYPEMISMATCH;
-  *text = utlBstring(bstr);
-  return qvcom::S_OK;
-}
-
-HRESULT PutInt(Args args, std::int32_t* number) {
-  Variant value;
-  QV_TRY(PutValue(args, &value));
-  bool ok = false;
-  *number = value.ToInt32(&ok);
-  return ok ? qvcom::S_OK : qvcom::DISP_E_TYPEMISMATCH;
-}
-
-HRESULT Text(Args args, std::size_t index, utlBstring* text) {
-  qvcom::Bstr bstr;
-  QV_TRY(qvcom::ArgString(args, index, &bstr, qvcom::Bstr(u"")));
-  *text = utlBstring(bstr);
-  return qvcom::S_OK;
-}
-
-// An output the member left unset reaches the caller as an empty value.
-void SetText(Variant* result, const std::optional<utlBstring>& text) {
-  if (text) *result = Variant(text->ToBstr());
-}
+using qvctl::PutInt;
+using qvctl::PutText;
+using qvctl::PutValue;
+using qvctl::SetOptionalText;
 
 }  // namespace
 
@@ -100,43 +67,43 @@ const qvcom::DispatchTable<qvlProjectTree>& qvlProjectTree::DispatchMembers() {
     t.Method(u"GetItemName", 0x100, [](Self& self, Args args, Variant* r) {
       bool isAll = false;
       QV_TRY(qvcom::ArgBool(args, 0, &isAll, false));
-      return self.Framed([&] { SetText(r, self.model_.GetItemName(isAll)); });
+      return self.Framed([&] { SetOptionalText(r, self.model_.GetItemName(isAll)); });
     });
     t.Method(u"AddItem", 0x101, [](Self& self, Args args, Variant*) {
       utlBstring parent, name, option;
       std::int32_t type = 0;
-      QV_TRY(Text(args, 0, &parent));
-      QV_TRY(Text(args, 1, &name));
+      QV_TRY(qvctl::TextArg(args, 0, &parent));
+      QV_TRY(qvctl::TextArg(args, 1, &name));
       QV_TRY(qvcom::ArgInt(args, 2, &type));
-      QV_TRY(Text(args, 3, &option));
+      QV_TRY(qvctl::TextArg(args, 3, &option));
       return self.Framed([&] { self.model_.AddItem(parent, name, type, option); });
     });
     // Outside the frame, as it always was: it answers S_FALSE.
     t.Method(u"ChangeFolder", 0x105, [](Self& self, Args args, Variant*) {
       utlBstring folder;
-      QV_TRY(Text(args, 0, &folder));
+      QV_TRY(qvctl::TextArg(args, 0, &folder));
       self.model_.ChangeFolder(folder);
       return qvcom::S_FALSE;
     });
     t.Method(u"KillItem", 0x102, [](Self& self, Args args, Variant*) {
       utlBstring name;
-      QV_TRY(Text(args, 0, &name));
+      QV_TRY(qvctl::TextArg(args, 0, &name));
       return self.Framed([&] { self.model_.KillItem(name); });
     });
     t.Method(u"GetItemChildren", 0x103, [](Self& self, Args args, Variant* r) {
       utlBstring name;
-      QV_TRY(Text(args, 0, &name));
+      QV_TRY(qvctl::TextArg(args, 0, &name));
       return self.Framed([&] { *r = Variant(self.model_.GetItemChildren(name).ToBstr()); });
     });
     t.Method(u"GetItemOptFile", 0x104, [](Self& self, Args args, Variant* r) {
       utlBstring name;
-      QV_TRY(Text(args, 0, &name));
-      return self.Framed([&] { SetText(r, self.model_.GetItemOptFile(name)); });
+      QV_TRY(qvctl::TextArg(args, 0, &name));
+      return self.Framed([&] { SetOptionalText(r, self.model_.GetItemOptFile(name)); });
     });
     t.Method(u"UpdateItem", 1, [](Self& self, Args args, Variant*) {
       utlBstring name;
       std::int32_t state = 0;
-      QV_TRY(Text(args, 0, &name));
+      QV_TRY(qvctl::TextArg(args, 0, &name));
       QV_TRY(qvcom::ArgInt(args, 1, &state));
       return self.Framed([&] { self.model_.UpdateItem(name, static_cast<std::int16_t>(state)); });
     });
@@ -158,8 +125,8 @@ const qvcom::DispatchTable<qvlProjectTree>& qvlProjectTree::DispatchMembers() {
     });
     t.Method(u"GetParent", 4, [](Self& self, Args args, Variant* r) {
       utlBstring name;
-      QV_TRY(Text(args, 0, &name));
-      return self.Framed([&] { SetText(r, self.model_.GetParent(name)); });
+      QV_TRY(qvctl::TextArg(args, 0, &name));
+      return self.Framed([&] { SetOptionalText(r, self.model_.GetParent(name)); });
     });
     t.Get(u"CompareEnabled", 5, [](Self& self, Args, Variant* r) {
       return self.Framed([&] { *r = Variant(self.model_.CompareEnabled()); });
@@ -219,12 +186,12 @@ const qvcom::DispatchTable<qvlProjectTree>& qvlProjectTree::DispatchMembers() {
     });
     t.Method(u"DbgSelectItem", 0xD, [](Self& self, Args args, Variant*) {
       utlBstring text;
-      QV_TRY(Text(args, 0, &text));
+      QV_TRY(qvctl::TextArg(args, 0, &text));
       return self.Framed([&] { self.DbgSelectItem(text); });
     });
     t.Method(u"DbgCallMenuCommand", 0xE, [](Self& self, Args args, Variant*) {
       utlBstring text;
-      QV_TRY(Text(args, 0, &text));
+      QV_TRY(qvctl::TextArg(args, 0, &text));
       return self.Framed([&] { self.DbgCallMenuCommand(text); });
     });
     return t;

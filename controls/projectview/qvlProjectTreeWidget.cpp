@@ -63,12 +63,7 @@ void qvlProjectTree::DbgCallMenuCommand(const utlBstring& text) {
   // The prepared popup as an unshown menu whose item is activated as a click would.
   const std::vector<qvctl::MenuItemSpec> english = model_.PrepareHookPopup(text);
   std::int32_t chosen = 0;
-  const qvctl::MenuActivated note = [&chosen](std::int32_t id) { chosen = id; };
-  GtkWidget* menu = GTK_WIDGET(g_object_ref_sink(qvctl::BuildMenu(english, note)));
-  std::int32_t id = 0;
-  const qvctl::MenuHit hit = qvctl::ActivateMenuItemByVisibleText(GTK_MENU_SHELL(menu), text, &id);
-  gtk_widget_destroy(menu);
-  g_object_unref(menu);
+  const qvctl::MenuHit hit = qvctl::ActivateItemOfUnshownMenu(english, text, &chosen);
   if (hit != qvctl::MenuHit::kFound) model_.ReportHookMiss(hit, text);
   model_.RunCommand(chosen);
 }

@@ -10,6 +10,7 @@
 
 #include "compat/object/diagnostics.h"
 #include "compat/testing/temp_folder.h"
+#include "controls/common/testing/EventRecorder.h"
 #include "controls/projectview/ProjectTreeModel.h"
 
 namespace qvtest {
@@ -18,13 +19,6 @@ class SilentOutput final : public utlInfoOutput {
  public:
   void fire_on_error(std::int32_t, const utlBstring&) override {}
 };
-
-// "dispid arg|arg|..." per event.
-inline std::string EventLine(qvcom::DISPID id, const std::vector<qvcom::Variant>& args) {
-  std::string line = std::to_string(id);
-  for (std::size_t i = 0; i < args.size(); ++i) line += (i ? "|" : " ") + args[i].ToBstr().ToUtf8();
-  return line;
-}
 
 class ProjectTreeFixture : public ::testing::Test {
  protected:

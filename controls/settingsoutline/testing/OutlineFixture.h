@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/common/testing/EventRecorder.h"
 #include "controls/settingsoutline/OutlineModel.h"
 
 namespace qvtest {
@@ -25,13 +26,6 @@ class ManualTimers final : public OutlineTimerSource {
   Due due_;
   std::set<int>* armed_;
 };
-
-// "dispid arg|arg|..." per event.
-inline std::string OutlineEventLine(qvcom::DISPID id, const std::vector<qvcom::Variant>& args) {
-  std::string line = std::to_string(id);
-  for (std::size_t i = 0; i < args.size(); ++i) line += (i ? "|" : " ") + args[i].ToBstr().ToUtf8();
-  return line;
-}
 
 class OutlineFixture : public ::testing::Test {
  protected:
@@ -93,7 +87,7 @@ class OutlineFixture : public ::testing::Test {
   std::set<int> armed;
   OutlineModel model{output,
                      [this](qvcom::DISPID id, std::vector<qvcom::Variant> args) {
-                       events.push_back(OutlineEventLine(id, args));
+                       events.push_back(EventLine(id, args));
                      },
                      [this](OutlineTimerSource::Due due) { return std::make_unique<ManualTimers>(std::move(due), &armed); }};
 };
