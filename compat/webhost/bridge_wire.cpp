@@ -11,6 +11,8 @@ const char kBridgeIntrospection[] =
     "<method name='Hello'><arg type='s' direction='in'/></method>"
     "<method name='Page'><arg type='t' direction='in'/></method>"
     "<method name='External'><arg type='t' direction='in'/><arg type='(yv)' direction='out'/></method>"
+    "<method name='DialogArguments'><arg type='t' direction='in'/><arg type='(yv)' direction='out'/></method>"
+    "<method name='ReturnValue'><arg type='t' direction='in'/><arg type='(yv)' direction='in'/></method>"
     "<method name='Create'><arg type='t' direction='in'/><arg type='s' direction='in'/>"
     "<arg type='(yv)' direction='out'/></method>"
     "<method name='Get'><arg type='t' direction='in'/><arg type='t' direction='in'/><arg type='s' direction='in'/>"

@@ -188,10 +188,13 @@ std::unique_ptr<WebHost> WebHost::Create(const HostOptions& options, std::string
   webkit_web_context_set_web_extensions_directory(host->context_, options.extensionFolder.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
       host->context_, g_variant_new("(sss)", address.c_str(), host->token_.c_str(), host->browserFolderUri_.c_str()));
+  // The first host of the process is the one controls ask for web views.
+  if (!qvgtk::GetWebPageHost()) qvgtk::SetWebPageHost(host.get());
   return host;
 }
 
 WebHost::~WebHost() {
+  if (qvgtk::GetWebPageHost() == this) qvgtk::SetWebPageHost(nullptr);
   if (alive_) *alive_ = nullptr;
   for (PageBridge* b : std::vector<PageBridge*>(bridges_)) gtk_widget_destroy(b->Widget());
   if (server_) {
@@ -272,6 +275,8 @@ PageBridge* WebHost::NewWebView(IDispatch* external) {
   bridges_.push_back(bridge);
   return bridge;
 }
+
+qvgtk::WebPage* WebHost::NewWebPage() { return NewWebView(nullptr); }
 
 std::string WebHost::PageUri(const std::string& relativePath) const {
   gchar* escaped = g_uri_escape_string(relativePath.c_str(), "/", FALSE);
@@ -596,6 +601,7 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
   if (!std::strcmp(method, "Page")) {
     // A new document of this page: what the last one held goes.
     DropAll();
+    returnValue_ = Variant();
     g_dbus_method_invocation_return_value(invocation, nullptr);
     return;
   }
@@ -639,6 +645,25 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
       if (!show) gtk_widget_hide(e->widget);
       gtk_widget_queue_resize(overlay_);
     }
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    return;
+  }
+  if (!std::strcmp(method, "DialogArguments")) {
+    reply(dialogArguments_);
+    return;
+  }
+  if (!std::strcmp(method, "ReturnValue")) {
+    GVariant* value = nullptr;
+    g_variant_get(parameters, "(t@(yv))", nullptr, &value);
+    WireValue w;
+    const bool decoded = DecodeValue(value, &w);
+    g_variant_unref(value);
+    if (!decoded) {
+      ReturnError(invocation, qvcom::E_INVALIDARG, "Malformed request");
+      CloseConnection(connection);
+      return;
+    }
+    returnValue_ = VariantOfWire(this, alive_, w, find);
     g_dbus_method_invocation_return_value(invocation, nullptr);
     return;
   }

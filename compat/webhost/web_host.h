@@ -3,7 +3,9 @@
 // (no data kept), whose pages inside the program's browser folder reach the
 // program's objects through our web-process extension and a private
 // peer-to-peer D-Bus connection. Calls by name go through the object layer
-// with the script layer's rules for objects and values.
+// with the script layer's rules for objects and values. The first host of
+// a process registers itself for the controls that need web views of their
+// own (compat/gtk/web_page_host.h).
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/gtk/web_page_host.h"
 #include "compat/object/dispatch.h"
 #include "compat/object/windowed_control.h"
 
@@ -31,7 +34,7 @@ struct HostOptions {
   std::function<qvcom::HRESULT(std::u16string_view, qvcom::ComPtr<qvcom::IDispatch>*)> createObject;
 };
 
-class WebHost {
+class WebHost final : public qvgtk::WebPageHost {
  public:
   // Listens on a socket in a 0700 folder under the user's runtime folder
   // and prepares the web context (sandbox on, the socket's folder added to
@@ -47,6 +50,7 @@ class WebHost {
   // A new web view in the host's context; its pages offer `external` as
   // window.external. The bridge lives as long as the view.
   PageBridge* NewWebView(qvcom::IDispatch* external);
+  qvgtk::WebPage* NewWebPage() override;
   // The file URI of a file of the browser folder, properly escaped.
   std::string PageUri(const std::string& relativePath) const;
 
@@ -77,7 +81,7 @@ class WebHost {
 };
 
 // One web view and the objects its pages hold.
-class PageBridge {
+class PageBridge final : public qvgtk::WebPage {
  public:
   PageBridge(WebHost& host, WebKitWebView* view, qvcom::IDispatch* external);
   ~PageBridge();
@@ -87,7 +91,8 @@ class PageBridge {
   WebKitWebView* View() const { return view_; }
   // The overlay that holds the view and the embedded controls' widgets;
   // the widget to put in a window.
-  GtkWidget* Widget() const { return overlay_; }
+  GtkWidget* Widget() const override { return overlay_; }
+  GtkWidget* WebView() const override { return GTK_WIDGET(view_); }
 
   // Calls a global function of the page by name and waits for its result
   // in a nested main loop. E_FAIL when the page has no bridge yet, its web
@@ -96,7 +101,9 @@ class PageBridge {
   qvcom::HRESULT CallFunction(const std::u16string& name, const std::vector<qvcom::Variant>& args,
                               qvcom::Variant* result);
   // The same without waiting; calls reach the page in the order posted.
-  qvcom::HRESULT PostFunction(const std::u16string& name, const std::vector<qvcom::Variant>& args);
+  qvcom::HRESULT PostFunction(const std::u16string& name, const std::vector<qvcom::Variant>& args) override;
+  void SetDialogArguments(const qvcom::Variant& arguments) override { dialogArguments_ = arguments; }
+  qvcom::Variant ReturnValue() const override { return returnValue_; }
   // Calls a function the page handed over (an event handler).
   qvcom::HRESULT CallPageObject(std::uint64_t id, const std::vector<qvcom::Variant>& args, qvcom::Variant* result,
                                 bool wait);
@@ -128,6 +135,8 @@ class PageBridge {
   GtkWidget* overlay_ = nullptr;
   GDBusConnection* connection_ = nullptr;
   qvcom::ComPtr<qvcom::IDispatch> external_;
+  qvcom::Variant dialogArguments_;
+  qvcom::Variant returnValue_;
   int serving_ = 0;
   bool gone_ = false;
   struct Kept {

@@ -144,6 +144,19 @@ struct IqvlComboBoxEvents {
   static constexpr qvcom::DISPID kOnTabPress = 3;
 };
 
+// A non-modal dialog that shows a page and hands it an argument.
+struct IqvlWebDialog : qvcom::IDispatch {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{8864DA1E-CF03-460C-BEE8-090CD1453A2F}");
+  using Base = qvcom::IDispatch;
+  virtual qvcom::HRESULT DlgCreate(std::int32_t owner, qvcom::Bstr url, qvcom::Bstr title, std::int32_t width,
+                                   std::int32_t height, const qvcom::Variant* argument) = 0;
+  virtual qvcom::HRESULT DlgDestroy() = 0;
+};
+
+struct IqvlWebDialogEvents {
+  static constexpr qvcom::IID iid = qvcom::MakeGuid("{5F2F1E56-E3CD-409E-A827-707A51238CC7}");
+};
+
 // A single-line text field for pages, free text or a number.
 struct IuicEditBox : qvcom::IDispatch {
   static constexpr qvcom::IID iid = qvcom::MakeGuid("{8AB97AC5-328C-46C4-97E4-191EF295074C}");
@@ -188,3 +201,6 @@ inline constexpr qvcom::ClassInfo kEditBoxClass{qvcom::MakeGuid("{221914F3-F233-
 inline constexpr qvcom::ClassInfo kComboBoxClass{qvcom::MakeGuid("{7BD2BF82-AA56-43D7-A5A8-C4369667E427}"),
                                                  u"qvlPopups.qvlComboBox.1", u"qvlPopups.qvlComboBox",
                                                  u"qvlComboBox Class", u""};
+inline constexpr qvcom::ClassInfo kWebDialogClass{qvcom::MakeGuid("{ACEE5370-8CCD-499D-80E4-B91DE85DDEC8}"),
+                                                  u"qvlPopups.qvlWebDialog.1", u"qvlPopups.qvlWebDialog",
+                                                  u"qvlWebDialog Class", u"Apartment"};

@@ -1,5 +1,6 @@
 #include "controls/popups/qvlCommonDialogs.h"
 
+#include "controls/popups/qvlHtmlDialogOptions.h"
 #include "controls/popups/qvlLocaleLink.h"
 #include "controls/popups/qvlMessageDialogText.h"
 #include "controls/popups/qvlPopupVersion.h"
@@ -114,9 +115,22 @@ HRESULT qvlCommonDialogs::GetName(Bstr title, Bstr label, Bstr okCaption, Bstr c
   return qvcom::S_OK;
 }
 
-HRESULT qvlCommonDialogs::ShowQVLDialog(std::int32_t, Bstr, qvcom::Variant*, Bstr, qvcom::Variant*) {
-  // The web dialog comes with the browser host's controls; the result stays untouched.
-  return qvcom::E_FAIL;
+// Without the browser host the dialog cannot be had: E_FAIL, the result untouched.
+HRESULT qvlCommonDialogs::ShowQVLDialog(std::int32_t window, Bstr url, qvcom::Variant* arguments, Bstr options,
+                                        qvcom::Variant* result) {
+  if (!result) return qvcom::E_POINTER;
+  qvlpopups::PopupViews* views = qvlpopups::Views();
+  if (!views) return qvcom::E_FAIL;
+  qvlpopups::HtmlDialogRequest request;
+  request.owner = static_cast<qvlpopups::WindowHandle>(window);
+  request.url = url.Str();
+  qvlpopups::ApplyHtmlDialogOptions(options.Str(), &request);
+  const qvcom::ComPtr<qvlCommonDialogs> keep(this);
+  qvcom::Variant answer;
+  if (!views->RunHtmlDialog(request, arguments ? arguments->Dereferenced() : qvcom::Variant(), &answer))
+    return qvcom::E_FAIL;
+  *result = std::move(answer);
+  return qvcom::S_OK;
 }
 
 HRESULT qvlCommonDialogs::ShowAddAsDialog(Bstr texts, Bstr formats, Bstr* result) {

@@ -376,11 +376,38 @@ TEST_F(CommonDialogsTest, TheFirstNonZeroOwnerStays) {
   EXPECT_EQ(dialogs_->ParentHWND(), 5);
 }
 
-TEST_F(CommonDialogsTest, TheWebDialogIsNotHereYet) {
-  Variant result(std::int32_t{17});
-  Variant arguments;
-  EXPECT_EQ(dialogs_->ShowQVLDialog(0, Bstr(u"page.htm"), &arguments, Bstr(u""), &result), qvcom::E_FAIL);
-  EXPECT_EQ(result.IntegerValue(), 17);
+// Without the browser host the HTML dialog fails and leaves the result;
+// the options text gives the request its size, place and resizing.
+TEST_F(CommonDialogsTest, TheHtmlDialogWithoutTheHostFailsAndItsOptionsShapeTheRequest) {
+  const struct {
+    const char16_t* options;
+    std::int32_t width, height;
+    bool center, resizable, hasLeft, hasTop;
+    std::int32_t left, top;
+  } cases[] = {
+      {u"", 400, 300, true, false, false, false, 0, 0},
+      {u"dialogWidth:500px;dialogHeight:200", 500, 200, true, false, false, false, 0, 0},
+      {u"dialogWidth=320; dialogHeight = 240px ; center:no; resizable:yes", 320, 240, false, true, false, false, 0, 0},
+      {u"dialogLeft:10;dialogTop:-20px", 400, 300, true, false, true, true, 10, -20},
+      {u"dialogWidth:30em;status:no;dialogHeight:abc;dialogWidth:0", 400, 300, true, false, false, false, 0, 0},
+      {u"DIALOGWIDTH:640PX;Center:0;resizable:maybe", 640, 300, false, false, false, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Variant result(std::int32_t{17});
+    Variant arguments(u"args");
+    views_.htmlDialogs.clear();
+    EXPECT_EQ(dialogs_->ShowQVLDialog(7, Bstr(u"page.htm"), &arguments, Bstr(c.options), &result), qvcom::E_FAIL);
+    EXPECT_EQ(result.IntegerValue(), 17);
+    ASSERT_EQ(views_.htmlDialogs.size(), 1u);
+    const qvlpopups::HtmlDialogRequest& r = views_.htmlDialogs[0];
+    const std::string what = Bstr(c.options).ToUtf8();
+    EXPECT_EQ(r.owner, 7u) << what;
+    EXPECT_EQ(r.url, u"page.htm") << what;
+    EXPECT_EQ(std::make_pair(r.width, r.height), std::make_pair(c.width, c.height)) << what;
+    EXPECT_EQ(std::make_pair(r.center, r.resizable), std::make_pair(c.center, c.resizable)) << what;
+    EXPECT_EQ(std::make_pair(r.hasLeft, r.hasTop), std::make_pair(c.hasLeft, c.hasTop)) << what;
+    EXPECT_EQ(std::make_pair(r.left, r.top), std::make_pair(c.left, c.top)) << what;
+  }
 }
 
 TEST(CommonDialogsWithoutDisplay, ChoosersFailAsAFailingDialogDoesTheRestWithEFail) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compat/object/variant.h"
 #include "controls/common/menu_items.h"
 
 namespace qvlpopups {
@@ -226,6 +227,36 @@ class ComboField {
   virtual void RestartTypeAheadTimer(int milliseconds) = 0;
 };
 
+// The web dialog: a non-modal window next to its owner showing a page of
+// the browser host, which gets an argument through its "set_parent".
+struct WebDialogRequest {
+  WindowHandle owner = 0;  // 0: centred on the screen
+  std::u16string url;      // a URL, or a path of a file
+  std::u16string title;
+  std::int32_t width = 0, height = 0;
+};
+class WebDialogWindow {
+ public:
+  virtual ~WebDialogWindow() = default;  // destroys the window when it is open
+  // Shows the window (made anew when it went), places and sizes it, loads
+  // the page and, once that load has finished, calls the page's
+  // "set_parent" with `argument`; a load cut short or failed calls nothing.
+  virtual void Show(const WebDialogRequest& request, const qvcom::Variant& argument) = 0;
+  virtual void Destroy() = 0;
+};
+
+// The modal HTML dialog: a page of the browser host given arguments; what
+// it leaves in its returnValue is the result.
+struct HtmlDialogRequest {
+  WindowHandle owner = 0;
+  std::u16string url;  // a URL, or a path of a file
+  std::int32_t width = 400, height = 300;
+  bool hasLeft = false, hasTop = false;
+  std::int32_t left = 0, top = 0;  // on the screen
+  bool center = true;              // on the owner, or the screen without one
+  bool resizable = false;
+};
+
 class PopupViews {
  public:
   virtual std::unique_ptr<ProgressWindow> ShowProgress(const ProgressRequest& request, ProgressEvents& events) = 0;
@@ -250,6 +281,11 @@ class PopupViews {
   // The edit box's field, made when the host activates the control; null
   // when none can be made.
   virtual std::unique_ptr<EditField> CreateEditField(EditFieldEvents& events) = 0;
+  // The web dialog's window; null without the browser host.
+  virtual std::unique_ptr<WebDialogWindow> CreateWebDialog() = 0;
+  // Runs the HTML dialog; false without the browser host, `result` untouched.
+  virtual bool RunHtmlDialog(const HtmlDialogRequest& request, const qvcom::Variant& arguments,
+                             qvcom::Variant* result) = 0;
   // The combo box's list, the same way.
   virtual std::unique_ptr<ComboField> CreateComboField(bool editable, ComboFieldEvents& events) = 0;
 

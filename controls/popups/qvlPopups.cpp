@@ -7,6 +7,7 @@
 #include "controls/popups/qvlDialog.h"
 #include "controls/popups/qvlPMenu.h"
 #include "controls/popups/qvlUtils.h"
+#include "controls/popups/qvlWebDialog.h"
 #include "controls/popups/uicEditBox.h"
 
 namespace {
@@ -19,6 +20,7 @@ const qvcom::ClassEntry kClasses[] = {
     {kCommonDialogsClass, &qvcom::CreateComObject<qvlCommonDialogs>, kKept},
     {kUtilsClass, &qvcom::CreateComObject<qvlUtils>, kKept},
     {kComboBoxClass, &qvcom::CreateComObject<qvlComboBox>},
+    {kWebDialogClass, &qvcom::CreateComObject<qvlWebDialog>},
     {kEditBoxClass, &qvcom::CreateComObject<uicEditBox>},
 };
 

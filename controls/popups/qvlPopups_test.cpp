@@ -56,6 +56,7 @@ const ClassCase kClasses[] = {
       u"SetComboBoxItemName", u"ComboLength", u"Remove", u"Rename", u"FindItemPos"},
      {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
      false},
+    {kWebDialogClass, IqvlWebDialog::iid, {u"DlgCreate", u"DlgDestroy"}, {}, false},
     {kEditBoxClass,
      IuicEditBox::iid,
      {u"Font", u"SetValue", u"GetValue", u"ValueType", u"IsDisabled", u"DbgTypeText"},

@@ -460,6 +460,49 @@ JSCValue* ExternalProxy(JSCContext* context, std::uint64_t page) {
   return CallForValue(context, page, "External", g_variant_new("(t)", page));
 }
 
+// A dialog page's window.dialogArguments, asked for when first read, and
+// its window.returnValue, told to the program at every assignment (and
+// waited for, so that it is there before a window.close() that follows
+// reaches the program by WebKit's own way).
+constexpr char kDialogScript[] = R"JS((function(args, report) {
+  var asked = false, value, result;
+  Object.defineProperty(window, 'dialogArguments', {configurable: true,
+    get: function() { if (!asked) { value = args(); asked = true; } return value; }});
+  Object.defineProperty(window, 'returnValue', {configurable: true,
+    get: function() { return result; }, set: function(v) { result = v; report(v); }});
+}))JS";
+
+void InstallDialogGlobals(JSCContext* context, std::uint64_t pageId) {
+  auto* argsPage = new std::uint64_t(pageId);
+  JSCValue* args = jsc_value_new_function(
+      context, "args",
+      G_CALLBACK((+[](gpointer data) -> JSCValue* {
+        const std::uint64_t page = *static_cast<std::uint64_t*>(data);
+        return CallForValue(jsc_context_get_current(), page, "DialogArguments", g_variant_new("(t)", page));
+      })),
+      argsPage, [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, JSC_TYPE_VALUE, 0);
+  auto* reportPage = new std::uint64_t(pageId);
+  JSCValue* report = jsc_value_new_function(
+      context, "report",
+      G_CALLBACK((+[](JSCValue* value, gpointer data) {
+        const std::uint64_t page = *static_cast<std::uint64_t*>(data);
+        GError* error = nullptr;
+        GVariant* reply = CallProgram(
+            "ReturnValue", g_variant_new("(t@(yv))", page, qvweb::EncodeValue(ToWire(page, value))), nullptr, &error);
+        if (reply) g_variant_unref(reply);
+        if (error) ThrowGError(jsc_context_get_current(), error);
+      })),
+      reportPage, [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, G_TYPE_NONE, 1, JSC_TYPE_VALUE);
+  JSCValue* installer = jsc_context_evaluate(context, kDialogScript, -1);
+  if (jsc_value_is_function(installer)) {
+    JSCValue* r = jsc_value_function_call(installer, JSC_TYPE_VALUE, args, JSC_TYPE_VALUE, report, G_TYPE_NONE);
+    if (r) g_object_unref(r);
+  }
+  g_object_unref(installer);
+  g_object_unref(report);
+  g_object_unref(args);
+}
+
 // <object id=... classid="clsid:..."> elements: each becomes a placeholder
 // of its size, the control is made in the program, and its proxy becomes the
 // global name of the id before the page's next script runs (the observer's
@@ -610,6 +653,7 @@ void WindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFr
   g_object_unref(maker);
   g_object_unref(create);
   InstallEmbedding(context, window, pageId);
+  if (webkit_frame_is_main_frame(frame)) InstallDialogGlobals(context, pageId);
   g_object_unref(window);
   g_object_unref(context);
 }

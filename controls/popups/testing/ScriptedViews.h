@@ -192,6 +192,12 @@ class ScriptedViews final : public qvlpopups::PopupViews {
                                   std::int32_t* id) override;
   void OpenWithDesktop(const std::string& path) override { opened.push_back(path); }
   std::unique_ptr<qvlpopups::EditField> CreateEditField(qvlpopups::EditFieldEvents& events) override;
+  // No browser host here: no web dialogs; the HTML dialog's requests are kept.
+  std::unique_ptr<qvlpopups::WebDialogWindow> CreateWebDialog() override { return nullptr; }
+  bool RunHtmlDialog(const qvlpopups::HtmlDialogRequest& request, const qvcom::Variant&, qvcom::Variant*) override {
+    htmlDialogs.push_back(request);
+    return false;
+  }
   std::unique_ptr<qvlpopups::ComboField> CreateComboField(bool editable,
                                                           qvlpopups::ComboFieldEvents& events) override;
 
@@ -222,6 +228,7 @@ class ScriptedViews final : public qvlpopups::PopupViews {
   std::vector<std::string> opened;
   ScriptedEditField* field = nullptr;  // the edit field while it exists
   ScriptedComboField* combo = nullptr;  // the combo box's list while it exists
+  std::vector<qvlpopups::HtmlDialogRequest> htmlDialogs;
 };
 
 }  // namespace qvtest

@@ -315,4 +315,21 @@ TEST_F(CommonDialogsGuiTest, APresetFormatDisablesTheListAndTheHookConfirms) {
   EXPECT_EQ(result, u"Bracket<!!!>mill 3 axis");
 }
 
+// With a display but no browser host, the HTML dialog and the web dialog
+// have nothing to show: E_FAIL with the result untouched, and a DlgCreate
+// that succeeds without a window.
+TEST_F(CommonDialogsGuiTest, WithoutTheBrowserHostThePageDialogsShowNothing) {
+  qvcom::Variant result(std::int32_t{17}), arguments(u"a");
+  EXPECT_EQ(dialogs_->ShowQVLDialog(0, qvcom::Bstr(u"page.htm"), &arguments, qvcom::Bstr(u""), &result),
+            qvcom::E_FAIL);
+  EXPECT_EQ(result.IntegerValue(), 17);
+  auto web = Create<IqvlWebDialog>(u"qvlPopups.qvlWebDialog");
+  EXPECT_EQ(web->DlgCreate(0, qvcom::Bstr(u"page.htm"), qvcom::Bstr(u"t"), 100, 100, &arguments), qvcom::S_OK);
+  EXPECT_EQ(web->DlgDestroy(), qvcom::S_OK);
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next)
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(w->data))) << gtk_window_get_title(GTK_WINDOW(w->data));
+  g_list_free(windows);
+}
+
 }  // namespace

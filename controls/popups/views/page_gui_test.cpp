@@ -10,6 +10,7 @@
 #include "compat/classes/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
+#include <webkit2/webkit2.h>
 #include "controls/popups/views/testing/PopupsGuiSupport.h"
 #include "shell/app/cntContIFace.h"
 
@@ -27,7 +28,8 @@ class PopupsPageTest : public PopupsGuiTest {
     fs::create_directories(root / "sys/webext");
     fs::create_directories(root / "file/browser");
     fs::copy_file(fs::path(QV_STAGE_DIR) / "sys/webext/libqvWebExtension.so", root / "sys/webext/libqvWebExtension.so");
-    fs::copy_file(fs::path(QV_TEST_DATA_DIR) / "browser/index.htm", root / "file/browser/index.htm");
+    for (const char* page : {"index.htm", "dialog.htm", "plain.htm", "html_dialog.htm"})
+      fs::copy_file(fs::path(QV_TEST_DATA_DIR) / "browser" / page, root / "file/browser" / page);
     shell_ = qvcom::MakeObject<cntContIFace>(cntStartInfo{u"", false, "/x/sys/exec/quorvel", root});
     ASSERT_EQ(shell_->Run(), qvcom::S_OK);
     ASSERT_TRUE(WaitUntil([&] { return shell_->PageReady() && shell_->Bridge()->Connected(); }, 30000));
@@ -37,10 +39,32 @@ class PopupsPageTest : public PopupsGuiTest {
     shell_.Reset();
     PopupsGuiTest::TearDown();
   }
-  std::string Call(const char16_t* name) {
+  std::string Call(const char16_t* name, std::vector<Variant> args = {}) {
     Variant result;
-    const qvcom::HRESULT hr = shell_->Bridge()->CallFunction(name, {}, &result);
+    const qvcom::HRESULT hr = shell_->Bridge()->CallFunction(name, args, &result);
     return qvcom::Failed(hr) ? "failed" : result.ToBstr().ToUtf8();
+  }
+  // The web dialog's window while it is shown, and its page's title.
+  static GtkWindow* WebDialog() {
+    GtkWindow* found = nullptr;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) {
+      GtkWindow* window = GTK_WINDOW(w->data);
+      if (gtk_widget_get_visible(GTK_WIDGET(window)) && !g_strcmp0(gtk_window_get_role(window), "qvlWebDialog"))
+        found = window;
+    }
+    g_list_free(windows);
+    return found;
+  }
+  static std::string PageTitle(GtkWindow* window) {
+    GtkWidget* view = window ? FindWidget(GTK_WIDGET(window), WEBKIT_TYPE_WEB_VIEW) : nullptr;
+    const char* title = view ? webkit_web_view_get_title(WEBKIT_WEB_VIEW(view)) : nullptr;
+    return title ? title : "";
+  }
+  static GdkRectangle Frame(GtkWindow* window) {
+    GdkRectangle r{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &r);
+    return r;
   }
   qvcom::ComPtr<cntContIFace> shell_;
 };
@@ -121,6 +145,64 @@ TEST_F(PopupsPageTest, TheEmbeddedComboBoxSelectsAheadAndTellsThePageOfPicks) {
   PressKey(GDK_KEY_Tab);
   EXPECT_TRUE(WaitUntil([&] { return Call(u"combo_events").find("tab") != std::string::npos; }));
   EXPECT_EQ(Call(u"combo_events"), "alpha=a|tab");
+}
+
+TEST_F(PopupsPageTest, TheWebDialogHandsItsPageTheArgumentAfterEachLoadAndReusesItsWindow) {
+  EXPECT_EQ(Call(u"web_dialog", {Variant(u"dialog.htm"), Variant(u"first"), Variant(1)}), "1");
+  GtkWindow* dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = WebDialog()) && PageTitle(dialog) == "1 first"; }, 20000));
+  EXPECT_STREQ(gtk_window_get_title(dialog), "Web dialog");
+  EXPECT_EQ(gtk_window_get_transient_for(dialog), GTK_WINDOW(shell_->MainWindow()));
+  Settle();
+  const GdkRectangle owner = Frame(GTK_WINDOW(shell_->MainWindow())), placed = Frame(dialog);
+  EXPECT_EQ(placed.x, (owner.x + owner.x + owner.width - 300) / 2);
+  EXPECT_EQ(placed.y, (owner.y + owner.y + owner.height - 200) / 2);
+  EXPECT_EQ(placed.width, 300);
+  EXPECT_EQ(placed.height, 200);
+
+  // Again, with a native object the page calls: the same window.
+  EXPECT_EQ(Call(u"web_dialog_with_object"), "1");
+  ASSERT_TRUE(WaitUntil([&] { return PageTitle(dialog) == "1 object"; }, 20000));
+  EXPECT_EQ(WebDialog(), dialog);
+  EXPECT_EQ(Call(u"dialog_list_pos"), "0");
+
+  // A page without set_parent loads as any other.
+  EXPECT_EQ(Call(u"web_dialog", {Variant(u"plain.htm"), Variant(u"unused"), Variant(1)}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return PageTitle(dialog) == "plain"; }, 20000));
+  EXPECT_EQ(Call(u"web_dialog_destroy"), "1");
+  EXPECT_EQ(WebDialog(), nullptr);
+  EXPECT_EQ(Call(u"web_dialog_destroy"), "1");  // nothing left to destroy
+}
+
+TEST_F(PopupsPageTest, AWebDialogWithoutOwnerIsCentredOnTheScreenAndEscClosesIt) {
+  EXPECT_EQ(Call(u"web_dialog", {Variant(u"dialog.htm"), Variant(u"alone"), Variant(0)}), "1");
+  GtkWindow* dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = WebDialog()) && PageTitle(dialog) == "1 alone"; }, 20000));
+  Settle();
+  GdkScreen* screen = gdk_screen_get_default();
+  const GdkRectangle placed = Frame(dialog);
+  EXPECT_EQ(placed.x, (gdk_screen_get_width(screen) - 300) / 2);
+  EXPECT_EQ(placed.y, (gdk_screen_get_height(screen) - 200) / 2);
+  ASSERT_TRUE(FocusWindow(GTK_WIDGET(dialog)));
+  PressKey(GDK_KEY_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return WebDialog() == nullptr; }));
+}
+
+TEST_F(PopupsPageTest, TheHtmlDialogGetsItsArgumentsAndGivesBackItsReturnValue) {
+  int width = 0, height = 0;
+  WhenDialog("HTML hello", [&](GtkDialog* dialog) {
+    gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
+    GtkWidget* view = FindWidget(GTK_WIDGET(dialog), WEBKIT_TYPE_WEB_VIEW);
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), "finish()", -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+  });
+  EXPECT_EQ(Call(u"html_dialog", {Variant(u"hello"), Variant(u"dialogWidth:360px;dialogHeight:240px")}), "got hello");
+  EXPECT_EQ(width, 360);
+  EXPECT_EQ(height, 240);
+
+  // The close box: the value as the page left it.
+  WhenDialog("HTML again", [](GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT); });
+  EXPECT_EQ(Call(u"html_dialog", {Variant(u"again"), Variant(u"")}), "early");
 }
 
 }  // namespace

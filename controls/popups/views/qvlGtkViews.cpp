@@ -16,6 +16,7 @@
 #include "controls/popups/views/qvlGtkMessageBox.h"
 #include "controls/popups/views/qvlGtkProgress.h"
 #include "controls/popups/views/qvlGtkPrompts.h"
+#include "controls/popups/views/qvlGtkWebDialogs.h"
 #include "controls/popups/views/qvlGtkWindows.h"
 
 namespace qvlviews {
@@ -73,6 +74,11 @@ class GtkPopupViews final : public qvlpopups::PopupViews {
 
   std::unique_ptr<qvlpopups::EditField> CreateEditField(qvlpopups::EditFieldEvents& events) override {
     return CreateGtkEditField(events);
+  }
+  std::unique_ptr<qvlpopups::WebDialogWindow> CreateWebDialog() override { return CreateGtkWebDialog(); }
+  bool RunHtmlDialog(const qvlpopups::HtmlDialogRequest& request, const qvcom::Variant& arguments,
+                     qvcom::Variant* result) override {
+    return RunGtkHtmlDialog(request, arguments, result);
   }
   std::unique_ptr<qvlpopups::ComboField> CreateComboField(bool editable,
                                                           qvlpopups::ComboFieldEvents& events) override {
