@@ -22,22 +22,14 @@ class ComboBoxGuiTest : public PopupsGuiTest {
     events_ = Listen(box_.Get(), Events::iid);
     box_->AddComboBoxItems(Bstr(u"1|Gamma\n2|alpha\n3|Beta\n4|Delta"));
   }
-  void TearDown() override {
-    window_.reset();
-    PopupsGuiTest::TearDown();
-  }
   GtkComboBox* Show(std::int32_t style) {
     box_->put_ComboStyle(style);
-    qvcom::ComPtr<qvcom::IWindowedControl> control;
-    EXPECT_EQ(box_->QueryInterface(qvcom::IWindowedControl::iid, control.PutVoid()), qvcom::S_OK);
-    window_ = std::make_unique<ControlWindow>(control.Get(), qvcom::ControlRect{20, 20, 220, 30});
-    EXPECT_TRUE(window_->Active());
-    EXPECT_TRUE(window_->Focus());
+    held_ = ShowControl(box_.Get(), {20, 20, 220, 30});
     Settle();
     events_->events.clear();
     return Combo();
   }
-  GtkComboBox* Combo() const { return GTK_COMBO_BOX(FindWidget(window_->Widget(), GTK_TYPE_COMBO_BOX)); }
+  GtkComboBox* Combo() const { return GTK_COMBO_BOX(FindWidget(held_, GTK_TYPE_COMBO_BOX)); }
   std::string Id() {
     Bstr id;
     box_->get_ComboBoxItemID(&id);
@@ -57,7 +49,7 @@ class ComboBoxGuiTest : public PopupsGuiTest {
 
   qvcom::ComPtr<IqvlComboBox> box_;
   qvcom::ComPtr<EventLog> events_;
-  std::unique_ptr<ControlWindow> window_;
+  GtkWidget* held_ = nullptr;  // the widget the host holds
 };
 
 TEST_F(ComboBoxGuiTest, KeysTypedInTimeSelectAheadWithoutAnEventAndTabIsThePages) {
@@ -91,7 +83,7 @@ TEST_F(ComboBoxGuiTest, ReturnInTheEditableListAddsTheTypedTextAndRaisesItOnce) 
   EXPECT_EQ(length, 5);
   EXPECT_EQ(position, 3);
   // Leaving the field after that ends nothing more.
-  gtk_window_set_focus(GTK_WINDOW(window_->Window()), nullptr);
+  gtk_window_set_focus(GTK_WINDOW(ControlWindowOfTest()), nullptr);
   Settle();
   EXPECT_EQ(events_->events.size(), 1u);
 }
@@ -126,12 +118,12 @@ TEST_F(ComboBoxGuiTest, APickByMouseRaisesOnceAndSettersNothing) {
 
 TEST_F(ComboBoxGuiTest, AStyleChangeKeepsItemsAndSelectionInTheWidgetTheHostHolds) {
   Show(0);
-  GtkWidget* held = window_->Widget();
+  GtkWidget* held = held_;
   box_->put_ComboBoxItemID(Bstr(u"3"));
   box_->put_ComboStyle(2);
   GtkComboBox* combo = Combo();
   ASSERT_TRUE(gtk_combo_box_get_has_entry(combo));
-  EXPECT_EQ(window_->Widget(), held);
+  EXPECT_TRUE(gtk_widget_is_ancestor(GTK_WIDGET(combo), held));
   EXPECT_EQ(gtk_tree_model_iter_n_children(gtk_combo_box_get_model(combo), nullptr), 4);
   EXPECT_EQ(gtk_combo_box_get_active(combo), 1);
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(combo)))), "Beta");

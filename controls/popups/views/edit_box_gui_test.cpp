@@ -20,18 +20,9 @@ class EditBoxGuiTest : public PopupsGuiTest {
     box_ = Create<IuicEditBox>(u"qvlPopups.uicEditBox");
     events_ = Listen(box_.Get(), Events::iid);
   }
-  void TearDown() override {
-    window_.reset();
-    PopupsGuiTest::TearDown();
-  }
   GtkEntry* Show(std::int32_t type) {
     box_->put_ValueType(type);
-    qvcom::ComPtr<qvcom::IWindowedControl> control;
-    EXPECT_EQ(box_->QueryInterface(qvcom::IWindowedControl::iid, control.PutVoid()), qvcom::S_OK);
-    window_ = std::make_unique<ControlWindow>(control.Get(), qvcom::ControlRect{20, 20, 200, 28});
-    EXPECT_TRUE(window_->Active());
-    EXPECT_TRUE(window_->Focus());
-    return GTK_ENTRY(window_->Widget());
+    return GTK_ENTRY(ShowControl(box_.Get(), {20, 20, 200, 28}));
   }
   static std::string Text(GtkEntry* entry) { return gtk_entry_get_text(entry); }
   std::vector<qvcom::DISPID> Fired() const {
@@ -46,7 +37,6 @@ class EditBoxGuiTest : public PopupsGuiTest {
 
   qvcom::ComPtr<IuicEditBox> box_;
   qvcom::ComPtr<EventLog> events_;
-  std::unique_ptr<ControlWindow> window_;
 };
 
 TEST_F(EditBoxGuiTest, RefusedKeysInsertNothing) {
@@ -61,7 +51,6 @@ TEST_F(EditBoxGuiTest, RefusedKeysInsertNothing) {
       {0, {GDK_KEY_a, GDK_KEY_comma, GDK_KEY_1}, "a,1"},
   };
   for (const auto& c : cases) {
-    window_.reset();
     box_ = Create<IuicEditBox>(u"qvlPopups.uicEditBox");
     GtkEntry* entry = Show(c.type);
     TypeKeys(c.keys);
@@ -105,7 +94,7 @@ TEST_F(EditBoxGuiTest, TheFocusFromOutsideSelectsTheTextAndLeavingNormalisesIt) 
 
   TypeKeys({GDK_KEY_End, GDK_KEY_period});
   events_->events.clear();
-  gtk_window_set_focus(GTK_WINDOW(window_->Window()), nullptr);
+  gtk_window_set_focus(GTK_WINDOW(ControlWindowOfTest()), nullptr);
   Settle();
   EXPECT_EQ(Text(entry), "5.0");
   EXPECT_EQ(Fired(), (std::vector<qvcom::DISPID>{Events::kOnLostFocus}));

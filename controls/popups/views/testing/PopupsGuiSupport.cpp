@@ -105,6 +105,7 @@ void PopupsGuiTest::SetUp() {
 }
 
 void PopupsGuiTest::TearDown() {
+  controlWindow_.reset();
   qvcom::SetNoticeSink(previous_);
   PumpEvents();
   // Nothing of a test may stay on the screen for the next one.
@@ -113,6 +114,17 @@ void PopupsGuiTest::TearDown() {
     if (gtk_widget_get_visible(GTK_WIDGET(w->data)) && GTK_IS_DIALOG(w->data))
       ADD_FAILURE() << "left open: " << gtk_window_get_title(GTK_WINDOW(w->data));
   g_list_free(windows);
+}
+
+GtkWidget* PopupsGuiTest::ShowControl(qvcom::IUnknown* control, const qvcom::ControlRect& rect) {
+  controlWindow_.reset();
+  qvcom::ComPtr<qvcom::IWindowedControl> windowed;
+  EXPECT_EQ(control->QueryInterface(qvcom::IWindowedControl::iid, windowed.PutVoid()), qvcom::S_OK);
+  if (!windowed) return nullptr;
+  controlWindow_ = std::make_unique<ControlWindow>(windowed.Get(), rect);
+  EXPECT_TRUE(controlWindow_->Active());
+  EXPECT_TRUE(controlWindow_->Focus());
+  return controlWindow_->Widget();
 }
 
 qvcom::ComPtr<EventLog> PopupsGuiTest::Listen(qvcom::IUnknown* source, const qvcom::IID& events) {

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,11 +75,16 @@ class PopupsGuiTest : public ::testing::Test {
     return object;
   }
   qvcom::ComPtr<EventLog> Listen(qvcom::IUnknown* source, const qvcom::IID& events);
+  // Hosts a control in a plain window at `rect`, as a page does, and gives
+  // it the focus; the window stays until the next call or the test's end.
+  GtkWidget* ShowControl(qvcom::IUnknown* control, const qvcom::ControlRect& rect);
+  GtkWidget* ControlWindowOfTest() const { return controlWindow_ ? controlWindow_->Window() : nullptr; }
 
   TempUserSettings settings_;
   TempFolder folder_;
   std::vector<std::pair<std::u16string, std::u16string>> notices_;
   qvcom::NoticeSink previous_;
+  std::unique_ptr<ControlWindow> controlWindow_;
 };
 
 }  // namespace qvtest::gui
