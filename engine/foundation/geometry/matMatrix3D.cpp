@@ -20,15 +20,6 @@ bool matMatrix3D::IsIdentity() const {
   return true;
 }
 
-matMatrix3D operator*(const matMatrix3D& a, const matMatrix3D& b) {
-  matMatrix3D r;
-  for (int row = 0; row < 3; ++row)
-    for (int column = 0; column < 3; ++column)
-      r.m[3 * row + column] = a.m[3 * row] * b.m[column] + a.m[3 * row + 1] * b.m[3 + column] +
-                              a.m[3 * row + 2] * b.m[6 + column];
-  return r;
-}
-
 bool operator==(const matMatrix3D& a, const matMatrix3D& b) {
   for (int i = 0; i < 9; ++i)
     if (a.m[i] != b.m[i]) return false;

@@ -39,7 +39,15 @@ class matMatrix3D {
   // every other value strictly within 1e-12 of 0.
   bool IsIdentity() const;
 
-  friend matMatrix3D operator*(const matMatrix3D& a, const matMatrix3D& b);
+  // Inline: every update of the machine's joint frames composes one per joint.
+  friend matMatrix3D operator*(const matMatrix3D& a, const matMatrix3D& b) {
+    matMatrix3D r;
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 3; ++column)
+        r.m[3 * row + column] = a.m[3 * row] * b.m[column] + a.m[3 * row + 1] * b.m[3 + column] +
+                                a.m[3 * row + 2] * b.m[6 + column];
+    return r;
+  }
   friend matVector3D operator*(const matMatrix3D& a, const matVector3D& v) {
     return matVector3D(a.m[0] * v.x + a.m[1] * v.y + a.m[2] * v.z, a.m[3] * v.x + a.m[4] * v.y + a.m[5] * v.z,
                        a.m[6] * v.x + a.m[7] * v.y + a.m[8] * v.z);

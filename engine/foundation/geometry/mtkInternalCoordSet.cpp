@@ -53,14 +53,13 @@ mtkInternalCoordSet mtkInternalCoordSet::Sum(const mtkInternalCoordSet& a, const
 
 void mtkInternalCoordSet::Midpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b,
                                    mtkInternalCoordSet& out) {
-  // out may be a or b.
-  mtkInternalCoordSet result = Sum(a, b);
+  // Record by record, in place: out may be a or b, and record i reads only
+  // the records i of a and b.
   for (int i = 0; i < kSize; ++i) {
-    if (a[i].type == mtkJointNone) continue;
-    result[i] = a[i];
-    result[i].SetValue((a[i].value + b[i].value) / 2.0);  // a locked record keeps a's value
+    const mtkJointCoord& from = a[i];
+    const double sum = from.value + b[i].value;
+    out[i].CopyRecordWithValue(from, from.type == mtkJointNone ? sum : sum / 2.0);
   }
-  out = result;
 }
 
 double mtkInternalCoordSet::Distance(const mtkInternalCoordSet& other) const {

@@ -131,6 +131,61 @@ TEST(mtkInternalCoordSet, MidpointOfTheUsedRecords) {
   EXPECT_EQ(self[2].value, 0.5);
 }
 
+// The midpoint as record copies make it: a's records plus b's values, then
+// each used record copied again and given the mean, then the whole set copied.
+mtkInternalCoordSet MidpointByCopies(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b) {
+  mtkInternalCoordSet result = mtkInternalCoordSet::Sum(a, b);
+  for (int i = 0; i < mtkInternalCoordSet::kSize; ++i) {
+    if (a[i].type == mtkJointNone) continue;
+    result[i] = a[i];
+    result[i].SetValue((a[i].value + b[i].value) / 2.0);
+  }
+  mtkInternalCoordSet out;
+  out = result;
+  return out;
+}
+
+void ExpectSameRecords(const mtkInternalCoordSet& expected, const mtkInternalCoordSet& actual) {
+  for (int i = 0; i < mtkInternalCoordSet::kSize; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(actual[i].name, expected[i].name);
+    EXPECT_EQ(actual[i].value, expected[i].value);
+    EXPECT_EQ(actual[i].initial, expected[i].initial);
+    EXPECT_EQ(actual[i].maximum, expected[i].maximum);
+    EXPECT_EQ(actual[i].minimum, expected[i].minimum);
+    EXPECT_EQ(actual[i].type, expected[i].type);
+    EXPECT_EQ(actual[i].locked, expected[i].locked);
+    EXPECT_EQ(actual[i].limitState, expected[i].limitState);
+  }
+}
+
+TEST(mtkInternalCoordSet, MidpointKeepsEveryFieldOfTheRecordCopies) {
+  // Values inside and beyond the limits, limits given backwards (unlimited),
+  // locked records used and unused, and unused records with values.
+  mtkInternalCoordSet a = SampleSet(2, -2.5, 4);
+  mtkInternalCoordSet b = SampleSet(30, -4, 6);
+  a[1].Define(u"A", mtkJointRotary, 1, 2, -2, 0);
+  b[1].Define(u"A", mtkJointRotary, 7, 2, -2, 0);
+  a[3].Define(u"Q", mtkJointNone, 1.25, 0, 1, 0);
+  b[3].Define(u"R", mtkJointLinear, 2.5, 0, 1, 0);
+  a[4].Define(u"P", mtkJointNone, 3, 0, 1, 1);
+  b[4].value = 9;
+  a[6].Define(u"Y", mtkJointLinear, 10, 0, 10, 0);
+  b[6].value = 10 + 2e-12;
+  const mtkInternalCoordSet expected = MidpointByCopies(a, b);
+  EXPECT_EQ(expected[0].limitState, mtkAboveMaximum);  // the case is worth its name
+
+  mtkInternalCoordSet out = SampleSet(9, 9, 9);
+  mtkInternalCoordSet::Midpoint(a, b, out);
+  ExpectSameRecords(expected, out);
+  mtkInternalCoordSet overA = a;
+  mtkInternalCoordSet::Midpoint(overA, b, overA);
+  ExpectSameRecords(expected, overA);
+  mtkInternalCoordSet overB = b;
+  mtkInternalCoordSet::Midpoint(a, overB, overB);
+  ExpectSameRecords(expected, overB);
+}
+
 TEST(mtkInternalCoordSet, DistanceSumsTheSquaredDifferences) {
   EXPECT_EQ(SampleSet(1, 2, 3).Distance(SampleSet(1, 2, 3)), 0.0);
   EXPECT_EQ(SampleSet(4, 2, 3).Distance(SampleSet(1, -2, 3)), 25.0);  // 3² + 4²

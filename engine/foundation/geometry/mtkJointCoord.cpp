@@ -40,6 +40,17 @@ void mtkJointCoord::CopyRecord(const mtkJointCoord& source) {
   locked = source.locked;
 }
 
+void mtkJointCoord::CopyRecordWithValue(const mtkJointCoord& source, double v) {
+  const double kept = source.locked ? source.value : v;
+  if (this != &source) name = source.name;
+  type = source.type;
+  maximum = source.maximum;
+  minimum = source.minimum;
+  locked = source.locked;
+  initial = value = kept;
+  limitState = HasNoLimits() ? mtkUnlimited : LimitStateOf(value);
+}
+
 void mtkJointCoord::Define(const utlBstring& axisName, std::int32_t axisType, double axisValue, double axisMinimum,
                            double axisMaximum, std::int32_t isLocked) {
   name = axisName;

@@ -62,6 +62,10 @@ class mtkJointCoord {
               double axisMaximum, std::int32_t isLocked);
   // Ignored while locked; otherwise stores v and re-evaluates the limit state.
   void SetValue(double v);
+  // A record copy of `source` given the value v (its `initial` too); a
+  // locked source keeps its own value. The same as a record copy, then
+  // SetValue(v), then a record copy of that; `source` may be this record.
+  void CopyRecordWithValue(const mtkJointCoord& source, double v);
   // A copy of a whose value is set to a.value − b.value (a locked a keeps its value).
   static mtkJointCoord Difference(const mtkJointCoord& a, const mtkJointCoord& b);
 
