@@ -17,6 +17,7 @@
 #include "controls/viewport/testing/SyntheticPointer.h"
 #include "controls/viewport/testing/WidgetSnapshot.h"
 #include "shell/app/cntContIFace.h"
+#include "shell/app/testing/cntShellPage.h"
 
 namespace {
 
@@ -34,15 +35,10 @@ class PreviewPageTest : public ::testing::Test {
       ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
     }
     const fs::path root(QV_STAGE_DIR);
-    shell_ = qvcom::MakeObject<cntContIFace>(cntStartInfo{u"", false, (root / "sys/exec/quorvel").string(), root});
-    ASSERT_EQ(shell_->Run(), qvcom::S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return shell_->PageReady() && shell_->Bridge()->Connected(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(
+        qvtest::StartShell(shell_, cntStartInfo{u"", false, (root / "sys/exec/quorvel").string(), root}));
   }
-  void TearDown() override {
-    if (shell_ && shell_->MainWindow()) gtk_widget_destroy(shell_->MainWindow());
-    shell_.Reset();
-    PumpEvents();
-  }
+  void TearDown() override { qvtest::StopShell(shell_); }
   // Follows the start page's link to the machine's page; the control's
   // widget once it is on screen.
   GtkWidget* OpenMachinePage() {

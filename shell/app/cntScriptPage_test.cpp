@@ -11,6 +11,7 @@
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "shell/app/cntContIFace.h"
+#include "shell/app/testing/cntShellPage.h"
 
 namespace {
 
@@ -26,25 +27,14 @@ class ScriptPageTest : public ::testing::Test {
       ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
     }
     const fs::path root = folder_.Path();
-    fs::create_directories(root / "sys/webext");
-    fs::create_directories(root / "file/browser");
-    fs::copy_file(fs::path(QV_STAGE_DIR) / "sys/webext/libqvWebExtension.so", root / "sys/webext/libqvWebExtension.so");
     // The script page as installed, opened from a start page of the test's own.
-    fs::copy_file(fs::path(QV_SHELL_PAGES) / "script.htm", root / "file/browser/script.htm");
-    fs::copy_file(fs::path(QV_SHELL_TEST_PAGES) / "index.htm", root / "file/browser/index.htm");
-    shell_ = qvcom::MakeObject<cntContIFace>(cntStartInfo{u"", false, "/x/sys/exec/quorvel", root});
-    ASSERT_EQ(shell_->Run(), qvcom::S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return shell_->PageReady() && shell_->Bridge()->Connected(); }, 30000));
+    qvtest::MakeInstallationRoot(
+        root, {fs::path(QV_SHELL_PAGES) / "script.htm", fs::path(QV_SHELL_TEST_PAGES) / "index.htm"});
+    ASSERT_NO_FATAL_FAILURE(qvtest::StartShell(shell_, cntStartInfo{u"", false, "/x/sys/exec/quorvel", root}));
   }
-  void TearDown() override {
-    if (shell_ && shell_->MainWindow()) gtk_widget_destroy(shell_->MainWindow());
-    shell_.Reset();
-    PumpEvents();
-  }
+  void TearDown() override { qvtest::StopShell(shell_); }
   std::string Call(const char16_t* name, std::vector<Variant> args = {}) {
-    Variant result;
-    const qvcom::HRESULT hr = shell_->Bridge()->CallFunction(name, args, &result);
-    return qvcom::Failed(hr) ? "failed" : result.ToBstr().ToUtf8();
+    return qvtest::CallPage(*shell_, name, std::move(args));
   }
   std::string EditorText() {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(editor_));

@@ -6,6 +6,7 @@
 #include "compat/classes/component_library.h"
 #include "compat/text/unicode.h"
 #include "shell/app/cntProgramVersion.h"
+#include "shell/app/testing/cntShellPage.h"
 
 namespace fs = std::filesystem;
 using namespace qvtest::gui;
@@ -17,29 +18,17 @@ void ShellTest::SetUp() {
   // The test program's own version block stands for the program's.
   cntProgramVersion().LoadVersionBlock(fs::read_symlink("/proc/self/exe").string());
   const fs::path root = folder_.Path();
-  fs::create_directories(root / "sys/webext");
-  fs::create_directories(root / "sys/exec");
-  fs::create_directories(root / "file/browser");
-  fs::copy_file(fs::path(QV_STAGE_DIR) / "sys/webext/libqvWebExtension.so", root / "sys/webext/libqvWebExtension.so");
-  fs::copy_file(fs::path(QV_SHELL_TEST_PAGES) / "index.htm", root / "file/browser/index.htm");
+  qvtest::MakeInstallationRoot(root, {fs::path(QV_SHELL_TEST_PAGES) / "index.htm"});
   BeforeStart();
-  shell_ = qvcom::MakeObject<cntContIFace>(
-      cntStartInfo{u"/some/file.qvl", Debug(), "/x/sys/exec/quorvel", root, u"/x/sys/exec/quorvel /some/file.qvl"});
-  ASSERT_EQ(shell_->Run(), qvcom::S_OK);
-  ASSERT_TRUE(WaitUntil([&] { return shell_->PageReady() && shell_->Bridge()->Connected(); }, 30000));
+  ASSERT_NO_FATAL_FAILURE(qvtest::StartShell(
+      shell_,
+      cntStartInfo{u"/some/file.qvl", Debug(), "/x/sys/exec/quorvel", root, u"/x/sys/exec/quorvel /some/file.qvl"}));
 }
 
-void ShellTest::TearDown() {
-  // The window's page holds the object: the window goes first.
-  if (shell_ && shell_->MainWindow()) gtk_widget_destroy(shell_->MainWindow());
-  shell_.Reset();
-  PumpEvents();
-}
+void ShellTest::TearDown() { qvtest::StopShell(shell_); }
 
 std::string ShellTest::Call(const char16_t* name, std::vector<qvcom::Variant> args) {
-  qvcom::Variant result;
-  const qvcom::HRESULT hr = shell_->Bridge()->CallFunction(name, args, &result);
-  return qvcom::Failed(hr) ? "failed" : result.ToBstr().ToUtf8();
+  return qvtest::CallPage(*shell_, name, std::move(args));
 }
 
 int ShellTest::Runs(const char16_t* code) { return std::stoi(Call(u"runs_of", {qvcom::Variant(code)})); }

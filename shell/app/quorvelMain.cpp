@@ -26,6 +26,7 @@ constexpr int kExitFailed = 1;
 constexpr const char* kComponentLibraries[] = {
     "langhub.so",
     "qvlProjectView.so",
+    "qvlSettingsOutline.so",
     "qveMacroPad.so",
     "qvlPopups.so",
     "qvlKinematics.so",

@@ -13,6 +13,7 @@
 #include <webkit2/webkit2.h>
 #include "controls/popups/views/testing/PopupsGuiSupport.h"
 #include "shell/app/cntContIFace.h"
+#include "shell/app/testing/cntShellPage.h"
 
 namespace {
 
@@ -25,24 +26,17 @@ class PopupsPageTest : public PopupsGuiTest {
   void SetUp() override {
     PopupsGuiTest::SetUp();
     const fs::path root = folder_.Path();
-    fs::create_directories(root / "sys/webext");
-    fs::create_directories(root / "file/browser");
-    fs::copy_file(fs::path(QV_STAGE_DIR) / "sys/webext/libqvWebExtension.so", root / "sys/webext/libqvWebExtension.so");
-    for (const char* page : {"index.htm", "dialog.htm", "plain.htm", "html_dialog.htm"})
-      fs::copy_file(fs::path(QV_TEST_DATA_DIR) / "browser" / page, root / "file/browser" / page);
-    shell_ = qvcom::MakeObject<cntContIFace>(cntStartInfo{u"", false, "/x/sys/exec/quorvel", root});
-    ASSERT_EQ(shell_->Run(), qvcom::S_OK);
-    ASSERT_TRUE(WaitUntil([&] { return shell_->PageReady() && shell_->Bridge()->Connected(); }, 30000));
+    const fs::path pages = fs::path(QV_TEST_DATA_DIR) / "browser";
+    qvtest::MakeInstallationRoot(root, {pages / "index.htm", pages / "dialog.htm", pages / "plain.htm",
+                                        pages / "html_dialog.htm"});
+    ASSERT_NO_FATAL_FAILURE(qvtest::StartShell(shell_, cntStartInfo{u"", false, "/x/sys/exec/quorvel", root}));
   }
   void TearDown() override {
-    if (shell_ && shell_->MainWindow()) gtk_widget_destroy(shell_->MainWindow());
-    shell_.Reset();
+    qvtest::StopShell(shell_);
     PopupsGuiTest::TearDown();
   }
   std::string Call(const char16_t* name, std::vector<Variant> args = {}) {
-    Variant result;
-    const qvcom::HRESULT hr = shell_->Bridge()->CallFunction(name, args, &result);
-    return qvcom::Failed(hr) ? "failed" : result.ToBstr().ToUtf8();
+    return qvtest::CallPage(*shell_, name, std::move(args));
   }
   // The web dialog's window while it is shown, and its page's title.
   static GtkWindow* WebDialog() {

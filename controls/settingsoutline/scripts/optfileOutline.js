@@ -96,7 +96,9 @@ function outline_script_functions(scripts) {
 }
 
 function fill_outline(document, outline) {
-  var found = outline_collect(document, {});
+  // From the root element: the document objects pages get differ in what
+  // else they offer.
+  var found = outline_collect(document.documentElement, {});
   var list = function (name) { return found[name] || []; };
   var i;
   outline.EnableRedraw = 0;

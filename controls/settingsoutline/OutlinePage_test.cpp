@@ -1,0 +1,99 @@
+// The outline as the graphical program shows it: the shell's window and
+// object on the staged installation, the stand-in option-file page that
+// embeds the outline and fills it from the example through its script,
+// and what the page hears of a selection and a drag.
+#include <glib.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "compat/classes/component_library.h"
+#include "compat/testing/gui/gui_harness.h"
+#include "compat/testing/temp_folder.h"
+#include "controls/common/testing/TreeViewProbe.h"
+#include "shell/app/testing/cntShellPage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = qvtest::gui;
+using Lines = std::vector<std::string>;
+
+class OutlinePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* library : {QV_LANGHUB, QV_SETTINGSOUTLINE_LIBRARY}) {
+      const auto registered = qvcom::RegisterComponentLibrary(library);
+      ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    }
+    const fs::path root(QV_STAGE_DIR);
+    ASSERT_NO_FATAL_FAILURE(
+        qvtest::StartShell(shell_, cntStartInfo{u"", false, (root / "sys/exec/quorvel").string(), root}));
+    // The start page's link to the option file's outline, with the example.
+    const std::string example = QV_SOURCE_DIR "/examples/mill3axis.qvopt";
+    gchar* uri = g_filename_to_uri((root / "file/browser/optfile.htm").c_str(), nullptr, nullptr);
+    gchar* file = g_uri_escape_string(example.c_str(), nullptr, TRUE);
+    webkit_web_view_load_uri(shell_->Bridge()->View(), (std::string(uri) + "?file=" + file).c_str());
+    g_free(file);
+    g_free(uri);
+    ASSERT_TRUE(gui::WaitUntil(
+        [&] {
+          GtkWidget* widget = shell_->Bridge()->Connected() ? shell_->Bridge()->EmbeddedWidget("outline") : nullptr;
+          tree_ = widget ? GTK_TREE_VIEW(gui::FindDescendant(widget, GTK_TYPE_TREE_VIEW)) : nullptr;
+          return tree_ && gtk_widget_get_mapped(GTK_WIDGET(tree_)) && Call(u"event_log").find("Loaded") != std::string::npos;
+        },
+        30000))
+        << Call(u"event_log");
+    gui::Settle();
+  }
+  void TearDown() override { qvtest::StopShell(shell_); }
+  std::string Call(const char16_t* name) { return qvtest::CallPage(*shell_, name); }
+
+  qvtest::TempUserSettings settings_;
+  qvcom::ComPtr<cntContIFace> shell_;
+  GtkTreeView* tree_ = nullptr;
+};
+
+TEST_F(OutlinePageTest, ThePageFillsTheOutlineFromTheExample) {
+  const Lines rows = gui::Rows(tree_, {1, -1, -1, -1});
+  ASSERT_GT(rows.size(), 8u);
+  EXPECT_EQ(rows[0], "mill3axis.qvopt [sel]");
+  EXPECT_EQ(rows[1], "  Settings");
+  EXPECT_EQ(rows[3], "  Commands");
+  EXPECT_EQ(rows[4], "    PS");
+  EXPECT_EQ(rows[5], "    Moves");
+  EXPECT_EQ(rows.back(), "  Script Functions");
+}
+
+TEST_F(OutlinePageTest, ASelectionReachesThePagesHandler) {
+  ASSERT_EQ(Call(u"clear_log"), "1");
+  gui::Click(tree_, "Structures", 1);
+  EXPECT_EQ(Call(u"event_log"), "OnNodeSelected(6, 3)");
+}
+
+TEST_F(OutlinePageTest, ADraggedNodesMovesReachThePageUnderTheOutline) {
+  GtkTreePath* path = gui::PathOfLabel(tree_, "Tool list");
+  ASSERT_NE(path, nullptr);
+  gtk_tree_view_expand_to_path(tree_, path);
+  gui::Settle();
+  const GdkPoint at = gui::PointOnRow(tree_, path);
+  gtk_tree_path_free(path);
+  ASSERT_EQ(Call(u"clear_log"), "1");
+  const int toX = at.x + 400, toY = at.y + 10;
+  gui::SendPointerEvent(tree_, GDK_BUTTON_PRESS, at.x, at.y, 1, 0);
+  gui::SendPointerEvent(tree_, GDK_MOTION_NOTIFY, at.x + 200, at.y + 10, 0, GDK_BUTTON1_MASK);
+  gui::SendPointerEvent(tree_, GDK_MOTION_NOTIFY, toX, toY, 0, GDK_BUTTON1_MASK);
+  // Where the last move lies in the page.
+  int x = 0, y = 0, pageX = 0, pageY = 0;
+  gtk_tree_view_convert_bin_window_to_widget_coords(tree_, toX, toY, &x, &y);
+  ASSERT_TRUE(gtk_widget_translate_coordinates(GTK_WIDGET(tree_), GTK_WIDGET(shell_->Bridge()->View()), x, y, &pageX,
+                                               &pageY));
+  const std::string last = std::to_string(pageX) + "," + std::to_string(pageY);
+  EXPECT_TRUE(gui::WaitUntil([&] { return Call(u"mouse_moves").ends_with(last); }, 5000)) << Call(u"mouse_moves");
+  gui::SendPointerEvent(tree_, GDK_BUTTON_RELEASE, toX, toY, 1, GDK_BUTTON1_MASK);
+  EXPECT_EQ(Call(u"event_log"), "OnNodeSelected(tools, 12)\nOnEnableDragging(1)\nOnDrop(tools, 12)\nOnEnableDragging(0)");
+}
+
+}  // namespace
