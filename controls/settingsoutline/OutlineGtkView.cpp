@@ -455,7 +455,9 @@ gboolean OutlineGtkView::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer da
       self->grabbed_ = true;
     }
   }
-  return TRUE;  // moves outside a drag are dropped
+  // Outside a drag the tree view sees the moves: its expanders answer a
+  // click only where the pointer is known to hover.
+  return self->model_.Dragging() ? TRUE : FALSE;
 }
 
 void OutlineGtkView::ForwardMove(GdkEventMotion* event, int x, int y) {
