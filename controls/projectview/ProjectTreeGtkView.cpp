@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "controls/common/installed_icons.h"
 #include "controls/common/menu_builder.h"
 
 namespace {
@@ -65,8 +64,12 @@ GtkWidget* BuildExplorerMenu(const std::vector<ExplorerMenuEntry>& entries, cons
 }  // namespace
 
 ProjectTreeGtkView::ProjectTreeGtkView(ProjectTreeModel& model, const std::string& modulePath)
-    : model_(model), modulePath_(modulePath) {
-  store_ = gtk_tree_store_new(kColumnCount, G_TYPE_UINT, G_TYPE_STRING, GDK_TYPE_PIXBUF, G_TYPE_INT, G_TYPE_STRING);
+    : model_(model),
+      pictures_(modulePath, "projectview"),
+      store_(gtk_tree_store_new(kColumnCount, G_TYPE_UINT, G_TYPE_STRING, GDK_TYPE_PIXBUF, G_TYPE_INT, G_TYPE_STRING)),
+      rows_(store_, [&model](ProjectItemHandle parent) -> const std::vector<ProjectItemHandle>& {
+        return model.ChildrenOf(parent);
+      }) {
   tree_ = GTK_TREE_VIEW(gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_)));
   gtk_tree_view_set_headers_visible(tree_, FALSE);
   gtk_tree_view_set_enable_tree_lines(tree_, TRUE);
@@ -110,25 +113,21 @@ ProjectTreeGtkView::ProjectTreeGtkView(ProjectTreeModel& model, const std::strin
   g_signal_connect(tree_, "row-expanded", G_CALLBACK(&OnRowExpanded), this);
   g_signal_connect(tree_, "row-collapsed", G_CALLBACK(&OnRowCollapsed), this);
 
+  std::vector<ProjectItemHandle> shown;
   {
     Syncing guard(syncing_);
-    Fill(nullptr, 0);
+    rows_.Fill(0, [&](ProjectItemHandle item, GtkTreeIter* iter) {
+      shown.push_back(item);
+      ShowRow(item, iter);
+    });
   }
-  for (const auto& [item, iter] : rows_) {
-    (void)iter;
-    ApplyExpansion(item);
-  }
-  for (const auto& [item, iter] : rows_) {
-    (void)iter;
-    ApplySelection(item);
-  }
+  for (ProjectItemHandle item : shown) ApplyExpansion(item);
+  for (ProjectItemHandle item : shown) ApplySelection(item);
 }
 
 ProjectTreeGtkView::~ProjectTreeGtkView() {
   Detach();
   g_object_unref(store_);
-  for (auto& [image, pixbuf] : pictures_)
-    if (pixbuf) g_object_unref(pixbuf);
 }
 
 void ProjectTreeGtkView::Detach() {
@@ -139,71 +138,29 @@ void ProjectTreeGtkView::Detach() {
   tree_ = nullptr;
 }
 
-GdkPixbuf* ProjectTreeGtkView::Picture(std::int32_t image) {
-  const auto known = pictures_.find(image);
-  if (known != pictures_.end()) return known->second;
-  GdkPixbuf* pixbuf = nullptr;
-  const char* file = PictureFile(image);
-  const auto path = file ? qvctl::InstalledIconPath(modulePath_, "projectview", file) : std::nullopt;
-  // A missing file shows the row without a picture.
-  if (path) pixbuf = gdk_pixbuf_new_from_file(path->c_str(), nullptr);
-  pictures_[image] = pixbuf;
-  return pixbuf;
-}
-
-GtkTreeIter* ProjectTreeGtkView::IterOf(ProjectItemHandle item) {
-  const auto it = rows_.find(item);
-  return it == rows_.end() ? nullptr : &it->second;
-}
-
 void ProjectTreeGtkView::ShowRow(ProjectItemHandle item, GtkTreeIter* iter) {
   const ProjectTreeNode* node = model_.Node(item);
   const std::string label = node->label.ToUtf8();
   gtk_tree_store_set(store_, iter, kHandleColumn, item, kLabelColumn, label.c_str(), kPictureColumn,
-                     Picture(node->image), kWeightColumn, node->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL,
+                     pictures_.Get(PictureFile(node->image)), kWeightColumn, node->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL,
                      kForegroundColumn, node->record.kind & kRedLabelFlag ? "#ff0000" : nullptr, -1);
-}
-
-void ProjectTreeGtkView::Fill(GtkTreeIter* parentIter, ProjectItemHandle parent) {
-  for (ProjectItemHandle child : model_.ChildrenOf(parent)) {
-    GtkTreeIter iter;
-    gtk_tree_store_append(store_, &iter, parentIter);
-    rows_[child] = iter;
-    ShowRow(child, &iter);
-    Fill(&rows_[child], child);
-  }
 }
 
 void ProjectTreeGtkView::ItemInserted(ProjectItemHandle item) {
   const ProjectTreeNode* node = model_.Node(item);
   const std::vector<ProjectItemHandle>& siblings = model_.ChildrenOf(node->parent);
   const int position = static_cast<int>(std::find(siblings.begin(), siblings.end(), item) - siblings.begin());
-  GtkTreeIter* parentIter = node->parent ? IterOf(node->parent) : nullptr;
-  GtkTreeIter iter;
   {
     Syncing guard(syncing_);
-    gtk_tree_store_insert(store_, &iter, parentIter, position);
-    rows_[item] = iter;
-    ShowRow(item, &iter);
+    ShowRow(item, rows_.Insert(item, node->parent, position));
   }
   // A parent the model holds open opens once it has a child to show.
   if (node->parent) ApplyExpansion(node->parent);
 }
 
 void ProjectTreeGtkView::ItemRemoving(ProjectItemHandle item) {
-  GtkTreeIter* iter = IterOf(item);
-  if (!iter) return;
-  GtkTreeIter doomed = *iter;  // taken before the rows' entries go
-  std::vector<ProjectItemHandle> pending{item};
-  while (!pending.empty()) {
-    const ProjectItemHandle next = pending.back();
-    pending.pop_back();
-    rows_.erase(next);
-    if (const ProjectTreeNode* node = model_.Node(next))
-      pending.insert(pending.end(), node->children.begin(), node->children.end());
-  }
   Syncing guard(syncing_);
-  gtk_tree_store_remove(store_, &doomed);
+  rows_.Remove(item);
 }
 
 void ProjectTreeGtkView::ItemChanged(ProjectItemHandle item) {
@@ -256,52 +213,15 @@ void ProjectTreeGtkView::ApplySelection(ProjectItemHandle item) {
 }
 
 void ProjectTreeGtkView::ChildrenReordered(ProjectItemHandle parent) {
-  GtkTreeIter* parentIter = parent ? IterOf(parent) : nullptr;
-  if (parent && !parentIter) return;
-  const std::vector<ProjectItemHandle>& order = model_.ChildrenOf(parent);
-  // new_order[new position] = old position
-  std::unordered_map<ProjectItemHandle, int> oldPosition;
-  GtkTreeIter child;
-  int position = 0;
-  for (gboolean more = gtk_tree_model_iter_children(GTK_TREE_MODEL(store_), &child, parentIter); more;
-       more = gtk_tree_model_iter_next(GTK_TREE_MODEL(store_), &child)) {
-    guint handle = 0;
-    gtk_tree_model_get(GTK_TREE_MODEL(store_), &child, kHandleColumn, &handle, -1);
-    oldPosition[handle] = position++;
-  }
-  if (position != static_cast<int>(order.size())) return;
-  std::vector<int> newOrder;
-  for (ProjectItemHandle item : order) newOrder.push_back(oldPosition[item]);
   Syncing guard(syncing_);
-  gtk_tree_store_reorder(store_, parentIter, newOrder.data());
+  rows_.Reorder(parent);
 }
 
-ProjectItemHandle ProjectTreeGtkView::ItemAt(int x, int y, bool* onExpander) const {
-  GtkTreePath* path = nullptr;
-  GtkTreeViewColumn* column = nullptr;
-  gint cellX = 0, cellY = 0;
-  if (onExpander) *onExpander = false;
-  if (!gtk_tree_view_get_path_at_pos(tree_, x, y, &path, &column, &cellX, &cellY)) return 0;
-  GtkTreeIter iter;
-  guint handle = 0;
-  if (gtk_tree_model_get_iter(GTK_TREE_MODEL(store_), &iter, path))
-    gtk_tree_model_get(GTK_TREE_MODEL(store_), &iter, kHandleColumn, &handle, -1);
-  if (onExpander) {
-    GdkRectangle cell;
-    gtk_tree_view_get_cell_area(tree_, path, column, &cell);
-    // Left of the row's content lie the indentation and the expander.
-    *onExpander = x < cell.x && gtk_tree_model_iter_has_child(GTK_TREE_MODEL(store_), &iter);
-  }
-  gtk_tree_path_free(path);
-  return handle;
-}
-
-PopupPlace ProjectTreeGtkView::MenuKeyPlace() const {
+PopupPlace ProjectTreeGtkView::MenuKeyPlace() {
   PopupPlace place;
   const ProjectItemHandle caret = model_.Caret();
-  const auto it = rows_.find(caret);
-  if (it == rows_.end()) return place;
-  GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(store_), const_cast<GtkTreeIter*>(&it->second));
+  GtkTreePath* path = rows_.PathOf(caret);
+  if (!path) return place;
   GdkRectangle cell;
   gtk_tree_view_get_cell_area(tree_, path, column_, &cell);
   gtk_tree_path_free(path);

@@ -7,8 +7,8 @@
 #include <gtk/gtk.h>
 
 #include <string>
-#include <unordered_map>
 
+#include "controls/common/tree_store_rows.h"
 #include "controls/projectview/ProjectTreeModel.h"
 
 class ProjectTreeGtkView final : public ProjectTreeView {
@@ -38,14 +38,14 @@ class ProjectTreeGtkView final : public ProjectTreeView {
   enum Column { kHandleColumn, kLabelColumn, kPictureColumn, kWeightColumn, kForegroundColumn, kColumnCount };
 
  private:
-  void Fill(GtkTreeIter* parentIter, ProjectItemHandle parent);
   void ShowRow(ProjectItemHandle item, GtkTreeIter* iter);
   void ApplyExpansion(ProjectItemHandle item);
   void ApplySelection(ProjectItemHandle item);
-  GtkTreeIter* IterOf(ProjectItemHandle item);
-  ProjectItemHandle ItemAt(int x, int y, bool* onExpander = nullptr) const;
-  GdkPixbuf* Picture(std::int32_t image);
-  PopupPlace MenuKeyPlace() const;
+  GtkTreeIter* IterOf(ProjectItemHandle item) { return rows_.Find(item); }
+  ProjectItemHandle ItemAt(int x, int y, bool* onExpander = nullptr) const {
+    return qvctl::TreeStoreRows::ItemAt(tree_, x, y, onExpander);
+  }
+  PopupPlace MenuKeyPlace();
 
   static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean OnButton(GtkWidget*, GdkEventButton* event, gpointer self);
@@ -56,12 +56,11 @@ class ProjectTreeGtkView final : public ProjectTreeView {
   static gboolean MaySelect(GtkTreeSelection*, GtkTreeModel*, GtkTreePath*, gboolean, gpointer self);
 
   ProjectTreeModel& model_;
-  std::string modulePath_;
+  qvctl::InstalledPictures pictures_;
   GtkWidget* scrolled_ = nullptr;
   GtkTreeView* tree_ = nullptr;
   GtkTreeStore* store_ = nullptr;
   GtkTreeViewColumn* column_ = nullptr;
-  std::unordered_map<ProjectItemHandle, GtkTreeIter> rows_;  // the store's iterators persist
-  std::unordered_map<std::int32_t, GdkPixbuf*> pictures_;
+  qvctl::TreeStoreRows rows_;
   int syncing_ = 0;  // >0 while the view itself changes the widget
 };

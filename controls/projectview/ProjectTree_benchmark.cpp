@@ -13,15 +13,13 @@
 
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/gui/test_environment.h"
+#include "controls/common/silent_output.h"
 #include "controls/projectview/ProjectTreeGtkView.h"
 #include "controls/projectview/ProjectTreeModel.h"
 
 namespace {
 
-class QuietOutput final : public utlInfoOutput {
- public:
-  void fire_on_error(std::int32_t, const utlBstring&) override {}
-};
+using QuietOutput = qvctl::SilentOutput;
 
 constexpr int kFiles = 10000;
 

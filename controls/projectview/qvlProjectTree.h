@@ -7,16 +7,11 @@
 #include "compat/object/connection.h"
 #include "compat/object/event_info.h"
 #include "compat/object/windowed_control.h"
+#include "controls/common/silent_output.h"
 #include "controls/projectview/ProjectTreeModel.h"
 #include "controls/projectview/qvlProjectViewClasses.h"
 
 class ProjectTreeGtkView;
-
-// Errors are never shown: the member's result carries them.
-class ProjectTreeOutput final : public utlInfoOutput {
- public:
-  void fire_on_error(std::int32_t, const utlBstring&) override {}
-};
 
 class qvlProjectTree final
     : public qvcom::DispatchObject<qvlProjectTree, IqvlProjectTree, qvcom::IWindowedControl, qvcom::IEventInfo,
@@ -28,7 +23,7 @@ class qvlProjectTree final
   static const qvcom::DispatchTable<qvlProjectTree>& DispatchMembers();
 
   ProjectTreeModel& Model() { return model_; }
-  ProjectTreeOutput& Output() { return output_; }
+  qvctl::SilentOutput& Output() { return output_; }
   // A member in the reporting frame.
   template <class Body>
   qvcom::HRESULT Framed(Body&& body);
@@ -48,7 +43,7 @@ class qvlProjectTree final
   qvcom::HRESULT FindConnectionPoint(const qvcom::IID& iid, qvcom::IConnectionPoint** out) override;
 
  private:
-  ProjectTreeOutput output_;
+  qvctl::SilentOutput output_;
   qvcom::SinkList events_{kProjectTreeEventsIid};
   ProjectTreeModel model_;
   std::unique_ptr<ProjectTreeGtkView> view_;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "compat/text/unicode.h"
-#include "controls/common/installed_icons.h"
 #include "controls/common/menu_builder.h"
 
 namespace {
@@ -69,8 +68,10 @@ GtkWidget* WebViewUnder(GtkWidget* widget) {
 }  // namespace
 
 OutlineGtkView::OutlineGtkView(OutlineModel& model, const std::string& modulePath)
-    : model_(model), modulePath_(modulePath) {
-  store_ = gtk_tree_store_new(kColumnCount, G_TYPE_UINT, G_TYPE_STRING, GDK_TYPE_PIXBUF, G_TYPE_STRING);
+    : model_(model),
+      pictures_(modulePath, "settingsoutline"),
+      store_(gtk_tree_store_new(kColumnCount, G_TYPE_UINT, G_TYPE_STRING, GDK_TYPE_PIXBUF, G_TYPE_STRING)),
+      rows_(store_, [&model](OutlineItem parent) -> const std::vector<OutlineItem>& { return model.ChildrenOf(parent); }) {
   tree_ = GTK_TREE_VIEW(gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_)));
   gtk_tree_view_set_headers_visible(tree_, FALSE);
   gtk_tree_view_set_enable_tree_lines(tree_, TRUE);
@@ -105,11 +106,8 @@ OutlineGtkView::OutlineGtkView(OutlineModel& model, const std::string& modulePat
   g_object_ref(tree_);
   g_object_ref(label_);
 
-  if (const auto path = qvctl::InstalledIconPath(modulePath_, "settingsoutline", "drag.png"))
-    if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path->c_str(), nullptr)) {
-      dragCursor_ = gdk_cursor_new_from_pixbuf(gdk_display_get_default(), pixbuf, 1, 1);
-      g_object_unref(pixbuf);
-    }
+  if (GdkPixbuf* pixbuf = pictures_.Get("drag.png"))
+    dragCursor_ = gdk_cursor_new_from_pixbuf(gdk_display_get_default(), pixbuf, 1, 1);
 
   gtk_widget_add_events(GTK_WIDGET(tree_), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                                GDK_KEY_PRESS_MASK);
@@ -125,7 +123,7 @@ OutlineGtkView::OutlineGtkView(OutlineModel& model, const std::string& modulePat
 
   {
     Syncing guard(syncing_);
-    Fill(nullptr, 0);
+    rows_.Fill(0, [this](OutlineItem item, GtkTreeIter* iter) { ShowRow(item, iter); });
   }
   for (OutlineItem top : model_.ChildrenOf(0)) ApplyExpansion(top);
   if (model_.Selected()) SelectionChanged(model_.Selected());
@@ -140,90 +138,34 @@ OutlineGtkView::~OutlineGtkView() {
   g_object_unref(frame_);
   g_object_unref(store_);
   if (dragCursor_) g_object_unref(dragCursor_);
-  for (auto& [image, pixbuf] : pictures_)
-    if (pixbuf) g_object_unref(pixbuf);
-}
-
-GdkPixbuf* OutlineGtkView::Picture(std::int32_t image) {
-  const auto known = pictures_.find(image);
-  if (known != pictures_.end()) return known->second;
-  GdkPixbuf* pixbuf = nullptr;
-  const char* file = PictureFile(image);
-  const auto path = file ? qvctl::InstalledIconPath(modulePath_, "settingsoutline", file) : std::nullopt;
-  // A missing file shows the row without a picture.
-  if (path) pixbuf = gdk_pixbuf_new_from_file(path->c_str(), nullptr);
-  pictures_[image] = pixbuf;
-  return pixbuf;
-}
-
-GtkTreeIter* OutlineGtkView::IterOf(OutlineItem item) {
-  const auto it = rows_.find(item);
-  return it == rows_.end() ? nullptr : &it->second;
-}
-
-GtkTreePath* OutlineGtkView::PathOf(OutlineItem item) {
-  GtkTreeIter* iter = IterOf(item);
-  return iter ? gtk_tree_model_get_path(GTK_TREE_MODEL(store_), iter) : nullptr;
-}
-
-OutlineItem OutlineGtkView::ItemOfPath(GtkTreePath* path) const {
-  GtkTreeIter iter;
-  guint handle = 0;
-  if (path && gtk_tree_model_get_iter(GTK_TREE_MODEL(store_), &iter, path))
-    gtk_tree_model_get(GTK_TREE_MODEL(store_), &iter, kHandleColumn, &handle, -1);
-  return handle;
 }
 
 void OutlineGtkView::ShowRow(OutlineItem item, GtkTreeIter* iter) {
   const OutlineRow* row = model_.Row(item);
   const std::string label = row->node.name.ToUtf8();
   gtk_tree_store_set(store_, iter, kHandleColumn, item, kLabelColumn, label.c_str(), kPictureColumn,
-                     Picture(row->image), kForegroundColumn, row->Greyed() ? kGreyText : nullptr, -1);
-}
-
-void OutlineGtkView::Fill(GtkTreeIter* parentIter, OutlineItem parent) {
-  for (OutlineItem child : model_.ChildrenOf(parent)) {
-    GtkTreeIter iter;
-    gtk_tree_store_append(store_, &iter, parentIter);
-    rows_[child] = iter;
-    ShowRow(child, &iter);
-    Fill(&rows_[child], child);
-  }
+                     pictures_.Get(PictureFile(row->image)), kForegroundColumn, row->Greyed() ? kGreyText : nullptr, -1);
 }
 
 void OutlineGtkView::ItemInserted(OutlineItem item) {
   const OutlineRow* row = model_.Row(item);
   const std::vector<OutlineItem>& siblings = model_.ChildrenOf(row->parent);
   const int position = static_cast<int>(std::find(siblings.begin(), siblings.end(), item) - siblings.begin());
-  GtkTreeIter* parentIter = row->parent ? IterOf(row->parent) : nullptr;
-  GtkTreeIter iter;
   {
     Syncing guard(syncing_);
-    gtk_tree_store_insert(store_, &iter, parentIter, position);
-    rows_[item] = iter;
-    ShowRow(item, &iter);
+    ShowRow(item, rows_.Insert(item, row->parent, position));
   }
   // A parent the model holds open opens once it has a child to show.
   if (row->parent) ApplyExpansion(row->parent);
 }
 
 void OutlineGtkView::ItemRemoving(OutlineItem item) {
-  GtkTreeIter* iter = IterOf(item);
-  if (!iter) return;
-  GtkTreeIter doomed = *iter;  // taken before the rows' entries go
-  std::vector<OutlineItem> pending{item};
-  while (!pending.empty()) {
-    const OutlineItem next = pending.back();
-    pending.pop_back();
-    rows_.erase(next);
-    if (const OutlineRow* row = model_.Row(next)) pending.insert(pending.end(), row->children.begin(), row->children.end());
-  }
   Syncing guard(syncing_);
-  gtk_tree_store_remove(store_, &doomed);
+  rows_.Remove(item);
 }
 
 void OutlineGtkView::ItemChanged(OutlineItem item) {
-  if (GtkTreeIter* iter = IterOf(item)) {
+  if (GtkTreeIter* iter = rows_.Find(item)) {
     Syncing guard(syncing_);
     ShowRow(item, iter);
   }
@@ -265,24 +207,8 @@ void OutlineGtkView::SelectionChanged(OutlineItem item) {
 }
 
 void OutlineGtkView::ChildrenReordered(OutlineItem parent) {
-  GtkTreeIter* parentIter = parent ? IterOf(parent) : nullptr;
-  if (parent && !parentIter) return;
-  const std::vector<OutlineItem>& order = model_.ChildrenOf(parent);
-  // new_order[new position] = old position
-  std::unordered_map<OutlineItem, int> oldPosition;
-  GtkTreeIter child;
-  int position = 0;
-  for (gboolean more = gtk_tree_model_iter_children(GTK_TREE_MODEL(store_), &child, parentIter); more;
-       more = gtk_tree_model_iter_next(GTK_TREE_MODEL(store_), &child)) {
-    guint handle = 0;
-    gtk_tree_model_get(GTK_TREE_MODEL(store_), &child, kHandleColumn, &handle, -1);
-    oldPosition[handle] = position++;
-  }
-  if (position != static_cast<int>(order.size()) || position < 2) return;
-  std::vector<int> newOrder;
-  for (OutlineItem item : order) newOrder.push_back(oldPosition[item]);
   Syncing guard(syncing_);
-  gtk_tree_store_reorder(store_, parentIter, newOrder.data());
+  rows_.Reorder(parent);
 }
 
 void OutlineGtkView::Repaint() { gtk_widget_queue_draw(GTK_WIDGET(tree_)); }
@@ -327,22 +253,6 @@ void OutlineGtkView::TypeText(const utlBstring& text) {
   gdk_event_free(key);
 }
 
-OutlineItem OutlineGtkView::ItemAt(int binX, int binY, bool* onExpander) const {
-  GtkTreePath* path = nullptr;
-  GtkTreeViewColumn* column = nullptr;
-  if (onExpander) *onExpander = false;
-  if (!gtk_tree_view_get_path_at_pos(tree_, binX, binY, &path, &column, nullptr, nullptr)) return 0;
-  const OutlineItem item = ItemOfPath(path);
-  if (onExpander) {
-    GdkRectangle cell;
-    gtk_tree_view_get_cell_area(tree_, path, column, &cell);
-    // Left of the row's content lie the indentation and the expander.
-    *onExpander = binX < cell.x;
-  }
-  gtk_tree_path_free(path);
-  return item;
-}
-
 OutlinePopupPlace OutlineGtkView::MenuKeyPlace() {
   OutlinePopupPlace place;
   GtkTreePath* path = PathOf(model_.Selected());
@@ -367,7 +277,7 @@ void OutlineGtkView::OnCursorChanged(GtkTreeView* tree, gpointer data) {
   if (self->syncing_) return;
   GtkTreePath* path = nullptr;
   gtk_tree_view_get_cursor(tree, &path, nullptr);
-  const OutlineItem item = self->ItemOfPath(path);
+  const OutlineItem item = self->rows_.HandleOfPath(path);
   if (path) gtk_tree_path_free(path);
   if (item) self->model_.SelectItem(item);
 }
@@ -375,8 +285,7 @@ void OutlineGtkView::OnCursorChanged(GtkTreeView* tree, gpointer data) {
 void OutlineGtkView::OnRowExpanded(GtkTreeView*, GtkTreeIter* iter, GtkTreePath*, gpointer data) {
   auto* self = static_cast<OutlineGtkView*>(data);
   if (self->syncing_) return;
-  guint handle = 0;
-  gtk_tree_model_get(GTK_TREE_MODEL(self->store_), iter, kHandleColumn, &handle, -1);
+  const OutlineItem handle = self->rows_.HandleOf(iter);
   self->model_.SetExpanded(handle, true);
   // The rows the model holds open below it open with it.
   if (const OutlineRow* row = self->model_.Row(handle); row && row->expanded)
@@ -386,9 +295,7 @@ void OutlineGtkView::OnRowExpanded(GtkTreeView*, GtkTreeIter* iter, GtkTreePath*
 void OutlineGtkView::OnRowCollapsed(GtkTreeView*, GtkTreeIter* iter, GtkTreePath*, gpointer data) {
   auto* self = static_cast<OutlineGtkView*>(data);
   if (self->syncing_) return;
-  guint handle = 0;
-  gtk_tree_model_get(GTK_TREE_MODEL(self->store_), iter, kHandleColumn, &handle, -1);
-  self->model_.SetExpanded(handle, false);
+  self->model_.SetExpanded(self->rows_.HandleOf(iter), false);
 }
 
 gboolean OutlineGtkView::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -404,7 +311,8 @@ gboolean OutlineGtkView::OnButtonPress(GtkWidget*, GdkEventButton* event, gpoint
   auto* self = static_cast<OutlineGtkView*>(data);
   if (event->window != gtk_tree_view_get_bin_window(self->tree_)) return FALSE;
   bool onExpander = false;
-  const OutlineItem item = self->ItemAt(static_cast<int>(event->x), static_cast<int>(event->y), &onExpander);
+  const OutlineItem item =
+      qvctl::TreeStoreRows::ItemAt(self->tree_, static_cast<int>(event->x), static_cast<int>(event->y), &onExpander);
   if (event->button == 3 && event->type == GDK_BUTTON_PRESS) {
     gtk_widget_grab_focus(GTK_WIDGET(self->tree_));
     self->model_.RightButtonDown(item, {true, 0, 0});

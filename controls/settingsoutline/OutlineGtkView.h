@@ -7,8 +7,8 @@
 #include <gtk/gtk.h>
 
 #include <string>
-#include <unordered_map>
 
+#include "controls/common/tree_store_rows.h"
 #include "controls/settingsoutline/OutlineModel.h"
 
 class OutlineGtkView final : public OutlineView {
@@ -38,14 +38,9 @@ class OutlineGtkView final : public OutlineView {
   enum Column { kHandleColumn, kLabelColumn, kPictureColumn, kForegroundColumn, kColumnCount };
 
  private:
-  void Fill(GtkTreeIter* parentIter, OutlineItem parent);
   void ShowRow(OutlineItem item, GtkTreeIter* iter);
   void ApplyExpansion(OutlineItem item);
-  GtkTreeIter* IterOf(OutlineItem item);
-  GtkTreePath* PathOf(OutlineItem item);
-  OutlineItem ItemAt(int binX, int binY, bool* onExpander = nullptr) const;
-  OutlineItem ItemOfPath(GtkTreePath* path) const;
-  GdkPixbuf* Picture(std::int32_t image);
+  GtkTreePath* PathOf(OutlineItem item) { return rows_.PathOf(item); }
   OutlinePopupPlace MenuKeyPlace();
   void EndDrag();
   void ForwardMove(GdkEventMotion* event, int x, int y);
@@ -61,15 +56,14 @@ class OutlineGtkView final : public OutlineView {
   static void OnEditingCanceled(GtkCellRenderer*, gpointer self);
 
   OutlineModel& model_;
-  std::string modulePath_;
+  qvctl::InstalledPictures pictures_;
   GtkWidget* frame_ = nullptr;
   GtkTreeView* tree_ = nullptr;
   GtkTreeStore* store_ = nullptr;
   GtkTreeViewColumn* column_ = nullptr;
   GtkCellRenderer* label_ = nullptr;
   GdkCursor* dragCursor_ = nullptr;
-  std::unordered_map<OutlineItem, GtkTreeIter> rows_;  // the store's iterators persist
-  std::unordered_map<std::int32_t, GdkPixbuf*> pictures_;
+  qvctl::TreeStoreRows rows_;
   int syncing_ = 0;  // >0 while the view itself changes the widget
   // A left press that may become a drag: its row and place.
   OutlineItem pressed_ = 0;

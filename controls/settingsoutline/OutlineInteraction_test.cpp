@@ -107,7 +107,7 @@ TEST_F(OutlineInteractionTest, TheMenuHookReportsMissingAndDisabledItems) {
 }
 
 TEST_F(OutlineInteractionTest, BeforeLinkLocaleNoCommandHasItsText) {
-  qvtest::SilentOutlineOutput fresh;
+  qvctl::SilentOutput fresh;
   OutlineModel empty(fresh, {}, [this](OutlineTimerSource::Due due) {
     return std::make_unique<qvtest::ManualTimers>(std::move(due), &armed);
   });
@@ -190,7 +190,7 @@ TEST_F(OutlineInteractionTest, DragsFireTheirProtocolAndEveryReleaseEnds) {
 }
 
 TEST_F(OutlineInteractionTest, CollapseHoldsTheRootClosedUntilCleared) {
-  qvtest::SilentOutlineOutput fresh;
+  qvctl::SilentOutput fresh;
   OutlineModel other(fresh, {}, [this](OutlineTimerSource::Due due) {
     return std::make_unique<qvtest::ManualTimers>(std::move(due), &armed);
   });
@@ -211,7 +211,7 @@ TEST_F(OutlineInteractionTest, ShowSelectedItemAndTheSelectedNodeMembers) {
   model.DbgSelectItem(u"User Commands");
   EXPECT_EQ(model.SelectedNodeId(), utlBstring(u"7"));
   EXPECT_EQ(model.SelectedNodeType(), 1);
-  qvtest::SilentOutlineOutput fresh;
+  qvctl::SilentOutput fresh;
   OutlineModel empty(fresh, {}, {});
   EXPECT_FALSE(empty.SelectedNodeType().has_value());
   EXPECT_FALSE(empty.SelectedNodeId().has_value());

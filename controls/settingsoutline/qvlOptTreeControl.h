@@ -7,16 +7,11 @@
 #include "compat/object/connection.h"
 #include "compat/object/event_info.h"
 #include "compat/object/windowed_control.h"
+#include "controls/common/silent_output.h"
 #include "controls/settingsoutline/OutlineModel.h"
 #include "controls/settingsoutline/qvlSettingsOutlineClasses.h"
 
 class OutlineGtkView;
-
-// Errors are never shown: the member's result carries them.
-class OutlineOutput final : public utlInfoOutput {
- public:
-  void fire_on_error(std::int32_t, const utlBstring&) override {}
-};
 
 class qvlOptTreeControl final
     : public qvcom::DispatchObject<qvlOptTreeControl, IoptTreeControl, qvcom::IWindowedControl, qvcom::IEventInfo,
@@ -45,7 +40,7 @@ class qvlOptTreeControl final
   qvcom::HRESULT FindConnectionPoint(const qvcom::IID& iid, qvcom::IConnectionPoint** out) override;
 
  private:
-  OutlineOutput output_;
+  qvctl::SilentOutput output_;
   qvcom::SinkList events_{kOptTreeControlEventsIid};
   OutlineModel model_;
   std::unique_ptr<OutlineGtkView> view_;

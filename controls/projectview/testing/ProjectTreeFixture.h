@@ -10,15 +10,13 @@
 
 #include "compat/object/diagnostics.h"
 #include "compat/testing/temp_folder.h"
+#include "controls/common/silent_output.h"
 #include "controls/common/testing/EventRecorder.h"
 #include "controls/projectview/ProjectTreeModel.h"
 
 namespace qvtest {
 
-class SilentOutput final : public utlInfoOutput {
- public:
-  void fire_on_error(std::int32_t, const utlBstring&) override {}
-};
+using qvctl::SilentOutput;
 
 class ProjectTreeFixture : public ::testing::Test {
  protected:

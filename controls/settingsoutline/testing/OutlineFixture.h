@@ -7,15 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/common/silent_output.h"
 #include "controls/common/testing/EventRecorder.h"
 #include "controls/settingsoutline/OutlineModel.h"
 
 namespace qvtest {
-
-class SilentOutlineOutput final : public utlInfoOutput {
- public:
-  void fire_on_error(std::int32_t, const utlBstring&) override {}
-};
 
 // The delayed sorts' timers, armed and fired by hand.
 class ManualTimers final : public OutlineTimerSource {
@@ -82,7 +78,7 @@ class OutlineFixture : public ::testing::Test {
     return output.IsReported() ? output.LastMsgText().ToUtf8() : "ok";
   }
 
-  SilentOutlineOutput output;
+  qvctl::SilentOutput output;
   Lines events;
   std::set<int> armed;
   OutlineModel model{output,
