@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,9 +112,10 @@ std::optional<std::string> BatchChild::ReadLine(std::chrono::milliseconds timeou
 
 ChildOutcome BatchChild::Wait() {
   int status = 0;
-  if (pid_ > 0 && !waited_) ::waitpid(pid_, &status, 0);
+  rusage usage{};
+  if (pid_ > 0 && !waited_) ::wait4(pid_, &status, 0, &usage);
   waited_ = true;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadWholeFile(log_)};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadWholeFile(log_), usage.ru_maxrss};
 }
 
 }  // namespace qvtest

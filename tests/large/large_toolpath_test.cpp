@@ -2,7 +2,9 @@
 // toolpath with arcs and drilling cycles, and of a 5-axis toolpath in each
 // of its shapes, on both roads. Each NC file must match the checksum
 // recorded in checksums.txt, so that a change made for speed that alters a
-// single byte of a long program fails here.
+// single byte of a long program fails here. The streaming road's peak
+// resident memory (the kernel's figure for the child) must stay bounded
+// whatever the toolpath waits for.
 //
 // After a reviewed, deliberate change of the output, QV_ACCEPT_GOLDEN=1
 // rewrites checksums.txt from the streaming road's files.
@@ -25,6 +27,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr long kMoves = 100000;
+// The streaming road's peak resident memory stays under this for every
+// shape: a buffer that grew with the program would hold some 180 MB here.
+// The sanitizers' shadow memory and freed-block quarantine add their own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kStreamingPeakKiB = 640 * 1024;
+#else
+constexpr long kStreamingPeakKiB = 64 * 1024;
+#endif
 const fs::path kExamples = fs::path(QV_SOURCE_DIR) / "examples";
 const fs::path kChecksums = fs::path(QV_SOURCE_DIR) / "tests/large/checksums.txt";
 
@@ -110,6 +120,7 @@ TEST_P(LargeToolpathTest, BothRoadsWriteTheRecordedProgram) {
     SCOPED_TRACE(roads[i]);
     const qvtest::ChildOutcome outcome = runs[i]->Wait();
     ASSERT_EQ(outcome.exitCode, 0) << outcome.console;
+    if (i == 0) EXPECT_LT(outcome.peakKiB, kStreamingPeakKiB) << "peak resident memory in KiB";
     sums.push_back(Checksum(qvtest::ReadWholeFile(work.Path() / roads[i] / "out.tap")));
   }
   if (Accepting()) WriteChecksum(c.name, sums.front());
