@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundation/registers/corRegFrameNum.h"
-#include "engine/processing/preload/corPreloadInfoList.h"
+#include "engine/foundation/tables/corTableRows.h"
 
 namespace {
 
@@ -42,13 +42,14 @@ void corTableBase::EvaluateRows(utlSafePointer<corSharedData> shared) {
   shared_ = shared;
   rowList_ = nullptr;
   SelectRowSource();
-  rowCount_ = rowList_ ? rowList_->Count() : 0;
+  const corTableRowOperations* rows = corTableRows();
+  rowCount_ = rowList_ && rows ? rows->count(*rowList_) : 0;
   if (columns_.empty()) return;
 
   for (const auto& column : columns_) {
     std::vector<corCell> cells(static_cast<std::size_t>(rowCount_));
     for (int row = 0; row < rowCount_; ++row)
-      rowList_->At(row).CollectValues(column->GetRegister()->GetId(), cells[static_cast<std::size_t>(row)]);
+      rows->collectValues(*rowList_, row, column->GetRegister()->GetId(), cells[static_cast<std::size_t>(row)]);
     column->SetCells(std::move(cells), shared);
     width_ += column->GetWidth();
     if (column->GetOutputTotal()) anyTotal_ = 1;

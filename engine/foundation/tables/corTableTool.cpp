@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/processing/preload/corPreloadInfoList.h"
+#include "engine/foundation/tables/corTableRows.h"
 
 void corTableTool::SelectRowSource() {
   if (Shared()) SetRowList(Shared()->ToolList);
@@ -11,10 +11,9 @@ void corTableTool::SelectRowSource() {
 utlBstring corTableTool::GetRowText(int row) {
   // A toolpath record's first link is its tool.
   int tool = 0;
-  if (Shared() && Shared()->ToolpathList) {
-    const corPreloadInfo& toolpath = Shared()->ToolpathList->At(row);
-    if (toolpath.GetLinkCount() > 0) tool = std::max(0, toolpath.GetLink(0)->GetIndex());
-  }
+  const corTableRowOperations* rows = corTableRows();
+  if (Shared() && Shared()->ToolpathList && rows)
+    tool = std::max(0, rows->firstLinkIndex(*Shared()->ToolpathList, row));
   utlBstring text;
   for (int line = 0; line < RowLineCount(tool); ++line) AppendRowLine(text, tool, line);
   AppendSeparator(text);

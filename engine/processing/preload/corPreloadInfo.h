@@ -4,10 +4,6 @@
 // links to the records of the other kind that belong to it (for a toolpath
 // its tool, for a tool the toolpaths that use it). The tool and toolpath
 // tables and the toolpath start read these records.
-//
-// The foundation's tables read records through virtual and inline members
-// only: the definitions live in the processing library, which the
-// foundation does not link.
 #include <map>
 #include <vector>
 

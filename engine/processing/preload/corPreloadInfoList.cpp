@@ -1,5 +1,7 @@
 #include "engine/processing/preload/corPreloadInfoList.h"
 
+#include "engine/foundation/tables/corTableRows.h"
+
 namespace {
 
 // Values of one type compare by value; texts code unit by code unit.
@@ -8,6 +10,23 @@ bool SameValue(const qvcom::Variant& a, const qvcom::Variant& b) {
   if (a.Type() == qvcom::VT_BSTR) return a.StringValue().Str() == b.StringValue().Str();
   return a == b;
 }
+
+// The output tables read their rows through these. Installed when this file
+// is linked, which every program that makes a list does (the list's virtual
+// table lives here).
+const corTableRowOperations kTableRows{
+    .count = [](const corPreloadInfoList& list) { return list.Count(); },
+    .collectValues =
+        [](const corPreloadInfoList& list, int row, const utlBstring& name, std::vector<qvcom::Variant>& values) {
+          list.At(row).CollectValues(name, values);
+        },
+    .firstLinkIndex =
+        [](const corPreloadInfoList& list, int row) {
+          const corPreloadInfo& record = list.At(row);
+          return record.GetLinkCount() > 0 ? record.GetLink(0)->GetIndex() : -1;
+        },
+};
+[[maybe_unused]] const bool kTableRowsInstalled = (corInstallTableRowOperations(kTableRows), true);
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 // never fail on an index. Records stay at their address while the list
 // grows: the links between records point at the stored copies.
 //
-// The foundation's tables read lists through virtual and inline members
-// only (see corPreloadInfo.h).
+// The foundation's tables read lists through the operations this library
+// installs (engine/foundation/tables/corTableRows.h).
 #include <deque>
 
 #include "compat/object/variant.h"
