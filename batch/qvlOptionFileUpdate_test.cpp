@@ -6,6 +6,7 @@
 
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/util/utlInfoOutput.h"
@@ -20,8 +21,7 @@ using qvcom::Variant;
 class RecordingOutput : public utlInfoOutput {
  public:
   RecordingOutput() {
-    const auto registered = qvcom::RegisterComponentLibrary(QV_STAGE_DIR "/sys/ocx/langhub.so");
-    EXPECT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    EXPECT_TRUE(qvtest::LoadComponent(QV_STAGE_DIR "/sys/ocx/langhub.so"));
     qvcom::ComPtr<ILocaleManager> manager;
     if (qvcom::Succeeded(qvcom::CreateInstance(u"langhub.LocaleManager", ILocaleManager::iid, manager.PutVoid()))) {
       std::int32_t cookie = 0;

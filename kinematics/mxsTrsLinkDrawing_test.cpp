@@ -15,6 +15,7 @@
 
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/geometry/ImxsTrsLink.h"
@@ -96,8 +97,7 @@ std::array<double, 6> BoundBox(ImxsTrsLink& link) {
 class MachineDrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(QV_KINEMATICS_LIBRARY);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_KINEMATICS_LIBRARY));
     ASSERT_EQ(qvcom::CreateInstance(u"qvlMultiaxis.mxsTrsLink2", ImxsTrsLink::iid, link.PutVoid()), S_OK);
   }
 

@@ -16,6 +16,7 @@
 
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/xml/document.h"
 #include "compat/xml/document_object.h"
 #include "engine/foundation/geometry/ImxsTrsLink.h"
@@ -43,8 +44,7 @@ double Real(const qvxml::Node& command, const char16_t* code) {
 class FiveAxisProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(QV_KINEMATICS_LIBRARY);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_KINEMATICS_LIBRARY));
     ASSERT_EQ(qvcom::CreateInstance(u"qvlMultiaxis.mxsTrsLink2", ImxsTrsLink::iid, link.PutVoid()), S_OK);
     ASSERT_EQ(link->GetTolerancesObjectPtr(&tolerances), S_OK);
   }

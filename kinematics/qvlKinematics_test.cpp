@@ -11,6 +11,7 @@
 #include "compat/object/connection.h"
 #include "compat/object/safearray.h"
 #include "compat/settings/settings_store.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/geometry/ImxsTrsLink.h"
@@ -38,9 +39,7 @@ std::u16string ReadText(const std::string& path) {
 class ComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(kLibrary);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
-    ASSERT_EQ(registered.result, S_OK);
+    ASSERT_TRUE(qvtest::LoadComponent(kLibrary));
   }
   ComPtr<ImxsTrsLink> Create(std::u16string_view name) {
     ComPtr<ImxsTrsLink> link;

@@ -6,6 +6,7 @@
 #include "compat/classes/component_library.h"
 #include "compat/object/connection.h"
 #include "compat/settings/settings_store.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/util/ILocaleManager.h"
@@ -32,9 +33,7 @@ class RecordingOutput final : public corInfoOutput {
 class LanghubTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(kLanghub);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
-    ASSERT_EQ(registered.result, S_OK);
+    ASSERT_TRUE(qvtest::LoadComponent(kLanghub));
   }
   ComPtr<ILocaleManager> Create(std::u16string_view progId) {
     ComPtr<ILocaleManager> manager;

@@ -6,6 +6,7 @@
 #include "compat/classes/component_library.h"
 #include "compat/object/connection.h"
 #include "compat/settings/settings_store.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
@@ -23,9 +24,7 @@ const std::string kLibrary = QV_PATH_INPUT;
 class PathInputComponent : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(kLibrary);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
-    ASSERT_EQ(registered.result, S_OK);
+    ASSERT_TRUE(qvtest::LoadComponent(kLibrary));
   }
   qvtest::TempUserSettings settings_;
 };

@@ -1,10 +1,8 @@
 // Streaming moves into the engine must not touch the heap: a toolpath twice
 // as long costs no more allocations than a short one.
-#include <cstdlib>
-#include <new>
-
 #include <gtest/gtest.h>
 
+#include "compat/testing/allocation_count.h"
 #include "pathinput/testing/RecordingEngine.h"
 #include "pathinput/testing/StreamToolpath.h"
 #include "pathinput/trdCLDATAReaderAscii.h"
@@ -14,23 +12,9 @@
 
 namespace {
 
-long allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
 // The allocations of one streamed run of the file.
 template <class Reader>
-long AllocationsOfRun(const std::string& file) {
+int AllocationsOfRun(const std::string& file) {
   trdRecordMap map;
   trdBuildStandardRecordMap(map);
   trdInfoOutput output;
@@ -41,9 +25,9 @@ long AllocationsOfRun(const std::string& file) {
   writer.SetEngine(engine.Get());
   reader.SetWriter(&writer);
   writer.Reset();
-  const long before = allocations;
+  const int before = qvtest::AllocationCount();
   reader.ReadFile(file);
-  return allocations - before;
+  return qvtest::AllocationCount() - before;
 }
 
 TEST(StreamAllocation, MovesAllocateNothing) {

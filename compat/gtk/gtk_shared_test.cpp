@@ -9,6 +9,7 @@
 #include "compat/gtk/window_handles.h"
 #include "compat/object/connection.h"
 #include "compat/object/dispatch.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/gui/test_control.h"
 
@@ -189,8 +190,7 @@ TEST(Harness, KeysTypedThroughXtestReachTheFocusedWidget) {
 class ColourControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(QV_TEST_CONTROL);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_TEST_CONTROL));
     ASSERT_EQ(qvcom::CreateInstance(u"qvTest.ColourControl", qvcom::IDispatch::iid, control_.PutVoid()), qvcom::S_OK);
   }
   qvcom::ComPtr<qvcom::IDispatch> control_;

@@ -10,6 +10,7 @@
 #include "compat/classes/component_library.h"
 #include "compat/object/errorinfo.h"
 #include "compat/object/safearray.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 
 namespace {
@@ -100,8 +101,7 @@ class TestExternal final : public DispatchObject<TestExternal, IDispatch> {
 class WebHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = RegisterComponentLibrary(QV_TEST_CONTROL);
-    ASSERT_EQ(registered.status, LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_TEST_CONTROL));
     std::string error;
     host_ = qvweb::WebHost::Create({QV_WEBEXT_DIR, QV_TEST_DATA_DIR "/browser", {}}, &error);
     ASSERT_TRUE(host_) << error;

@@ -9,6 +9,7 @@
 #include "compat/classes/class_table.h"
 #include "compat/classes/component_library.h"
 #include "compat/settings/settings_store.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "controls/macropad/qveScriptControl.h"
@@ -21,10 +22,7 @@ const std::string kLibrary = QV_MACROPAD;
 class MacroPadLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(kLibrary);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
-    ASSERT_EQ(registered.result, qvcom::S_OK);
-    handle_ = registered.handle;
+    ASSERT_TRUE(qvtest::LoadComponent(kLibrary, &handle_));
   }
   qvcom::ComPtr<qvcom::IDispatch> Create(std::u16string_view progId) {
     qvcom::ComPtr<qvcom::IDispatch> control;

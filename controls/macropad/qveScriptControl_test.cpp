@@ -4,6 +4,7 @@
 
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/text/unicode.h"
 #include "controls/macropad/testing/qveFakeEditor.h"
 #include "locale/testing/LocaleTestSupport.h"
@@ -246,8 +247,7 @@ TEST(Module, ThePathOfTheCodeThatServesIt) {
 class LocaleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(QV_LANGHUB);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
     qvtest::WriteTextFile(folder_.Path() / "quorveldeu.po",
                           "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
                           "msgid \"Cut\\tCtrl+X\"\nmsgstr \"Ausschneiden\\tStrg+X\"\n\n"

@@ -13,6 +13,7 @@
 #include "compat/classes/component_library.h"
 #include "compat/gtk/dialog_buttons.h"
 #include "compat/object/connection.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/text/unicode.h"
 #include "controls/common/menu_builder.h"
@@ -108,8 +109,7 @@ std::optional<NameListState> ShownNameList() {
 class ScriptViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(QV_MACROPAD);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_MACROPAD));
     ASSERT_EQ(qvcom::CreateInstance(u"QveMacroPad.qveScriptControl", qvcom::IDispatch::iid, control_.PutVoid()),
               qvcom::S_OK);
     sink_ = qvcom::MakeObject<ChangeSink>(control_.Get());

@@ -10,6 +10,7 @@
 
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "controls/popups/testing/PopupsTestSupport.h"
@@ -73,8 +74,7 @@ class ExitCaptionTest : public CommonDialogsTest {
     language_.Set("LC_ALL", nullptr);
     language_.Set("LC_MESSAGES", nullptr);
     language_.Set("LANG", "de_DE.UTF-8");
-    const auto registered = qvcom::RegisterComponentLibrary(QV_STAGE_DIR "/sys/ocx/langhub.so");
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_STAGE_DIR "/sys/ocx/langhub.so"));
     ASSERT_EQ(qvcom::CreateInstance(u"langhub.LocaleManager", ILocaleManager::iid, locale_.PutVoid()), qvcom::S_OK);
     ASSERT_EQ(locale_->AddSearchPath(Bstr(u"" QV_TEST_DATA_DIR)), qvcom::S_OK);
     ASSERT_EQ(locale_->GetLangFileCookie(0, Bstr(u"popups"), &cookie_), qvcom::S_OK);

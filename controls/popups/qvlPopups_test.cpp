@@ -13,6 +13,7 @@
 #include "compat/classes/component_library.h"
 #include "compat/object/dispatch.h"
 #include "compat/settings/settings_store.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "controls/popups/IqvlPopups.h"
@@ -76,9 +77,7 @@ bool Loaded(const std::string& part) {
 class PopupsLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(kLibrary);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
-    ASSERT_EQ(registered.result, qvcom::S_OK);
+    ASSERT_TRUE(qvtest::LoadComponent(kLibrary));
   }
   qvcom::ComPtr<qvcom::IDispatch> Create(std::u16string_view name) {
     qvcom::ComPtr<qvcom::IDispatch> object;

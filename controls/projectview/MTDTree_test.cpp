@@ -5,6 +5,7 @@
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
 #include "compat/object/diagnostics.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "controls/projectview/qvlMTDTree.h"
 #include "engine/foundation/geometry/IqvlMTDChain.h"
@@ -156,8 +157,7 @@ TEST(MTDTreeModel, BuildsTheThreeChainsWithTheirStopRules) {
 class MTDTreeControl : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(QV_PROJECTVIEW_LIBRARY);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_PROJECTVIEW_LIBRARY));
     ASSERT_EQ(qvcom::CreateInstance(u"qvlProjectView.qvlMTDTree", IqvlMTDTree::iid, tree_.PutVoid()), qvcom::S_OK);
     previous_ = qvcom::SetNoticeSink([this](std::u16string_view caption, std::u16string_view text) {
       notices_.push_back(utlBstring(caption).ToUtf8() + ": " + utlBstring(text).ToUtf8());
@@ -218,7 +218,7 @@ TEST_F(MTDTreeControl, LinkLocaleSaysWhetherALocaleManagerWasLinked) {
             qvcom::S_OK);
   EXPECT_EQ(result.BoolValue(), qvcom::VARIANT_FALSE);
   qvcom::ComPtr<qvcom::IDispatch> manager;
-  ASSERT_EQ(qvcom::RegisterComponentLibrary(QV_LANGHUB).status, qvcom::LibraryRegistration::kCalled);
+  ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
   ASSERT_EQ(qvcom::CreateInstance(u"langhub.LocaleManager", qvcom::IDispatch::iid, manager.PutVoid()), qvcom::S_OK);
   EXPECT_EQ(qvcom::CallMethod(tree_.Get(), u"LinkLocale", {Variant(manager.Get()), Variant(std::int32_t{1})}, &result),
             qvcom::S_OK);
@@ -227,7 +227,7 @@ TEST_F(MTDTreeControl, LinkLocaleSaysWhetherALocaleManagerWasLinked) {
 }
 
 TEST_F(MTDTreeControl, ShowsTheChainsOfARealTransformer) {
-  ASSERT_EQ(qvcom::RegisterComponentLibrary(QV_KINEMATICS_LIBRARY).status, qvcom::LibraryRegistration::kCalled);
+  ASSERT_TRUE(qvtest::LoadComponent(QV_KINEMATICS_LIBRARY));
   qvcom::ComPtr<ImxsTrsLink> transformer;
   ASSERT_EQ(qvcom::CreateInstance(u"qvlMultiaxis.mxsTrsLink2", ImxsTrsLink::iid, transformer.PutVoid()), qvcom::S_OK);
   qvcom::Bstr info;

@@ -13,6 +13,7 @@
 #include "compat/object/connection.h"
 #include "compat/object/diagnostics.h"
 #include "compat/settings/settings_store.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "controls/common/testing/EventRecorder.h"
@@ -28,8 +29,7 @@ using Lines = std::vector<std::string>;
 class ProjectTreeControl : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(QV_PROJECTVIEW_LIBRARY);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_PROJECTVIEW_LIBRARY));
     ASSERT_EQ(qvcom::CreateInstance(u"qvlProjectView.qvlProjectTree", IqvlProjectTree::iid, tree_.PutVoid()),
               qvcom::S_OK);
     std::uint32_t cookie = 0;
@@ -155,7 +155,7 @@ TEST_F(ProjectTreeControl, HooksFailWith199AndShowNothing) {
 }
 
 TEST_F(ProjectTreeControl, MenusAreTranslatedAndTheHookStillMatchesEnglish) {
-  ASSERT_EQ(qvcom::RegisterComponentLibrary(QV_LANGHUB).status, qvcom::LibraryRegistration::kCalled);
+  ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
   std::ofstream(folder_.Path() / "treedeu.po") << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
                                                   "msgid \"New Session\"\nmsgstr \"Neue Sitzung\"\n\n"
                                                   "msgid \"CLDATA files\"\nmsgstr \"CLDATA-Dateien\"\n\n"

@@ -7,6 +7,7 @@
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
 #include "compat/object/connection.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
@@ -39,7 +40,7 @@ Lines Rows(GtkTreeView* tree) {
 class ProjectViewGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(qvcom::RegisterComponentLibrary(QV_PROJECTVIEW_LIBRARY).status, qvcom::LibraryRegistration::kCalled);
+    ASSERT_TRUE(qvtest::LoadComponent(QV_PROJECTVIEW_LIBRARY));
     ASSERT_EQ(qvcom::CreateInstance(u"qvlProjectView.qvlProjectTree", qvcom::IDispatch::iid, tree_.PutVoid()),
               qvcom::S_OK);
     std::uint32_t cookie = 0;
@@ -166,8 +167,8 @@ TEST_F(ProjectViewGui, CopyPathPutsTheFilesPathOnTheClipboard) {
 }
 
 TEST(MTDTreeGui, ShowsTheRootAloneAndThenTheLinkedMachinesChains) {
-  ASSERT_EQ(qvcom::RegisterComponentLibrary(QV_PROJECTVIEW_LIBRARY).status, qvcom::LibraryRegistration::kCalled);
-  ASSERT_EQ(qvcom::RegisterComponentLibrary(QV_KINEMATICS_LIBRARY).status, qvcom::LibraryRegistration::kCalled);
+  ASSERT_TRUE(qvtest::LoadComponent(QV_PROJECTVIEW_LIBRARY));
+  ASSERT_TRUE(qvtest::LoadComponent(QV_KINEMATICS_LIBRARY));
   qvcom::ComPtr<qvcom::IDispatch> tree, transformer;
   ASSERT_EQ(qvcom::CreateInstance(u"qvlProjectView.qvlMTDTree", qvcom::IDispatch::iid, tree.PutVoid()), qvcom::S_OK);
   ControlWindow host(tree.As<qvcom::IWindowedControl>().Get(), {0, 0, 200, 240});

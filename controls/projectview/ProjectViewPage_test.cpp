@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
@@ -30,7 +31,7 @@ class ProjectViewPage : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* library : {QV_LANGHUB, QV_KINEMATICS_LIBRARY, QV_PROJECTVIEW_LIBRARY})
-      ASSERT_EQ(qvcom::RegisterComponentLibrary(library).status, qvcom::LibraryRegistration::kCalled) << library;
+      ASSERT_TRUE(qvtest::LoadComponent(library));
     std::string error;
     host_ = qvweb::WebHost::Create({QV_WEBEXT_DIR, QV_TEST_DATA_DIR "/browser", {}}, &error);
     ASSERT_TRUE(host_) << error;

@@ -14,6 +14,7 @@
 #include "compat/object/diagnostics.h"
 #include "compat/object/errorinfo.h"
 #include "compat/settings/settings_store.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "controls/settingsoutline/qvlSettingsOutlineClasses.h"
@@ -29,8 +30,7 @@ constexpr HRESULT kError199 = static_cast<HRESULT>(0x800400C7);
 class OutlineControl : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(QV_SETTINGSOUTLINE_LIBRARY);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_SETTINGSOUTLINE_LIBRARY));
     ASSERT_EQ(qvcom::CreateInstance(u"QvlSettingsOutline.optTreeControl", IoptTreeControl::iid, tree_.PutVoid()),
               qvcom::S_OK);
     std::uint32_t cookie = 0;
@@ -156,7 +156,7 @@ TEST_F(OutlineControl, EventsCarryTheirArgumentsAndHandlersMayChangeTheTree) {
 }
 
 TEST_F(OutlineControl, TitlesAndMenusAreTranslatedAndTheHooksStillMatchEnglish) {
-  ASSERT_EQ(qvcom::RegisterComponentLibrary(QV_LANGHUB).status, qvcom::LibraryRegistration::kCalled);
+  ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
   std::ofstream(folder_.Path() / "outlinedeu.po")
       << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
          "msgid \"NEW option file\"\nmsgstr \"NEUE Optionsdatei\"\n\n"

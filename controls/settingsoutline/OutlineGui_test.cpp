@@ -11,6 +11,7 @@
 #include "compat/classes/component_library.h"
 #include "compat/object/connection.h"
 #include "compat/script/script_engine.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/xml/document.h"
@@ -46,7 +47,7 @@ const gui::TreeColumns kColumns{1, 2, -1, 3};
 class OutlineGui : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(qvcom::RegisterComponentLibrary(QV_SETTINGSOUTLINE_LIBRARY).status, qvcom::LibraryRegistration::kCalled);
+    ASSERT_TRUE(qvtest::LoadComponent(QV_SETTINGSOUTLINE_LIBRARY));
     ASSERT_EQ(qvcom::CreateInstance(u"QvlSettingsOutline.optTreeControl", qvcom::IDispatch::iid, outline_.PutVoid()),
               qvcom::S_OK);
     std::uint32_t cookie = 0;

@@ -15,6 +15,7 @@
 
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "controls/viewport/qvlOffscreenRenderer.h"
@@ -69,8 +70,7 @@ std::string ExampleWithoutModels() {
 class FramesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(QV_KINEMATICS_LIBRARY);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_KINEMATICS_LIBRARY));
   }
 
   ComPtr<ImxsTrsLink> NewTransformer() {

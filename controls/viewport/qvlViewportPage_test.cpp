@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
 #include "controls/viewport/testing/SyntheticPointer.h"
@@ -31,8 +32,7 @@ class PreviewPageTest : public ::testing::Test {
   void SetUp() override {
     // The libraries the page creates, registered as the program registers them.
     for (const char* library : {QV_KINEMATICS_LIBRARY, QV_VIEWPORT_LIBRARY}) {
-      const auto registered = qvcom::RegisterComponentLibrary(library);
-      ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+      ASSERT_TRUE(qvtest::LoadComponent(library));
     }
     const fs::path root(QV_STAGE_DIR);
     ASSERT_NO_FATAL_FAILURE(

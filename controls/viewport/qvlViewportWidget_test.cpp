@@ -13,6 +13,7 @@
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
 #include "compat/object/dispatch.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
@@ -38,8 +39,7 @@ class PreviewWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* library : {QV_KINEMATICS_LIBRARY, QV_VIEWPORT_LIBRARY}) {
-      const auto registered = qvcom::RegisterComponentLibrary(library);
-      ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+      ASSERT_TRUE(qvtest::LoadComponent(library));
     }
     ASSERT_EQ(qvcom::CreateInstance(u"qvlMultiaxis.mxsTrsLink2", ImxsTrsLink::iid, transformer.PutVoid()), S_OK);
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
@@ -23,8 +24,7 @@ class ScriptPageTest : public ::testing::Test {
  public:
   void SetUp() override {
     for (const char* library : {QV_LANGHUB, QV_MACROPAD}) {
-      const auto registered = qvcom::RegisterComponentLibrary(library);
-      ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+      ASSERT_TRUE(qvtest::LoadComponent(library));
     }
     const fs::path root = folder_.Path();
     // The script page as installed, opened from a start page of the test's own.

@@ -4,6 +4,7 @@
 #include <gdk/gdkx.h>
 
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/text/unicode.h"
 #include "shell/app/cntProgramVersion.h"
 #include "shell/app/testing/cntShellPage.h"
@@ -13,8 +14,7 @@ using namespace qvtest::gui;
 
 void ShellTest::SetUp() {
   // The locale manager, as the program registers it: reports get their arguments.
-  const auto registered = qvcom::RegisterComponentLibrary(QV_LANGHUB);
-  ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+  ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
   // The test program's own version block stands for the program's.
   cntProgramVersion().LoadVersionBlock(fs::read_symlink("/proc/self/exe").string());
   const fs::path root = folder_.Path();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "locale/testing/LocaleTestSupport.h"
 #include "shell/catalogue/cntInfoOutput.h"
@@ -42,8 +43,7 @@ class InstallationRoot {
 class InfoOutputTest : public ::testing::Test {
  protected:
   void RegisterLanghub() {
-    const auto registered = qvcom::RegisterComponentLibrary(QV_LANGHUB);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+    ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
   }
   qvtest::TempUserSettings settings_;
   qvtest::UserLanguage user_{"de_DE.UTF-8"};

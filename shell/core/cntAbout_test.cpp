@@ -4,6 +4,7 @@
 
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "locale/LocaleManagerClass.h"
@@ -54,8 +55,7 @@ TEST(AboutText, VersionTextsThenTheThreeLabelledLines) {
 
 TEST(AboutText, ProgramLanguageByTheLocaleManagersLcid) {
   EXPECT_EQ(ProgramLanguage(nullptr, 0), u"English");
-  const auto registered = qvcom::RegisterComponentLibrary(QV_LANGHUB);
-  ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+  ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
   qvtest::TempFolder translations;
   qvtest::UserLanguage user("en_US.UTF-8");
   for (const auto& [file, english, translated] :

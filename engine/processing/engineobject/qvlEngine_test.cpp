@@ -6,6 +6,7 @@
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
 #include "compat/settings/settings_store.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "engine/processing/engineobject/IQVLEngineProcessing.h"
@@ -22,9 +23,7 @@ const std::string kLibrary = QV_ENGINE_LIBRARY;
 class EngineComponentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto registered = qvcom::RegisterComponentLibrary(kLibrary);
-    ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
-    ASSERT_EQ(registered.result, S_OK);
+    ASSERT_TRUE(qvtest::LoadComponent(kLibrary));
   }
   qvtest::TempUserSettings settings_;
 };

@@ -4,6 +4,7 @@
 
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
+#include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "engine/processing/optfile/testing/ExampleOptionFile.h"
 
@@ -11,8 +12,7 @@ namespace {
 
 TEST(corOptfileReaderWithTransformer, ExampleOptionFileIsAccepted) {
   qvtest::TempUserSettings settings;
-  const auto registered = qvcom::RegisterComponentLibrary(QV_KINEMATICS_LIBRARY);
-  ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+  ASSERT_TRUE(qvtest::LoadComponent(QV_KINEMATICS_LIBRARY));
   qvcom::ComPtr<ImxsTrsLink> transformer;
   ASSERT_EQ(qvcom::CreateInstance(u"qvlMultiaxis.mxsTrsLink2", ImxsTrsLink::iid, transformer.PutVoid()), qvcom::S_OK);
 

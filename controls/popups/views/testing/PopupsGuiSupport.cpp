@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "compat/testing/component_library.h"
+
 namespace qvtest::gui {
 namespace {
 
@@ -98,8 +100,7 @@ void Click(GtkWidget* widget, int button) {
 }
 
 void PopupsGuiTest::SetUp() {
-  const auto registered = qvcom::RegisterComponentLibrary(QV_POPUPS);
-  ASSERT_EQ(registered.status, qvcom::LibraryRegistration::kCalled) << registered.error;
+  ASSERT_TRUE(qvtest::LoadComponent(QV_POPUPS));
   previous_ = qvcom::SetNoticeSink(
       [this](std::u16string_view caption, std::u16string_view text) { notices_.emplace_back(caption, text); });
 }
