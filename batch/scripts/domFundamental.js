@@ -1,4 +1,4 @@
-// Part of the scripts that bring an option file up to date: reading files.
+// Reading files, for the scripts that bring an option file up to date.
 
 // The text of a file, or null when it cannot be read.
 function readTextFile(path) {

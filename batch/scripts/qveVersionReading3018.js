@@ -1,5 +1,5 @@
-// Part of the scripts that bring an option file up to date: which version
-// wrote an option file.
+// Which version wrote an option file, for the scripts that bring an option
+// file up to date.
 
 // True when the option file's text needs no conversion: it is not an option
 // file document at all (the caller reports what is wrong with it), or it

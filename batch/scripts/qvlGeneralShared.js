@@ -1,5 +1,5 @@
-// Part of the scripts that bring an option file up to date: the entry the
-// batch program calls.
+// The entry the batch program calls, of the scripts that bring an option
+// file up to date.
 
 // The option file at `path` as this version (`version`, "3,0,2,5") reads
 // it. `folder` holds the translations. Option files of this version are
