@@ -3,7 +3,10 @@
 // reading past its end.
 #include "kinematics/mtkKbfReader.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -209,18 +212,74 @@ TEST(KbfReader, CountsBeyondTheDataFail) {
   }
 }
 
-// Any one byte changed: read or refused, never read past the end.
+// The fields of the file that the corrupt-byte test changes, in file order:
+// what a reader makes of a byte of each.
+enum class Field {
+  kHeaderText, kHeaderEnd, kVersion, kPrecision, kBlockCount, kReserved,
+  kNormalsFlag, kCount, kReal, kIndex, kEndMark,
+};
+
+// The fields of a little-endian file of doubles, byte by byte.
+std::vector<Field> FieldsOf(const KbfFile& file) {
+  std::vector<Field> fields(file.header.size(), Field::kHeaderText);
+  const auto add = [&](Field field, std::size_t bytes) { fields.insert(fields.end(), bytes, field); };
+  add(Field::kHeaderEnd, 1);
+  add(Field::kVersion, 2);
+  add(Field::kPrecision, 4);
+  add(Field::kBlockCount, 4);
+  add(Field::kReserved, 8);
+  for (const KbfBlock& block : file.blocks) {
+    add(Field::kNormalsFlag, 4);
+    add(Field::kCount, 8);
+    add(Field::kReal, block.points.size() * (block.normals.empty() ? 3 : 6) * 8);
+    add(Field::kIndex, block.triangles.size() * 3 * 2);
+    add(Field::kEndMark, 2);
+  }
+  return fields;
+}
+
+// The little-endian 32-bit field of `bytes` that holds `at`; the file's
+// 32-bit fields all start at a multiple of four bytes from `fieldStart`.
+std::uint32_t Field32(const std::string& bytes, std::size_t at, std::size_t fieldStart) {
+  const std::size_t start = at - (at - fieldStart) % 4;
+  std::uint32_t value = 0;
+  for (int k = 3; k >= 0; --k) value = value << 8 | static_cast<unsigned char>(bytes[start + k]);
+  return value;
+}
+
+// Any one byte changed: read exactly when the fields the reader checks still
+// hold a value it accepts, refused otherwise, and never read past the end.
 TEST(KbfReader, CorruptBytesAreReadOrRefusedSafely) {
   KbfFile file = SmallFile();
   file.blocks.push_back(KbfBlock{{{1, 1, 1}}, {{0, 0, 1}}, {{0, 0, 0}}, std::nullopt});
   const std::string original = file.Bytes();
+  const std::vector<Field> fields = FieldsOf(file);
+  ASSERT_EQ(fields.size(), original.size());
+  const std::size_t precisionStart = file.header.size() + 3, countStart = precisionStart + 4;
   for (std::size_t at = 0; at < original.size(); ++at)
     for (const char value : {'\x00', '\x01', '\x7F', '\xFF'}) {
+      if (original[at] == value) continue;
       std::string bytes = original;
       bytes[at] = value;
+      bool read = false;
+      switch (fields[at]) {
+        case Field::kHeaderText: read = value != '\0'; break;  // a NUL ends the text early
+        case Field::kPrecision: read = Field32(bytes, at, precisionStart) != 1; break;  // 1: floats
+        case Field::kBlockCount: read = Field32(bytes, at, countStart) <= 2; break;  // fewer blocks are read
+        case Field::kNormalsFlag:  // only whether it is 0 counts
+          read = (Field32(original, at, precisionStart) != 0) == (Field32(bytes, at, precisionStart) != 0);
+          break;
+        case Field::kReserved:
+        case Field::kReal:
+        case Field::kIndex: read = true; break;  // values the reader takes as they are
+        case Field::kHeaderEnd:
+        case Field::kVersion:  // every block's end mark must repeat it
+        case Field::kCount:
+        case Field::kEndMark: read = false; break;
+      }
       mtkMeshFile model;
-      const qvcom::HRESULT result = Parse(model, bytes);
-      EXPECT_TRUE(result == qvcom::S_OK || result == qvcom::E_FAIL);
+      EXPECT_EQ(Parse(model, bytes), read ? qvcom::S_OK : qvcom::E_FAIL)
+          << "byte " << at << " := " << static_cast<int>(static_cast<unsigned char>(value));
     }
 }
 

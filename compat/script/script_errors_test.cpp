@@ -108,15 +108,25 @@ TEST(ScriptErrors, AnErrorIsReportedOnceThroughNestedCalls) {
   EXPECT_EQ(result, Variant(u"inner 2"));
 }
 
-// Bad input gives a failing result, never a crash or a hang.
+// Bad input gives a failing result with one report, never a crash or a
+// hang; an empty script is no error.
 TEST(ScriptErrors, BadScriptsFailCleanly) {
-  for (const char16_t* script : {u"", u"}", u"\xD800", u"var x = new ActiveXObject();", u"(function f() { f(); })();",
-                                 u"var a = []; a.length = -1;"}) {
-    SCOPED_TRACE(qvtext::Utf16ToUtf8(script));
+  const struct {
+    const char16_t* script;
+    HRESULT result;
+  } cases[] = {
+      {u"", S_OK},
+      {u"}", SCRIPT_E_REPORTED},                                     // syntax
+      {u"\xD800", SCRIPT_E_REPORTED},                                // a lone surrogate is no character
+      {u"var x = new ActiveXObject();", SCRIPT_E_REPORTED},          // no such constructor here
+      {u"(function f() { f(); })();", SCRIPT_E_REPORTED},            // the call stack's bound
+      {u"var a = []; a.length = -1;", SCRIPT_E_REPORTED},            // an invalid array length
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(qvtext::Utf16ToUtf8(c.script));
     ScriptFixture f;
-    const HRESULT hr = f.engine->ParseScriptText(script);
-    EXPECT_TRUE(hr == S_OK || hr == SCRIPT_E_REPORTED);
-    EXPECT_EQ(f.site.errors.size(), hr == S_OK ? 0u : 1u);
+    EXPECT_EQ(f.engine->ParseScriptText(c.script), c.result);
+    EXPECT_EQ(f.site.errors.size(), c.result == S_OK ? 0u : 1u);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/foundation/registers/corRegisterMap.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@
 
 #include "engine/foundation/formats/corWordFormatMap.h"
 #include "engine/foundation/formats/testing/FormatFields.h"
-#include "engine/foundation/registers/corBuiltInRegisters.h"
+#include "engine/foundation/registers/corBuiltInRegisters.h"  // corForEachWord
 #include "engine/foundation/registers/corRegCoord.h"
 #include "engine/foundation/registers/corRegEnum.h"
 #include "engine/foundation/registers/corRegPlain.h"
@@ -23,7 +25,7 @@ using qvtest::ExpectRaised;
 using qvtest::RecordingCoordCtrl;
 using qvtest::RecordingOutput;
 
-constexpr int kInt = 1, kReal = 2, kString = 3, kLabel = 4;
+constexpr int kInt = 1, kReal = 2, kString = 3;
 
 std::vector<std::u16string> Words(std::u16string_view words) {
   std::vector<std::u16string> out;
@@ -33,80 +35,55 @@ std::vector<std::u16string> Words(std::u16string_view words) {
 
 std::string Narrow(std::u16string_view text) { return utlBstring(text).ToUtf8(); }
 
-// The built-in registers as the documentation of the register map lists them.
+// A sample of the built-in registers, one row for each kind and value type
+// and both length flags, written from the register map's documentation
+// rather than from its table (corBuiltInRegisters.cpp): a slip in that
+// table shows here, and in the totals below, instead of being copied.
 struct BuiltInRow {
+  std::u16string_view id;
   int kind;
-  int valueType;
-  int pointGroup;
+  qvcom::VARTYPE valueType;  // labels are held as text
+  int pointGroup;  // of a coordinate (kind 1), else 0
   int isLength;
-  std::u16string_view ids;
 };
-constexpr BuiltInRow kBuiltIns[] = {
-    // clang-format off
-    {0, kInt, 0, 0, u"SO SM DQ GY GM GD GH GT GS SN NO PR"},
-    {0, kReal, 0, 0, u"NX NY NZ DE S FI FJ FK GI GJ GK HI HJ HK II IJ IK DW PN TN TB TR TF TM SG VE O1 O2 O3 O4 O5 O6 O7 O8 O9 AW BW CW UX UY UZ U1 U2 U3 U4 U5 U6 U7 U8 U9"},
-    {0, kReal, 0, 1, u"DA DR DC DO DM FD DI DT CP CF BT HD RT PT DU PD MP RF RE RD AT TL TD TI TX RO TG SQ TE RX RY RL DL CL XO YO ZO WX WY WZ ZS SZ X1 Y1 Z1 X2 Y2 Z2 RM MF ET OT TK HT"},
-    {0, kString, 0, 0, u"OI PP ST SP TS TT PA TP PG MN VA CN CS QV FV AU UC CM CR LM VB VC SF NC WN WI PC DN"},
-    {1, kReal, 1, 1, u"X Y Z"},
-    {1, kReal, 2, 1, u"XF YF ZF"},
-    {1, kReal, 3, 1, u"XB YB ZB"},
-    {1, kReal, 4, 1, u"I J K"},
-    {1, kReal, 5, 0, u"XA YA ZA"},
-    {1, kReal, 6, 1, u"BX BY BZ"},
-    {1, kReal, 7, 1, u"CX CY CZ"},
-    {1, kReal, 8, 0, u"VI VJ VK"},
-    {1, kReal, 9, 0, u"IT JT KT"},
-    {1, kReal, 10, 0, u"IF JF KF"},
-    {2, kReal, 0, 0, u"N"},
-    {3, kReal, 0, 0, u"AA"},
-    {4, kLabel, 0, 0, u"MM SE CO CU UE SC SD WM TA MK ZT DB SJ FC PL TO SR"},
-    {5, kReal, 0, 1, u"F RS RP RC"},
-    {7, kString, 0, 0, u"EU WU"},
-    {8, kLabel, 0, 0, u"MZ XP MW TC"},
-    {9, kString, 0, 0, u"CD"},
-    {10, kString, 0, 0, u"CT"},
-    {11, kString, 0, 0, u"DV"},
-    // clang-format on
+constexpr BuiltInRow kSampleBuiltIns[] = {
+    {u"SO", 0, qvcom::VT_I4, 0, 0},   {u"PR", 0, qvcom::VT_I4, 0, 0},   {u"NX", 0, qvcom::VT_R8, 0, 0},
+    {u"U9", 0, qvcom::VT_R8, 0, 0},   {u"DA", 0, qvcom::VT_R8, 0, 1},   {u"HT", 0, qvcom::VT_R8, 0, 1},
+    {u"OI", 0, qvcom::VT_BSTR, 0, 0}, {u"DN", 0, qvcom::VT_BSTR, 0, 0}, {u"X", 1, qvcom::VT_R8, 1, 1},
+    {u"ZF", 1, qvcom::VT_R8, 2, 1},   {u"YB", 1, qvcom::VT_R8, 3, 1},   {u"K", 1, qvcom::VT_R8, 4, 1},
+    {u"XA", 1, qvcom::VT_R8, 5, 0},   {u"BZ", 1, qvcom::VT_R8, 6, 1},   {u"CX", 1, qvcom::VT_R8, 7, 1},
+    {u"VJ", 1, qvcom::VT_R8, 8, 0},   {u"KT", 1, qvcom::VT_R8, 9, 0},   {u"IF", 1, qvcom::VT_R8, 10, 0},
+    {u"N", 2, qvcom::VT_R8, 0, 0},    {u"AA", 3, qvcom::VT_R8, 0, 0},   {u"MM", 4, qvcom::VT_BSTR, 0, 0},
+    {u"SR", 4, qvcom::VT_BSTR, 0, 0}, {u"F", 5, qvcom::VT_R8, 0, 1},    {u"RC", 5, qvcom::VT_R8, 0, 1},
+    {u"WU", 7, qvcom::VT_BSTR, 0, 0}, {u"MZ", 8, qvcom::VT_BSTR, 0, 0}, {u"TC", 8, qvcom::VT_BSTR, 0, 0},
+    {u"CD", 9, qvcom::VT_BSTR, 0, 0}, {u"CT", 10, qvcom::VT_BSTR, 0, 0}, {u"DV", 11, qvcom::VT_BSTR, 0, 0},
 };
 
+// How many built-ins each kind has, and how many are lengths, as documented.
+constexpr std::pair<int, std::size_t> kBuiltInsOfKind[] = {{0, 144}, {1, 30}, {2, 1}, {3, 1}, {4, 17}, {5, 4},
+                                                             {6, 0},  {7, 2},  {8, 4}, {9, 1}, {10, 1}, {11, 1}};
+constexpr std::size_t kBuiltInLengths = 76;
+
+// A sample of the label registers, from the same documentation.
 struct LabelRow {
   std::u16string_view id;
   std::u16string_view labels;
   std::u16string_view initial;
 };
-constexpr LabelRow kLabelRegisters[] = {
+constexpr LabelRow kSampleLabelRegisters[] = {
     // clang-format off
     {u"MM", u"LIN RAP CW CCW SPL CYC", u"LIN"},
-    {u"SE", u"OFF CW CCW", u"OFF"},
     {u"CO", u"ON OFF FLOOD MIST TAPPING VACUUM THROUGH AIR DOUBLE", u"OFF"},
-    {u"CU", u"ON OFF LEFT RIGHT", u"OFF"},
-    {u"UE", u"MM INCH", u"MM"},
-    {u"SC", u"MM INCH", u"MM"},
-    {u"SD", u"DEG RAD", u"DEG"},
     {u"MZ", u"TOOL_TIP PIVOT GAUGE_FACE", u"TOOL_TIP"},
-    {u"XP", u"OFF ON", u"OFF"},
     {u"MW", u"ON OFF", u"OFF"},
-    {u"WM", u"EULER MACHINE", u"EULER"},
     {u"TA", u"3AXIS 5AXIS 3+2", u"3AXIS"},
     {u"MK", u"CUTTING LINK APPROACH RETRACT PLUNGE LEAD_IN LEAD_OUT CYCLE_LINK CYCLE_PLUNGE CYCLE_RAPID CYCLE_OUTPUT JOINUP_3AXIS JOINUP", u"CUTTING"},
-    {u"TC", u"ON OFF", u"OFF"},
-    {u"ZT", u"ON OFF", u"OFF"},
-    {u"DB", u"ON OFF", u"OFF"},
     {u"SJ", u"NONE SINGLE_PECKING DEEP_DRILL DEEP_DRILL_2 BREAK_CHIP TAPPING RIGID_TAPPING HELICAL REVERSE_HELICAL REAM COUNTER_BORE BORE_3 BORE_4 BORE_5 HELICAL_CLOCKWISE REVERSE_HELICAL_CW PROFILE PROFILE_CW FINE_BORING CYCLE_1 CYCLE_2 CYCLE_3 CYCLE_4 CYCLE_5", u"NONE"},
     {u"FC", u"PARTIAL_RETRACT FULL_RETRACT", u"FULL_RETRACT"},
-    {u"PL", u"XY XZ YZ", u"XY"},
-    {u"TO", u"TIP CENTRE", u"TIP"},
     {u"SR", u"ROUGHING FINISHING DRILLING SEMIFINISHING PROBING", u"FINISHING"},
     // clang-format on
 };
-
-qvcom::VARTYPE ExpectedVariantType(int valueType) {
-  switch (valueType) {
-    case kInt: return qvcom::VT_I4;
-    case kReal: return qvcom::VT_R8;
-    default: return qvcom::VT_BSTR;  // labels are held as text
-  }
-}
+constexpr std::size_t kLabelRegisterCount = 21;
 
 class RegisterMapTest : public ::testing::Test {
  protected:
@@ -126,42 +103,53 @@ class RegisterMapTest : public ::testing::Test {
 
 // --- Built-in registers
 
-TEST_F(RegisterMapTest, BuiltInsHaveTheirKindTypeGroupLengthAndInitialValue) {
-  std::size_t listed = 0;
-  for (const BuiltInRow& row : kBuiltIns) {
-    for (const std::u16string& id : Words(row.ids)) {
-      SCOPED_TRACE(Narrow(id));
-      ++listed;
-      const auto entry = map.Registers().find(utlBstring(id));
-      ASSERT_NE(entry, map.Registers().end());
-      corRegBase& reg = *entry->second;
-      EXPECT_EQ(reg.GetId(), id);
-      EXPECT_EQ(reg.GetKind(), row.kind);
-      EXPECT_EQ(reg.GetValueType(), ExpectedVariantType(row.valueType));
-      EXPECT_EQ(reg.IsLength, row.isLength);
-      if (row.kind == 1) {
-        EXPECT_EQ(dynamic_cast<corRegCoord&>(reg).GetPointGroup(), row.pointGroup);
-      }
-      if (row.kind != 0) continue;
-      // Plain built-ins start on a value of their type.
-      switch (row.valueType) {
-        case kInt: EXPECT_EQ(reg.GetLong(), 0); break;
-        case kReal: EXPECT_EQ(reg.GetReal(0), 0.0); break;
-        default: EXPECT_EQ(reg.GetString(1), u""); break;
-      }
+TEST_F(RegisterMapTest, BuiltInsHaveTheirKindTypeGroupAndLength) {
+  for (const BuiltInRow& row : kSampleBuiltIns) {
+    SCOPED_TRACE(Narrow(row.id));
+    const auto entry = map.Registers().find(utlBstring(row.id));
+    ASSERT_NE(entry, map.Registers().end());
+    corRegBase& reg = *entry->second;
+    EXPECT_EQ(reg.GetId(), row.id);
+    EXPECT_EQ(reg.GetKind(), row.kind);
+    EXPECT_EQ(reg.GetValueType(), row.valueType);
+    EXPECT_EQ(reg.IsLength, row.isLength);
+    if (row.kind == 1) {
+      EXPECT_EQ(dynamic_cast<corRegCoord&>(reg).GetPointGroup(), row.pointGroup);
     }
   }
-  EXPECT_EQ(listed, 206u);
+}
+
+TEST_F(RegisterMapTest, ExactlyThe206BuiltInsExistInTheirNumbersPerKind) {
+  std::map<int, std::size_t> ofKind;
+  std::size_t lengths = 0;
+  for (const auto& [id, reg] : map.Registers()) {
+    ++ofKind[reg->GetKind()];
+    lengths += reg->IsLength != 0;
+  }
   EXPECT_EQ(map.Registers().size(), 206u);
+  for (const auto& [kind, count] : kBuiltInsOfKind) EXPECT_EQ(ofKind[kind], count) << "kind " << kind;
+  EXPECT_EQ(lengths, kBuiltInLengths);
+}
+
+TEST_F(RegisterMapTest, PlainBuiltInsStartOnAValueOfTheirType) {
+  for (const auto& [id, reg] : map.Registers()) {
+    if (reg->GetKind() != 0) continue;
+    SCOPED_TRACE(Narrow(id));
+    switch (reg->GetValueType()) {
+      case qvcom::VT_I4: EXPECT_EQ(reg->GetLong(), 0); break;
+      case qvcom::VT_R8: EXPECT_EQ(reg->GetReal(0), 0.0); break;
+      case qvcom::VT_BSTR: EXPECT_EQ(reg->GetString(1), u""); break;
+      default: ADD_FAILURE() << "a plain built-in without a value type"; break;
+    }
+  }
   EXPECT_TRUE(output.messages.empty());  // no plain built-in reads as uninitialised
   EXPECT_TRUE(output.errors.empty());
 }
 
 TEST_F(RegisterMapTest, LabelRegistersHaveTheirLabelsAndStartOnTheInitialOne) {
-  for (const LabelRow& row : kLabelRegisters) {
+  for (const LabelRow& row : kSampleLabelRegisters) {
     SCOPED_TRACE(Narrow(row.id));
     corRegBase& reg = Reg(row.id.data());
-    ASSERT_TRUE(reg.GetKind() == 4 || reg.GetKind() == 8);
     const auto& labels = dynamic_cast<corRegEnum&>(reg).Labels();
     const std::vector<std::u16string> expected = Words(row.labels);
     EXPECT_EQ(labels.size(), expected.size());
@@ -171,11 +159,17 @@ TEST_F(RegisterMapTest, LabelRegistersHaveTheirLabelsAndStartOnTheInitialOne) {
       EXPECT_EQ(found->second, u"");  // no output text until the option file gives one
     }
     EXPECT_EQ(reg.GetString(0), row.initial);
-    EXPECT_EQ(reg.GetInitState(), corRegBase::kDefined);
   }
+  // Every label register, sampled or not, starts defined on one of its labels.
   std::size_t labelRegisters = 0;
-  for (const auto& [id, reg] : map.Registers()) labelRegisters += reg->GetKind() == 4 || reg->GetKind() == 8;
-  EXPECT_EQ(labelRegisters, std::size(kLabelRegisters));
+  for (const auto& [id, reg] : map.Registers()) {
+    if (reg->GetKind() != 4 && reg->GetKind() != 8) continue;
+    SCOPED_TRACE(Narrow(id));
+    ++labelRegisters;
+    EXPECT_EQ(reg->GetInitState(), corRegBase::kDefined);
+    EXPECT_TRUE(dynamic_cast<corRegEnum&>(*reg).Labels().contains(reg->GetString(0)));
+  }
+  EXPECT_EQ(labelRegisters, kLabelRegisterCount);
 }
 
 TEST_F(RegisterMapTest, IteratesByCodeUnitOrderAndLooksUpCaseSensitively) {

@@ -59,9 +59,13 @@ TEST(corBlockMap, CodesGetTheBlockClassOfTheirCommand) {
   EXPECT_TRUE(IsA<corBlockToolpathStart>(b, u"TP"));
   EXPECT_TRUE(IsA<corBlockToolChange>(b, u"LF"));
   EXPECT_TRUE(IsA<corBlockToolChange>(b, u"LT"));
-  // Commands without logic of their own, standard or from the option file.
-  for (const char16_t* code : {u"SS", u"SE", u"CO", u"TE", u"MS", u"SN", u"XX"})
-    EXPECT_TRUE(IsA<corBlockUnk>(b, code) || !b.count(code)) << utlBstring(code).ToUtf8();
+  // Standard commands without logic of their own have a plain entry.
+  for (const char16_t* code : {u"SS", u"SE", u"CO", u"TE", u"MS", u"SN"}) {
+    EXPECT_EQ(b.count(code), 1u) << utlBstring(code).ToUtf8();
+    EXPECT_TRUE(IsA<corBlockUnk>(b, code)) << utlBstring(code).ToUtf8();
+  }
+  // A code the engine does not know has none until the option file gives it one.
+  EXPECT_EQ(b.count(u"XX"), 0u);
   EXPECT_TRUE(IsA<corBlockUnk>(b, u"ZZ"));  // the default block
   EXPECT_TRUE(dynamic_cast<corBlockUnk*>(b.GetOrCreateBlock(u"ZZ").get()));
 }
