@@ -1,11 +1,23 @@
-// Golden NC text of the arc and drilling-cycle commands, each case a short
-// run of commands through block templates like those of a three-axis
-// milling option file: arcs in each plane (as arcs, split at the quadrant
-// boundaries, linearised by the engine, replaced by the input's points) and
-// every drilling cycle with its heights converted. The expected texts are
-// in testdata/golden/<case>.txt (see testing/GoldenFile.h).
+// Golden NC text of the arc and drilling-cycle commands: each folder of
+// testdata/golden/commands runs a short series of commands, as its case.txt
+// says, through block templates like those of a three-axis milling option
+// file, and must give exactly the text of its expected.txt (the statements
+// and the file's form: testing/GoldenCase.h). Statements of this suite:
+//
+//   arc <first> <second> <from> <to> <axis sign>
+//                               an arc of radius 10 around (5, 5, 5) in the
+//                               plane of those axis letters, from one angle
+//                               to the other in degrees, about the plane's
+//                               normal times the sign: its start CI, then EC
+//   arcstart <first> <second> <from> <to> <axis sign>
+//                               the same arc's start CI only
+//   point <first> <second> <degrees>
+//                               that point of the circle into the two registers
+//   cycle <code> [<feed> [<maximum>]]
+//                               a hole at (30, 40), top 0, depth -20, clear
+//                               plane 5, peck 4, feed 300 against a maximum of
+//                               3000 unless told: the cycle command
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <string>
 
@@ -13,12 +25,14 @@
 
 #include "engine/foundation/registers/corRegEnum.h"
 #include "engine/processing/blocks/testing/ArcBlocks.h"
-#include "engine/processing/blocks/testing/GoldenFile.h"
+#include "engine/processing/blocks/testing/GoldenCase.h"
 
 namespace {
 
 using qvtest::ArcEngine;
 using qvtest::Decimals;
+using qvtest::GoldenNumber;
+using qvtest::GoldenWords;
 
 // The templates: the motion word from MM (G1, G2, G3), the arc planes
 // G17 to G19, coordinates and centres with three decimals, drilling
@@ -49,12 +63,21 @@ void AddTemplates(ArcEngine& e) {
   e.Block(u"EY", {e.BlockNumber(), e.Text(u"G80")});
 }
 
-// An arc of radius 10 around (5, 5, 5) in the plane of the axis letters
-// (first, second), from one angle to another in degrees: its registers and
-// the arc start CI with its axis.
-utlBstring ArcStart(ArcEngine& e, char16_t first, char16_t second, double from, double to, double axisSign) {
-  const double k = std::numbers::pi / 180;
-  const auto id = [](char16_t letter, const char16_t* suffix) { return utlBstring(std::u16string(1, letter) + suffix); };
+double Radians(double degrees) { return degrees * (std::numbers::pi / 180); }
+
+utlBstring Id(char16_t letter, const char16_t* suffix) { return utlBstring(std::u16string(1, letter) + suffix); }
+
+// The point at that angle of the circle of radius 10 around (5, 5) in the
+// plane of the axis letters.
+void CirclePoint(ArcEngine& e, char16_t first, char16_t second, const char16_t* suffix, double degrees) {
+  e.Set(Id(first, suffix).c_str(), 5 + 10 * std::cos(Radians(degrees)));
+  e.Set(Id(second, suffix).c_str(), 5 + 10 * std::sin(Radians(degrees)));
+}
+
+// The arc's registers and its start CI with its axis: the normal of the
+// plane is the third axis, so that (first, second, normal) is right-handed.
+utlBstring ArcStart(ArcEngine& e, const GoldenWords& w) {
+  const char16_t first = w.at(1).text.at(0), second = w.at(2).text.at(0);
   for (const char16_t* p : {u"X", u"Y", u"Z"}) {
     e.Set(p, 5);
     e.Set((utlBstring(p) + u"B").c_str(), 5);
@@ -62,121 +85,62 @@ utlBstring ArcStart(ArcEngine& e, char16_t first, char16_t second, double from, 
   e.Set(u"I", 5);
   e.Set(u"J", 5);
   e.Set(u"K", 5);
-  e.Set(id(first, u"B").c_str(), 5 + 10 * std::cos(from * k));
-  e.Set(id(second, u"B").c_str(), 5 + 10 * std::sin(from * k));
-  e.Set(id(first, u"").c_str(), 5 + 10 * std::cos(to * k));
-  e.Set(id(second, u"").c_str(), 5 + 10 * std::sin(to * k));
-  // The normal of the plane: the third axis, so that (first, second, normal) is right-handed.
+  CirclePoint(e, first, second, u"B", GoldenNumber(w.at(3)));
+  CirclePoint(e, first, second, u"", GoldenNumber(w.at(4)));
   const char16_t normal = first == u'X' ? u'Z' : first == u'Z' ? u'Y' : u'X';
-  for (const char16_t* a : {u"XA", u"YA", u"ZA"}) e.Set(a, a[0] == normal ? axisSign : 0.0);
+  for (const char16_t* a : {u"XA", u"YA", u"ZA"}) e.Set(a, a[0] == normal ? GoldenNumber(w.at(5)) : 0.0);
   return e.Command(u"CI");
 }
 
-// The arc start, then the end point EC.
-utlBstring Arc(ArcEngine& e, char16_t first, char16_t second, double from, double to, double axisSign) {
-  utlBstring text = ArcStart(e, first, second, from, to, axisSign);
-  return text + e.Command(u"EC");
-}
-
-// Heights of a hole at (30, 40) with its top at 0, depth −20, clear plane
-// 5, peck 4; cycle feed 300 against a maximum of 3000 unless told.
-utlBstring Cycle(ArcEngine& e, const char16_t* code, double feed = 300, double maximum = 3000) {
-  e.Set(u"X", 30);
-  e.Set(u"Y", 40);
-  e.Set(u"Z", 5);
-  e.Set(u"CP", 5);
-  e.Set(u"BT", 0);
-  e.Set(u"DT", -20);
-  e.Set(u"DI", 4);
-  e.Set(u"PT", 0);
-  e.Set(u"CF", feed);
-  e.Set(u"S", 1000);
-  e.Set(u"MF", maximum);
-  return e.Command(code);
-}
-
-struct GoldenCase {
-  const char* name;
-  std::function<utlBstring(ArcEngine&)> run;
+// The engine with the templates, arcs enabled down to a radius of 0.001.
+struct CommandEngine : ArcEngine {
+  CommandEngine() {
+    AddTemplates(*this);
+    EnableArcs(0.001);
+    shared.ArcState = 0;
+  }
 };
 
-void PrintTo(const GoldenCase& golden, std::ostream* out) { *out << golden.name; }
+using Runner = qvtest::GoldenRunner<CommandEngine>;
 
-const GoldenCase kCases[] = {
+const Runner& Statements() {
+  static const Runner runner({
+      {u"arc", [](CommandEngine& e, const GoldenWords& w, utlBstring& text) {
+         text += ArcStart(e, w);
+         text += e.Command(u"EC");
+       }},
+      {u"arcstart", [](CommandEngine& e, const GoldenWords& w, utlBstring& text) { text += ArcStart(e, w); }},
+      {u"point", [](CommandEngine& e, const GoldenWords& w, utlBstring&) {
+         CirclePoint(e, w.at(1).text.at(0), w.at(2).text.at(0), u"", GoldenNumber(w.at(3)));
+       }},
+      {u"cycle",
+       [](CommandEngine& e, const GoldenWords& w, utlBstring& text) {
+         e.Set(u"X", 30);
+         e.Set(u"Y", 40);
+         e.Set(u"Z", 5);
+         e.Set(u"CP", 5);
+         e.Set(u"BT", 0);
+         e.Set(u"DT", -20);
+         e.Set(u"DI", 4);
+         e.Set(u"PT", 0);
+         e.Set(u"CF", w.size() > 2 ? GoldenNumber(w[2]) : 300);
+         e.Set(u"S", 1000);
+         e.Set(u"MF", w.size() > 3 ? GoldenNumber(w[3]) : 3000);
+         text += e.Command(w.at(1).text.c_str());
+       }},
+  });
+  return runner;
+}
 
-    {"arc_xy_counter_clockwise", [](ArcEngine& e) { return Arc(e, u'X', u'Y', 0, 90, 1); }},
-    {"arc_xy_clockwise", [](ArcEngine& e) { return Arc(e, u'X', u'Y', 90, 0, -1); }},
-    {"arc_xz", [](ArcEngine& e) { return Arc(e, u'Z', u'X', 0, 120, 1); }},
-    {"arc_yz_clockwise", [](ArcEngine& e) { return Arc(e, u'Y', u'Z', 180, 30, -1); }},
-    {"arc_xy_split_at_quadrants",
-     [](ArcEngine& e) {
-       e.shared.QuadrantMode = 1;
-       return Arc(e, u'X', u'Y', 45, 200, 1);
-     }},
-    {"arc_xy_linearised_by_the_engine",
-     [](ArcEngine& e) {
-       e.shared.LinearizeXY = 1;
-       e.Set(u"AT", 0.5);
-       return Arc(e, u'X', u'Y', 0, 90, 1);
-     }},
-    {"full_circle_linearised_by_the_engine",
-     [](ArcEngine& e) {
-       e.Set(u"AT", 1);
-       return Arc(e, u'X', u'Y', 0, 360, 1);
-     }},
-    {"arc_replaced_by_the_input_points",
-     [](ArcEngine& e) {
-       e.shared.LinearizeXY = 1;
-       e.shared.LinearizationSource = 0;
-       utlBstring text = ArcStart(e, u'X', u'Y', 0, 90, 1);
-       const double endX = e.Get(u"X"), endY = e.Get(u"Y");
-       e.Set(u"X", 5 + 10 * std::cos(std::numbers::pi / 4));
-       e.Set(u"Y", 5 + 10 * std::sin(std::numbers::pi / 4));
-       text += e.Command(u"CM");
-       e.Set(u"X", endX);
-       e.Set(u"Y", endY);
-       return text + e.Command(u"EC");
-     }},
-    {"every_drilling_cycle",
-     [](ArcEngine& e) {
-       utlBstring text;
-       for (const char16_t* code : {u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG", u"BA", u"BB", u"BC",
-                                    u"BD", u"BE", u"SA", u"SC", u"SD", u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK",
-                                    u"SL"})
-       {
-         text += Cycle(e, code);
-         text += e.Command(u"EY");
-       }
-       return text;
-     }},
-    {"drilling_cycle_heights_from_hole_top_negated",
-     [](ArcEngine& e) {
-       e.shared.DrillClearPlaneOrigin = 2;
-       e.shared.DrillClearPlaneNegative = 1;
-       e.shared.DrillTotalDepthOrigin = 2;
-       e.shared.DrillTotalDepthNegative = 1;
-       e.shared.DrillPeckDepthNegative = 1;
-       utlBstring text = Cycle(e, u"CD");
-       return text + e.Command(u"EY");
-     }},
-    {"drilling_cycle_feed_above_the_maximum",
-     [](ArcEngine& e) {
-       return Cycle(e, u"CD", 3000.4, 3000);
-     }},
-};
-
-class CommandGolden : public testing::TestWithParam<GoldenCase> {};
+class CommandGolden : public testing::TestWithParam<std::string> {};
 
 TEST_P(CommandGolden, GivesTheExpectedText) {
-  ArcEngine engine;
-  AddTemplates(engine);
-  engine.EnableArcs(0.001);
-  engine.shared.ArcState = 0;
-  qvtest::ExpectGoldenFile(GetParam().name,
-                           qvtest::GoldenTextOf(engine, [&] { return GetParam().run(engine); }));
+  const std::filesystem::path folder = std::filesystem::path(QV_TEST_DATA_DIR) / "golden" / "commands" / GetParam();
+  CommandEngine engine;
+  qvtest::ExpectGoldenFile(folder / "expected.txt", Statements().Run(engine, folder / "case.txt"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, CommandGolden, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Commands, CommandGolden, testing::ValuesIn(qvtest::GoldenCaseNames("commands")),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

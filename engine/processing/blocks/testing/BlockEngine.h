@@ -7,6 +7,7 @@
 // always has one while it runs. Helpers bind registers to formats and make
 // items as the option-file reader does.
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,9 @@ class BlockEngine {
   }
 
   static corBlockItemLinksCollection Links(std::initializer_list<Link> links, corRegisterMap& registers) {
+    return Links(std::span<const Link>(links.begin(), links.size()), registers);
+  }
+  static corBlockItemLinksCollection Links(std::span<const Link> links, corRegisterMap& registers) {
     corBlockItemLinksCollection collection;
     for (const Link& link : links) collection.LinkList.emplace_back(link.sign, registers.GetRegister(link.id));
     return collection;
@@ -110,6 +114,10 @@ class BlockEngine {
   // Items as the reader makes them: a parameter's flags default to -1, -1, 0, 0.
   utlSmartPtr<corBlockItemBase> Param(const char16_t* id, corBlockItemFlags flags = {},
                                       std::initializer_list<Link> links = {}, corBlockItemNewVal newValue = {}) {
+    return LinkedParam(id, flags, std::span<const Link>(links.begin(), links.size()), newValue);
+  }
+  utlSmartPtr<corBlockItemBase> LinkedParam(const char16_t* id, corBlockItemFlags flags, std::span<const Link> links,
+                                            corBlockItemNewVal newValue) {
     corRegBase* reg = Register(id);
     newValue.InfoOutput = &output;
     return utlSmartPtr<corBlockItemBase>(new corBlockItemParam(&output, &shared, Links(links, registers), flags, reg,
@@ -122,6 +130,9 @@ class BlockEngine {
   }
   // A text item; the reader gives text items the dependency 0 unless told.
   utlSmartPtr<corBlockItemBase> Text(const char16_t* text, int dependency = 0, std::initializer_list<Link> links = {}) {
+    return LinkedText(text, dependency, std::span<const Link>(links.begin(), links.size()));
+  }
+  utlSmartPtr<corBlockItemBase> LinkedText(const char16_t* text, int dependency, std::span<const Link> links) {
     return utlSmartPtr<corBlockItemBase>(
         new corBlockItemText(&output, &shared, Links(links, registers), {dependency, -1, 0, 0}, text));
   }

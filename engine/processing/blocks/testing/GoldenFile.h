@@ -43,10 +43,9 @@ inline std::string GoldenTextOf(BlockEngine& engine, const std::function<utlBstr
   }
 }
 
-// Compares with testdata/golden/<name>.txt (or rewrites it, see above).
-inline void ExpectGoldenFile(const std::string& name, const std::string& text) {
+// Compares with the expected file (or rewrites it, see above).
+inline void ExpectGoldenFile(const std::filesystem::path& file, const std::string& text) {
   namespace fs = std::filesystem;
-  const fs::path file = fs::path(QV_TEST_DATA_DIR) / "golden" / (name + ".txt");
   const char* accept = std::getenv("QV_ACCEPT_GOLDEN");
   if (accept && std::string(accept) == "1") {
     fs::create_directories(file.parent_path());
