@@ -18,7 +18,7 @@ struct ItrdCLDataTranslator : qvcom::IDispatch {
 
   // ReadCLDATA's output modes, named after the access to the program model
   // the engine needs: the program is streamed into the engine, after the
-  // simplified model with "simplified". Any other mode only checks that the
+  // reduced model with "simplified". Any other mode only checks that the
   // file can be read.
   static constexpr std::int32_t kOutputSimplified = 1;
   static constexpr std::int32_t kOutputNone = 3;

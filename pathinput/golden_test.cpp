@@ -85,7 +85,7 @@ std::string WithoutEmptyDataAndCompensation(std::string calls) {
   return calls;
 }
 
-// The stream road sends what the document road builds, command for command,
+// The streaming road sends what the document road builds, command for command,
 // but for what the fed form does differently (above, and parameters written
 // outside buffering with a target, which go to the command open in the
 // engine). A failed run has sent the start of what the document holds.

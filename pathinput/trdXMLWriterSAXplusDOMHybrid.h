@@ -1,5 +1,5 @@
 #pragma once
-// The writer of the simplified model: the program model without its moves,
+// The writer of the reduced model: the program model without its moves,
 // arcs, splines and drilling cycles, which the engine takes for its model
 // scans (cutting time, toolpaths and tools) and its scripts before the
 // program is streamed to it. Everything else goes to the document writer.

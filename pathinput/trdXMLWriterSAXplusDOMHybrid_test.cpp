@@ -1,4 +1,4 @@
-// The simplified model: everything but moves, arcs, splines and drilling
+// The reduced model: everything but moves, arcs, splines and drilling
 // cycles, read from a whole program.
 #include "pathinput/trdXMLWriterSAXplusDOMHybrid.h"
 

@@ -97,7 +97,7 @@ class EngineRunFixture : public ::testing::Test {
     const auto holder = qvxml::MakeDocumentObject(Document(xml));
     return qvcom::Variant(static_cast<qvcom::IUnknown*>(holder.Get()));
   }
-  // The stream road's model: the stream, with the document when given.
+  // The streaming road's model: the stream, with the document when given.
   static qvcom::Variant StreamModel(std::u16string_view xml, bool withDocument = true) {
     auto stream = qvcom::MakeObject<qvcom::MemoryStream>(qvtext::Utf16ToUtf8(xml));
     if (!withDocument) return qvcom::Variant(static_cast<qvcom::IUnknown*>(stream.Get()));
