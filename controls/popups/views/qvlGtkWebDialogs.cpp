@@ -159,10 +159,19 @@ bool RunGtkHtmlDialog(const qvlpopups::HtmlDialogRequest& request, const qvcom::
   FollowTitle(dialog, *page);
   gtk_window_set_resizable(GTK_WINDOW(dialog), request.resizable);
   gtk_window_set_default_size(GTK_WINDOW(dialog), request.width, request.height);
-  ModalLoop loop;
-  // window.close() in the page, Esc and the close box end it.
-  g_signal_connect_swapped(page->WebView(), "close", G_CALLBACK(+[](ModalLoop* l) { l->Quit(); }), &loop);
-  g_signal_connect_swapped(dialog, "response", G_CALLBACK(+[](ModalLoop* l) { l->Quit(); }), &loop);
+  struct Run {
+    ModalLoop loop;
+    qvgtk::WebPage* page;  // null once the host took the view away (its end)
+  } run{{}, page};
+  // window.close() in the page, Esc and the close box end it; so does the
+  // host when it goes first.
+  g_signal_connect_swapped(page->WebView(), "close", G_CALLBACK(+[](Run* r) { r->loop.Quit(); }), &run);
+  g_signal_connect_swapped(dialog, "response", G_CALLBACK(+[](Run* r) { r->loop.Quit(); }), &run);
+  g_signal_connect_swapped(page->Widget(), "destroy", G_CALLBACK(+[](Run* r) {
+                             r->page = nullptr;
+                             r->loop.Quit();
+                           }),
+                           &run);
   ShowModal(dialog, owner);
   gtk_widget_show_all(dialog);
   GdkPoint at = CentredOn(CentreArea(owner), request.width, request.height);
@@ -170,8 +179,11 @@ bool RunGtkHtmlDialog(const qvlpopups::HtmlDialogRequest& request, const qvcom::
   if (request.hasTop) at.y = request.top;
   if (request.center || request.hasLeft || request.hasTop) gtk_window_move(GTK_WINDOW(dialog), at.x, at.y);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(page->WebView()), PageUri(request.url).c_str());
-  loop.Run();
-  *result = page->ReturnValue();
+  run.loop.Run();
+  if (run.page) {
+    g_signal_handlers_disconnect_by_data(run.page->Widget(), &run);
+    *result = run.page->ReturnValue();
+  }
   gtk_widget_destroy(dialog);
   return true;
 }
