@@ -19,6 +19,7 @@
 #include "compat/testing/gui/xvfb_server.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
 #include <link.h>
 #include <sanitizer/lsan_interface.h>
 
@@ -55,6 +56,25 @@ void KeepGlibQuarkBlock() {
         return 1;
       },
       nullptr);
+}
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's GL libraries, which WebKit and GTK load in the test's own process,
+// are unloaded again when their last context goes; what they still hold
+// then shows as leaked from an unknown module, past the suppressions that
+// name them. Loaded here first and kept, they stay for the process.
+void KeepMesaLoaded() {
+  for (const char* name : {"libGLX_mesa.so.0", "libEGL_mesa.so.0"}) {
+    void* library = ::dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    if (!library) continue;
+    link_map* map = nullptr;
+    if (::dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) {
+      std::string driver = map->l_name;
+      driver = driver.substr(0, driver.rfind('/') + 1) + "dri/swrast_dri.so";
+      ::dlopen(driver.c_str(), RTLD_NOW | RTLD_NODELETE);
+    }
+  }
 }
 #endif
 
@@ -115,6 +135,7 @@ class Guard : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
   KeepGlibQuarkBlock();
+  KeepMesaLoaded();
 #endif
   ::testing::InitGoogleTest(&argc, argv);
   qvtest::IsolatedEnvironment environment;
