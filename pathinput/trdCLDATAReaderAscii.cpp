@@ -110,7 +110,7 @@ void trdCLDATAReaderAscii::ReadRecordHeader() {
     ++cursor;
     if (integerWidth_ != kUndeclared && integerWidth_ > end - cursor)
       Fail(trdMessages::kBadHeader, trdMessages::kBadHeaderText);
-    const std::int32_t value = ParseIntegerField(TakeIntegerField());
+    const std::int32_t value = TakeIntegerValue();
     SkipBlanks();
     return value;
   };

@@ -75,6 +75,10 @@ class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
   // declared widths.
   std::string_view TakeRealField();
   std::int32_t ParseIntegerField(std::string_view field);
+  // The value of the next I field, or of the next F field: read straight
+  // from the file's bytes, each exactly as its text would read.
+  std::int32_t TakeIntegerValue();
+  double TakeRealValue();
   // Builds the text of an F field into number_.
   void BuildRealText(std::string_view field);
   std::int32_t ReadDeclarationNumber();

@@ -62,6 +62,59 @@ std::string_view trdCLDATAReaderAscii::TakeRealField() {
 
 std::int32_t trdCLDATAReaderAscii::ParseIntegerField(std::string_view field) { return trdParseInteger(field); }
 
+std::int32_t trdCLDATAReaderAscii::TakeIntegerValue() {
+  const std::string_view field = TakeField(integerWidth_);
+  // The common form, blanks, a sign and up to nine digits filling the field,
+  // at once; anything else as the text parse reads it.
+  std::size_t i = 0;
+  const std::size_t n = field.size();
+  while (i < n && field[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+  if (i < n && n - i <= 9) {
+    std::int32_t value = 0;
+    std::size_t j = i;
+    for (; j < n; ++j) {
+      const unsigned digit = static_cast<unsigned char>(field[j]) - unsigned{'0'};
+      if (digit > 9) break;
+      value = value * 10 + static_cast<std::int32_t>(digit);
+    }
+    if (j == n) return negative ? -value : value;
+  }
+  if (field.find('\0') != std::string_view::npos) SyntaxError();
+  return ParseIntegerField(field);
+}
+
+double trdCLDATAReaderAscii::TakeRealValue() {
+  const std::string_view field = TakeField(RealFieldWidth());
+  // Checked as TakeRealField checks it, while the digits are gathered.
+  const std::size_t mantissa = static_cast<std::size_t>(mantissaDigits_);
+  const char sign = field[0];
+  if (sign != '+' && sign != '-' && sign != ' ') SyntaxError();
+  std::uint64_t digits = 0;  // only used below with at most 19 digits, which fit
+  for (std::size_t i = 1; i <= mantissa; ++i) {
+    const unsigned digit = static_cast<unsigned char>(field[i]) - unsigned{'0'};
+    if (digit > 9) SyntaxError();
+    digits = digits * 10 + digit;
+  }
+  const char exponentSign = field[1 + mantissa];
+  if (exponentSign != '+' && exponentSign != '-') SyntaxError();
+  int exponent = 0;
+  for (std::size_t i = 2 + mantissa; i < field.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(field[i]) - unsigned{'0'};
+    if (digit > 9) SyntaxError();
+    if (exponent < 100000) exponent = exponent * 10 + static_cast<int>(digit);  // beyond that, the text decides
+  }
+  // The field is 0.<digits> E <exponent>.
+  double value = 0.0;
+  if (mantissa <= 19 &&
+      qvtext::ExactDecimalToDouble(digits, (exponentSign == '-' ? -exponent : exponent) - static_cast<int>(mantissa),
+                                   value))
+    return sign == '-' ? -value : value;
+  BuildRealText(field);
+  return trdParseReal(number_);
+}
+
 void trdCLDATAReaderAscii::BuildRealText(std::string_view field) {
   const std::size_t mantissa = static_cast<std::size_t>(mantissaDigits_);
   number_.clear();
@@ -75,10 +128,9 @@ void trdCLDATAReaderAscii::BuildRealText(std::string_view field) {
 double trdCLDATAReaderAscii::ReadReal() {
   double value = 0.0;
   if (typeLetter_ == 'F') {
-    BuildRealText(TakeRealField());
-    value = trdParseReal(number_);
+    value = TakeRealValue();
   } else if (typeLetter_ == 'I') {
-    value = ParseIntegerField(TakeIntegerField());
+    value = TakeIntegerValue();
   } else {
     SyntaxError();
   }
@@ -97,7 +149,7 @@ void trdCLDATAReaderAscii::ReadRealText(utlBstring& out) {
 
 std::int32_t trdCLDATAReaderAscii::ReadInteger() {
   if (typeLetter_ != 'I') SyntaxError();
-  const std::int32_t value = ParseIntegerField(TakeIntegerField());
+  const std::int32_t value = TakeIntegerValue();
   NextTypeLetter();
   return value;
 }

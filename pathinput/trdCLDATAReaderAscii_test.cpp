@@ -1,9 +1,14 @@
 // Fields and declarations of ASCII CLDATA, read one by one.
+#include <bit>
+#include <cstdlib>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "compat/testing/locale_guard.h"
 #include "pathinput/testing/AsciiRun.h"
 #include "pathinput/testing/CldataText.h"
+#include "pathinput/trdNumbers.h"
 
 namespace {
 
@@ -13,8 +18,8 @@ using trdtest::AsciiRunner;
 // `fields`, after the declaration.
 class FieldReader {
  public:
-  FieldReader(const std::string& declaration, const std::string& fields)
-      : text_(declaration + "\nI     9I     1I  2000I  1009" + fields + ";") {
+  FieldReader(const std::string& declaration, const std::string& fields, const std::string& header = "I     9I     1I  2000I  1009")
+      : text_(declaration + "\n" + header + fields + ";") {
     reader().BeginInput(text_);
     reader().ReadFieldFormat();
     reader().ReadRecordHeader();
@@ -73,6 +78,78 @@ TEST(AsciiFormat, RealFieldsGiveValueAndText) {
   }
 }
 
+// The values are read straight from the bytes; they must be those of the
+// fields' texts to the last bit, for every shape of declaration: a short
+// mantissa, nine and nineteen digits (read at once when the power of ten
+// is exact), twenty-one digits and three-digit exponents (read as text).
+TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
+  struct Shape {
+    int mantissa, exponent;
+  } const shapes[] = {{5, 2}, {9, 2}, {16, 2}, {19, 1}, {19, 2}, {21, 2}, {12, 3}};
+  std::mt19937_64 random(29);
+  for (const Shape& shape : shapes) {
+    const std::string declaration =
+        ";I6A8F" + std::to_string(shape.exponent) + std::to_string(shape.mantissa) + ";";
+    std::vector<std::string> fields;
+    const auto add = [&](char sign, const std::string& digits, char exponentSign, int exponent) {
+      std::string exponentDigits = std::to_string(exponent);
+      exponentDigits.insert(0, static_cast<std::size_t>(shape.exponent) - exponentDigits.size(), '0');
+      fields.push_back("F" + std::string(1, sign) + digits + exponentSign + exponentDigits);
+    };
+    const int maxExponent = shape.exponent == 1 ? 9 : shape.exponent == 2 ? 99 : 330;
+    // Edges: zero of either sign, all nines, a lone last digit, 2^53 and
+    // its neighbours, the largest and smallest exponents, and the powers of
+    // ten where the exact road ends.
+    const std::string nines(static_cast<std::size_t>(shape.mantissa), '9');
+    std::string last(static_cast<std::size_t>(shape.mantissa), '0');
+    last.back() = '1';
+    for (const char sign : {'+', '-', ' '}) {
+      add(sign, std::string(static_cast<std::size_t>(shape.mantissa), '0'), '+', 0);
+      add(sign, std::string(static_cast<std::size_t>(shape.mantissa), '0'), '-', maxExponent);
+      add(sign, nines, '+', maxExponent);
+      add(sign, nines, '-', maxExponent);
+      add(sign, last, '+', 0);
+    }
+    for (const char* bound : {"9007199254740991", "9007199254740992", "9007199254740993", "9007199254740995"}) {
+      const std::string text(bound);
+      if (text.size() > static_cast<std::size_t>(shape.mantissa)) continue;
+      const std::string digits = text + std::string(static_cast<std::size_t>(shape.mantissa) - text.size(), '0');
+      for (int power = 0; power <= std::min(maxExponent, 45); ++power) {
+        add('+', digits, '+', power);
+        add('-', digits, '-', power);
+      }
+    }
+    for (int power = 0; power <= std::min(maxExponent, 45); ++power) {
+      add('+', last, '+', power);
+      add('+', last, '-', power);
+      add('+', nines, '-', power);
+    }
+    // And many ordinary ones.
+    for (int i = 0; i < 4000; ++i) {
+      std::string digits;
+      for (int d = 0; d < shape.mantissa; ++d) digits += static_cast<char>('0' + random() % 10);
+      const int exponent = static_cast<int>(random() % static_cast<unsigned>(i % 2 ? 8 : maxExponent + 1));
+      add(random() % 2 ? '-' : '+', digits, random() % 3 ? '+' : '-', exponent);
+    }
+    std::string record;
+    for (const std::string& field : fields) record += field;
+    FieldReader values(declaration, record);
+    FieldReader texts(declaration, record);
+    for (const std::string& field : fields) {
+      const double value = values.reader().ReadReal();
+      utlBstring text;
+      texts.reader().ReadRealText(text);
+      const double expected = trdParseReal(std::u16string_view(text));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+          << declaration << " " << field << ": " << value << " != " << expected;
+      // The text itself reads as the C library reads it.
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(expected), std::bit_cast<std::uint64_t>(std::strtod(text.ToUtf8().c_str(), nullptr)))
+          << field;
+    }
+    EXPECT_EQ(values.reader().TypeLetter(), ';');
+  }
+}
+
 TEST(AsciiFormat, IntegerFields) {
   struct Case {
     const char* field;
@@ -83,14 +160,32 @@ TEST(AsciiFormat, IntegerFields) {
       {"I    -7", -7, u"-7"},
       {"I      ", 0, u""},
       {"I  12AB", 12, u"12AB"},
+      {"I   +42", 42, u"+42"},
+      {"I-99999", -99999, u"-99999"},
+      {"I 00012", 12, u"00012"},
+      {"I     -", 0, u"-"},
+      {"I\t   12", 12, u"\t   12"},
+      {"I 12 34", 12, u"12 34"},
+      {"I +-123", 0, u"+-123"},
   };
   for (const Case& c : cases) {
     FieldReader value(";I6A8F25;", c.field);
     EXPECT_EQ(value.reader().ReadInteger(), c.value) << c.field;
+    FieldReader real(";I6A8F25;", c.field);
+    EXPECT_EQ(real.reader().ReadReal(), c.value) << c.field;
     FieldReader text(";I6A8F25;", c.field);
     utlBstring out;
     text.reader().ReadIntegerText(out);
     EXPECT_EQ(out, c.text) << c.field;
+  }
+  // Ten digits and more: clamped to the 32-bit range.
+  const struct {
+    const char* field;
+    std::int32_t value;
+  } wide[] = {{"I 1234567890", 1234567890}, {"I 2147483648", 2147483647}, {"I-9999999999", -2147483647 - 1}};
+  for (const auto& c : wide) {
+    FieldReader value(";I11A8F25;", c.field, "I          9I          1I       2000I       1009");
+    EXPECT_EQ(value.reader().ReadInteger(), c.value) << c.field;
   }
 }
 

@@ -15,6 +15,19 @@ namespace qvtext {
 double ParseDoublePrefix(std::string_view text, std::size_t* used = nullptr);
 double ParseDoublePrefix(std::u16string_view text, std::size_t* used = nullptr);
 
+// mantissa × 10^exponent as the nearest double, where one IEEE operation gives
+// it correctly rounded: a mantissa up to 2^53 and a power of ten up to 10^22
+// are both exact, so their product or quotient is rounded once, to the value
+// any correct parser gives. False outside that range: parse the text instead.
+inline bool ExactDecimalToDouble(std::uint64_t mantissa, int exponent, double& out) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+  const double value = static_cast<double>(mantissa);
+  out = exponent >= 0 ? value * kPowers[exponent] : value / kPowers[-exponent];
+  return true;
+}
+
 // Like strtol base 10: white space, sign, digits; out-of-range values clamp to
 // the type's limits (and set `overflow` when given).
 std::int64_t ParseIntPrefix(std::string_view text, std::size_t* used = nullptr, bool* overflow = nullptr);

@@ -1,7 +1,12 @@
 #include "compat/text/numbers.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +32,30 @@ TEST(Numbers, ParseDoublePrefixLikeStrtodInTheCLocale) {
     EXPECT_EQ(ParseDoublePrefix(std::string_view(c.text), &used), c.value) << c.text;
     EXPECT_EQ(used, c.used) << c.text;
   }
+}
+
+// One rounding of exact operands: the value every correct parser gives for
+// the decimal text, or false where that no longer holds.
+TEST(Numbers, ExactDecimalsAreTheParsedValues) {
+  std::mt19937_64 random(53);
+  std::vector<std::pair<std::uint64_t, int>> cases;
+  for (int exponent = -22; exponent <= 22; ++exponent) {
+    for (const std::uint64_t mantissa : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{7}, std::uint64_t{123456789},
+                                         (std::uint64_t{1} << 53) - 1, std::uint64_t{1} << 53})
+      cases.emplace_back(mantissa, exponent);
+    for (int i = 0; i < 400; ++i) cases.emplace_back(random() >> (11 + random() % 50), exponent);
+  }
+  for (const auto& [mantissa, exponent] : cases) {
+    double value = -1.0;
+    ASSERT_TRUE(ExactDecimalToDouble(mantissa, exponent, value));
+    const std::string text = std::to_string(mantissa) + "e" + std::to_string(exponent);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(std::strtod(text.c_str(), nullptr)))
+        << text;
+  }
+  double unused = 0.0;
+  EXPECT_FALSE(ExactDecimalToDouble((std::uint64_t{1} << 53) + 1, 0, unused));
+  EXPECT_FALSE(ExactDecimalToDouble(1, 23, unused));
+  EXPECT_FALSE(ExactDecimalToDouble(1, -23, unused));
 }
 
 TEST(Numbers, ParseIntPrefixClampsOverflow) {
