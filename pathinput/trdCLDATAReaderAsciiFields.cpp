@@ -1,4 +1,6 @@
 // Fields of ASCII CLDATA: type letters, I, F and A fields, and their texts.
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "pathinput/trdCLDATAReaderAscii.h"
@@ -9,6 +11,25 @@
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
+
+// Eight decimal digits at once (the bytes read as one little-endian word);
+// false unless all eight are digits.
+bool EightDigits(const char* bytes, std::uint64_t& value) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  // Each byte 0x30..0x39: its high half 3, and adding 6 does not carry past 9.
+  if (((word & 0xF0F0F0F0F0F0F0F0) | (((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+      0x3333333333333333)
+    return false;
+  word -= 0x3030303030303030;
+  word = word * 10 + (word >> 8);  // pairs of digits
+  word = (((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+          (((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+         32;
+  value = word;
+  return true;
+}
 
 }  // namespace
 
@@ -92,7 +113,13 @@ double trdCLDATAReaderAscii::TakeRealValue() {
   const char sign = field[0];
   if (sign != '+' && sign != '-' && sign != ' ') SyntaxError();
   std::uint64_t digits = 0;  // only used below with at most 19 digits, which fit
-  for (std::size_t i = 1; i <= mantissa; ++i) {
+  std::size_t i = 1;
+  for (; i + 8 <= mantissa + 1; i += 8) {
+    std::uint64_t eight = 0;
+    if (!EightDigits(field.data() + i, eight)) break;  // the digit loop below finds the fault
+    digits = digits * 100000000 + eight;
+  }
+  for (; i <= mantissa; ++i) {
     const unsigned digit = static_cast<unsigned char>(field[i]) - unsigned{'0'};
     if (digit > 9) SyntaxError();
     digits = digits * 10 + digit;

@@ -214,6 +214,8 @@ TEST(AsciiFormat, ARealFieldNotOfTheDeclaredShapeIsAnError) {
       "F+15000000+01",  // a mantissa digit short: the exponent's sign stands among the digits
       "F+150000000+1",  // an exponent digit short
       "F+1500O0000+01",  // a letter inside the mantissa
+      "F+1500:0000+01",  // the characters either side of the digits
+      "F+15000000/+01",
       "F+150000000+0l",  // a letter in the exponent
       "F+1500000000+01",  // a digit too many
       "F+150000000 01",  // no exponent sign

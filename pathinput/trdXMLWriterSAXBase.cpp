@@ -9,6 +9,20 @@ using qvcom::S_OK;
 
 bool IsToolCommand(std::u16string_view code) { return code == u"LF" || code == u"LT"; }
 
+// A name of one to three code units as one number (its units and its
+// length), so that the names of coordinates compare at once; 0 for others.
+std::uint64_t ShortNameKey(std::u16string_view name) {
+  if (name.empty() || name.size() > 3) return 0;
+  std::uint64_t key = name.size();
+  for (std::size_t i = 0; i < name.size(); ++i) key |= std::uint64_t{name[i]} << (16 * (i + 1));
+  return key;
+}
+
+// A two-letter code as one number, for a switch; 0 for any other code.
+constexpr std::uint32_t TwoLetters(std::u16string_view code) {
+  return code.size() == 2 ? (std::uint32_t{code[0]} << 16) | code[1] : 0;
+}
+
 std::u16string_view AttributeOf(const std::map<utlBstring, utlBstring>& attributes, const char16_t* name) {
   const auto found = attributes.find(utlBstring(name));
   return found == attributes.end() ? std::u16string_view() : std::u16string_view(found->second);
@@ -171,22 +185,32 @@ void trdXMLWriterSAXBase::Flush() {
 trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommand(std::u16string_view code) {
   if (lastToolpath_ != kNone && movesSeen_ && workplaneSeen_) Flush();
 
-  if (code == u"PS" || code == u"TP") {
-    (code == u"PS" ? lastProgramStart_ : lastToolpath_) = Buffer(code);
-    buffering_ = true;
-    movesSeen_ = workplaneSeen_ = false;
-  } else if (IsToolCommand(code)) {
-    lastToolCommand_ = Buffer(code);
-    buffering_ = true;
-  } else if (code == u"SY") {
-    Buffer(code);
-    buffering_ = true;
-  } else if (IsCycleCode(code)) {
+  switch (TwoLetters(code)) {
+    case TwoLetters(u"PS"):
+    case TwoLetters(u"TP"):
+      (code == u"PS" ? lastProgramStart_ : lastToolpath_) = Buffer(code);
+      buffering_ = true;
+      movesSeen_ = workplaneSeen_ = false;
+      return S_OK;
+    case TwoLetters(u"LF"):
+    case TwoLetters(u"LT"):
+      lastToolCommand_ = Buffer(code);
+      buffering_ = true;
+      return S_OK;
+    case TwoLetters(u"SY"):
+      Buffer(code);
+      buffering_ = true;
+      return S_OK;
+    case TwoLetters(u"EY"):
+      Buffer(code);
+      Flush();
+      return S_OK;
+    default:
+      break;
+  }
+  if (IsCycleCode(code)) {
     lastCycle_ = Buffer(code);
     buffering_ = true;
-  } else if (code == u"EY") {
-    Buffer(code);
-    Flush();
   } else if (buffering_) {
     Buffer(code);
     if (code == u"MS") movesSeen_ = true;
@@ -220,11 +244,12 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddTypedParameter(std::u16stri
 }
 
 std::int32_t trdXMLWriterSAXBase::BoundParam(std::u16string_view name) {
-  for (const auto& [bound, param] : boundParams_)
-    if (utlSameText(bound, name)) return param;
+  const std::uint64_t key = ShortNameKey(name);
+  for (const BoundName& bound : boundParams_)
+    if (bound.key == key && (key != 0 || utlSameText(bound.name, name))) return bound.param;
   std::int32_t param = -1;
   Check(numbers_->BindParam(name, &param));
-  boundParams_.emplace_back(utlBstring(name), param);
+  boundParams_.push_back({key, utlBstring(name), param});
   return param;
 }
 

@@ -101,7 +101,12 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
 
   IQVLEngineProcessing* engine_ = nullptr;
   IQVLEngineNumbers* numbers_ = nullptr;  // the same engine's numbers, when it takes them (not owned)
-  std::vector<std::pair<utlBstring, std::int32_t>> boundParams_;
+  struct BoundName {
+    std::uint64_t key;  // ShortNameKey of the name, 0 for a longer one
+    utlBstring name;
+    std::int32_t param;
+  };
+  std::vector<BoundName> boundParams_;
   utlBstring openCode_;  // begun in the engine and not yet ended; empty: none
   bool started_ = false;
   bool buffering_ = false;
