@@ -35,6 +35,7 @@ void ReportUnusable(const std::filesystem::path& file, const std::string& stamp,
 
 struct LoadedTree {
   std::optional<SettingsTree> tree;  // nothing when the file is damaged or unreadable
+  std::string bytes;                 // the file as read
   FileContent::Status status = FileContent::Status::kMissing;
   int error = 0;
 };
@@ -56,6 +57,7 @@ LoadedTree LoadFile(const std::filesystem::path& file) {
       SettingsTextError error;
       loaded.tree = ReadSettingsText(content.bytes, &error);
       if (!loaded.tree) ReportUnusable(file, content.stamp, "line " + std::to_string(error.line) + ": " + error.reason);
+      loaded.bytes = std::move(content.bytes);
       break;
     }
   }
@@ -136,7 +138,11 @@ HRESULT SettingsStore::Update(const std::function<HRESULT(SettingsTree&)>& chang
     qvcom::ShowNotice(kNoticeCaption, u"The damaged settings file was kept as '" + U16(copy->string()) +
                                           u"'; a new settings file was started.");
   }
-  if (!ReplaceFileAtomically(file_, WriteSettingsText(tree), &error)) return FromErrno(error);
+  const std::string text = WriteSettingsText(tree);
+  // A change that leaves the file as it was (a registration made again at
+  // every start) needs no new file: no write, no sync, no rename.
+  if (!damaged && loaded.status == FileContent::Status::kRead && text == loaded.bytes) return qvcom::S_OK;
+  if (!ReplaceFileAtomically(file_, text, &error)) return FromErrno(error);
   return qvcom::S_OK;
 }
 

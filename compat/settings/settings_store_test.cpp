@@ -1,5 +1,6 @@
 #include "compat/settings/settings_store.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +105,27 @@ TEST_F(SettingsStoreTest, DeletesValuesAndWholeKeys) {
   EXPECT_FALSE(store.KeyExists(u"Software\\Classes\\CLSID\\{X}"));
   EXPECT_EQ(store.ReadString(u"Software\\Classes\\CLSID\\{Y}", u""), u"Y Class");
   EXPECT_EQ(store.DeleteKey(u"Software\\Classes\\CLSID\\{X}"), qvcom::S_FALSE);
+}
+
+// A write that changes nothing leaves the very file alone (the same inode:
+// no new file was renamed over it); a change still replaces it.
+TEST_F(SettingsStoreTest, AWriteThatChangesNothingLeavesTheFileAlone) {
+  SettingsStore store = Store();
+  const std::u16string key = u"Software\\Orvanta\\Quorvel";
+  ASSERT_EQ(store.WriteString(key, u"Name", u"same"), qvcom::S_OK);
+  const auto inode = [&] {
+    struct stat info {};
+    return ::stat(File().c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  const auto before = inode();
+  const std::string bytes = ReadBytes(File());
+  EXPECT_EQ(store.WriteString(key, u"Name", u"same"), qvcom::S_OK);
+  EXPECT_EQ(store.Update([](SettingsTree&) { return qvcom::S_OK; }), qvcom::S_OK);
+  EXPECT_EQ(inode(), before);
+  EXPECT_EQ(ReadBytes(File()), bytes);
+  EXPECT_EQ(store.WriteString(key, u"Name", u"other"), qvcom::S_OK);
+  EXPECT_NE(inode(), before);
+  EXPECT_EQ(store.ReadString(key, u"Name"), u"other");
 }
 
 TEST_F(SettingsStoreTest, MalformedKeyPathsAreRefusedWithoutWriting) {

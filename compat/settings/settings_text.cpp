@@ -40,9 +40,18 @@ bool MustEscape(unsigned char c, std::string_view extra) {
   return c < 0x20 || c == 0x7F || c == '%' || extra.find(static_cast<char>(c)) != extra.npos;
 }
 
+// Plain ASCII that needs no escape stands as it is: most names and paths.
+bool IsPlainAscii(char16_t c, std::string_view extra) {
+  return c < 0x80 && !MustEscape(static_cast<unsigned char>(c), extra);
+}
+
 void AppendEscaped(std::string& out, std::u16string_view text, std::string_view extra) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char ch : qvtext::Utf16ToUtf8(text)) {
+  std::size_t plain = 0;
+  while (plain < text.size() && IsPlainAscii(text[plain], extra)) ++plain;
+  for (std::size_t i = 0; i < plain; ++i) out += static_cast<char>(text[i]);
+  if (plain == text.size()) return;
+  for (char ch : qvtext::Utf16ToUtf8(text.substr(plain))) {
     const auto c = static_cast<unsigned char>(ch);
     if (MustEscape(c, extra)) {
       out += '%';
@@ -61,6 +70,12 @@ std::optional<std::u16string> Unescape(std::string_view text, std::string_view e
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
   };
+  if (text.find('%') == text.npos) {
+    // Nothing escaped: the text is its own bytes, when none of them had to be.
+    for (const char c : text)
+      if (MustEscape(static_cast<unsigned char>(c), extra)) return std::nullopt;
+    return qvtext::Utf8ToUtf16(text);
+  }
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];

@@ -17,6 +17,8 @@ TEST(Unicode, Utf8AndUtf16RoundTrip) {
       {"\xE2\x82\xAC", u"\u20AC"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
       {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+      // ASCII runs on either side of other characters, and between them.
+      {"Ma\xC3\x9F X\xE2\x82\xAC\xF0\x9F\x98\x80 end", u"Ma\u00DF X\u20AC\U0001F600 end"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
@@ -29,6 +31,8 @@ TEST(Unicode, InvalidSequencesBecomeReplacementCharacters) {
   EXPECT_EQ(Utf8ToUtf16("\xC3"), u"\uFFFD");           // truncated
   EXPECT_EQ(Utf8ToUtf16("\xC0\xAFz"), u"\uFFFDz");  // overlong form of "/"
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_EQ(Utf16ToUtf8(u"ab" + std::u16string(1, char16_t(0xD800)) + u"cd"), "ab\xEF\xBF\xBD" "cd");
+  EXPECT_EQ(Utf8ToUtf16("ab\xE2\x82z"), u"ab\uFFFDz");  // cut short before an ASCII letter
 }
 
 TEST(Unicode, Windows1252BothWays) {
