@@ -261,6 +261,13 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddReal(std::u16string_view na
   return S_OK;
 }
 
+trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddString(std::u16string_view name, std::u16string_view value,
+                                                            std::u16string_view target) {
+  if (buffering_ || !numbers_ || !started_ || name.empty()) return trdXMLWriterBase::AddString(name, value, target);
+  Check(numbers_->AddTextParam(BoundParam(name), value));
+  return S_OK;
+}
+
 trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::CancelCommand() {
   // While buffering, the command withdrawn is the buffered one, not the
   // command still open in the engine, which must get its end.

@@ -62,8 +62,10 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   HRESULT AddTypedParameter(std::u16string_view name, std::u16string_view value, int type,
                             std::u16string_view target) override;
   // Outside buffering, to an engine that takes numbers, the value goes as a
-  // number; otherwise as its text.
+  // number under the binding of its name; otherwise as its text.
   HRESULT AddReal(std::u16string_view name, double value, std::u16string_view target) override;
+  // A text outside buffering goes under the engine's binding of its name.
+  HRESULT AddString(std::u16string_view name, std::u16string_view value, std::u16string_view target) override;
   // Ends the open command, flushes the buffer and ends the processing.
   HRESULT EndProgram() override;
   HRESULT Reset() override;

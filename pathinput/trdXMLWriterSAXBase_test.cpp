@@ -187,7 +187,7 @@ TEST_F(StreamWriterTest, ALongHeldStartKeepsItsOrderItsLateParametersAndItsBound
   EXPECT_EQ(spilling.BufferedCount(), 0u);
 }
 
-TEST(StreamWriter, RealsGoAsNumbersOnceTheyNeedNoBuffer) {
+TEST(StreamWriter, ParamsGoUnderBindingsAndRealsAsNumbersOnceTheyNeedNoBuffer) {
   const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
   trdXMLWriterSAXBase writer;
   writer.SetEngine(engine.Get());
@@ -199,11 +199,15 @@ TEST(StreamWriter, RealsGoAsNumbersOnceTheyNeedNoBuffer) {
   writer.AddReal(u"Y", -0.1, u"TP");  // the open command takes it, whatever the target
   Feed(writer, {u"LM"});
   writer.AddReal(u"X", 3.0, {});
+  Feed(writer, {u"MM"});
+  writer.AddString(u"MM", u"LIN", {});  // texts too go under the binding
+  writer.AddString(u"X", u"4", {});
   writer.EndProgram();
   EXPECT_EQ(engine->CommandCalls(),
             "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
             "BeginCommand MS\nAddParam X 1.5\nEndCommand MS\nBeginCommand LM\nBindParam X 0\nAddRealParam 0 2.25\n"
-            "BindParam Y 1\nAddRealParam 1 -0.1\nEndCommand LM\nBeginCommand LM\nAddRealParam 0 3\nEndCommand LM\n");
+            "BindParam Y 1\nAddRealParam 1 -0.1\nEndCommand LM\nBeginCommand LM\nAddRealParam 0 3\nEndCommand LM\n"
+            "BeginCommand MM\nBindParam MM 2\nAddTextParam 2 LIN\nAddTextParam 0 4\nEndCommand MM\n");
 }
 
 TEST_F(StreamWriterTest, NothingReachesTheEngineWhileTheStartIsHeld) {

@@ -90,7 +90,8 @@ class RecordingEngineOf : public qvcom::ComObject<IQVLEngineProcessing, Interfac
 
 using RecordingEngine = RecordingEngineOf<>;
 
-// The same, also taking reals as numbers: "BindParam X 0", "AddRealParam 0 2.25".
+// The same, also taking parameters under bindings: "BindParam X 0",
+// "AddRealParam 0 2.25", "AddTextParam 1 LIN".
 class RecordingNumbersEngine final : public RecordingEngineOf<IQVLEngineNumbers> {
  public:
   qvcom::HRESULT BindParam(std::u16string_view name, std::int32_t* param) override {
@@ -100,6 +101,9 @@ class RecordingNumbersEngine final : public RecordingEngineOf<IQVLEngineNumbers>
   }
   qvcom::HRESULT AddRealParam(std::int32_t param, double value) override {
     return Record("AddRealParam " + std::to_string(param) + " " + qvtext::FormatDoubleShortest(value));
+  }
+  qvcom::HRESULT AddTextParam(std::int32_t param, std::u16string_view value) override {
+    return Record("AddTextParam " + std::to_string(param) + " " + Utf8(value));
   }
 
  private:

@@ -1,9 +1,10 @@
 #pragma once
 // A second internal interface of the engine beside IQVLEngineProcessing, for
-// a caller in the same process: a real parameter of the open command given
-// as a number instead of as its "%.20g" text. The caller binds a parameter
-// name once and then hands over values under the binding; the engine stores
-// each as IQVLEngineProcessing::AddParam would store the value's text.
+// a caller in the same process: a parameter of the open command given under
+// a binding of its name instead of by the name, and a real as a number
+// instead of as its "%.20g" text. The caller binds a parameter name once and
+// then hands over values under the binding; the engine stores each as
+// IQVLEngineProcessing::AddParam would store the name with the value's text.
 //
 // Reached by querying the engine object; called through the virtual table
 // only. A caller that does not find it uses AddParam.
@@ -24,4 +25,7 @@ struct IQVLEngineNumbers : qvcom::IUnknown {
   // One real parameter of the open command, as AddParam with the value's
   // "%.20g" text; answers as AddParam does.
   virtual qvcom::HRESULT AddRealParam(std::int32_t param, double value) = 0;
+  // One parameter of the open command, as AddParam with the bound name and
+  // this text; answers as AddParam does.
+  virtual qvcom::HRESULT AddTextParam(std::int32_t param, std::u16string_view value) = 0;
 };

@@ -81,6 +81,11 @@ HRESULT qvlEngineLink::AddRealParam(std::int32_t param, double value) {
   return FedGuard(false, [&] { RealParamStep(param, value); });
 }
 
+HRESULT qvlEngineLink::AddTextParam(std::int32_t param, std::u16string_view value) {
+  if (!fedRunActive_) return GetResultCode();
+  return FedGuard(false, [&] { TextParamStep(param, value); });
+}
+
 HRESULT qvlEngineLink::EndCommand(std::u16string_view) {
   if (!fedRunActive_) return GetResultCode();
   return FedGuard(false, [&] { EndCommandStep(); });

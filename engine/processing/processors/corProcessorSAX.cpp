@@ -175,21 +175,34 @@ std::int32_t corProcessorSAX::BindParam(std::u16string_view name) {
   return static_cast<std::int32_t>(boundParams_.size() - 1);
 }
 
-void corProcessorSAX::RealParamStep(std::int32_t param, double value) {
+corProcessorSAX::BoundParam& corProcessorSAX::Bound(std::int32_t param) {
   if (param < 0 || static_cast<std::size_t>(param) >= boundParams_.size()) throw 0;  // no such binding
-  BoundParam& bound = boundParams_[static_cast<std::size_t>(param)];
+  return boundParams_[static_cast<std::size_t>(param)];
+}
+
+corRegBase& corProcessorSAX::BoundRegister(BoundParam& bound) {
+  const std::uint64_t generation = RegisterMap->Generation();
+  if (!bound.reg || bound.generation != generation) {
+    bound.reg = RegisterMap->GetRegister(bound.name).get();
+    bound.generation = generation;
+  }
+  return *bound.reg;
+}
+
+void corProcessorSAX::RealParamStep(std::int32_t param, double value) {
+  BoundParam& bound = Bound(param);
   if (StartSection) {
     qvtext::RealTextBuffer text;
     ParamStep(bound.name, qvtext::RealText(value, text));
     return;
   }
-  const std::uint64_t generation = RegisterMap->Generation();
-  if (!bound.reg || bound.generation != generation) {
-    // Found (or created) as the text's parameter would be, at the same moment.
-    bound.reg = RegisterMap->GetRegister(bound.name).get();
-    bound.generation = generation;
-  }
-  OutputController->SetInputReal(*bound.reg, value);
+  OutputController->SetInputReal(BoundRegister(bound), value);
+}
+
+void corProcessorSAX::TextParamStep(std::int32_t param, std::u16string_view value) {
+  BoundParam& bound = Bound(param);
+  if (StartSection) return ParamStep(bound.name, value);
+  OutputController->SetInputParam(BoundRegister(bound), value);
 }
 
 void corProcessorSAX::EndCommandStep() {

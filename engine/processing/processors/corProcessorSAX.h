@@ -46,6 +46,8 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // register is found once per register-map generation, and inside the
   // start section the value is buffered as its "%.20g" text.
   void RealParamStep(std::int32_t param, double value);
+  // ParamStep of a text under a binding: the register found as for a real.
+  void TextParamStep(std::int32_t param, std::u16string_view value);
   // The current command ends: outside the start section it is run and
   // written; an MS closes the section and the buffer is replayed.
   void EndCommandStep();
@@ -103,4 +105,8 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
     std::uint64_t generation = 0;
   };
   std::vector<BoundParam> boundParams_;
+  BoundParam& Bound(std::int32_t param);
+  // The binding's register, found (or created) as the text's parameter
+  // would be, once per register-map generation.
+  corRegBase& BoundRegister(BoundParam& bound);
 };

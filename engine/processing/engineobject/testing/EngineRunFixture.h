@@ -117,8 +117,8 @@ class EngineRunFixture : public ::testing::Test {
   }
   // Feeds the commands of the model as the toolpath input does; stops at
   // the first answer other than S_OK, as it does, and then aborts.
-  // With `numbers`, every parameter whose text is a number goes as the
-  // number through IQVLEngineNumbers.
+  // With `numbers`, every parameter goes under its name's binding through
+  // IQVLEngineNumbers: as the number when its text is one, else as the text.
   qvcom::HRESULT RunFed(std::u16string_view xml, bool abortAtEnd = false, bool numbers = false) {
     const qvxml::Document document = Document(xml);
     IQVLEngineProcessing& fed = *engine;
@@ -143,11 +143,10 @@ class EngineRunFixture : public ::testing::Test {
 
   qvcom::HRESULT AddFedParam(std::u16string_view name, std::u16string_view text) {
     const std::optional<double> number = qvtext::ParseDouble(text);
-    if (!number) return static_cast<IQVLEngineProcessing&>(*engine).AddParam(name, text);
     IQVLEngineNumbers& numbers = *engine;
     std::int32_t param = -1;
     EXPECT_EQ(numbers.BindParam(name, &param), qvcom::S_OK);
-    return numbers.AddRealParam(param, *number);
+    return number ? numbers.AddRealParam(param, *number) : numbers.AddTextParam(param, text);
   }
 
   // Until the engine's run has ended (a worker run: its running mark is gone).
