@@ -12,15 +12,16 @@
 
 namespace {
 
-// The allocations of one streamed run of the file.
-template <class Reader>
+// The allocations of one streamed run of the file, into an engine that
+// takes texts only or also parameters under bindings.
+template <class Reader, class Engine>
 int AllocationsOfRun(const std::string& file) {
   trdRecordMap map;
   trdBuildStandardRecordMap(map);
   trdInfoOutput output;
   Reader reader(output);
   reader.SetRecordMap(&map);
-  const auto engine = qvcom::MakeObject<trdtest::NullEngine>();
+  const auto engine = qvcom::MakeObject<Engine>();
   trdXMLWriterSAXBase writer;
   writer.SetEngine(engine.Get());
   reader.SetWriter(&writer);
@@ -33,8 +34,16 @@ int AllocationsOfRun(const std::string& file) {
 TEST(StreamAllocation, MovesAllocateNothing) {
   const auto shorter = trdtest::MovesToolpath(200);
   const auto longer = trdtest::MovesToolpath(2000);
-  EXPECT_EQ(AllocationsOfRun<trdCLDATAReaderBin>(longer.Binary()), AllocationsOfRun<trdCLDATAReaderBin>(shorter.Binary()));
-  EXPECT_EQ(AllocationsOfRun<trdCLDATAReaderAscii>(longer.Ascii()), AllocationsOfRun<trdCLDATAReaderAscii>(shorter.Ascii()));
+  using trdtest::NullEngine;
+  using trdtest::NullNumbersEngine;
+  EXPECT_EQ((AllocationsOfRun<trdCLDATAReaderBin, NullEngine>(longer.Binary())),
+            (AllocationsOfRun<trdCLDATAReaderBin, NullEngine>(shorter.Binary())));
+  EXPECT_EQ((AllocationsOfRun<trdCLDATAReaderAscii, NullEngine>(longer.Ascii())),
+            (AllocationsOfRun<trdCLDATAReaderAscii, NullEngine>(shorter.Ascii())));
+  EXPECT_EQ((AllocationsOfRun<trdCLDATAReaderBin, NullNumbersEngine>(longer.Binary())),
+            (AllocationsOfRun<trdCLDATAReaderBin, NullNumbersEngine>(shorter.Binary())));
+  EXPECT_EQ((AllocationsOfRun<trdCLDATAReaderAscii, NullNumbersEngine>(longer.Ascii())),
+            (AllocationsOfRun<trdCLDATAReaderAscii, NullNumbersEngine>(shorter.Ascii())));
 }
 
 }  // namespace

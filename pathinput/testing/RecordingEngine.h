@@ -111,7 +111,8 @@ class RecordingNumbersEngine final : public RecordingEngineOf<IQVLEngineNumbers>
 };
 
 // Takes every call and keeps nothing but a count.
-class NullEngine final : public qvcom::ComObject<IQVLEngineProcessing> {
+template <class... Interfaces>
+class NullEngineOf : public qvcom::ComObject<IQVLEngineProcessing, Interfaces...> {
  public:
   long calls = 0;
   qvcom::HRESULT StartProcessing(std::u16string_view, std::u16string_view, std::int32_t) override { return Took(); }
@@ -122,11 +123,24 @@ class NullEngine final : public qvcom::ComObject<IQVLEngineProcessing> {
   qvcom::HRESULT AbortProcessing() override { return Took(); }
   qvcom::HRESULT SetXmlModel(qvcom::IUnknown*) override { return Took(); }
 
- private:
+ protected:
   qvcom::HRESULT Took() {
     ++calls;
     return qvcom::S_OK;
   }
+};
+
+using NullEngine = NullEngineOf<>;
+
+// The same, also taking parameters under bindings (every name bound to 0).
+class NullNumbersEngine final : public NullEngineOf<IQVLEngineNumbers> {
+ public:
+  qvcom::HRESULT BindParam(std::u16string_view, std::int32_t* param) override {
+    *param = 0;
+    return Took();
+  }
+  qvcom::HRESULT AddRealParam(std::int32_t, double) override { return Took(); }
+  qvcom::HRESULT AddTextParam(std::int32_t, std::u16string_view) override { return Took(); }
 };
 
 }  // namespace trdtest
