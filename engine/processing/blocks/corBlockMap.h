@@ -8,6 +8,7 @@
 //
 // It owns the workplane transform that all its blocks share. Codes compare
 // exactly, code unit by code unit.
+#include <array>
 #include <functional>
 #include <map>
 #include <span>
@@ -25,6 +26,14 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
               utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> output);
   corBlockMap(const corBlockMap&) = delete;
   corBlockMap& operator=(const corBlockMap&) = delete;
+
+  // Every entry goes, with the codes found through them.
+  void clear();
+  template <class Key>
+  size_type erase(const Key& code) {
+    ForgetFoundCodes();
+    return std::map<utlBstring, utlSmartPtr<corBlockBase>, std::less<>>::erase(code);
+  }
 
   // The 75 codes that always have a block, in the order they are made.
   static std::span<const std::u16string_view> StandardCodes();
@@ -62,9 +71,16 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   // Whether a command of that code is executing.
   bool IsExecuting(std::u16string_view code) const;
   static void AppendWrapped(utlBstring& out, std::u16string_view code, const utlBstring& text);
+  // Every command looks its block up, some several times: a code of two
+  // letters or digits finds its entry in a table instead of the map.
+  static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
+  static std::size_t FoundSlot(std::u16string_view code);
+  void ForgetFoundCodes() { found_.fill(nullptr); }
 
   utlSmartPtr<corWPTransform> WPTransform;
   corBlockLinks links_;
   utlSmartPtr<corBlockBase> DefaultBlock;
   utlBstring stepText_;  // the text of a top-level step, kept for its capacity
+  // By FoundSlot: the code's entry (or the default block), null until found.
+  std::array<utlSmartPtr<corBlockBase>*, 36 * 36> found_{};
 };
