@@ -1,5 +1,6 @@
 #include "engine/foundation/registers/corRegBase.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -35,6 +36,11 @@ std::int32_t LeadingInt32(const utlBstring& text) {
 
 }  // namespace
 
+std::uint64_t corRegBase::NextTextSerial() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 corRegBase::corRegBase(const utlBstring& id, utlSafePointer<corSharedData> shared,
                        utlSafePointer<utlInfoOutput> output)
     : shared_(shared), output_(output), id_(id) {}
@@ -55,6 +61,7 @@ void corRegBase::RestoreConstructionState() {
   longValue_ = longPrev_ = 0;
   textValue_.clear();
   textPrev_.clear();
+  TextChanged();
   prefix_.clear();
   postfix_.clear();
   valueMode_ = formatState_ = noOutput_ = commitPending_ = 0;
@@ -132,6 +139,7 @@ void corRegBase::SetString(const utlBstring& text) {
   AdvanceInitState();
   if (utlSameText(text, textValue_)) return;
   textValue_ = text;
+  TextChanged();
   upToDate_ = utlSameText(text, textPrev_);
 }
 
@@ -269,6 +277,7 @@ void corRegBase::DefineType(int type) {
   longValue_ = longPrev_ = 0;
   textValue_.clear();
   textPrev_.clear();
+  TextChanged();
   switch (type) {
     case kInt: valueType_ = qvcom::VT_I4; break;
     case kReal: valueType_ = qvcom::VT_R8; break;

@@ -69,6 +69,16 @@ class corRegBase {
     CommitIfPending();
     return utlSameText(textValue_, text);
   }
+  // Changes with every assignment of the text value or the value type;
+  // unique across all registers. 0 for the kinds that make their text anew
+  // at each read.
+  std::uint64_t TextSerial() {
+    if (textRead_ == kTextReadUnknown) textRead_ = TextReadOf(GetKind());
+    return textRead_ == kBaseTextRead ? textSerial_ : 0;
+  }
+  // What a read of the value does to the register: a pending output becomes
+  // the last output.
+  void CommitPendingOutput() { CommitIfPending(); }
 
   // --- Binding and typing.
   // Binds the word format; a register bound to a non-zero format already is error 73.
@@ -130,6 +140,8 @@ class corRegBase {
   }
   void CommitPending();
   void MarkOutput();
+  // Every assignment of the text value or of the value type calls it.
+  void TextChanged() { textSerial_ = NextTextSerial(); }
   void AdvanceInitState() {
     if (initState_ == kDefined) initState_ = kAssigned;
   }
@@ -176,4 +188,7 @@ class corRegBase {
   static TextRead TextReadOf(int kind);
   [[noreturn]] void FailTextRead();
   TextRead textRead_ = kTextReadUnknown;
+  // Unique across all registers, so that a reading never matches another register.
+  static std::uint64_t NextTextSerial();
+  std::uint64_t textSerial_ = NextTextSerial();
 };

@@ -36,7 +36,10 @@ void corRegClock::ReadClock() {
 utlBstring corRegClock::GetString(int) {
   std::time_t now;
   std::tm local{};
-  if (LocalNow(&now, &local) && Shared()) textValue_ = FormatDateTime(Pattern(*Shared()), local);
+  if (LocalNow(&now, &local) && Shared()) {
+    textValue_ = FormatDateTime(Pattern(*Shared()), local);
+    TextChanged();
+  }
   return textValue_;
 }
 

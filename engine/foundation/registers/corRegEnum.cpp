@@ -41,6 +41,7 @@ void corRegEnum::SelectLabel(const utlBstring& label) {
   AdvanceInitState();
   if (utlSameText(label, textValue_)) return;
   textValue_ = label;
+  TextChanged();
   upToDate_ = utlSameText(label, textPrev_);
 }
 

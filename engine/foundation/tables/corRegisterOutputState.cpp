@@ -20,6 +20,7 @@ struct Fields : corRegBase {
   static constexpr auto longPrev = &Fields::longPrev_;
   static constexpr auto textValue = &Fields::textValue_;
   static constexpr auto textPrev = &Fields::textPrev_;
+  static constexpr auto textChanged = &Fields::TextChanged;
 };
 
 }  // namespace
@@ -57,5 +58,6 @@ corRegisterOutputState::~corRegisterOutputState() {
   reg_.*Fields::longPrev = longPrev_;
   reg_.*Fields::textValue = std::move(textValue_);
   reg_.*Fields::textPrev = std::move(textPrev_);
+  (reg_.*Fields::textChanged)();
   if (auto* coord = dynamic_cast<corRegCoord*>(&reg_)) coord->SetMarker(coordMarker_);
 }

@@ -24,6 +24,7 @@ void corAutoCoordCtrl::Reset() {
   machiningMode_ = kNoMode;
   warnedLocalAndRtcp_ = warnedHeadCompensation_ = warnedToolTipCompensation_ = 0;
   nameBuilt_ = false;
+  unchangedKnown_ = false;
 }
 
 void corAutoCoordCtrl::LinkRegisters(utlSafePointer<corRegBase> ta, utlSafePointer<corRegBase> mw,
@@ -35,11 +36,13 @@ void corAutoCoordCtrl::LinkRegisters(utlSafePointer<corRegBase> ta, utlSafePoint
   tc_ = tc;
   mz_ = mz;
   oi_ = oi;
+  unchangedKnown_ = false;
 }
 
 void corAutoCoordCtrl::Configure(int enabled, int preset, const PerMode& local, const PerMode& rtcp,
                                  const PerMode& compensation) {
   machiningMode_ = kNoMode;
+  unchangedKnown_ = false;
   if (!enabled) {
     enabled_ = 0;
     return;
@@ -132,6 +135,15 @@ int corAutoCoordCtrl::AttachPointAction() const {
 }
 
 void corAutoCoordCtrl::SetAttachPoint(int code) {
+  AttachInputs before;
+  if (code == 0) {
+    before = CurrentAttachInputs();
+    // OI's first assignment counts: that one must not be passed over.
+    if (unchangedKnown_ && before == unchangedBy_ && (!oi_ || oi_->GetInitState() != corRegBase::kDefined)) {
+      CommitSwitchReads();
+      return;
+    }
+  }
   switch (code == 0 ? AttachPointAction() : code) {
     case kSetToolTip: Select(mz_, u"TOOL_TIP"); break;
     case kSetGaugeFace: Select(mz_, u"GAUGE_FACE"); break;
@@ -139,6 +151,37 @@ void corAutoCoordCtrl::SetAttachPoint(int code) {
     default: break;
   }
   ApplyAttachPoint();
+  // Kept only when MZ and OI kept their text: the same inputs then change
+  // nothing again.
+  unchangedKnown_ = code == 0 && before == CurrentAttachInputs() && AreSerialsKnown(before);
+  if (unchangedKnown_) unchangedBy_ = before;
+}
+
+namespace {
+
+std::uint64_t SerialOf(const utlSafePointer<corRegBase>& reg) { return reg ? reg->TextSerial() : 0; }
+
+}  // namespace
+
+corAutoCoordCtrl::AttachInputs corAutoCoordCtrl::CurrentAttachInputs() const {
+  return {machiningMode_, DerivedMode(), AttachPointSetting, SerialOf(mz_), SerialOf(mw_), SerialOf(xp_),
+          SerialOf(tc_),  SerialOf(oi_)};
+}
+
+bool corAutoCoordCtrl::AreSerialsKnown(const AttachInputs& inputs) const {
+  // A missing register reads as nothing and has serial 0 too.
+  return (inputs.mz || !mz_) && (inputs.mw || !mw_) && (inputs.xp || !xp_) && (inputs.tc || !tc_) &&
+         (inputs.oi || !oi_);
+}
+
+void corAutoCoordCtrl::CommitSwitchReads() const {
+  if (enabled_) {
+    // Only the attach point of a known mode is read.
+    if (ModeIndex(machiningMode_) >= 0 && mz_) mz_->CommitPendingOutput();
+    return;
+  }
+  for (const auto* reg : {&mz_, &mw_, &xp_, &tc_})
+    if (*reg) (*reg)->CommitPendingOutput();
 }
 
 void corAutoCoordCtrl::ApplyAttachPoint() {

@@ -7,6 +7,7 @@
 // point, names the output coordinate system in OI, checks the combination
 // of switches after each move and moves a point by the tool length.
 #include <array>
+#include <cstdint>
 
 #include "engine/foundation/registers/corCoordCtrlLink.h"
 #include "engine/foundation/registers/corRegBase.h"
@@ -105,4 +106,20 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   utlBstring nameBuffer_;
   NameInputs nameInputs_;
   bool nameBuilt_ = false;
+
+  // Every move derives the attach point several times, and it seldom
+  // changes: what a derivation read, kept when it changed nothing. The same
+  // inputs again change nothing again.
+  struct AttachInputs {
+    int mode = 0, derivedMode = 0, attachPointSetting = 0;
+    std::uint64_t mz = 0, mw = 0, xp = 0, tc = 0, oi = 0;
+    bool operator==(const AttachInputs&) const = default;
+  };
+  AttachInputs CurrentAttachInputs() const;
+  // Whether every register's text can be told unchanged by its serial.
+  bool AreSerialsKnown(const AttachInputs& inputs) const;
+  // The reads that a derivation makes of the switch registers.
+  void CommitSwitchReads() const;
+  AttachInputs unchangedBy_;
+  bool unchangedKnown_ = false;
 };
