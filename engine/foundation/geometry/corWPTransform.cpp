@@ -76,7 +76,10 @@ void corWPTransform::Unmark(const corPoint& group) {
   if (shared_) shared_->MarkedPointGroups &= ~group.MarkBits();
 }
 
+bool corWPTransform::NoneMarked() const { return shared_ && shared_->MarkedPointGroups == 0; }
+
 void corWPTransform::TransformPoints() {
+  if (NoneMarked()) return;
   for (int number : kConversionOrder) {
     corPoint& group = Group(number);
     if (!MayBeMarked(group)) continue;
@@ -86,6 +89,7 @@ void corWPTransform::TransformPoints() {
 }
 
 void corWPTransform::TransformPointsBack() {
+  if (NoneMarked()) return;
   for (int number : kConversionOrder) {
     corPoint& group = Group(number);
     if (!MayBeMarked(group)) continue;
@@ -97,6 +101,7 @@ void corWPTransform::TransformPointsBack() {
 }
 
 void corWPTransform::RefreshPointRegisters() {
+  if (NoneMarked()) return;
   for (int number : kConversionOrder) {
     corPoint& group = Group(number);
     if (!MayBeMarked(group)) continue;

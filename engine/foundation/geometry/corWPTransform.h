@@ -92,6 +92,8 @@ class corWPTransform {
   // Whether the shared state has the group marked (see corRegCoord::SetMarker).
   bool MayBeMarked(const corPoint& group) const;
   void Unmark(const corPoint& group);
+  // Whether no group is marked at all: the usual case between two moves.
+  bool NoneMarked() const;
 
   utlSafePointer<corRegisterMap> registers_;
   utlSafePointer<corWordFormatMap> formats_;

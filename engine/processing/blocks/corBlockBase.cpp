@@ -124,9 +124,18 @@ utlBstring corBlockBase::ReportRedirect(const utlBstring& reason, const utlBstri
 }
 
 void corBlockBase::TrimLineStarts(utlBstring& text) {
-  std::size_t kept = 0;
+  // Most lines have no blank to remove: nothing is moved before the first one.
+  const std::size_t size = text.size();
   bool atLineStart = true;
-  for (const char16_t c : text) {
+  std::size_t at = 0;
+  for (; at < size; ++at) {
+    const char16_t c = text[at];
+    if (c == u' ' && atLineStart) break;
+    atLineStart = c == u'\r' || c == u'\n';
+  }
+  std::size_t kept = at;
+  for (; at < size; ++at) {
+    const char16_t c = text[at];
     if (c == u' ' && atLineStart) continue;
     text[kept++] = c;
     atLineStart = c == u'\r' || c == u'\n';

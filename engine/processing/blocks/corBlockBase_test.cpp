@@ -205,6 +205,8 @@ TEST(corBlockBase, TrimLineStartsRemovesBlanksAtEveryLineStart) {
       {u"G1\n\n   X1 ", u"G1\n\nX1 "},
       {u"   ", u""},
       {u"", u""},
+      {u"N10 G1 X1", u"N10 G1 X1"},
+      {u"N10 G1\r\n  X1", u"N10 G1\r\nX1"},
   };
   for (const auto& c : cases) {
     utlBstring text = c.text;
