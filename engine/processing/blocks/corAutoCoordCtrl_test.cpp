@@ -196,6 +196,47 @@ TEST_F(AccTest, AttachPointWhenOffFollowsTheSwitches) {
   EXPECT_EQ(acc.DefaultAttachPoint(), corAutoCoordCtrl::kToolTip);
 }
 
+// Repeated derivations with nothing changed are passed over; a change of any
+// input, including a text put into MZ or OI from outside, derives anew.
+TEST_F(AccTest, AttachPointIsDerivedAgainWhenAnInputChanges) {
+  acc.AttachPointSetting = 3;
+  shared.MultiaxisUsed = 1;
+  acc.SetAttachPoint(0);
+  acc.SetAttachPoint(0);
+  EXPECT_EQ(Text(mz), u"PIVOT");
+  EXPECT_EQ(Text(oi), u"Pivot / Machine Workplane");
+
+  oi.SetString(u"set by a script");
+  acc.SetAttachPoint(0);
+  EXPECT_EQ(Text(oi), u"Pivot / Machine Workplane");
+
+  Set(mz, u"GAUGE_FACE");
+  acc.SetAttachPoint(0);
+  EXPECT_EQ(Text(mz), u"PIVOT");
+
+  Set(xp, u"ON");
+  acc.SetAttachPoint(0);
+  EXPECT_EQ(Text(mz), u"TOOL_TIP");
+  EXPECT_EQ(Text(oi), u"Tool Tip / Model Workplane");
+
+  Set(xp, u"OFF");
+  shared.MultiaxisUsed = 0;
+  acc.AttachPointSetting = 2;
+  acc.SetAttachPoint(0);
+  EXPECT_EQ(Text(mz), u"PIVOT");
+  EXPECT_EQ(Text(oi), u"Gauge Face / Machine Workplane");
+
+  // A machining mode of the enabled control names its own system.
+  acc.Configure(1, 0, {0, 1, 0}, {}, {});
+  acc.SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
+  acc.SetAttachPoint(0);
+  EXPECT_EQ(Text(mz), u"TOOL_TIP");
+  EXPECT_EQ(Text(oi), u"Tool Tip / Local Workplane");
+  acc.SetMachiningMode(corAutoCoordCtrl::kThreeAxis);
+  acc.SetAttachPoint(0);
+  EXPECT_EQ(Text(mz), u"PIVOT");
+}
+
 TEST_F(AccTest, SwitchChecksWarnOncePerReset) {
   Set(xp, u"ON");
   Set(mw, u"ON");

@@ -95,6 +95,31 @@ TEST(corBlockMap, CreateBlockReplacesTheBlockOfTheCode) {
   EXPECT_EQ(old.UseCount(), 1);  // the map let go of it
 }
 
+TEST(corBlockMap, FoundBlocksFollowEveryChangeOfTheMap) {
+  BlockEngine e;
+  corBlockMap& b = e.blocks;
+  // Found once as the default block, then made: the new block is found.
+  EXPECT_EQ(b.Find(u"Q1").get(), b.GetDefaultBlock().get());
+  corBlockBase* made = b.GetOrCreateBlock(u"Q1").get();
+  EXPECT_EQ(b.Find(u"Q1").get(), made);
+  b.CreateBlock(u"Q1");
+  EXPECT_NE(b.Find(u"Q1").get(), made);
+  EXPECT_EQ(b.Find(u"Q1")->Id, u"Q1");
+  // Erased or cleared: the default block again, until made anew.
+  b.erase(u"Q1");
+  EXPECT_EQ(b.Find(u"Q1").get(), b.GetDefaultBlock().get());
+  b.clear();
+  EXPECT_EQ(b.Find(u"LM").get(), b.GetDefaultBlock().get());
+  b.CreateStandardBlocks();
+  EXPECT_TRUE(IsA<corBlockMotion>(b, u"LM"));
+  // Codes outside the table's letters and digits go through the map alike.
+  for (const char16_t* code : {u"L", u"LMX", u"l1", u"A_"}) {
+    EXPECT_EQ(b.Find(code).get(), b.GetDefaultBlock().get()) << utlBstring(code).ToUtf8();
+    EXPECT_EQ(b.GetOrCreateBlock(code)->Id, code);
+    EXPECT_EQ(b.Find(code)->Id, code);
+  }
+}
+
 class RedirectTest : public ::testing::Test {
  protected:
   RedirectTest() {
