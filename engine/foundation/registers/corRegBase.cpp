@@ -36,10 +36,15 @@ std::int32_t LeadingInt32(const utlBstring& text) {
 
 }  // namespace
 
-std::uint64_t corRegBase::NextTextSerial() {
-  static std::atomic<std::uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+namespace {
+
+std::atomic<std::uint64_t> lastTextSerial{0};
+
+}  // namespace
+
+std::uint64_t corRegBase::NextTextSerial() { return lastTextSerial.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+std::uint64_t corRegBase::LastTextSerial() { return lastTextSerial.load(std::memory_order_relaxed); }
 
 corRegBase::corRegBase(const utlBstring& id, utlSafePointer<corSharedData> shared,
                        utlSafePointer<utlInfoOutput> output)

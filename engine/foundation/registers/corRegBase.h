@@ -76,6 +76,9 @@ class corRegBase {
     if (textRead_ == kTextReadUnknown) textRead_ = TextReadOf(GetKind());
     return textRead_ == kBaseTextRead ? textSerial_ : 0;
   }
+  // The last serial given to any register: while it stays, no register's
+  // text or value type has changed.
+  static std::uint64_t LastTextSerial();
   // What a read of the value does to the register: a pending output becomes
   // the last output.
   void CommitPendingOutput() { CommitIfPending(); }

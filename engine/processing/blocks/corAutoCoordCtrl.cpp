@@ -137,9 +137,16 @@ int corAutoCoordCtrl::AttachPointAction() const {
 void corAutoCoordCtrl::SetAttachPoint(int code) {
   AttachInputs before;
   if (code == 0) {
-    before = CurrentAttachInputs();
     // OI's first assignment counts: that one must not be passed over.
-    if (unchangedKnown_ && before == unchangedBy_ && (!oi_ || oi_->GetInitState() != corRegBase::kDefined)) {
+    const bool settled = unchangedKnown_ && (!oi_ || oi_->GetInitState() != corRegBase::kDefined);
+    if (settled && corRegBase::LastTextSerial() == unchangedSince_ && machiningMode_ == unchangedBy_.mode &&
+        DerivedMode() == unchangedBy_.derivedMode && AttachPointSetting == unchangedBy_.attachPointSetting) {
+      CommitSwitchReads();
+      return;
+    }
+    before = CurrentAttachInputs();
+    if (settled && before == unchangedBy_) {
+      unchangedSince_ = corRegBase::LastTextSerial();
       CommitSwitchReads();
       return;
     }
@@ -154,7 +161,10 @@ void corAutoCoordCtrl::SetAttachPoint(int code) {
   // Kept only when MZ and OI kept their text: the same inputs then change
   // nothing again.
   unchangedKnown_ = code == 0 && before == CurrentAttachInputs() && AreSerialsKnown(before);
-  if (unchangedKnown_) unchangedBy_ = before;
+  if (unchangedKnown_) {
+    unchangedBy_ = before;
+    unchangedSince_ = corRegBase::LastTextSerial();
+  }
 }
 
 namespace {

@@ -122,4 +122,7 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   void CommitSwitchReads() const;
   AttachInputs unchangedBy_;
   bool unchangedKnown_ = false;
+  // The last serial of all registers when the memo was kept: while it is
+  // the same, no switch's text can have changed.
+  std::uint64_t unchangedSince_ = 0;
 };
