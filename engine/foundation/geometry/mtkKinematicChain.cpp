@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "engine/foundation/geometry/matIdentical.h"
 #include "engine/foundation/geometry/mtkReportText.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 
@@ -72,18 +73,40 @@ int mtkKinematicChain::CountHeadRotaryAxes() const {
 
 void mtkKinematicChain::UpdateJointFrames() {
   if (framesValid) return;
-  matFrame3D cumulative;  // identity
-  cumulative.valid = 1;
+  if (composed_.size() < joints.size()) composed_.resize(joints.size());
+  static const matMatrix3D identity = matMatrix3D::Identity();
   const mtkSpacePosition neutral = mtkSpacePosition::Neutral();
-  for (const auto& joint : joints) {
-    mtkSpacePosition p = neutral;
-    p.point = joint->reference;
-    p.Transform(cumulative);
-    joint->world = p;
-    joint->worldValid = 1;
-    cumulative = matFrame3D::Compose(cumulative, joint->link);
+  // The product of the links so far (matFrame3D::Compose, link by link).
+  const matMatrix3D* rotation = &identity;
+  matVector3D translation;
+  bool sameInFront = true;  // every link so far has the rotation composed before
+  for (std::size_t i = 0; i < joints.size(); ++i) {
+    mtkJoint& joint = *joints[i];
+    ComposedRotation& entry = composed_[i];
+    sameInFront = sameInFront && i < composedCount_;
+    // The neutral position carried through the product in front of the
+    // joint (mtkSpacePosition::Transform).
+    if (!sameInFront) entry.worldVector = *rotation * neutral.vector;
+    mtkSpacePosition& world = joint.world;
+    world.point = *rotation * joint.reference + translation;
+    world.vector = entry.worldVector;
+    world.secondVector = neutral.secondVector;
+    world.feed = neutral.feed;
+    joint.worldValid = 1;
+
+    const matFrame3D& link = joint.link;
+    if (!sameInFront || !matIsIdentical(entry.link, link.rotation)) {
+      entry.link = link.rotation;
+      entry.product = *rotation * link.rotation;
+      sameInFront = false;
+      composedCount_ = i + 1;
+    }
+    translation = *rotation * link.translation + translation;
+    rotation = &entry.product;
   }
-  frame = cumulative;
+  frame.rotation = *rotation;
+  frame.translation = translation;
+  frame.valid = 1;
   framesValid = 1;
 }
 

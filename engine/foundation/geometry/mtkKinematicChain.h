@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "engine/foundation/geometry/matFrame3D.h"
 #include "engine/foundation/geometry/matVector3D.h"
@@ -187,6 +188,21 @@ class mtkKinematicChain {
  private:
   std::shared_ptr<const void> lifetime_ = std::make_shared<char>();
   std::shared_ptr<const void> jointsLifetime_;
+
+  // What UpdateJointFrames composed last, joint by joint: the link rotation
+  // it took, the rotation of the product after the joint and the joint's
+  // world direction. A linear axis moves only its link's translation, so
+  // while the links in front keep their rotations bit for bit, the rotations
+  // are the ones computed before and only the translations are computed
+  // again. Entries [0, composedCount_) belong to one run of products; the
+  // list grows with the chain and is never shortened.
+  struct ComposedRotation {
+    matMatrix3D link;
+    matMatrix3D product;
+    matVector3D worldVector;
+  };
+  std::vector<ComposedRotation> composed_;
+  std::size_t composedCount_ = 0;
 
   // Reports error `number` through `messages` and raises the integer 0.
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
