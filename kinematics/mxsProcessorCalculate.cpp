@@ -209,36 +209,42 @@ int mxsProcessor::CalculateBySimplex(const mtkSpacePosition& aim, const mtkSpace
 void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) {
   chain.UpdateJointFrames();
   const matVector3D d = target - chain.GetToolTip();
-  mtkInternalCoordSet& linear = setA_;
-  chain.GetCoordinates(linear, mtkKinematicChain::kLinearAxesOnly, 0);
+  // The linear axes that may move, in chain order. Each one's record in
+  // `out` is its joint's coordinate at the value it moves to.
+  int records[mtkInternalCoordSet::kSize];
+  int count = 0;
+  const int joints = static_cast<int>(std::min<std::size_t>(chain.joints.size(), mtkInternalCoordSet::kSize));
+  for (int i = 0; i < joints; ++i) {
+    const mtkJointCoord& coordinate = chain.joints[static_cast<std::size_t>(i)]->coordinate;
+    if (coordinate.type == mtkJointLinear && !coordinate.locked) records[count++] = i;
+  }
+  const auto joint = [&](int k) -> mtkJoint& { return *chain.joints[static_cast<std::size_t>(records[k])]; };
   if (d.SquaredLength() >= matZeroTolerance) {
-    int records[3] = {-1, -1, -1};
-    int count = 0;
-    for (int i = 0; i < mtkInternalCoordSet::kSize; ++i) {
-      if (linear[i].type != mtkJointLinear) continue;
-      if (count < 3) records[count] = i;
-      ++count;
-    }
     if (count != 3) Fail(228, u"Wrong number of linear axes. Three only possible.");
-    const auto axis = [&](int k) { return chain.joints[static_cast<std::size_t>(records[k])]->world.vector; };
     matVector3D solution;
-    if (!matSolveLinear3(axis(0), axis(1), axis(2), d, solution))
+    if (!matSolveLinear3(joint(0).world.vector, joint(1).world.vector, joint(2).world.vector, d, solution))
       Fail(230, u"Can't find linear machine coordinates to reach the aim tool position");
     for (int k = 0; k < 3; ++k) {
-      mtkJointCoord& coordinate = linear[records[k]];
-      coordinate.SetValue(coordinate.value + solution.Component(k));
+      const mtkJointCoord& coordinate = joint(k).coordinate;
+      out.coords[records[k]].CopyRecordWithValue(coordinate, coordinate.value + solution.Component(k));
     }
     for (int k = 0; k < 3; ++k) {
-      const mtkJointCoord& coordinate = linear[records[k]];
-      if (coordinate.limitState == mtkAboveMaximum || coordinate.limitState == mtkBelowMinimum)
-        Fail(229, u"Linear axis coordinate limit exceeded. %1.", CoordinateDetail(coordinate, 1.0).c_str());
+      const mtkJointCoord& moved = out.coords[records[k]];
+      if (moved.limitState == mtkAboveMaximum || moved.limitState == mtkBelowMinimum)
+        Fail(229, u"Linear axis coordinate limit exceeded. %1.", CoordinateDetail(moved, 1.0).c_str());
     }
-    chain.SetCoordinates(linear, mtkKinematicChain::kAllAxes);
+    int changed = 0;
+    for (int k = 0; k < 3; ++k) changed |= joint(k).SetValue(out.coords[records[k]].value, mtkJoint::kUnitAsIs);
+    if (changed) chain.framesValid = 0;
     chain.UpdateJointFrames();
+  } else {
+    for (int k = 0; k < count; ++k) {
+      const mtkJointCoord& coordinate = joint(k).coordinate;
+      out.coords[records[k]].CopyRecordWithValue(coordinate, coordinate.value);
+    }
   }
 
   out.space.point = chain.GetToolTip();
-  out.coords.Merge(linear);
   ComputeOutputPoint(out);
   mxsCopyAxes(chain.GetAxisValues(), out.axes);
   out.computed = 1;
