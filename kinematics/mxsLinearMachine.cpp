@@ -13,13 +13,24 @@ namespace {
 
 constexpr double kSmallestTurn = 1e-5;  // radians; as in the general solve
 
+// mtkPosition::Reset but for the machine axes.
+void ResetAllButAxes(mtkPosition& position) {
+  position.space.Reset();
+  position.coords.Reset();
+  position.outputPoint = matVector3D();
+  position.singular = 0;
+  position.computed = 0;
+  position.feedRate = 0.0;
+  position.keep = 0;
+}
+
 }  // namespace
 
 int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
   if (retractReconfigure.state != mxsRetrReconfProcessor::kIdle) retractReconfigure.ResetPositions();
   mxsLinearizationSequence::Slot& next = sequence.Next();
-  sequence.ResetSlot(next);
-  mtkPosition& end = mxsLinearizationSequence::Last(next);
+  mtkPosition& end = sequence.ResetSlotForOverwrite(next);
+  ResetAllButAxes(end);  // the axes are written whole with the solution
   const mtkPosition& connected = LastConnected();
   const mtkPosition& start = connected.computed ? connected : chain.initialPosition;
 
@@ -27,17 +38,18 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
   chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
   chain.UpdateJointFrames();
   const matTolerances& tolerances = matGlobalTolerances();
-  if (linearizationNeeded && tolerances.IsOppositeDirection(start.space.vector, aim.vector)) {
+  if (linearizationNeeded &&
+      tolerances.IsOppositeDirectionAt(start.space.vector, aim.vector, angles_.AngleTo(start.space.vector, aim.vector))) {
     if (messages)
       messages->Error(1, 238,
                       u"Impossible to use multiaxis linearization: tool directions of two neighbouring positions are "
                       u"anti-parallel.");
     return 0;
   }
-  if (aim.vector.AngleTo(start.space.vector) >= kSmallestTurn)
+  if (angles_.AngleTo(aim.vector, start.space.vector) >= kSmallestTurn)
     Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
   end.space.vector = aim.vector;
-  if (!tolerances.IsParallel(chain.GetToolVector(), end.space.vector) && chain.kinematicType == 1)
+  if (!tolerances.IsParallelAt(angles_.AngleTo(chain.GetToolVector(), end.space.vector)) && chain.kinematicType == 1)
     Fail(234, u"Can't reach desired tool direction (%1) . There are no rotary axes",
          ToolVectorDetail(aim.vector).c_str());
   SolveLinearAxes(aim.point, end);

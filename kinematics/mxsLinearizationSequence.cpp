@@ -23,11 +23,13 @@ void mxsLinearizationSequence::TrimToLast(Slot& slot) {
   while (slot.list.First() != slot.list.Last()) Erase(slot.list.First(), 1);
 }
 
-void mxsLinearizationSequence::ResetSlot(Slot& slot) {
+void mxsLinearizationSequence::ResetSlot(Slot& slot) { ResetSlotForOverwrite(slot).Reset(); }
+
+mtkPosition& mxsLinearizationSequence::ResetSlotForOverwrite(Slot& slot) {
   TrimToLast(slot);
   slot.iterator = slot.list.Last();
-  slot.iterator->value->Reset();
   slot.valid = 0;
+  return *slot.iterator->value;
 }
 
 void mxsLinearizationSequence::ResetAll() {

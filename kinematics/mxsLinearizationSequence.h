@@ -40,6 +40,9 @@ class mxsLinearizationSequence {
   // Every entry but the last dropped; the last one reset to a default
   // position; the iterator on it; not valid.
   void ResetSlot(Slot& slot);
+  // ResetSlot for a caller that writes the whole last entry before anything
+  // reads it: the entry keeps what it holds until then.
+  mtkPosition& ResetSlotForOverwrite(Slot& slot);
   // Slot 0 current, both slots reset.
   void ResetAll();
   // The slot's last entry has the aim's point and tool vector, every

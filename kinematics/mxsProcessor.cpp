@@ -82,7 +82,8 @@ int mxsProcessor::SetAimPosition(mtkSpacePosition& aim) {
     return 1;
   }
   if (!ProcessMove(aim)) return 0;
-  sequence.ResetSlot(sequence.Current());
+  // The slot of the next move: every move writes its first entry whole.
+  sequence.ResetSlotForOverwrite(sequence.Current());
   sequence.SwapSlots();
   mxsLinearizationSequence::Rewind(sequence.Current());
   return 1;
@@ -100,7 +101,7 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
   // A move left prepared by an error starts idle all the same.
   if (retractReconfigure.state != mxsRetrReconfProcessor::kIdle) retractReconfigure.ResetPositions();
   mxsLinearizationSequence::Slot& next = sequence.Next();
-  sequence.ResetSlot(next);
+  mtkPosition& first = sequence.ResetSlotForOverwrite(next);  // a copy of the connected position below
   mtkPosition& connected = LastConnected();
   mtkPosition* start = connected.computed ? &connected : &chain.initialPosition;
   // The rotary engines may change the start they are given: they get a copy.
@@ -109,7 +110,6 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
     mxsCopyPosition(*start, start_);
     start = &start_;
   }
-  mtkPosition& first = mxsLinearizationSequence::Last(next);
   mxsCopyPosition(connected, first);
   first.keep = 0;  // handed out with the last move already
 

@@ -16,6 +16,7 @@
 #include "engine/foundation/geometry/mtkPosition.h"
 #include "engine/foundation/util/utlSafePointer.h"
 #include "kinematics/mtkKinematicsReader.h"
+#include "kinematics/mxsRecentResults.h"
 #include "kinematics/mxsLinearizationSequence.h"
 #include "kinematics/mxsPositionCopy.h"
 #include "kinematics/mxsProc4axis.h"
@@ -161,4 +162,5 @@ class mxsProcessor {
   mtkPosition step_;  // a calculation of retract and reconfigure
   mtkInternalCoordSet setA_, setB_, setC_, midpoint_;
   double fraction_ = 1.0;  // of the move, for the tool direction the rotary axes reached
+  mxsRecentAngles angles_;  // the checks of a move without rotary axes
 };

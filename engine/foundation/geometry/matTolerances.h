@@ -70,8 +70,7 @@ class matTolerances {
   bool IsParallel(const matVector3D& a, const matVector3D& b) const;
   bool IsSameDirection(const matVector3D& a, const matVector3D& b) const;
   bool IsOppositeDirection(const matVector3D& a, const matVector3D& b) const;
-
- private:
-  // Whether the angle from a to b lies within the tolerance of 0 or of π.
-  bool IsAlongLine(const matVector3D& a, const matVector3D& b) const;
+  // The same tests for a caller that knows `angle`, a.AngleTo(b), already.
+  bool IsParallelAt(double angle) const;
+  bool IsOppositeDirectionAt(const matVector3D& a, const matVector3D& b, double angle) const;
 };
