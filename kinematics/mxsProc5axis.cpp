@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/foundation/geometry/matIdentical.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/matTrigEquationSolver.h"
@@ -110,8 +111,18 @@ matVector3D mxsProc5axis::ToolDirection(double a1, double a2) const {
   return tool.RotateAroundAxis(secondAxis, a2).RotateAroundAxis(firstAxis, a1);
 }
 
+bool mxsProc5axis::SecondAxisPose::IsIdenticalTo(const SecondAxisPose& other) const {
+  return matIsIdentical(a2, other.a2) && matIsIdentical(first, other.first) && matIsIdentical(second, other.second) &&
+         matIsIdentical(tool, other.tool) && matIsIdentical(singular, other.singular);
+}
+
+double mxsProc5axis::AngleToSingularAt(double a2) const {
+  return anglesToSingular_.Get(SecondAxisPose{a2, firstAxis, secondAxis, tool, singularDirection},
+                               [&] { return ToolDirection(0.0, a2).AngleTo(singularDirection); });
+}
+
 int mxsProc5axis::IsSingularAt(double a2) const {
-  return hasSingular && matGlobalTolerances().IsParallel(ToolDirection(0.0, a2), singularDirection) ? 1 : 0;
+  return hasSingular && matGlobalTolerances().IsParallelAt(AngleToSingularAt(a2)) ? 1 : 0;
 }
 
 int mxsProc5axis::IsOnSingular(const matVector3D& v, int which) const {

@@ -15,6 +15,7 @@
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/foundation/geometry/mtkPosition.h"
 #include "engine/foundation/util/utlSafePointer.h"
+#include "kinematics/mxsRecentResults.h"
 
 class mtkKinematicsReader;
 class utlInfoOutput;
@@ -104,7 +105,19 @@ class mxsProc5axis {
                             double current1, double current2, mtkJointCoord& out1, mtkJointCoord& out2);
 
  private:
+  // A second-axis value with the recording that ToolDirection reads.
+  struct SecondAxisPose {
+    double a2;
+    matVector3D first, second, tool, singular;
+    bool IsIdenticalTo(const SecondAxisPose& other) const;
+  };
+
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* argument = nullptr) const;
+  // The angle from ToolDirection(0, a2) to S. CheckSingularCrossing asks for
+  // the same second-axis values again within a move and from one move to
+  // the next.
+  double AngleToSingularAt(double a2) const;
+  mutable mxsRecentResults<SecondAxisPose, double, 4> anglesToSingular_;
   // The working copy of A's record k, out's record k, C's value when the
   // reference holds rotary values, and joint k's axis.
   matVector3D PrepareAxis(int k, const mtkInternalCoordSet& a, mtkJointCoord& working, int referenceHasRotary,
