@@ -111,14 +111,17 @@ matVector3D mxsProc5axis::ToolDirection(double a1, double a2) const {
   return tool.RotateAroundAxis(secondAxis, a2).RotateAroundAxis(firstAxis, a1);
 }
 
-bool mxsProc5axis::SecondAxisPose::IsIdenticalTo(const SecondAxisPose& other) const {
-  return matIsIdentical(a2, other.a2) && matIsIdentical(first, other.first) && matIsIdentical(second, other.second) &&
-         matIsIdentical(tool, other.tool) && matIsIdentical(singular, other.singular);
-}
-
 double mxsProc5axis::AngleToSingularAt(double a2) const {
-  return anglesToSingular_.Get(SecondAxisPose{a2, firstAxis, secondAxis, tool, singularDirection},
-                               [&] { return ToolDirection(0.0, a2).AngleTo(singularDirection); });
+  AnglesToSingular& known = anglesToSingular_;
+  if (!matIsIdentical(known.first, firstAxis) || !matIsIdentical(known.second, secondAxis) ||
+      !matIsIdentical(known.tool, tool) || !matIsIdentical(known.singular, singularDirection)) {
+    known.first = firstAxis;
+    known.second = secondAxis;
+    known.tool = tool;
+    known.singular = singularDirection;
+    known.byValue.Clear();
+  }
+  return known.byValue.Get(mxsExactNumber{a2}, [&] { return ToolDirection(0.0, a2).AngleTo(singularDirection); });
 }
 
 int mxsProc5axis::IsSingularAt(double a2) const {

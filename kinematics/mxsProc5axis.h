@@ -105,11 +105,11 @@ class mxsProc5axis {
                             double current1, double current2, mtkJointCoord& out1, mtkJointCoord& out2);
 
  private:
-  // A second-axis value with the recording that ToolDirection reads.
-  struct SecondAxisPose {
-    double a2;
+  // Angles to S by second-axis value, for the recording they were
+  // measured with: the axes, the tool and S.
+  struct AnglesToSingular {
     matVector3D first, second, tool, singular;
-    bool IsIdenticalTo(const SecondAxisPose& other) const;
+    mxsRecentResults<mxsExactNumber, double, 8> byValue;
   };
 
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* argument = nullptr) const;
@@ -117,7 +117,7 @@ class mxsProc5axis {
   // the same second-axis values again within a move and from one move to
   // the next.
   double AngleToSingularAt(double a2) const;
-  mutable mxsRecentResults<SecondAxisPose, double, 4> anglesToSingular_;
+  mutable AnglesToSingular anglesToSingular_;
   // The working copy of A's record k, out's record k, C's value when the
   // reference holds rotary values, and joint k's axis.
   matVector3D PrepareAxis(int k, const mtkInternalCoordSet& a, mtkJointCoord& working, int referenceHasRotary,

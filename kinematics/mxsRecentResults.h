@@ -24,6 +24,7 @@ class mxsRecentResults {
     if (count_ < kEntries) ++count_;
     return value;
   }
+  void Clear() { count_ = next_ = 0; }
 
  private:
   struct Entry {
@@ -33,6 +34,12 @@ class mxsRecentResults {
   std::array<Entry, kEntries> entries_{};
   std::size_t count_ = 0;
   std::size_t next_ = 0;
+};
+
+// A number as a key.
+struct mxsExactNumber {
+  double value = 0.0;
+  bool IsIdenticalTo(const mxsExactNumber& other) const { return matIsIdentical(value, other.value); }
 };
 
 // Two directions, as the key of the angle from one to the other.
