@@ -1,6 +1,7 @@
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -80,8 +81,9 @@ void mtkKinematicChain::UpdateJointFrames() {
   const matMatrix3D* rotation = &identity;
   matVector3D translation;
   bool sameInFront = true;  // every link so far has the rotation composed before
-  for (std::size_t i = 0; i < joints.size(); ++i) {
-    mtkJoint& joint = *joints[i];
+  std::size_t i = 0;
+  for (const auto& each : joints) {
+    mtkJoint& joint = *each;
     ComposedRotation& entry = composed_[i];
     sameInFront = sameInFront && i < composedCount_;
     // The neutral position carried through the product in front of the
@@ -103,6 +105,7 @@ void mtkKinematicChain::UpdateJointFrames() {
     }
     translation = *rotation * link.translation + translation;
     rotation = &entry.product;
+    ++i;
   }
   frame.rotation = *rotation;
   frame.translation = translation;
@@ -122,14 +125,17 @@ void mtkKinematicChain::GetCoordinates(mtkInternalCoordSet& set, int mode, int a
 }
 
 void mtkKinematicChain::SetCoordinates(const mtkInternalCoordSet& set, int mode) {
-  const std::size_t count = std::min(joints.size(), static_cast<std::size_t>(kMaxJoints));
   int changed = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const mtkJointCoord& entry = set[static_cast<int>(i)];
-    if (entry.type == mtkJointLinear && mode != kRotaryAxesOnly)
-      changed |= joints[i]->SetValue(entry.value, mtkJoint::kUnitAsIs);
-    else if (entry.type == mtkJointRotary && mode != kLinearAxesOnly)
-      changed |= joints[i]->SetValue(entry.value, mtkJoint::kUnitRadians);
+  int i = 0;
+  for (const auto& joint : joints) {
+    if (i == kMaxJoints) break;
+    const mtkJointCoord& entry = set[i++];
+    const bool selected = (entry.type == mtkJointLinear && mode != kRotaryAxesOnly) ||
+                          (entry.type == mtkJointRotary && mode != kLinearAxesOnly);
+    // SetValue in either unit leaves a joint within 1e-12 of the value as
+    // it stands; most calls pose the chain where it stands already.
+    if (!selected || std::fabs(joint->coordinate.value - entry.value) < matZeroTolerance) continue;
+    changed |= joint->SetValue(entry.value, entry.type == mtkJointLinear ? mtkJoint::kUnitAsIs : mtkJoint::kUnitRadians);
   }
   if (changed) framesValid = 0;
 }
