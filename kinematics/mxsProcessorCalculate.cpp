@@ -62,7 +62,9 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
   if (n > 0) {  // the other two sets serve the rotary search only
     setB_.SelectType(reference.coords, mtkJointRotary, 0);
     setC_.SelectType(startCoordinates, mtkJointRotary, 0);
-    out.coords = setA_;
+    // A copy of A: copies of the copies it holds, and cleared records,
+    // which copy as cleared.
+    out.coords.SelectType(start.coords, mtkJointRotary, 0);
   } else {
     out.coords.Reset();  // what a copy of the empty set gives
   }

@@ -6,9 +6,18 @@ void mtkInternalCoordSet::Merge(const mtkInternalCoordSet& source) {
 }
 
 void mtkInternalCoordSet::SelectType(const mtkInternalCoordSet& source, std::int32_t axisType, int includeLocked) {
-  Reset();
-  for (int i = 0; i < kSize; ++i)
-    if (source[i].type == axisType && (includeLocked || !source[i].locked)) (*this)[i] = source[i];
+  if (this == &source) {
+    Reset();  // the reset clears the source as well
+    return;
+  }
+  // A record left out is cleared, without being cleared first and copied
+  // over then.
+  for (int i = 0; i < kSize; ++i) {
+    if (source[i].type == axisType && (includeLocked || !source[i].locked))
+      (*this)[i] = source[i];
+    else
+      (*this)[i].Clear();
+  }
 }
 
 int mtkInternalCoordSet::CountRotary() const {
