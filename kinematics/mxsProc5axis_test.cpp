@@ -183,6 +183,27 @@ TEST_F(FiveAxisGeometryTest, CheckSingularCrossingFollowsTheRequirement) {
   }
 }
 
+// The angles behind IsSingularAt are remembered by value: an answer must
+// follow the recording it is asked under, however it came to change.
+TEST_F(FiveAxisGeometryTest, IsSingularAtAnswersForTheRecordingAsItIsNow) {
+  EXPECT_EQ(engine.IsSingularAt(0.0), 1);  // the tool along z, on S
+  EXPECT_EQ(engine.IsSingularAt(0.5), 0);
+  EXPECT_EQ(engine.IsSingularAt(std::numbers::pi), 1);
+
+  // Recorded afresh: S is along x, and the tool at 0 is not on it.
+  engine.Reset();
+  ASSERT_EQ(engine.Init(V(1, 0, 0), V(0, 1, 0), V(0, 0, 1)), 1);
+  ExpectNear(engine.singularDirection, V(1, 0, 0), 1e-12);
+  EXPECT_EQ(engine.IsSingularAt(0.0), 0);
+  EXPECT_EQ(engine.IsSingularAt(std::numbers::pi / 2), 1);
+
+  // A member changed in place counts as well.
+  engine.singularDirection = V(0, 0, 1);
+  EXPECT_EQ(engine.IsSingularAt(0.0), 1);
+  engine.hasSingular = 0;
+  EXPECT_EQ(engine.IsSingularAt(0.0), 0);
+}
+
 TEST_F(FiveAxisGeometryTest, TheFirstAxisAtTheSingularityStandsSquareToTheDirection) {
   mtkJointCoord c;
   const auto firstAxisFor = [&](double current, double minimum, double maximum) {

@@ -3,6 +3,7 @@
 // errors of a move.
 #include <cmath>
 
+#include "engine/foundation/geometry/matIdentical.h"
 #include "kinematics/testing/ProcessorFixture.h"
 
 namespace {
@@ -157,6 +158,63 @@ TEST_F(ProcessorTest, ErrorsOfAMove) {
     if (!c.text.empty()) {
       EXPECT_EQ(LastText(), c.text);
     }
+  }
+}
+
+// Every field of two positions, bit for bit where they are numbers.
+void ExpectSamePosition(const mtkPosition& a, const mtkPosition& b) {
+  EXPECT_EQ(a.axes.names, b.axes.names);
+  EXPECT_EQ(std::vector<double>(a.axes.values.begin(), a.axes.values.end()),
+            std::vector<double>(b.axes.values.begin(), b.axes.values.end()));
+  for (const auto& [x, y] : {std::pair{a.space.point, b.space.point}, std::pair{a.space.vector, b.space.vector},
+                             std::pair{a.space.secondVector, b.space.secondVector},
+                             std::pair{a.outputPoint, b.outputPoint}})
+    EXPECT_TRUE(matIsIdentical(x, y)) << testing::PrintToString(x) << " vs " << testing::PrintToString(y);
+  EXPECT_TRUE(matIsIdentical(a.space.feed, b.space.feed));
+  for (int i = 0; i < mtkInternalCoordSet::kSize; ++i) {
+    SCOPED_TRACE(testing::Message() << "record " << i);
+    const mtkJointCoord &r = a.coords[i], &s = b.coords[i];
+    EXPECT_EQ(r.name, s.name);
+    EXPECT_TRUE(matIsIdentical(r.value, s.value) && matIsIdentical(r.initial, s.initial) &&
+                matIsIdentical(r.maximum, s.maximum) && matIsIdentical(r.minimum, s.minimum));
+    EXPECT_EQ(r.type, s.type);
+    EXPECT_EQ(r.locked, s.locked);
+    EXPECT_EQ(r.limitState, s.limitState);
+  }
+  EXPECT_EQ(a.singular, b.singular);
+  EXPECT_EQ(a.computed, b.computed);
+  EXPECT_TRUE(matIsIdentical(a.feedRate, b.feedRate));
+  EXPECT_EQ(a.keep, b.keep);
+}
+
+// A move's entry is written whole over whatever the entry held before: the
+// same move after a failed one, or after the output point was switched off,
+// hands out what it gives from a fresh start.
+TEST_F(ProcessorTest, AMoveHandsOutTheSamePositionWhateverItsEntryHeldBefore) {
+  LoadTemplate(3);
+  processor.defaultFeedrate = 100.0;
+  processor.linearizationNeeded = 1;
+  const V first(10, 20, 30), second(-5, 7, 2);
+  const auto afterFreshStart = [&](std::int32_t code) {
+    processor.ResetToInitial();
+    processor.SetOutputPointCode(code);
+    Move(first);
+    const auto positions = Move(second);
+    EXPECT_EQ(positions.size(), 1u);
+    return positions.empty() ? mtkPosition() : positions[0];
+  };
+
+  for (const std::int32_t code : {mxsProcessor::kOutputMachineXYZ, mxsProcessor::kNoOutputPoint}) {
+    SCOPED_TRACE(code);
+    const mtkPosition expected = afterFreshStart(code);
+    processor.SetOutputPointCode(mxsProcessor::kOutputToolTip);
+    Move(V(1, 1, 1));
+    processor.SetOutputPointCode(code);
+    Move(first);
+    EXPECT_EQ(RaisedError([&] { Move({20000, 0, 0}); }), 229);  // beyond X's maximum
+    const auto positions = Move(second);
+    ASSERT_EQ(positions.size(), 1u);
+    ExpectSamePosition(positions[0], expected);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/geometry/geometryTestSupport.h"
+#include "engine/foundation/geometry/matIdentical.h"
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/foundation/geometry/testing/SampleMachines.h"
 
@@ -124,6 +125,52 @@ TEST(mtkKinematicChainForward, RotateByRotaryAxesTurnsFromTheLastAxisToTheFirst)
   chain.RotateByRotaryAxes(v);
   ExpectNear(v, V(1, 0, 0), 1e-15);
   ExpectNear(v, chain.GetToolVector(), 1e-15);
+}
+
+// Frames of a chain that has been through other poses, bit for bit against
+// the running product of its links (matFrame3D::Compose, joint by joint): the
+// update takes again the rotations it composed before only where every link
+// in front of a joint is unchanged.
+TEST(mtkKinematicChainForward, FramesAfterOtherPosesAreTheProductOfTheLinksAsTheyStand) {
+  const auto expectProduct = [](const mtkKinematicChain& chain) {
+    matFrame3D product;
+    product.valid = 1;
+    for (std::size_t i = 0; i < chain.joints.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "joint " << i);
+      const mtkJoint& joint = *chain.joints[i];
+      EXPECT_TRUE(matIsIdentical(joint.world.point, product.TransformPoint(joint.reference)));
+      EXPECT_TRUE(matIsIdentical(joint.world.vector, product.TransformVector(V(0, 0, 1))));
+      EXPECT_EQ(joint.worldValid, 1);
+      product = matFrame3D::Compose(product, joint.link);
+    }
+    EXPECT_TRUE(matIsIdentical(chain.frame.rotation, product.rotation));
+    EXPECT_TRUE(matIsIdentical(chain.frame.translation, product.translation));
+  };
+  const struct {
+    const char* name;
+    double x, y, z, a, c;  // degrees for A and C
+  } steps[] = {
+      {"start", 1, 2, 3, 10, 20},
+      {"linear axes only", 4, -5, 6, 10, 20},
+      {"C turns: the links after it compose anew", 4, -5, 6, 10, 35},
+      {"A turns back", 7, 8, 9, -15, 35},
+      {"the first pose again", 1, 2, 3, 10, 20},
+      {"zero", 0, 0, 0, 0, 0},
+      {"linear axes only again", -1, 0, 1, 0, 0},
+  };
+  mtkKinematicChain chain;
+  qvtest::BuildTableTableAC(chain);
+  chain.Update();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    chain.SetAxisValue(u"X", step.x);
+    chain.SetAxisValue(u"Y", step.y);
+    chain.SetAxisValue(u"Z", step.z);
+    chain.SetAxisValue(u"A", step.a);
+    chain.SetAxisValue(u"C", step.c);
+    chain.UpdateJointFrames();
+    expectProduct(chain);
+  }
 }
 
 }  // namespace
