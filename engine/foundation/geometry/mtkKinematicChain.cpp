@@ -74,21 +74,38 @@ int mtkKinematicChain::CountHeadRotaryAxes() const {
 
 void mtkKinematicChain::UpdateJointFrames() {
   if (framesValid) return;
-  if (composed_.size() < joints.size()) composed_.resize(joints.size());
+  for (ComposedPose& remembered : composed_)
+    if (remembered.entries.size() < joints.size()) remembered.entries.resize(joints.size());
   static const matMatrix3D identity = matMatrix3D::Identity();
   const mtkSpacePosition neutral = mtkSpacePosition::Neutral();
+  ComposedPose* pose = &composed_[currentPose_];
   // The product of the links so far (matFrame3D::Compose, link by link).
   const matMatrix3D* rotation = &identity;
   matVector3D translation;
-  bool sameInFront = true;  // every link so far has the rotation composed before
+  bool sameInFront = true;  // every link so far has the rotation of `pose`
   std::size_t i = 0;
   for (const auto& each : joints) {
     mtkJoint& joint = *each;
-    ComposedRotation& entry = composed_[i];
-    sameInFront = sameInFront && i < composedCount_;
-    // The neutral position carried through the product in front of the
-    // joint (mtkSpacePosition::Transform).
-    if (!sameInFront) entry.worldVector = *rotation * neutral.vector;
+    const matFrame3D& link = joint.link;
+    bool same = sameInFront && i < pose->count && matIsIdentical(pose->entries[i].link, link.rotation);
+    if (sameInFront && !same) {
+      if (ComposedPose* other = RememberedPoseWith(i, link.rotation, *pose)) {
+        pose = other;
+        same = true;
+      } else {
+        pose = &PoseBranchingAt(i, *pose);
+      }
+    }
+    ComposedRotation& entry = pose->entries[i];
+    if (!same) {
+      entry.link = link.rotation;
+      entry.product = *rotation * link.rotation;
+      // The neutral position's direction carried through the product in
+      // front of the joint (mtkSpacePosition::Transform).
+      entry.worldVector = *rotation * neutral.vector;
+      pose->count = i + 1;
+      sameInFront = false;
+    }
     mtkSpacePosition& world = joint.world;
     world.point = *rotation * joint.reference + translation;
     world.vector = entry.worldVector;
@@ -96,21 +113,36 @@ void mtkKinematicChain::UpdateJointFrames() {
     world.feed = neutral.feed;
     joint.worldValid = 1;
 
-    const matFrame3D& link = joint.link;
-    if (!sameInFront || !matIsIdentical(entry.link, link.rotation)) {
-      entry.link = link.rotation;
-      entry.product = *rotation * link.rotation;
-      sameInFront = false;
-      composedCount_ = i + 1;
-    }
     translation = *rotation * link.translation + translation;
     rotation = &entry.product;
     ++i;
   }
+  pose->lastUse = ++frameUpdates_;
+  currentPose_ = static_cast<std::size_t>(pose - composed_.data());
   frame.rotation = *rotation;
   frame.translation = translation;
   frame.valid = 1;
   framesValid = 1;
+}
+
+mtkKinematicChain::ComposedPose* mtkKinematicChain::RememberedPoseWith(std::size_t i, const matMatrix3D& rotation,
+                                                                       const ComposedPose& pose) {
+  for (ComposedPose& other : composed_) {
+    if (&other == &pose || other.count <= i || !matIsIdentical(other.entries[i].link, rotation)) continue;
+    std::size_t k = 0;
+    while (k < i && matIsIdentical(other.entries[k].link, pose.entries[k].link)) ++k;
+    if (k == i) return &other;
+  }
+  return nullptr;
+}
+
+mtkKinematicChain::ComposedPose& mtkKinematicChain::PoseBranchingAt(std::size_t i, const ComposedPose& pose) {
+  ComposedPose* oldest = nullptr;
+  for (ComposedPose& other : composed_)
+    if (&other != &pose && (!oldest || other.lastUse < oldest->lastUse)) oldest = &other;
+  std::copy(pose.entries.begin(), pose.entries.begin() + static_cast<std::ptrdiff_t>(i), oldest->entries.begin());
+  oldest->count = i;
+  return *oldest;
 }
 
 void mtkKinematicChain::GetCoordinates(mtkInternalCoordSet& set, int mode, int all) const {

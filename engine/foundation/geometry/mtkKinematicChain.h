@@ -18,6 +18,7 @@
 // position's machine axis values are `mtkPosition::axes`, its joint
 // coordinates `mtkPosition::coords`. The tolerances' linearisation values are
 // `interpolationLinear` and `interpolationAngular`.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -189,20 +190,36 @@ class mtkKinematicChain {
   std::shared_ptr<const void> lifetime_ = std::make_shared<char>();
   std::shared_ptr<const void> jointsLifetime_;
 
-  // What UpdateJointFrames composed last, joint by joint: the link rotation
-  // it took, the rotation of the product after the joint and the joint's
-  // world direction. A linear axis moves only its link's translation, so
-  // while the links in front keep their rotations bit for bit, the rotations
-  // are the ones computed before and only the translations are computed
-  // again. Entries [0, composedCount_) belong to one run of products; the
-  // list grows with the chain and is never shortened.
+  // What UpdateJointFrames composed, joint by joint, for the last few poses
+  // of the rotary axes: the link rotation it took, the rotation of the
+  // product after the joint and the joint's world direction. A linear axis
+  // moves only its link's translation, and a move poses the machine at its
+  // start, its end and between them again and again; so while the links in
+  // front of a joint have the rotations of a remembered pose bit for bit,
+  // the rotations are that pose's and only the translations are computed
+  // again. A pose's entries [0, count) belong to one run of products; the
+  // lists grow with the chain and are never shortened.
   struct ComposedRotation {
     matMatrix3D link;
     matMatrix3D product;
     matVector3D worldVector;
   };
-  std::vector<ComposedRotation> composed_;
-  std::size_t composedCount_ = 0;
+  struct ComposedPose {
+    std::vector<ComposedRotation> entries;
+    std::size_t count = 0;
+    std::uint64_t lastUse = 0;
+  };
+  static constexpr std::size_t kPosesRemembered = 3;
+  std::array<ComposedPose, kPosesRemembered> composed_;
+  std::size_t currentPose_ = 0;
+  std::uint64_t frameUpdates_ = 0;
+
+  // The pose other than `pose` that has the link rotation `rotation` at
+  // joint i and the links of `pose` in front of it; null when none has.
+  ComposedPose* RememberedPoseWith(std::size_t i, const matMatrix3D& rotation, const ComposedPose& pose);
+  // The pose least recently used but `pose`, given the entries of `pose` in
+  // front of joint i, to be composed on from there.
+  ComposedPose& PoseBranchingAt(std::size_t i, const ComposedPose& pose);
 
   // Reports error `number` through `messages` and raises the integer 0.
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,

@@ -154,6 +154,7 @@ TEST(mtkKinematicChainForward, FramesAfterOtherPosesAreTheProductOfTheLinksAsThe
       {"linear axes only", 4, -5, 6, 10, 20},
       {"C turns: the links after it compose anew", 4, -5, 6, 10, 35},
       {"A turns back", 7, 8, 9, -15, 35},
+      {"C as at the start, A as just now: no pose has both", 7, 8, 9, -15, 20},
       {"the first pose again", 1, 2, 3, 10, 20},
       {"zero", 0, 0, 0, 0, 0},
       {"linear axes only again", -1, 0, 1, 0, 0},
