@@ -214,13 +214,19 @@ void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) 
   // The linear axes that may move, in chain order. Each one's record in
   // `out` is its joint's coordinate at the value it moves to.
   int records[mtkInternalCoordSet::kSize];
+  mtkJoint* moving[mtkInternalCoordSet::kSize];
   int count = 0;
-  const int joints = static_cast<int>(std::min<std::size_t>(chain.joints.size(), mtkInternalCoordSet::kSize));
-  for (int i = 0; i < joints; ++i) {
-    const mtkJointCoord& coordinate = chain.joints[static_cast<std::size_t>(i)]->coordinate;
-    if (coordinate.type == mtkJointLinear && !coordinate.locked) records[count++] = i;
+  int i = 0;
+  for (const auto& each : chain.joints) {
+    if (i == mtkInternalCoordSet::kSize) break;
+    const mtkJointCoord& coordinate = each->coordinate;
+    if (coordinate.type == mtkJointLinear && !coordinate.locked) {
+      records[count] = i;
+      moving[count++] = each.get();
+    }
+    ++i;
   }
-  const auto joint = [&](int k) -> mtkJoint& { return *chain.joints[static_cast<std::size_t>(records[k])]; };
+  const auto joint = [&](int k) -> mtkJoint& { return *moving[k]; };
   if (d.SquaredLength() >= matZeroTolerance) {
     if (count != 3) Fail(228, u"Wrong number of linear axes. Three only possible.");
     matVector3D solution;
