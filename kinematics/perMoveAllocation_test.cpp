@@ -1,8 +1,9 @@
 // Every move goes through the chain and the solvers: setting joint values,
 // forward kinematics, the machine XYZ and an equation in doubles must not
-// touch the heap, and neither must a steady run of 3-axis positions through
-// the transformer object as the engine makes them.
+// touch the heap, and neither must a steady run of 3-axis or 5-axis
+// positions through the transformer object as the engine makes them.
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -77,40 +78,49 @@ TEST(PerMoveWork, ThreeAxisPositionsThroughTheTransformerAllocateNothing) {
   EXPECT_EQ(handedOut, 1000);
 }
 
+// With linearisation as well: each move probes its middle, may be split,
+// and poses the machine at its start, its end and between them.
 TEST(PerMoveWork, FiveAxisPositionsThroughTheTransformerAllocateNothing) {
-  auto link = qvcom::MakeObject<mxsTrsLink>();
-  mtkKinematicChain* chain = nullptr;
-  ASSERT_EQ(link->GetKinematicChain(&chain), qvcom::S_OK);
-  qvtest::BuildTableTableAC(*chain);
-  chain->Update();
-  chain->SetupInitialPosition();
-  ASSERT_EQ(link->ResetMachineCoordinates(nullptr), qvcom::S_OK);
-  ASSERT_EQ(link->SetFeedrateMode(2, 1.0, nullptr), qvcom::S_OK);
-  ASSERT_EQ(link->SetFeedrateLimits(0, 5000, 5000, nullptr), qvcom::S_OK);
-  mtkMachineCoordSet coords;
-  double outputPoint[3], toolVector[3], feed = 0;
-  int handedOut = 0;
-  const auto moves = [&](int count) {
-    for (int move = 0; move < count; ++move) {
-      // The tool swings between 10 and 40 degrees off z while turning.
-      const double tilt = (10.0 + 30.0 * (move % 13) / 12.0) * std::numbers::pi / 180;
-      const double turn = (move % 37) * 2.0 * std::numbers::pi / 180;
-      const double point[3] = {0.5 * (move % 100), 10.0 - move % 50, static_cast<double>(move % 7)};
-      const double vector[3] = {std::sin(tilt) * std::sin(turn), std::sin(tilt) * std::cos(turn), std::cos(tilt)};
-      int result = 0, isSet = 0, got = 1;
-      link->SetDefaultFeedrate(1, 100.0, &result);
-      link->SetGeometryCompensation(3, 25.0, &result);
-      if (link->SetPosition(point, vector, 1, &isSet) != qvcom::S_OK) return;
-      while (got && link->GoToNextLinearizedPosition(&coords, outputPoint, toolVector, &feed, &got) == qvcom::S_OK)
-        handedOut += got;
-    }
-  };
-  moves(10);
-  handedOut = 0;
-  const int before = AllocationCount();
-  moves(1000);
-  EXPECT_EQ(AllocationCount() - before, 0);
-  EXPECT_EQ(handedOut, 1000);
+  for (const std::int32_t linearize : {0, 1}) {
+    SCOPED_TRACE(linearize ? "linearised" : "not linearised");
+    auto link = qvcom::MakeObject<mxsTrsLink>();
+    mtkKinematicChain* chain = nullptr;
+    ASSERT_EQ(link->GetKinematicChain(&chain), qvcom::S_OK);
+    qvtest::BuildTableTableAC(*chain);
+    chain->Update();
+    chain->SetupInitialPosition();
+    ASSERT_EQ(link->ResetMachineCoordinates(nullptr), qvcom::S_OK);
+    ASSERT_EQ(link->SetFeedrateMode(2, 1.0, nullptr), qvcom::S_OK);
+    ASSERT_EQ(link->SetFeedrateLimits(0, 5000, 5000, nullptr), qvcom::S_OK);
+    ASSERT_EQ(link->SetLinTolerance(linearize, 0.0, 0.0, nullptr), qvcom::S_OK);
+    mtkMachineCoordSet coords;
+    double outputPoint[3], toolVector[3], feed = 0;
+    int handedOut = 0;
+    const auto moves = [&](int count) {
+      for (int move = 0; move < count; ++move) {
+        // The tool swings between 10 and 40 degrees off z while turning.
+        const double tilt = (10.0 + 30.0 * (move % 13) / 12.0) * std::numbers::pi / 180;
+        const double turn = (move % 37) * 2.0 * std::numbers::pi / 180;
+        const double point[3] = {0.5 * (move % 100), 10.0 - move % 50, static_cast<double>(move % 7)};
+        const double vector[3] = {std::sin(tilt) * std::sin(turn), std::sin(tilt) * std::cos(turn), std::cos(tilt)};
+        int result = 0, isSet = 0, got = 1;
+        link->SetDefaultFeedrate(1, 100.0, &result);
+        link->SetGeometryCompensation(3, 25.0, &result);
+        if (link->SetPosition(point, vector, 1, &isSet) != qvcom::S_OK) return;
+        while (got && link->GoToNextLinearizedPosition(&coords, outputPoint, toolVector, &feed, &got) == qvcom::S_OK)
+          handedOut += got;
+      }
+    };
+    moves(1000);  // the same moves once before: the longest split fills the spare entries
+    handedOut = 0;
+    const int before = AllocationCount();
+    moves(1000);
+    EXPECT_EQ(AllocationCount() - before, 0);
+    if (linearize)
+      EXPECT_GT(handedOut, 1000);  // some moves were split
+    else
+      EXPECT_EQ(handedOut, 1000);
+  }
 }
 
 }  // namespace
