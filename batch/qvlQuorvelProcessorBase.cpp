@@ -337,6 +337,8 @@ HRESULT qvlQuorvelProcessorBase::PrepareSourceModel(std::u16string_view extensio
   }
   if (extension == u"cxm" || extension == u"xml") {
     qvxml::Document document;
+    // A program model: the layout between its elements is no data.
+    document.SetPreserveWhiteSpace(false);
     if (document.LoadFile(source_)) {
       sourceDocument_ = qvxml::MakeDocumentObject(document);
       return qvcom::S_OK;

@@ -28,6 +28,9 @@ namespace qvxml::detail {
 // Parser options of every load: no network, no entity substitution, no DTD
 // loading, no libxml2 size limits. White space and CDATA are kept.
 inline constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_HUGE;
+// Added when white space between elements is not kept: blank text nodes
+// dropped, short texts stored in their nodes.
+inline constexpr int kDataParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
 
 // Initialises libxml2 once per process.
 void EnsureLibrary();
@@ -52,6 +55,7 @@ struct DocImpl {
   std::vector<std::pair<std::string, std::string>> namespaces;
   qvcom::Bstr namespaces_text;
   ParseError parse_error;
+  bool preserve_white_space = true;
   // XPath context reused by the selections (namespaces registered); the
   // mutex lets several threads select from one document at once.
   xmlXPathContextPtr xpath = nullptr;

@@ -3,7 +3,8 @@
 // handle: copies designate the same document, and every Node or NodeList
 // taken from it keeps it alive.
 //
-// Loading keeps white space as written (no blank text is dropped), keeps
+// Loading keeps white space as written (unless SetPreserveWhiteSpace says
+// otherwise: no blank text is dropped), keeps
 // CDATA sections, never touches the network, never loads an external DTD or
 // entity, and refuses a document that declares entities (so that no file can
 // be read through an entity and no entity can expand into a memory bomb).
@@ -38,6 +39,12 @@ class Document {
   bool LoadStream(qvcom::ISequentialStream* stream);
   // The error of the last load; IsError() is false after a successful one.
   const ParseError& LastParseError() const;
+  // White space between elements: kept by the loads (the default), or
+  // dropped as a DOM whose preserveWhiteSpace is false drops it. Text that
+  // is not white space only, blanks in CDATA and an element's own blank
+  // content (<P> </P>) stay. For large data documents: their short texts
+  // are then also kept inside their nodes, to save memory.
+  void SetPreserveWhiteSpace(bool preserve);
 
   // --- The tree ------------------------------------------------------------
   // The document itself as a node (type kDocument, name "#document").

@@ -38,7 +38,8 @@ void OnUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const 
 }
 
 // Parses `source` into a new tree; null (and `sink` set) on failure.
-xmlDocPtr Parse(detail::ByteSource& source, const std::string& url, bool decoded_text, ErrorSink& sink) {
+xmlDocPtr Parse(detail::ByteSource& source, const std::string& url, bool decoded_text, bool keep_blanks,
+                ErrorSink& sink) {
   detail::EnsureLibrary();
   detail::ErrorScope scope(&sink);
   xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, url.empty() ? nullptr : url.c_str());
@@ -50,7 +51,8 @@ xmlDocPtr Parse(detail::ByteSource& source, const std::string& url, bool decoded
   ctxt->sax->serror = OnError;
   ctxt->sax->entityDecl = OnEntityDecl;
   ctxt->sax->unparsedEntityDecl = OnUnparsedEntityDecl;
-  xmlCtxtUseOptions(ctxt, detail::kParseOptions | (decoded_text ? XML_PARSE_IGNORE_ENC : 0));
+  xmlCtxtUseOptions(ctxt, detail::kParseOptions | (decoded_text ? XML_PARSE_IGNORE_ENC : 0) |
+                              (keep_blanks ? 0 : detail::kDataParseOptions));
 
   detail::Pump(ctxt, source, detail::kLoadChunk, sink, [&] { return sink.has; });
 
@@ -76,6 +78,10 @@ bool Finish(const std::shared_ptr<detail::DocImpl>& impl, xmlDocPtr doc, const E
 
 }  // namespace
 
+void Document::SetPreserveWhiteSpace(bool preserve) {
+  if (impl_) impl_->preserve_white_space = preserve;
+}
+
 bool Document::LoadFile(std::u16string_view path) {
   if (!impl_) return false;
   ErrorSink sink;
@@ -84,7 +90,7 @@ bool Document::LoadFile(std::u16string_view path) {
   if (!source.IsOpen())
     sink.Set(-1, 0, source.Failure());
   else
-    doc = Parse(source, detail::ToUtf8(path), false, sink);
+    doc = Parse(source, detail::ToUtf8(path), false, impl_->preserve_white_space, sink);
   return Finish(impl_, doc, sink);
 }
 
@@ -93,21 +99,21 @@ bool Document::LoadXml(std::u16string_view text) {
   ErrorSink sink;
   const std::string utf8 = detail::ToUtf8(text);
   detail::MemorySource source(utf8);
-  return Finish(impl_, Parse(source, std::string(), true, sink), sink);
+  return Finish(impl_, Parse(source, std::string(), true, impl_->preserve_white_space, sink), sink);
 }
 
 bool Document::LoadBytes(std::string_view bytes) {
   if (!impl_) return false;
   ErrorSink sink;
   detail::MemorySource source(bytes);
-  return Finish(impl_, Parse(source, std::string(), false, sink), sink);
+  return Finish(impl_, Parse(source, std::string(), false, impl_->preserve_white_space, sink), sink);
 }
 
 bool Document::LoadStream(qvcom::ISequentialStream* stream) {
   if (!impl_) return false;
   ErrorSink sink;
   detail::StreamSource source(stream);
-  return Finish(impl_, Parse(source, std::string(), false, sink), sink);
+  return Finish(impl_, Parse(source, std::string(), false, impl_->preserve_white_space, sink), sink);
 }
 
 }  // namespace qvxml

@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "compat/object/stream.h"
@@ -7,6 +10,7 @@
 namespace {
 
 using namespace qvxml;
+using qvcom::S_OK;
 using qvxmltest::Fixture;
 using qvxmltest::U16;
 using qvxmltest::U8;
@@ -162,6 +166,40 @@ TEST(XmlLoad, ALargeDocumentLoads) {
   ASSERT_TRUE(doc.LoadXml(text)) << U8(doc.LastParseError().reason);
   EXPECT_EQ(doc.DocumentElement().ChildElements().Length(), 100001u);
   EXPECT_EQ(doc.DocumentElement().LastChild().Text().Length(), 12u * 1024 * 1024);
+}
+
+TEST(XmlLoad, WithoutWhiteSpaceBlankTextBetweenElementsIsDropped) {
+  const std::u16string text =
+      u"<PROGRAM>\n  <LM>\n    <X>1.5</X>\n    <PG><![CDATA[  ]]></PG>\n    <P> </P>\n"
+      u"    <M>a <b/> c</M>\n  </LM>\n</PROGRAM>";
+  Document kept;
+  ASSERT_TRUE(kept.LoadXml(text));
+  EXPECT_EQ(U8(kept.DocumentElement().Xml()), U8(text));
+
+  for (const bool from_file : {false, true}) {
+    Document doc;
+    doc.SetPreserveWhiteSpace(false);
+    if (from_file) {
+      const auto path = std::filesystem::temp_directory_path() / "qv_xml_load_blanks.xml";
+      std::ofstream(path, std::ios::binary) << U8(text);
+      ASSERT_TRUE(doc.LoadFile(U16(path.string())));
+      std::filesystem::remove(path);
+    } else {
+      ASSERT_TRUE(doc.LoadXml(text));
+    }
+    // Only the layout goes: the blank CDATA, an element's own blank content
+    // and the blanks of mixed content stay.
+    EXPECT_EQ(U8(doc.DocumentElement().Xml()),
+              "<PROGRAM><LM><X>1.5</X><PG><![CDATA[  ]]></PG><P> </P><M>a <b/> c</M></LM></PROGRAM>");
+    const Node x = doc.SelectSingleNode(u"/PROGRAM/LM/X");
+    EXPECT_EQ(x.Text(), u"1.5");
+    EXPECT_EQ(doc.SelectSingleNode(u"/PROGRAM/LM/P").Text(), u" ");
+    // A short text kept inside its node reads and changes as any other.
+    ASSERT_EQ(x.FirstChild().SetText(u"a text longer than the node can hold"), S_OK);
+    EXPECT_EQ(x.Text(), u"a text longer than the node can hold");
+    ASSERT_EQ(doc.SelectSingleNode(u"/PROGRAM/LM/M").SetText(u"2"), S_OK);
+    EXPECT_EQ(doc.SelectSingleNode(u"/PROGRAM/LM/M").Text(), u"2");
+  }
 }
 
 }  // namespace
