@@ -31,17 +31,13 @@ trdXMLWriterDOM::HRESULT trdXMLWriterDOM::SetRootAttribute(std::u16string_view n
 }
 
 trdXMLWriterDOM::HRESULT trdXMLWriterDOM::StartCommand(std::u16string_view code) {
-  current_ = document_.CreateElement(code);
-  if (!current_ || !root_) {
-    current_ = qvxml::Node();
-    return E_FAIL;
-  }
-  const HRESULT hr = root_.AppendChild(current_);
+  current_ = root_ ? root_.AppendNewElement(code) : qvxml::Node();
+  if (!current_) return E_FAIL;
   if (code == u"PS") lastProgramStart_ = current_;
   else if (IsToolCommand(code)) lastToolCommand_ = current_;
   else if (code == u"TP") lastToolpath_ = current_;
   else if (IsCycleCode(code)) lastCycle_ = current_;
-  return hr;
+  return S_OK;
 }
 
 trdXMLWriterDOM::HRESULT trdXMLWriterDOM::CancelCommand() {
@@ -62,15 +58,13 @@ trdXMLWriterDOM::HRESULT trdXMLWriterDOM::AddTypedParameter(std::u16string_view 
   else if (target == u"TP") current_ = lastToolpath_;
   if (!current_) return S_OK;  // no command takes it: dropped
 
-  const qvxml::Node parameter = document_.CreateElement(name);
-  if (!parameter) return E_FAIL;
   // Linked first, so that the data type finds the root's `dt` prefix in scope.
-  HRESULT hr = current_.AppendChild(parameter);
+  const qvxml::Node parameter = current_.AppendNewElement(name);
+  if (!parameter) return E_FAIL;
+  if (type == kValueString) return parameter.AppendNewCData(value);
+  const HRESULT hr = parameter.SetDataType(type == kValueInteger ? u"i4" : u"r8");
   if (qvcom::Failed(hr)) return hr;
-  if (type == kValueString) return parameter.AppendChild(document_.CreateCDataSection(value));
-  hr = parameter.SetDataType(type == kValueInteger ? u"i4" : u"r8");
-  if (qvcom::Failed(hr)) return hr;
-  return value.empty() ? S_OK : parameter.AppendChild(document_.CreateTextNode(value));
+  return value.empty() ? S_OK : parameter.AppendNewText(value);
 }
 
 trdXMLWriterDOM::HRESULT trdXMLWriterDOM::EndProgram() {

@@ -274,4 +274,87 @@ TEST(XmlBuild, CreatedNodesNeverInsertedAreFreedWithTheDocument) {
   EXPECT_FALSE(kept.OwnerDocument().DocumentElement());
 }
 
+
+// The in-order builder (one call per new node) against the two-step calls
+// (create, then append) that it stands for: the same text form, the same
+// typed values, and the same answers to every later edit of the nodes.
+Document BuildInOrder(bool one_step) {
+  Document doc;
+  EXPECT_TRUE(doc.LoadXml(kTemplate));
+  const Node root = doc.DocumentElement();
+  auto element = [&](const Node& parent, const char16_t* name) {
+    if (one_step) return parent.AppendNewElement(name);
+    Node child = doc.CreateElement(name);
+    EXPECT_EQ(parent.AppendChild(child), S_OK);
+    return child;
+  };
+  auto text = [&](const Node& parent, const char16_t* value, bool cdata) {
+    if (one_step) return cdata ? parent.AppendNewCData(value) : parent.AppendNewText(value);
+    return parent.AppendChild(cdata ? doc.CreateCDataSection(value) : doc.CreateTextNode(value));
+  };
+  const Node ps = element(root, u"PS");
+  EXPECT_EQ(text(element(ps, u"PG"), u"PART <7> & \u00e9", true), S_OK);
+  const Node lm = element(root, u"LM");
+  const Node x = element(lm, u"X");
+  EXPECT_EQ(x.SetDataType(u"r8"), S_OK);
+  EXPECT_EQ(text(x, u"0.10000000000000000555", false), S_OK);
+  const Node n = element(lm, u"N");
+  EXPECT_EQ(n.SetDataType(u"i4"), S_OK);
+  EXPECT_EQ(text(n, u"", false), S_OK);
+  return doc;
+}
+
+TEST(XmlBuild, InOrderBuildingMakesTheTreeOfCreateAndAppend) {
+  Document two = BuildInOrder(false);
+  Document one = BuildInOrder(true);
+  EXPECT_EQ(U8(one.Xml()), U8(two.Xml()));
+  EXPECT_EQ(U8(one.Xml()),
+            "<PROGRAM xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" ver=\"\" commtotal=\"\" multiaxis=\"0\" "
+            "units=\"\" name=\"\">  <PS><PG><![CDATA[PART <7> & \xc3\xa9]]></PG></PS>"
+            "<LM><X dt:dt=\"r8\">0.10000000000000000555</X><N dt:dt=\"i4\"></N></LM></PROGRAM>\n");
+  for (Document* doc : {&one, &two}) {
+    const Node x = doc->SelectSingleNode(u"/PROGRAM/LM/X");
+    Variant value;
+    ASSERT_EQ(x.TypedValue(&value), S_OK);
+    EXPECT_TRUE(value == Variant(0.1));
+    EXPECT_EQ(x.DataType(), u"r8");
+    // The stored type is replaced, and the text, as in any other document.
+    EXPECT_EQ(x.SetDataType(u"i4"), S_OK);
+    EXPECT_EQ(x.SetText(u"7"), S_OK);
+    EXPECT_EQ(x.GetAttributeNode(u"dt:dt").Text(), u"i4");
+    ASSERT_EQ(x.TypedValue(&value), S_OK);
+    EXPECT_TRUE(value == Variant(std::int32_t(7)));
+    EXPECT_EQ(doc->DocumentElement().RemoveChild(x.Parent()), S_OK);
+  }
+  EXPECT_EQ(U8(one.Xml()), U8(two.Xml()));
+}
+
+TEST(XmlBuild, InOrderBuildingRefusesWhatCreateAndAppendRefuse) {
+  Document doc;
+  ASSERT_TRUE(doc.LoadXml(kTemplate));
+  const Node root = doc.DocumentElement();
+  for (const char16_t* bad : {u"", u"1X", u"a b", u"p:X"}) EXPECT_FALSE(root.AppendNewElement(bad)) << U8(bad);
+  EXPECT_FALSE(Node().AppendNewElement(u"X"));
+  EXPECT_EQ(Node().AppendNewText(u"1"), qvcom::E_INVALIDARG);
+  // Under the document node: no second root, no text.
+  EXPECT_FALSE(doc.AsNode().AppendNewElement(u"X"));
+  EXPECT_EQ(doc.AsNode().AppendNewText(u"1"), qvcom::E_INVALIDARG);
+  // Under a text node: nothing.
+  ASSERT_EQ(root.AppendNewText(u"t"), S_OK);
+  EXPECT_EQ(root.LastChild().AppendNewCData(u"c"), qvcom::E_FAIL);
+  EXPECT_EQ(U8(root.Xml()).find("<X"), std::string::npos);
+}
+
+TEST(XmlBuild, ElementNamesComeFromTheDocumentsDictionary) {
+  Document doc;
+  ASSERT_TRUE(doc.LoadXml(kTemplate));
+  const Node root = doc.DocumentElement();
+  const Node first = root.AppendNewElement(u"LM").AppendNewElement(u"X");
+  const Node second = root.AppendNewElement(u"LM").AppendNewElement(u"X");
+  std::string scratch;
+  // One stored name for every element of the name.
+  EXPECT_EQ(first.NameUtf8(scratch).data(), second.NameUtf8(scratch).data());
+  EXPECT_EQ(first.Parent().NameUtf8(scratch).data(), second.Parent().NameUtf8(scratch).data());
+}
+
 }  // namespace

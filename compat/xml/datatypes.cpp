@@ -181,10 +181,24 @@ HRESULT Node::SetDataType(std::u16string_view type) const {
   // Reuse whatever prefix binds the namespace in scope; else declare "dt".
   xmlNodePtr n = detail::Access::Raw(*this);
   static const std::string uri = detail::ToUtf8(kDataTypesNamespace);
-  if (xmlNsPtr ns = xmlSearchNsByHref(n->doc, n, detail::XmlChars(uri)); ns && ns->prefix) {
+  xmlNsPtr ns = xmlSearchNsByHref(n->doc, n, detail::XmlChars(uri));
+  if (!ns || !ns->prefix) return SetAttributeNs(kDataTypesNamespace, u"dt:dt", type);
+  // The prefix in scope is the one SetAttributeNs would find again by name.
+  const detail::Utf8Text value(type);
+  if (detail::FindAttributeNs(n, uri, "dt"))
     return SetAttributeNs(kDataTypesNamespace, detail::ToBstr(ns->prefix).Str() + u":dt", type);
-  }
-  return SetAttributeNs(kDataTypesNamespace, u"dt:dt", type);
+  xmlAttrPtr attr = xmlNewNsProp(n, ns, BAD_CAST "dt", nullptr);
+  if (!attr) return qvcom::E_OUTOFMEMORY;
+  // The type name is one of a few short texts: kept once, in the document's
+  // dictionary, as the parser keeps short attribute values.
+  xmlNodePtr text = xmlNewDocText(n->doc, nullptr);
+  if (!text) return qvcom::E_OUTOFMEMORY;
+  xmlDictPtr dict = n->doc ? n->doc->dict : nullptr;
+  text->content = dict ? const_cast<xmlChar*>(xmlDictLookup(dict, value.Get(), value.Size()))
+                       : xmlStrndup(value.Get(), value.Size());
+  text->parent = reinterpret_cast<xmlNodePtr>(attr);
+  attr->children = attr->last = text;
+  return qvcom::S_OK;
 }
 
 HRESULT Node::TypedValue(qvcom::Variant* value, qvcom::Bstr* error) const {

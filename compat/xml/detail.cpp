@@ -50,9 +50,12 @@ void DocImpl::ReplaceTree(xmlDocPtr fresh, bool sole_owner) {
 
 void AppendUtf16(std::u16string& out, const char* utf8, std::size_t length) {
   std::size_t i = 0;
-  // Names and numbers are ASCII: copy them without decoding.
+  // Names and numbers are ASCII: copy them without decoding (and without the
+  // temporary string that appending a range of another character type makes).
   while (i < length && static_cast<unsigned char>(utf8[i]) < 0x80) ++i;
-  out.append(utf8, utf8 + i);
+  const std::size_t start = out.size();
+  out.resize(start + i);
+  std::copy(utf8, utf8 + i, out.begin() + static_cast<std::ptrdiff_t>(start));
   if (i < length) out += qvtext::Utf8ToUtf16(std::string_view(utf8 + i, length - i));
 }
 
@@ -63,7 +66,32 @@ qvcom::Bstr ToBstr(const xmlChar* utf8, bool keep_null) {
   return qvcom::Bstr(std::move(out));
 }
 
-std::string ToUtf8(std::u16string_view text) { return qvtext::Utf16ToUtf8(text); }
+namespace {
+
+bool IsAscii(std::u16string_view text) {
+  for (const char16_t c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string ToUtf8(std::u16string_view text) {
+  if (!IsAscii(text)) return qvtext::Utf16ToUtf8(text);
+  return std::string(text.begin(), text.end());
+}
+
+Utf8Text::Utf8Text(std::u16string_view text) {
+  if (text.size() < sizeof small_ && IsAscii(text)) {
+    std::copy(text.begin(), text.end(), small_);
+    small_[text.size()] = '\0';
+    size_ = text.size();
+    return;
+  }
+  large_ = ToUtf8(text);
+  data_ = large_.c_str();
+  size_ = large_.size();
+}
 
 void ErrorSink::Record(const xmlError* error) {
   if (has || !error || error->level < XML_ERR_ERROR) return;

@@ -91,6 +91,24 @@ inline void AppendUtf16(std::u16string& out, const xmlChar* utf8) {
 qvcom::Bstr ToBstr(const xmlChar* utf8, bool keep_null = false);
 std::string ToUtf8(std::u16string_view text);
 
+// UTF-16 text as UTF-8 for one libxml2 call (NUL-terminated): short ASCII
+// texts, the names and numbers of a program model, stay on the stack.
+class Utf8Text {
+ public:
+  explicit Utf8Text(std::u16string_view text);
+  Utf8Text(const Utf8Text&) = delete;
+  Utf8Text& operator=(const Utf8Text&) = delete;
+  const xmlChar* Get() const { return reinterpret_cast<const xmlChar*>(data_); }
+  int Size() const { return static_cast<int>(size_); }
+  std::string_view View() const { return {data_, size_}; }
+
+ private:
+  char small_[64];
+  std::string large_;
+  const char* data_ = small_;
+  std::size_t size_ = 0;
+};
+
 // Collects the first error (level error or fatal) that libxml2 reports.
 struct ErrorSink {
   bool has = false;

@@ -183,6 +183,55 @@ qvcom::Bstr Node::Text() const {
   return text;
 }
 
+void Node::TextInto(std::u16string& out) const {
+  out.clear();
+  if (!node_) return;
+  xmlNodePtr n = Raw(node_);
+  if (n->type == XML_ELEMENT_NODE) {
+    xmlNodePtr c = n->children;
+    if (!c) return;
+    if (!c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)) {
+      detail::AppendUtf16(out, c->content);
+      return;
+    }
+  }
+  out = Text().Str();
+}
+
+std::string_view Node::NameUtf8(std::string& scratch) const {
+  if (!node_) return {};
+  xmlNodePtr n = Raw(node_);
+  switch (Type()) {
+    case NodeType::kText: return "#text";
+    case NodeType::kCData: return "#cdata-section";
+    case NodeType::kComment: return "#comment";
+    case NodeType::kDocument: return "#document";
+    case NodeType::kDocumentFragment: return "#document-fragment";
+    default: break;
+  }
+  if (IsNamed(n) && n->ns && n->ns->prefix) {
+    scratch.assign(detail::Chars(n->ns->prefix));
+    scratch += ':';
+    scratch += n->name ? detail::Chars(n->name) : "";
+    return scratch;
+  }
+  return n->name ? detail::Chars(n->name) : "";
+}
+
+bool Node::IsElementNamed(std::string_view local_name) const noexcept {
+  if (!node_) return false;
+  xmlNodePtr n = Raw(node_);
+  return n->type == XML_ELEMENT_NODE && !n->ns && n->name && local_name == detail::Chars(n->name);
+}
+
+void Node::MoveToNextSibling() noexcept {
+  if (!node_ || Raw(node_)->type == XML_ATTRIBUTE_NODE) {
+    node_ = nullptr;
+    return;
+  }
+  node_ = reinterpret_cast<_xmlNode*>(Visible(Raw(node_)->next));
+}
+
 qvcom::Bstr Node::Value() const {
   if (!node_) return qvcom::Bstr();
   switch (Type()) {

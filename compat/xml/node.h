@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +85,18 @@ class Node {
   // The line of the source text where the node began (0 when unknown, for
   // example for a created node). libxml2 caps the lines of elements at 65535.
   long Line() const noexcept;
+
+  // --- Reading walks over large documents (no new handle or string per node)
+  // True for an element of this local name in no namespace: the nodes that
+  // an unprefixed name test of XPath selects.
+  bool IsElementNamed(std::string_view local_name) const noexcept;
+  // Moves this handle to its next sibling: NextSibling() in place.
+  void MoveToNextSibling() noexcept;
+  // nodeName in UTF-8: the stored name itself for an element or attribute
+  // without prefix, otherwise built in `scratch`.
+  std::string_view NameUtf8(std::string& scratch) const;
+  // text, as Text() gives it, into `out` (replaced; its storage is reused).
+  void TextInto(std::u16string& out) const;
 
   // --- Attributes (elements only) ------------------------------------------
   // The value of the attribute with this qualified name; a null string when
@@ -164,6 +177,15 @@ class Node {
   // Detaches `child` (which must be a child of this node); the handle stays
   // valid and the node may be inserted again.
   qvcom::HRESULT RemoveChild(const Node& child) const;
+  // Building in order: a new element, text or CDATA node appended as the
+  // last child. The tree is the one that Document::CreateElement (or
+  // CreateTextNode, CreateCDataSection) and AppendChild give, made in one
+  // step. AppendNewElement returns null for a name that CreateElement
+  // refuses or a child that AppendChild refuses; the others return what
+  // AppendChild would.
+  Node AppendNewElement(std::u16string_view name) const;
+  qvcom::HRESULT AppendNewText(std::u16string_view text) const;
+  qvcom::HRESULT AppendNewCData(std::u16string_view text) const;
   // Replaces the children of an element with one text node (none for an
   // empty text); sets the content of a text, CDATA or comment node and the
   // value of an attribute.

@@ -198,4 +198,41 @@ TEST(XmlNode, SourceLines) {
   EXPECT_EQ(commands.Item(3).Line(), 6);
 }
 
+// The reading helpers of large walks give what Name(), Text() and
+// NextSibling() give, for every kind of child.
+TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
+  Document doc;
+  ASSERT_TRUE(doc.LoadXml(u"<r xmlns:p='urn:p'><X>1.5</X>\n <p:Y>2</p:Y><!-- c --><Z><![CDATA[ a ]]></Z>"
+                          u"<E/><M>a<b>c</b>d</M><?pi x?>tail<TM xmlns='urn:d'>3</TM><TM>4</TM></r>"));
+  std::string scratch;
+  std::u16string text = u"left over";
+  int count = 0;
+  Node walked = doc.DocumentElement().FirstChild();
+  for (Node expected = walked; expected; expected = expected.NextSibling(), walked.MoveToNextSibling()) {
+    ASSERT_TRUE(walked == expected);
+    EXPECT_EQ(walked.NameUtf8(scratch), U8(expected.Name()));
+    walked.TextInto(text);
+    EXPECT_EQ(text, expected.Text().Str()) << U8(expected.Name());
+    ++count;
+  }
+  EXPECT_TRUE(walked.IsNull());
+  EXPECT_EQ(count, 11);
+  walked.MoveToNextSibling();
+  EXPECT_TRUE(walked.IsNull());
+
+  // An unprefixed XPath name: the local name in no namespace.
+  const Node root = doc.DocumentElement();
+  EXPECT_TRUE(root.IsElementNamed("r"));
+  EXPECT_TRUE(root.FirstChild().IsElementNamed("X"));
+  EXPECT_FALSE(root.FirstChild().IsElementNamed("x"));
+  EXPECT_FALSE(doc.SelectSingleNode(u"/r/*[local-name()='Y']").IsElementNamed("Y"));
+  EXPECT_FALSE(root.LastChild().PreviousSibling().IsElementNamed("TM"));
+  EXPECT_TRUE(root.LastChild().IsElementNamed("TM"));
+  EXPECT_FALSE(root.FirstChild().FirstChild().IsElementNamed("#text"));
+  EXPECT_FALSE(Node().IsElementNamed(""));
+  Node none;
+  none.TextInto(text);
+  EXPECT_TRUE(text.empty());
+}
+
 }  // namespace

@@ -199,6 +199,50 @@ HRESULT Node::InsertBefore(const Node& child, const Node& reference) const {
 
 HRESULT Node::AppendChild(const Node& child) const { return InsertBefore(child, Node()); }
 
+// A new node linked under an element at once is what creating it apart and
+// appending it gives: it carries no namespace declaration to tidy and was
+// never in the document's detached set. Other parents take the two steps.
+Node Node::AppendNewElement(std::u16string_view name) const {
+  if (!node_ || Raw(*this)->type != XML_ELEMENT_NODE) {
+    if (!node_) return Node();
+    Node child = OwnerDocument().CreateElement(name);
+    return child && AppendChild(child) == S_OK ? child : Node();
+  }
+  const detail::Utf8Text utf8(name);
+  if (utf8.Size() == 0 || xmlValidateNCName(utf8.Get(), 0) != 0) return Node();
+  xmlNodePtr parent = Raw(*this);
+  xmlNodePtr element = xmlNewDocNode(parent->doc, nullptr, utf8.Get(), nullptr);
+  if (!element) return Node();
+  Link(parent, element, nullptr);
+  return detail::Access::MakeNode(doc_, element);
+}
+
+HRESULT Node::AppendNewText(std::u16string_view text) const {
+  if (!node_ || Raw(*this)->type != XML_ELEMENT_NODE) {
+    if (!node_) return E_INVALIDARG;
+    return AppendChild(OwnerDocument().CreateTextNode(text));
+  }
+  const detail::Utf8Text utf8(text);
+  xmlNodePtr parent = Raw(*this);
+  xmlNodePtr node = xmlNewDocTextLen(parent->doc, utf8.Get(), utf8.Size());
+  if (!node) return qvcom::E_OUTOFMEMORY;
+  Link(parent, node, nullptr);
+  return S_OK;
+}
+
+HRESULT Node::AppendNewCData(std::u16string_view text) const {
+  if (!node_ || Raw(*this)->type != XML_ELEMENT_NODE) {
+    if (!node_) return E_INVALIDARG;
+    return AppendChild(OwnerDocument().CreateCDataSection(text));
+  }
+  const detail::Utf8Text utf8(text);
+  xmlNodePtr parent = Raw(*this);
+  xmlNodePtr node = xmlNewCDataBlock(parent->doc, utf8.Get(), utf8.Size());
+  if (!node) return qvcom::E_OUTOFMEMORY;
+  Link(parent, node, nullptr);
+  return S_OK;
+}
+
 HRESULT Node::RemoveChild(const Node& child) const {
   if (!node_ || !child.node_) return E_INVALIDARG;
   xmlNodePtr c = Raw(child);

@@ -1,5 +1,6 @@
 #include "engine/processing/processors/corProcessorDOM.h"
 
+#include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
 
 namespace {
@@ -15,6 +16,7 @@ void corProcessorDOM::RaiseWrongModel() {
 
 int corProcessorDOM::Run(const qvcom::Variant& model) {
   ModelDocument.reset();
+  paramMap_ = nullptr;
   // The document travels as an object; a name or any other value is no model.
   const qvcom::VARTYPE type = model.Type();
   if (type != qvcom::VT_DISPATCH && type != qvcom::VT_UNKNOWN) RaiseWrongModel();
@@ -35,7 +37,8 @@ int corProcessorDOM::Run(const qvcom::Variant& model) {
   SumCuttingTimes(document);
   PreloadScan(document);
 
-  const qvxml::NodeList commands = ModelDocument->SelectNodes(u"/PROGRAM/*");
+  // "/PROGRAM/*": the root's element children, in document order.
+  const qvxml::NodeList commands = root.ChildElements();
   CommandsTotal = static_cast<int>(commands.Length());
   CommandsRead = 0;
   corStandartIOController& output = *OutputController;
@@ -80,6 +83,23 @@ void corProcessorDOM::ReadParams(const qvxml::Node& command) {
   corStandartIOController& output = *OutputController;
   // White space and comments pass under their DOM names (#text, #comment),
   // which find registers that take nothing.
-  for (qvxml::Node parameter = command.FirstChild(); !parameter.IsNull(); parameter = parameter.NextSibling())
-    output.SetInputParam(parameter.Name(), parameter.Text());
+  for (qvxml::Node parameter = command.FirstChild(); !parameter.IsNull(); parameter.MoveToNextSibling()) {
+    corRegBase& reg = ParamRegister(parameter.NameUtf8(nameScratch_));
+    parameter.TextInto(paramText_);
+    output.SetInputParam(reg, paramText_);
+  }
+}
+
+corRegBase& corProcessorDOM::ParamRegister(std::string_view name) {
+  corRegisterMap& registers = *RegisterMap;
+  // Another map, or a reset of this one, holds new register objects: bind anew.
+  if (&registers != paramMap_ || registers.Generation() != paramGeneration_) {
+    paramRegisters_.clear();
+    paramMap_ = &registers;
+    paramGeneration_ = registers.Generation();
+  }
+  if (const auto found = paramRegisters_.find(name); found != paramRegisters_.end()) return *found->second;
+  corRegBase* reg = registers.GetRegister(utlBstring(qvtext::Utf8ToUtf16(name))).get();
+  paramRegisters_.emplace(std::string(name), reg);
+  return *reg;
 }

@@ -158,6 +158,27 @@ TEST(Parameters, WhiteSpaceBetweenElementsStoresNothing) {
   EXPECT_EQ(files[1], files[0]);
 }
 
+TEST(Parameters, NamesFindTheirRegistersAgainAfterTheRegistersAreMadeAnew) {
+  ProcessorHarness h;
+  qvxml::Document model;
+  ASSERT_TRUE(model.LoadXml(u"<PROGRAM><LM><X>1</X><QQ>2</QQ></LM><LM><X>3</X><QQ>4</QQ></LM></PROGRAM>"));
+  const qvxml::Node first = model.DocumentElement().FirstChild();
+  h.engine.ReadParams(first);
+  corRegisterMap& registers = *h.engine.RegisterMap;
+  EXPECT_EQ(registers.FindRegister(u"X")->GetReal(0), 1);
+  // A reset of the map deletes every register and makes the built-ins anew.
+  registers.Reset();
+  ASSERT_EQ(registers.FindRegister(u"QQ"), nullptr);
+  h.engine.ReadParams(first.NextSibling());
+  // The later X went to the new register (not to the one the reset
+  // deleted), and QQ was made again as the first one was: a register that
+  // takes nothing.
+  EXPECT_EQ(registers.FindRegister(u"X")->GetReal(0), 3);
+  ASSERT_NE(registers.FindRegister(u"QQ"), nullptr);
+  EXPECT_EQ(registers.FindRegister(u"QQ")->GetValueType(), qvcom::VT_EMPTY);
+  EXPECT_TRUE(h.engine.errors.empty());
+}
+
 TEST(EmptyRun, AProgramWithoutCommandsIsAnEmptyOutput) {
   ProcessorHarness h;
   const auto error = ExpectRaised(h.engine, 55, [&] { h.Run(ProcessorHarness::Program(u"")); });

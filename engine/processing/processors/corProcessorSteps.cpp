@@ -79,8 +79,19 @@ void corProcessorBase::RunInitCommand() {
 void corProcessorBase::SumCuttingTimes(const qvxml::Document* document) {
   if (!document) return;
   double sum = 0.0;
-  for (const qvxml::Node node : document->SelectNodes(u"/PROGRAM/*/TM"))
-    sum += qvtext::ParseDoublePrefix(std::u16string_view(node.Text()));
+  // The texts of /PROGRAM/*/TM in document order, walked without XPath: a
+  // document model has a few of them among millions of nodes.
+  const qvxml::Node root = document->DocumentElement();
+  std::u16string text;
+  if (root.IsElementNamed("PROGRAM")) {
+    for (qvxml::Node command = root.FirstChild(); command; command.MoveToNextSibling()) {
+      for (qvxml::Node param = command.FirstChild(); param; param.MoveToNextSibling()) {
+        if (!param.IsElementNamed("TM")) continue;
+        param.TextInto(text);
+        sum += qvtext::ParseDoublePrefix(std::u16string_view(text));
+      }
+    }
+  }
   const utlSafePointer<corRegBase> total = RegisterMap->GetRegister(u"SG");
   total->SetReal(sum, total->GetDecimals(), 0);
 }
