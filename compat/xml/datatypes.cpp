@@ -28,6 +28,9 @@ constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
 
 constexpr TypeInfo kTypes[] = {
+    // The two types of a program model first: the table is searched in order.
+    {u"r8", Kind::kR8, qvcom::VT_R8, 0, 0},
+    {u"i4", Kind::kSigned, qvcom::VT_I4, INT32_MIN, INT32_MAX},
     {u"string", Kind::kString, qvcom::VT_BSTR, 0, 0},
     {u"number", Kind::kString, qvcom::VT_BSTR, 0, 0},
     {u"uri", Kind::kString, qvcom::VT_BSTR, 0, 0},
@@ -43,7 +46,6 @@ constexpr TypeInfo kTypes[] = {
     {u"enumeration", Kind::kString, qvcom::VT_BSTR, 0, 0},
     {u"i1", Kind::kSigned, qvcom::VT_I1, INT8_MIN, INT8_MAX},
     {u"i2", Kind::kSigned, qvcom::VT_I2, INT16_MIN, INT16_MAX},
-    {u"i4", Kind::kSigned, qvcom::VT_I4, INT32_MIN, INT32_MAX},
     {u"int", Kind::kSigned, qvcom::VT_I4, INT32_MIN, INT32_MAX},
     {u"i8", Kind::kSigned, qvcom::VT_I8, kI64Min, INT64_MAX},
     {u"ui1", Kind::kUnsigned, qvcom::VT_UI1, 0, UINT8_MAX},
@@ -51,7 +53,6 @@ constexpr TypeInfo kTypes[] = {
     {u"ui4", Kind::kUnsigned, qvcom::VT_UI4, 0, UINT32_MAX},
     {u"ui8", Kind::kUnsigned, qvcom::VT_UI8, 0, kU64Max},
     {u"r4", Kind::kR4, qvcom::VT_R4, 0, 0},
-    {u"r8", Kind::kR8, qvcom::VT_R8, 0, 0},
     {u"float", Kind::kR8, qvcom::VT_R8, 0, 0},
     {u"boolean", Kind::kBoolean, qvcom::VT_BOOL, 0, 0},
     {u"char", Kind::kChar, qvcom::VT_UI2, 0, 0},
@@ -64,6 +65,29 @@ constexpr TypeInfo kTypes[] = {
     {u"bin.base64", Kind::kNotImplemented, qvcom::VT_ARRAY | qvcom::VT_UI1, 0, 0},
     {u"bin.hex", Kind::kNotImplemented, qvcom::VT_ARRAY | qvcom::VT_UI1, 0, 0},
 };
+
+// The declaration of `uri` in scope at `element` whose prefix no closer
+// declaration takes back, as libxml2's xmlSearchNsByHref finds it; with a
+// plain comparison of the URI, as the search runs for every typed element
+// a program model adds.
+xmlNsPtr FindInScope(xmlNodePtr element, std::string_view uri) {
+  auto prefix_of = [](xmlNsPtr ns) { return ns->prefix ? std::string_view(detail::Chars(ns->prefix)) : std::string_view(); };
+  auto taken_back = [&](xmlNodePtr declarer, xmlNsPtr ns) {
+    for (xmlNodePtr n = element; n && n != declarer; n = n->parent)
+      for (xmlNsPtr d = n->nsDef; d; d = d->next)
+        if (prefix_of(d) == prefix_of(ns) && (d->prefix == nullptr) == (ns->prefix == nullptr)) return true;
+    return false;
+  };
+  auto matches = [&](xmlNsPtr ns) { return ns->href && uri == detail::Chars(ns->href); };
+  for (xmlNodePtr n = element; n; n = n->parent) {
+    if (n->type == XML_ENTITY_REF_NODE || n->type == XML_ENTITY_NODE || n->type == XML_ENTITY_DECL) return nullptr;
+    if (n->type != XML_ELEMENT_NODE) continue;
+    for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next)
+      if (matches(ns) && !taken_back(n, ns)) return ns;
+    if (n != element && n->ns && matches(n->ns) && !taken_back(n, n->ns)) return n->ns;
+  }
+  return nullptr;
+}
 
 const TypeInfo* FindType(std::u16string_view name) {
   for (const auto& t : kTypes)
@@ -181,7 +205,7 @@ HRESULT Node::SetDataType(std::u16string_view type) const {
   // Reuse whatever prefix binds the namespace in scope; else declare "dt".
   xmlNodePtr n = detail::Access::Raw(*this);
   static const std::string uri = detail::ToUtf8(kDataTypesNamespace);
-  xmlNsPtr ns = xmlSearchNsByHref(n->doc, n, detail::XmlChars(uri));
+  xmlNsPtr ns = FindInScope(n, uri);
   if (!ns || !ns->prefix) return SetAttributeNs(kDataTypesNamespace, u"dt:dt", type);
   // The prefix in scope is the one SetAttributeNs would find again by name.
   const detail::Utf8Text value(type);
