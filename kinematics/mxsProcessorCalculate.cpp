@@ -241,10 +241,15 @@ void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) 
       if (moved.limitState == mtkAboveMaximum || moved.limitState == mtkBelowMinimum)
         Fail(229, u"Linear axis coordinate limit exceeded. %1.", CoordinateDetail(moved, 1.0).c_str());
     }
-    int changed = 0;
-    for (int k = 0; k < 3; ++k) changed |= joint(k).SetValue(out.coords[records[k]].value, mtkJoint::kUnitAsIs);
-    if (changed) chain.framesValid = 0;
-    chain.UpdateJointFrames();
+    int firstMoved = -1;
+    for (int k = 0; k < 3; ++k)
+      if (joint(k).SetValue(out.coords[records[k]].value, mtkJoint::kUnitAsIs) && firstMoved < 0)
+        firstMoved = records[k];
+    if (firstMoved >= 0) {
+      chain.framesValid = 0;
+      // The frames were brought up to date above; only these slides moved.
+      chain.UpdateJointFramesAfterLinearMoves(static_cast<std::size_t>(firstMoved));
+    }
   } else {
     for (int k = 0; k < count; ++k) {
       const mtkJointCoord& coordinate = joint(k).coordinate;

@@ -76,6 +76,7 @@ void mtkKinematicChain::UpdateJointFrames() {
   if (framesValid) return;
   for (ComposedPose& remembered : composed_)
     if (remembered.entries.size() < joints.size()) remembered.entries.resize(joints.size());
+  translationsInFront_.resize(joints.size());
   static const matMatrix3D identity = matMatrix3D::Identity();
   const mtkSpacePosition neutral = mtkSpacePosition::Neutral();
   ComposedPose* pose = &composed_[currentPose_];
@@ -106,14 +107,23 @@ void mtkKinematicChain::UpdateJointFrames() {
       pose->count = i + 1;
       sameInFront = false;
     }
+    if (!same || !matIsIdentical(entry.reference, joint.reference)) {
+      entry.reference = joint.reference;
+      entry.turnedReference = *rotation * joint.reference;
+    }
+    if (!same || !matIsIdentical(entry.translation, link.translation)) {
+      entry.translation = link.translation;
+      entry.turnedTranslation = *rotation * link.translation;
+    }
+    translationsInFront_[i] = translation;
     mtkSpacePosition& world = joint.world;
-    world.point = *rotation * joint.reference + translation;
+    world.point = entry.turnedReference + translation;
     world.vector = entry.worldVector;
     world.secondVector = neutral.secondVector;
     world.feed = neutral.feed;
     joint.worldValid = 1;
 
-    translation = *rotation * link.translation + translation;
+    translation = entry.turnedTranslation + translation;
     rotation = &entry.product;
     ++i;
   }
@@ -122,6 +132,38 @@ void mtkKinematicChain::UpdateJointFrames() {
   frame.rotation = *rotation;
   frame.translation = translation;
   frame.valid = 1;
+  framesValid = 1;
+}
+
+void mtkKinematicChain::UpdateJointFramesAfterLinearMoves(std::size_t first) {
+  if (framesValid) return;
+  ComposedPose& pose = composed_[currentPose_];
+  if (frameUpdates_ == 0 || translationsInFront_.size() != joints.size() || pose.count < joints.size() ||
+      first >= joints.size()) {
+    UpdateJointFrames();
+    return;
+  }
+  // The walk of UpdateJointFrames from joint `first` on, where every link
+  // has the rotation of the current pose: its remembered turned points are
+  // taken up, and a moved joint's translation is turned again.
+  static const matMatrix3D identity = matMatrix3D::Identity();
+  matVector3D translation = translationsInFront_[first];
+  for (std::size_t i = first; i < joints.size(); ++i) {
+    mtkJoint& joint = *joints[i];
+    ComposedRotation& entry = pose.entries[i];
+    const matVector3D& linkTranslation = joint.link.translation;
+    if (!matIsIdentical(entry.translation, linkTranslation)) {
+      const matMatrix3D& rotation = i == 0 ? identity : pose.entries[i - 1].product;
+      entry.translation = linkTranslation;
+      entry.turnedTranslation = rotation * linkTranslation;
+    }
+    translationsInFront_[i] = translation;
+    joint.world.point = entry.turnedReference + translation;
+    joint.worldValid = 1;
+    translation = entry.turnedTranslation + translation;
+  }
+  pose.lastUse = ++frameUpdates_;
+  frame.translation = translation;
   framesValid = 1;
 }
 

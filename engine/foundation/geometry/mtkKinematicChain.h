@@ -109,6 +109,13 @@ class mtkKinematicChain {
   // it, its world vector the Z axis of that product. Does nothing while
   // framesValid is set.
   void UpdateJointFrames();
+  // UpdateJointFrames for a caller that, since the frames were last brought
+  // up to date, has only moved linear joints by SetValue, the first of them
+  // joint `first` (chain order): the joints in front of it keep their world
+  // positions, and every rotation, direction and reference stays, so only
+  // the points from there on are summed again. The same bits as a full
+  // update; a full update where the frames were never brought up to date.
+  void UpdateJointFramesAfterLinearMoves(std::size_t first);
 
   // The transformer's operations. Errors are reported through `messages`
   // (under the category its caller selected) and then raise the integer 0.
@@ -198,11 +205,19 @@ class mtkKinematicChain {
   // front of a joint have the rotations of a remembered pose bit for bit,
   // the rotations are that pose's and only the translations are computed
   // again. A pose's entries [0, count) belong to one run of products; the
-  // lists grow with the chain and are never shortened.
+  // lists grow with the chain and are never shortened. With the rotation in
+  // front of a joint unchanged, its reference point and its link's
+  // translation turned by that rotation are taken up too while they are bit
+  // for bit the ones turned before: only the sums with the translation in
+  // front are computed again.
   struct ComposedRotation {
     matMatrix3D link;
     matMatrix3D product;
     matVector3D worldVector;
+    matVector3D reference;
+    matVector3D turnedReference;  // reference turned by the rotation in front
+    matVector3D translation;
+    matVector3D turnedTranslation;  // the link's translation turned likewise
   };
   struct ComposedPose {
     std::vector<ComposedRotation> entries;
@@ -213,6 +228,9 @@ class mtkKinematicChain {
   std::array<ComposedPose, kPosesRemembered> composed_;
   std::size_t currentPose_ = 0;
   std::uint64_t frameUpdates_ = 0;
+  // The translation of the product of the links in front of each joint, as
+  // the last update summed it; valid while the frames are.
+  std::vector<matVector3D> translationsInFront_;
 
   // The pose other than `pose` that has the link rotation `rotation` at
   // joint i and the links of `pose` in front of it; null when none has.

@@ -131,21 +131,26 @@ TEST(mtkKinematicChainForward, RotateByRotaryAxesTurnsFromTheLastAxisToTheFirst)
 // the running product of its links (matFrame3D::Compose, joint by joint): the
 // update takes again the rotations it composed before only where every link
 // in front of a joint is unchanged.
+// The frames and world positions are the running product of the links as
+// they stand, bit for bit.
+void ExpectProduct(const mtkKinematicChain& chain) {
+  matFrame3D product;
+  product.valid = 1;
+  for (std::size_t i = 0; i < chain.joints.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << "joint " << i);
+    const mtkJoint& joint = *chain.joints[i];
+    EXPECT_TRUE(matIsIdentical(joint.world.point, product.TransformPoint(joint.reference)));
+    EXPECT_TRUE(matIsIdentical(joint.world.vector, product.TransformVector(V(0, 0, 1))));
+    EXPECT_EQ(joint.worldValid, 1);
+    product = matFrame3D::Compose(product, joint.link);
+  }
+  EXPECT_TRUE(matIsIdentical(chain.frame.rotation, product.rotation));
+  EXPECT_TRUE(matIsIdentical(chain.frame.translation, product.translation));
+  EXPECT_EQ(chain.framesValid, 1);
+}
+
 TEST(mtkKinematicChainForward, FramesAfterOtherPosesAreTheProductOfTheLinksAsTheyStand) {
-  const auto expectProduct = [](const mtkKinematicChain& chain) {
-    matFrame3D product;
-    product.valid = 1;
-    for (std::size_t i = 0; i < chain.joints.size(); ++i) {
-      SCOPED_TRACE(::testing::Message() << "joint " << i);
-      const mtkJoint& joint = *chain.joints[i];
-      EXPECT_TRUE(matIsIdentical(joint.world.point, product.TransformPoint(joint.reference)));
-      EXPECT_TRUE(matIsIdentical(joint.world.vector, product.TransformVector(V(0, 0, 1))));
-      EXPECT_EQ(joint.worldValid, 1);
-      product = matFrame3D::Compose(product, joint.link);
-    }
-    EXPECT_TRUE(matIsIdentical(chain.frame.rotation, product.rotation));
-    EXPECT_TRUE(matIsIdentical(chain.frame.translation, product.translation));
-  };
+  const auto expectProduct = ExpectProduct;
   const struct {
     const char* name;
     double x, y, z, a, c;  // degrees for A and C
@@ -172,6 +177,63 @@ TEST(mtkKinematicChainForward, FramesAfterOtherPosesAreTheProductOfTheLinksAsThe
     chain.UpdateJointFrames();
     expectProduct(chain);
   }
+
+  // A rigid joint's slide (a tool length) and a reference point moved by
+  // hand, with every rotation as it stands: the points after them follow.
+  ASSERT_TRUE(chain.SetAxisValue(u"GAUGE_FACE", -25.0));
+  chain.UpdateJointFrames();
+  expectProduct(chain);
+  chain.joints[2]->reference = V(0.5, -0.25, 3);
+  chain.framesValid = 0;
+  chain.UpdateJointFrames();
+  expectProduct(chain);
+}
+
+// Slides moved after an update: summing the points again from the first one
+// moved gives the frames of a whole update, with the rotary axes in front of
+// the slides (table-table) or behind them (head-head), turned or not.
+TEST(mtkKinematicChainForward, FramesAfterLinearMovesAreTheProductOfTheLinks) {
+  const struct {
+    const char* name;
+    void (*build)(mtkKinematicChain&);
+    const char16_t* rotary;
+  } machines[] = {{"table-table AC", qvtest::BuildTableTableAC, u"A"}, {"head-head BC", qvtest::BuildHeadHeadBC, u"B"}};
+  const struct {
+    const char* name;
+    double x, y, z, rotary;
+    const char16_t* moved;  // the slide moved last, by SetValue
+    double to;
+  } steps[] = {
+      {"X alone", 1, 2, 3, 0, u"X", 7.5},
+      {"Z alone, after a turn", 1, 2, 3, 30, u"Z", -4.25},
+      {"Y back where it stood: nothing moves", 1, 2, 3, 30, u"Y", 2},
+      {"X after Y and Z", -6, 5, 4, -20, u"X", 0.125},
+  };
+  for (const auto& machine : machines) {
+    SCOPED_TRACE(machine.name);
+    mtkKinematicChain chain;
+    machine.build(chain);
+    chain.Update();
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.name);
+      chain.SetAxisValue(u"X", step.x);
+      chain.SetAxisValue(u"Y", step.y);
+      chain.SetAxisValue(u"Z", step.z);
+      chain.SetAxisValue(machine.rotary, step.rotary);
+      chain.UpdateJointFrames();
+      std::size_t index = 0;
+      while (chain.joints[index]->coordinate.name != step.moved) ++index;
+      if (chain.joints[index]->SetValue(step.to, mtkJoint::kUnitAsIs)) chain.framesValid = 0;
+      chain.UpdateJointFramesAfterLinearMoves(index);
+      ExpectProduct(chain);
+    }
+  }
+
+  // Frames never brought up to date are brought up to date whole.
+  mtkKinematicChain fresh;
+  qvtest::BuildHeadHeadBC(fresh);
+  fresh.UpdateJointFramesAfterLinearMoves(fresh.joints.size() - 1);
+  ExpectProduct(fresh);
 }
 
 }  // namespace
