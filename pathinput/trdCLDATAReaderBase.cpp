@@ -16,6 +16,9 @@ utlBstring UnsignedText(std::int32_t value) {
 }  // namespace
 
 void trdCLDATAReaderBase::BeginProgram(std::int64_t sizeHint) {
+  static constexpr std::u16string_view kPointNames[] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT", u"NX", u"NY", u"NZ"};
+  for (std::size_t i = 0; i < pointNames_.size(); ++i) pointNames_[i] = writer->BindName(kPointNames[i]);
+  labelName_ = writer->BindName(u"MM");
   writer->SizeHint(sizeHint);
   writer->SetRootAttribute(u"ver", versionText);
   StartCommand(u"PS");

@@ -171,6 +171,10 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   int PointSize() const { return 3 * (1 + (multiAxis ? 1 : 0) + (extraVector ? 1 : 0)); }
 
   const trdWordList* currentList_ = nullptr;
+  // The writer's bindings of a move's parameter names (X, Y, Z, IT, JT, KT,
+  // NX, NY, NZ) and of the motion label's, made at the program start.
+  std::array<std::int32_t, 9> pointNames_{};
+  std::int32_t labelName_ = 0;
   // Scratch texts, reused record after record.
   utlBstring word_;
   utlBstring handlerText_;

@@ -126,25 +126,28 @@ void trdCLDATAReaderBase::WriteMove(std::u16string_view code) {
   // A mode without a move code (position only) writes nothing.
   if (code.empty()) return;
   StartCommand(code);
-  writer->AddReal(u"X", position.point.x, {});
-  writer->AddReal(u"Y", position.point.y, {});
-  writer->AddReal(u"Z", position.point.z, {});
-  if (multiAxis) {
-    writer->AddReal(u"IT", position.axis.x, {});
-    writer->AddReal(u"JT", position.axis.y, {});
-    writer->AddReal(u"KT", position.axis.z, {});
-  }
-  if (extraVector) {
-    writer->AddReal(u"NX", position.extra.x, {});
-    writer->AddReal(u"NY", position.extra.y, {});
-    writer->AddReal(u"NZ", position.extra.z, {});
-  }
+  std::int32_t names[9];
+  double values[9];
+  std::size_t count = 0;
+  const auto add = [&](std::size_t first, const matVector3D& vector) {
+    names[count] = pointNames_[first];
+    names[count + 1] = pointNames_[first + 1];
+    names[count + 2] = pointNames_[first + 2];
+    values[count] = vector.x;
+    values[count + 1] = vector.y;
+    values[count + 2] = vector.z;
+    count += 3;
+  };
+  add(0, position.point);
+  if (multiAxis) add(3, position.axis);
+  if (extraVector) add(6, position.extra);
+  writer->AddBoundReals(names, values, count);
 }
 
 void trdCLDATAReaderBase::WriteMotionLabel(std::u16string_view label) {
   if (label.empty()) return;
   StartCommand(u"MM");
-  writer->AddString(u"MM", label, {});
+  writer->AddBoundString(labelName_, label);
 }
 
 double trdCLDATAReaderBase::AxisHeight(double value) const {

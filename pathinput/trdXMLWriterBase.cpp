@@ -2,6 +2,19 @@
 
 #include "pathinput/trdNumbers.h"
 
+namespace {
+
+// A name of one to three code units as one number (its units and its
+// length), so that the names of coordinates compare at once; 0 for others.
+std::uint64_t ShortNameKey(std::u16string_view name) {
+  if (name.empty() || name.size() > 3) return 0;
+  std::uint64_t key = name.size();
+  for (std::size_t i = 0; i < name.size(); ++i) key |= std::uint64_t{name[i]} << (16 * (i + 1));
+  return key;
+}
+
+}  // namespace
+
 trdXMLWriterBase::HRESULT trdXMLWriterBase::SetRootAttribute(std::u16string_view name, std::u16string_view value) {
   rootAttributes[utlBstring(name)] = utlBstring(value);
   return qvcom::S_OK;
@@ -32,6 +45,29 @@ trdXMLWriterBase::HRESULT trdXMLWriterBase::AddReal(std::u16string_view name, do
                                                     std::u16string_view target) {
   trdNumberBuffer text;
   return AddTypedParameter(name, trdRealText(value, text), kValueReal, target);
+}
+
+std::int32_t trdXMLWriterBase::BindName(std::u16string_view name) {
+  const std::uint64_t key = ShortNameKey(name);
+  for (std::size_t i = 0; i < boundNames_.size(); ++i)
+    if (boundNames_[i].key == key && (key != 0 || utlSameText(boundNames_[i].name, name)))
+      return static_cast<std::int32_t>(i);
+  boundNames_.push_back({key, utlBstring(name)});
+  return static_cast<std::int32_t>(boundNames_.size() - 1);
+}
+
+trdXMLWriterBase::HRESULT trdXMLWriterBase::AddBoundReals(const std::int32_t* names, const double* values,
+                                                          std::size_t count) {
+  HRESULT result = qvcom::S_OK;
+  for (std::size_t i = 0; i < count; ++i) {
+    const HRESULT hr = AddReal(BoundName(names[i]), values[i], {});
+    if (result == qvcom::S_OK) result = hr;
+  }
+  return result;
+}
+
+trdXMLWriterBase::HRESULT trdXMLWriterBase::AddBoundString(std::int32_t name, std::u16string_view value) {
+  return AddString(BoundName(name), value, {});
 }
 
 trdXMLWriterBase::HRESULT trdXMLWriterBase::Reset() {

@@ -9,8 +9,10 @@
 // names the kind of command that takes it: `PS`, `LF`/`LT` (whichever tool
 // command came last), any drilling-cycle code (the last cycle command) or
 // `TP`. Names, values and targets are views: a writer that keeps them copies.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "compat/object/hresult.h"
 #include "pathinput/trdXMLWriterData.h"
@@ -38,6 +40,16 @@ class trdXMLWriterBase : public trdXMLWriterData {
   virtual HRESULT AddRealText(std::u16string_view name, std::u16string_view value, std::u16string_view target);
   // The value as "%.20g".
   virtual HRESULT AddReal(std::u16string_view name, double value, std::u16string_view target);
+
+  // A parameter name bound once, for the bound operations below, which give
+  // values to the current command without a name to look at per value: the
+  // same name gives the same binding for the writer's lifetime.
+  std::int32_t BindName(std::u16string_view name);
+  // AddReal of each bound name with its value, in order, without a target
+  // (a point's coordinates at once); the first answer that is not 0.
+  virtual HRESULT AddBoundReals(const std::int32_t* names, const double* values, std::size_t count);
+  // AddString of a bound name without a target.
+  virtual HRESULT AddBoundString(std::int32_t name, std::u16string_view value);
   // Withdraws the current command; 0 when it was withdrawn.
   virtual HRESULT CancelCommand() = 0;
   // The common form of the five Add operations (type: trdValueType).
@@ -47,6 +59,17 @@ class trdXMLWriterBase : public trdXMLWriterData {
   virtual HRESULT SizeHint(std::int64_t size) { return qvcom::S_OK; }
   // The program is complete.
   virtual HRESULT EndProgram() = 0;
-  // Prepares for a new run: here, forgets the root attributes.
+  // Prepares for a new run: here, forgets the root attributes (the
+  // bindings of names stay).
   virtual HRESULT Reset();
+
+ protected:
+  const utlBstring& BoundName(std::int32_t name) const { return boundNames_[static_cast<std::size_t>(name)].name; }
+
+ private:
+  struct Bound {
+    std::uint64_t key;  // ShortNameKey of the name, 0 for a longer one
+    utlBstring name;
+  };
+  std::vector<Bound> boundNames_;
 };

@@ -2,21 +2,14 @@
 
 #include <algorithm>
 
+#include "compat/text/assign_text.h"
+
 namespace {
 
 using qvcom::E_FAIL;
 using qvcom::S_OK;
 
 bool IsToolCommand(std::u16string_view code) { return code == u"LF" || code == u"LT"; }
-
-// A name of one to three code units as one number (its units and its
-// length), so that the names of coordinates compare at once; 0 for others.
-std::uint64_t ShortNameKey(std::u16string_view name) {
-  if (name.empty() || name.size() > 3) return 0;
-  std::uint64_t key = name.size();
-  for (std::size_t i = 0; i < name.size(); ++i) key |= std::uint64_t{name[i]} << (16 * (i + 1));
-  return key;
-}
 
 // A two-letter code as one number, for a switch; 0 for any other code.
 constexpr std::uint32_t TwoLetters(std::u16string_view code) {
@@ -34,7 +27,8 @@ void trdXMLWriterSAXBase::SetEngine(IQVLEngineProcessing* engine) {
   engine_ = engine;
   // The engine object stays alive through `engine`.
   numbers_ = qvcom::QueryAs<IQVLEngineNumbers>(engine).Get();
-  boundParams_.clear();
+  // The names stay bound here; the new engine binds them anew.
+  engineParams_.clear();
 }
 
 void trdXMLWriterSAXBase::Check(HRESULT hr) const {
@@ -50,15 +44,16 @@ void trdXMLWriterSAXBase::EnsureStarted() {
 }
 
 void trdXMLWriterSAXBase::EndOpenCommand() {
-  if (openCode_.empty()) return;
+  if (!commandOpen_) return;
   Check(engine_->EndCommand(openCode_));
-  openCode_.clear();
+  commandOpen_ = false;
 }
 
 void trdXMLWriterSAXBase::BeginDirect(std::u16string_view code) {
   EnsureStarted();
   EndOpenCommand();
-  openCode_.assign(code.data(), code.size());
+  qvtext::AssignText(openCode_, code);
+  commandOpen_ = !code.empty();
   Check(engine_->BeginCommand(code));
 }
 
@@ -243,35 +238,57 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddTypedParameter(std::u16stri
   return S_OK;
 }
 
-std::int32_t trdXMLWriterSAXBase::BoundParam(std::u16string_view name) {
-  const std::uint64_t key = ShortNameKey(name);
-  for (const BoundName& bound : boundParams_)
-    if (bound.key == key && (key != 0 || utlSameText(bound.name, name))) return bound.param;
+std::int32_t trdXMLWriterSAXBase::BindEngineParam(std::int32_t name) {
+  const auto at = static_cast<std::size_t>(name);
+  if (at >= engineParams_.size()) engineParams_.resize(at + 1, kUnbound);
+  if (BoundName(name).empty()) return engineParams_[at] = kNameless;
   std::int32_t param = -1;
-  Check(numbers_->BindParam(name, &param));
-  boundParams_.push_back({key, utlBstring(name), param});
-  return param;
+  Check(numbers_->BindParam(BoundName(name), &param));
+  return engineParams_[at] = param;
 }
 
 trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddReal(std::u16string_view name, double value,
                                                           std::u16string_view target) {
-  if (buffering_ || !numbers_ || !started_ || name.empty()) return trdXMLWriterBase::AddReal(name, value, target);
+  if (!TakesNumbers() || name.empty()) return trdXMLWriterBase::AddReal(name, value, target);
   // The command open in the engine takes it, whatever the target.
-  Check(numbers_->AddRealParam(BoundParam(name), value));
+  Check(numbers_->AddRealParam(EngineParam(BindName(name)), value));
   return S_OK;
 }
 
 trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddString(std::u16string_view name, std::u16string_view value,
                                                             std::u16string_view target) {
-  if (buffering_ || !numbers_ || !started_ || name.empty()) return trdXMLWriterBase::AddString(name, value, target);
-  Check(numbers_->AddTextParam(BoundParam(name), value));
+  if (!TakesNumbers() || name.empty()) return trdXMLWriterBase::AddString(name, value, target);
+  Check(numbers_->AddTextParam(EngineParam(BindName(name)), value));
+  return S_OK;
+}
+
+trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddBoundReals(const std::int32_t* names, const double* values,
+                                                                std::size_t count) {
+  // More values than a point has go one by one.
+  constexpr std::size_t kAtOnce = 16;
+  if (!TakesNumbers() || count > kAtOnce) return trdXMLWriterBase::AddBoundReals(names, values, count);
+  std::int32_t params[kAtOnce];
+  for (std::size_t i = 0; i < count; ++i) {
+    params[i] = EngineParam(names[i]);
+    // A nameless parameter is refused as AddReal refuses it.
+    if (params[i] == kNameless) return trdXMLWriterBase::AddBoundReals(names, values, count);
+  }
+  Check(numbers_->AddRealParams(params, values, static_cast<std::int32_t>(count)));
+  return S_OK;
+}
+
+trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddBoundString(std::int32_t name, std::u16string_view value) {
+  if (!TakesNumbers()) return trdXMLWriterBase::AddBoundString(name, value);
+  const std::int32_t param = EngineParam(name);
+  if (param == kNameless) return trdXMLWriterBase::AddBoundString(name, value);
+  Check(numbers_->AddTextParam(param, value));
   return S_OK;
 }
 
 trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::CancelCommand() {
   // While buffering, the command withdrawn is the buffered one, not the
   // command still open in the engine, which must get its end.
-  if (!buffering_) openCode_.clear();
+  if (!buffering_) commandOpen_ = false;
   return S_OK;
 }
 
@@ -289,7 +306,7 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::Reset() {
   spill_.Clear();
   memoryBytes_ = 0;
   memoryBound_ = configuredBound_;
-  openCode_.clear();
+  commandOpen_ = false;
   started_ = false;
   buffering_ = false;
   ForgetReferences();

@@ -29,6 +29,7 @@
 // commands wait to its end still runs in bounded memory.
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <vector>
 
 #include "engine/foundation/util/utlCommandSpill.h"
@@ -66,6 +67,10 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   HRESULT AddReal(std::u16string_view name, double value, std::u16string_view target) override;
   // A text outside buffering goes under the engine's binding of its name.
   HRESULT AddString(std::u16string_view name, std::u16string_view value, std::u16string_view target) override;
+  // Outside buffering, to an engine that takes numbers, the values go in one
+  // call under the engine's bindings of the names; otherwise as AddReal.
+  HRESULT AddBoundReals(const std::int32_t* names, const double* values, std::size_t count) override;
+  HRESULT AddBoundString(std::int32_t name, std::u16string_view value) override;
   // Ends the open command, flushes the buffer and ends the processing.
   HRESULT EndProgram() override;
   HRESULT Reset() override;
@@ -98,18 +103,26 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   // The buffered command a target names, or kNone.
   std::size_t TargetCommand(std::u16string_view target) const;
 
-  // The engine's binding of a parameter name (bound at its first value).
-  std::int32_t BoundParam(std::u16string_view name);
+  // Whether values go to the engine as numbers under bindings now.
+  bool TakesNumbers() const { return !buffering_ && numbers_ && started_; }
+  // The engine's binding of a bound name (asked for at its first value);
+  // kNameless for the empty name, which the engine is never given.
+  std::int32_t EngineParam(std::int32_t name) {
+    const auto at = static_cast<std::size_t>(name);
+    return at < engineParams_.size() && engineParams_[at] != kUnbound ? engineParams_[at] : BindEngineParam(name);
+  }
+  std::int32_t BindEngineParam(std::int32_t name);
 
   IQVLEngineProcessing* engine_ = nullptr;
   IQVLEngineNumbers* numbers_ = nullptr;  // the same engine's numbers, when it takes them (not owned)
-  struct BoundName {
-    std::uint64_t key;  // ShortNameKey of the name, 0 for a longer one
-    utlBstring name;
-    std::int32_t param;
-  };
-  std::vector<BoundName> boundParams_;
-  utlBstring openCode_;  // begun in the engine and not yet ended; empty: none
+  // Marks beside the engine's bindings, which count from 0.
+  static constexpr std::int32_t kUnbound = INT32_MIN;
+  static constexpr std::int32_t kNameless = INT32_MIN + 1;
+  std::vector<std::int32_t> engineParams_;  // by bound name; kUnbound until asked for
+  // The code begun in the engine and not yet ended, when commandOpen_ (kept
+  // after the end, so that the next code of its length is copied over it).
+  utlBstring openCode_;
+  bool commandOpen_ = false;
   bool started_ = false;
   bool buffering_ = false;
   bool movesSeen_ = false;

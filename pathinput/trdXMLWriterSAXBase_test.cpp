@@ -210,6 +210,44 @@ TEST(StreamWriter, ParamsGoUnderBindingsAndRealsAsNumbersOnceTheyNeedNoBuffer) {
             "BeginCommand MM\nBindParam MM 2\nAddTextParam 2 LIN\nAddTextParam 0 4\nEndCommand MM\n");
 }
 
+TEST(StreamWriter, BoundNamesGiveAPointInOneCallOnceNothingIsBuffered) {
+  const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
+  trdXMLWriterSAXBase writer;
+  const std::int32_t x = writer.BindName(u"X");
+  const std::int32_t names[] = {x, writer.BindName(u"Y"), writer.BindName(u"Z")};
+  EXPECT_EQ(writer.BindName(u"X"), x);
+  const std::int32_t label = writer.BindName(u"MM");
+  const std::int32_t nameless = writer.BindName(u"");
+  const auto point = [&](double x0) {
+    const double values[] = {x0, 0.5, -1};
+    writer.AddBoundReals(names, values, 3);
+  };
+  // Two runs: the writer's bindings outlive a run, and the engine set anew
+  // binds the names anew (its own bindings: MM, X, Y, Z in the order asked).
+  for (const int first : {0, 4}) {
+    SCOPED_TRACE(first);
+    engine->trace.clear();
+    writer.SetEngine(engine.Get());
+    writer.Reset();
+    Feed(writer, {u"PS", u"TP", u"OW", u"MS"});
+    point(1.5);  // buffered: as texts, under the names
+    Feed(writer, {u"MM"});
+    writer.AddBoundString(label, u"LIN");
+    Feed(writer, {u"LM"});
+    point(2.25);
+    writer.AddBoundString(nameless, u"lost");  // refused, as a nameless AddString
+    writer.EndProgram();
+    const auto n = [first](int offset) { return std::to_string(first + offset); };
+    EXPECT_EQ(engine->CommandCalls(),
+              "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
+              "BeginCommand MS\nAddParam X 1.5\nAddParam Y 0.5\nAddParam Z -1\nEndCommand MS\n"
+              "BeginCommand MM\nBindParam MM " + n(0) + "\nAddTextParam " + n(0) + " LIN\nEndCommand MM\n"
+              "BeginCommand LM\nBindParam X " + n(1) + "\nBindParam Y " + n(2) + "\nBindParam Z " + n(3) +
+              "\nAddRealParams 3\nAddRealParam " + n(1) + " 2.25\nAddRealParam " + n(2) + " 0.5\nAddRealParam " +
+              n(3) + " -1\nEndCommand LM\n");
+  }
+}
+
 TEST_F(StreamWriterTest, NothingReachesTheEngineWhileTheStartIsHeld) {
   Feed(writer_, {u"PS", u"TP", u"OW", u"MS"});
   EXPECT_EQ(engine_->trace, "");

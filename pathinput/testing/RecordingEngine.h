@@ -102,6 +102,14 @@ class RecordingNumbersEngine final : public RecordingEngineOf<IQVLEngineNumbers>
   qvcom::HRESULT AddRealParam(std::int32_t param, double value) override {
     return Record("AddRealParam " + std::to_string(param) + " " + qvtext::FormatDoubleShortest(value));
   }
+  // One line per value, as separate calls would write them, under one
+  // "AddRealParams n" line for the call.
+  qvcom::HRESULT AddRealParams(const std::int32_t* params, const double* values, std::int32_t count) override {
+    std::string lines = "AddRealParams " + std::to_string(count);
+    for (std::int32_t i = 0; i < count; ++i)
+      lines += "\nAddRealParam " + std::to_string(params[i]) + " " + qvtext::FormatDoubleShortest(values[i]);
+    return Record(lines);
+  }
   qvcom::HRESULT AddTextParam(std::int32_t param, std::u16string_view value) override {
     return Record("AddTextParam " + std::to_string(param) + " " + Utf8(value));
   }
@@ -140,6 +148,7 @@ class NullNumbersEngine final : public NullEngineOf<IQVLEngineNumbers> {
     return Took();
   }
   qvcom::HRESULT AddRealParam(std::int32_t, double) override { return Took(); }
+  qvcom::HRESULT AddRealParams(const std::int32_t*, const double*, std::int32_t) override { return Took(); }
   qvcom::HRESULT AddTextParam(std::int32_t, std::u16string_view) override { return Took(); }
 };
 

@@ -25,6 +25,9 @@ struct IQVLEngineNumbers : qvcom::IUnknown {
   // One real parameter of the open command, as AddParam with the value's
   // "%.20g" text; answers as AddParam does.
   virtual qvcom::HRESULT AddRealParam(std::int32_t param, double value) = 0;
+  // AddRealParam of each binding with its value, in order, in one call (a
+  // point's coordinates); stops at the first that fails, answering as it.
+  virtual qvcom::HRESULT AddRealParams(const std::int32_t* params, const double* values, std::int32_t count) = 0;
   // One parameter of the open command, as AddParam with the bound name and
   // this text; answers as AddParam does.
   virtual qvcom::HRESULT AddTextParam(std::int32_t param, std::u16string_view value) = 0;

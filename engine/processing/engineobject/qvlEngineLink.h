@@ -111,6 +111,7 @@ class qvlEngineLink final
   // IQVLEngineNumbers
   HRESULT BindParam(std::u16string_view name, std::int32_t* param) override;
   HRESULT AddRealParam(std::int32_t param, double value) override;
+  HRESULT AddRealParams(const std::int32_t* params, const double* values, std::int32_t count) override;
   HRESULT AddTextParam(std::int32_t param, std::u16string_view value) override;
 
   // IConnectionPointContainer: the one connection point, for the events.

@@ -81,6 +81,12 @@ HRESULT qvlEngineLink::AddRealParam(std::int32_t param, double value) {
   return FedGuard(false, [&] { RealParamStep(param, value); });
 }
 
+HRESULT qvlEngineLink::AddRealParams(const std::int32_t* params, const double* values, std::int32_t count) {
+  if (count > 0 && (!params || !values)) return qvcom::E_POINTER;
+  if (!fedRunActive_) return GetResultCode();
+  return FedGuard(false, [&] { RealParamsStep(params, values, count); });
+}
+
 HRESULT qvlEngineLink::AddTextParam(std::int32_t param, std::u16string_view value) {
   if (!fedRunActive_) return GetResultCode();
   return FedGuard(false, [&] { TextParamStep(param, value); });

@@ -2,12 +2,16 @@
 
 #include "compat/object/safearray.h"
 #include "compat/text/numbers.h"
+#include "compat/text/assign_text.h"
 #include "compat/text/real_text.h"
 #include "compat/xml/document_object.h"
 
 namespace {
 
-bool IsStartCommand(std::u16string_view code) { return code == u"TP" || code == u"PS"; }
+// TP or PS, unit by unit: asked for every command.
+bool IsStartCommand(std::u16string_view code) {
+  return code.size() == 2 && ((code[0] == u'T' && code[1] == u'P') || (code[0] == u'P' && code[1] == u'S'));
+}
 
 // The leading decimal integer of a text, as _wtoi reads it (0 when none).
 int LeadingInteger(std::u16string_view text) {
@@ -118,7 +122,7 @@ qvxml::SaxAction corProcessorSAX::EndElement(const qvxml::SaxName&) {
 }
 
 void corProcessorSAX::BeginCommandStep(std::u16string_view code) {
-  CurrentCommand.assign(code);
+  qvtext::AssignText(CurrentCommand, code);
   if (StartSection == 0 && IsStartCommand(code)) {
     StartSection = 1;
     RunInitCommand();
@@ -197,6 +201,16 @@ void corProcessorSAX::RealParamStep(std::int32_t param, double value) {
     return;
   }
   OutputController->SetInputReal(BoundRegister(bound), value);
+}
+
+void corProcessorSAX::RealParamsStep(const std::int32_t* params, const double* values, std::int32_t count) {
+  if (StartSection) {
+    for (std::int32_t i = 0; i < count; ++i) RealParamStep(params[i], values[i]);
+    return;
+  }
+  // Outside the start section a value only sets its register.
+  corStandartIOController& output = *OutputController;
+  for (std::int32_t i = 0; i < count; ++i) output.SetInputReal(BoundRegister(Bound(params[i])), values[i]);
 }
 
 void corProcessorSAX::TextParamStep(std::int32_t param, std::u16string_view value) {

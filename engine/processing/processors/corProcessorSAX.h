@@ -46,6 +46,8 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // register is found once per register-map generation, and inside the
   // start section the value is buffered as its "%.20g" text.
   void RealParamStep(std::int32_t param, double value);
+  // RealParamStep of each binding with its value, in order.
+  void RealParamsStep(const std::int32_t* params, const double* values, std::int32_t count);
   // ParamStep of a text under a binding: the register found as for a real.
   void TextParamStep(std::int32_t param, std::u16string_view value);
   // The current command ends: outside the start section it is run and

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,7 @@ class EngineRunFixture : public ::testing::Test {
       for (qvxml::Node param = command.FirstChild(); hr == qvcom::S_OK && !param.IsNull(); param = param.NextSibling())
         hr = numbers ? AddFedParam(param.Name().View(), param.Text().View())
                      : fed.AddParam(param.Name().View(), param.Text().View());
+      if (numbers && hr == qvcom::S_OK) hr = FlushFedReals();
       if (hr == qvcom::S_OK) hr = fed.EndCommand(code);
     }
     if (hr == qvcom::S_OK && !abortAtEnd) return fed.EndProcessing();
@@ -141,13 +144,32 @@ class EngineRunFixture : public ::testing::Test {
     return hr;
   }
 
+  // A run of numbers goes in one AddRealParams call, a single one alone.
   qvcom::HRESULT AddFedParam(std::u16string_view name, std::u16string_view text) {
     const std::optional<double> number = qvtext::ParseDouble(text);
     IQVLEngineNumbers& numbers = *engine;
     std::int32_t param = -1;
     EXPECT_EQ(numbers.BindParam(name, &param), qvcom::S_OK);
-    return number ? numbers.AddRealParam(param, *number) : numbers.AddTextParam(param, text);
+    if (number) {
+      fedParams_.push_back(param);
+      fedReals_.push_back(*number);
+      return qvcom::S_OK;
+    }
+    const qvcom::HRESULT hr = FlushFedReals();
+    return hr == qvcom::S_OK ? numbers.AddTextParam(param, text) : hr;
   }
+  qvcom::HRESULT FlushFedReals() {
+    IQVLEngineNumbers& numbers = *engine;
+    qvcom::HRESULT hr = qvcom::S_OK;
+    if (fedParams_.size() == 1) hr = numbers.AddRealParam(fedParams_[0], fedReals_[0]);
+    else if (!fedParams_.empty())
+      hr = numbers.AddRealParams(fedParams_.data(), fedReals_.data(), static_cast<std::int32_t>(fedParams_.size()));
+    fedParams_.clear();
+    fedReals_.clear();
+    return hr;
+  }
+  std::vector<std::int32_t> fedParams_;
+  std::vector<double> fedReals_;
 
   // Until the engine's run has ended (a worker run: its running mark is gone).
   void WaitForRunEnd() {
