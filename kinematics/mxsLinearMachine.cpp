@@ -13,10 +13,9 @@ namespace {
 
 constexpr double kSmallestTurn = 1e-5;  // radians; as in the general solve
 
-// mtkPosition::Reset but for the machine axes.
-void ResetAllButAxes(mtkPosition& position) {
+// mtkPosition::Reset but for the machine axes and the joint coordinates.
+void ResetAllButAxesAndCoordinates(mtkPosition& position) {
   position.space.Reset();
-  position.coords.Reset();
   position.outputPoint = matVector3D();
   position.singular = 0;
   position.computed = 0;
@@ -30,7 +29,9 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
   if (retractReconfigure.state != mxsRetrReconfProcessor::kIdle) retractReconfigure.ResetPositions();
   mxsLinearizationSequence::Slot& next = sequence.Next();
   mtkPosition& end = sequence.ResetSlotForOverwrite(next);
-  ResetAllButAxes(end);  // the axes are written whole with the solution
+  // The axes are written whole with the solution, and so are the records of
+  // the slides; every other record is cleared after the solve.
+  ResetAllButAxesAndCoordinates(end);
   const mtkPosition& connected = LastConnected();
   const mtkPosition& start = connected.computed ? connected : chain.initialPosition;
 
@@ -53,6 +54,8 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
     Fail(234, u"Can't reach desired tool direction (%1) . There are no rotary axes",
          ToolVectorDetail(aim.vector).c_str());
   SolveLinearAxes(aim.point, end);
+  for (int i = 0; i < mtkInternalCoordSet::kSize; ++i)
+    if (!(solvedRecords_ >> i & 1u)) end.coords[i].Clear();
 
   // The end's feed rate, as the linearisation gives it to a move that needs
   // no subdivision: from the connected position.

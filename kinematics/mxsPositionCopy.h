@@ -4,6 +4,7 @@
 // wanders through its blocks, taking a new one every few dozen moves; growing
 // it at the back first keeps every later copy in place.
 #include <algorithm>
+#include <cstddef>
 
 #include "engine/foundation/geometry/mtkPosition.h"
 
@@ -11,9 +12,20 @@ inline void mxsMakeRoom(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) 
   if (to.values.size() < from.values.size()) to.values.resize(from.values.size());
 }
 
+// A set of as many values as the target's is copied value by value, and
+// its letters only when they differ: most copies hand a machine's set to
+// the set it was handed before.
 inline void mxsCopyAxes(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) {
-  mxsMakeRoom(from, to);
-  to = from;
+  if (&from == &to) return;
+  if (to.names != from.names) to.names = from.names;
+  const std::size_t count = from.values.size();
+  if (to.values.size() != count) {
+    mxsMakeRoom(from, to);
+    to.values = from.values;
+    return;
+  }
+  auto target = to.values.begin();
+  for (auto value = from.values.begin(); value != from.values.end(); ++value, ++target) *target = *value;
 }
 
 inline void mxsCopyPosition(const mtkPosition& from, mtkPosition& to) {

@@ -149,7 +149,8 @@ class mxsProcessor {
   // move); its result.
   int SolveStep(const mtkSpacePosition& aim, mtkPosition& start, mtkPosition& reference, mtkPosition& into,
                 int checkFlag);
-  // Solves the linear axes for the tool point `target` and completes `out`.
+  // Solves the linear axes for the tool point `target` and completes `out`;
+  // the records it writes are marked in solvedRecords_.
   void SolveLinearAxes(const matVector3D& target, mtkPosition& out);
   utlBstring ToolVectorDetail(const matVector3D& vector) const;
   utlBstring CoordinateDetail(const mtkJointCoord& coordinate, double unit) const;
@@ -163,4 +164,5 @@ class mxsProcessor {
   mtkInternalCoordSet setA_, setB_, setC_, midpoint_;
   double fraction_ = 1.0;  // of the move, for the tool direction the rotary axes reached
   mxsRecentAngles angles_;  // the checks of a move without rotary axes
+  std::uint32_t solvedRecords_ = 0;  // bit i: SolveLinearAxes wrote record i
 };

@@ -227,6 +227,8 @@ void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) 
     ++i;
   }
   const auto joint = [&](int k) -> mtkJoint& { return *moving[k]; };
+  solvedRecords_ = 0;
+  for (int k = 0; k < count; ++k) solvedRecords_ |= 1u << records[k];
   if (d.SquaredLength() >= matZeroTolerance) {
     if (count != 3) Fail(228, u"Wrong number of linear axes. Three only possible.");
     matVector3D solution;

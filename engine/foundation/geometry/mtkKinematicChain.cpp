@@ -148,19 +148,22 @@ void mtkKinematicChain::UpdateJointFramesAfterLinearMoves(std::size_t first) {
   // taken up, and a moved joint's translation is turned again.
   static const matMatrix3D identity = matMatrix3D::Identity();
   matVector3D translation = translationsInFront_[first];
-  for (std::size_t i = first; i < joints.size(); ++i) {
-    mtkJoint& joint = *joints[i];
-    ComposedRotation& entry = pose.entries[i];
+  const matMatrix3D* rotation = first == 0 ? &identity : &pose.entries[first - 1].product;
+  ComposedRotation* entry = &pose.entries[first];
+  matVector3D* inFront = &translationsInFront_[first];
+  for (auto each = joints.begin() + static_cast<std::ptrdiff_t>(first); each != joints.end();
+       ++each, ++entry, ++inFront) {
+    mtkJoint& joint = **each;
     const matVector3D& linkTranslation = joint.link.translation;
-    if (!matIsIdentical(entry.translation, linkTranslation)) {
-      const matMatrix3D& rotation = i == 0 ? identity : pose.entries[i - 1].product;
-      entry.translation = linkTranslation;
-      entry.turnedTranslation = rotation * linkTranslation;
+    if (!matIsIdentical(entry->translation, linkTranslation)) {
+      entry->translation = linkTranslation;
+      entry->turnedTranslation = *rotation * linkTranslation;
     }
-    translationsInFront_[i] = translation;
-    joint.world.point = entry.turnedReference + translation;
+    *inFront = translation;
+    joint.world.point = entry->turnedReference + translation;
     joint.worldValid = 1;
-    translation = entry.turnedTranslation + translation;
+    translation = entry->turnedTranslation + translation;
+    rotation = &entry->product;
   }
   pose.lastUse = ++frameUpdates_;
   frame.translation = translation;
