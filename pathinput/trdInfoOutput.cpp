@@ -33,11 +33,11 @@ void trdInfoOutput::fire_on_progress(std::uint32_t position, std::uint32_t total
 
 void trdInfoOutput::RequestStop(bool terminateRun) {
   terminate = terminateRun ? 1 : 0;
-  stopEvent_.Set();
+  stopRequested_.store(true, std::memory_order_release);
 }
 
 void trdInfoOutput::CheckTerminate() {
-  if (stopEvent_.Wait(0) != qvsync::WaitResult::kSignalled) return;
+  if (!stopRequested_.load(std::memory_order_acquire)) return;
   stopSeen = 1;
   Error(stopIsMessage_ ? 0 : 1, kProcessingTerminated, u"Processing has terminated");
   throw 0;

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "compat/events/named_event.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 
 class trdInfoOutput : public utlInfoOutput {
@@ -29,7 +28,7 @@ class trdInfoOutput : public utlInfoOutput {
   // client) or Break (a quiet stop). Any thread may ask.
   void RequestStop(bool terminateRun);
   // Forgets a stop asked before the run.
-  void ResetStopRequest() { stopEvent_.Reset(); }
+  void ResetStopRequest() { stopRequested_.store(false, std::memory_order_release); }
   // Polled by the readers before every record: when a stop was asked,
   // reports "Processing has terminated" and throws.
   virtual void CheckTerminate();
@@ -59,8 +58,9 @@ class trdInfoOutput : public utlInfoOutput {
   std::int32_t pass = 0;
 
  private:
-  // An unnamed event of its own.
-  qvsync::NamedEvent stopEvent_ = qvsync::NamedEvent::Create(u"");
+  // Set by any thread, read before every record: a flag, so that the poll
+  // takes no lock.
+  std::atomic<bool> stopRequested_{false};
   bool stopIsMessage_ = false;
   bool reportedInRun_ = false;
   bool runFailed_ = false;
