@@ -40,6 +40,8 @@ class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
   std::int32_t ReadInteger() override;
   void ReadIntegerText(utlBstring& out) override;
   void SkipWord() override;
+  // A hand-coded word: its value, and its text as ReadFieldAsText gives it.
+  double ReadWordAsReal(utlBstring& text) override;
   // The letter of the next field, or the separator that ends the record.
   char TypeLetter() const { return static_cast<char>(typeLetter_); }
 
@@ -50,7 +52,6 @@ class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
 
  protected:
   void SkipWords(int count) override;
-  double ReadWordAsReal(utlBstring& text) override;
   std::int32_t ReadWordAsInteger(utlBstring& text) override;
   void ReadWordAsText(utlBstring& text) override;
   void SkipRecord() override;

@@ -237,8 +237,18 @@ void trdCLDATAReaderAscii::SkipWords(int) {
 }
 
 double trdCLDATAReaderAscii::ReadWordAsReal(utlBstring& text) {
-  ReadFieldAsText(text);
-  return trdParseReal(text);
+  if (typeLetter_ != 'F') {
+    ReadFieldAsText(text);
+    return trdParseReal(text);
+  }
+  // The value straight from the bytes, as its text reads; the text beside.
+  const char* const field = cursor;
+  const double value = TakeRealValue();
+  BuildRealText(std::string_view(field, static_cast<std::size_t>(cursor - field)));
+  text.clear();
+  trdAppendCp1252(text, number_);
+  NextTypeLetter();
+  return value;
 }
 
 std::int32_t trdCLDATAReaderAscii::ReadWordAsInteger(utlBstring& text) {

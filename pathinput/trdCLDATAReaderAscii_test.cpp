@@ -135,6 +135,7 @@ TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
     for (const std::string& field : fields) record += field;
     FieldReader values(declaration, record);
     FieldReader texts(declaration, record);
+    FieldReader words(declaration, record);
     for (const std::string& field : fields) {
       const double value = values.reader().ReadReal();
       utlBstring text;
@@ -142,11 +143,17 @@ TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
       const double expected = trdParseReal(std::u16string_view(text));
       EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
           << declaration << " " << field << ": " << value << " != " << expected;
+      // A hand-coded word gives both, the same.
+      utlBstring wordText;
+      const double wordValue = words.reader().ReadWordAsReal(wordText);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(wordValue), std::bit_cast<std::uint64_t>(expected)) << field;
+      EXPECT_EQ(wordText, text) << field;
       // The text itself reads as the C library reads it.
       EXPECT_EQ(std::bit_cast<std::uint64_t>(expected), std::bit_cast<std::uint64_t>(std::strtod(text.ToUtf8().c_str(), nullptr)))
           << field;
     }
     EXPECT_EQ(values.reader().TypeLetter(), ';');
+    EXPECT_EQ(words.reader().TypeLetter(), ';');
   }
 }
 
