@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "compat/text/assign_text.h"
+#include "pathinput/trdNumbers.h"
 
 namespace {
 
@@ -58,7 +59,11 @@ void trdXMLWriterSAXBase::BeginDirect(std::u16string_view code) {
 }
 
 std::size_t trdXMLWriterSAXBase::Buffer(std::u16string_view code) {
-  SpillIfFull();
+  if (!spilling_ && memoryBytes_ > memoryBound_) SpillBuffer();
+  if (spilling_) {
+    spill_.BeginCommand(code);
+    return spilled_++;
+  }
   if (live_ < size()) {
     (*this)[live_].name.assign(code.data(), code.size());
     liveParams_[live_] = 0;
@@ -71,6 +76,10 @@ std::size_t trdXMLWriterSAXBase::Buffer(std::u16string_view code) {
 }
 
 void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value) {
+  if (IsSpillingCommand(command)) {
+    spill_.AddText(name, value);
+    return;
+  }
   if (command < spilled_) {
     lateParams_.push_back({command, utlBstring(name), utlBstring(value)});
     return;
@@ -88,21 +97,16 @@ void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view n
   memoryBytes_ += utlCommandSpill::ParamBytes(name.size(), value.size());
 }
 
-void trdXMLWriterSAXBase::SpillIfFull() {
-  if (memoryBytes_ <= memoryBound_ || live_ < 2) return;
-  // The last command stays: parameters without a target join it.
-  const std::size_t moved = live_ - 1;
-  for (std::size_t i = 0; i < moved; ++i) spill_.Append((*this)[i].name, (*this)[i].params, liveParams_[i]);
-  if (!spill_.Commit()) {
-    memoryBound_ = static_cast<std::size_t>(-1);  // no store: everything stays in memory, as it can
-    return;
-  }
-  using std::swap;
-  swap((*this)[0], (*this)[moved]);
-  liveParams_[0] = liveParams_[moved];
-  spilled_ += moved;
-  live_ = 1;
-  memoryBytes_ = utlCommandSpill::CommandBytes(0) + utlCommandSpill::ParamBytes(0, 0) * liveParams_[0];
+void trdXMLWriterSAXBase::SpillBuffer() {
+  for (std::size_t i = 0; i < live_; ++i) spill_.Append((*this)[i].name, (*this)[i].params, liveParams_[i]);
+  spilled_ += live_;
+  live_ = 0;
+  memoryBytes_ = 0;
+  spilling_ = true;
+  // What the commands held in memory is given back: the engine may hold them
+  // again while they come.
+  utlCommandStack::Clear();
+  liveParams_.clear();
 }
 
 void trdXMLWriterSAXBase::SendCommand(const utlBstring& name, const utlCommandParams& params, std::size_t count) {
@@ -111,47 +115,63 @@ void trdXMLWriterSAXBase::SendCommand(const utlBstring& name, const utlCommandPa
   Check(engine_->EndCommand(name));
 }
 
+std::int32_t trdXMLWriterSAXBase::SpilledBinding(std::uint32_t name) {
+  if (spilledBindings_.size() <= name) spilledBindings_.resize(spill_.NamesRead(), kUnbound);
+  std::int32_t& binding = spilledBindings_[name];
+  if (binding == kUnbound) binding = EngineParam(BindName(spill_.NameOf(name)));
+  return binding;
+}
+
+void trdXMLWriterSAXBase::SendSpilled(const utlSpilledCommand& command, std::size_t lateFrom, std::size_t lateTo) {
+  const utlBstring& name = spill_.NameOf(command.name);
+  Check(engine_->BeginCommand(name));
+  for (std::size_t p = 0; p < command.count; ++p) {
+    const utlSpilledParam& param = command.params[p];
+    const std::int32_t binding = numbers_ ? SpilledBinding(param.name) : kNameless;
+    if (binding != kNameless) {
+      // Under the binding of its name, a real as its number: the engine
+      // takes both as it takes the name with the value's text.
+      Check(param.isReal ? numbers_->AddRealParam(binding, param.real) : numbers_->AddTextParam(binding, param.text));
+    } else if (param.isReal) {
+      trdNumberBuffer text;
+      Check(engine_->AddParam(spill_.NameOf(param.name), trdRealText(param.real, text)));
+    } else {
+      Check(engine_->AddParam(spill_.NameOf(param.name), param.text));
+    }
+  }
+  for (std::size_t late = lateFrom; late < lateTo; ++late)
+    Check(engine_->AddParam(lateParams_[late].name, lateParams_[late].value));
+  Check(engine_->EndCommand(name));
+}
+
 void trdXMLWriterSAXBase::ReplaySpilled() {
   // Each spilled command with the parameters given to it after it went.
   std::stable_sort(lateParams_.begin(), lateParams_.end(),
                    [](const LateParam& a, const LateParam& b) { return a.command < b.command; });
+  spilledBindings_.clear();
   std::size_t late = 0;
   for (std::size_t i = 0; i < spilled_; ++i) {
-    std::size_t count = 0;
-    if (!spill_.Next(spilledCommand_, count)) {
+    if (!spill_.Next(spilledCommand_)) {
       if (messages_)
         messages_->Error(1, 1, u"Internal error: %1", u"the buffered commands cannot be read back from their temporary file");
       throw 0;
     }
-    utlCommandParams& params = spilledCommand_.params;
-    for (; late < lateParams_.size() && lateParams_[late].command == i; ++late) {
-      if (params.size() <= count) params.emplace_back();
-      params[count].first = lateParams_[late].name;
-      params[count].second = lateParams_[late].value;
-      ++count;
-    }
+    const std::size_t lateFrom = late;
+    while (late < lateParams_.size() && lateParams_[late].command == i) ++late;
     // A data command that received nothing carries nothing for the engine.
-    if (count == 0 && spilledCommand_.name == u"DT") continue;
-    SendCommand(spilledCommand_.name, params, count);
+    if (spilledCommand_.count == 0 && late == lateFrom && spill_.NameOf(spilledCommand_.name) == u"DT") continue;
+    SendSpilled(spilledCommand_, lateFrom, late);
   }
   spilled_ = 0;
+  spilling_ = false;
   lateParams_.clear();
   spill_.Clear();
 }
 
 void trdXMLWriterSAXBase::ReplayBuffer() {
   EnsureStarted();
-  if (spilled_ > 0) {
-    // A buffer that overflowed goes out from its store alone, and gives its
-    // memory back first: the engine may hold the commands again while they come.
-    for (std::size_t i = 0; i < live_; ++i) spill_.Append((*this)[i].name, (*this)[i].params, liveParams_[i]);
-    if (spill_.Commit()) {
-      spilled_ += live_;
-      live_ = 0;
-      utlCommandStack::Clear();
-      liveParams_.clear();
-    }
-  }
+  // The spilled commands are the oldest; once the buffer spilled, none
+  // stays in memory.
   ReplaySpilled();
   for (std::size_t i = 0; i < live_; ++i) {
     const utlStoredCommand& command = (*this)[i];
@@ -233,9 +253,15 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddTypedParameter(std::u16stri
     if (engine_ && started_) Check(engine_->AddParam(name, value));
     return S_OK;
   }
-  const std::size_t command = target.empty() ? (live_ ? spilled_ + live_ - 1 : kNone) : TargetCommand(target);
-  if (command != kNone && command < spilled_ + live_) BufferParam(command, name, value);
+  const std::size_t command = ParamCommand(target);
+  if (command != kNone) BufferParam(command, name, value);
   return S_OK;
+}
+
+std::size_t trdXMLWriterSAXBase::ParamCommand(std::u16string_view target) const {
+  const std::size_t buffered = spilled_ + live_;
+  const std::size_t command = target.empty() ? (buffered ? buffered - 1 : kNone) : TargetCommand(target);
+  return command < buffered ? command : kNone;
 }
 
 std::int32_t trdXMLWriterSAXBase::BindEngineParam(std::int32_t name) {
@@ -249,6 +275,14 @@ std::int32_t trdXMLWriterSAXBase::BindEngineParam(std::int32_t name) {
 
 trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddReal(std::u16string_view name, double value,
                                                           std::u16string_view target) {
+  if (buffering_) {
+    // The command open in the spill store keeps it as its number.
+    if (!name.empty() && IsSpillingCommand(ParamCommand(target))) {
+      spill_.AddReal(name, value);
+      return S_OK;
+    }
+    return trdXMLWriterBase::AddReal(name, value, target);
+  }
   if (!TakesNumbers() || name.empty()) return trdXMLWriterBase::AddReal(name, value, target);
   // The command open in the engine takes it, whatever the target.
   Check(numbers_->AddRealParam(EngineParam(BindName(name)), value));
@@ -302,10 +336,10 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::Reset() {
   trdXMLWriterBase::Reset();
   live_ = 0;
   spilled_ = 0;
+  spilling_ = false;
   lateParams_.clear();
   spill_.Clear();
   memoryBytes_ = 0;
-  memoryBound_ = configuredBound_;
   commandOpen_ = false;
   started_ = false;
   buffering_ = false;

@@ -22,11 +22,13 @@
 //
 // The buffer's storage (commands, parameter lists, their texts) is kept
 // between flushes and runs, so that steady streaming allocates nothing.
-// What the buffer holds past kMemoryBound goes, oldest first, to a spill
-// store (a temporary file) that keeps the order; a parameter that later
-// names a spilled command as its target joins that command at the replay,
-// after the parameters it had, as it would in memory. So a program whose
-// commands wait to its end still runs in bounded memory.
+// When the buffer holds more than kMemoryBound, its commands go to a spill
+// store (a temporary file) that keeps the order, and so does every command
+// buffered after them until the replay, with its values as they came (a real
+// as its number). A parameter that later names a spilled command as its
+// target joins that command at the replay, after the parameters it had, as
+// it would in memory. So a program whose commands wait to its end still
+// runs in bounded memory.
 #include <cstddef>
 #include <cstdint>
 #include <climits>
@@ -54,7 +56,7 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   // Where a spill store that cannot be read back is reported (not owned).
   void SetMessages(utlInfoOutput* messages) { messages_ = messages; }
   // The bound of the commands kept in memory, for tests.
-  void SetMemoryBound(std::size_t bytes) { configuredBound_ = memoryBound_ = bytes; }
+  void SetMemoryBound(std::size_t bytes) { memoryBound_ = bytes; }
 
   HRESULT StartCommand(std::u16string_view code) override;
   // Forgets the open command, so that no end is sent for it; a buffered
@@ -63,7 +65,8 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   HRESULT AddTypedParameter(std::u16string_view name, std::u16string_view value, int type,
                             std::u16string_view target) override;
   // Outside buffering, to an engine that takes numbers, the value goes as a
-  // number under the binding of its name; otherwise as its text.
+  // number under the binding of its name; into the spill store as a number;
+  // otherwise as its text.
   HRESULT AddReal(std::u16string_view name, double value, std::u16string_view target) override;
   // A text outside buffering goes under the engine's binding of its name.
   HRESULT AddString(std::u16string_view name, std::u16string_view value, std::u16string_view target) override;
@@ -87,16 +90,25 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   void EnsureStarted();
   void EndOpenCommand();
   void BeginDirect(std::u16string_view code);
-  // Appends a command to the buffer (reusing a kept entry); its index
-  // among the commands buffered since the last replay.
+  // Appends a command to the buffer (reusing a kept entry), or past the
+  // bound to the spill store; its index among the commands buffered since
+  // the last replay.
   std::size_t Buffer(std::u16string_view code);
   void BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value);
-  // Past the bound, every command in memory but the last goes to the spill store.
-  void SpillIfFull();
+  // The buffered command a parameter with this target joins, or kNone.
+  std::size_t ParamCommand(std::u16string_view target) const;
+  // Whether `command` is the one open in the spill store.
+  bool IsSpillingCommand(std::size_t command) const { return command + 1 == spilled_ && spill_.IsCommandOpen(); }
+  // Every command in memory goes to the spill store, and the commands after them too.
+  void SpillBuffer();
   // Sends every buffered command (begin, parameters, end) and empties the buffer.
   void ReplayBuffer();
   void ReplaySpilled();
   void SendCommand(const utlBstring& name, const utlCommandParams& params, std::size_t count);
+  // A spilled command with the parameters given to it after it went.
+  void SendSpilled(const utlSpilledCommand& command, std::size_t lateFrom, std::size_t lateTo);
+  // The engine's binding of a name that the spill store numbered.
+  std::int32_t SpilledBinding(std::uint32_t name);
   // Ends the open command, starts processing if needed and replays.
   void Flush();
   void ForgetReferences();
@@ -129,10 +141,13 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   bool workplaneSeen_ = false;
   // Commands in use at the front of the stack; the entries after them are
   // kept for reuse, as are the parameter entries past each live count. The
-  // commands in memory follow the `spilled_` ones in the spill store.
+  // commands in memory follow the `spilled_` ones in the spill store; once
+  // the buffer has spilled, every command until the replay goes there
+  // (the last one open in the store, taking its parameters).
   std::size_t live_ = 0;
   std::vector<std::size_t> liveParams_;
   std::size_t spilled_ = 0;
+  bool spilling_ = false;
   utlCommandSpill spill_;
   // Parameters given to spilled commands, in the order given.
   struct LateParam {
@@ -141,10 +156,10 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   };
   std::vector<LateParam> lateParams_;
   std::size_t memoryBytes_ = 0;  // an estimate of what the commands in memory take
-  std::size_t configuredBound_ = kMemoryBound;
-  std::size_t memoryBound_ = kMemoryBound;  // beyond any size when the store failed
+  std::size_t memoryBound_ = kMemoryBound;
   utlInfoOutput* messages_ = nullptr;
-  utlStoredCommand spilledCommand_;  // one read back, its storage reused
+  utlSpilledCommand spilledCommand_;     // one read back, its storage reused
+  std::vector<std::int32_t> spilledBindings_;  // by the store's name number; -1: not yet bound
   std::size_t lastProgramStart_ = kNone;
   std::size_t lastToolpath_ = kNone;
   std::size_t lastToolCommand_ = kNone;

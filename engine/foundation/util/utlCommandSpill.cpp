@@ -6,11 +6,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr std::size_t kWriteBlock = 1 << 16;
 constexpr std::size_t kReadBlock = 1 << 16;
+
+// A command is its name, its parameters and an end. Each parameter starts
+// with one count: its name's reference shifted by two, and its kind. A
+// name's reference is its number plus one, or 0 for a name not met before,
+// whose text follows.
+constexpr unsigned kEnd = 0;
+constexpr unsigned kReal = 1;  // eight bytes follow
+constexpr unsigned kText = 2;  // a text follows
 
 // Text encodings.
 constexpr std::uint8_t kNumberText = 1;  // half a byte a character
@@ -45,6 +54,15 @@ bool IsByteText(std::u16string_view text) {
   return true;
 }
 
+// A name of one to three code units as one number (its units and its
+// length), so that the names of coordinates compare at once; 0 for others.
+std::uint64_t ShortNameKey(std::u16string_view name) {
+  if (name.empty() || name.size() > 3) return 0;
+  std::uint64_t key = name.size();
+  for (std::size_t i = 0; i < name.size(); ++i) key |= std::uint64_t{name[i]} << (16 * (i + 1));
+  return key;
+}
+
 bool WriteAll(int fd, const char* data, std::size_t size, std::uint64_t offset) {
   while (size > 0) {
     const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
@@ -65,7 +83,7 @@ utlCommandSpill::~utlCommandSpill() {
 
 bool utlCommandSpill::Open() {
   if (fd_ >= 0) return true;
-  if (failed_) return false;
+  if (inMemory_) return false;
   const char* folder = std::getenv("TMPDIR");
   if (!folder || !*folder) folder = "/tmp";
   fd_ = ::open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
@@ -75,125 +93,151 @@ bool utlCommandSpill::Open() {
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ >= 0) ::unlink(pattern.c_str());
   }
-  failed_ = fd_ < 0;
-  return !failed_;
+  inMemory_ = fd_ < 0;
+  return !inMemory_;
+}
+
+void utlCommandSpill::FlushWrites() {
+  if (out_.empty() || inMemory_ || !Open()) return;
+  // A write that fails leaves the file as it was: its bytes stay here.
+  if (!WriteAll(fd_, out_.data(), out_.size(), fileSize_)) {
+    inMemory_ = true;
+    return;
+  }
+  fileSize_ += out_.size();
+  out_.clear();
+}
+
+void utlCommandSpill::FlushIfFull() {
+  if (out_.size() >= kWriteBlock) FlushWrites();
 }
 
 void utlCommandSpill::PutCount(std::uint64_t value) {
+  char bytes[10];
+  std::size_t n = 0;
   while (value >= 0x80) {
-    PutByte(static_cast<std::uint8_t>(value | 0x80));
+    bytes[n++] = static_cast<char>(value | 0x80);
     value >>= 7;
   }
-  PutByte(static_cast<std::uint8_t>(value));
+  bytes[n++] = static_cast<char>(value);
+  out_.append(bytes, n);
 }
 
 void utlCommandSpill::PutText(std::u16string_view text) {
   if (IsNumberText(text)) {
-    PutByte(kNumberText);
+    out_.push_back(static_cast<char>(kNumberText));
     PutCount(text.size());
     for (std::size_t i = 0; i < text.size(); i += 2) {
       const int high = NumberCode(text[i]);
       const int low = i + 1 < text.size() ? NumberCode(text[i + 1]) : 0;
-      PutByte(static_cast<std::uint8_t>(high << 4 | low));
+      out_.push_back(static_cast<char>(high << 4 | low));
     }
   } else if (IsByteText(text)) {
-    PutByte(kByteText);
+    out_.push_back(static_cast<char>(kByteText));
     PutCount(text.size());
-    for (const char16_t c : text) PutByte(static_cast<std::uint8_t>(c));
+    for (const char16_t c : text) out_.push_back(static_cast<char>(c));
   } else {
-    PutByte(kWideText);
+    out_.push_back(static_cast<char>(kWideText));
     PutCount(text.size());
     for (const char16_t c : text) {
-      PutByte(static_cast<std::uint8_t>(c & 0xFF));
-      PutByte(static_cast<std::uint8_t>(c >> 8));
+      out_.push_back(static_cast<char>(c & 0xFF));
+      out_.push_back(static_cast<char>(c >> 8));
     }
   }
 }
 
-void utlCommandSpill::PutName(std::u16string_view name) {
-  // The names of a program are few: the last ones used are found first.
+std::uint64_t utlCommandSpill::NameNumber(std::u16string_view name) {
+  // The names of a program are few: the last ones met are found first.
+  const std::uint64_t key = ShortNameKey(name);
   for (std::size_t i = names_.size(); i-- > 0;)
-    if (utlSameText(names_[i], name)) {
-      PutCount(i + 1);
-      return;
-    }
-  PutCount(0);  // a new name, numbered in the order written
-  PutText(name);
-  names_.emplace_back(name);
+    if (names_[i].key == key && (key != 0 || utlSameText(names_[i].text, name))) return i + 1;
+  names_.push_back({key, utlBstring(name)});
+  return 0;  // a new name: its text follows
 }
 
-bool utlCommandSpill::FlushWrites() {
-  if (out_.empty()) return true;
-  if (!writeFailed_) {
-    if (WriteAll(fd_, out_.data(), out_.size(), fileSize_))
-      fileSize_ += out_.size();
-    else
-      writeFailed_ = true;
-  }
-  out_.clear();
-  return !writeFailed_;
+void utlCommandSpill::PutParamHead(std::u16string_view name, unsigned kind) {
+  const std::uint64_t reference = NameNumber(name);
+  PutCount(reference << 2 | kind);
+  if (reference == 0) PutText(name);
 }
 
-void utlCommandSpill::Append(const utlBstring& name, const utlCommandParams& params, std::size_t count) {
-  if (failed_) return;
+void utlCommandSpill::BeginCommand(std::u16string_view name) {
+  if (open_) EndCommand();
+  if (read_ > 0 && read_ == begun_) Clear();  // every command is back: the store starts afresh
+  const std::uint64_t reference = NameNumber(name);
+  PutCount(reference);
+  if (reference == 0) PutText(name);
+  open_ = true;
+  ++begun_;
+}
+
+void utlCommandSpill::AddText(std::u16string_view name, std::u16string_view value) {
+  if (!open_) return;
+  PutParamHead(name, kText);
+  PutText(value);
+}
+
+void utlCommandSpill::AddReal(std::u16string_view name, double value) {
+  if (!open_) return;
+  PutParamHead(name, kReal);
+  char bytes[sizeof value];
+  std::memcpy(bytes, &value, sizeof value);
+  out_.append(bytes, sizeof bytes);
+}
+
+void utlCommandSpill::EndCommand() {
+  if (!open_) return;
+  PutCount(kEnd);
+  open_ = false;
+  FlushIfFull();
+}
+
+void utlCommandSpill::Append(std::u16string_view name, const utlCommandParams& params, std::size_t count) {
+  BeginCommand(name);
   count = std::min(count, params.size());
-  PutName(name);
-  PutCount(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    PutName(params[i].first);
-    PutText(params[i].second);
-  }
-  ++appended_;
-  if (out_.size() >= kWriteBlock && Open()) FlushWrites();
+  for (std::size_t i = 0; i < count; ++i) AddText(params[i].first, params[i].second);
+  EndCommand();
 }
 
-bool utlCommandSpill::Commit() {
-  const bool written = !failed_ && Open() && FlushWrites();
-  if (!written) {
-    // None of them counts: the file goes back to what the store holds.
-    failed_ = true;
-    out_.clear();
-    if (fd_ >= 0 && fileSize_ != committedSize_ && ::ftruncate(fd_, static_cast<off_t>(committedSize_)) == 0)
-      fileSize_ = committedSize_;
-    names_.resize(committedNames_);
-    appended_ = 0;
-    return false;
-  }
-  written_ += appended_;
-  appended_ = 0;
-  committedSize_ = fileSize_;
-  committedNames_ = names_.size();
-  return true;
-}
-
-bool utlCommandSpill::Fill() {
-  if (inAt_ < in_.size()) return true;
-  in_.resize(kReadBlock);
+bool utlCommandSpill::Ensure(std::size_t bytes) {
+  if (in_.size() - inAt_ >= bytes) return true;
+  in_.erase(0, inAt_);
   inAt_ = 0;
-  for (;;) {
-    const ssize_t n = ::pread(fd_, in_.data(), kReadBlock, static_cast<off_t>(readOffset_));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      in_.clear();
-      return false;
+  // Everything taken so far is read from the file, or from memory past it.
+  FlushWrites();
+  while (in_.size() < bytes) {
+    const std::size_t have = in_.size();
+    const std::size_t want = std::max(kReadBlock, bytes - have);
+    if (readOffset_ < fileSize_) {
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(want, fileSize_ - readOffset_));
+      in_.resize(have + size);
+      const ssize_t n = ::pread(fd_, in_.data() + have, size, static_cast<off_t>(readOffset_));
+      if (n < 0 && errno == EINTR) {
+        in_.resize(have);
+        continue;
+      }
+      if (n <= 0) {
+        in_.resize(have);
+        return false;
+      }
+      in_.resize(have + static_cast<std::size_t>(n));
+      readOffset_ += static_cast<std::uint64_t>(n);
+    } else {
+      const std::uint64_t at = readOffset_ - fileSize_;
+      if (at >= out_.size()) return false;
+      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(want, out_.size() - at));
+      in_.append(out_, static_cast<std::size_t>(at), size);
+      readOffset_ += size;
     }
-    in_.resize(static_cast<std::size_t>(n));
-    readOffset_ += static_cast<std::uint64_t>(n);
-    return true;
   }
-}
-
-bool utlCommandSpill::GetByte(std::uint8_t& byte) {
-  if (inAt_ >= in_.size() && !Fill()) return false;
-  byte = static_cast<std::uint8_t>(in_[inAt_++]);
   return true;
 }
 
 bool utlCommandSpill::GetCount(std::uint64_t& value) {
+  Ensure(10);  // a count takes at most ten bytes; the last may take fewer
   value = 0;
-  for (int shift = 0; shift < 64; shift += 7) {
-    std::uint8_t byte = 0;
-    if (!GetByte(byte)) return false;
+  for (int shift = 0; shift < 64 && inAt_ < in_.size(); shift += 7) {
+    const auto byte = static_cast<std::uint8_t>(in_[inAt_++]);
     value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
     if (!(byte & 0x80)) return true;
   }
@@ -201,30 +245,35 @@ bool utlCommandSpill::GetCount(std::uint64_t& value) {
 }
 
 bool utlCommandSpill::GetText(utlBstring& text) {
-  std::uint8_t encoding = 0;
+  if (!Ensure(1)) return false;
+  const auto encoding = static_cast<std::uint8_t>(in_[inAt_++]);
   std::uint64_t size = 0;
-  if (!GetByte(encoding) || !GetCount(size)) return false;
+  if (!GetCount(size)) return false;
+  const std::uint64_t bytes = encoding == kNumberText ? (size + 1) / 2 : encoding == kWideText ? size * 2 : size;
+  if (bytes > (std::uint64_t{1} << 40) || !Ensure(static_cast<std::size_t>(bytes))) return false;
   text.resize(static_cast<std::size_t>(size));
-  std::uint8_t byte = 0;
+  const auto* from = reinterpret_cast<const std::uint8_t*>(in_.data() + inAt_);
+  inAt_ += static_cast<std::size_t>(bytes);
   switch (encoding) {
     case kNumberText:
       for (std::size_t i = 0; i < text.size(); i += 2) {
-        if (!GetByte(byte)) return false;
-        text[i] = kNumberCharacters[(byte >> 4) - 1];
-        if (i + 1 < text.size()) text[i + 1] = kNumberCharacters[(byte & 0x0F) - 1];
+        const std::uint8_t byte = *from++;
+        const int high = byte >> 4, low = byte & 0x0F;
+        if (high == 0) return false;
+        text[i] = kNumberCharacters[high - 1];
+        if (i + 1 < text.size()) {
+          if (low == 0) return false;
+          text[i + 1] = kNumberCharacters[low - 1];
+        }
       }
       return true;
     case kByteText:
-      for (char16_t& c : text) {
-        if (!GetByte(byte)) return false;
-        c = byte;
-      }
+      for (char16_t& c : text) c = *from++;
       return true;
     case kWideText:
       for (char16_t& c : text) {
-        std::uint8_t high = 0;
-        if (!GetByte(byte) || !GetByte(high)) return false;
-        c = static_cast<char16_t>(byte | high << 8);
+        c = static_cast<char16_t>(from[0] | from[1] << 8);
+        from += 2;
       }
       return true;
     default:
@@ -232,54 +281,75 @@ bool utlCommandSpill::GetText(utlBstring& text) {
   }
 }
 
-bool utlCommandSpill::GetName(utlBstring& name) {
-  std::uint64_t ref = 0;
-  if (!GetCount(ref)) return false;
-  if (ref == 0) {
-    if (!GetText(name)) return false;
-    readNames_.push_back(name);
+bool utlCommandSpill::GetName(std::uint64_t reference, std::uint32_t& name) {
+  if (reference == 0) {
+    readNames_.emplace_back();
+    if (!GetText(readNames_.back())) return false;
+    name = static_cast<std::uint32_t>(readNames_.size() - 1);
     return true;
   }
-  if (ref > readNames_.size()) return false;
-  name = readNames_[static_cast<std::size_t>(ref - 1)];
+  if (reference > readNames_.size()) return false;
+  name = static_cast<std::uint32_t>(reference - 1);
   return true;
 }
 
-bool utlCommandSpill::Next(utlStoredCommand& out, std::size_t& count) {
-  count = 0;
+bool utlCommandSpill::Next(utlSpilledCommand& out) {
+  out.count = 0;
+  if (open_) EndCommand();
   if (IsEmpty() || readFailed_) return false;
-  std::uint64_t params = 0;
-  bool good = GetName(out.name) && GetCount(params);
-  for (std::uint64_t i = 0; good && i < params; ++i) {
-    if (out.params.size() <= count) out.params.emplace_back();
-    auto& [name, value] = out.params[count];
-    good = GetName(name) && GetText(value);
-    if (good) ++count;
+  std::uint64_t reference = 0;
+  bool good = GetCount(reference) && GetName(reference, out.name);
+  for (std::uint64_t head = 0; good;) {
+    good = GetCount(head);
+    if (!good || (head & 3) == kEnd) break;
+    if (out.params.size() <= out.count) out.params.emplace_back();
+    utlSpilledParam& param = out.params[out.count];
+    good = GetName(head >> 2, param.name);
+    if (!good) break;
+    switch (head & 3) {
+      case kReal:
+        param.isReal = true;
+        good = Ensure(sizeof param.real);
+        if (good) {
+          std::memcpy(&param.real, in_.data() + inAt_, sizeof param.real);
+          inAt_ += sizeof param.real;
+        }
+        break;
+      case kText:
+        param.isReal = false;
+        good = GetText(param.text);
+        break;
+      default:
+        good = false;
+    }
+    if (good) ++out.count;
   }
   if (!good) {
     readFailed_ = true;
-    count = 0;
+    out.count = 0;
     return false;
   }
   ++read_;
-  if (IsEmpty()) Clear();  // every command is back: the next store starts afresh
   return true;
 }
 
 void utlCommandSpill::Clear() {
-  written_ = read_ = appended_ = 0;
+  begun_ = read_ = 0;
   readOffset_ = 0;
+  open_ = false;
+  // A store that grew in memory gives that back; a kept block is reused.
+  if (out_.capacity() > 2 * kWriteBlock) std::string().swap(out_);
   out_.clear();
+  if (in_.capacity() > 2 * kReadBlock) std::string().swap(in_);
   in_.clear();
   inAt_ = 0;
   names_.clear();
   readNames_.clear();
-  committedNames_ = 0;
-  failed_ = writeFailed_ = readFailed_ = false;
+  inMemory_ = readFailed_ = false;
   // The space goes back at once; a file that cannot shrink is closed.
   if (fd_ >= 0 && fileSize_ != 0 && ::ftruncate(fd_, 0) != 0) {
     ::close(fd_);
     fd_ = -1;
   }
-  fileSize_ = committedSize_ = 0;
+  fileSize_ = 0;
 }

@@ -131,45 +131,58 @@ void corProcessorSAX::BeginCommandStep(std::u16string_view code) {
 }
 
 void corProcessorSAX::BufferCommand(const utlBstring& code) {
-  SpillIfFull();
+  if (!spilling_ && bufferBytes_ > bufferBound_) {
+    for (const utlStoredCommand& command : *this) spill_.Append(command.name, command.params, command.params.size());
+    utlCommandStack::Clear();
+    bufferBytes_ = 0;
+    spilling_ = true;
+  }
+  if (spilling_) return spill_.BeginCommand(code);
   utlCommandStack::PushCommand(code);
   bufferBytes_ += utlCommandSpill::CommandBytes(code.size());
 }
 
-void corProcessorSAX::SpillIfFull() {
-  if (bufferBytes_ <= bufferBound_ || size() < 2) return;
-  // The last command stays: the parameters that follow are its own.
-  const size_type moved = size() - 1;
-  for (size_type i = 0; i < moved; ++i) spill_.Append((*this)[i].name, (*this)[i].params, (*this)[i].params.size());
-  if (!spill_.Commit()) {
-    bufferBound_ = static_cast<std::size_t>(-1);  // no store: everything stays in memory, as it can
-    return;
-  }
-  erase(begin(), begin() + static_cast<difference_type>(moved));
-  bufferBytes_ = utlCommandSpill::CommandBytes(0) + utlCommandSpill::ParamBytes(0, 0) * front().params.size();
+void corProcessorSAX::BufferParamText(std::u16string_view value) {
+  if (spilling_) return spill_.AddText(CurrentParam, value);
+  utlCommandStack::AddParam(CurrentParam, utlBstring(value));
+  bufferBytes_ += utlCommandSpill::ParamBytes(CurrentParam.size(), value.size());
+}
+
+corProcessorSAX::BoundParam& corProcessorSAX::SpilledBinding(std::uint32_t name) {
+  if (spilledBindings_.size() <= name) spilledBindings_.resize(spill_.NamesRead(), -1);
+  std::int32_t& binding = spilledBindings_[name];
+  if (binding < 0) binding = BindParam(spill_.NameOf(name));
+  return Bound(binding);
 }
 
 void corProcessorSAX::ReplaySpilled() {
+  spilling_ = false;
+  spilledBindings_.clear();
   while (!spill_.IsEmpty()) {
-    std::size_t count = 0;
-    if (!spill_.Next(spilledCommand_, count)) {
+    if (!spill_.Next(spilledCommand_)) {
       Error(0, 1, u"Internal error: %1", u"the buffered commands cannot be read back from their temporary file");
       throw 0;
     }
-    spilledCommand_.params.resize(count);
-    if (!OnReplayCommand(spilledCommand_.name, spilledCommand_.params)) continue;
-    for (const auto& [name, value] : spilledCommand_.params) OnReplayParam(name, value);
-    OnReplayCommandEnd(spilledCommand_.name);
+    // As OnReplayCommand, each value to the register its name finds.
+    const utlBstring& name = spill_.NameOf(spilledCommand_.name);
+    CurrentCommand = name;
+    for (std::size_t p = 0; p < spilledCommand_.count; ++p) {
+      const utlSpilledParam& param = spilledCommand_.params[p];
+      corRegBase& reg = BoundRegister(SpilledBinding(param.name));
+      if (param.isReal)
+        OutputController->SetInputReal(reg, param.real);
+      else
+        OutputController->SetInputParam(reg, param.text);
+    }
+    RunReplayedCommand(name);
   }
+  spill_.Clear();
 }
 
 void corProcessorSAX::ParamStep(std::u16string_view name, std::u16string_view value) {
   if (name.data() != CurrentParam.data()) CurrentParam.assign(name);
   OutputController->SetInputParam(CurrentParam, value);
-  if (StartSection) {
-    utlCommandStack::AddParam(CurrentParam, utlBstring(value));
-    bufferBytes_ += utlCommandSpill::ParamBytes(CurrentParam.size(), value.size());
-  }
+  if (StartSection) BufferParamText(value);
 }
 
 std::int32_t corProcessorSAX::BindParam(std::u16string_view name) {
@@ -196,9 +209,12 @@ corRegBase& corProcessorSAX::BoundRegister(BoundParam& bound) {
 void corProcessorSAX::RealParamStep(std::int32_t param, double value) {
   BoundParam& bound = Bound(param);
   if (StartSection) {
+    // As ParamStep with the value's text, which reads back as the number.
+    CurrentParam.assign(bound.name);
+    OutputController->SetInputReal(BoundRegister(bound), value);
+    if (spilling_) return spill_.AddReal(CurrentParam, value);
     qvtext::RealTextBuffer text;
-    ParamStep(bound.name, qvtext::RealText(value, text));
-    return;
+    return BufferParamText(qvtext::RealText(value, text));
   }
   OutputController->SetInputReal(BoundRegister(bound), value);
 }
@@ -244,19 +260,23 @@ void corProcessorSAX::FlushStartSection() {
 int corProcessorSAX::OnReplayCommand(const utlBstring& name, const utlCommandParams& params) {
   CurrentCommand = name;
   for (const auto& [param, value] : params) OutputController->SetInputParam(param, value);
+  RunReplayedCommand(name);
+  return 0;
+}
+
+void corProcessorSAX::RunReplayedCommand(const utlBstring& name) {
   RunCommandHook(name);
   // The text waits for the next command's flush or the close, unless a long
   // replay has gathered enough to write whole blocks.
   OutputController->WriteCommand(name);
   OutputController->FlushOutputIfLarge();
-  return 0;
 }
 
 void corProcessorSAX::ResetStream() {
   utlCommandStack::Clear();
   spill_.Clear();
+  spilling_ = false;
   bufferBytes_ = 0;
-  bufferBound_ = configuredBound_;
   stream_ = nullptr;
   depth_ = 0;
   paramHasText_ = false;

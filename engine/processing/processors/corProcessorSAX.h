@@ -6,10 +6,11 @@
 // is computed from all their parameters first. The fed interface of the
 // engine object takes its commands through the same steps.
 //
-// What the buffer holds past kMemoryBound goes, oldest first, to a spill
-// store (a temporary file) and comes back, in its order, at the replay: a
-// start section that stays open to the end of a long program keeps memory
-// bounded.
+// When the buffer holds more than kMemoryBound, its commands go to a spill
+// store (a temporary file), and so does every command of the section after
+// them, with its values as they came (a real as its number); they come back
+// in their order at the replay. So a start section that stays open to the
+// end of a long program keeps memory bounded.
 //
 // Errors are filed through the message output and raised as the integer 0.
 #include <cstdint>
@@ -44,7 +45,8 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   std::int32_t BindParam(std::u16string_view name);
   // ParamStep of a real value given as a number under a binding: the
   // register is found once per register-map generation, and inside the
-  // start section the value is buffered as its "%.20g" text.
+  // start section the value is buffered as its "%.20g" text (in the spill
+  // store as its number).
   void RealParamStep(std::int32_t param, double value);
   // RealParamStep of each binding with its value, in order.
   void RealParamsStep(const std::int32_t* params, const double* values, std::int32_t count);
@@ -62,7 +64,7 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // About how many bytes of commands the buffer keeps in memory.
   static constexpr std::size_t kMemoryBound = 6u << 20;
   // The bound, for tests.
-  void SetBufferBound(std::size_t bytes) { configuredBound_ = bufferBound_ = bytes; }
+  void SetBufferBound(std::size_t bytes) { bufferBound_ = bytes; }
   // Commands of the buffer in the spill store, for tests.
   std::uint64_t SpilledCount() const { return spill_.Count(); }
 
@@ -89,17 +91,20 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   bool paramHasText_ = false;
 
   // Appends a command to the buffer; past the bound, every command in
-  // memory but the last goes to the spill store first.
+  // memory goes to the spill store, and this one and those after it too.
   void BufferCommand(const utlBstring& code);
-  void SpillIfFull();
-  // The spilled commands through the replay's callbacks, in their order.
+  void BufferParamText(std::u16string_view value);
+  // The spilled commands through the replay's steps, in their order.
   void ReplaySpilled();
+  // A command's register values are set: it runs and is written.
+  void RunReplayedCommand(const utlBstring& name);
 
   utlCommandSpill spill_;
+  bool spilling_ = false;        // the section's commands go to the spill store
   std::size_t bufferBytes_ = 0;  // an estimate of what the commands in memory take
-  std::size_t configuredBound_ = kMemoryBound;
-  std::size_t bufferBound_ = kMemoryBound;  // beyond any size when the store failed
-  utlStoredCommand spilledCommand_;  // one read back
+  std::size_t bufferBound_ = kMemoryBound;
+  utlSpilledCommand spilledCommand_;  // one read back
+  std::vector<std::int32_t> spilledBindings_;  // by the store's name number; -1: not yet bound
 
   struct BoundParam {
     utlBstring name;
@@ -108,6 +113,8 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   };
   std::vector<BoundParam> boundParams_;
   BoundParam& Bound(std::int32_t param);
+  // The binding of a name that the spill store numbered.
+  BoundParam& SpilledBinding(std::uint32_t name);
   // The binding's register, found (or created) as the text's parameter
   // would be, once per register-map generation.
   corRegBase& BoundRegister(BoundParam& bound);
