@@ -248,6 +248,36 @@ TEST(StreamWriter, BoundNamesGiveAPointInOneCallOnceNothingIsBuffered) {
   }
 }
 
+TEST(StreamWriter, ASpilledBufferSendsItsValuesUnderBindingsAndItsRealsAsNumbers) {
+  // Past the bound every command goes to the spill store as it comes; at the
+  // replay an engine that takes numbers gets them as it gets them outside
+  // buffering. A parameter for a command that had gone comes as its text.
+  const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
+  trdXMLWriterSAXBase writer;
+  writer.SetEngine(engine.Get());
+  writer.SetMemoryBound(0);
+  writer.Reset();
+  Feed(writer, {u"PS", u"LF", u"TN=3", u"TP", u"MS"});
+  writer.AddReal(u"X", 1.5, {});
+  writer.AddReal(u"ZS", -0.1, u"TP");
+  Feed(writer, {u"LM"});
+  writer.AddReal(u"X", 2.25, {});
+  const std::int32_t yz[] = {writer.BindName(u"Y"), writer.BindName(u"Z")};
+  const double values[] = {0.5, -1};
+  writer.AddBoundReals(yz, values, 2);
+  writer.AddInteger(u"X", 7, u"LT");
+  Feed(writer, {u"MM", u"MM=LIN", u"DT"});
+  EXPECT_EQ(writer.SpilledCount(), 7u);
+  writer.EndProgram();
+  EXPECT_EQ(engine->CommandCalls(),
+            "BeginCommand PS\nEndCommand PS\nBeginCommand LF\nBindParam TN 0\nAddTextParam 0 3\nAddParam X 7\n"
+            "EndCommand LF\nBeginCommand TP\nAddParam ZS -0.10000000000000000555\nEndCommand TP\n"
+            "BeginCommand MS\nBindParam X 1\nAddRealParam 1 1.5\nEndCommand MS\nBeginCommand LM\nAddRealParam 1 2.25\n"
+            "BindParam Y 2\nAddRealParam 2 0.5\nBindParam Z 3\nAddRealParam 3 -1\nEndCommand LM\n"
+            "BeginCommand MM\nBindParam MM 4\nAddTextParam 4 LIN\nEndCommand MM\n");
+  EXPECT_EQ(writer.BufferedCount(), 0u);
+}
+
 TEST_F(StreamWriterTest, NothingReachesTheEngineWhileTheStartIsHeld) {
   Feed(writer_, {u"PS", u"TP", u"OW", u"MS"});
   EXPECT_EQ(engine_->trace, "");

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kWriteBlock = 1 << 16;
 constexpr std::size_t kReadBlock = 1 << 16;
+constexpr std::size_t kNoName = static_cast<std::size_t>(-1);
 
 // A command is its name, its parameters and an end. Each parameter starts
 // with one count: its name's reference shifted by two, and its kind. A
@@ -112,7 +113,7 @@ void utlCommandSpill::FlushIfFull() {
   if (out_.size() >= kWriteBlock) FlushWrites();
 }
 
-void utlCommandSpill::PutCount(std::uint64_t value) {
+void utlCommandSpill::PutLongCount(std::uint64_t value) {
   char bytes[10];
   std::size_t n = 0;
   while (value >= 0x80) {
@@ -146,17 +147,26 @@ void utlCommandSpill::PutText(std::u16string_view text) {
   }
 }
 
-std::uint64_t utlCommandSpill::NameNumber(std::u16string_view name) {
-  // The names of a program are few: the last ones met are found first.
+std::uint64_t utlCommandSpill::NameNumber(std::u16string_view name, bool ofCommand) {
   const std::uint64_t key = ShortNameKey(name);
-  for (std::size_t i = names_.size(); i-- > 0;)
-    if (names_[i].key == key && (key != 0 || utlSameText(names_[i].text, name))) return i + 1;
-  names_.push_back({key, utlBstring(name)});
+  const auto same = [&](const Name& known) { return known.key == key && (key != 0 || utlSameText(known.text, name)); };
+  // Commands repeat their names in the same order: the name that followed
+  // the last one before is tried first, then the last ones met.
+  std::size_t* const last = lastName_ < names_.size() ? &names_[lastName_].next[lastOfCommand_] : nullptr;
+  std::size_t found = names_.size();
+  if (last && *last < names_.size() && same(names_[*last])) found = *last;
+  for (std::size_t i = names_.size(); found == names_.size() && i-- > 0;)
+    if (same(names_[i])) found = i;
+  if (last) *last = found;
+  lastName_ = found;
+  lastOfCommand_ = ofCommand;
+  if (found < names_.size()) return found + 1;
+  names_.push_back({key, utlBstring(name), {kNoName, kNoName}});
   return 0;  // a new name: its text follows
 }
 
 void utlCommandSpill::PutParamHead(std::u16string_view name, unsigned kind) {
-  const std::uint64_t reference = NameNumber(name);
+  const std::uint64_t reference = NameNumber(name, false);
   PutCount(reference << 2 | kind);
   if (reference == 0) PutText(name);
 }
@@ -164,7 +174,7 @@ void utlCommandSpill::PutParamHead(std::u16string_view name, unsigned kind) {
 void utlCommandSpill::BeginCommand(std::u16string_view name) {
   if (open_) EndCommand();
   if (read_ > 0 && read_ == begun_) Clear();  // every command is back: the store starts afresh
-  const std::uint64_t reference = NameNumber(name);
+  const std::uint64_t reference = NameNumber(name, true);
   PutCount(reference);
   if (reference == 0) PutText(name);
   open_ = true;
@@ -234,7 +244,8 @@ bool utlCommandSpill::Ensure(std::size_t bytes) {
 }
 
 bool utlCommandSpill::GetCount(std::uint64_t& value) {
-  Ensure(10);  // a count takes at most ten bytes; the last may take fewer
+  // A count takes one byte below 128, at most ten; the last may take fewer.
+  if (inAt_ >= in_.size() || (in_.size() - inAt_ < 10 && (in_[inAt_] & 0x80))) Ensure(10);
   value = 0;
   for (int shift = 0; shift < 64 && inAt_ < in_.size(); shift += 7) {
     const auto byte = static_cast<std::uint8_t>(in_[inAt_++]);
@@ -344,6 +355,7 @@ void utlCommandSpill::Clear() {
   in_.clear();
   inAt_ = 0;
   names_.clear();
+  lastName_ = 0;
   readNames_.clear();
   inMemory_ = readFailed_ = false;
   // The space goes back at once; a file that cannot shrink is closed.

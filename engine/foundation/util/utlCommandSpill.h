@@ -86,6 +86,9 @@ class utlCommandSpill {
   struct Name {
     std::uint64_t key;  // a name of up to three units as one number, else 0
     utlBstring text;
+    // The name written after this one last time, after it as a command's
+    // and as a parameter's name: the likely next.
+    std::size_t next[2];
   };
   static std::size_t TextBytes(std::size_t length) {
     return length > 7 ? ((length + 1) * sizeof(char16_t) + 31) / 16 * 16 : 0;
@@ -93,9 +96,13 @@ class utlCommandSpill {
   bool Open();
   void FlushIfFull();
   void FlushWrites();
-  void PutCount(std::uint64_t value);
+  void PutCount(std::uint64_t value) {
+    if (value < 0x80) return out_.push_back(static_cast<char>(value));
+    PutLongCount(value);
+  }
+  void PutLongCount(std::uint64_t value);
   void PutText(std::u16string_view text);
-  std::uint64_t NameNumber(std::u16string_view name);
+  std::uint64_t NameNumber(std::u16string_view name, bool ofCommand);
   void PutParamHead(std::u16string_view name, unsigned kind);
   bool Ensure(std::size_t bytes);
   bool GetCount(std::uint64_t& value);
@@ -114,5 +121,7 @@ class utlCommandSpill {
   std::string in_;                // bytes read and not yet taken
   std::size_t inAt_ = 0;
   std::vector<Name> names_;            // by number, as written
+  std::size_t lastName_ = 0;           // the number of the name written last
+  bool lastOfCommand_ = false;         // and whether it was a command's
   std::deque<utlBstring> readNames_;   // by number, as read back
 };
