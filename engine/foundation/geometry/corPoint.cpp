@@ -93,6 +93,12 @@ void corPoint::TransformThroughDelta(bool vector) {
   SetMarkers(corRegCoord::kGlobalLast);
 }
 
+void corPoint::ReassignGlobalValues() {
+  if (GetWorkplaneMode() != 2) return;
+  SetValues(Values(0), 0, false);
+  SetMarkers(corRegCoord::kGlobalLast);
+}
+
 void corPoint::Refresh() {
   const int mode = GetWorkplaneMode();
   if (!IsBound()) return;

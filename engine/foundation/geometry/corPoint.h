@@ -46,6 +46,9 @@ class corPoint {
   // turns them into base coordinates (own decimals). Only in mode 2.
   void TransformPointBack() { TransformThroughDelta(false); }
   void TransformVectorBack() { TransformThroughDelta(true); }
+  // The same through a delta workplane that converts nothing: the global
+  // values assigned again as they are. Only in mode 2.
+  void ReassignGlobalValues();
   // Copies the value set last to the other one, with no workplane; all
   // markers then 0.
   void Refresh();

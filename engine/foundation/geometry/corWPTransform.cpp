@@ -38,6 +38,7 @@ corWPTransform::corWPTransform(utlSafePointer<corRegisterMap> registers, utlSafe
                                    g.number, g.ids[0], g.ids[1], g.ids[2]));
     byNumber_[static_cast<std::size_t>(g.number)] = groups_[i].get();
   }
+  CollectMarkBits();
   BindRegisters();
 }
 
@@ -56,20 +57,25 @@ void corWPTransform::Reset() {
   localActive_ = 0;
   localWorkplane_ = matWorkplane3D();
   deltaWorkplane_.SetIdentity();
+  deltaTrivial_ = true;
   deltaMode_ = kNoDelta;
   for (std::size_t i = 0; i < groups_.size(); ++i) {
     const GroupDefinition& g = kGroups[i];
     groups_[i]->Bind(g.number, g.ids[0], g.ids[1], g.ids[2]);
   }
+  CollectMarkBits();
   BindRegisters();
 }
 
 // --- Point groups
 
-// A group left unmarked since its registers were last consistent has
-// nothing to convert (mode 0): it is passed over without asking it.
-bool corWPTransform::MayBeMarked(const corPoint& group) const {
-  return !shared_ || (shared_->MarkedPointGroups & group.MarkBits()) != 0;
+void corWPTransform::CollectMarkBits() {
+  std::uint32_t later = 0;
+  for (std::size_t i = std::size(kConversionOrder); i-- > 0;) {
+    orderBits_[i] = Group(kConversionOrder[i]).MarkBits();
+    later |= orderBits_[i];
+    laterBits_[i] = later;
+  }
 }
 
 void corWPTransform::Unmark(const corPoint& group) {
@@ -78,36 +84,52 @@ void corWPTransform::Unmark(const corPoint& group) {
 
 bool corWPTransform::NoneMarked() const { return shared_ && shared_->MarkedPointGroups == 0; }
 
+// A group left unmarked since its registers were last consistent has
+// nothing to convert (mode 0): it is passed over without asking it. The
+// marks are read again at each turn, since a conversion may set them.
+template <class Visit>
+void corWPTransform::ForEachMarked(Visit&& visit) {
+  if (!shared_) {
+    for (int number : kConversionOrder) visit(Group(number), number);
+    return;
+  }
+  const std::uint32_t& marked = shared_->MarkedPointGroups;
+  for (std::size_t i = 0; i < std::size(kConversionOrder); ++i) {
+    if ((marked & laterBits_[i]) == 0) return;
+    if ((marked & orderBits_[i]) == 0) continue;
+    visit(Group(kConversionOrder[i]), kConversionOrder[i]);
+  }
+}
+
 void corWPTransform::TransformPoints() {
   if (NoneMarked()) return;
-  for (int number : kConversionOrder) {
-    corPoint& group = Group(number);
-    if (!MayBeMarked(group)) continue;
+  ForEachMarked([&](corPoint& group, int number) {
     if (group.GetWorkplaneMode() != 0) IsVectorGroup(number) ? group.TransformVector() : group.TransformPoint();
     Unmark(group);  // every marker is 0 now
-  }
+  });
 }
 
 void corWPTransform::TransformPointsBack() {
   if (NoneMarked()) return;
-  for (int number : kConversionOrder) {
-    corPoint& group = Group(number);
-    if (!MayBeMarked(group)) continue;
+  ForEachMarked([&](corPoint& group, int number) {
     const int mode = group.GetWorkplaneMode();
     if (mode == 0) Unmark(group);
-    if (mode != 2) continue;
-    IsVectorGroup(number) ? group.TransformVectorBack() : group.TransformPointBack();
-  }
+    if (mode != 2) return;
+    // The trivial delta workplane converts nothing (its conversions answer
+    // the values themselves): they are assigned again as they are.
+    if (deltaTrivial_)
+      group.ReassignGlobalValues();
+    else
+      IsVectorGroup(number) ? group.TransformVectorBack() : group.TransformPointBack();
+  });
 }
 
 void corWPTransform::RefreshPointRegisters() {
   if (NoneMarked()) return;
-  for (int number : kConversionOrder) {
-    corPoint& group = Group(number);
-    if (!MayBeMarked(group)) continue;
+  ForEachMarked([&](corPoint& group, int) {
     if (group.GetWorkplaneMode() != 0) group.Refresh();
     Unmark(group);  // every marker is 0 now
-  }
+  });
 }
 
 bool corWPTransform::IsWorkplaneOn() { return mw_ && mw_->ReadsText(u"ON"); }
@@ -133,6 +155,7 @@ bool corWPTransform::IsTrivial(const matWorkplane3D& workplane) {
 
 void corWPTransform::SetDeltaWorkplane(const matWorkplane3D& workplane, int mode) {
   deltaWorkplane_ = workplane;
+  deltaTrivial_ = IsTrivial(deltaWorkplane_);
   deltaMode_ = mode;
 }
 
@@ -140,6 +163,7 @@ void corWPTransform::InitModelWorkplane(const matWorkplane3D& model) {
   if (deltaMode_ != kDeltaAbsolute) return;
   deltaWorkplane_.Set(model.axes * (deltaWorkplane_.origin - model.origin),
                       deltaWorkplane_.axes * model.axes.Transpose());
+  deltaTrivial_ = IsTrivial(deltaWorkplane_);
   deltaMode_ = kDeltaRelative;
 }
 

@@ -89,11 +89,17 @@ class corWPTransform {
   // The re-positioning of TransformMove.
   void RepositionThroughTransformer();
   static bool IsTrivial(const matWorkplane3D& workplane);
-  // Whether the shared state has the group marked (see corRegCoord::SetMarker).
-  bool MayBeMarked(const corPoint& group) const;
   void Unmark(const corPoint& group);
   // Whether no group is marked at all: the usual case between two moves.
   bool NoneMarked() const;
+  // Calls visit(group, number) for each group in conversion order that the
+  // shared state has marked (see corRegCoord::SetMarker) when its turn comes;
+  // without shared state, for every group.
+  template <class Visit>
+  void ForEachMarked(Visit&& visit);
+  // The groups' mark bits in conversion order, and for each place the bits
+  // of that group and all after it; set whenever the groups are bound.
+  void CollectMarkBits();
 
   utlSafePointer<corRegisterMap> registers_;
   utlSafePointer<corWordFormatMap> formats_;
@@ -104,9 +110,12 @@ class corWPTransform {
   std::array<utlSmartPtr<corPoint>, 10> groups_;  // in the order 1, 9, 10, 2, 3, 4, 5, 7, 6, 8
   int localActive_ = 0;
   int deltaMode_ = kNoDelta;
+  bool deltaTrivial_ = false;  // IsTrivial(deltaWorkplane_), kept with it
 
   // Found at each reset, so that no conversion looks a register up by id.
   std::array<corPoint*, 11> byNumber_{};  // by group number; 0 unused
+  std::array<std::uint32_t, 10> orderBits_{};
+  std::array<std::uint32_t, 10> laterBits_{};
   corRegBase* mw_ = nullptr;
   std::array<corRegBase*, 3> origin_{};  // XO YO ZO
   std::array<corRegBase*, 9> axes_{};    // O1 ... O9

@@ -97,6 +97,68 @@ TEST_F(WorkplaneTransformTest, RefreshCopiesTheValueSetLastToTheOther) {
   for (const char16_t* id : {u"X", u"Y", u"Z"}) EXPECT_EQ(Coord(id).GetMarker(), corRegCoord::kConsistent);
 }
 
+TEST_F(WorkplaneTransformTest, EveryMarkedGroupIsConvertedWhereverItStandsInTheOrder) {
+  // One coordinate of each group, the first and the last in conversion order included.
+  const char16_t* ids[] = {u"X", u"XF", u"XB", u"I", u"XA", u"CX", u"BX", u"VI", u"IT", u"IF"};
+  for (std::size_t alone = 0; alone <= std::size(ids); ++alone) {
+    SCOPED_TRACE(alone);
+    // Each group alone, then all of them at once.
+    const auto chosen = [&](std::size_t i) { return alone == std::size(ids) || i == alone; };
+    for (std::size_t i = 0; i < std::size(ids); ++i)
+      if (chosen(i)) Set(ids[i], 3.0 + static_cast<double>(i + alone));
+    transform.RefreshPointRegisters();
+    for (std::size_t i = 0; i < std::size(ids); ++i) {
+      if (!chosen(i)) continue;
+      EXPECT_EQ(Get(ids[i], 1), 3.0 + static_cast<double>(i + alone)) << std::string(ids[i], ids[i] + 2);
+      EXPECT_EQ(Coord(ids[i]).GetMarker(), corRegCoord::kConsistent) << std::string(ids[i], ids[i] + 2);
+    }
+    std::uint32_t groupBits = 0;
+    for (int number = 1; number <= 10; ++number) groupBits |= transform.Group(number).MarkBits();
+    EXPECT_EQ(shared.MarkedPointGroups & groupBits, 0u);
+  }
+}
+
+TEST_F(WorkplaneTransformTest, ADeltaThatMovesNothingAssignsNewGlobalValuesAgainAsTheyAre) {
+  const matWorkplane3D model(matVector3D(5, 0, 0), kQuarterTurnAboutZ);
+  const struct {
+    const char* name;
+    matWorkplane3D delta;
+    bool absoluteAgainstModel;
+    double x;  // X after the conversion of a new X of -0.0 ... (sign kept) or 11
+  } cases[] = {
+      {"identity", matWorkplane3D(matVector3D(), matMatrix3D::Identity()), false, 11.0},
+      {"within tolerance", matWorkplane3D(matVector3D(0, 0, 1e-12), matMatrix3D::Identity()), false, 11.0},
+      {"moved", matWorkplane3D(matVector3D(1, 0, 0), matMatrix3D::Identity()), false, 10.0},
+      // Given absolute, it is the model workplane itself: relative to it, nothing moves.
+      {"the model's own", model, true, 11.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    transform.SetDeltaWorkplane(c.delta, c.absoluteAgainstModel ? 2 : 1);
+    if (c.absoluteAgainstModel) transform.InitModelWorkplane(model);
+    Set(u"X", 11.0);
+    for (const char16_t* id : {u"Y", u"IT"}) {
+      Set(id, 1.0);  // a zero of either sign would compare equal to the 0 there and not be taken
+      Set(id, -0.0);
+    }
+    transform.TransformPointsBack();
+    EXPECT_NEAR(Get(u"X"), c.x, 1e-9);
+    // A new value that the delta leaves as it is keeps its bits, sign of zero included.
+    if (c.x == 11.0) {
+      EXPECT_EQ(Get(u"X"), 11.0);
+      EXPECT_TRUE(std::signbit(Get(u"Y")));
+      EXPECT_TRUE(std::signbit(Get(u"IT")));
+    }
+    for (const char16_t* id : {u"X", u"Y", u"Z", u"IT"})
+      EXPECT_EQ(Coord(id).GetMarker(), corRegCoord::kGlobalLast) << std::string(id, id + 2);
+    EXPECT_EQ(Coord(u"X").GetInitState(), corRegBase::kAssigned);
+    transform.RefreshPointRegisters();
+    // Back to a state of its own: the next case starts from the same X.
+    Set(u"X", 0.0);
+    transform.RefreshPointRegisters();
+  }
+}
+
 TEST_F(WorkplaneTransformTest, AGroupSetInBothSystemsIsError62) {
   Set(u"X", 5.0);     // global
   Set(u"Y", 1.0, 1);  // local

@@ -4,7 +4,9 @@
 
 corRegCoord::corRegCoord(const utlBstring& id, int pointGroup, utlSafePointer<corSharedData> shared,
                          utlSafePointer<utlInfoOutput> output)
-    : corRegBase(id, shared, output), pointGroup_(pointGroup) {
+    : corRegBase(id, shared, output),
+      pointGroup_(pointGroup),
+      markedGroups_(shared ? &shared->MarkedPointGroups : nullptr) {
   DefineType(kReal);
 }
 
@@ -18,12 +20,6 @@ void corRegCoord::SetLong(std::int32_t) { FailAssign(u"real", u"int"); }
 utlBstring corRegCoord::GetString(int) { FailRead(u"real", u"string"); }
 std::int32_t corRegCoord::GetLong() { FailRead(u"real", u"int"); }
 
-void corRegCoord::SetMarker(int marker) {
-  marker_ = marker;
-  if (marker != kLocalLast && marker != kGlobalLast) return;
-  if (const utlSafePointer<corSharedData> shared = Shared()) shared->MarkedPointGroups |= GroupBit(pointGroup_);
-}
-
 void corRegCoord::SetReal(double value, int decimals, int which) {
   if (which == 0)
     SetMarker(marker_ == kLocalLast ? kConsistent : kGlobalLast);
@@ -31,11 +27,18 @@ void corRegCoord::SetReal(double value, int decimals, int which) {
     SetMarker(marker_ == kGlobalLast ? kConsistent : kLocalLast);
   if (valueType_ != qvcom::VT_R8) FailAssign(u"not real", u"real");
   AdvanceInitState();
-  ValueSet set = Set(which);
-  if (value == set.raw) return;
-  set.raw = value;
-  set.value = Round(value, decimals);
-  set.upToDate = set.value == set.prev;
+  // The sets spelled out: this runs several times for every move.
+  if (which == 0) {
+    if (value == rawValue_) return;
+    rawValue_ = value;
+    realValue_ = Round(value, decimals);
+    upToDate_ = realValue_ == realPrev_;
+  } else {
+    if (value == raw2_) return;
+    raw2_ = value;
+    value2_ = Round(value, decimals);
+    upToDate2_ = value2_ == prev2_;
+  }
 }
 
 double corRegCoord::ReadSet(int index, bool subtractLast) {

@@ -40,7 +40,10 @@ class corRegCoord : public corRegBase {
   // in the shared state, so that the point conversions visit only marked
   // groups instead of asking every group every time.
   int GetMarker() const { return marker_; }
-  void SetMarker(int marker);
+  void SetMarker(int marker) {
+    marker_ = marker;
+    if ((marker == kLocalLast || marker == kGlobalLast) && markedGroups_) *markedGroups_ |= GroupBit(pointGroup_);
+  }
 
   int OutputMark = 0;  // set by the block items that output the coordinate
 
@@ -58,6 +61,7 @@ class corRegCoord : public corRegBase {
   double ReadSet(int index, bool subtractLast);
 
   int pointGroup_;
+  std::uint32_t* markedGroups_;  // the shared state's marked point groups; null without shared state
   int marker_ = kNoneAssigned;
   double value2_ = 0.0;
   double prev2_ = 0.0;

@@ -1,5 +1,7 @@
 #include "engine/processing/messages/corInfoOutput.h"
 
+#include "compat/text/assign_text.h"
+
 int corInfoOutput::Clear() {
   toolpathName_.clear();
   scriptLocation_.clear();
@@ -34,11 +36,11 @@ utlBstring corInfoOutput::ContextText() {
     context += toolpathName_;
     separator = u"; ";
   }
-  if (!nesting_.empty()) {
+  if (depth_ != 0) {
     context += separator;
     context += FormatLocalized(u"Commands:");
     const char16_t* arrow = u" %br(";
-    for (const auto& entry : nesting_) {
+    for (const auto& entry : Nesting()) {
       context += arrow;
       context += entry.code;
       context += u")%";
@@ -53,21 +55,26 @@ utlBstring corInfoOutput::ContextText() {
 }
 
 int corInfoOutput::PushCommand(const utlBstring& code, std::int32_t allowAdvanced) {
-  for (const auto& entry : nesting_)
-    if (entry.code == code && entry.allowAdvanced == allowAdvanced) return 1;
-  nesting_.push_back({code, allowAdvanced});
+  for (const auto& entry : Nesting())
+    if (entry.allowAdvanced == allowAdvanced && utlSameText(entry.code, code)) return 1;
+  // Every command pushes one entry: a place left by a pop is reused with
+  // the room its text had.
+  if (depth_ == nesting_.size()) nesting_.emplace_back();
+  corNestingEntry& entry = nesting_[depth_++];
+  qvtext::AssignText(entry.code, code);
+  entry.allowAdvanced = allowAdvanced;
   return 0;
 }
 
 void corInfoOutput::PopCommand() {
-  if (!nesting_.empty()) nesting_.pop_back();
+  if (depth_ != 0) --depth_;
 }
 
-utlBstring corInfoOutput::TopCommand() const { return nesting_.empty() ? utlBstring() : nesting_.back().code; }
+utlBstring corInfoOutput::TopCommand() const { return depth_ == 0 ? utlBstring() : nesting_[depth_ - 1].code; }
 
 const corNestingEntry& corInfoOutput::NestingEntry(unsigned index) const {
   static const corNestingEntry kNone;
-  return index < nesting_.size() ? nesting_[index] : kNone;
+  return index < depth_ ? nesting_[index] : kNone;
 }
 
 void corInfoOutput::ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code) {

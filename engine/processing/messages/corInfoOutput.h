@@ -5,7 +5,8 @@
 // also lets a block refuse a command that nests itself.
 #include <atomic>
 #include <cstdint>
-#include <deque>
+#include <span>
+#include <vector>
 
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlInfoOutput.h"
@@ -57,10 +58,10 @@ class corInfoOutput : public utlInfoOutput {
   void PopCommand();
   // The innermost executing command; empty when none is executing.
   utlBstring TopCommand() const;
-  unsigned NestingDepth() const { return static_cast<unsigned>(nesting_.size()); }
+  unsigned NestingDepth() const { return static_cast<unsigned>(depth_); }
   // Index 0 is the outermost command; an index past the end gives an empty entry.
   const corNestingEntry& NestingEntry(unsigned index) const;
-  void ClearNesting() { nesting_.clear(); }
+  void ClearNesting() { depth_ = 0; }
 
   // Files the transformer's last message as an engine error numbered by the
   // low ten bits of the failing code, without context; preview mode files it
@@ -80,7 +81,10 @@ class corInfoOutput : public utlInfoOutput {
   static constexpr int kProcessingTerminated = 75;
 
  private:
-  std::deque<corNestingEntry> nesting_;
+  // The executing commands: the first depth_ entries, outermost first.
+  std::span<const corNestingEntry> Nesting() const { return {nesting_.data(), depth_}; }
+  std::vector<corNestingEntry> nesting_;
+  std::size_t depth_ = 0;
   utlBstring toolpathName_;
   utlBstring scriptLocation_;
   bool scriptErrorMark_ = false;

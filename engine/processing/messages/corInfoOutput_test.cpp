@@ -153,8 +153,17 @@ TEST(corInfoOutput, NestingStackRefusesTheSameCommandWithTheSameFlag) {
   EXPECT_EQ(out.TopCommand(), u"lm");
   out.PopCommand();
   EXPECT_EQ(out.TopCommand(), u"LM");
+  // A place left by a pop holds the next command, not what stood there.
+  EXPECT_EQ(out.PushCommand(u"CY", 0), 0);
+  ASSERT_EQ(out.NestingDepth(), 3u);
+  EXPECT_EQ(out.NestingEntry(2).code, u"CY");
+  EXPECT_EQ(out.NestingEntry(2).allowAdvanced, 0);
+  EXPECT_EQ(out.PushCommand(u"lm", 1), 0);  // no longer executing
   out.ClearNesting();
   EXPECT_EQ(out.NestingDepth(), 0u);
+  EXPECT_EQ(out.TopCommand(), u"");
+  EXPECT_EQ(out.NestingEntry(0).code, u"");
+  EXPECT_EQ(out.PushCommand(u"LM", 0), 0);  // nothing executes after the clear
 }
 
 TEST(corInfoOutput, ClearEmptiesToolpathButNotStackOrStopKind) {
