@@ -20,6 +20,14 @@ constexpr double kHalfTurnPeriod = 3.141592663589793;
 
 bool IsZeroVector(const matVector3D& v) { return v.IsZero(kZero); }
 
+const matTurnAngle kHalfTurn(kPi);
+
+// The solver holds no state between equations: one serves every engine.
+const matTrigEquationSolver& EquationSolver() {
+  static const matTrigEquationSolver solver;
+  return solver;
+}
+
 // Whether the angle lies on the angular grid point of `target`.
 bool OnGridPoint(double angle, double target) {
   const matTolerances& tolerances = matGlobalTolerances();
@@ -107,11 +115,31 @@ int mxsProc5axis::Init(const matVector3D& u1, const matVector3D& u2, const matVe
   return 1;
 }
 
-matVector3D mxsProc5axis::ToolDirection(double a1, double a2) const {
-  return tool.RotateAroundAxis(secondAxis, a2).RotateAroundAxis(firstAxis, a1);
+const matTurnAngle mxsProc5axis::Angle(double angle) const {
+  return turns_.angles.Get(mxsExactNumber{angle}, [angle] { return matTurnAngle(angle); });
 }
 
-double mxsProc5axis::AngleToSingularAt(double a2) const {
+double mxsProc5axis::FirstAngleOf(double x, double y) const {
+  const matVector3D& u = secondAxisRotated;
+  if (!matIsIdentical(u, turns_.planarFrom)) {
+    turns_.planarFrom = u;
+    turns_.planar = mxsPlanarDirection(u.x, u.y);
+  }
+  return turns_.planar.AngleTo(x, y);
+}
+
+matVector3D mxsProc5axis::TurnToolBySecond(double a2) const {
+  return turns_.turnedTools.Get(TurnedTool{a2, secondAxis, tool},
+                                [&] { return turns_.second.For(secondAxis).Turn(tool, Angle(a2)); });
+}
+
+matVector3D mxsProc5axis::ToolDirection(double a1, double a2) const {
+  const matVector3D turned = TurnToolBySecond(a2);
+  if (matIsIdentical(a1, 0.0)) return turns_.first.NoTurnFor(firstAxis).Apply(turned);
+  return turns_.first.For(firstAxis).Turn(turned, Angle(a1));
+}
+
+mxsProc5axis::AnglesToSingular& mxsProc5axis::KnownAnglesToSingular() const {
   AnglesToSingular& known = anglesToSingular_;
   if (!matIsIdentical(known.first, firstAxis) || !matIsIdentical(known.second, secondAxis) ||
       !matIsIdentical(known.tool, tool) || !matIsIdentical(known.singular, singularDirection)) {
@@ -121,11 +149,17 @@ double mxsProc5axis::AngleToSingularAt(double a2) const {
     known.singular = singularDirection;
     known.byValue.Clear();
   }
-  return known.byValue.Get(mxsExactNumber{a2}, [&] { return ToolDirection(0.0, a2).AngleTo(singularDirection); });
+  return known;
+}
+
+bool mxsProc5axis::IsSingularAt(AnglesToSingular& known, double a2) const {
+  const double angle =
+      known.byValue.Get(mxsExactNumber{a2}, [&] { return ToolDirection(0.0, a2).AngleTo(singularDirection); });
+  return matGlobalTolerances().IsParallelAt(angle);
 }
 
 int mxsProc5axis::IsSingularAt(double a2) const {
-  return hasSingular && matGlobalTolerances().IsParallelAt(AngleToSingularAt(a2)) ? 1 : 0;
+  return hasSingular && IsSingularAt(KnownAnglesToSingular(), a2) ? 1 : 0;
 }
 
 int mxsProc5axis::IsOnSingular(const matVector3D& v, int which) const {
@@ -150,21 +184,23 @@ int mxsProc5axis::Solve(const matVector3D& aim, double& a11, double& a21, double
   const double c = u.Dot(toolRotated) - aim.z * u.z;
   const double d = 1.0 - u.z * u.z;
   double x[2] = {0, 0}, y[2] = {0, 0};
-  const int roots = matTrigEquationSolver().Solve(aim.x, aim.y, c, d, x[0], y[0], x[1], y[1]);
+  const int roots = EquationSolver().Solve(aim.x, aim.y, c, d, x[0], y[0], x[1], y[1]);
   if (roots == matTrigEquationSolver::kNoSolution) return 0;
   if (roots == matTrigEquationSolver::kUndecided) return 2;
 
   double* const first[2] = {&a11, &a12};
   double* const second[2] = {&a21, &a22};
   const double along = toolRotated.Dot(u);
+  const matTurnAxis& turnAboutZ = turns_.z.For(zAxis);
   for (int k = 0; k < 2; ++k) {
     // V: the second axis after the first axis turned.
     const matVector3D v(x[k], y[k], u.z);
-    *first[k] = mxsPlanarAngle(u.x, u.y, x[k], y[k]);
-    const matVector3D m = toolRotated.RotateAroundAxis(zAxis, *first[k]);
+    *first[k] = FirstAngleOf(x[k], y[k]);
+    const matVector3D m = turnAboutZ.Turn(toolRotated, Angle(*first[k]));
     const matVector3D p = v * along;
-    double angle = (m - p).AngleTo(aim - p);
-    if (mxsTripleProduct(v, m - p, aim - p) < 0.0) angle = -angle;
+    const matVector3D fromP = m - p, aimFromP = aim - p;
+    double angle = fromP.AngleTo(aimFromP);
+    if (mxsTripleProduct(v, fromP, aimFromP) < 0.0) angle = -angle;
     *second[k] = angle;
   }
   return 1;
@@ -172,7 +208,7 @@ int mxsProc5axis::Solve(const matVector3D& aim, double& a11, double& a21, double
 
 int mxsProc5axis::SolveRegularPosition(matVector3D& v, matVector3D& w, double& a11, double& a21, double& a12,
                                        double& a22) {
-  matVector3D aim = v.RotateAroundAxis(halfTurnAxis, kPi);
+  matVector3D aim = turns_.halfTurn.For(halfTurnAxis).Turn(v, kHalfTurn);
   int s = Solve(aim, a11, a21, a12, a22);
   if (s == 0) {
     // Just outside the band of directions the machine reaches: its edge.
@@ -232,8 +268,9 @@ int mxsProc5axis::PassesThroughSingular(const matVector3D& a, const matVector3D&
   matVector3D p = s - n * s.Dot(n);
   if (IsZeroVector(p)) return 1;
   p.Normalize();
-  if (!matGlobalTolerances().IsParallel(p, s)) return 1;  // S is not in the plane of a and b
+  // p between a and b, the cheaper test first; and S in the plane of a and b.
   if (!(a.Cross(p).Dot(p.Cross(b)) > 0.0)) return 1;
+  if (!matGlobalTolerances().IsParallel(p, s)) return 1;
   if (period <= kHalfTurnPeriod) return 2;
   return mxsTripleProduct(a, p, n) >= 0.0 ? 2 : 1;
 }
@@ -241,7 +278,8 @@ int mxsProc5axis::PassesThroughSingular(const matVector3D& a, const matVector3D&
 int mxsProc5axis::CheckSingularCrossing(double a, double b, const int* requirement) const {
   const int required = requirement ? *requirement : 0;
   if (!hasSingular || required == 0) return 1;
-  if (IsSingularAt(a) || IsSingularAt(b)) return required == 1 ? 0 : 1;
+  AnglesToSingular& known = KnownAnglesToSingular();
+  if (IsSingularAt(known, a) || IsSingularAt(known, b)) return required == 1 ? 0 : 1;
   const double ka = std::floor((a - singularAngle) / period);
   const double kb = std::floor((b - singularAngle) / period);
   if (ka == kb) return required == -1 ? 0 : 1;

@@ -16,6 +16,7 @@
 #include "engine/foundation/geometry/mtkPosition.h"
 #include "engine/foundation/util/utlSafePointer.h"
 #include "kinematics/mxsRecentResults.h"
+#include "kinematics/mxsVectorTests.h"
 
 class mtkKinematicsReader;
 class utlInfoOutput;
@@ -111,12 +112,64 @@ class mxsProc5axis {
     matVector3D first, second, tool, singular;
     mxsRecentResults<mxsExactNumber, double, 8> byValue;
   };
+  // A member axis made a unit vector for the value it was last made from:
+  // the members are public, and a changed one is made afresh.
+  class PreparedAxis {
+   public:
+    const matTurnAxis& For(const matVector3D& axis) {
+      if (!matIsIdentical(axis, source_)) {
+        source_ = axis;
+        turn_ = matTurnAxis(axis);
+        noTurn_ = turn_.TurnBy(matTurnAngle(0.0));
+      }
+      return turn_;
+    }
+    // The turn by 0 about that axis, which measuring at a second-axis value takes.
+    const matTurn& NoTurnFor(const matVector3D& axis) {
+      For(axis);
+      return noTurn_;
+    }
+
+   private:
+    matVector3D source_;
+    matTurnAxis turn_;
+    matTurn noTurn_;
+  };
+  // The tool turned about the second axis by a value, for the recording it
+  // was turned with.
+  struct TurnedTool {
+    double a2 = 0.0;
+    matVector3D second, tool;
+    bool IsIdenticalTo(const TurnedTool& o) const {
+      return matIsIdentical(a2, o.a2) && matIsIdentical(second, o.second) && matIsIdentical(tool, o.tool);
+    }
+  };
+  // The turns of the engine's steps: the recording's axes, the angles of
+  // the latest solutions (a solution and its tool direction turn by the
+  // same first angle) and the tool turned to their second angles (a
+  // solution's tool direction and its test against S turn it alike).
+  struct Turns {
+    PreparedAxis first, second, halfTurn, z;
+    mxsRecentResults<mxsExactNumber, matTurnAngle, 4> angles;
+    mxsRecentResults<TurnedTool, matVector3D, 2> turnedTools;
+    matVector3D planarFrom;  // U, whose plane direction the first angles are measured from
+    mxsPlanarDirection planar;
+  };
+  const matTurnAngle Angle(double angle) const;
+  // R(u2, a2)·t.
+  matVector3D TurnToolBySecond(double a2) const;
+  // The first angle of a second-axis direction (x, y) in the turned frame.
+  double FirstAngleOf(double x, double y) const;
+  mutable Turns turns_;
+  // Calculate's working copies of the two free rotary records.
+  mtkJointCoord working_[2];
 
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* argument = nullptr) const;
-  // The angle from ToolDirection(0, a2) to S. CheckSingularCrossing asks for
-  // the same second-axis values again within a move and from one move to
-  // the next.
-  double AngleToSingularAt(double a2) const;
+  // The angles from ToolDirection(0, a2) to S for the recording as it now
+  // stands. CheckSingularCrossing asks for the same second-axis values again
+  // within a move and from one move to the next.
+  AnglesToSingular& KnownAnglesToSingular() const;
+  bool IsSingularAt(AnglesToSingular& known, double a2) const;
   mutable AnglesToSingular anglesToSingular_;
   // The working copy of A's record k, out's record k, C's value when the
   // reference holds rotary values, and joint k's axis.

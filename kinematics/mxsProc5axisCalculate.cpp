@@ -143,7 +143,8 @@ int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mt
     Fail(207, u"Can't initialise %1 calculation engine. Machine kinematics is configured incorrectly", u"5-axis");
   // Recording the machine forgets the indices; this call keeps its own.
   const int first = firstIndex, second = secondIndex;
-  mtkJointCoord working1, working2;
+  mtkJointCoord& working1 = working_[0];
+  mtkJointCoord& working2 = working_[1];
   double reference1 = 0.0, reference2 = 0.0;
   const matVector3D u1 = PrepareAxis(first, a, working1, referenceHasRotary, c, reference1);
   const matVector3D u2 = PrepareAxis(second, a, working2, referenceHasRotary, c, reference2);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/foundation/geometry/matIdentical.h"
 #include "kinematics/mxsProc5axis.h"
 #include "kinematics/testing/ProcessorFixture.h"
 #include "kinematics/testing/ToolDirections.h"
@@ -238,6 +239,70 @@ TEST_F(FiveAxisGeometryTest, AStoredRecordingIsReusedOnlyAfterASuccessfulOne) {
   EXPECT_EQ(engine.hasSingular, 1);
   ExpectNear(engine.singularDirection, V(1, 0, 0), 1e-12);
   EXPECT_EQ(engine.needsInit, 0);
+}
+
+// The engine keeps the turns of its recording and of its latest angles.
+// Whatever it solved before, and however its recording came about, its
+// answers must be those of the plain formulas on the recording as it now
+// stands, bit for bit.
+TEST(FiveAxisRememberedTurns, AnswersFollowTheRecordingAsItNowStands) {
+  struct Machine {
+    const char* why;
+    V first, second, tool;
+  };
+  const Machine machines[] = {
+      {"C about z carrying A about x", {0, 0, 1}, {1, 0, 0}, {0, 0, 1}},
+      {"B about y carrying C about z, tool along x", {0, 1, 0}, {0, 0, 1}, {1, 0, 0}},
+      {"a tilted first axis, unnormalised", {0, 0.6, 0.8}, {2, 0, 0}, {0, 0, 3}},
+      {"a nutating head", {0, 0, 1}, {0, 0.7071067811865476, 0.7071067811865476}, {0, 0, 1}},
+  };
+  const V aims[] = {{0.3420201433256687, 0.0, 0.9396926207859084},
+                    {0.1, -0.2, 0.9746794344808963},
+                    {-0.5, 0.5, 0.7071067811865476},
+                    {0.0, 0.6, 0.8}};
+  const double angles[][2] = {{0.0, 0.5}, {0.25, -1.0}, {-0.0, 2.0}, {3.0, 0.0}};
+
+  mxsProc5axis reused(nullptr, nullptr);
+  for (const Machine& machine : machines) {
+    SCOPED_TRACE(machine.why);
+    mxsProc5axis fresh(nullptr, nullptr);
+    reused.Reset();
+    ASSERT_EQ(reused.Init(machine.first, machine.second, machine.tool), 1);
+    ASSERT_EQ(fresh.Init(machine.first, machine.second, machine.tool), 1);
+    // The engine's answer, or −1 where it raises an error.
+    const auto solve = [](mxsProc5axis& engine, V& v, V& w, double (&a)[4]) {
+      try {
+        return engine.SolveRegularPosition(v, w, a[0], a[1], a[2], a[3]);
+      } catch (int) {
+        return -1;
+      }
+    };
+    int solved = 0;
+    for (const V& aim : aims) {
+      V v1 = aim, w1 = aim, v2 = aim, w2 = aim;
+      double r[4] = {}, f[4] = {};
+      const int result = solve(reused, v1, w1, r);
+      ASSERT_EQ(result, solve(fresh, v2, w2, f));
+      solved += result == 1;
+      EXPECT_TRUE(matIsIdentical(v1, v2) && matIsIdentical(w1, w2));
+      for (int k = 0; k < 4; ++k) EXPECT_TRUE(matIsIdentical(r[k], f[k])) << k;
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(reused.IsSingularAt(r[k]), fresh.IsSingularAt(r[k])) << k;
+    }
+    EXPECT_GE(solved, 2);
+    for (const auto& a : angles) {
+      const V plain = reused.tool.RotateAroundAxis(reused.secondAxis, a[1]).RotateAroundAxis(reused.firstAxis, a[0]);
+      EXPECT_TRUE(matIsIdentical(reused.ToolDirection(a[0], a[1]), plain));
+    }
+  }
+
+  // Members changed in place after the turns were made.
+  reused.secondAxis = V(0, 1, 0);
+  reused.tool = V(1, 0, 0);
+  reused.firstAxis = V(0.6, 0, 0.8);
+  for (const auto& a : angles) {
+    const V plain = reused.tool.RotateAroundAxis(reused.secondAxis, a[1]).RotateAroundAxis(reused.firstAxis, a[0]);
+    EXPECT_TRUE(matIsIdentical(reused.ToolDirection(a[0], a[1]), plain));
+  }
 }
 
 TEST(FiveAxisSolutionStatus, AValueBeyondItsLimitIsNeverAccepted) {

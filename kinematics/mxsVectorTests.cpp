@@ -34,13 +34,26 @@ int mxsArcFraction(const matVector3D& a, const matVector3D& b, const matVector3D
   return 1;
 }
 
-double mxsPlanarAngle(double x1, double y1, double x2, double y2) {
-  if ((std::fabs(x1) < kZero && std::fabs(y1) < kZero) || (std::fabs(x2) < kZero && std::fabs(y2) < kZero))
-    return 0.0;
-  double theta = std::atan2(y2, x2) - std::atan2(y1, x1);
+namespace {
+
+bool IsZeroPlanar(double x, double y) { return std::fabs(x) < kZero && std::fabs(y) < kZero; }
+
+}  // namespace
+
+mxsPlanarDirection::mxsPlanarDirection(double x, double y) : zero_(IsZeroPlanar(x, y)) {
+  if (!zero_) angle_ = std::atan2(y, x);
+}
+
+double mxsPlanarDirection::AngleTo(double x2, double y2) const {
+  if (zero_ || IsZeroPlanar(x2, y2)) return 0.0;
+  double theta = std::atan2(y2, x2) - angle_;
   if (theta <= -std::numbers::pi) theta += 2 * std::numbers::pi;
   if (theta > std::numbers::pi) theta -= 2 * std::numbers::pi;
   return theta;
+}
+
+double mxsPlanarAngle(double x1, double y1, double x2, double y2) {
+  return mxsPlanarDirection(x1, y1).AngleTo(x2, y2);
 }
 
 matVector3D mxsHalfTurnOnto(const matVector3D& n, const matVector3D& z) {

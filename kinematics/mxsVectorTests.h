@@ -17,6 +17,19 @@ int mxsArcFraction(const matVector3D& a, const matVector3D& b, const matVector3D
 // The angle in (−π, π] that turns the plane direction (x1, y1) into
 // (x2, y2); 0 when either is zero within 1e-12.
 double mxsPlanarAngle(double x1, double y1, double x2, double y2);
+// The first direction of mxsPlanarAngle with its own angle worked out once,
+// for a direction that is measured from many times.
+class mxsPlanarDirection {
+ public:
+  mxsPlanarDirection() = default;  // zero
+  mxsPlanarDirection(double x, double y);
+  // mxsPlanarAngle(x, y, x2, y2) for the (x, y) given.
+  double AngleTo(double x2, double y2) const;
+
+ private:
+  bool zero_ = true;
+  double angle_ = 0.0;
+};
 // The axis of the half-turn that carries the unit vector n onto z: (1, 0, 0)
 // when n points against z, zero (no turn) when it points along z, otherwise
 // the bisector (n + z)/2.

@@ -75,25 +75,3 @@ double matTolerances::RoundToAngular(double value) const {
   const double steps = value / angular;
   return (steps >= 0.0 ? std::floor(steps + 0.5) : std::ceil(steps - 0.5)) * angular;
 }
-
-// Whether the angle lies within the tolerance of 0 or of π.
-bool matTolerances::IsParallelAt(double angle) const {
-  const double tolerance = parallelFactor * angular;
-  return angle < tolerance || std::fabs(std::numbers::pi - angle) < tolerance;
-}
-
-bool matTolerances::IsParallel(const matVector3D& a, const matVector3D& b) const {
-  return IsParallelAt(a.AngleTo(b));
-}
-
-bool matTolerances::IsSameDirection(const matVector3D& a, const matVector3D& b) const {
-  return IsParallel(a, b) && a.Dot(b) > 0.0;
-}
-
-bool matTolerances::IsOppositeDirection(const matVector3D& a, const matVector3D& b) const {
-  return IsOppositeDirectionAt(a, b, a.AngleTo(b));
-}
-
-bool matTolerances::IsOppositeDirectionAt(const matVector3D& a, const matVector3D& b, double angle) const {
-  return IsParallelAt(angle) && a.Dot(b) < 0.0;
-}

@@ -8,9 +8,11 @@
 //
 // Two directions count as the same when the angle between them is at most
 // parallelFactor·angular, and as opposite when it differs from π by less.
+#include <cmath>
 #include <cstdint>
+#include <numbers>
 
-class matVector3D;
+#include "engine/foundation/geometry/matVector3D.h"
 
 class matTolerances {
  public:
@@ -67,10 +69,22 @@ class matTolerances {
 
   // Direction tests within parallelFactor·angular. A zero vector has no
   // direction: it is parallel to nothing.
-  bool IsParallel(const matVector3D& a, const matVector3D& b) const;
-  bool IsSameDirection(const matVector3D& a, const matVector3D& b) const;
-  bool IsOppositeDirection(const matVector3D& a, const matVector3D& b) const;
+  // Inline, as the multi-axis processors ask them several times a move.
+  bool IsParallel(const matVector3D& a, const matVector3D& b) const { return IsParallelAt(a.AngleTo(b)); }
+  bool IsSameDirection(const matVector3D& a, const matVector3D& b) const {
+    return IsParallel(a, b) && a.Dot(b) > 0.0;
+  }
+  // The sign first: no angle to measure for directions that do not point apart.
+  bool IsOppositeDirection(const matVector3D& a, const matVector3D& b) const {
+    return a.Dot(b) < 0.0 && IsParallel(a, b);
+  }
   // The same tests for a caller that knows `angle`, a.AngleTo(b), already.
-  bool IsParallelAt(double angle) const;
-  bool IsOppositeDirectionAt(const matVector3D& a, const matVector3D& b, double angle) const;
+  // Whether the angle lies within the tolerance of 0 or of π.
+  bool IsParallelAt(double angle) const {
+    const double tolerance = parallelFactor * angular;
+    return angle < tolerance || std::fabs(std::numbers::pi - angle) < tolerance;
+  }
+  bool IsOppositeDirectionAt(const matVector3D& a, const matVector3D& b, double angle) const {
+    return IsParallelAt(angle) && a.Dot(b) < 0.0;
+  }
 };

@@ -34,7 +34,14 @@ class matVector3D {
 
   // Divides by the length when it is at least 1e-12; a shorter vector stays
   // as it is.
-  void Normalize();
+  void Normalize() {
+    const double length = Length();
+    if (length >= matZeroTolerance) {
+      x /= length;
+      y /= length;
+      z /= length;
+    }
+  }
   // True when each component lies within the tolerance of zero (inclusive).
   bool IsZero(double tolerance) const {
     return std::fabs(x) <= tolerance && std::fabs(y) <= tolerance && std::fabs(z) <= tolerance;
@@ -42,7 +49,12 @@ class matVector3D {
   // The angle between the two directions in [0, π]; matUndefinedAngle when
   // either squared length is below 1e-14, so a degenerate vector is neither
   // parallel nor opposite to anything.
-  double AngleTo(const matVector3D& other) const;
+  double AngleTo(const matVector3D& other) const {
+    constexpr double kDegenerate = 1e-14;  // squared length
+    if (SquaredLength() < kDegenerate) return matUndefinedAngle;
+    if (other.SquaredLength() < kDegenerate) return matUndefinedAngle;
+    return std::atan2(Cross(other).Length(), Dot(other));
+  }
   // This vector turned by `angle` (right-handed) about `axis` through the
   // origin; unchanged when the axis is zero within 1e-12.
   matVector3D RotateAroundAxis(const matVector3D& axis, double angle) const;
@@ -65,3 +77,68 @@ class matVector3D {
   // Exact comparison, component by component.
   friend bool operator==(const matVector3D& a, const matVector3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 };
+
+// The sine and cosine of a turn, worked out once for a turn applied to
+// several vectors.
+struct matTurnAngle {
+  double s = 0.0, c = 1.0, t = 0.0;  // sine, cosine, 1 − cosine
+
+  matTurnAngle() = default;  // no turn
+  // glibc's sincos gives sin's and cos's values in one call.
+  explicit matTurnAngle(double angle) {
+    ::sincos(angle, &s, &c);
+    t = 1.0 - c;
+  }
+};
+
+// A turn about a unit axis as RotateAroundAxis applies it: its matrix worked
+// out once, for a turn applied to several vectors.
+class matTurn {
+ public:
+  matTurn() = default;  // none: Apply gives its vector back, as a zero axis does
+  matTurn(const matVector3D& n, const matTurnAngle& a) : none_(false) {
+    const double s = a.s, c = a.c, t = a.t;
+    m_[0] = c + t * n.x * n.x;
+    m_[1] = t * n.x * n.y - s * n.z;
+    m_[2] = t * n.x * n.z + s * n.y;
+    m_[3] = t * n.x * n.y + s * n.z;
+    m_[4] = c + t * n.y * n.y;
+    m_[5] = t * n.y * n.z - s * n.x;
+    m_[6] = t * n.x * n.z - s * n.y;
+    m_[7] = t * n.y * n.z + s * n.x;
+    m_[8] = c + t * n.z * n.z;
+  }
+
+  matVector3D Apply(const matVector3D& v) const {
+    if (none_) return v;
+    return matVector3D(m_[0] * v.x + m_[1] * v.y + m_[2] * v.z, m_[3] * v.x + m_[4] * v.y + m_[5] * v.z,
+                       m_[6] * v.x + m_[7] * v.y + m_[8] * v.z);
+  }
+
+ private:
+  double m_[9] = {};
+  bool none_ = true;
+};
+
+// The axis of RotateAroundAxis made a unit vector once, for an axis that
+// turns many vectors: Turn gives RotateAroundAxis's result bit for bit
+// without normalising the axis again.
+class matTurnAxis {
+ public:
+  matTurnAxis() = default;  // a zero axis: turns nothing
+  explicit matTurnAxis(const matVector3D& axis) : unit_(axis), zero_(axis.IsZero(matZeroTolerance)) {
+    if (!zero_) unit_.Normalize();
+  }
+
+  matTurn TurnBy(const matTurnAngle& angle) const { return zero_ ? matTurn() : matTurn(unit_, angle); }
+  matVector3D Turn(const matVector3D& v, double angle) const { return zero_ ? v : TurnBy(matTurnAngle(angle)).Apply(v); }
+  matVector3D Turn(const matVector3D& v, const matTurnAngle& angle) const { return TurnBy(angle).Apply(v); }
+
+ private:
+  matVector3D unit_;
+  bool zero_ = true;
+};
+
+inline matVector3D matVector3D::RotateAroundAxis(const matVector3D& axis, double angle) const {
+  return matTurnAxis(axis).Turn(*this, angle);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/geometry/geometryTestSupport.h"
+#include "engine/foundation/geometry/matIdentical.h"
 
 namespace {
 
@@ -150,6 +151,11 @@ TEST(matVector3D, RotateAroundAxisIsRightHandedAboutTheOrigin) {
     SCOPED_TRACE(::testing::Message() << "axis (" << c.axis.x << "," << c.axis.y << "," << c.axis.z << ") angle "
                                       << c.angle);
     ExpectNear(c.v.RotateAroundAxis(c.axis, c.angle), c.rotated, 4e-15);
+    // A turn prepared once gives, for each vector it turns, that vector's own
+    // RotateAroundAxis bit for bit.
+    const matTurn turn = matTurnAxis(c.axis).TurnBy(matTurnAngle(c.angle));
+    for (const V& v : {c.v, V(-0.5, 7, 1e-3)})
+      EXPECT_TRUE(matIsIdentical(turn.Apply(v), v.RotateAroundAxis(c.axis, c.angle)));
   }
 }
 
