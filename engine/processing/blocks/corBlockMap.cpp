@@ -77,13 +77,19 @@ utlSmartPtr<corBlockBase>& corBlockMap::GetOrCreateBlock(std::u16string_view cod
   return entry != end() ? entry->second : CreateBlock(code);
 }
 
-void corBlockMap::RunBlock(std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced) {
-  corBlockBase& block = *Find(code);
+void corBlockMap::RunFoundBlock(corBlockBase& block, std::u16string_view code, utlBstring& out, int wrapHtml,
+                                int allowAdvanced) {
   if (!block.HasRedirect()) {
     RunOne(block, code, out, wrapHtml, allowAdvanced);
     return;
   }
   const utlBstring codes = block.GetRedirect(utlBstring(code));
+  // Most moves keep their own code: the list is the code alone, whose block
+  // is this one.
+  if (utlSameText(codes, code)) {
+    RunOne(block, code, out, wrapHtml, allowAdvanced);
+    return;
+  }
   if (links_.shared->ProcessingMode == 1 && codes != code) {
     if (!RedirectNotes.empty()) RedirectNotes += u"\n\n";
     RedirectNotes += block.RedirectNote;
@@ -119,17 +125,24 @@ void corBlockMap::RunOne(corBlockBase& block, std::u16string_view code, utlBstri
 
 void corBlockMap::RunSteps(corBlockBase* block, std::u16string_view code, utlBstring& out, int wrapHtml,
                            int allowAdvanced) {
-  out += block->BeginOutput();
-  while (*block->GetStepPending() == 1) {
-    *block->GetStepPending() = 0;
-    stepText_.clear();
-    block->Execute(allowAdvanced, stepText_);
-    if (wrapHtml && !stepText_.empty())
-      AppendWrapped(out, code, stepText_);
-    else
-      out += stepText_;
-    if (*block->GetStepPending() == 1 && block->Id == kRapidMove) {
+  if (const utlBstring begin = block->BeginOutput(); !begin.empty()) out += begin;
+  std::int32_t* pending = block->GetStepPending();
+  while (*pending == 1) {
+    *pending = 0;
+    if (!wrapHtml && out.empty()) {
+      // The step's text is the whole text so far: made in place, not copied.
+      block->Execute(allowAdvanced, out);
+    } else {
+      stepText_.clear();
+      block->Execute(allowAdvanced, stepText_);
+      if (wrapHtml && !stepText_.empty())
+        AppendWrapped(out, code, stepText_);
+      else
+        out += stepText_;
+    }
+    if (*pending == 1 && utlSameText(block->Id, kRapidMove)) {
       block = HandOverToLinearMove(*block);
+      pending = block->GetStepPending();
       code = kLinearMove;
     }
   }

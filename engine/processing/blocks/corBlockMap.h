@@ -50,7 +50,11 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   // Appends the command's NC text to `out`. wrapHtml 1: each block's text
   // in a division of the debug listing. allowAdvanced 0: blocks answer with
   // their items, never through their advanced functions.
-  void RunBlock(std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);
+  void RunBlock(std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced) {
+    RunFoundBlock(*Find(code), code, out, wrapHtml, allowAdvanced);
+  }
+  // RunBlock of the block that Find gave for the code.
+  void RunFoundBlock(corBlockBase& block, std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);
 
   const utlSmartPtr<corWPTransform>& GetWPTransform() const { return WPTransform; }
   const utlSmartPtr<corBlockBase>& GetDefaultBlock() const { return DefaultBlock; }

@@ -174,6 +174,46 @@ TEST_F(RedirectTest, NotesAreKeptInPreviewModeForRealRedirectsOnly) {
   }
 }
 
+// The processors find a command's block once and hand it on: the text and
+// the hooks must be those of the command run by its code, in every mode,
+// also where the block redirects, takes several steps, hands its steps to
+// another block, or is the default block; and the text is appended to what
+// the caller has.
+TEST_F(RedirectTest, AFoundBlockRunsAsItsCode) {
+  e.Install<qvtest::SteppingMove>(u"BR").steps = 3;
+  e.Block(u"BR", {e.Text(u"G0")});
+  e.Install<qvtest::SteppingMove>(u"LM");
+  e.Block(u"LM", {e.Text(u"G1")});
+  const struct {
+    const char16_t* code;
+    const char16_t* redirect;  // the cycle's codes
+    const char16_t* before;    // what the caller's text holds
+  } cases[] = {
+      {u"CD", u"CD", u""},  {u"CD", u"MF_CD", u""}, {u"CD", u"WN_OW", u"N1;"}, {u"BR", u"", u""},
+      {u"BR", u"", u"N1;"}, {u"MF", u"", u""},       {u"XX", u"", u""},
+  };
+  for (const auto& c : cases) {
+    for (int wrap : {0, 1}) {
+      const std::string name = utlBstring(c.code).ToUtf8() + " " + utlBstring(c.redirect).ToUtf8() + " " +
+                               utlBstring(c.before).ToUtf8() + " wrap " + std::to_string(wrap);
+      cycle.codes = c.redirect;
+      log.clear();
+      utlBstring byCode = c.before;
+      e.blocks.RunBlock(c.code, byCode, wrap, 1);
+      const std::vector<std::string> logByCode = log;
+      log.clear();
+      utlBstring found = c.before;
+      e.blocks.RunFoundBlock(*e.blocks.Find(c.code), c.code, found, wrap, 1);
+      EXPECT_EQ(found, byCode) << name;
+      EXPECT_EQ(log, logByCode) << name;
+    }
+  }
+  // The text of a stepped move is every step's, in order, after the caller's.
+  utlBstring out = u"N1;";
+  e.blocks.RunFoundBlock(*e.blocks.Find(u"BR"), u"BR", out, 0, 1);
+  EXPECT_EQ(out, u"N1;G0;G1;G1;");
+}
+
 TEST(corBlockMap, RapidMoveHandsItsStepsOnlyToAMoveBlock) {
   BlockEngine e;
   e.Install<qvtest::SteppingMove>(u"BR").steps = 2;

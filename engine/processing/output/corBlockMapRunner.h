@@ -14,6 +14,10 @@ class corBlockMapRunner final : public corBlockRunner {
     text.clear();
     blocks_->RunBlock(id, text, wrap, advanced);
   }
+  void RunFoundBlock(corBlockBase& block, const utlBstring& id, utlBstring& text, int wrap, int advanced) override {
+    text.clear();
+    blocks_->RunFoundBlock(block, id, text, wrap, advanced);
+  }
 
  private:
   utlSafePointer<corBlockMap> blocks_;

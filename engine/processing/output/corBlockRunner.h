@@ -3,6 +3,8 @@
 // and give its text. The block map implements it.
 #include "engine/foundation/util/utlBstring.h"
 
+class corBlockBase;
+
 class corBlockRunner {
  public:
   // Runs the block of `id` (the default block when no block has that id)
@@ -11,6 +13,11 @@ class corBlockRunner {
   // the block's advanced script function answers when it has one. Errors are
   // reported through the message output and raised.
   virtual void RunBlock(const utlBstring& id, utlBstring& text, int wrap, int advanced) = 0;
+  // RunBlock for a command whose block the caller has found already: `block`
+  // is what the block map holds for `id`.
+  virtual void RunFoundBlock(corBlockBase& /*block*/, const utlBstring& id, utlBstring& text, int wrap, int advanced) {
+    RunBlock(id, text, wrap, advanced);
+  }
 
  protected:
   ~corBlockRunner() = default;

@@ -75,20 +75,32 @@ void corStandartIOController::Reset() {
 
 int corStandartIOController::ProcessingMode() const { return shared_->ProcessingMode; }
 
-int corStandartIOController::BlockText(const utlBstring& id, utlBstring& out, int advanced) {
+void corStandartIOController::RunBlock(const utlBstring& id, corBlockBase* found, utlBstring& text, int wrap,
+                                       int advanced) {
+  if (found)
+    blocks_->RunFoundBlock(*found, id, text, wrap, advanced);
+  else
+    blocks_->RunBlock(id, text, wrap, advanced);
+}
+
+int corStandartIOController::BlockTextOf(const utlBstring& id, corBlockBase* found, utlBstring& out, int advanced) {
   // A copy: the block may change what the caller's id refers to.
   utlBstring blockId = id;
-  if (blockId.empty() && info_->NestingDepth() > 0) blockId = info_->TopCommand();
+  if (blockId.empty() && info_->NestingDepth() > 0) {
+    blockId = info_->TopCommand();
+    found = nullptr;  // found for the empty id, not for this one
+  }
   if (ProcessingMode() == kDebug)
-    BlockTextDebug(blockId, out, advanced);
+    BlockTextDebugOf(blockId, found, out, advanced);
   else
-    blocks_->RunBlock(blockId, out, 0, advanced);
+    RunBlock(blockId, found, out, 0, advanced);
   return 1;
 }
 
-void corStandartIOController::BlockTextDebug(const utlBstring& id, utlBstring& out, int advanced) {
+void corStandartIOController::BlockTextDebugOf(const utlBstring& id, corBlockBase* found, utlBstring& out,
+                                               int advanced) {
   utlBstring text;
-  blocks_->RunBlock(id, text, 1, advanced);
+  RunBlock(id, found, text, 1, advanced);
   if (text.empty()) return;
   // Inside another block the text becomes part of that block's division,
   // which is indented as a whole.
@@ -109,9 +121,9 @@ void corStandartIOController::DropLeadingLineEnd(utlBstring& text) const {
   if (at == text.size() || text[at] != u' ') text.insert(at, 1, u' ');
 }
 
-int corStandartIOController::WriteCommand(const utlBstring& code) {
+int corStandartIOController::WriteCommandOf(const utlBstring& code, corBlockBase* found) {
   commandText_.clear();
-  BlockText(code, commandText_, 1);
+  BlockTextOf(code, found, commandText_, 1);
   if (atFileStart_ && !commandText_.empty()) {
     DropLeadingLineEnd(commandText_);
     atFileStart_ = 0;
@@ -121,7 +133,7 @@ int corStandartIOController::WriteCommand(const utlBstring& code) {
   return 1;
 }
 
-void corStandartIOController::FlushOutput() {
+void corStandartIOController::FlushWholeBlocks() {
   if (ProcessingMode() == kPreview || !file_.IsOpen()) return;
   std::size_t written = 0;
   while (text_.size() - written >= kWriteBlock) {

@@ -18,6 +18,7 @@
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
 
+class corBlockBase;
 class corBlockRunner;
 class corRegBase;
 class corInfoOutput;
@@ -43,16 +44,20 @@ class corStandartIOController {
   // The text of one block into `out`. An empty id names the innermost
   // executing block, and outside any block the block map's default block.
   // In debug mode the text is the block's listing division. Returns 1.
-  int BlockText(const utlBstring& id, utlBstring& out, int advanced);
+  int BlockText(const utlBstring& id, utlBstring& out, int advanced) { return BlockTextOf(id, nullptr, out, advanced); }
   // The listing division of one block appended to `out` (nothing for an
   // empty text); outside any executing block each NC line is indented.
-  void BlockTextDebug(const utlBstring& id, utlBstring& out, int advanced);
+  void BlockTextDebug(const utlBstring& id, utlBstring& out, int advanced) { BlockTextDebugOf(id, nullptr, out, advanced); }
 
   // Appends the text of one command, its escapes resolved. Returns 1.
-  int WriteCommand(const utlBstring& code);
+  int WriteCommand(const utlBstring& code) { return WriteCommandOf(code, nullptr); }
+  // The same for a command whose block the caller has found in the block map.
+  int WriteCommand(const utlBstring& code, corBlockBase& block) { return WriteCommandOf(code, &block); }
   // Writes the buffer in whole blocks of kWriteBlock characters; the rest
   // waits for the next call or for Close. A failed write raises.
-  void FlushOutput();
+  void FlushOutput() {
+    if (text_.size() >= kWriteBlock) FlushWholeBlocks();
+  }
   // FlushOutput once the buffer holds kLargeText characters.
   void FlushOutputIfLarge() {
     if (text_.size() >= kLargeText) FlushOutput();
@@ -92,6 +97,13 @@ class corStandartIOController {
 
  private:
   int ProcessingMode() const;
+  // BlockText, BlockTextDebug and WriteCommand with the block of the id when
+  // the caller found it (else null: the runner finds it).
+  int BlockTextOf(const utlBstring& id, corBlockBase* found, utlBstring& out, int advanced);
+  void BlockTextDebugOf(const utlBstring& id, corBlockBase* found, utlBstring& out, int advanced);
+  int WriteCommandOf(const utlBstring& code, corBlockBase* found);
+  void RunBlock(const utlBstring& id, corBlockBase* found, utlBstring& text, int wrap, int advanced);
+  void FlushWholeBlocks();
   // A real register's input value, converted by the unit conversion.
   void SetInputNumber(corRegBase& reg, double number);
   // The first text of the output loses its leading line end, so that the

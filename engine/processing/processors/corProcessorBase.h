@@ -88,8 +88,9 @@ class corProcessorBase : public corInfoOutput {
   void StartProgram(const utlBstring& name, std::u16string_view units, bool multiaxis);
   // The start position, once the parameters up to the next MS are known.
   void RunStartPosition();
-  // The command's block hook, before its output.
-  void RunCommandHook(const utlBstring& code);
+  // The command's block hook, before its output. Returns the command's
+  // block, for its output.
+  corBlockBase& RunCommandHook(std::u16string_view code);
   // Runs the TI block; error 46 (raised) when it writes anything.
   void RunInitCommand();
   // SG := the sum of every TM parameter of the model (0 when none).

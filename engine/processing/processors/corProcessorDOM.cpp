@@ -47,8 +47,8 @@ int corProcessorDOM::Run(const qvcom::Variant& model) {
     if (PollStop()) break;
     currentNode_ = command;
     ProcessCommand(command);
-    RunCommandHook(CurrentCommand);
-    output.WriteCommand(CurrentCommand);
+    corBlockBase& block = RunCommandHook(CurrentCommand);
+    output.WriteCommand(CurrentCommand, block);
     output.FlushOutput();
     FireProgress();
     ++CommandsRead;

@@ -239,9 +239,9 @@ void corProcessorSAX::EndCommandStep() {
   if (StartSection) {
     if (CurrentCommand == u"MS") FlushStartSection();
   } else {
-    RunCommandHook(CurrentCommand);
+    corBlockBase& block = RunCommandHook(CurrentCommand);
     corStandartIOController& output = *OutputController;
-    output.WriteCommand(CurrentCommand);
+    output.WriteCommand(CurrentCommand, block);
     output.FlushOutput();
   }
   ++CommandsRead;
@@ -265,10 +265,10 @@ int corProcessorSAX::OnReplayCommand(const utlBstring& name, const utlCommandPar
 }
 
 void corProcessorSAX::RunReplayedCommand(const utlBstring& name) {
-  RunCommandHook(name);
+  corBlockBase& block = RunCommandHook(name);
   // The text waits for the next command's flush or the close, unless a long
   // replay has gathered enough to write whole blocks.
-  OutputController->WriteCommand(name);
+  OutputController->WriteCommand(name, block);
   OutputController->FlushOutputIfLarge();
 }
 

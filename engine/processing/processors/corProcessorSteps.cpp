@@ -60,9 +60,11 @@ void corProcessorBase::RunStartPosition() {
   SharedData.ControllerModelChanged = 1;
 }
 
-void corProcessorBase::RunCommandHook(const utlBstring& code) {
-  if (code != u"PS") BlockMap->GetWPTransform()->TransformPointsBack();
-  BlockMap->Find(code)->OnCommand();
+corBlockBase& corProcessorBase::RunCommandHook(std::u16string_view code) {
+  if (!(code.size() == 2 && code[0] == u'P' && code[1] == u'S')) BlockMap->GetWPTransform()->TransformPointsBack();
+  corBlockBase& block = *BlockMap->Find(code);
+  block.OnCommand();
+  return block;
 }
 
 void corProcessorBase::RunInitCommand() {
