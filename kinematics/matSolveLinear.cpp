@@ -48,19 +48,66 @@ int matSolveLinear2(double p, double q, double r, double s, double t, double w, 
 
 int matSolveLinear3(const matVector3D& u, const matVector3D& v, const matVector3D& w, const matVector3D& b,
                     matVector3D& out) {
-  if (AreAxisAligned(u, v, w)) {
-    out = matVector3D(b.x * u.x, b.y * v.y, b.z * w.z);
+  matLinear3Solver solver;
+  solver.Prepare(u, v, w);
+  return solver.Solve(b, out);
+}
+
+void matLinear3Solver::Prepare(const matVector3D& u, const matVector3D& v, const matVector3D& w) {
+  aligned_ = AreAxisAligned(u, v, w);
+  solvable_ = true;
+  if (aligned_) {
+    diagonal_ = matVector3D(u.x, v.y, w.z);
+    return;
+  }
+  pivotIndex_ = 0;
+  while (pivotIndex_ < 3 && std::fabs(u.Component(pivotIndex_)) < kSingular) ++pivotIndex_;
+  if (pivotIndex_ == 3) {
+    solvable_ = false;
+    return;
+  }
+  const Row pivot = RowOf(pivotIndex_, u, v, w, matVector3D());
+  pivotU_ = pivot.u;
+  pivotV_ = pivot.v;
+  pivotW_ = pivot.w;
+  // Reduced() without the right-hand side, which Solve reduces alike.
+  const auto reduce = [&](int index) {
+    const Row row = RowOf(index, u, v, w, matVector3D());
+    ReducedRow out;
+    out.index = index;
+    out.reduced = !(std::fabs(row.u) < kSingular);
+    if (!out.reduced) {
+      out.v = row.v;
+      out.w = row.w;
+      return out;
+    }
+    out.k = pivot.u / row.u;
+    out.v = row.v * out.k - pivot.v;
+    out.w = row.w * out.k - pivot.w;
+    return out;
+  };
+  first_ = reduce(pivotIndex_ == 0 ? 1 : 0);
+  second_ = reduce(pivotIndex_ == 2 ? 1 : 2);
+  // matSolveLinear2's determinant of the reduced rows.
+  determinant_ = first_.v * second_.w - first_.w * second_.v;
+  if (std::fabs(determinant_) < kSingular) solvable_ = false;
+}
+
+int matLinear3Solver::Solve(const matVector3D& b, matVector3D& out) const {
+  if (aligned_) {
+    out = matVector3D(b.x * diagonal_.x, b.y * diagonal_.y, b.z * diagonal_.z);
     return 1;
   }
-  int pivotIndex = 0;
-  while (pivotIndex < 3 && std::fabs(u.Component(pivotIndex)) < kSingular) ++pivotIndex;
-  if (pivotIndex == 3) return 0;
-
-  const Row pivot = RowOf(pivotIndex, u, v, w, b);
-  const Row first = Reduced(RowOf(pivotIndex == 0 ? 1 : 0, u, v, w, b), pivot);
-  const Row second = Reduced(RowOf(pivotIndex == 2 ? 1 : 2, u, v, w, b), pivot);
-  double beta = 0.0, gamma = 0.0;
-  if (!matSolveLinear2(first.v, first.w, first.b, second.v, second.w, second.b, beta, gamma)) return 0;
-  out = matVector3D((pivot.b - pivot.v * beta - pivot.w * gamma) / pivot.u, beta, gamma);
+  if (!solvable_) return 0;
+  const double pivotB = b.Component(pivotIndex_);
+  const auto reducedB = [&](const ReducedRow& row) {
+    const double rowB = b.Component(row.index);
+    return row.reduced ? rowB * row.k - pivotB : rowB;
+  };
+  const double r = reducedB(first_), s = reducedB(second_);
+  // matSolveLinear2 with p, q = first_.v, first_.w and s, t = second_.v, second_.w.
+  const double beta = (r * second_.w - first_.w * s) / determinant_;
+  const double gamma = (first_.v * s - r * second_.v) / determinant_;
+  out = matVector3D((pivotB - pivotV_ * beta - pivotW_ * gamma) / pivotU_, beta, gamma);
   return 1;
 }

@@ -58,4 +58,37 @@ TEST(matSolveLinear3, ExpressesAVectorInThreeDirections) {
   }
 }
 
+// A solver prepared once for a machine's three directions answers every
+// right-hand side that comes later; whether it can depends on the
+// directions alone.
+TEST(matLinear3Solver, OnePreparationServesManyRightHandSides) {
+  const struct {
+    const char* name;
+    V u, v, w;
+    bool solvable;
+  } cases[] = {
+      {"axis-aligned", {1, 0, 0}, {0, -1, 0}, {0, 0, 1}, true},
+      {"pivot in y, sheared", {0, 2, 0}, {1, 0.5, 0}, {0, 1, 1}, true},
+      {"row without u term", {1, 0, 1}, {0, 1, 0}, {0, 0, 1}, true},
+      {"dependent directions", {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, false},
+  };
+  const V sides[] = {{3, 5, 7}, {-0.125, 1e6, 0}, {0, 0, 0}, {1e-9, -2e-9, 3e-9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    matLinear3Solver solver;
+    solver.Prepare(c.u, c.v, c.w);
+    EXPECT_EQ(solver.Solvable(), c.solvable);
+    for (const V& b : sides) {
+      V out(9, 9, 9);
+      EXPECT_EQ(solver.Solve(b, out), c.solvable ? 1 : 0);
+      if (!c.solvable) {
+        EXPECT_EQ(out, V(9, 9, 9));  // left as it was
+        continue;
+      }
+      const V back = out.x * c.u + out.y * c.v + out.z * c.w;
+      EXPECT_NEAR((back - b).Length(), 0.0, 1e-9 * (1.0 + b.Length()));
+    }
+  }
+}
+
 }  // namespace

@@ -5,6 +5,18 @@
 // ever inserted. The end of the move is solved straight into the sequence's
 // entry, without the work positions and copies of the general steps; the
 // checks, messages and answers are those of the general steps.
+//
+// The linear axes' solve of every machine lives here too. The slides, the
+// factors of their solve and the joints behind the machine axis entries
+// change only with the machine: a plan keeps them from the first move after
+// a change; the factors of the solve stay while the slides' world
+// directions are the same bit for bit, which on a machine without rotary
+// joints is always. The arithmetic on a move's displacement is the same
+// either way.
+#include <algorithm>
+
+#include "engine/foundation/geometry/matIdentical.h"
+#include "engine/foundation/geometry/mtkReportText.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/mxsProcessor.h"
@@ -68,4 +80,117 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
   end.computed = 1;
   mxsLinearizationSequence::Rewind(next);
   return 1;
+}
+
+const mxsProcessor::MachinePlan& mxsProcessor::Replan() {
+  MachinePlan& plan = plan_;
+  plan = MachinePlan();
+  plan.serial = chain.StructureSerial();
+  plan.jointCount = chain.joints.size();
+
+  // The entries GetAxisValues writes: letters in the order in which their
+  // first axes come in allAxes.
+  const mtkMachineCoordSet& set = chain.axes;
+  const std::size_t entries = std::min(set.names.size(), set.values.size());
+  for (const auto& axis : chain.allAxes) {
+    if (plan.axisCount == entries) break;
+    const mtkJointCoord& coordinate = axis->coordinate;
+    if (coordinate.name.empty() || coordinate.name[0] != set.names[plan.axisCount]) continue;
+    plan.axisRotary[plan.axisCount] = coordinate.type == mtkJointRotary;
+    plan.axisJoints[plan.axisCount++] = axis.get();
+  }
+
+  Slides& slides = plan.slides;
+  int i = 0;
+  for (const auto& each : chain.joints) {
+    if (i == mtkInternalCoordSet::kSize) break;
+    const mtkJointCoord& coordinate = each->coordinate;
+    if (coordinate.type == mtkJointLinear && !coordinate.locked) {
+      slides.records[slides.count] = i;
+      slides.joints[slides.count++] = each.get();
+      slides.recordBits |= 1u << i;
+    }
+    ++i;
+  }
+  return plan;
+}
+
+const matLinear3Solver& mxsProcessor::SlideSolver(const Slides& slides) {
+  const matVector3D& u = slides.joints[0]->world.vector;
+  const matVector3D& v = slides.joints[1]->world.vector;
+  const matVector3D& w = slides.joints[2]->world.vector;
+  if (!slideSolverReady_ || !reuseMachinePlan || !matIsIdentical(u, solverDirections_[0]) ||
+      !matIsIdentical(v, solverDirections_[1]) || !matIsIdentical(w, solverDirections_[2])) {
+    slideSolver_.Prepare(u, v, w);
+    solverDirections_[0] = u;
+    solverDirections_[1] = v;
+    solverDirections_[2] = w;
+    slideSolverReady_ = true;
+  }
+  return slideSolver_;
+}
+
+void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) {
+  chain.UpdateJointFrames();
+  const matVector3D d = target - chain.GetToolTip();
+  const MachinePlan& plan = Plan();
+  solvedRecords_ = plan.slides.recordBits;
+  MoveSlides(plan, d, out);
+}
+
+void mxsProcessor::MoveSlides(const MachinePlan& plan, const matVector3D& d, mtkPosition& out) {
+  const Slides& slides = plan.slides;
+  // Each slide's record in `out` is its joint's coordinate at the value it
+  // moves to.
+  if (d.SquaredLength() >= matZeroTolerance) {
+    if (slides.count != 3) Fail(228, u"Wrong number of linear axes. Three only possible.");
+    matVector3D solution;
+    if (!SlideSolver(slides).Solve(d, solution))
+      Fail(230, u"Can't find linear machine coordinates to reach the aim tool position");
+    for (int k = 0; k < 3; ++k) {
+      const mtkJointCoord& coordinate = slides.joints[k]->coordinate;
+      out.coords[slides.records[k]].CopyRecordWithValue(coordinate, coordinate.value + solution.Component(k));
+    }
+    for (int k = 0; k < 3; ++k) {
+      const mtkJointCoord& moved = out.coords[slides.records[k]];
+      if (moved.limitState == mtkAboveMaximum || moved.limitState == mtkBelowMinimum)
+        Fail(229, u"Linear axis coordinate limit exceeded. %1.", CoordinateDetail(moved, 1.0).c_str());
+    }
+    int firstMoved = -1;
+    for (int k = 0; k < 3; ++k)
+      if (slides.joints[k]->SetValue(out.coords[slides.records[k]].value, mtkJoint::kUnitAsIs) && firstMoved < 0)
+        firstMoved = slides.records[k];
+    if (firstMoved >= 0) {
+      chain.framesValid = 0;
+      // The frames were brought up to date before; only these slides moved.
+      chain.UpdateJointFramesAfterLinearMoves(static_cast<std::size_t>(firstMoved));
+    }
+  } else {
+    for (int k = 0; k < slides.count; ++k) {
+      const mtkJointCoord& coordinate = slides.joints[k]->coordinate;
+      out.coords[slides.records[k]].CopyRecordWithValue(coordinate, coordinate.value);
+    }
+  }
+
+  out.space.point = chain.GetToolTip();
+  ComputeOutputPoint(out);
+  CopyAxisValues(plan, out.axes);
+  out.computed = 1;
+}
+
+void mxsProcessor::CopyAxisValues(const MachinePlan& plan, mtkMachineCoordSet& axes) {
+  mtkMachineCoordSet& set = chain.axes;
+  const std::size_t count = set.values.size();
+  // Every entry written, into a set of the same letters and size: both sets
+  // at once. Otherwise as GetAxisValues and mxsCopyAxes do it.
+  if (plan.axisCount != count || axes.values.size() != count || axes.names != set.names) {
+    mxsCopyAxes(chain.GetAxisValues(), axes);
+    return;
+  }
+  auto to = axes.values.begin();
+  auto own = set.values.begin();
+  for (std::size_t entry = 0; entry < count; ++entry, ++to, ++own) {
+    const double value = plan.axisJoints[entry]->coordinate.value;
+    *to = *own = plan.axisRotary[entry] ? value * mtkDegreesPerRadian : value;
+  }
 }

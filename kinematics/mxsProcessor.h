@@ -15,6 +15,7 @@
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/foundation/geometry/mtkPosition.h"
 #include "engine/foundation/util/utlSafePointer.h"
+#include "kinematics/matSolveLinear.h"
 #include "kinematics/mtkKinematicsReader.h"
 #include "kinematics/mxsRecentResults.h"
 #include "kinematics/mxsLinearizationSequence.h"
@@ -58,6 +59,10 @@ class mxsProcessor {
   mxsRetrReconfProcessor retractReconfigure{&fourAxisEngine};
   mtkPosition backup;  // the connected position saved by BackupState
   std::int32_t maxSubdivisionSteps = kMaxSubdivisionSteps;
+  // Off, every move finds what it needs of the machine afresh instead of
+  // taking what the first move after a change of machine found: for tests
+  // that hold the two against each other.
+  bool reuseMachinePlan = true;
 
   explicit mxsProcessor(utlInfoOutput* output);
   virtual ~mxsProcessor() = default;
@@ -149,9 +154,45 @@ class mxsProcessor {
   // move); its result.
   int SolveStep(const mtkSpacePosition& aim, mtkPosition& start, mtkPosition& reference, mtkPosition& into,
                 int checkFlag);
+  // The linear axes that may move (linear joints not locked), in chain
+  // order, with their records.
+  struct Slides {
+    int count = 0;
+    int records[mtkInternalCoordSet::kSize] = {};
+    mtkJoint* joints[mtkInternalCoordSet::kSize] = {};
+    std::uint32_t recordBits = 0;  // bit i: record i belongs to a slide
+  };
+  // What a move needs of the machine that changes only with the machine
+  // (mtkKinematicChain::StructureSerial): found on the first move after a
+  // change, not on every move.
+  struct MachinePlan {
+    std::uint64_t serial = 0;  // the chain structure it was found for; 0 for none
+    std::size_t jointCount = 0;
+    Slides slides;
+    // The axis of each entry of the chain's axis set (GetAxisValues).
+    std::size_t axisCount = 0;
+    mtkJoint* axisJoints[mtkInternalCoordSet::kSize] = {};
+    bool axisRotary[mtkInternalCoordSet::kSize] = {};
+  };
+  const MachinePlan& Plan() {
+    if (plan_.serial == chain.StructureSerial() && plan_.jointCount == chain.joints.size() && reuseMachinePlan)
+      return plan_;
+    return Replan();
+  }
+  const MachinePlan& Replan();
+  // The solver for the three slides' world directions as they stand: the
+  // one prepared before while they are the same bit for bit (always, on a
+  // machine without rotary joints).
+  const matLinear3Solver& SlideSolver(const Slides& slides);
   // Solves the linear axes for the tool point `target` and completes `out`;
-  // the records it writes are marked in solvedRecords_.
+  // the records it writes are marked in solvedRecords_. The chain's frames
+  // are brought up to date first.
   void SolveLinearAxes(const matVector3D& target, mtkPosition& out);
+  // The rest of SolveLinearAxes once the slides are known: the slides moved
+  // by the displacement `d` from the tool tip to the target.
+  void MoveSlides(const MachinePlan& plan, const matVector3D& d, mtkPosition& out);
+  // mxsCopyAxes(chain.GetAxisValues(), axes) with the plan's axes.
+  void CopyAxisValues(const MachinePlan& plan, mtkMachineCoordSet& axes);
   utlBstring ToolVectorDetail(const matVector3D& vector) const;
   utlBstring CoordinateDetail(const mtkJointCoord& coordinate, double unit) const;
 
@@ -165,4 +206,8 @@ class mxsProcessor {
   double fraction_ = 1.0;  // of the move, for the tool direction the rotary axes reached
   mxsRecentAngles angles_;  // the checks of a move without rotary axes
   std::uint32_t solvedRecords_ = 0;  // bit i: SolveLinearAxes wrote record i
+  MachinePlan plan_;
+  matLinear3Solver slideSolver_;
+  matVector3D solverDirections_[3];  // what slideSolver_ was prepared for
+  bool slideSolverReady_ = false;
 };

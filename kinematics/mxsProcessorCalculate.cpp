@@ -9,7 +9,6 @@
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/matSimplex.h"
-#include "kinematics/matSolveLinear.h"
 #include "kinematics/mtkSimplexPos.h"
 #include "kinematics/mxsProcessor.h"
 
@@ -206,61 +205,4 @@ int mxsProcessor::CalculateBySimplex(const mtkSpacePosition& aim, const mtkSpace
   out.space.vector = chain.GetToolVector();
   out.computed = 0;
   return qvcom::Succeeded(found) ? 0 : 1;
-}
-
-void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) {
-  chain.UpdateJointFrames();
-  const matVector3D d = target - chain.GetToolTip();
-  // The linear axes that may move, in chain order. Each one's record in
-  // `out` is its joint's coordinate at the value it moves to.
-  int records[mtkInternalCoordSet::kSize];
-  mtkJoint* moving[mtkInternalCoordSet::kSize];
-  int count = 0;
-  int i = 0;
-  for (const auto& each : chain.joints) {
-    if (i == mtkInternalCoordSet::kSize) break;
-    const mtkJointCoord& coordinate = each->coordinate;
-    if (coordinate.type == mtkJointLinear && !coordinate.locked) {
-      records[count] = i;
-      moving[count++] = each.get();
-    }
-    ++i;
-  }
-  const auto joint = [&](int k) -> mtkJoint& { return *moving[k]; };
-  solvedRecords_ = 0;
-  for (int k = 0; k < count; ++k) solvedRecords_ |= 1u << records[k];
-  if (d.SquaredLength() >= matZeroTolerance) {
-    if (count != 3) Fail(228, u"Wrong number of linear axes. Three only possible.");
-    matVector3D solution;
-    if (!matSolveLinear3(joint(0).world.vector, joint(1).world.vector, joint(2).world.vector, d, solution))
-      Fail(230, u"Can't find linear machine coordinates to reach the aim tool position");
-    for (int k = 0; k < 3; ++k) {
-      const mtkJointCoord& coordinate = joint(k).coordinate;
-      out.coords[records[k]].CopyRecordWithValue(coordinate, coordinate.value + solution.Component(k));
-    }
-    for (int k = 0; k < 3; ++k) {
-      const mtkJointCoord& moved = out.coords[records[k]];
-      if (moved.limitState == mtkAboveMaximum || moved.limitState == mtkBelowMinimum)
-        Fail(229, u"Linear axis coordinate limit exceeded. %1.", CoordinateDetail(moved, 1.0).c_str());
-    }
-    int firstMoved = -1;
-    for (int k = 0; k < 3; ++k)
-      if (joint(k).SetValue(out.coords[records[k]].value, mtkJoint::kUnitAsIs) && firstMoved < 0)
-        firstMoved = records[k];
-    if (firstMoved >= 0) {
-      chain.framesValid = 0;
-      // The frames were brought up to date above; only these slides moved.
-      chain.UpdateJointFramesAfterLinearMoves(static_cast<std::size_t>(firstMoved));
-    }
-  } else {
-    for (int k = 0; k < count; ++k) {
-      const mtkJointCoord& coordinate = joint(k).coordinate;
-      out.coords[records[k]].CopyRecordWithValue(coordinate, coordinate.value);
-    }
-  }
-
-  out.space.point = chain.GetToolTip();
-  ComputeOutputPoint(out);
-  mxsCopyAxes(chain.GetAxisValues(), out.axes);
-  out.computed = 1;
 }

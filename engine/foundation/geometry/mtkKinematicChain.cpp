@@ -10,6 +10,7 @@
 #include "engine/foundation/util/utlInfoOutput.h"
 
 void mtkKinematicChain::Clear() {
+  ++structureSerial_;
   joints.clear();
   jointsLifetime_ = std::make_shared<char>();
   kinematicType = 0;
@@ -45,6 +46,7 @@ utlSafePointer<mtkJoint> mtkKinematicChain::FindJoint(const utlBstring& name) co
 }
 
 void mtkKinematicChain::InsertJointAfter(std::size_t position, utlSmartPtr<mtkJoint> joint) {
+  ++structureSerial_;
   const std::size_t at = position < joints.size() ? position + 1 : joints.size();
   joints.insert(joints.begin() + static_cast<std::ptrdiff_t>(at), std::move(joint));
 }
@@ -201,18 +203,28 @@ void mtkKinematicChain::GetCoordinates(mtkInternalCoordSet& set, int mode, int a
   }
 }
 
-void mtkKinematicChain::SetCoordinates(const mtkInternalCoordSet& set, int mode) {
-  int changed = 0;
-  int i = 0;
+void mtkKinematicChain::FindRecordJoints() {
+  recordJointCount_ = 0;
   for (const auto& joint : joints) {
-    if (i == kMaxJoints) break;
-    const mtkJointCoord& entry = set[i++];
+    if (recordJointCount_ == recordJoints_.size()) break;
+    recordJoints_[recordJointCount_++] = joint.get();
+  }
+  recordJointsSerial_ = structureSerial_;
+  recordJointsFor_ = joints.size();
+}
+
+void mtkKinematicChain::SetCoordinates(const mtkInternalCoordSet& set, int mode) {
+  if (recordJointsSerial_ != structureSerial_ || recordJointsFor_ != joints.size()) FindRecordJoints();
+  int changed = 0;
+  for (std::size_t i = 0; i < recordJointCount_; ++i) {
+    const mtkJointCoord& entry = set[static_cast<int>(i)];
     const bool selected = (entry.type == mtkJointLinear && mode != kRotaryAxesOnly) ||
                           (entry.type == mtkJointRotary && mode != kLinearAxesOnly);
+    mtkJoint& joint = *recordJoints_[i];
     // SetValue in either unit leaves a joint within 1e-12 of the value as
     // it stands; most calls pose the chain where it stands already.
-    if (!selected || std::fabs(joint->coordinate.value - entry.value) < matZeroTolerance) continue;
-    changed |= joint->SetValue(entry.value, entry.type == mtkJointLinear ? mtkJoint::kUnitAsIs : mtkJoint::kUnitRadians);
+    if (!selected || std::fabs(joint.coordinate.value - entry.value) < matZeroTolerance) continue;
+    changed |= joint.SetValue(entry.value, entry.type == mtkJointLinear ? mtkJoint::kUnitAsIs : mtkJoint::kUnitRadians);
   }
   if (changed) framesValid = 0;
 }

@@ -193,9 +193,23 @@ class mtkKinematicChain {
   std::weak_ptr<const void> Lifetime() const { return lifetime_; }
   std::weak_ptr<const void> JointsLifetime() const { return jointsLifetime_; }
 
+  // Changes whenever the joints, their kinds or their links may have changed
+  // otherwise than by an axis value (Clear, Update, an insertion), so that
+  // what a caller worked out once for the machine is worked out again.
+  std::uint64_t StructureSerial() const { return structureSerial_; }
+
  private:
   std::shared_ptr<const void> lifetime_ = std::make_shared<char>();
   std::shared_ptr<const void> jointsLifetime_;
+  std::uint64_t structureSerial_ = 1;
+  // The joints of a coordinate set's records (the first kMaxJoints in chain
+  // order), found again after a change of structure or of the joint count.
+  std::array<mtkJoint*, kMaxJoints> recordJoints_{};
+  std::size_t recordJointCount_ = 0;
+  std::uint64_t recordJointsSerial_ = 0;
+  std::size_t recordJointsFor_ = 0;  // joints.size() when they were found
+
+  void FindRecordJoints();
 
   // What UpdateJointFrames composed, joint by joint, for the last few poses
   // of the rotary axes: the link rotation it took, the rotation of the

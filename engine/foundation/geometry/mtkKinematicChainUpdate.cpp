@@ -23,6 +23,7 @@ bool HasZeroDirection(const mtkJoint& joint) { return joint.definition.vector.Is
 }  // namespace
 
 int mtkKinematicChain::Update() {
+  ++structureSerial_;
   valid = 0;
   if (joints.size() > static_cast<std::size_t>(kMaxJoints))
     Fail(621, u"Machine kinematics has %1 elements, more than the %2 supported.",
