@@ -76,6 +76,15 @@ TEST(PerMoveWork, ThreeAxisPositionsThroughTheTransformerAllocateNothing) {
   moves(1000);
   EXPECT_EQ(AllocationCount() - before, 0);
   EXPECT_EQ(handedOut, 1000);
+
+  // The machine updated: the next move finds its slides and axes again,
+  // into the room it has.
+  chain->Update();
+  handedOut = 0;
+  const int afterUpdate = AllocationCount();
+  moves(100);
+  EXPECT_EQ(AllocationCount() - afterUpdate, 0);
+  EXPECT_EQ(handedOut, 100);
 }
 
 // With linearisation as well: each move probes its middle, may be split,
