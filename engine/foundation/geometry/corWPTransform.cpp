@@ -132,7 +132,7 @@ void corWPTransform::RefreshPointRegisters() {
   });
 }
 
-bool corWPTransform::IsWorkplaneOn() { return mw_ && mw_->ReadsText(u"ON"); }
+bool corWPTransform::IsWorkplaneOn() { return mwOn_.Reads(mw_); }
 
 void corWPTransform::TransformAll(int force) {
   if (corCoordCtrlLink* control = registers_->AutoCoordCtrl()) control->SetAttachPoint(0);

@@ -15,6 +15,7 @@
 #include "engine/foundation/geometry/corWorkplaneData.h"
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/geometry/matWorkplane3D.h"
+#include "engine/foundation/registers/corLabelReading.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "engine/foundation/util/utlSafePointer.h"
 #include "engine/foundation/util/utlSmartPtr.h"
@@ -117,6 +118,7 @@ class corWPTransform {
   std::array<std::uint32_t, 10> orderBits_{};
   std::array<std::uint32_t, 10> laterBits_{};
   corRegBase* mw_ = nullptr;
+  corLabelReading mwOn_{u"ON"};
   std::array<corRegBase*, 3> origin_{};  // XO YO ZO
   std::array<corRegBase*, 9> axes_{};    // O1 ... O9
   std::array<corRegBase*, 3> angles_{};  // AW BW CW

@@ -20,27 +20,6 @@ void corRegCoord::SetLong(std::int32_t) { FailAssign(u"real", u"int"); }
 utlBstring corRegCoord::GetString(int) { FailRead(u"real", u"string"); }
 std::int32_t corRegCoord::GetLong() { FailRead(u"real", u"int"); }
 
-void corRegCoord::SetReal(double value, int decimals, int which) {
-  if (which == 0)
-    SetMarker(marker_ == kLocalLast ? kConsistent : kGlobalLast);
-  else
-    SetMarker(marker_ == kGlobalLast ? kConsistent : kLocalLast);
-  if (valueType_ != qvcom::VT_R8) FailAssign(u"not real", u"real");
-  AdvanceInitState();
-  // The sets spelled out: this runs several times for every move.
-  if (which == 0) {
-    if (value == rawValue_) return;
-    rawValue_ = value;
-    realValue_ = Round(value, decimals);
-    upToDate_ = realValue_ == realPrev_;
-  } else {
-    if (value == raw2_) return;
-    raw2_ = value;
-    value2_ = Round(value, decimals);
-    upToDate2_ = value2_ == prev2_;
-  }
-}
-
 double corRegCoord::ReadSet(int index, bool subtractLast) {
   WarnIfUninitialised();
   ValueSet set = Set(index);
@@ -101,4 +80,3 @@ int corRegCoord::SetRealEx(double value, int decimals, int set, int previous, in
   return 0;
 }
 
-double* corRegCoord::GetRawRealRef(int which) { return &Set(which).raw; }

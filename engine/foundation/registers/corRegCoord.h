@@ -5,7 +5,8 @@
 // other. "which" chooses the set in the typed operations.
 #include "engine/foundation/registers/corRegBase.h"
 
-class corRegCoord : public corRegBase {
+// Final: the point groups call it directly, several times a move.
+class corRegCoord final : public corRegBase {
  public:
   // What was assigned last, for the point transforms.
   enum AssignmentMarker : int { kNoneAssigned = -1, kConsistent = 0, kLocalLast = 1, kGlobalLast = 2 };
@@ -15,7 +16,26 @@ class corRegCoord : public corRegBase {
   int GetKind() override { return 1; }
 
   void SetString(const utlBstring& text) override;
-  void SetReal(double value, int decimals, int which) override;
+  void SetReal(double value, int decimals, int which) override {
+    if (which == 0)
+      SetMarker(marker_ == kLocalLast ? kConsistent : kGlobalLast);
+    else
+      SetMarker(marker_ == kGlobalLast ? kConsistent : kLocalLast);
+    if (valueType_ != qvcom::VT_R8) FailAssign(u"not real", u"real");
+    AdvanceInitState();
+    // The sets spelled out: this runs several times for every move.
+    if (which == 0) {
+      if (value == rawValue_) return;
+      rawValue_ = value;
+      realValue_ = Round(value, decimals);
+      upToDate_ = realValue_ == realPrev_;
+    } else {
+      if (value == raw2_) return;
+      raw2_ = value;
+      value2_ = Round(value, decimals);
+      upToDate2_ = value2_ == prev2_;
+    }
+  }
   void SetLong(std::int32_t value) override;
   utlBstring GetString(int warn) override;
   std::int32_t GetLong() override;
@@ -28,7 +48,7 @@ class corRegCoord : public corRegBase {
   double GetRealEx(int set, int mode, int difference, int previous, int rounded) override;
   // set 1 the first set, 2 the second, any other nothing.
   int SetRealEx(double value, int decimals, int set, int previous, int unused1, int unused2, int unused3) override;
-  double* GetRawRealRef(int which) override;
+  double* GetRawRealRef(int which) override { return which == 0 ? &rawValue_ : &raw2_; }
 
   int GetPointGroup() const { return pointGroup_; }
   // The bit of the point group in the shared state's marked groups.

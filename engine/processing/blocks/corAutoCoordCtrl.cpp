@@ -67,8 +67,6 @@ bool corAutoCoordCtrl::Reads(const utlSafePointer<corRegBase>& reg, std::u16stri
   return reg && reg->ReadsText(label);
 }
 
-bool corAutoCoordCtrl::ReadsOn(const utlSafePointer<corRegBase>& reg) { return Reads(reg, u"ON"); }
-
 void corAutoCoordCtrl::Select(const utlSafePointer<corRegBase>& reg, const utlBstring& text) {
   if (reg) reg->SetString(text);
 }
@@ -109,13 +107,13 @@ void corAutoCoordCtrl::SetMachiningMode(int code) {
 
 int corAutoCoordCtrl::IsToolAxisTilted() const {
   if (machiningMode_ == kContinuous) return 1;
-  if (machiningMode_ == kThreePlusTwo) return ReadsOn(mw_) ? 0 : 1;
+  if (machiningMode_ == kThreePlusTwo) return LocalOn() ? 0 : 1;
   return 0;
 }
 
 // --- Attach point
 
-int corAutoCoordCtrl::DefaultAttachPoint() const { return ReadsOn(xp_) || ReadsOn(mw_) ? kToolTip : kPivot; }
+int corAutoCoordCtrl::DefaultAttachPoint() const { return RtcpOn() || LocalOn() ? kToolTip : kPivot; }
 
 int corAutoCoordCtrl::AttachPointAction() const {
   int code;
@@ -134,16 +132,22 @@ int corAutoCoordCtrl::AttachPointAction() const {
   }
 }
 
+bool corAutoCoordCtrl::IsAttachPointSettled() const {
+  // OI's first assignment counts: that one must not be passed over.
+  return unchangedKnown_ && (!oi_ || oi_->GetInitState() != corRegBase::kDefined);
+}
+
 void corAutoCoordCtrl::SetAttachPoint(int code) {
+  // The usual case first: no register's text has changed since.
+  if (code == 0 && unchangedSince_ == corRegBase::LastTextSerial() && IsAttachPointSettled() &&
+      machiningMode_ == unchangedBy_.mode && AttachPointSetting == unchangedBy_.attachPointSetting &&
+      DerivedMode() == unchangedBy_.derivedMode) {
+    CommitSwitchReads();
+    return;
+  }
   AttachInputs before;
   if (code == 0) {
-    // OI's first assignment counts: that one must not be passed over.
-    const bool settled = unchangedKnown_ && (!oi_ || oi_->GetInitState() != corRegBase::kDefined);
-    if (settled && corRegBase::LastTextSerial() == unchangedSince_ && machiningMode_ == unchangedBy_.mode &&
-        DerivedMode() == unchangedBy_.derivedMode && AttachPointSetting == unchangedBy_.attachPointSetting) {
-      CommitSwitchReads();
-      return;
-    }
+    const bool settled = IsAttachPointSettled();
     before = CurrentAttachInputs();
     if (settled && before == unchangedBy_) {
       unchangedSince_ = corRegBase::LastTextSerial();
@@ -201,7 +205,7 @@ void corAutoCoordCtrl::ApplyAttachPoint() {
   } else {
     // Every move derives the attach point; the name is built again only when
     // something it is made of has changed.
-    const NameInputs inputs{DerivedMode(), ReadsOn(mw_), ReadsOn(xp_), ReadsOn(tc_), AttachPointSetting};
+    const NameInputs inputs{DerivedMode(), LocalOn(), RtcpOn(), CompensationOn(), AttachPointSetting};
     if (!nameBuilt_ || !(inputs == nameInputs_)) {
       BuildDisplayName(inputs.mode, inputs.local, inputs.rtcp, inputs.compensation, nameBuffer_);
       nameInputs_ = inputs;
@@ -235,23 +239,24 @@ void corAutoCoordCtrl::BuildDisplayName(int mode, int local, int rtcp, int compe
 
 // --- Switches
 
-int corAutoCoordCtrl::SwitchAnswer(const PerMode& flags, const utlSafePointer<corRegBase>& reg) const {
+int corAutoCoordCtrl::SwitchAnswer(const PerMode& flags, const utlSafePointer<corRegBase>& reg,
+                                   corLabelReading& onReading) const {
   const int index = ModeIndex(machiningMode_);
-  const bool on = ReadsOn(reg);
+  const bool on = onReading.Reads(reg.get());
   if (index >= 0 && flags[index]) return on ? kSwitchStays : kSwitchOn;
   return on ? kSwitchOff : kSwitchStays;
 }
 
-int corAutoCoordCtrl::LocalWorkplaneSwitch() const { return SwitchAnswer(localFlag_, mw_); }
+int corAutoCoordCtrl::LocalWorkplaneSwitch() const { return SwitchAnswer(localFlag_, mw_, mwOn_); }
 
-int corAutoCoordCtrl::RtcpSwitch() const { return SwitchAnswer(rtcpFlag_, xp_); }
+int corAutoCoordCtrl::RtcpSwitch() const { return SwitchAnswer(rtcpFlag_, xp_, xpOn_); }
 
-int corAutoCoordCtrl::LengthCompensationSwitch() const { return SwitchAnswer(compensationFlag_, tc_); }
+int corAutoCoordCtrl::LengthCompensationSwitch() const { return SwitchAnswer(compensationFlag_, tc_, tcOn_); }
 
 void corAutoCoordCtrl::CheckSwitches() {
-  const bool compensation = ReadsOn(tc_);
-  const bool rtcp = ReadsOn(xp_);
-  const bool local = ReadsOn(mw_);
+  const bool compensation = CompensationOn();
+  const bool rtcp = RtcpOn();
+  const bool local = LocalOn();
   if (DerivedMode() == kContinuous && local) {
     if (output_) output_->Error(0, 54, u"Transformation to local workplane can't be used during continuous 5-Axis");
     throw 0;
@@ -279,8 +284,8 @@ void corAutoCoordCtrl::CheckSwitches() {
 }
 
 void corAutoCoordCtrl::ApplyToolLengthOffset(double* point, const double* toolVector, double length) const {
-  if (!ReadsOn(tc_) || AttachPointSetting == kToolTip || ReadsOn(xp_)) return;
-  if (ReadsOn(mw_)) {
+  if (!CompensationOn() || AttachPointSetting == kToolTip || RtcpOn()) return;
+  if (LocalOn()) {
     for (int i = 0; i < 3; ++i) point[i] -= length * toolVector[i];
   } else {
     point[2] -= length;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "engine/foundation/registers/corCoordCtrlLink.h"
+#include "engine/foundation/registers/corLabelReading.h"
 #include "engine/foundation/registers/corRegBase.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
@@ -77,8 +78,15 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   void ApplyAttachPoint();
   utlBstring BuildDisplayName(int mode, int local, int rtcp, int compensation) const;
   void BuildDisplayName(int mode, int local, int rtcp, int compensation, utlBstring& name) const;
-  int SwitchAnswer(const PerMode& flags, const utlSafePointer<corRegBase>& reg) const;
-  static bool ReadsOn(const utlSafePointer<corRegBase>& reg);
+  int SwitchAnswer(const PerMode& flags, const utlSafePointer<corRegBase>& reg, corLabelReading& on) const;
+  // The switches asked several times a move: "ON" compared once per change
+  // of their text.
+  bool LocalOn() const { return mwOn_.Reads(mw_.get()); }
+  bool RtcpOn() const { return xpOn_.Reads(xp_.get()); }
+  bool CompensationOn() const { return tcOn_.Reads(tc_.get()); }
+  // Whether a derivation of the attach point would change nothing, as the
+  // last one that changed nothing found.
+  bool IsAttachPointSettled() const;
   static bool Reads(const utlSafePointer<corRegBase>& reg, std::u16string_view label);
   static void Select(const utlSafePointer<corRegBase>& reg, const utlBstring& text);
 
@@ -90,6 +98,7 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   PerMode rtcpFlag_{};
   PerMode compensationFlag_{};
   utlSafePointer<corRegBase> ta_, mw_, mz_, oi_, xp_, tc_;
+  mutable corLabelReading mwOn_{u"ON"}, xpOn_{u"ON"}, tcOn_{u"ON"};
   int machiningMode_ = kNoMode;
   utlSafePointer<corInfoOutput> output_;
   utlSafePointer<corSharedData> shared_;

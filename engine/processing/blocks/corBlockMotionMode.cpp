@@ -11,7 +11,7 @@ corBlockMotionMode::corBlockMotionMode(utlSafePointer<corRegisterMap> registerMa
 
 void corBlockMotionMode::BeforeEvaluate() {
   if (!Feed) return;
-  if (Mode->ReadsText(u"RAP")) {
+  if (Rapid.Reads(*Mode)) {
     // RS becomes the requested value, clamped by the rapid state that F had
     // before this command.
     Feed->EnterRapid(RapidFeed->GetReal(0));

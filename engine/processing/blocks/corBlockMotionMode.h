@@ -3,6 +3,7 @@
 // Rapid motion ("RAP") takes the rapid feed RS as a whole number and makes
 // F rapid; any other mode makes F a cutting feed again: the one programmed
 // before the rapid unless a feed was programmed since, capped by its maximum.
+#include "engine/foundation/registers/corLabelReading.h"
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/blocks/corBlockBase.h"
 
@@ -16,6 +17,7 @@ class corBlockMotionMode : public corBlockBase {
 
  private:
   utlSafePointer<corRegBase> Mode;  // MM
+  corLabelReading Rapid{u"RAP"};  // whether MM reads "RAP", once per change of its text
   utlSafePointer<corRegBase> RapidFeed;  // RS
   corRegRate* Feed = nullptr;  // F
 };

@@ -1,0 +1,35 @@
+#pragma once
+// Whether a register reads one label ("ON", "RAP", ...), as ReadsText
+// answers it, kept while the register's text serial stays: a modal switch
+// asked several times a move compares its text once per change. The read
+// itself still happens each time (it commits a pending output), so the
+// register sees what ReadsText would do to it.
+#include <cstdint>
+#include <string_view>
+
+#include "engine/foundation/registers/corRegBase.h"
+
+class corLabelReading {
+ public:
+  explicit corLabelReading(std::u16string_view label) : label_(label) {}
+
+  bool Reads(corRegBase& reg) {
+    // Serials are unique across registers, and a changed text or type gets a
+    // new one; 0 marks a kind that makes its text anew at each read.
+    const std::uint64_t serial = reg.TextSerial();
+    if (serial != 0 && serial == serial_) {
+      reg.CommitPendingOutput();
+      return answer_;
+    }
+    answer_ = reg.ReadsText(label_);
+    serial_ = serial;
+    return answer_;
+  }
+  // The same for a register that may be missing, which reads as nothing.
+  bool Reads(corRegBase* reg) { return reg && Reads(*reg); }
+
+ private:
+  std::u16string_view label_;
+  std::uint64_t serial_ = 0;
+  bool answer_ = false;
+};
