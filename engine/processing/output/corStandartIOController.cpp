@@ -51,6 +51,15 @@ void ReplaceAll(utlBstring& text, std::u16string_view from, std::u16string_view 
 
 std::filesystem::path FilePath(const utlBstring& name) { return std::filesystem::path(name.ToUtf8()); }
 
+// Whether the text holds a backslash, the start of every escape. Every NC
+// line is asked; the loop has no early exit, so the compiler can compare
+// several characters at a time.
+bool HasBackslash(const utlBstring& text) {
+  bool found = false;
+  for (const char16_t c : text) found |= c == u'\\';
+  return found;
+}
+
 }  // namespace
 
 corStandartIOController::corStandartIOController(utlSafePointer<corRegisterLookup> registers,
@@ -128,7 +137,7 @@ int corStandartIOController::WriteCommandOf(const utlBstring& code, corBlockBase
     DropLeadingLineEnd(commandText_);
     atFileStart_ = 0;
   }
-  UnescapeText(commandText_);
+  if (HasBackslash(commandText_)) UnescapeText(commandText_);
   text_ += commandText_;
   return 1;
 }
