@@ -27,23 +27,25 @@ corBlockCircular::corBlockCircular(int arcKind, utlSafePointer<corRegisterMap> r
 }
 
 void corBlockCircular::SetPlaneIds(char16_t a, char16_t b) {
-  StartFirstId = utlBstring(std::u16string{a, u'B'});
-  StartSecondId = utlBstring(std::u16string{b, u'B'});
-  EndFirstId = utlBstring(std::u16string(1, a));
-  EndSecondId = utlBstring(std::u16string(1, b));
-  // X, Y, Z give the centre ids I, J, K.
-  CentreFirstId = utlBstring(std::u16string(1, static_cast<char16_t>(a - 15)));
-  CentreSecondId = utlBstring(std::u16string(1, static_cast<char16_t>(b - 15)));
+  const std::size_t first = kX + static_cast<std::size_t>(a - u'X');
+  const std::size_t second = kX + static_cast<std::size_t>(b - u'X');
   // The letter of X, Y, Z that is neither axis of the plane.
-  const char16_t axial = static_cast<char16_t>(u'X' + u'Y' + u'Z' - a - b);
-  StartAxialId = utlBstring(std::u16string{axial, u'B'});
-  EndAxialId = utlBstring(std::u16string(1, axial));
+  const std::size_t axial = kX + kY + kZ - first - second;
+  StartFirstId = first + kStartOf;
+  StartSecondId = second + kStartOf;
+  EndFirstId = first;
+  EndSecondId = second;
+  // X, Y, Z give the centres I, J, K.
+  CentreFirstId = first + kCentreOf;
+  CentreSecondId = second + kCentreOf;
+  StartAxialId = axial + kStartOf;
+  EndAxialId = axial;
 }
 
 utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
   RedirectNote.clear();
   corSharedData& shared = *SharedData;
-  const utlBstring plane = RegisterMap->GetRegister(u"PL")->GetString(0);
+  const utlBstring plane = Reg(kPL).GetString(0);
   utlBstring planeCode;
   if (BeginsWith(plane, u"XY"))
     planeCode = u"KC";
@@ -62,7 +64,7 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     case kWriteArcs:
       if (middlePoint) return {};
       if (IsFullCircle()) {
-        RegisterMap->GetRegister(u"MM")->SetString(u"LIN");
+        Reg(kMM).SetString(u"LIN");
         shared.ArcState = shared.LinearizationSource ? kEngineLinearizes : kInputPoints;
         return u"LC";
       }
@@ -74,35 +76,30 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
 }
 
 double corBlockCircular::OutputResolution() {
-  return std::pow(10.0, -corFormatDecimals(*WordFormats, *RegisterMap->GetRegister(u"X")));
+  return std::pow(10.0, -corFormatDecimals(*WordFormats, Reg(kX)));
 }
 
 int corBlockCircular::IsFullCircle() {
-  corRegisterMap& registers = *RegisterMap;
   const double tolerance = OutputResolution();
-  static const char16_t* const kStart[] = {u"XB", u"YB", u"ZB"};
-  static const char16_t* const kEnd[] = {u"X", u"Y", u"Z"};
-  for (int k = 0; k < 3; ++k) {
-    const double start = corRawValue(*registers.GetRegister(kStart[k]));
-    const double end = corRawValue(*registers.GetRegister(kEnd[k]));
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double start = corRawValue(Reg(kXB + k));
+    const double end = corRawValue(Reg(kX + k));
     if (!(std::fabs(start - end) < tolerance)) return 0;
   }
   return 1;
 }
 
 int corBlockCircular::IsWholeTurn() {
-  corRegisterMap& registers = *RegisterMap;
   const double tolerance = OutputResolution();
-  const auto coincide = [&](const utlBstring& start, const utlBstring& end) {
-    return std::fabs(corRawValue(*registers.GetRegister(start), 1) - corRawValue(*registers.GetRegister(end), 1)) <
-           tolerance;
+  const auto coincide = [&](std::size_t start, std::size_t end) {
+    return std::fabs(corRawValue(Reg(start), 1) - corRawValue(Reg(end), 1)) < tolerance;
   };
   return coincide(StartFirstId, EndFirstId) && coincide(StartSecondId, EndSecondId) ? 1 : 0;
 }
 
 utlBstring corBlockCircular::BeginOutput() {
   corRegisterMap& registers = *RegisterMap;
-  registers.MoveMultiaxis(1, u"X", u"Y", u"Z", u"IT", u"JT", u"KT", 0, 1);
+  registers.MoveMultiaxis(1, {&Reg(kX), &Reg(kY), &Reg(kZ)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 1);
   registers.RefreshMachineCoordinates();
   registers.BindMachineAxes();
   WPTransform->TransformAll(0);
@@ -111,7 +108,7 @@ utlBstring corBlockCircular::BeginOutput() {
   Clockwise = SharedData->ArcClockwise;
   SetIncrementalReferences();
   if (ArcKind == kLinearized) {
-    const utlBstring plane = registers.GetRegister(u"PL")->GetString(0);
+    const utlBstring plane = Reg(kPL).GetString(0);
     if (plane == u"XY") {
       LinearPlane = 1;
       SetPlaneIds(u'X', u'Y');
@@ -133,24 +130,22 @@ utlBstring corBlockCircular::BeginOutput() {
 }
 
 void corBlockCircular::SetArcAngle() {
-  corRegisterMap& registers = *RegisterMap;
-  const auto local = [&](const utlBstring& id) { return corRawValue(*registers.GetRegister(id), 1); };
-  auto& angle = static_cast<corRegArcAngle&>(*registers.GetRegister(u"AA"));
+  const auto local = [&](std::size_t id) { return corRawValue(Reg(id), 1); };
+  auto& angle = static_cast<corRegArcAngle&>(Reg(kAA));
   // The angle register turns clockwise for direction 0: an arc that runs
   // counter-clockwise must rise from its start angle to its end angle.
   angle.SetFromArc(local(StartFirstId), local(StartSecondId), local(CentreFirstId), local(CentreSecondId),
-                   local(EndFirstId), local(EndSecondId), corRawValue(*registers.GetRegister(u"RD")),
+                   local(EndFirstId), local(EndSecondId), corRawValue(Reg(kRD)),
                    Clockwise ? 0 : 1, corFormatDecimals(*WordFormats, angle));
 }
 
 void corBlockCircular::SetWholeArc() {
   SetArcAngle();
-  corRegisterMap& registers = *RegisterMap;
   // Start and end in one place: a full circle, flat or helical, is one
   // whole turn in its direction, never an arc of no length.
-  if (IsWholeTurn()) static_cast<corRegArcAngle&>(*registers.GetRegister(u"AA")).SetWholeTurn(Clockwise ? 0 : 1);
-  startAxial_ = corRawValue(*registers.GetRegister(StartAxialId), 1);
-  endAxial_ = corRawValue(*registers.GetRegister(EndAxialId), 1);
+  if (IsWholeTurn()) static_cast<corRegArcAngle&>(Reg(kAA)).SetWholeTurn(Clockwise ? 0 : 1);
+  startAxial_ = corRawValue(Reg(StartAxialId), 1);
+  endAxial_ = corRawValue(Reg(EndAxialId), 1);
   helical_ = startAxial_ != endAxial_;
 }
 
@@ -160,20 +155,14 @@ double corBlockCircular::AxialAt(double theta, double startAngle, double sweep) 
 }
 
 void corBlockCircular::SetIncrementalReferences() {
-  corRegisterMap& registers = *RegisterMap;
-  corRegBase& centre = *registers.GetRegister(u"I");
+  corRegBase& centre = Reg(kI);
   const int decimals = corFormatDecimals(*WordFormats, centre);
-  static const char16_t* const kStart[] = {u"XB", u"YB", u"ZB"};
-  const auto countFromStart = [&](const char16_t* const (&ids)[3]) {
-    for (int k = 0; k < 3; ++k)
-      registers.GetRegister(ids[k])->SetRealEx(corRawValue(*registers.GetRegister(kStart[k]), 1), decimals, 2, 1, 0,
-                                               0, 0);
+  const auto countFromStart = [&](std::size_t first) {
+    for (std::size_t k = 0; k < 3; ++k) Reg(first + k).SetRealEx(corRawValue(Reg(kXB + k), 1), decimals, 2, 1, 0, 0, 0);
   };
-  static const char16_t* const kCentre[] = {u"I", u"J", u"K"};
-  static const char16_t* const kEnd[] = {u"X", u"Y", u"Z"};
-  if (WordFormats->GetFormat(centre.GetFormatIndex()).GetIncremental()) countFromStart(kCentre);
-  corRegBase& end = *registers.GetRegister(u"X");
-  if (WordFormats->GetFormat(end.GetFormatIndex()).GetIncremental()) countFromStart(kEnd);
+  if (WordFormats->GetFormat(centre.GetFormatIndex()).GetIncremental()) countFromStart(kI);
+  corRegBase& end = Reg(kX);
+  if (WordFormats->GetFormat(end.GetFormatIndex()).GetIncremental()) countFromStart(kX);
 }
 
 void corBlockCircular::DoAction() {

@@ -10,6 +10,7 @@
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/util/utlRingList.h"
 #include "engine/processing/blocks/corBlockBase.h"
+#include "engine/processing/blocks/corRegisterSlots.h"
 
 class corBlockCircular : public corBlockBase {
  public:
@@ -70,11 +71,21 @@ class corBlockCircular : public corBlockBase {
   // 10 to the power minus X's decimal places.
   double OutputResolution();
 
+  // The registers an arc command reaches, bound once per register-map
+  // generation. An axis's end, start and centre slots follow X, Y, Z.
+  // kUnset is the empty id, the plane's ids of an LC before its first plane.
+  enum Slot : std::size_t { kX, kY, kZ, kXB, kYB, kZB, kI, kJ, kK, kIT, kJT, kKT, kPL, kMM, kAA, kRD, kAT, kUnset, kSlots };
+  static constexpr std::size_t kStartOf = kXB - kX, kCentreOf = kI - kX;
+  corRegBase& Reg(std::size_t slot) { return slots_.Get(*RegisterMap, slot); }
+  corRegisterSlots<kSlots> slots_{{u"X", u"Y", u"Z", u"XB", u"YB", u"ZB", u"I", u"J", u"K", u"IT", u"JT", u"KT", u"PL",
+                                   u"MM", u"AA", u"RD", u"AT", u""}};
+
   int ArcKind;
-  utlBstring StartFirstId, StartSecondId;
-  utlBstring EndFirstId, EndSecondId;
-  utlBstring CentreFirstId, CentreSecondId;
-  utlBstring StartAxialId, EndAxialId;  // the coordinate along the plane's normal
+  // The plane's registers, as slots.
+  std::size_t StartFirstId = kUnset, StartSecondId = kUnset;
+  std::size_t EndFirstId = kUnset, EndSecondId = kUnset;
+  std::size_t CentreFirstId = kUnset, CentreSecondId = kUnset;
+  std::size_t StartAxialId = kUnset, EndAxialId = kUnset;  // the coordinate along the plane's normal
   int Clockwise = 0;
   int LinearPlane = 0;  // 1 XY, 2 XZ, 3 YZ; 0 until set
   utlRingList<matVector3D> LinearPoints;

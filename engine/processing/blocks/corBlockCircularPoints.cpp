@@ -40,16 +40,15 @@ double corBlockCircular::AngleFactor() const {
 }
 
 void corBlockCircular::LinearizeArc() {
-  corRegisterMap& registers = *RegisterMap;
   // An aborted run may have left points; they belong to no later arc.
   DropAll(LinearPoints);
-  const double tolerance = corRawValue(*registers.GetRegister(u"AT"));
+  const double tolerance = corRawValue(Reg(kAT));
   if (tolerance < kSmallestTolerance) {
     InfoOutput->Error(0, 27, u"Multi-Axis linearisation tolerance value is too small");
     throw 0;
   }
-  const double radius = corRawValue(*registers.GetRegister(u"RD"));
-  corRegBase& angle = *registers.GetRegister(u"AA");
+  const double radius = corRawValue(Reg(kRD));
+  corRegBase& angle = Reg(kAA);
   const double k = AngleFactor();
   const double startAngle = angle.GetRealEx(0, 0, 0, 0, 0) * k;
   const double endAngle = angle.GetRealEx(0, 0, 0, 1, 0) * k;
@@ -71,23 +70,23 @@ void corBlockCircular::LinearizeArc() {
   linearFirst_ = linearSecond_ = linearAxial_ = nullptr;
   switch (LinearPlane) {
     case 1:
-      c1 = corRawValue(*registers.GetRegister(u"I"), 1), c2 = corRawValue(*registers.GetRegister(u"J"), 1);
-      linearFirst_ = registers.GetRegister(u"X").get(), linearSecond_ = registers.GetRegister(u"Y").get();
-      linearAxial_ = registers.GetRegister(u"Z").get();
+      c1 = corRawValue(Reg(kI), 1), c2 = corRawValue(Reg(kJ), 1);
+      linearFirst_ = &Reg(kX), linearSecond_ = &Reg(kY);
+      linearAxial_ = &Reg(kZ);
       break;
     case 2:
-      c1 = corRawValue(*registers.GetRegister(u"K"), 1), c2 = corRawValue(*registers.GetRegister(u"I"), 1);
-      linearFirst_ = registers.GetRegister(u"Z").get(), linearSecond_ = registers.GetRegister(u"X").get();
-      linearAxial_ = registers.GetRegister(u"Y").get();
+      c1 = corRawValue(Reg(kK), 1), c2 = corRawValue(Reg(kI), 1);
+      linearFirst_ = &Reg(kZ), linearSecond_ = &Reg(kX);
+      linearAxial_ = &Reg(kY);
       break;
     case 3:
-      c1 = corRawValue(*registers.GetRegister(u"J"), 1), c2 = corRawValue(*registers.GetRegister(u"K"), 1);
-      linearFirst_ = registers.GetRegister(u"Y").get(), linearSecond_ = registers.GetRegister(u"Z").get();
-      linearAxial_ = registers.GetRegister(u"X").get();
+      c1 = corRawValue(Reg(kJ), 1), c2 = corRawValue(Reg(kK), 1);
+      linearFirst_ = &Reg(kY), linearSecond_ = &Reg(kZ);
+      linearAxial_ = &Reg(kX);
       break;
     default: break;
   }
-  linearDecimals_ = corFormatDecimals(*WordFormats, *registers.GetRegister(u"X"));
+  linearDecimals_ = corFormatDecimals(*WordFormats, Reg(kX));
 
   double theta = startAngle + step;
   if (std::fabs(step) < kZeroStep) {
@@ -100,15 +99,14 @@ void corBlockCircular::LinearizeArc() {
 }
 
 void corBlockCircular::SplitAtQuadrants() {
-  corRegisterMap& registers = *RegisterMap;
-  const auto local = [&](const utlBstring& id) { return corRawValue(*registers.GetRegister(id), 1); };
+  const auto local = [&](std::size_t id) { return corRawValue(Reg(id), 1); };
   const double c1 = local(CentreFirstId), c2 = local(CentreSecondId);
-  corRegBase& angle = *registers.GetRegister(u"AA");
+  corRegBase& angle = Reg(kAA);
   const double k = AngleFactor();
   const double a0 = angle.GetRealEx(0, 0, 0, 0, 0) * k;
   const double a1 = angle.GetRealEx(0, 0, 0, 1, 0) * k;
   const double tolerance = OutputResolution();
-  const double radius = corRawValue(*registers.GetRegister(u"RD"));
+  const double radius = corRawValue(Reg(kRD));
 
   DropAll(QuadrantPoints);
   matVector3D last(local(StartFirstId), local(StartSecondId), startAxial_);
@@ -140,16 +138,14 @@ void corBlockCircular::SplitAtQuadrants() {
 }
 
 int corBlockCircular::NextQuadrantSegment() {
-  corRegisterMap& registers = *RegisterMap;
-  const auto load = [&](const utlBstring& firstId, const utlBstring& secondId, const utlBstring& axialId,
-                        const matVector3D& point) {
-    corRegBase& first = *registers.GetRegister(firstId);
-    corRegBase& second = *registers.GetRegister(secondId);
+  const auto load = [&](std::size_t firstId, std::size_t secondId, std::size_t axialId, const matVector3D& point) {
+    corRegBase& first = Reg(firstId);
+    corRegBase& second = Reg(secondId);
     first.SetReal(point.x, corFormatDecimals(*WordFormats, first), 1);
     second.SetReal(point.y, corFormatDecimals(*WordFormats, second), 1);
     // Each piece of a helix takes its share of the change along the axis.
     if (!helical_) return;
-    corRegBase& axial = *registers.GetRegister(axialId);
+    corRegBase& axial = Reg(axialId);
     axial.SetReal(point.z, corFormatDecimals(*WordFormats, axial), 1);
   };
   load(StartFirstId, StartSecondId, StartAxialId, *QuadrantPoints.First()->value);

@@ -53,10 +53,7 @@ utlBstring corBlockCycle::OpenCycleWorkplane() {
   shared.CycleWorkplaneOpen = 1;
   shared.SavedWorkplane.Reset();
   shared.SavedWorkplane.Assign(shared.CurrentWorkplane);
-  corRegisterMap& registers = *RegisterMap;
-  shared.ReferenceToolAxis = matVector3D(corRawValue(*registers.GetRegister(u"IT")),
-                                         corRawValue(*registers.GetRegister(u"JT")),
-                                         corRawValue(*registers.GetRegister(u"KT")));
+  shared.ReferenceToolAxis = matVector3D(corRawValue(Reg(kIT)), corRawValue(Reg(kJT)), corRawValue(Reg(kKT)));
   WPTransform->WorkplaneFromMachine(shared.CurrentWorkplane.workplane.origin, shared.ReferenceToolAxis,
                                     shared.CurrentWorkplane);
   // With the cycle's workplane open, SetWorkplane keeps the record just built.
@@ -66,7 +63,7 @@ utlBstring corBlockCycle::OpenCycleWorkplane() {
 
 utlBstring corBlockCycle::BeginOutput() {
   corRegisterMap& registers = *RegisterMap;
-  registers.MoveMultiaxis(1, u"X", u"Y", u"Z", u"IT", u"JT", u"KT", 0, 1);
+  registers.MoveMultiaxis(1, {&Reg(kX), &Reg(kY), &Reg(kZ)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 1);
   registers.RefreshMachineCoordinates();
   registers.BindMachineAxes();
   WPTransform->TransformAll(0);
@@ -76,17 +73,16 @@ utlBstring corBlockCycle::BeginOutput() {
 }
 
 void corBlockCycle::ConvertHeights() {
-  corRegisterMap& registers = *RegisterMap;
   const corSharedData& shared = *SharedData;
-  corRegBase& cp = *registers.GetRegister(u"CP");
-  corRegBase& fd = *registers.GetRegister(u"FD");
-  corRegBase& bt = *registers.GetRegister(u"BT");
-  corRegBase& di = *registers.GetRegister(u"DI");
-  corRegBase& dt = *registers.GetRegister(u"DT");
-  corRegBase& rt = *registers.GetRegister(u"RT");
+  corRegBase& cp = Reg(kCP);
+  corRegBase& fd = Reg(kFD);
+  corRegBase& bt = Reg(kBT);
+  corRegBase& di = Reg(kDI);
+  corRegBase& dt = Reg(kDT);
+  corRegBase& rt = Reg(kRT);
   // Every formula uses the heights as they came in, never a converted one;
   // the tool's Z is its coordinate in the current local workplane.
-  const double z = registers.GetRegister(u"Z")->GetRealEx(2, 0, 0, 0, 0);
+  const double z = Reg(kZ).GetRealEx(2, 0, 0, 0, 0);
   const double clear = cp.GetRealEx(0, 0, 0, 0, 0), first = fd.GetRealEx(0, 0, 0, 0, 0),
                top = bt.GetRealEx(0, 0, 0, 0, 0), total = dt.GetRealEx(0, 0, 0, 0, 0),
                retract = rt.GetRealEx(0, 0, 0, 0, 0);
@@ -111,19 +107,18 @@ void corBlockCycle::ConvertHeights() {
 }
 
 void corBlockCycle::BeforeEvaluate() {
-  corRegisterMap& registers = *RegisterMap;
   // Unrounded: a cycle feed a fraction above the maximum is above it,
   // whatever the feed's word format shows.
-  const auto value = [&](const char16_t* id) { return registers.GetRegister(id)->GetRealEx(0, 0, 0, 0, 0); };
-  const double cycleFeed = value(u"CF");
-  const double maximum = value(u"MF");
+  const auto value = [&](std::size_t id) { return Reg(id).GetRealEx(0, 0, 0, 0, 0); };
+  const double cycleFeed = value(kCF);
+  const double maximum = value(kMF);
   // A value that is not a number passes; a maximum of 0 is no exception.
   if (maximum < cycleFeed)
     Fail(36, u"Cycle feed rate %1 exceeds maximum cutting feed rate limit %2", FeedText(cycleFeed).c_str(),
          FeedText(maximum).c_str());
-  if (value(u"PT") == 0.0) {
-    const double speed = value(u"S");
-    corRegBase& pt = *registers.GetRegister(u"PT");
+  if (value(kPT) == 0.0) {
+    const double speed = value(kS);
+    corRegBase& pt = Reg(kPT);
     // No spindle speed: the pitch stays as it is rather than infinite.
     if (speed != 0.0) pt.SetReal(cycleFeed / speed, corFormatDecimals(*WordFormats, pt), 0);
   }

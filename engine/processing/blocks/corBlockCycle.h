@@ -5,6 +5,7 @@
 // whether the cycle can go out as it is or must first switch multi-axis
 // output off and open a local workplane along the tool axis.
 #include "engine/processing/blocks/corBlockBase.h"
+#include "engine/processing/blocks/corRegisterSlots.h"
 
 class corBlockCycle : public corBlockBase {
  public:
@@ -27,4 +28,10 @@ class corBlockCycle : public corBlockBase {
   void ConvertHeights();
   [[noreturn]] void Fail(int number, const char16_t* text, const char16_t* a1 = nullptr,
                          const char16_t* a2 = nullptr);
+
+  // The registers a cycle command reaches, bound once per register-map generation.
+  enum Slot : std::size_t { kX, kY, kZ, kIT, kJT, kKT, kCP, kFD, kBT, kDI, kDT, kRT, kCF, kMF, kPT, kS, kSlots };
+  corRegBase& Reg(std::size_t slot) { return slots_.Get(*RegisterMap, slot); }
+  corRegisterSlots<kSlots> slots_{
+      {u"X", u"Y", u"Z", u"IT", u"JT", u"KT", u"CP", u"FD", u"BT", u"DI", u"DT", u"RT", u"CF", u"MF", u"PT", u"S"}};
 };

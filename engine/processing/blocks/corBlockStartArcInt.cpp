@@ -18,8 +18,8 @@ enum ArcStates : int { kWriteArcs = 2, kEngineLinearizes = 3, kInputPoints = 4 }
 
 utlBstring corBlockStartArcInt::BeginOutput() {
   corRegisterMap& registers = *RegisterMap;
-  registers.MoveMultiaxis(1, u"XB", u"YB", u"ZB", u"IT", u"JT", u"KT", 0, 0);
-  registers.MoveMultiaxis(1, u"I", u"J", u"K", u"IT", u"JT", u"KT", 0, 0);
+  registers.MoveMultiaxis(1, {&Reg(kXB), &Reg(kYB), &Reg(kZB)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 0);
+  registers.MoveMultiaxis(1, {&Reg(kI), &Reg(kJ), &Reg(kK)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 0);
   registers.RefreshMachineCoordinates();
   registers.BindMachineAxes();
   WPTransform->TransformAll(0);
@@ -30,33 +30,32 @@ utlBstring corBlockStartArcInt::BeginOutput() {
 void corBlockStartArcInt::SetDirection(double d) {
   const bool clockwise = d < 0;
   SharedData->ArcClockwise = clockwise ? 1 : 0;
-  RegisterMap->GetRegister(u"MM")->SetString(clockwise ? u"CW" : u"CCW");
+  Reg(kMM).SetString(clockwise ? u"CW" : u"CCW");
 }
 
 void corBlockStartArcInt::UseInputPoints() {
   SharedData->ArcState = kInputPoints;
-  RegisterMap->GetRegister(u"MM")->SetString(u"LIN");
+  Reg(kMM).SetString(u"LIN");
 }
 
 void corBlockStartArcInt::BeforeEvaluate() {
   corRegisterMap& registers = *RegisterMap;
   corSharedData& shared = *SharedData;
-  registers.GetRegister(u"MM")->SetString(u"LIN");
+  Reg(kMM).SetString(u"LIN");
   // An arc is a cut: after a rapid, F takes back its cutting feed.
   if (corRegRate* feed = registers.Feed()) feed->LeaveRapid();
   int linearize = shared.LinearizationSource;
   int arcs = shared.CircularEnabled;
 
-  const double radius = corRawValue(*registers.GetRegister(u"RD"));
+  const double radius = corRawValue(Reg(kRD));
   const bool radiusBad =
       radius - kZero > shared.MaxArcRadius || radius + kZero < shared.MinArcRadius || radius < kZero;
-  matVector3D axis(corRawValue(*registers.GetRegister(u"XA"), 1), corRawValue(*registers.GetRegister(u"YA"), 1),
-                   corRawValue(*registers.GetRegister(u"ZA"), 1));
+  matVector3D axis(corRawValue(Reg(kXA), 1), corRawValue(Reg(kYA), 1), corRawValue(Reg(kZA), 1));
   utlBstring plane;
 
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
   if (control && control->IsToolAxisTilted()) {
-    if (radiusBad && registers.GetRegister(u"XP")->GetString(0) == u"ON") return UseInputPoints();
+    if (radiusBad && Reg(kXP).GetString(0) == u"ON") return UseInputPoints();
     // Disabled arcs are always replaced by the input's points here.
     linearize = 0;
     int flip = 0;
@@ -71,7 +70,7 @@ void corBlockStartArcInt::BeforeEvaluate() {
   // decides below.
   double tolerance = std::numeric_limits<double>::infinity();
   if (!(radius < kZero)) {
-    tolerance = corRawValue(*registers.GetRegister(u"OT")) / radius;
+    tolerance = corRawValue(Reg(kOT)) / radius;
     if (tolerance == 0.0) tolerance = 0.001 / radius;
   }
   if (plane.empty()) {
@@ -95,12 +94,12 @@ void corBlockStartArcInt::BeforeEvaluate() {
     }
     if (plane.empty()) return UseInputPoints();
   }
-  registers.GetRegister(u"PL")->SetString(plane);
+  Reg(kPL).SetString(plane);
   if (arcs && !radiusBad) {
     shared.ArcState = kWriteArcs;  // MM keeps the direction
     return;
   }
-  registers.GetRegister(u"MM")->SetString(u"LIN");
+  Reg(kMM).SetString(u"LIN");
   shared.ArcState = linearize ? kEngineLinearizes : kInputPoints;
 }
 

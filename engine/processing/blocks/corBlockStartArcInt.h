@@ -6,6 +6,7 @@
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/processing/blocks/corBlockBase.h"
+#include "engine/processing/blocks/corRegisterSlots.h"
 
 class corBlockStartArcInt : public corBlockBase {
  public:
@@ -26,4 +27,10 @@ class corBlockStartArcInt : public corBlockBase {
  private:
   // Every way out of the plane choice that gives up on arcs: the input's points.
   void UseInputPoints();
+
+  // The registers an arc start reaches, bound once per register-map generation.
+  enum Slot : std::size_t { kXB, kYB, kZB, kI, kJ, kK, kIT, kJT, kKT, kMM, kRD, kXA, kYA, kZA, kXP, kOT, kPL, kSlots };
+  corRegBase& Reg(std::size_t slot) { return slots_.Get(*RegisterMap, slot); }
+  corRegisterSlots<kSlots> slots_{{u"XB", u"YB", u"ZB", u"I", u"J", u"K", u"IT", u"JT", u"KT", u"MM", u"RD", u"XA",
+                                   u"YA", u"ZA", u"XP", u"OT", u"PL"}};
 };
