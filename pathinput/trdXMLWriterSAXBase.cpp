@@ -70,12 +70,14 @@ std::size_t trdXMLWriterSAXBase::Buffer(std::u16string_view code) {
   } else {
     PushCommand(utlBstring(code));
     liveParams_.push_back(0);
+    liveBound_.emplace_back();
   }
   memoryBytes_ += utlCommandSpill::CommandBytes(code.size());
   return spilled_ + live_++;
 }
 
-void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value) {
+void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value,
+                                      const double* real) {
   if (IsSpillingCommand(command)) {
     spill_.AddText(name, value);
     return;
@@ -86,6 +88,7 @@ void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view n
   }
   const std::size_t at = command - spilled_;
   utlCommandParams& params = (*this)[at].params;
+  std::vector<BoundParam>& bound = liveBound_[at];
   std::size_t& count = liveParams_[at];
   if (count < params.size()) {
     params[count].first.assign(name.data(), name.size());
@@ -93,6 +96,9 @@ void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view n
   } else {
     params.emplace_back(utlBstring(name), utlBstring(value));
   }
+  const BoundParam entry{BindName(name), real != nullptr, real ? *real : 0.0};
+  if (count < bound.size()) bound[count] = entry;
+  else bound.push_back(entry);
   ++count;
   memoryBytes_ += utlCommandSpill::ParamBytes(name.size(), value.size());
 }
@@ -107,11 +113,24 @@ void trdXMLWriterSAXBase::SpillBuffer() {
   // again while they come.
   utlCommandStack::Clear();
   liveParams_.clear();
+  liveBound_.clear();
 }
 
-void trdXMLWriterSAXBase::SendCommand(const utlBstring& name, const utlCommandParams& params, std::size_t count) {
+void trdXMLWriterSAXBase::SendCommand(std::size_t command, const utlBstring& name, const utlCommandParams& params,
+                                      std::size_t count) {
   Check(engine_->BeginCommand(name));
-  for (std::size_t p = 0; p < count; ++p) Check(engine_->AddParam(params[p].first, params[p].second));
+  const std::vector<BoundParam>& bound = liveBound_[command];
+  for (std::size_t p = 0; p < count; ++p) {
+    // Under the binding of its name, a real as its number: the engine takes
+    // both as it takes the name with the value's text.
+    const std::int32_t binding = numbers_ ? EngineParam(bound[p].name) : kNameless;
+    if (binding == kNameless)
+      Check(engine_->AddParam(params[p].first, params[p].second));
+    else if (bound[p].isReal)
+      Check(numbers_->AddRealParam(binding, bound[p].real));
+    else
+      Check(numbers_->AddTextParam(binding, params[p].second));
+  }
   Check(engine_->EndCommand(name));
 }
 
@@ -178,7 +197,7 @@ void trdXMLWriterSAXBase::ReplayBuffer() {
     const std::size_t count = liveParams_[i];
     // A data command that received nothing carries nothing for the engine.
     if (count == 0 && command.name == u"DT") continue;
-    SendCommand(command.name, command.params, count);
+    SendCommand(i, command.name, command.params, count);
   }
   live_ = 0;
   memoryBytes_ = 0;
@@ -276,12 +295,19 @@ std::int32_t trdXMLWriterSAXBase::BindEngineParam(std::int32_t name) {
 trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddReal(std::u16string_view name, double value,
                                                           std::u16string_view target) {
   if (buffering_) {
-    // The command open in the spill store keeps it as its number.
-    if (!name.empty() && IsSpillingCommand(ParamCommand(target))) {
+    if (name.empty()) return trdXMLWriterBase::AddReal(name, value, target);
+    const std::size_t command = ParamCommand(target);
+    // The command open in the spill store keeps it as its number; one in
+    // memory its text and its number.
+    if (IsSpillingCommand(command)) {
       spill_.AddReal(name, value);
-      return S_OK;
+    } else if (command != kNone && command >= spilled_) {
+      trdNumberBuffer text;
+      BufferParam(command, name, trdRealText(value, text), &value);
+    } else {
+      return trdXMLWriterBase::AddReal(name, value, target);
     }
-    return trdXMLWriterBase::AddReal(name, value, target);
+    return S_OK;
   }
   if (!TakesNumbers() || name.empty()) return trdXMLWriterBase::AddReal(name, value, target);
   // The command open in the engine takes it, whatever the target.

@@ -94,7 +94,10 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   // bound to the spill store; its index among the commands buffered since
   // the last replay.
   std::size_t Buffer(std::u16string_view code);
-  void BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value);
+  // `real`, when given, is the number of a real parameter, kept beside its
+  // text for the replay.
+  void BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value,
+                   const double* real = nullptr);
   // The buffered command a parameter with this target joins, or kNone.
   std::size_t ParamCommand(std::u16string_view target) const;
   // Whether `command` is the one open in the spill store.
@@ -104,7 +107,7 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   // Sends every buffered command (begin, parameters, end) and empties the buffer.
   void ReplayBuffer();
   void ReplaySpilled();
-  void SendCommand(const utlBstring& name, const utlCommandParams& params, std::size_t count);
+  void SendCommand(std::size_t command, const utlBstring& name, const utlCommandParams& params, std::size_t count);
   // A spilled command with the parameters given to it after it went.
   void SendSpilled(const utlSpilledCommand& command, std::size_t lateFrom, std::size_t lateTo);
   // The engine's binding of a name that the spill store numbered.
@@ -146,6 +149,15 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   // (the last one open in the store, taking its parameters).
   std::size_t live_ = 0;
   std::vector<std::size_t> liveParams_;
+  // Beside each live command's parameters: the bound name and, for a real,
+  // the number, which go to an engine that takes numbers as such at the
+  // replay.
+  struct BoundParam {
+    std::int32_t name;
+    bool isReal;
+    double real;
+  };
+  std::vector<std::vector<BoundParam>> liveBound_;
   std::size_t spilled_ = 0;
   bool spilling_ = false;
   utlCommandSpill spill_;

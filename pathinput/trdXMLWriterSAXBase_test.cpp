@@ -187,13 +187,13 @@ TEST_F(StreamWriterTest, ALongHeldStartKeepsItsOrderItsLateParametersAndItsBound
   EXPECT_EQ(spilling.BufferedCount(), 0u);
 }
 
-TEST(StreamWriter, ParamsGoUnderBindingsAndRealsAsNumbersOnceTheyNeedNoBuffer) {
+TEST(StreamWriter, ParamsGoUnderBindingsAndRealsAsNumbersBufferedOrNot) {
   const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
   trdXMLWriterSAXBase writer;
   writer.SetEngine(engine.Get());
   writer.Reset();
   Feed(writer, {u"PS", u"TP", u"OW", u"MS"});
-  writer.AddReal(u"X", 1.5, {});  // buffered: as its text
+  writer.AddReal(u"X", 1.5, {});  // buffered: replayed as its number too
   Feed(writer, {u"LM"});
   writer.AddReal(u"X", 2.25, {});
   writer.AddReal(u"Y", -0.1, u"TP");  // the open command takes it, whatever the target
@@ -205,12 +205,12 @@ TEST(StreamWriter, ParamsGoUnderBindingsAndRealsAsNumbersOnceTheyNeedNoBuffer) {
   writer.EndProgram();
   EXPECT_EQ(engine->CommandCalls(),
             "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
-            "BeginCommand MS\nAddParam X 1.5\nEndCommand MS\nBeginCommand LM\nBindParam X 0\nAddRealParam 0 2.25\n"
+            "BeginCommand MS\nBindParam X 0\nAddRealParam 0 1.5\nEndCommand MS\nBeginCommand LM\nAddRealParam 0 2.25\n"
             "BindParam Y 1\nAddRealParam 1 -0.1\nEndCommand LM\nBeginCommand LM\nAddRealParam 0 3\nEndCommand LM\n"
             "BeginCommand MM\nBindParam MM 2\nAddTextParam 2 LIN\nAddTextParam 0 4\nEndCommand MM\n");
 }
 
-TEST(StreamWriter, BoundNamesGiveAPointInOneCallOnceNothingIsBuffered) {
+TEST(StreamWriter, BoundNamesGiveAPointInOneCallOnceNothingIsBufferedAndOneByOneAtAReplay) {
   const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
   trdXMLWriterSAXBase writer;
   const std::int32_t x = writer.BindName(u"X");
@@ -223,14 +223,14 @@ TEST(StreamWriter, BoundNamesGiveAPointInOneCallOnceNothingIsBuffered) {
     writer.AddBoundReals(names, values, 3);
   };
   // Two runs: the writer's bindings outlive a run, and the engine set anew
-  // binds the names anew (its own bindings: MM, X, Y, Z in the order asked).
+  // binds the names anew (its own bindings: X, Y, Z, MM in the order asked).
   for (const int first : {0, 4}) {
     SCOPED_TRACE(first);
     engine->trace.clear();
     writer.SetEngine(engine.Get());
     writer.Reset();
     Feed(writer, {u"PS", u"TP", u"OW", u"MS"});
-    point(1.5);  // buffered: as texts, under the names
+    point(1.5);  // buffered: replayed one by one, as numbers under the bindings
     Feed(writer, {u"MM"});
     writer.AddBoundString(label, u"LIN");
     Feed(writer, {u"LM"});
@@ -240,11 +240,11 @@ TEST(StreamWriter, BoundNamesGiveAPointInOneCallOnceNothingIsBuffered) {
     const auto n = [first](int offset) { return std::to_string(first + offset); };
     EXPECT_EQ(engine->CommandCalls(),
               "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
-              "BeginCommand MS\nAddParam X 1.5\nAddParam Y 0.5\nAddParam Z -1\nEndCommand MS\n"
-              "BeginCommand MM\nBindParam MM " + n(0) + "\nAddTextParam " + n(0) + " LIN\nEndCommand MM\n"
-              "BeginCommand LM\nBindParam X " + n(1) + "\nBindParam Y " + n(2) + "\nBindParam Z " + n(3) +
-              "\nAddRealParams 3\nAddRealParam " + n(1) + " 2.25\nAddRealParam " + n(2) + " 0.5\nAddRealParam " +
-              n(3) + " -1\nEndCommand LM\n");
+              "BeginCommand MS\nBindParam X " + n(0) + "\nAddRealParam " + n(0) + " 1.5\nBindParam Y " + n(1) +
+              "\nAddRealParam " + n(1) + " 0.5\nBindParam Z " + n(2) + "\nAddRealParam " + n(2) + " -1\nEndCommand MS\n"
+              "BeginCommand MM\nBindParam MM " + n(3) + "\nAddTextParam " + n(3) + " LIN\nEndCommand MM\n"
+              "BeginCommand LM\nAddRealParams 3\nAddRealParam " + n(0) + " 2.25\nAddRealParam " + n(1) +
+              " 0.5\nAddRealParam " + n(2) + " -1\nEndCommand LM\n");
   }
 }
 
