@@ -12,12 +12,17 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
 
-// Eight decimal digits at once (the bytes read as one little-endian word);
-// false unless all eight are digits.
-bool EightDigits(const char* bytes, std::uint64_t& value) {
+// Eight bytes as one little-endian word: the first byte lowest.
+std::uint64_t LittleEndianWord(const char* bytes) {
   std::uint64_t word = 0;
   std::memcpy(&word, bytes, sizeof word);
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+// Eight decimal digits at once, the first in the lowest byte; false unless
+// all eight are digits.
+bool EightDigitsOfWord(std::uint64_t word, std::uint64_t& value) {
   // Each byte 0x30..0x39: its high half 3, and adding 6 does not carry past 9.
   if (((word & 0xF0F0F0F0F0F0F0F0) | (((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
       0x3333333333333333)
@@ -28,6 +33,28 @@ bool EightDigits(const char* bytes, std::uint64_t& value) {
           (((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
          32;
   value = word;
+  return true;
+}
+
+bool EightDigits(const char* bytes, std::uint64_t& value) { return EightDigitsOfWord(LittleEndianWord(bytes), value); }
+
+// An integer field of 1 to 8 bytes, with 8 bytes readable from its start,
+// in its common form: blanks, then digits only to its end. False for any
+// other form (a sign, a blank field, a blank or letter among the digits).
+bool BlankPaddedDigits(const char* bytes, std::size_t width, std::int32_t& value) {
+  std::uint64_t word = LittleEndianWord(bytes);
+  // The first byte that is no blank.
+  const std::uint64_t nonBlank = word ^ 0x2020202020202020;
+  if (nonBlank == 0) return false;
+  const std::size_t blanks = static_cast<std::size_t>(std::countr_zero(nonBlank)) / 8;
+  if (blanks >= width) return false;
+  // The leading blanks as zeros (0x20 + 0x10), the bytes past the field
+  // dropped, and zeros in front of the field up to eight digits.
+  if (blanks) word += 0x1010101010101010 & ((std::uint64_t{1} << (8 * blanks)) - 1);
+  if (width < 8) word = (word << (8 * (8 - width))) | (0x3030303030303030 >> (8 * width));
+  std::uint64_t digits = 0;
+  if (!EightDigitsOfWord(word, digits)) return false;
+  value = static_cast<std::int32_t>(digits);
   return true;
 }
 
@@ -85,6 +112,10 @@ std::int32_t trdCLDATAReaderAscii::ParseIntegerField(std::string_view field) { r
 
 std::int32_t trdCLDATAReaderAscii::TakeIntegerValue() {
   const std::string_view field = TakeField(integerWidth_);
+  // Blanks and digits, eight bytes at once where the file has them.
+  std::int32_t quick = 0;
+  if (field.size() <= 8 && end - field.data() >= 8 && BlankPaddedDigits(field.data(), field.size(), quick))
+    return quick;
   // The common form, blanks, a sign and up to nine digits filling the field,
   // at once; anything else as the text parse reads it.
   std::size_t i = 0;

@@ -196,6 +196,48 @@ TEST(AsciiFormat, IntegerFields) {
   }
 }
 
+// Integer values read straight from the bytes (eight at once where the file
+// has eight more) are those of their texts, for every width up to one past
+// eight, any mix of blanks, signs, digits and letters, and a field that
+// ends the file.
+TEST(AsciiFormat, IntegerValuesAreThoseOfTheirTexts) {
+  std::mt19937_64 random(29);
+  const std::string alphabet = "     0123456789+-A";
+  for (int width = 1; width <= 9; ++width) {
+    const std::string w = std::to_string(width);
+    const std::string declaration = ";I" + w + "A8F25;";
+    // Each header number right-aligned in the width, or its last digits.
+    const auto fit = [width](const std::string& number) {
+      const auto size = static_cast<int>(number.size());
+      return size >= width ? number.substr(static_cast<std::size_t>(size - width))
+                           : std::string(static_cast<std::size_t>(width - size), ' ') + number;
+    };
+    const std::string header = "I" + fit("9") + "I" + fit("1") + "I" + fit("2000") + "I" + fit("1009");
+    std::string more;
+    for (int i = 0; i < 4; ++i) more += "I" + std::string(static_cast<std::size_t>(width), '7');
+    std::vector<std::string> fields;
+    // Blanks then digits, in every split; all blanks; all digits.
+    for (int blanks = 0; blanks <= width; ++blanks) {
+      std::string digits;
+      for (int d = blanks; d < width; ++d) digits += static_cast<char>('1' + (d * 7) % 9);
+      fields.push_back(std::string(static_cast<std::size_t>(blanks), ' ') + digits);
+    }
+    for (int i = 0; i < 600; ++i) {
+      std::string field;
+      for (int c = 0; c < width; ++c) field += alphabet[random() % alphabet.size()];
+      fields.push_back(field);
+    }
+    for (const std::string& field : fields) {
+      // Once amid other fields, once as the last bytes before the separator.
+      for (const std::string& tail : {more, std::string()}) {
+        FieldReader values(declaration, "I" + field + tail, header);
+        EXPECT_EQ(values.reader().ReadInteger(), trdParseInteger(std::string_view(field)))
+            << "width " << width << " [" << field << "]";
+      }
+    }
+  }
+}
+
 TEST(AsciiFormat, TextRunsAreJoinedAndLoseOnlyTrailingSpaces) {
   struct Case {
     const char* fields;
