@@ -91,7 +91,8 @@ int mxsProcessor::SolveBetween(const mtkPosition& p, const mtkPosition& q, mtkPo
                                mtkPosition& out, double t) {
   out.space.Interpolate(mtkSpacePosition::kAlongMove, p.space, q.space, a.space, b.space, t);
   const mtkSpacePosition aim = out.space;
-  mtkInternalCoordSet::Midpoint(a.coords, b.coords, midpoint_);
+  // The start set of the rotary search, which reads its rotary records only.
+  midpoint_.SelectMidpoint(a.coords, b.coords, mtkJointRotary);
   int checkFlag = 1;
   const int result = CalculatePosition(aim, midpoint_, a, b, out, checkFlag);
   out.space.feed = aim.feed;

@@ -110,7 +110,8 @@ class mxsProcessor {
   // ProcessMove of a machine without rotary axes.
   int ProcessLinearMachineMove(const mtkSpacePosition& aim);
   // Solves `aim` from `start` (posed at `startCoordinates` for the rotary
-  // search). `reference` may be `out`. Returns one of the results above.
+  // search, which reads its unlocked rotary records only). `reference` may
+  // be `out`. Returns one of the results above.
   int CalculatePosition(const mtkSpacePosition& aim, const mtkInternalCoordSet& startCoordinates, mtkPosition& start,
                         mtkPosition& reference, mtkPosition& out, int& checkFlag);
   // The rotary coordinates that turn the tool nearest to the aim direction:
@@ -148,7 +149,7 @@ class mxsProcessor {
   // The rotary loop of CalculatePosition; returns its result and keeps the
   // fraction of the move that the tool direction reached.
   int SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& start, mtkInternalCoordSet& a,
-                      mtkInternalCoordSet& b, mtkInternalCoordSet& c, mtkPosition& out, int n,
+                      mtkInternalCoordSet& c, mtkPosition& out, int n,
                       int referenceHasRotary, int checkFlag);
   // One calculation of retract and reconfigure into `into` (kept in the
   // move); its result.
@@ -202,7 +203,7 @@ class mxsProcessor {
   mtkPosition probe_;
   mtkPosition pending_;
   mtkPosition step_;  // a calculation of retract and reconfigure
-  mtkInternalCoordSet setA_, setB_, setC_, midpoint_;
+  mtkInternalCoordSet setA_, setC_, midpoint_;
   double fraction_ = 1.0;  // of the move, for the tool direction the rotary axes reached
   mxsRecentAngles angles_;  // the checks of a move without rotary axes
   std::uint32_t solvedRecords_ = 0;  // bit i: SolveLinearAxes wrote record i

@@ -31,11 +31,10 @@ int CoordinateToFix(const mtkInternalCoordSet& a) {
   return index >= 0 ? index : FirstRotaryRecord(a);
 }
 
-void RemoveRecord(int index, mtkInternalCoordSet& a, mtkInternalCoordSet& b, mtkInternalCoordSet& c) {
+void RemoveRecord(int index, mtkInternalCoordSet& a, mtkInternalCoordSet& c) {
   if (index < 0) return;
   a[index].Clear();
   c[index].Clear();
-  if (b[index].type == mtkJointRotary) b[index].Clear();
 }
 
 }  // namespace
@@ -58,9 +57,10 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
   const bool referenceHasRotary = reference.coords.CountRotary() > 0;
   setA_.SelectType(start.coords, mtkJointRotary, 0);
   const int n = setA_.CountRotary();
-  if (n > 0) {  // the other two sets serve the rotary search only
-    setB_.SelectType(reference.coords, mtkJointRotary, 0);
-    setC_.SelectType(startCoordinates, mtkJointRotary, 0);
+  if (n > 0) {
+    // C, the start set's rotary records, is read only by the engines that
+    // measure from the reference or search all axes at once.
+    if (referenceHasRotary || n >= 3) setC_.SelectType(startCoordinates, mtkJointRotary, 0);
     // A copy of A: copies of the copies it holds, and cleared records,
     // which copy as cleared.
     out.coords.SelectType(start.coords, mtkJointRotary, 0);
@@ -87,12 +87,12 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
       Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
     out.space.vector = aim.vector;
   } else {
-    result = SolveRotaryAxes(aim, start, setA_, setB_, setC_, out, n, referenceHasRotary ? 1 : 0, checkFlag);
+    result = SolveRotaryAxes(aim, start, setA_, setC_, out, n, referenceHasRotary ? 1 : 0, checkFlag);
   }
 
-  // The tool direction reached.
+  // The tool direction reached; only a machine of three linear axes can miss it.
   chain.SetCoordinates(out.coords, mtkKinematicChain::kRotaryAxesOnly);
-  if (!tolerances.IsParallel(chain.GetToolVector(), out.space.vector) && chain.kinematicType == 1)
+  if (chain.kinematicType == 1 && !tolerances.IsParallel(chain.GetToolVector(), out.space.vector))
     Fail(234, u"Can't reach desired tool direction (%1) . There are no rotary axes",
          ToolVectorDetail(aim.vector).c_str());
 
@@ -112,7 +112,7 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
 }
 
 int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& start, mtkInternalCoordSet& a,
-                                  mtkInternalCoordSet& b, mtkInternalCoordSet& c, mtkPosition& out, int n,
+                                  mtkInternalCoordSet& c, mtkPosition& out, int n,
                                   int referenceHasRotary, int checkFlag) {
   matVector3D aimVector = aim.vector;  // becomes the direction at a rotary limit
   int result = 0;
@@ -138,7 +138,7 @@ int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& star
 
     if (result == kUnsolved) {
       if (n < 3) Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aimVector).c_str());
-      RemoveRecord(CoordinateToFix(a), a, b, c);
+      RemoveRecord(CoordinateToFix(a), a, c);
       --n;
       continue;
     }
@@ -162,7 +162,7 @@ int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& star
     const int index = retractReconfigure.limitIndex;
     out.coords[index].SetValue(retractReconfigure.limitValue);
     if (found) {
-      RemoveRecord(index, a, b, c);
+      RemoveRecord(index, a, c);
       --n;
     }
   }

@@ -71,6 +71,21 @@ void mtkInternalCoordSet::Midpoint(const mtkInternalCoordSet& a, const mtkIntern
   }
 }
 
+void mtkInternalCoordSet::SelectMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b,
+                                         std::int32_t axisType) {
+  // A midpoint record has a's type and lock, so a's record decides; the copy
+  // SelectType would make of it equals it field by field.
+  for (int i = 0; i < kSize; ++i) {
+    const mtkJointCoord& from = a[i];
+    if (from.type == axisType && !from.locked) {
+      const double sum = from.value + b[i].value;
+      (*this)[i].CopyRecordWithValue(from, from.type == mtkJointNone ? sum : sum / 2.0);
+    } else {
+      (*this)[i].Clear();
+    }
+  }
+}
+
 double mtkInternalCoordSet::Distance(const mtkInternalCoordSet& other) const {
   double sum = 0.0;
   for (int i = 0; i < kSize; ++i) {

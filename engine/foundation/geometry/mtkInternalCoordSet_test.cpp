@@ -159,11 +159,11 @@ void ExpectSameRecords(const mtkInternalCoordSet& expected, const mtkInternalCoo
   }
 }
 
-TEST(mtkInternalCoordSet, MidpointKeepsEveryFieldOfTheRecordCopies) {
-  // Values inside and beyond the limits, limits given backwards (unlimited),
-  // locked records used and unused, and unused records with values.
-  mtkInternalCoordSet a = SampleSet(2, -2.5, 4);
-  mtkInternalCoordSet b = SampleSet(30, -4, 6);
+// Values inside and beyond the limits, limits given backwards (unlimited),
+// locked records used and unused, and unused records with values.
+void AwkwardPair(mtkInternalCoordSet& a, mtkInternalCoordSet& b) {
+  a = SampleSet(2, -2.5, 4);
+  b = SampleSet(30, -4, 6);
   a[1].Define(u"A", mtkJointRotary, 1, 2, -2, 0);
   b[1].Define(u"A", mtkJointRotary, 7, 2, -2, 0);
   a[3].Define(u"Q", mtkJointNone, 1.25, 0, 1, 0);
@@ -172,6 +172,13 @@ TEST(mtkInternalCoordSet, MidpointKeepsEveryFieldOfTheRecordCopies) {
   b[4].value = 9;
   a[6].Define(u"Y", mtkJointLinear, 10, 0, 10, 0);
   b[6].value = 10 + 2e-12;
+  a[8].Define(u"C", mtkJointRotary, 0.5, -3, 3, 1);
+  b[8].Define(u"C", mtkJointRotary, 1.5, -3, 3, 0);
+}
+
+TEST(mtkInternalCoordSet, MidpointKeepsEveryFieldOfTheRecordCopies) {
+  mtkInternalCoordSet a, b;
+  AwkwardPair(a, b);
   const mtkInternalCoordSet expected = MidpointByCopies(a, b);
   EXPECT_EQ(expected[0].limitState, mtkAboveMaximum);  // the case is worth its name
 
@@ -184,6 +191,28 @@ TEST(mtkInternalCoordSet, MidpointKeepsEveryFieldOfTheRecordCopies) {
   mtkInternalCoordSet overB = b;
   mtkInternalCoordSet::Midpoint(a, overB, overB);
   ExpectSameRecords(expected, overB);
+}
+
+TEST(mtkInternalCoordSet, SelectMidpointIsTheSelectionOfTheMidpoint) {
+  mtkInternalCoordSet a, b;
+  AwkwardPair(a, b);
+  for (const std::int32_t type : {mtkJointRotary, mtkJointLinear, mtkJointNone}) {
+    SCOPED_TRACE(type);
+    mtkInternalCoordSet midpoint;
+    mtkInternalCoordSet::Midpoint(a, b, midpoint);
+    mtkInternalCoordSet expected;
+    expected.SelectType(midpoint, type, 0);
+
+    mtkInternalCoordSet out = SampleSet(9, 9, 9);  // every record written over
+    out.SelectMidpoint(a, b, type);
+    ExpectSameRecords(expected, out);
+    mtkInternalCoordSet overA = a;
+    overA.SelectMidpoint(overA, b, type);
+    ExpectSameRecords(expected, overA);
+    mtkInternalCoordSet overB = b;
+    overB.SelectMidpoint(a, overB, type);
+    ExpectSameRecords(expected, overB);
+  }
 }
 
 TEST(mtkInternalCoordSet, DistanceSumsTheSquaredDifferences) {

@@ -128,6 +128,9 @@ class mtkInternalCoordSet {
   // out becomes the midpoint of a and b for a's records of a type other than
   // 0 (locked records keep a's value), and a + b for the others.
   static void Midpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b, mtkInternalCoordSet& out);
+  // SelectType(midpoint of a and b, axisType, 0), without working out the
+  // records it leaves out; this may be a or b.
+  void SelectMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b, std::int32_t axisType);
   // The sum of the squared differences of the twelve values.
   double Distance(const mtkInternalCoordSet& other) const;
 };
