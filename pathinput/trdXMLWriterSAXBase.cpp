@@ -90,6 +90,8 @@ void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view n
   utlCommandParams& params = (*this)[at].params;
   std::vector<BoundParam>& bound = liveBound_[at];
   std::size_t& count = liveParams_[at];
+  // A real keeps its number only: its text is made if the replay needs it.
+  if (real) value = {};
   if (count < params.size()) {
     params[count].first.assign(name.data(), name.size());
     params[count].second.assign(value.data(), value.size());
@@ -104,7 +106,16 @@ void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view n
 }
 
 void trdXMLWriterSAXBase::SpillBuffer() {
-  for (std::size_t i = 0; i < live_; ++i) spill_.Append((*this)[i].name, (*this)[i].params, liveParams_[i]);
+  for (std::size_t i = 0; i < live_; ++i) {
+    const utlCommandParams& params = (*this)[i].params;
+    const std::vector<BoundParam>& bound = liveBound_[i];
+    spill_.BeginCommand((*this)[i].name);
+    for (std::size_t p = 0; p < liveParams_[i]; ++p) {
+      if (bound[p].isReal) spill_.AddReal(params[p].first, bound[p].real);
+      else spill_.AddText(params[p].first, params[p].second);
+    }
+    spill_.EndCommand();
+  }
   spilled_ += live_;
   live_ = 0;
   memoryBytes_ = 0;
@@ -124,12 +135,15 @@ void trdXMLWriterSAXBase::SendCommand(std::size_t command, const utlBstring& nam
     // Under the binding of its name, a real as its number: the engine takes
     // both as it takes the name with the value's text.
     const std::int32_t binding = numbers_ ? EngineParam(bound[p].name) : kNameless;
-    if (binding == kNameless)
+    if (binding != kNameless) {
+      Check(bound[p].isReal ? numbers_->AddRealParam(binding, bound[p].real)
+                            : numbers_->AddTextParam(binding, params[p].second));
+    } else if (bound[p].isReal) {
+      trdNumberBuffer text;
+      Check(engine_->AddParam(params[p].first, trdRealText(bound[p].real, text)));
+    } else {
       Check(engine_->AddParam(params[p].first, params[p].second));
-    else if (bound[p].isReal)
-      Check(numbers_->AddRealParam(binding, bound[p].real));
-    else
-      Check(numbers_->AddTextParam(binding, params[p].second));
+    }
   }
   Check(engine_->EndCommand(name));
 }
@@ -302,8 +316,7 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddReal(std::u16string_view na
     if (IsSpillingCommand(command)) {
       spill_.AddReal(name, value);
     } else if (command != kNone && command >= spilled_) {
-      trdNumberBuffer text;
-      BufferParam(command, name, trdRealText(value, text), &value);
+      BufferParam(command, name, {}, &value);
     } else {
       return trdXMLWriterBase::AddReal(name, value, target);
     }

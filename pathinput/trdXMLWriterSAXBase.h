@@ -94,8 +94,9 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   // bound to the spill store; its index among the commands buffered since
   // the last replay.
   std::size_t Buffer(std::u16string_view code);
-  // `real`, when given, is the number of a real parameter, kept beside its
-  // text for the replay.
+  // `real`, when given, is the number of a real parameter: the buffer keeps
+  // it in place of the text, which is made at the replay only for an engine
+  // that does not take the number.
   void BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value,
                    const double* real = nullptr);
   // The buffered command a parameter with this target joins, or kNone.
@@ -150,8 +151,8 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   std::size_t live_ = 0;
   std::vector<std::size_t> liveParams_;
   // Beside each live command's parameters: the bound name and, for a real,
-  // the number, which go to an engine that takes numbers as such at the
-  // replay.
+  // the number (its text in the stack left empty), which go to an engine
+  // that takes numbers as such at the replay.
   struct BoundParam {
     std::int32_t name;
     bool isReal;

@@ -173,6 +173,8 @@ TEST_F(StreamWriterTest, ALongHeldStartKeepsItsOrderItsLateParametersAndItsBound
   EXPECT_EQ(mostInMemory, 3005u);
   EXPECT_NE(inMemory.find("BeginCommand PS\nAddParam XF 5\nEndCommand PS\n"), std::string::npos);
   EXPECT_NE(inMemory.find("AddParam TN 3\nAddParam TI 1\nEndCommand LF\n"), std::string::npos);
+  // A real kept as its number reaches an engine without numbers as its text.
+  EXPECT_NE(inMemory.find("BeginCommand LM\nAddParam X 0.25\nEndCommand LM\n"), std::string::npos);
 
   engine_->trace.clear();
   mostInMemory = 0;
