@@ -19,11 +19,6 @@ bool HasNonZeroDigit(std::string_view text) { return text.find_first_of("1234567
 
 }  // namespace
 
-bool corTakesFixedPointRoad(double magnitude, int decimals, bool scientific) {
-  return magnitude > 0.000001 && magnitude < 1000000000.0 && !scientific && decimals >= 0 &&
-         decimals <= kFixedPointMaxDecimals;
-}
-
 void corFixedPointDigits(double magnitude, int decimals, corFixedPointBuffer& buffer, corNumberDigits& digits) {
   // Scaling by 2^32 is exact, and the conversion truncates: the bits of the double as they are.
   std::uint64_t fixed = static_cast<std::uint64_t>(magnitude * kTwoToThe32);

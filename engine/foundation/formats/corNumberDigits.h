@@ -29,7 +29,10 @@ struct corFixedPointBuffer {
 // The fixed-point road takes magnitudes in (0.000001, 1000000000) with 0 to
 // 8 decimals in fixed notation.
 constexpr int kFixedPointMaxDecimals = 8;
-bool corTakesFixedPointRoad(double magnitude, int decimals, bool scientific);
+inline bool corTakesFixedPointRoad(double magnitude, int decimals, bool scientific) {
+  return magnitude > 0.000001 && magnitude < 1000000000.0 && !scientific && decimals >= 0 &&
+         decimals <= kFixedPointMaxDecimals;
+}
 
 // Truncates the magnitude to 32 fraction bits, adds a rounding constant just
 // below half a unit of the last decimal (so an exact half rounds down) and

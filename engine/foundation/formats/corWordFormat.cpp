@@ -9,8 +9,9 @@
 
 namespace {
 
-void AppendAscii(utlBstring& out, std::string_view text) {
-  for (const char c : text) out.push_back(static_cast<char16_t>(c));
+char16_t* CopyAscii(std::string_view text, char16_t* at) {
+  for (const char c : text) *at++ = static_cast<char16_t>(c);
+  return at;
 }
 
 std::string_view StripLeadingZeros(std::string_view digits) {
@@ -76,18 +77,22 @@ void corWordFormat::FailToFit(int status) {
 
 void corWordFormat::FormatRegister(const utlSafePointer<corRegBase>& reg, int readMode, utlBstring& out) {
   out.clear();
-  if (reg->GetNoOutput()) return;
-  currentId_ = reg->GetId();
+  AppendRegister(*reg, readMode, out);
+}
+
+void corWordFormat::AppendRegister(corRegBase& reg, int readMode, utlBstring& out) {
+  if (reg.GetNoOutput()) return;
+  currentId_ = reg.GetId();
   int status = kFits;
-  switch (reg->GetValueType()) {
+  switch (reg.GetValueType()) {
     case qvcom::VT_I4:
-      FormatNumber(static_cast<double>(reg->GetLongForOutput()), status, 0, out);
+      AppendNumber(static_cast<double>(reg.GetLongForOutput()), status, 0, out);
       break;
     case qvcom::VT_R8:
-      FormatNumber(reg->GetRealForOutput(readMode), status, 0, out);
+      AppendNumber(reg.GetRealForOutput(readMode), status, 0, out);
       break;
     case qvcom::VT_BSTR:
-      FormatString(reg->GetStringForOutput(), status, out);
+      AppendString(reg.GetStringForOutput(), out);
       break;
     default:
       break;
@@ -103,6 +108,11 @@ utlBstring corWordFormat::FormatRegister(const utlSafePointer<corRegBase>& reg, 
 // --- Numbers
 
 void corWordFormat::FormatNumber(double value, int& status, int silent, utlBstring& out) {
+  out.clear();
+  AppendNumber(value, status, silent, out);
+}
+
+void corWordFormat::AppendNumber(double value, int& status, int silent, utlBstring& out) {
   const int unit = UnitIndex();
   const double scaled = scale_[unit] * value;
   corNumberDigits digits;
@@ -119,9 +129,7 @@ void corWordFormat::FormatNumber(double value, int& status, int silent, utlBstri
       corGeneralDigits(magnitude, decimals, exponent_ != 0, printBuffer_, digits);
     status = Assemble(scaled < 0, digits, unit, out);
   }
-  if (status == kFits) return;
-  out.clear();
-  if (!silent) FailToFit(status);
+  if (status != kFits && !silent) FailToFit(status);
 }
 
 utlBstring corWordFormat::FormatNumber(double value, int& status, int silent) {
@@ -143,11 +151,9 @@ int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, ut
       if (digits.exponent[i] != '0') return kExponentTooNarrow;
   }
 
-  static const utlBstring kDefaultSeparator = u".";
-  static const utlBstring kDefaultExponentLetter = u"e";
-  const utlBstring& separatorText = shared_ ? shared_->DecimalSeparator : kDefaultSeparator;
-  const utlBstring& exponentLetter = shared_ ? shared_->ExponentLetter : kDefaultExponentLetter;
-  const utlBstring& zeroString = zeroString_[unit];
+  const std::u16string_view separatorText = shared_ ? std::u16string_view(shared_->DecimalSeparator) : u".";
+  const std::u16string_view exponentLetter = shared_ ? std::u16string_view(shared_->ExponentLetter) : u"e";
+  const std::u16string_view zeroString = zeroString_[unit];
 
   // The body's pieces: a zero string alone, or integer, separator, decimals, exponent.
   const bool zeroResult = digits.integerIsZero && digits.significant == 0 && zeroString != kNoZeroString;
@@ -198,21 +204,24 @@ int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, ut
     }
   }
 
-  out.clear();
-  if (padBeforeSign) out.append(pad, padChar);
-  if (signChar) out.push_back(signChar);
-  if (!padBeforeSign) out.append(pad, padChar);
+  // One resize, then the pieces written in place.
+  const std::size_t start = out.size();
+  out.resize(start + pad + (signChar ? 1 : 0) + bodyLength);
+  char16_t* at = out.data() + start;
+  if (padBeforeSign) at = std::fill_n(at, pad, padChar);
+  if (signChar) *at++ = signChar;
+  if (!padBeforeSign) at = std::fill_n(at, pad, padChar);
   if (zeroResult) {
-    out += zeroString;
+    std::copy(zeroString.begin(), zeroString.end(), at);
     return kFits;
   }
-  AppendAscii(out, integer);
-  if (separator) out += separatorText;
-  AppendAscii(out, decimals);
+  at = CopyAscii(integer, at);
+  if (separator) at = std::copy(separatorText.begin(), separatorText.end(), at);
+  at = CopyAscii(decimals, at);
   if (digits.scientific) {
-    out += exponentLetter;
-    out.push_back(static_cast<char16_t>(digits.exponentSign));
-    AppendAscii(out, std::string_view(digits.exponent + 3 - exponentDigits, exponentDigits));
+    at = std::copy(exponentLetter.begin(), exponentLetter.end(), at);
+    *at++ = static_cast<char16_t>(digits.exponentSign);
+    CopyAscii(std::string_view(digits.exponent + 3 - exponentDigits, exponentDigits), at);
   }
   return kFits;
 }
@@ -222,16 +231,20 @@ int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, ut
 void corWordFormat::FormatString(const utlBstring& text, int& status, utlBstring& out) {
   status = kFits;
   out.clear();
+  AppendString(text, out);
+}
+
+void corWordFormat::AppendString(const utlBstring& text, utlBstring& out) {
   const std::size_t width = width_ > 0 ? static_cast<std::size_t>(width_) : 0;
   if (widthMode_ == 0) {
-    out = text;
+    out += text;
   } else if (text.size() > width) {
     if (output_) {
       output_->Message(utlInfoOutput::kWarningKind, 0,
                        u"Parameter %pr(%3)% has too small an output field (%1) to contain the value of '%2'",
                        utlBstring::FromInt(width_).c_str(), text.c_str(), currentId_.c_str());
     }
-    out.assign(text, 0, width);
+    out.append(text, 0, width);
   } else {
     if (widthMode_ == 2) out.append(width - text.size(), u' ');
     out += text;

@@ -41,10 +41,14 @@ class corWordFormat {
   // register's GetRealForOutput.
   void FormatRegister(const utlSafePointer<corRegBase>& reg, int readMode, utlBstring& out);
   utlBstring FormatRegister(const utlSafePointer<corRegBase>& reg, int readMode);
+  // The same text appended to `out`, which keeps what it held before; a
+  // number that does not fit (silent or not) appends nothing.
+  void AppendRegister(corRegBase& reg, int readMode, utlBstring& out);
   // A value that does not fit is error 23 or 31 (raised), or with `silent`
   // an empty text and status 1 or 2.
   void FormatNumber(double value, int& status, int silent, utlBstring& out);
   utlBstring FormatNumber(double value, int& status, int silent);
+  void AppendNumber(double value, int& status, int silent, utlBstring& out);
   // A text longer than the field is cut, with a warning.
   void FormatString(const utlBstring& text, int& status, utlBstring& out);
   utlBstring FormatString(const utlBstring& text, int& status);
@@ -64,9 +68,11 @@ class corWordFormat {
  private:
   // 1 for inch output, else 0 (mm, or the input's units before the program start).
   int UnitIndex() const;
-  // Puts sign, digits, separator and exponent together; a status other than
-  // kFits leaves `out` empty.
+  // Appends sign, digits, separator and exponent to `out`; a status other
+  // than kFits appends nothing.
   int Assemble(bool negative, corNumberDigits& digits, int unit, utlBstring& out) const;
+  // FormatString's text appended to `out`.
+  void AppendString(const utlBstring& text, utlBstring& out);
   // Files the error of a status and raises 0.
   [[noreturn]] void FailToFit(int status);
 

@@ -39,8 +39,14 @@ class WordFormatTest : public ::testing::Test {
       corWordFormat format(&shared, &output);
       c.fields.DefineInto(format);
       int status = -1;
+      // Appending keeps what the text held before: a word goes after its prefix.
+      utlBstring line = u"N10 X";
       if (c.error == 0) {
         EXPECT_EQ(format.FormatNumber(c.value, status, 0), c.text);
+        EXPECT_EQ(status, corWordFormat::kFits);
+        status = -1;
+        format.AppendNumber(c.value, status, 0, line);
+        EXPECT_EQ(line, u"N10 X" + c.text);
         EXPECT_EQ(status, corWordFormat::kFits);
         continue;
       }
@@ -53,6 +59,12 @@ class WordFormatTest : public ::testing::Test {
       EXPECT_EQ(format.FormatNumber(c.value, status, 1), u"");
       EXPECT_EQ(status, c.error == 23 ? corWordFormat::kFieldTooNarrow : corWordFormat::kExponentTooNarrow);
       EXPECT_EQ(output.errors.size(), before + 1);
+      // A number that does not fit appends nothing, silent or not.
+      format.AppendNumber(c.value, status, 1, line);
+      EXPECT_EQ(line, u"N10 X");
+      EXPECT_THROW(format.AppendNumber(c.value, status, 0, line), int);
+      EXPECT_EQ(line, u"N10 X");
+      EXPECT_EQ(output.errors.size(), before + 2);
     }
   }
 
@@ -317,6 +329,47 @@ TEST_F(WordFormatTest, RegistersAreReadForOutputByTheirType) {
   EXPECT_EQ(format.FormatRegister(&untyped, 0), u"");
   EXPECT_TRUE(output.messages.empty());
   EXPECT_TRUE(output.errors.empty());
+}
+
+TEST_F(WordFormatTest, AppendingARegisterGivesTheFormattedWordAfterTheText) {
+  corWordFormat format(&shared, &output);
+  FormatFields narrowText{.widthMode = 2, .width = 4};
+  corRegister number(u"S", &shared, &output);
+  number.DefineType(corRegBase::kInt);
+  number.SetLong(-12);
+  corRegister text(u"T", &shared, &output);
+  text.DefineType(corRegBase::kString);
+  text.SetString(u"ABCDEF");
+  corRegister silent(u"R", &shared, &output);
+  silent.DefineType(corRegBase::kReal);
+  silent.SetReal(1.0, 3, 0);
+  silent.SetNoOutput(1);
+  corRegister untyped(u"Q", &shared, &output);
+  const struct {
+    FormatFields fields;
+    corRegBase* reg;
+  } cases[] = {{kDefaultFormat, &number}, {narrowText, &number}, {narrowText, &text}, {kDefaultFormat, &text},
+               {kDefaultFormat, &silent}, {kDefaultFormat, &untyped}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reg->GetId().ToUtf8());
+    c.fields.DefineInto(format);
+    const utlBstring word = format.FormatRegister(c.reg, 0);
+    utlBstring line = u"G1 ";
+    format.AppendRegister(*c.reg, 0, line);
+    EXPECT_EQ(line, u"G1 " + word);
+  }
+  // The cut text warns once for each way of formatting it.
+  EXPECT_EQ(output.messages.size(), 2u);
+
+  // A value too large for its field leaves the text as it was.
+  kZeroFilled.DefineInto(format);
+  silent.SetNoOutput(0);
+  silent.SetReal(123456.7, 3, 0);
+  utlBstring line = u"G1 ";
+  EXPECT_THROW(format.AppendRegister(silent, 0, line), int);
+  EXPECT_EQ(line, u"G1 ");
+  ASSERT_EQ(output.errors.size(), 1u);
+  EXPECT_EQ(output.errors[0].number, 23);
 }
 
 TEST_F(WordFormatTest, RegisterWithOutputSwitchedOffGivesAnEmptyWord) {

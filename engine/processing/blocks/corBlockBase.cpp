@@ -30,6 +30,7 @@ corBlockBase::corBlockBase(utlSafePointer<corRegisterMap> registerMap, utlSafePo
 
 void corBlockBase::Reset() {
   Items.clear();
+  kinds_.clear();
   // An ordinary block is then built without reallocation.
   OutputText.reserve(256);
   LineText.reserve(128);
@@ -124,15 +125,19 @@ utlBstring corBlockBase::ReportRedirect(const utlBstring& reason, const utlBstri
 }
 
 void corBlockBase::TrimLineStarts(utlBstring& text) {
-  // Most lines have no blank to remove: nothing is moved before the first one.
+  // Only the first character of a line is looked at; the rest of the line is
+  // skipped to its break, and nothing is moved before the first blank found.
   const std::size_t size = text.size();
-  bool atLineStart = true;
+  const char16_t* chars = text.data();
   std::size_t at = 0;
-  for (; at < size; ++at) {
-    const char16_t c = text[at];
-    if (c == u' ' && atLineStart) break;
-    atLineStart = c == u'\r' || c == u'\n';
+  while (at < size && chars[at] != u' ') {
+    while (at < size) {
+      const char16_t c = chars[at++];
+      if (c <= u'\r' && (c == u'\r' || c == u'\n')) break;
+    }
   }
+  if (at == size) return;
+  bool atLineStart = true;
   std::size_t kept = at;
   for (; at < size; ++at) {
     const char16_t c = text[at];

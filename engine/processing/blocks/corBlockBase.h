@@ -70,7 +70,10 @@ class corBlockBase {
   // Removes the blanks at the start of the text and of each of its lines.
   static void TrimLineStarts(utlBstring& text);
 
-  void AddItem(utlSmartPtr<corBlockItemBase> item) { Items.push_back(std::move(item)); }
+  void AddItem(utlSmartPtr<corBlockItemBase> item) {
+    kinds_.push_back(item->GetKind());
+    Items.push_back(std::move(item));
+  }
   const std::vector<utlSmartPtr<corBlockItemBase>>& GetItems() const { return Items; }
   void SetDisallowedMessage(const utlBstring& message) { DisallowedMessage = message; }
   const utlBstring& GetDisallowedMessage() const { return DisallowedMessage; }
@@ -112,6 +115,9 @@ class corBlockBase {
   [[noreturn]] void ReportUnknownAdvancedFunction();
 
   std::vector<corBlockItemBase*> pending_;  // the items whose state is not settled yet
+  // The items' kinds, in item order: an item keeps its kind, and the sections
+  // and line breaks of every evaluation follow them.
+  std::vector<int> kinds_;
   std::uint64_t scriptSerial_ = 0;  // the script instance that AdvancedDispId belongs to
   corRegFrameNum* blockNumber_ = nullptr;
   std::uint64_t blockNumberGeneration_ = 0;

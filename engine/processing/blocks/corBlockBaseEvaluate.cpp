@@ -36,7 +36,7 @@ utlBstring& corBlockBase::EvaluateItems() {
   std::size_t begin = 0;
   while (begin < count) {
     std::size_t end = begin + 1;
-    while (end < count && Items[end]->GetKind() != corBlockItemBase::kBlockNum) ++end;
+    while (end < count && kinds_[end] != corBlockItemBase::kBlockNum) ++end;
     int triggered = 0;
     for (std::size_t i = begin; i < end; ++i) {
       // Every item is asked: asking sets its state and applies its new value.
@@ -66,17 +66,20 @@ utlBstring& corBlockBase::EvaluateItems() {
 void corBlockBase::WriteSection(std::size_t begin, std::size_t end) {
   for (std::size_t i = begin; i < end; ++i) {
     corBlockItemBase& item = *Items[i];
-    if (IsBlockNumber(item.GetKind()) && !EndsWithItsFirstBreak(LineText)) {
+    if (IsBlockNumber(kinds_[i]) && !EndsWithItsFirstBreak(LineText)) {
       if (!LineText.empty()) LineText += SharedData->LineEnd;
       LineText += kLineBreak;
     }
-    const utlBstring& text = item.GetOutput();
     if (i == begin) {
-      LineText += text;
-    } else if (!text.empty()) {
-      if (!LineText.empty() && LineText != kLineBreak) LineText += SharedData->WordSeparator;
-      LineText += text;
+      item.AppendOutput(LineText);
+      continue;
     }
+    // The separator goes in first and out again when the item writes nothing.
+    const std::size_t before = LineText.size();
+    if (!LineText.empty() && LineText != kLineBreak) LineText += SharedData->WordSeparator;
+    const std::size_t start = LineText.size();
+    item.AppendOutput(LineText);
+    if (LineText.size() == start) LineText.resize(before);
   }
 }
 

@@ -207,6 +207,12 @@ TEST(corBlockBase, TrimLineStartsRemovesBlanksAtEveryLineStart) {
       {u"", u""},
       {u"N10 G1 X1", u"N10 G1 X1"},
       {u"N10 G1\r\n  X1", u"N10 G1\r\nX1"},
+      // Control characters below the line breaks start no line.
+      {u"G1\v X\f Y\t Z\r W", u"G1\v X\f Y\t Z\rW"},
+      {u"X1\r", u"X1\r"},
+      {u"X1\r\n ", u"X1\r\n"},
+      {u"\n\r  A \n", u"\n\rA \n"},
+      {u"A\n B\n C", u"A\nB\nC"},
   };
   for (const auto& c : cases) {
     utlBstring text = c.text;

@@ -37,6 +37,9 @@ class corBlockItemBase {
   virtual int EvaluateLinks(int& firstPass) = 0;
   // The text to write; valid until the item is written again.
   virtual utlBstring& GetOutput() = 0;
+  // GetOutput's text appended to `line`, with the same effects; an item that
+  // can write its word straight into the line replaces it.
+  virtual void AppendOutput(utlBstring& line) { line += GetOutput(); }
   virtual int& SetState(const int& state);
   virtual int& GetState();
   // Called on the items of a line that is not written.

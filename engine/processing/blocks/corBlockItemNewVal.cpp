@@ -6,7 +6,7 @@ void corBlockItemNewVal::Reset() {
   Value.clear();
 }
 
-void corBlockItemNewVal::ApplyTo(corRegBase& target) const {
+void corBlockItemNewVal::Assign(corRegBase& target) const {
   switch (Type) {
     case 1:
     case 3:

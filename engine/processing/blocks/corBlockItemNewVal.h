@@ -21,7 +21,9 @@ class corBlockItemNewVal {
   void Reset();
   // Assigns the new value to `target`. Another parameter's value of another
   // type is error 71, one that has no value error 22 (both raised).
-  void ApplyTo(corRegBase& target) const;
+  void ApplyTo(corRegBase& target) const {
+    if (Type >= 1 && Type <= 4) Assign(target);
+  }
 
   utlSafePointer<corInfoOutput> InfoOutput;
   std::int32_t Type = 0;
@@ -29,6 +31,7 @@ class corBlockItemNewVal {
   utlBstring Value;
 
  private:
+  void Assign(corRegBase& target) const;
   void TakeValueOf(corRegBase& source, corRegBase& target) const;
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
                          const char16_t* a2 = nullptr, const char16_t* a3 = nullptr,

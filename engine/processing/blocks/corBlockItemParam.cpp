@@ -15,11 +15,7 @@ void corBlockItemParam::Reset() {
   NewValue.Reset();
 }
 
-int& corBlockItemParam::SetState(const int& state) {
-  State = state;
-  Register->WrittenMark = state;
-  return State;
-}
+int& corBlockItemParam::SetState(const int& state) { return Settle(state); }
 
 int& corBlockItemParam::GetState() {
   State = Register->WrittenMark;
@@ -28,7 +24,7 @@ int& corBlockItemParam::GetState() {
 
 int corBlockItemParam::IsTrigger() {
   corRegBase& reg = *Register;
-  SetState(kNotEvaluated);
+  Settle(kNotEvaluated);
   NewValue.ApplyTo(reg);
   reg.OnOutput();
   const int output = OutputToTape();
@@ -44,38 +40,53 @@ int corBlockItemParam::IsTrigger() {
 }
 
 int corBlockItemParam::EvaluateLinks(int& firstPass) {
-  if (firstPass && HasLinks()) return SetState(kWaiting);
-  const int verdict = Links.LinksResult(LineCounter());
-  if (verdict != 1) return SetState(verdict);
+  // Without links the verdict is 1 on every pass.
+  if (HasLinks()) {
+    if (firstPass) return Settle(kWaiting);
+    const int verdict = Links.LinksResult(LineCounter());
+    if (verdict != 1) return Settle(verdict);
+  }
   switch (OutputToTape()) {
     case 0:
-      return SetState(kNotWritten);
+      return Settle(kNotWritten);
     case 1:
-      return SetState(kWritten);
+      return Settle(kWritten);
     case 2:
-      return SetState(Register->IsUpdated(1) ? kNotWritten : kWritten);
+      return Settle(Register->IsUpdated(1) ? kNotWritten : kWritten);
     case 3:
-      return SetState(Register->IsUpdated(1) ? kPrefixOnly : kWritten);
+      return Settle(Register->IsUpdated(1) ? kPrefixOnly : kWritten);
     default:
       return kNotEvaluated;  // settled, the state left as it is
   }
 }
 
 utlBstring& corBlockItemParam::GetOutput() {
-  corRegBase& reg = *Register;
   Text.clear();
-  if (reg.GetOutputEnabled()) {
-    const int state = GetState();
-    if (state != kNotWritten) Text += reg.GetPrefix();
-    if (state == kWritten) {
-      Format->FormatRegister(Register, Flags.ValueSet(), word_);
-      Text += word_;
-      Text += reg.GetPostfix();
-    }
-  }
+  AppendWord(Text);
   if (IsDebugMode()) XmlEscape(Text);
-  ApplyOutputNext(&reg, Flags);
+  ApplyOutputNext(Register.get(), Flags);
   return Text;
+}
+
+void corBlockItemParam::AppendOutput(utlBstring& line) {
+  if (IsDebugMode()) {
+    line += GetOutput();
+    return;
+  }
+  AppendWord(line);
+  ApplyOutputNext(Register.get(), Flags);
+}
+
+void corBlockItemParam::AppendWord(utlBstring& out) {
+  corRegBase& reg = *Register;
+  if (!reg.GetOutputEnabled()) return;
+  const int state = GetState();
+  // Most words have no postfix, and a word left out no prefix either.
+  if (state != kNotWritten && !reg.GetPrefix().empty()) out += reg.GetPrefix();
+  if (state == kWritten) {
+    Format->AppendRegister(reg, Flags.ValueSet(), out);
+    if (!reg.GetPostfix().empty()) out += reg.GetPostfix();
+  }
 }
 
 void corBlockItemParam::ApplyOutputNext(corRegBase* reg, const corBlockItemFlags& flags) {

@@ -22,8 +22,11 @@ class corBlockItemParam : public corBlockItemSimpleBase {
   int IsTrigger() override;
   int EvaluateLinks(int& firstPass) override;
   utlBstring& GetOutput() override;
-  int& SetState(const int& state) override;
-  int& GetState() override;
+  // The word formatted straight into the line (the debug listing escapes the
+  // item's own text first, as GetOutput does).
+  void AppendOutput(utlBstring& line) override;
+  int& SetState(const int& state) final;
+  int& GetState() final;
   void SkipOutput() override { ApplyOutputNext(Register.get(), Flags); }
 
   // What the word leaves for the next block (flag outputNext).
@@ -42,5 +45,11 @@ class corBlockItemParam : public corBlockItemSimpleBase {
   corBlockItemNewVal NewValue;
 
  private:
-  utlBstring word_;  // the formatted value, kept for its capacity
+  // Prefix, value and postfix as the state says, appended to `out`.
+  void AppendWord(utlBstring& out);
+  int& Settle(int state) {
+    State = state;
+    Register->WrittenMark = state;
+    return State;
+  }
 };

@@ -146,6 +146,55 @@ TEST(corBlockItemParam, OutputNextLeavesTheWordChangedOrOutputForTheNextBlock) {
   }
 }
 
+// The block writes a parameter's word straight into its line; the debug
+// listing and every other caller take the item's own text. Both must give
+// the same word and leave the register in the same state.
+TEST(corBlockItemParam, WordWrittenIntoTheLineIsTheTextTheItemGives) {
+  const struct {
+    const char* name;
+    corBlockItemFlags flags;
+    const char16_t* prefix;
+    const char16_t* postfix;
+    bool outputEnabled;
+    bool debug;
+  } cases[] = {
+      {"written", {0, 1, 0, 0}, u"S", u"", true, false},
+      {"written with a postfix", {0, 1, 2, 0}, u"S=", u")", true, false},
+      {"prefix alone", {0, 3, 1, 0}, u"S", u"]", true, false},
+      {"not written", {0, 2, 0, 0}, u"S", u")", true, false},
+      {"no prefix, no postfix", {0, 1, 0, 0}, u"", u"", true, false},
+      {"output switched off", {0, 1, 2, 0}, u"S", u")", false, false},
+      {"escaped for the debug listing", {0, 1, 1, 0}, u"<S>", u"&", true, true},
+      {"prefix alone, escaped", {0, 3, 0, 0}, u"<S>", u"&", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::u16string words[2];
+    int updated[2];
+    for (int road = 0; road < 2; ++road) {
+      BlockEngine e;
+      if (c.debug) e.shared.ProcessingMode = 2;
+      corRegBase& reg = e.Bind(u"S", Decimals(1), c.prefix, c.postfix);
+      reg.SetReal(5, 1, 0);
+      reg.SetUpdated(1, 0);  // unchanged: "when changed" leaves the value out
+      reg.SetOutputEnabled(c.outputEnabled ? 1 : 0);
+      auto item = e.Param(u"S", c.flags);
+      item->IsTrigger();
+      int firstPass = 1;
+      item->EvaluateLinks(firstPass);
+      utlBstring line = u"N10 ";
+      if (road == 0)
+        line += item->GetOutput();
+      else
+        item->AppendOutput(line);
+      words[road] = line;
+      updated[road] = reg.IsUpdated(1);
+    }
+    EXPECT_EQ(words[1], words[0]);
+    EXPECT_EQ(updated[1], updated[0]);
+  }
+}
+
 TEST(corBlockItemNewVal, ParameterOfAnotherTypeIsATypeMismatch) {
   BlockEngine e;
   e.RealParameter(u"ps", Decimals(1), u"S");
