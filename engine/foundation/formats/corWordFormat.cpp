@@ -82,7 +82,8 @@ void corWordFormat::FormatRegister(const utlSafePointer<corRegBase>& reg, int re
 
 void corWordFormat::AppendRegister(corRegBase& reg, int readMode, utlBstring& out) {
   if (reg.GetNoOutput()) return;
-  currentId_ = reg.GetId();
+  // Words of one register follow each other: its id is copied once.
+  if (!utlSameText(currentId_, reg.GetId())) currentId_ = reg.GetId();
   int status = kFits;
   switch (reg.GetValueType()) {
     case qvcom::VT_I4:
@@ -152,6 +153,30 @@ int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, ut
   }
 
   const std::u16string_view separatorText = shared_ ? std::u16string_view(shared_->DecimalSeparator) : u".";
+
+  // The common word: a whole part that is not zero, in fixed notation, with
+  // no field to fill. Sign, whole part, separator and decimals as below.
+  if (!digits.integerIsZero && !digits.scientific && widthMode_ == 0) {
+    std::string_view decimals = digits.decimals;
+    bool separator = decSep_ != 0;
+    if (digits.significant == 0) {
+      if (decZero_ == 1) decimals = "0";
+      if (decZero_ >= 2) decimals = {};
+      if (decZero_ == 3) separator = false;
+    } else if (!trailZeros_) {
+      decimals = decimals.substr(0, digits.significant);
+    }
+    const std::size_t start = out.size();
+    out.resize(start + (signChar ? 1 : 0) + digits.integer.size() + (separator ? separatorText.size() : 0) +
+               decimals.size());
+    char16_t* at = out.data() + start;
+    if (signChar) *at++ = signChar;
+    at = CopyAscii(digits.integer, at);
+    if (separator) at = std::copy(separatorText.begin(), separatorText.end(), at);
+    CopyAscii(decimals, at);
+    return kFits;
+  }
+
   const std::u16string_view exponentLetter = shared_ ? std::u16string_view(shared_->ExponentLetter) : u"e";
   const std::u16string_view zeroString = zeroString_[unit];
 
