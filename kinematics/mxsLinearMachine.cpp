@@ -179,18 +179,18 @@ void mxsProcessor::MoveSlides(const MachinePlan& plan, const matVector3D& d, mtk
 }
 
 void mxsProcessor::CopyAxisValues(const MachinePlan& plan, mtkMachineCoordSet& axes) {
-  mtkMachineCoordSet& set = chain.axes;
+  // Into a set of the same letters and size, every entry of which the plan
+  // knows, the values go straight from the axes. The chain's own set is
+  // filled by GetAxisValues whenever it is asked for, so it is left as it is.
+  const mtkMachineCoordSet& set = chain.axes;
   const std::size_t count = set.values.size();
-  // Every entry written, into a set of the same letters and size: both sets
-  // at once. Otherwise as GetAxisValues and mxsCopyAxes do it.
   if (plan.axisCount != count || axes.values.size() != count || axes.names != set.names) {
     mxsCopyAxes(chain.GetAxisValues(), axes);
     return;
   }
   auto to = axes.values.begin();
-  auto own = set.values.begin();
-  for (std::size_t entry = 0; entry < count; ++entry, ++to, ++own) {
+  for (std::size_t entry = 0; entry < count; ++entry, ++to) {
     const double value = plan.axisJoints[entry]->coordinate.value;
-    *to = *own = plan.axisRotary[entry] ? value * mtkDegreesPerRadian : value;
+    *to = plan.axisRotary[entry] ? value * mtkDegreesPerRadian : value;
   }
 }

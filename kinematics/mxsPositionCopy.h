@@ -17,7 +17,9 @@ inline void mxsMakeRoom(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) 
 // the set it was handed before.
 inline void mxsCopyAxes(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) {
   if (&from == &to) return;
-  if (to.names != from.names) to.names = from.names;
+  const std::size_t letters = from.names.size();
+  if (to.names.size() != letters || !std::equal(from.names.data(), from.names.data() + letters, to.names.data()))
+    to.names = from.names;
   const std::size_t count = from.values.size();
   if (to.values.size() != count) {
     mxsMakeRoom(from, to);
@@ -25,7 +27,8 @@ inline void mxsCopyAxes(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) 
     return;
   }
   auto target = to.values.begin();
-  for (auto value = from.values.begin(); value != from.values.end(); ++value, ++target) *target = *value;
+  auto value = from.values.begin();
+  for (std::size_t i = 0; i < count; ++i, ++value, ++target) *target = *value;
 }
 
 inline void mxsCopyPosition(const mtkPosition& from, mtkPosition& to) {

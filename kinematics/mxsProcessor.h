@@ -192,7 +192,8 @@ class mxsProcessor {
   // The rest of SolveLinearAxes once the slides are known: the slides moved
   // by the displacement `d` from the tool tip to the target.
   void MoveSlides(const MachinePlan& plan, const matVector3D& d, mtkPosition& out);
-  // mxsCopyAxes(chain.GetAxisValues(), axes) with the plan's axes.
+  // What mxsCopyAxes(chain.GetAxisValues(), axes) gives `axes`, with the
+  // plan's axes.
   void CopyAxisValues(const MachinePlan& plan, mtkMachineCoordSet& axes);
   utlBstring ToolVectorDetail(const matVector3D& vector) const;
   utlBstring CoordinateDetail(const mtkJointCoord& coordinate, double unit) const;
