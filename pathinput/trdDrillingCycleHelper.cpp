@@ -21,6 +21,6 @@ bool trdDrillingCycleHelper::CycleCommandCode(std::int32_t number, utlBstring& c
 
 bool trdDrillingCycleHelper::CycleTypeName(std::int32_t number, utlBstring& typeName) {
   const trdCycleCode* cycle = FindCycle(number);
-  if (cycle) typeName = utlBstring(cycle->typeName);
+  if (cycle) typeName.assign(cycle->typeName);
   return cycle != nullptr;
 }

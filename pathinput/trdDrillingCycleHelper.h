@@ -3,13 +3,22 @@
 // held until the next motion writes the cycle's settings, its command and
 // its holes.
 #include <cstdint>
+#include <utility>
 
 #include "engine/foundation/util/utlBstring.h"
 
 class trdDrillingCycleHelper {
  public:
-  // Every field back to its initial value.
-  void Reset() { *this = trdDrillingCycleHelper(); }
+  // Every field back to its initial value; the texts keep their storage,
+  // so that a run of cycles allocates for them once.
+  void Reset() {
+    utlBstring typeName = std::move(cycleTypeName), fcText = std::move(fc);
+    *this = trdDrillingCycleHelper();
+    cycleTypeName = std::move(typeName);
+    cycleTypeName.clear();
+    fc = std::move(fcText);
+    fc.clear();
+  }
 
   // The command code and type name of a cycle number; false (and the number
   // as text, or an empty name) for a number that is not a drilling cycle.

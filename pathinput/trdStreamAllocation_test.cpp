@@ -46,4 +46,19 @@ TEST(StreamAllocation, MovesAllocateNothing) {
             (AllocationsOfRun<trdCLDATAReaderAscii, NullNumbersEngine>(shorter.Ascii())));
 }
 
+// Drilling cycles are buffered and replayed with their parameters, reals as
+// numbers beside the texts: the buffer's storage is kept between cycles.
+TEST(StreamAllocation, BufferedCyclesAllocateNothing) {
+  const auto shorter = trdtest::CyclesToolpath(50);
+  const auto longer = trdtest::CyclesToolpath(500);
+  using trdtest::NullEngine;
+  using trdtest::NullNumbersEngine;
+  EXPECT_EQ((AllocationsOfRun<trdCLDATAReaderAscii, NullEngine>(longer.Ascii())),
+            (AllocationsOfRun<trdCLDATAReaderAscii, NullEngine>(shorter.Ascii())));
+  EXPECT_EQ((AllocationsOfRun<trdCLDATAReaderBin, NullNumbersEngine>(longer.Binary())),
+            (AllocationsOfRun<trdCLDATAReaderBin, NullNumbersEngine>(shorter.Binary())));
+  EXPECT_EQ((AllocationsOfRun<trdCLDATAReaderAscii, NullNumbersEngine>(longer.Ascii())),
+            (AllocationsOfRun<trdCLDATAReaderAscii, NullNumbersEngine>(shorter.Ascii())));
+}
+
 }  // namespace

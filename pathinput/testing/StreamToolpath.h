@@ -18,4 +18,22 @@ inline CldataProgram MovesToolpath(long moves) {
   return program.Fini();
 }
 
+// The same opening, then drilling cycles: each a move, the cycle record and
+// a motion record of two holes, which the stream writer buffers until the
+// cycle's end and then replays.
+inline CldataProgram CyclesToolpath(long cycles) {
+  CldataProgram program;
+  program.Record(9000, 9, {Int(171), Int(0)}).Directive("TOOLPATH P1");
+  program.Record(28000, 2, {Int(0), Int(0), Real(0), Real(0), Real(0), Real(1), Real(0), Real(0), Real(0), Real(1),
+                            Real(0), Real(0), Real(0), Real(1), Int(0), Int(0), Int(0)});
+  program.Record(2000, 1009, {Real(1200), Int(315)});
+  for (long i = 0; i < cycles; ++i) {
+    const double y = 0.5 * static_cast<double>(i % 100);
+    program.Goto({5, y, -2});
+    program.Record(2000, 1054, {Int(163), Real(-10), Real(1), Real(3), Real(100), Real(0), Real(2)});
+    program.Motion(5000, 5, {20, y, 0, 30, y, 0});
+  }
+  return program.Fini();
+}
+
 }  // namespace trdtest
