@@ -319,7 +319,10 @@ void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc,
     for (int tool = 1; tool < 100; ++tool) tools << "T" << tool << " P" << tool << " D6 Z0\n";
     std::ofstream(folder / "program.ngc", std::ios::binary) << InterpreterText(nc);
   }
-  const std::string command = "cd '" + folder.string() + "' && " + program +
+  // rs274 shares its tool table through $HOME/.tool.mmap; a HOME of the
+  // case's own keeps runs that overlap (other test programs, other users)
+  // from loading each other's tables.
+  const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() + "' " + program +
                               " -g -t tools.tbl program.ngc canon.txt </dev/null >out.txt 2>&1";
   const int status = std::system(command.c_str());
   const std::string said = ReadWholeFile(folder / "out.txt");
