@@ -14,6 +14,15 @@ namespace {
 
 using Sequence = mxsLinearizationSequence;
 
+// The fields of a position that a solve may leave as they stand.
+void CopyFieldsLeftBySolve(const mtkPosition& from, mtkPosition& to) {
+  to.outputPoint = from.outputPoint;
+  to.singular = from.singular;
+  to.computed = from.computed;
+  to.feedRate = from.feedRate;
+  to.keep = from.keep;
+}
+
 }  // namespace
 
 int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
@@ -38,10 +47,40 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
 
   s.space.feed = 0.0;
   e.space.feed = 1.0;
-  const int probed = SolveBetween(s, e, s, e, probe_, 0.5);
+  // The probe is solved straight into the spare entry that inserting it
+  // would copy it into, when there is one. That entry starts from what the
+  // solve may leave of the probe's own position and hands it back; it is
+  // settled as a copy would be when the move leaves it in the sequence
+  // (nothing before reads what settling changes).
+  mtkPosition* const inPlace = sequence.Spare();
+  struct SettleOnExit {
+    mtkPosition* probe = nullptr;
+    ~SettleOnExit() {
+      if (probe) probe->coords.SettleAsCopies();
+    }
+  } settle;
+  int probed = kUnsolved;
+  if (inPlace) {
+    CopyFieldsLeftBySolve(probe_, *inPlace);
+    try {
+      probed = SolveBetween(s, e, s, e, *inPlace, 0.5);
+    } catch (...) {
+      CopyFieldsLeftBySolve(*inPlace, probe_);
+      throw;
+    }
+    CopyFieldsLeftBySolve(*inPlace, probe_);
+  } else {
+    probed = SolveBetween(s, e, s, e, probe_, 0.5);
+  }
   if (probed == kUnsolved) return 0;
   if (probed == kPartlySolved) return 1;
-  const Sequence::Entry probeEntry = sequence.InsertAfter(startEntry, probe_);
+  Sequence::Entry probeEntry;
+  if (inPlace) {
+    probeEntry = sequence.InsertSpareAfter(startEntry);
+    settle.probe = inPlace;
+  } else {
+    probeEntry = sequence.InsertAfter(startEntry, probe_);
+  }
 
   Sequence::Entry cursor = startEntry;
   bool pending = false, inserted = false;
@@ -50,9 +89,9 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
       sequence.InsertAfter(cursor, pending_);
       pending = false;
       inserted = true;
+      pending_.Reset();
     }
     RecalculateSequenceFeedrates(Sequence::NextOf(cursor), 0.0);
-    pending_.Reset();
   };
 
   for (int steps = 0; cursor != next.list.Last() && !mxsIsTerminateRequested(); ++steps) {
@@ -80,6 +119,7 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
   }
 
   if (!inserted) {
+    settle.probe = nullptr;
     sequence.Erase(probeEntry, 1);
     // The end's feed goes back to the step from the start.
     RecalculateSequenceFeedrates(endEntry, 0.0);
@@ -103,7 +143,7 @@ int mxsProcessor::SolveBetween(const mtkPosition& p, const mtkPosition& q, mtkPo
 double mxsProcessor::DeviationTest(const mtkPosition& p, const mtkPosition& q, const mtkPosition& a,
                                    const mtkPosition& b, mtkPosition& out, double t) {
   out.space.Interpolate(mtkSpacePosition::kAlongMove, p.space, q.space, a.space, b.space, t);
-  mtkInternalCoordSet::Midpoint(a.coords, b.coords, out.coords);
+  out.coords.SelectPosedMidpoint(a.coords, b.coords);
   chain.SetCoordinates(out.coords, mtkKinematicChain::kAllAxes);
   mtkSpacePosition tool;
   chain.GetToolPosition(tool);

@@ -54,13 +54,16 @@ void mxsLinearizationSequence::SetConnected(const mtkPosition& position) {
 }
 
 mxsLinearizationSequence::Entry mxsLinearizationSequence::InsertAfter(Entry entry, const mtkPosition& value) {
-  const Entry before = NextOf(entry);
-  // InsertBefore links into whichever list holds `before`.
-  if (spare_.IsEmpty()) return spare_.InsertBefore(before, value);
-  --spareCount_;
-  const Entry reused = List::MoveBefore(before, spare_.First());
+  // InsertBefore links into whichever list holds the entry after `entry`.
+  if (spare_.IsEmpty()) return spare_.InsertBefore(NextOf(entry), value);
+  const Entry reused = InsertSpareAfter(entry);
   mxsCopyPosition(value, *reused->value);
   return reused;
+}
+
+mxsLinearizationSequence::Entry mxsLinearizationSequence::InsertSpareAfter(Entry entry) {
+  --spareCount_;
+  return List::MoveBefore(NextOf(entry), spare_.First());
 }
 
 mxsLinearizationSequence::Entry mxsLinearizationSequence::Erase(Entry entry, std::int32_t forward) {

@@ -58,6 +58,18 @@ class mxsLinearizationSequence {
 
   // A copy of `value` linked after `entry` (a spare entry reused when there is one).
   Entry InsertAfter(Entry entry, const mtkPosition& value);
+  // The position of the spare entry that the next insertion takes, for a
+  // caller that writes it in place and links it with InsertSpareAfter; null
+  // when none is spare. It holds what its last use left.
+  mtkPosition* Spare() { return spare_.IsEmpty() ? nullptr : spare_.First()->value; }
+  // That spare entry linked after `entry` as it stands; there must be one.
+  Entry InsertSpareAfter(Entry entry);
+  // The spare entries given back to the heap: insertions allocate again
+  // until entries are dropped.
+  void ReleaseSpares() {
+    spare_.Clear();
+    spareCount_ = 0;
+  }
   Entry Append(Slot& slot, const mtkPosition& value) { return InsertAfter(slot.list.Last(), value); }
   // Drops the entry; returns its successor (forward) or predecessor.
   Entry Erase(Entry entry, std::int32_t forward);

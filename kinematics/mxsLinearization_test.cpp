@@ -7,6 +7,7 @@
 
 #include "compat/events/named_event.h"
 #include "compat/text/numbers.h"
+#include "engine/foundation/geometry/matIdentical.h"
 #include "kinematics/mxsTerminateEvent.h"
 #include "kinematics/testing/ProcessorFixture.h"
 
@@ -196,6 +197,100 @@ TEST_F(LinearizationTest, AFiveAxisMoveIsSplitUntilEveryStepKeepsTheTolerances) 
     EXPECT_EQ(processor.DeviationTest(start, end, *previous, position, middle, 0.5), -1.0);
     EXPECT_GT(position.space.feed, previous->space.feed);
     previous = &position;
+  }
+}
+
+// Every field of two positions, the records' `initial` and limit state too.
+void ExpectSamePosition(const mtkPosition& expected, const mtkPosition& actual) {
+  EXPECT_EQ(actual.axes.names, expected.axes.names);
+  EXPECT_TRUE(std::equal(actual.axes.values.begin(), actual.axes.values.end(), expected.axes.values.begin(),
+                         expected.axes.values.end()));
+  const auto same = [](const matVector3D& a, const matVector3D& b) { return matIsIdentical(a, b); };
+  EXPECT_TRUE(same(actual.space.point, expected.space.point));
+  EXPECT_TRUE(same(actual.space.vector, expected.space.vector));
+  EXPECT_TRUE(same(actual.space.secondVector, expected.space.secondVector));
+  EXPECT_TRUE(matIsIdentical(actual.space.feed, expected.space.feed));
+  for (int i = 0; i < mtkInternalCoordSet::kSize; ++i) {
+    SCOPED_TRACE(i);
+    const mtkJointCoord &a = actual.coords[i], &e = expected.coords[i];
+    EXPECT_EQ(a.name, e.name);
+    EXPECT_TRUE(matIsIdentical(a.value, e.value));
+    EXPECT_TRUE(matIsIdentical(a.initial, e.initial));
+    EXPECT_EQ(a.maximum, e.maximum);
+    EXPECT_EQ(a.minimum, e.minimum);
+    EXPECT_EQ(a.type, e.type);
+    EXPECT_EQ(a.locked, e.locked);
+    EXPECT_EQ(a.limitState, e.limitState);
+  }
+  EXPECT_TRUE(same(actual.outputPoint, expected.outputPoint));
+  EXPECT_EQ(actual.singular, expected.singular);
+  EXPECT_EQ(actual.computed, expected.computed);
+  EXPECT_TRUE(matIsIdentical(actual.feedRate, expected.feedRate));
+  EXPECT_EQ(actual.keep, expected.keep);
+}
+
+TEST_F(LinearizationTest, AProbeSolvedInItsSequenceEntryIsTheOneACopyWouldGive) {
+  // Without spare entries the probe is solved in the processor's own
+  // position and copied into the sequence; with them, straight into the
+  // entry. Moves that subdivide, that need no subdivision, onto and off the
+  // singular direction, on a 5-axis and a 4-axis machine, with and without
+  // an output point (a solve leaves none then).
+  const auto tilted = [](double a, double c) {
+    return V(std::sin(a) * std::sin(c), std::sin(a) * std::cos(c), std::cos(a));
+  };
+  struct Case {
+    const char* file;  // else the rotary table A
+    std::int32_t outputPoint;
+    std::vector<std::pair<V, V>> moves;
+  };
+  const std::vector<std::pair<V, V>> fiveAxisMoves = {
+      {{50, 0, 20}, tilted(0.5, 0.0)}, {{40, 30, 10}, tilted(0.5, 1.5)}, {{41, 30, 10}, tilted(0.5, 1.5)},
+      {{40, 30, 12}, tilted(0.2, 1.0)}, {{30, 20, 10}, V(0, 0, 1)},       {{30, 25, 10}, tilted(0.3, -2.0)},
+      {{10, 5, 30}, tilted(0.6, 2.5)}};
+  const std::vector<std::pair<V, V>> fourAxisMoves = {
+      {{50, 0, 20}, tilted(0.5, 0.0)}, {{40, 30, 10}, tilted(-0.4, 0.0)}, {{40, 31, 10}, tilted(-0.4, 0.0)},
+      {{30, 20, 10}, V(0, 0, 1)},      {{10, 5, 30}, tilted(0.9, 0.0)}};
+  const Case cases[] = {{"table_table_ac.mtd", mxsProcessor::kOutputMachineXYZ, fiveAxisMoves},
+                        {"table_table_ac.mtd", mxsProcessor::kNoOutputPoint, fiveAxisMoves},
+                        {nullptr, mxsProcessor::kOutputToolTip, fourAxisMoves}};
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.file ? each.file : "rotary table A");
+    mxsProcessor copying{&messages};
+    for (mxsProcessor* p : {&processor, &copying}) {
+      const utlBstring definition = each.file ? utlBstring::FromUtf8(qvtest::DefinitionPath(each.file))
+                                              : utlBstring(qvtest::RotaryTableA(u"-120", u"120"));
+      utlBstring info;
+      ASSERT_EQ(RaisedError([&] {
+                  p->LoadKinematics(definition,
+                                    each.file ? mtkKinematicsReader::kFromFile : mtkKinematicsReader::kFromListing,
+                                    qvtest::kStagedRoot, &info);
+                }),
+                0)
+          << LastText();
+      p->linearizationNeeded = 1;
+      p->SetOutputPointCode(each.outputPoint);
+    }
+    std::size_t subdivided = 0;
+    for (const auto& [point, vector] : each.moves) {
+      SCOPED_TRACE(point.x);
+      copying.sequence.ReleaseSpares();
+      mtkSpacePosition aim(point, vector, vector, -1.0), again(point, vector, vector, -1.0);
+      int inPlaceResult = -1, copiedResult = -1;
+      ASSERT_EQ(RaisedError([&] { inPlaceResult = processor.SetAimPosition(aim); }), 0) << LastText();
+      ASSERT_EQ(RaisedError([&] { copiedResult = copying.SetAimPosition(again); }), 0) << LastText();
+      ASSERT_EQ(inPlaceResult, copiedResult);
+      std::size_t count = 0;
+      for (;;) {
+        const mtkPosition* inPlace = processor.NextLinearizedPosition();
+        const mtkPosition* copied = copying.NextLinearizedPosition();
+        ASSERT_EQ(inPlace == nullptr, copied == nullptr);
+        if (!inPlace) break;
+        ExpectSamePosition(*copied, *inPlace);
+        ++count;
+      }
+      if (count > 1) ++subdivided;
+    }
+    EXPECT_GT(subdivided, 0u);  // some probes stayed in their moves
   }
 }
 

@@ -112,8 +112,9 @@ matVector3D mxsProc5axis::PrepareAxis(int k, const mtkInternalCoordSet& a, mtkJo
     c[k].SetValue(c[k].value);
     referenceValue = c[k].value;
   }
-  const utlSafePointer<mtkJoint> joint = chain->JointAt(k);
-  return joint ? joint->world.vector : matVector3D();
+  // JointAt's answer, without the safe pointer it hands out.
+  const auto& joints = chain->joints;
+  return static_cast<std::size_t>(k) < joints.size() ? joints[static_cast<std::size_t>(k)]->world.vector : matVector3D();
 }
 
 int mxsProc5axis::SolutionStatus(double& first, double& second, const mtkJointCoord& working1,

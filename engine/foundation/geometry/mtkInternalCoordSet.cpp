@@ -71,19 +71,29 @@ void mtkInternalCoordSet::Midpoint(const mtkInternalCoordSet& a, const mtkIntern
   }
 }
 
-void mtkInternalCoordSet::SelectMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b,
-                                         std::int32_t axisType) {
+template <class Selected>
+void mtkInternalCoordSet::SelectMidpointWhere(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b,
+                                              Selected selected) {
   // A midpoint record has a's type and lock, so a's record decides; the copy
-  // SelectType would make of it equals it field by field.
+  // a selection would make of it equals it field by field.
   for (int i = 0; i < kSize; ++i) {
     const mtkJointCoord& from = a[i];
-    if (from.type == axisType && !from.locked) {
+    if (selected(from)) {
       const double sum = from.value + b[i].value;
       (*this)[i].CopyRecordWithValue(from, from.type == mtkJointNone ? sum : sum / 2.0);
     } else {
       (*this)[i].Clear();
     }
   }
+}
+
+void mtkInternalCoordSet::SelectMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b,
+                                         std::int32_t axisType) {
+  SelectMidpointWhere(a, b, [axisType](const mtkJointCoord& r) { return r.type == axisType && !r.locked; });
+}
+
+void mtkInternalCoordSet::SelectPosedMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b) {
+  SelectMidpointWhere(a, b, [](const mtkJointCoord& r) { return r.type == mtkJointLinear || r.type == mtkJointRotary; });
 }
 
 double mtkInternalCoordSet::Distance(const mtkInternalCoordSet& other) const {

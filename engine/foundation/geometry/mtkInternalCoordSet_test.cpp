@@ -215,6 +215,24 @@ TEST(mtkInternalCoordSet, SelectMidpointIsTheSelectionOfTheMidpoint) {
   }
 }
 
+TEST(mtkInternalCoordSet, SelectPosedMidpointKeepsTheMidpointsLinearAndRotaryRecords) {
+  mtkInternalCoordSet a, b;
+  AwkwardPair(a, b);
+  mtkInternalCoordSet expected;
+  mtkInternalCoordSet::Midpoint(a, b, expected);
+  for (auto& record : expected.records)
+    if (record.type != mtkJointLinear && record.type != mtkJointRotary) record.Clear();
+  EXPECT_EQ(expected[5].locked, 1);  // a locked record is posed too
+  EXPECT_EQ(expected[8].locked, 1);
+
+  mtkInternalCoordSet out = SampleSet(9, 9, 9);
+  out.SelectPosedMidpoint(a, b);
+  ExpectSameRecords(expected, out);
+  mtkInternalCoordSet overA = a;
+  overA.SelectPosedMidpoint(overA, b);
+  ExpectSameRecords(expected, overA);
+}
+
 TEST(mtkInternalCoordSet, DistanceSumsTheSquaredDifferences) {
   EXPECT_EQ(SampleSet(1, 2, 3).Distance(SampleSet(1, 2, 3)), 0.0);
   EXPECT_EQ(SampleSet(4, 2, 3).Distance(SampleSet(1, -2, 3)), 25.0);  // 3² + 4²

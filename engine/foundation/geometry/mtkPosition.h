@@ -107,6 +107,11 @@ class mtkInternalCoordSet {
   }
   // Record copies of every record of the source.
   void Assign(const mtkInternalCoordSet& source) { *this = source; }
+  // Each record becomes what a record copy of it gives: its `initial` is
+  // its value.
+  void SettleAsCopies() {
+    for (auto& record : records) record.CopyRecordWithValue(record, record.value);
+  }
   // Record copies of the source's records of a type other than 0; the
   // other records stay.
   void Merge(const mtkInternalCoordSet& source);
@@ -131,8 +136,16 @@ class mtkInternalCoordSet {
   // SelectType(midpoint of a and b, axisType, 0), without working out the
   // records it leaves out; this may be a or b.
   void SelectMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b, std::int32_t axisType);
+  // The midpoint's linear and rotary records, locked ones too: what posing a
+  // chain at the midpoint reads; the other records cleared. This may be a or b.
+  void SelectPosedMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b);
   // The sum of the squared differences of the twelve values.
   double Distance(const mtkInternalCoordSet& other) const;
+
+ private:
+  // The midpoint of a and b in the records `selected` takes by a's record; the others cleared.
+  template <class Selected>
+  void SelectMidpointWhere(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b, Selected selected);
 };
 
 // One machine position.
