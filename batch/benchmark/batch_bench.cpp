@@ -13,14 +13,18 @@
 // change on both roads, and without it (and without a TOOLPATH directive)
 // on the streaming road, whose commands then wait to the end of the program.
 //
-//   batch_bench [--keep] [--3axis | --5axis] [moves...]
+//   batch_bench [--keep] [--repeat N] [--3axis | --5axis] [moves...]
 // --keep leaves the generated files and NC files in the temporary folder.
+// --repeat N runs every row N times and prints its fastest run (and the
+// largest peak memory of the N): on a shared machine one run can take half
+// as long again as the next.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +149,18 @@ bool WriteProgramModel(const fs::path& ascii, const fs::path& xml) {
   return document.GetDocument().Save(qvtext::Utf8ToUtf16(xml.string())) == qvcom::S_OK;
 }
 
+// The fastest of `runs` measures; a failed run's status wins.
+Measure Best(int runs, const std::function<Measure()>& measure) {
+  Measure best = measure();
+  for (int i = 1; i < runs; ++i) {
+    const Measure next = measure();
+    if (next.status != 0 && best.status == 0) best.status = next.status;
+    if (next.seconds < best.seconds) best.seconds = next.seconds;
+    best.peakKiB = std::max(best.peakKiB, next.peakKiB);
+  }
+  return best;
+}
+
 class Table {
  public:
   explicit Table(fs::path folder) : folder_(std::move(folder)) {}
@@ -157,7 +173,9 @@ class Table {
   // The floor on the ASCII file that the following rows are measured against.
   void Floor(long moves, const char* axes, const fs::path& ascii) {
     const fs::path output = folder_ / "floor.tap";
-    floor_ = Spawn(kFloor, {kFloor.string(), ascii.string(), output.string()}, folder_ / "floor.log");
+    floor_ = Best(repeat, [&] {
+      return Spawn(kFloor, {kFloor.string(), ascii.string(), output.string()}, folder_ / "floor.log");
+    });
     Print(moves, axes, "ascii", "floor", floor_, "");
     fs::remove(output);
   }
@@ -166,10 +184,12 @@ class Table {
                 const char* road, const std::optional<Measure>& model = std::nullopt) {
     const std::string stem = input.stem().string() + "-" + road;
     const fs::path output = folder_ / (stem + ".tap");
-    const Measure m = Spawn(kProgram,
-                            {kProgram.string(), optionFile.string(), input.string(), "-t", output.string(),
-                             std::string("-performance:") + road},
-                            folder_ / (stem + ".log"));
+    const Measure m = Best(repeat, [&] {
+      return Spawn(kProgram,
+                   {kProgram.string(), optionFile.string(), input.string(), "-t", output.string(),
+                    std::string("-performance:") + road},
+                   folder_ / (stem + ".log"));
+    });
     char walk[32] = "";
     if (model) std::snprintf(walk, sizeof walk, "%.3f", m.seconds - model->seconds);
     Print(moves, axes, kind, road, m, walk);
@@ -178,12 +198,13 @@ class Table {
   }
 
   Measure Model(long moves, const char* axes, const char* kind, const fs::path& input) {
-    const Measure m = InChild([&] { return BuildModel(input, kind); });
+    const Measure m = Best(repeat, [&] { return InChild([&] { return BuildModel(input, kind); }); });
     Print(moves, axes, kind, "model", m, "");
     return m;
   }
 
   bool keep = false;
+  int repeat = 1;
 
  private:
   void Print(long moves, const char* axes, const char* kind, const char* road, const Measure& m, const char* walk) {
@@ -263,12 +284,14 @@ void FiveAxis(Table& table, const fs::path& folder, long size, bool keep) {
 
 int main(int argc, char** argv) {
   bool keep = false, three = true, five = true;
+  int repeat = 1;
   std::vector<long> sizes;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--keep") keep = true;
     else if (argument == "--3axis") five = false;
     else if (argument == "--5axis") three = false;
+    else if (argument == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
     else sizes.push_back(std::atol(argv[i]));
   }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
@@ -280,6 +303,7 @@ int main(int argc, char** argv) {
 
   Table table(folder);
   table.keep = keep;
+  table.repeat = repeat;
   Table::Heading();
   for (const long size : sizes) {
     if (three) ThreeAxis(table, folder, size, keep);
