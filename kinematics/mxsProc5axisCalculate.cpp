@@ -138,7 +138,8 @@ int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mt
   const bool isRapid = rapid && *rapid;
   const matTolerances& tolerances = matGlobalTolerances();
   chain->SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
-  chain->UpdateJointFrames();
+  // Only recording the machine reads the frames (the joints' axes).
+  if (needsInit) chain->UpdateJointFrames();
 
   if (!FindRotaryPair(firstIndex, secondIndex, a))
     Fail(207, u"Can't initialise %1 calculation engine. Machine kinematics is configured incorrectly", u"5-axis");

@@ -35,6 +35,7 @@ struct MachineMove {
 
 class FiveAxisTest : public ProcessorTest {
  protected:
+  mxsProc5axis& engine = processor.fiveAxisEngine;
   static double Axis(const mtkPosition& position, const char16_t* name) { return qvtest::AxisDegrees(position, name); }
   // Runs the moves in order on the loaded machine; each must end at its
   // angles with the tool where the aim asks.
@@ -129,6 +130,108 @@ TEST_F(FiveAxisTest, ADirectionBothSolutionsOfWhichLieBeyondALimitIsRefused) {
   EXPECT_EQ(LastText(),
             "Rotary axis coordinate limit exceeded.  Coordinate: 'Machine B' Value = -100.000 Max = 90.000 "
             "Min = -90.000.");
+}
+
+// The frames a chain holds, bit for bit against a full update at the pose
+// it stands in.
+void ExpectFramesUpToDate(mtkKinematicChain& chain) {
+  std::vector<mtkSpacePosition> worlds;
+  for (const auto& joint : chain.joints) worlds.push_back(joint->world);
+  const matFrame3D frame = chain.frame;
+  chain.framesValid = 0;
+  chain.UpdateJointFrames();
+  for (std::size_t i = 0; i < worlds.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(matIsIdentical(chain.joints[i]->world.point, worlds[i].point));
+    EXPECT_TRUE(matIsIdentical(chain.joints[i]->world.vector, worlds[i].vector));
+  }
+  EXPECT_TRUE(matIsIdentical(chain.frame.rotation, frame.rotation));
+  EXPECT_TRUE(matIsIdentical(chain.frame.translation, frame.translation));
+}
+
+TEST_F(FiveAxisTest, TheEngineReadsTheFramesOnlyToRecordTheMachine) {
+  // The engine poses the chain at the start itself and reads the joints'
+  // world axes only when it records the machine, so frames left from another
+  // pose give the solution that frames brought up to date at the start give,
+  // recorded afresh or not. On each machine the second axis turns with the
+  // first, so a recording from the other pose's axes would differ.
+  const struct {
+    const char* file;
+    V from, to, elsewhere;
+  } cases[] = {
+      {"table_table_ac.mtd", TableTable(30, 20), TableTable(35, 60), TableTable(50, -120)},
+      {"head_head_bc.mtd", HeadHead(30, 20), HeadHead(35, 60), HeadHead(50, -120)},
+      {"table_head.mtd", TableHead(30, 20), TableHead(35, 60), TableHead(50, 120)},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.file);
+    LoadFile(each.file);
+    mtkKinematicChain& chain = processor.chain;
+    ASSERT_EQ(RaisedError([&] { ASSERT_FALSE(Move({10, 20, 30}, each.elsewhere).empty()); }), 0) << LastText();
+    const mtkInternalCoordSet elsewhere = processor.LastConnected().coords;
+    ASSERT_EQ(RaisedError([&] { ASSERT_FALSE(Move({10, 20, 30}, each.from).empty()); }), 0) << LastText();
+    const mtkPosition start = processor.LastConnected();
+    mtkInternalCoordSet a;
+    a.SelectType(start.coords, mtkJointRotary, 0);
+    for (const bool record : {false, true}) {
+      SCOPED_TRACE(record ? "recorded afresh" : "recorded before");
+      mtkPosition solved[2];
+      int results[2] = {0, 0};
+      for (int stale = 0; stale < 2; ++stale) {
+        chain.SetCoordinates(stale ? elsewhere : start.coords, mtkKinematicChain::kAllAxes);
+        chain.UpdateJointFrames();
+        if (record) engine.Reset();
+        mtkPosition from = start;
+        mtkInternalCoordSet c = a;
+        solved[stale].coords = a;
+        ASSERT_EQ(RaisedError([&] {
+                    results[stale] = engine.Calculate(each.to, from, a, c, solved[stale], 0, &processor.rapid, 1);
+                  }),
+                  0)
+            << LastText();
+      }
+      EXPECT_EQ(results[0], mxsSolved);
+      EXPECT_EQ(results[1], results[0]);
+      EXPECT_TRUE(matIsIdentical(solved[1].space.vector, solved[0].space.vector));
+      EXPECT_EQ(solved[1].singular, solved[0].singular);
+      for (int i = 0; i < mtkInternalCoordSet::kSize; ++i)
+        EXPECT_TRUE(matIsIdentical(solved[1].coords[i].value, solved[0].coords[i].value)) << i;
+    }
+  }
+}
+
+TEST_F(FiveAxisTest, EveryMoveLeavesTheFramesUpToDateWhereverItStops) {
+  // The start pose's frames are left to the engine and the linear solve; a
+  // move that fails or raises on the way leaves them up to date at the start
+  // pose, one that ends unsubdivided at its end, and the deviation test of a
+  // subdivided one leaves the chain posed without them, so that what reads
+  // the chain next walks the links.
+  LoadFile("table_head.mtd");
+  const struct {
+    const char* why;
+    V aim;
+    bool linearized;
+    int error;  // raised; -1 when the move fails without raising
+  } moves[] = {
+      {"a move", TableHead(30, 0), false, 0},
+      {"subdivided", TableHead(30, 90), true, 0},
+      {"onto the singular direction", V(0, 0, 1), true, 0},
+      {"off it", TableHead(20, 170), true, 0},
+      {"beyond C's maximum for a rapid move", TableHead(20, 200), false, 232},
+      {"back within the limits", TableHead(10, 100), true, 0},
+      {"anti-parallel with linearisation", TableHead(170, 280), true, -1},
+      {"beyond every limit of A", TableHead(120, 170), false, 232},
+  };
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.why);
+    processor.linearizationNeeded = move.linearized ? 1 : 0;
+    bool moved = false;
+    const int error = RaisedError([&] { moved = !Move({10, 20, 30}, move.aim).empty(); });
+    EXPECT_EQ(error == 0 && !moved ? -1 : error, move.error) << LastText();
+    const bool walked = move.linearized && move.error == 0;
+    ASSERT_EQ(processor.chain.framesValid, walked ? 0 : 1);
+    if (!walked) ExpectFramesUpToDate(processor.chain);
+  }
 }
 
 // The engine's geometry on the machine with C about z carrying A about x, the

@@ -37,6 +37,24 @@ void RemoveRecord(int index, mtkInternalCoordSet& a, mtkInternalCoordSet& c) {
   c[index].Clear();
 }
 
+// The 5-axis engine's solution. The engine reads the frames only to record
+// the machine; a solution goes on to the linear solve, which brings them up
+// to date, and any other end leaves the chain as the start pose's update
+// would have.
+int CalculateByFiveAxisEngine(mtkKinematicChain& chain, mxsProc5axis& engine, const matVector3D& aim,
+                              mtkPosition& start, const mtkInternalCoordSet& a, mtkInternalCoordSet& c,
+                              mtkPosition& out, int referenceHasRotary, const std::int32_t* rapid, int checkFlag) {
+  int result = mxsUnsolved;
+  try {
+    result = engine.Calculate(aim, start, a, c, out, referenceHasRotary, rapid, checkFlag);
+  } catch (...) {
+    chain.UpdateJointFrames();
+    throw;
+  }
+  if (result != mxsSolved && result != mxsPartlySolved && result != mxsSolvedUnlinearized) chain.UpdateJointFrames();
+  return result;
+}
+
 }  // namespace
 
 utlBstring mxsProcessor::ToolVectorDetail(const matVector3D& vector) const {
@@ -68,7 +86,11 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
     out.coords.Reset();  // what a copy of the empty set gives
   }
   chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
-  chain.UpdateJointFrames();  // every query below reads the frames
+  // Every query below reads the frames but the 5-axis engine's, which reads
+  // them only to record the machine and then brings them up to date itself;
+  // after it the linear solve does. Wherever the move stops short, the chain
+  // is left as posed here, frames and all.
+  if (n != 2) chain.UpdateJointFrames();
   out.computed = 0;
   fraction_ = 1.0;
 
@@ -78,6 +100,7 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
       messages->Error(1, 238,
                       u"Impossible to use multiaxis linearization: tool directions of two neighbouring positions are "
                       u"anti-parallel.");
+    chain.UpdateJointFrames();
     return kUnsolved;
   }
 
@@ -121,7 +144,8 @@ int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& star
       result = fourAxisEngine.Calculate(aimVector, start.space.vector, a, out, &rapid);
     } else if (n == 2) {
       fourAxisEngine.RequestInit();
-      result = fiveAxisEngine.Calculate(aimVector, start, a, c, out, referenceHasRotary, &rapid, checkFlag);
+      result = CalculateByFiveAxisEngine(chain, fiveAxisEngine, aimVector, start, a, c, out, referenceHasRotary,
+                                         &rapid, checkFlag);
     } else if (n == 3) {
       fourAxisEngine.RequestInit();
       fiveAxisEngine.RequestInit();
