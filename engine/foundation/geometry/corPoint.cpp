@@ -93,15 +93,29 @@ void corPoint::TransformThroughDelta(bool vector) {
   SetMarkers(corRegCoord::kGlobalLast);
 }
 
-void corPoint::ReassignGlobalValues() {
-  if (GetWorkplaneMode() != 2) return;
-  SetValues(Values(0), 0, false);
-  SetMarkers(corRegCoord::kGlobalLast);
+bool corPoint::AllReal() const {
+  return coords_[0].reg->GetValueType() == qvcom::VT_R8 && coords_[1].reg->GetValueType() == qvcom::VT_R8 &&
+         coords_[2].reg->GetValueType() == qvcom::VT_R8;
 }
 
-void corPoint::Refresh() {
-  const int mode = GetWorkplaneMode();
+// Both run for a group on every move: where no assignment can fail, each
+// register takes its own value in place, as the assignment would.
+void corPoint::ReassignGlobalValues(int mode) {
+  if (mode != 2) return;
+  if (!AllReal()) {
+    SetValues(Values(0), 0, false);
+    SetMarkers(corRegCoord::kGlobalLast);
+    return;
+  }
+  for (Coordinate& c : coords_) c.reg->ReassignRawGlobal();
+}
+
+void corPoint::Refresh(int mode) {
   if (!IsBound()) return;
+  if (mode != 0 && AllReal()) {
+    for (Coordinate& c : coords_) c.reg->CopyRawToOtherSet(mode == 2 ? 0 : 1);
+    return;
+  }
   if (mode == 2) SetValues(Values(0), 1, false);
   if (mode == 1) SetValues(Values(1), 0, false);
   SetMarkers(corRegCoord::kConsistent);

@@ -48,10 +48,13 @@ class corPoint {
   void TransformVectorBack() { TransformThroughDelta(true); }
   // The same through a delta workplane that converts nothing: the global
   // values assigned again as they are. Only in mode 2.
-  void ReassignGlobalValues();
+  void ReassignGlobalValues() { ReassignGlobalValues(GetWorkplaneMode()); }
   // Copies the value set last to the other one, with no workplane; all
   // markers then 0.
-  void Refresh();
+  void Refresh() { Refresh(GetWorkplaneMode()); }
+  // The same for the mode that GetWorkplaneMode has just answered.
+  void ReassignGlobalValues(int mode);
+  void Refresh(int mode);
   // Marks every global value as set last, so that the next conversion
   // computes the local values afresh.
   void MarkGlobalLast();
@@ -70,6 +73,8 @@ class corPoint {
   };
 
   bool IsBound() const { return coords_[0].reg && coords_[1].reg && coords_[2].reg; }
+  // Whether every register holds a real: their assignments cannot fail.
+  bool AllReal() const;
   // The global (which 0) or local (which 1) values, unrounded.
   matVector3D Values(int which) const;
   // Sets each register's value of the set `which`, with its word format's

@@ -1,5 +1,8 @@
 #include "engine/foundation/geometry/corWPTransform.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "engine/foundation/registers/corCoordCtrlLink.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
@@ -71,10 +74,14 @@ void corWPTransform::Reset() {
 
 void corWPTransform::CollectMarkBits() {
   std::uint32_t later = 0;
+  bitsApart_ = true;
   for (std::size_t i = std::size(kConversionOrder); i-- > 0;) {
     orderBits_[i] = Group(kConversionOrder[i]).MarkBits();
+    if (later & orderBits_[i]) bitsApart_ = false;
     later |= orderBits_[i];
     laterBits_[i] = later;
+    for (std::uint32_t bits = orderBits_[i]; bits != 0; bits &= bits - 1)
+      placeOfBit_[static_cast<std::size_t>(std::countr_zero(bits))] = static_cast<std::uint8_t>(i);
   }
 }
 
@@ -82,7 +89,9 @@ void corWPTransform::Unmark(const corPoint& group) {
   if (shared_) shared_->MarkedPointGroups &= ~group.MarkBits();
 }
 
-bool corWPTransform::NoneMarked() const { return shared_ && shared_->MarkedPointGroups == 0; }
+// A coordinate register outside the groups may keep its bit marked: only
+// the groups' bits count.
+bool corWPTransform::NoneMarked() const { return shared_ && (shared_->MarkedPointGroups & laterBits_[0]) == 0; }
 
 // A group left unmarked since its registers were last consistent has
 // nothing to convert (mode 0): it is passed over without asking it. The
@@ -94,10 +103,26 @@ void corWPTransform::ForEachMarked(Visit&& visit) {
     return;
   }
   const std::uint32_t& marked = shared_->MarkedPointGroups;
-  for (std::size_t i = 0; i < std::size(kConversionOrder); ++i) {
-    if ((marked & laterBits_[i]) == 0) return;
-    if ((marked & orderBits_[i]) == 0) continue;
-    visit(Group(kConversionOrder[i]), kConversionOrder[i]);
+  constexpr std::size_t count = std::size(kConversionOrder);
+  if (!bitsApart_) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if ((marked & laterBits_[i]) == 0) return;
+      if ((marked & orderBits_[i]) == 0) continue;
+      visit(Group(kConversionOrder[i]), kConversionOrder[i]);
+    }
+    return;
+  }
+  // Each bit belongs to one place: the next place to visit is the earliest
+  // of the marked bits' places from here on, found without passing the
+  // places between.
+  for (std::size_t i = 0; i < count;) {
+    std::uint32_t pending = marked & laterBits_[i];
+    if (pending == 0) return;
+    std::size_t next = count;
+    for (; pending != 0; pending &= pending - 1)
+      next = std::min<std::size_t>(next, placeOfBit_[static_cast<std::size_t>(std::countr_zero(pending))]);
+    visit(Group(kConversionOrder[next]), kConversionOrder[next]);
+    i = next + 1;
   }
 }
 
@@ -118,7 +143,7 @@ void corWPTransform::TransformPointsBack() {
     // The trivial delta workplane converts nothing (its conversions answer
     // the values themselves): they are assigned again as they are.
     if (deltaTrivial_)
-      group.ReassignGlobalValues();
+      group.ReassignGlobalValues(mode);
     else
       IsVectorGroup(number) ? group.TransformVectorBack() : group.TransformPointBack();
   });
@@ -127,7 +152,7 @@ void corWPTransform::TransformPointsBack() {
 void corWPTransform::RefreshPointRegisters() {
   if (NoneMarked()) return;
   ForEachMarked([&](corPoint& group, int) {
-    if (group.GetWorkplaneMode() != 0) group.Refresh();
+    if (const int mode = group.GetWorkplaneMode(); mode != 0) group.Refresh(mode);
     Unmark(group);  // every marker is 0 now
   });
 }

@@ -91,7 +91,7 @@ class corWPTransform {
   void RepositionThroughTransformer();
   static bool IsTrivial(const matWorkplane3D& workplane);
   void Unmark(const corPoint& group);
-  // Whether no group is marked at all: the usual case between two moves.
+  // Whether no group is marked: the usual case between two moves.
   bool NoneMarked() const;
   // Calls visit(group, number) for each group in conversion order that the
   // shared state has marked (see corRegCoord::SetMarker) when its turn comes;
@@ -117,6 +117,9 @@ class corWPTransform {
   std::array<corPoint*, 11> byNumber_{};  // by group number; 0 unused
   std::array<std::uint32_t, 10> orderBits_{};
   std::array<std::uint32_t, 10> laterBits_{};
+  // Whether no bit is in two places' bits; then the place of each bit.
+  bool bitsApart_ = true;
+  std::array<std::uint8_t, 32> placeOfBit_{};
   corRegBase* mw_ = nullptr;
   corLabelReading mwOn_{u"ON"};
   std::array<corRegBase*, 3> origin_{};  // XO YO ZO

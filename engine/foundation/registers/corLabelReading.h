@@ -21,14 +21,19 @@ class corLabelReading {
       reg.CommitPendingOutput();
       return answer_;
     }
-    answer_ = reg.ReadsText(label_);
-    serial_ = serial;
-    return answer_;
+    return ReadAgain(reg, serial);
   }
   // The same for a register that may be missing, which reads as nothing.
   bool Reads(corRegBase* reg) { return reg && Reads(*reg); }
 
  private:
+  // Out of line, so that a caller of the kept answer needs none of its stack.
+  [[gnu::noinline]] bool ReadAgain(corRegBase& reg, std::uint64_t serial) {
+    answer_ = reg.ReadsText(label_);
+    serial_ = serial;
+    return answer_;
+  }
+
   std::u16string_view label_;
   std::uint64_t serial_ = 0;
   bool answer_ = false;

@@ -62,12 +62,49 @@ class corRegCoord final : public corRegBase {
   int GetMarker() const { return marker_; }
   void SetMarker(int marker) {
     marker_ = marker;
-    if ((marker == kLocalLast || marker == kGlobalLast) && markedGroups_) *markedGroups_ |= GroupBit(pointGroup_);
+    if (marker == kLocalLast || marker == kGlobalLast) MarkGroup();
+  }
+
+  // The point groups' copies, for a register of real type (else SetReal,
+  // which fails): what SetReal(the raw value of set `from`, GetDecimals(),
+  // the other set) does, then the marker kConsistent.
+  void CopyRawToOtherSet(int from) {
+    if (from == 0) {
+      if (marker_ != kGlobalLast) MarkGroup();  // SetReal's passing kLocalLast
+      AdvanceInitState();
+      if (!(rawValue_ == raw2_)) {
+        raw2_ = rawValue_;
+        value2_ = Round(raw2_, decimals_);
+        upToDate2_ = value2_ == prev2_;
+      }
+    } else {
+      if (marker_ != kLocalLast) MarkGroup();  // SetReal's passing kGlobalLast
+      AdvanceInitState();
+      if (!(raw2_ == rawValue_)) {
+        rawValue_ = raw2_;
+        realValue_ = Round(rawValue_, decimals_);
+        upToDate_ = realValue_ == realPrev_;
+      }
+    }
+    marker_ = kConsistent;
+  }
+  // SetReal(its own raw global value, GetDecimals(), 0) while no value set
+  // was assigned locally last, then the marker kGlobalLast: only a NaN,
+  // which equals nothing, is taken again.
+  void ReassignRawGlobal() {
+    SetMarker(kGlobalLast);
+    AdvanceInitState();
+    if (rawValue_ == rawValue_) return;
+    realValue_ = Round(rawValue_, decimals_);
+    upToDate_ = realValue_ == realPrev_;
   }
 
   int OutputMark = 0;  // set by the block items that output the coordinate
 
  private:
+  void MarkGroup() {
+    if (markedGroups_) *markedGroups_ |= GroupBit(pointGroup_);
+  }
   // One value set, as references into the register's fields.
   struct ValueSet {
     double& value;

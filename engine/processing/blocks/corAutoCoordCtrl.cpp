@@ -145,6 +145,10 @@ void corAutoCoordCtrl::SetAttachPoint(int code) {
     CommitSwitchReads();
     return;
   }
+  DeriveAttachPoint(code);
+}
+
+void corAutoCoordCtrl::DeriveAttachPoint(int code) {
   AttachInputs before;
   if (code == 0) {
     const bool settled = IsAttachPointSettled();

@@ -87,6 +87,9 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   // Whether a derivation of the attach point would change nothing, as the
   // last one that changed nothing found.
   bool IsAttachPointSettled() const;
+  // SetAttachPoint past its usual case. Kept out of line: the usual case,
+  // several times a move, then needs none of its stack.
+  [[gnu::noinline]] void DeriveAttachPoint(int code);
   static bool Reads(const utlSafePointer<corRegBase>& reg, std::u16string_view label);
   static void Select(const utlSafePointer<corRegBase>& reg, const utlBstring& text);
 
