@@ -90,6 +90,34 @@ void corBlockMap::RunFoundBlock(corBlockBase& block, std::u16string_view code, u
     RunOne(block, code, out, wrapHtml, allowAdvanced);
     return;
   }
+  RunRedirected(block, code, codes, out, wrapHtml, allowAdvanced);
+}
+
+void corBlockMap::RunCommand(corBlockBase& block, const utlBstring& code, utlBstring& out, int allowAdvanced) {
+  // Inside a block's execution, the general road.
+  if (links_.output->NestingDepth() != 0) {
+    const utlBstring own = code;
+    RunFoundBlock(block, own, out, 0, allowAdvanced);
+    return;
+  }
+  // Steps without divisions read the code only before the block runs.
+  if (!block.HasRedirect()) {
+    RunSteps(&block, code, out, 0, allowAdvanced);
+    return;
+  }
+  // A copy: the redirect's codes are compared with the command's after
+  // blocks ran.
+  const utlBstring own = code;
+  const utlBstring codes = block.GetRedirect(own);
+  if (utlSameText(codes, own)) {
+    RunSteps(&block, own, out, 0, allowAdvanced);
+    return;
+  }
+  RunRedirected(block, own, codes, out, 0, allowAdvanced);
+}
+
+void corBlockMap::RunRedirected(corBlockBase& block, std::u16string_view code, const utlBstring& codes,
+                                utlBstring& out, int wrapHtml, int allowAdvanced) {
   if (links_.shared->ProcessingMode == 1 && codes != code) {
     if (!RedirectNotes.empty()) RedirectNotes += u"\n\n";
     RedirectNotes += block.RedirectNote;

@@ -55,6 +55,10 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   }
   // RunBlock of the block that Find gave for the code.
   void RunFoundBlock(corBlockBase& block, std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);
+  // RunFoundBlock without listing divisions, for a code that may change
+  // while the blocks run (the processor's current command): every command
+  // of the program comes this way.
+  void RunCommand(corBlockBase& block, const utlBstring& code, utlBstring& out, int allowAdvanced);
 
   const utlSmartPtr<corWPTransform>& GetWPTransform() const { return WPTransform; }
   const utlSmartPtr<corBlockBase>& GetDefaultBlock() const { return DefaultBlock; }
@@ -64,6 +68,9 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   utlBstring RedirectNotes;
 
  private:
+  // The blocks of a redirect's codes (not the command's code alone), in turn.
+  void RunRedirected(corBlockBase& block, std::u16string_view code, const utlBstring& codes, utlBstring& out,
+                     int wrapHtml, int allowAdvanced);
   // Runs the block of one code: its steps when the command is run for the NC
   // program itself, else once.
   void RunOne(corBlockBase& block, std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);

@@ -206,12 +206,58 @@ TEST_F(RedirectTest, AFoundBlockRunsAsItsCode) {
       e.blocks.RunFoundBlock(*e.blocks.Find(c.code), c.code, found, wrap, 1);
       EXPECT_EQ(found, byCode) << name;
       EXPECT_EQ(log, logByCode) << name;
+      if (wrap) continue;
+      // A command of the program takes the same road without divisions.
+      log.clear();
+      utlBstring command = c.before;
+      e.blocks.RunCommand(*e.blocks.Find(c.code), utlBstring(c.code), command, 1);
+      EXPECT_EQ(command, byCode) << name;
+      EXPECT_EQ(log, logByCode) << name;
     }
   }
   // The text of a stepped move is every step's, in order, after the caller's.
   utlBstring out = u"N1;";
   e.blocks.RunFoundBlock(*e.blocks.Find(u"BR"), u"BR", out, 0, 1);
   EXPECT_EQ(out, u"N1;G0;G1;G1;");
+}
+
+// A command's code is the processor's current command, which a block may
+// change while it runs (a script that runs another command): the road of a
+// command reads it only where it cannot have changed, or from a copy.
+TEST_F(RedirectTest, ACommandWhoseCodeChangesWhileItRunsRunsAsItsCode) {
+  class Renaming : public CountingBlock {
+   public:
+    using CountingBlock::CountingBlock;
+    void DoAction() override {
+      CountingBlock::DoAction();
+      // Longer than any short text: the code's storage goes.
+      if (current) *current = u"a command code far longer than any two-letter one";
+    }
+    utlBstring* current = nullptr;
+  };
+  auto& renaming = e.Install<Renaming>(u"MF");
+  renaming.log = &log;
+  renaming.AddItem(e.Text(u"MF"));
+  const struct {
+    const char16_t* code;
+    const char16_t* redirect;  // the cycle's codes
+  } cases[] = {{u"MF", u""}, {u"CD", u"CD"}, {u"CD", u"MF_OW_CD"}, {u"CD", u"OW_MF"}};
+  for (const auto& c : cases) {
+    const std::string name = utlBstring(c.code).ToUtf8() + " " + utlBstring(c.redirect).ToUtf8();
+    cycle.codes = c.redirect;
+    renaming.current = nullptr;
+    log.clear();
+    utlBstring byCode;
+    e.blocks.RunBlock(c.code, byCode, 0, 1);
+    const std::vector<std::string> logByCode = log;
+    utlBstring current = c.code;
+    renaming.current = &current;
+    log.clear();
+    utlBstring command;
+    e.blocks.RunCommand(*e.blocks.Find(c.code), current, command, 1);
+    EXPECT_EQ(command, byCode) << name;
+    EXPECT_EQ(log, logByCode) << name;
+  }
 }
 
 TEST(corBlockMap, RapidMoveHandsItsStepsOnlyToAMoveBlock) {
@@ -240,6 +286,11 @@ TEST(corBlockMap, NestedTextIsWrappedUnlessItsCommandIsExecuting) {
       utlBstring text;
       e.blocks.RunBlock(code, text, 1, 0);
       texts.push_back(text);
+      // A command's road inside a block runs it once, as without divisions.
+      utlBstring plain, command;
+      e.blocks.RunBlock(code, plain, 0, 0);
+      e.blocks.RunCommand(*e.blocks.Find(code), utlBstring(code), command, 0);
+      EXPECT_EQ(command, plain);
     }
   });
   EXPECT_EQ(e.Run(u"LT", 1), u"");  // the function's own text is empty: no division

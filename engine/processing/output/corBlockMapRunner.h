@@ -18,6 +18,10 @@ class corBlockMapRunner final : public corBlockRunner {
     text.clear();
     blocks_->RunFoundBlock(block, id, text, wrap, advanced);
   }
+  void RunCommandBlock(corBlockBase& block, const utlBstring& id, utlBstring& text, int advanced) override {
+    text.clear();
+    blocks_->RunCommand(block, id, text, advanced);
+  }
 
  private:
   utlSafePointer<corBlockMap> blocks_;

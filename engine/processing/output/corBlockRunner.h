@@ -18,6 +18,13 @@ class corBlockRunner {
   virtual void RunFoundBlock(corBlockBase& /*block*/, const utlBstring& id, utlBstring& text, int wrap, int advanced) {
     RunBlock(id, text, wrap, advanced);
   }
+  // RunFoundBlock for a command of the program itself (a non-empty id, no
+  // listing division), the road every command takes. `id` may change while
+  // the block runs.
+  virtual void RunCommandBlock(corBlockBase& block, const utlBstring& id, utlBstring& text, int advanced) {
+    const utlBstring own = id;
+    RunFoundBlock(block, own, text, 0, advanced);
+  }
 
  protected:
   ~corBlockRunner() = default;

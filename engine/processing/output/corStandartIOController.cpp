@@ -132,7 +132,12 @@ void corStandartIOController::DropLeadingLineEnd(utlBstring& text) const {
 
 int corStandartIOController::WriteCommandOf(const utlBstring& code, corBlockBase* found) {
   commandText_.clear();
-  BlockTextOf(code, found, commandText_, 1);
+  // A command of the program, its block found, outside the listing: the
+  // block map's own road for it.
+  if (found && !code.empty() && ProcessingMode() != kDebug)
+    blocks_->RunCommandBlock(*found, code, commandText_, 1);
+  else
+    BlockTextOf(code, found, commandText_, 1);
   if (atFileStart_ && !commandText_.empty()) {
     DropLeadingLineEnd(commandText_);
     atFileStart_ = 0;
