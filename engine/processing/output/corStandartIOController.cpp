@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -52,12 +54,24 @@ void ReplaceAll(utlBstring& text, std::u16string_view from, std::u16string_view 
 std::filesystem::path FilePath(const utlBstring& name) { return std::filesystem::path(name.ToUtf8()); }
 
 // Whether the text holds a backslash, the start of every escape. Every NC
-// line is asked; the loop has no early exit, so the compiler can compare
-// several characters at a time.
+// line is asked: four units are compared at a time, as the lanes of one
+// word (a lane that equals the backslash becomes zero, and the borrow of
+// subtracting one from it sets its top bit).
 bool HasBackslash(const utlBstring& text) {
-  bool found = false;
-  for (const char16_t c : text) found |= c == u'\\';
-  return found;
+  constexpr std::uint64_t kLaneOnes = 0x0001000100010001u;
+  constexpr std::uint64_t kLaneTops = 0x8000800080008000u;
+  constexpr std::uint64_t kBackslashes = kLaneOnes * u'\\';
+  const char16_t* at = text.data();
+  std::size_t left = text.size();
+  for (; left >= 4; at += 4, left -= 4) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    const std::uint64_t lanes = word ^ kBackslashes;
+    if ((lanes - kLaneOnes) & ~lanes & kLaneTops) return true;
+  }
+  for (; left > 0; ++at, --left)
+    if (*at == u'\\') return true;
+  return false;
 }
 
 }  // namespace

@@ -39,6 +39,29 @@ TEST(OutputText, BlockTextsBecomeTheFileByteForByte) {
   }
 }
 
+// Lines are searched for escapes several units at a time: an escape at any
+// place of a line of any length, and units that share a byte with the
+// backslash, which are none.
+TEST(OutputText, AnEscapeIsFoundWhereverItStands) {
+  for (std::size_t length = 0; length <= 12; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      SCOPED_TRACE(std::to_string(length) + " " + std::to_string(at));
+      std::u16string text(length, u'x');
+      text.insert(at, u"\\x41");
+      std::string bytes(length, 'x');
+      bytes.insert(at, "A");
+      OutputHarness h;
+      h.SetFile("part.tap");
+      h.Write({text});
+      EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), bytes);
+    }
+  }
+  OutputHarness h;
+  h.SetFile("part.tap");
+  h.Write({u"\u5C5C\u015C\u5C00x41]x41"});
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "???x41]x41");
+}
+
 TEST(OutputText, WritesWholeBlocksAndTheRestAtClose) {
   OutputHarness h;
   h.SetFile("part.tap");
