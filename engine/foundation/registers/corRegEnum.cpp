@@ -20,8 +20,24 @@ void corRegEnum::SetLabelValue(const utlBstring& label, const utlBstring& output
   labels_[label] = outputText;
 }
 
+namespace {
+
+// Labels are a few units long and compared on every selection: unit by
+// unit, without a call.
+bool SameLabel(const utlBstring& a, const utlBstring& b) {
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  const char16_t* const x = a.data();
+  const char16_t* const y = b.data();
+  for (std::size_t i = 0; i < size; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 void corRegEnum::SetString(const utlBstring& text) {
-  if (GetId() == u"TO") {
+  if (attachOption_) {
     // The tool's attach option is accepted in any case.
     utlBstring label = text;
     for (char16_t& c : label) c = qvtext::AsciiToUpper(c);
@@ -32,17 +48,17 @@ void corRegEnum::SetString(const utlBstring& text) {
 }
 
 void corRegEnum::SelectLabel(const utlBstring& label) {
-  if (!hasKnownLabel_ || !utlSameText(label, knownLabel_)) {
+  if (!hasKnownLabel_ || !SameLabel(label, knownLabel_)) {
     if (!labels_.contains(label))
       Fail(41, u"Parameter %pr(%1)% has no '%2' value", GetId().c_str(), label.c_str());
     knownLabel_ = label;
     hasKnownLabel_ = true;
   }
   AdvanceInitState();
-  if (utlSameText(label, textValue_)) return;
+  if (SameLabel(label, textValue_)) return;
   textValue_ = label;
   TextChanged();
-  upToDate_ = utlSameText(label, textPrev_);
+  upToDate_ = SameLabel(label, textPrev_);
 }
 
 void corRegEnum::SetReal(double, int, int) { FailAssign(u"string", u"real"); }

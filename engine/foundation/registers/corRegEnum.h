@@ -47,6 +47,8 @@ class corRegEnum : public corRegBase {
   // it stays one, and selecting it again needs no search of the table.
   utlBstring knownLabel_;
   bool hasKnownLabel_ = false;
+  // Whether this is TO, whose labels are taken in any case; the id stays.
+  const bool attachOption_ = GetId() == u"TO";
 };
 
 class corRegContrModel : public corRegEnum {

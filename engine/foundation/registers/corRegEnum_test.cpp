@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 
@@ -48,6 +49,13 @@ TEST_F(LabelTest, OnlyTheToolOptionIgnoresCase) {
   Fill(to, {{u"PIVOT", u""}, {u"TIP", u""}});
   to.SetString(u"tip");
   EXPECT_EQ(to.GetString(0), u"TIP");
+  // The map's own, made as it is for every run, and again after a reset.
+  corRegisterMap map(&shared, &output, {});
+  for (int reset = 0; reset < 2; ++reset) {
+    map.GetRegister(u"TO")->SetString(u"centre");
+    EXPECT_EQ(map.GetRegister(u"TO")->GetString(0), u"CENTRE");
+    map.Reset();
+  }
 
   corRegEnum mm(u"MM", &shared, &output);
   Fill(mm, {{u"LIN", u""}});
