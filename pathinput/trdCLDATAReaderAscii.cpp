@@ -9,7 +9,6 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -20,6 +19,7 @@ void trdCLDATAReaderAscii::BeginInput(std::string_view file) {
   fileSize = file.size();
   // Every file declares its own widths.
   integerWidth_ = textWidth_ = mantissaDigits_ = exponentDigits_ = kUndeclared;
+  SettleWidths();
   separator_ = ';';
   typeLetter_ = kEndOfData;
 }
@@ -60,7 +60,7 @@ void trdCLDATAReaderAscii::ReadFieldFormat() {
   for (;;) {
     if (cursor >= end) SyntaxError();
     const char letter = *cursor++;
-    if (letter == separator_) return;
+    if (letter == separator_) return SettleWidths();
     switch (letter) {
       case 'I':
         integerWidth_ = ReadDeclarationNumber();
@@ -77,6 +77,19 @@ void trdCLDATAReaderAscii::ReadFieldFormat() {
         SyntaxError();
     }
   }
+}
+
+void trdCLDATAReaderAscii::SettleWidths() {
+  realWidth_ = mantissaDigits_ == kUndeclared || exponentDigits_ == kUndeclared
+                   ? kUndeclared
+                   : 2 + std::int64_t{mantissaDigits_} + exponentDigits_;
+  commonReals_ = mantissaDigits_ >= 8 && mantissaDigits_ <= 16 && (exponentDigits_ == 1 || exponentDigits_ == 2);
+  headerMask_ = integerWidth_ >= 8   ? ~std::uint64_t{0}
+                : integerWidth_ >= 1 ? (std::uint64_t{1} << (8 * integerWidth_)) - 1
+                                     : 0;
+  // The same bytes may mean another number, or none, under other widths.
+  headerFields_ = {};
+  knownReals_ = {};
 }
 
 void trdCLDATAReaderAscii::CountRecords() {
@@ -105,6 +118,8 @@ void trdCLDATAReaderAscii::ReadRecordHeader() {
     ReadFieldFormat();
     SkipBlanks();
   }
+  if (ReadCommonHeader()) return;
+  realPlace_ = 0;
   auto headerField = [this]() {
     if (cursor >= end || *cursor != 'I') Fail(trdMessages::kBadHeader, trdMessages::kBadHeaderText);
     ++cursor;

@@ -11,7 +11,10 @@
 // carriage return) may stand between any two fields.
 //
 // The reader works in place on the mapped file and copies nothing of it.
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "pathinput/trdCLDATAReaderBase.h"
@@ -36,10 +39,12 @@ class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
   void ReadFieldAsText(utlBstring& out);
   void ReadString(utlBstring& out, int count) override;
   double ReadReal() override;
+  void ReadVector(matVector3D& vector) override;
   void ReadRealText(utlBstring& out) override;
   std::int32_t ReadInteger() override;
   void ReadIntegerText(utlBstring& out) override;
   void SkipWord() override;
+  void SkipEachWord(int count) override;
   // A hand-coded word: its value, and its text as ReadFieldAsText gives it.
   double ReadWordAsReal(utlBstring& text) override;
   // The letter of the next field, or the separator that ends the record.
@@ -65,9 +70,49 @@ class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
 
   [[noreturn]] void SyntaxError();
   bool AtSeparator() const { return typeLetter_ == static_cast<unsigned char>(separator_); }
-  void SkipBlanks();
+  static bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
+  void SkipBlanks() {
+    while (cursor < end && IsBlank(*cursor)) ++cursor;
+  }
   // Reads the next type letter (kEndOfData at the end of the file).
-  void NextTypeLetter();
+  void NextTypeLetter() {
+    SkipBlanks();
+    typeLetter_ = cursor < end ? static_cast<unsigned char>(*cursor++) : kEndOfData;
+  }
+  // The widths that follow from the declaration, after every declaration.
+  void SettleWidths();
+  // A header in its common form, four I fields of blanks and digits right
+  // after one another, read at once; false, with nothing read, for any
+  // other form, which the general road reads.
+  bool ReadCommonHeader();
+  // An F field whose value one exact operation gives (eight to sixteen
+  // mantissa digits, one or two exponent digits, the digits' value within
+  // the exact range), read at once; false, with nothing read, for any other.
+  bool TakeCommonRealValue(double& value) {
+    // A field with the bytes of the one read at the same place of an
+    // earlier record (a Z level, a tool axis) has its value: its first and
+    // last eight bytes cover it.
+    if (!commonReals_ || end - cursor < realWidth_) return false;
+    const std::size_t place = realPlace_++;
+    if (place < knownReals_.size() && realWidth_ <= 16) {
+      const KnownReal& known = knownReals_[place];
+      if (known.valid && known.head == LoadWord(cursor) && known.tail == LoadWord(cursor + realWidth_ - 8)) {
+        value = known.value;
+        cursor += realWidth_;
+        return true;
+      }
+    }
+    return ParseCommonRealValue(place, value);
+  }
+  // TakeCommonRealValue of a field not known at its place.
+  bool ParseCommonRealValue(std::size_t place, double& value);
+  // Eight bytes as one word, the first byte lowest.
+  static std::uint64_t LoadWord(const char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+  }
   // The next `width` bytes as one field; error 418 for an undeclared width or
   // a field that runs past the end of the file.
   std::string_view TakeField(std::int64_t width);
@@ -80,15 +125,41 @@ class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
   // from the file's bytes, each exactly as its text would read.
   std::int32_t TakeIntegerValue();
   double TakeRealValue();
+  // TakeRealValue for a field TakeCommonRealValue leaves.
+  double TakeOtherRealValue();
+  // ReadReal, for the word source's callers and within this class.
+  double ReadRealField();
   // Builds the text of an F field into number_.
   void BuildRealText(std::string_view field);
   std::int32_t ReadDeclarationNumber();
-  std::int64_t RealFieldWidth() const;
+  std::int64_t RealFieldWidth() const { return realWidth_; }
 
   int integerWidth_ = kUndeclared;
   int textWidth_ = kUndeclared;
   int mantissaDigits_ = kUndeclared;
   int exponentDigits_ = kUndeclared;
+  std::int64_t realWidth_ = kUndeclared;
+  std::uint64_t headerMask_ = 0;  // the bytes of an I field in a word, for widths up to 8
+  // The declaration's F fields suit TakeCommonRealValue: 8 to 16 mantissa
+  // digits, 1 or 2 exponent digits, so 11 to 20 bytes.
+  bool commonReals_ = false;
+  // What the common roads read last, forgotten with the widths: each header
+  // field's bytes (the declared width of them) and value, and the F fields'
+  // by their place among the record's F fields read (fields of up to 16
+  // bytes, which two words cover).
+  struct HeaderField {
+    std::uint64_t bytes = 0;
+    std::int32_t value = 0;
+    bool valid = false;
+  };
+  std::array<HeaderField, 4> headerFields_{};
+  struct KnownReal {
+    std::uint64_t head = 0, tail = 0;  // the field's first and last eight bytes
+    double value = 0.0;
+    bool valid = false;
+  };
+  std::array<KnownReal, 9> knownReals_{};
+  std::size_t realPlace_ = 0;
   char separator_ = ';';
   int typeLetter_ = kEndOfData;
   std::string number_;  // reused for every number's text

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
-
 // Eight bytes as one little-endian word: the first byte lowest.
 std::uint64_t LittleEndianWord(const char* bytes) {
   std::uint64_t word = 0;
@@ -38,11 +36,11 @@ bool EightDigitsOfWord(std::uint64_t word, std::uint64_t& value) {
 
 bool EightDigits(const char* bytes, std::uint64_t& value) { return EightDigitsOfWord(LittleEndianWord(bytes), value); }
 
-// An integer field of 1 to 8 bytes, with 8 bytes readable from its start,
-// in its common form: blanks, then digits only to its end. False for any
-// other form (a sign, a blank field, a blank or letter among the digits).
-bool BlankPaddedDigits(const char* bytes, std::size_t width, std::int32_t& value) {
-  std::uint64_t word = LittleEndianWord(bytes);
+// An integer field of 1 to 8 bytes, the first in the word's lowest byte
+// (bytes past the field are ignored), in its common form: blanks, then
+// digits only to its end. False for any other form (a sign, a blank field,
+// a blank or letter among the digits).
+bool BlankPaddedDigitsOfWord(std::uint64_t word, std::size_t width, std::int32_t& value) {
   // The first byte that is no blank.
   const std::uint64_t nonBlank = word ^ 0x2020202020202020;
   if (nonBlank == 0) return false;
@@ -58,17 +56,48 @@ bool BlankPaddedDigits(const char* bytes, std::size_t width, std::int32_t& value
   return true;
 }
 
+// The same with 8 bytes readable from the field's start.
+bool BlankPaddedDigits(const char* bytes, std::size_t width, std::int32_t& value) {
+  return BlankPaddedDigitsOfWord(LittleEndianWord(bytes), width, value);
+}
+
 }  // namespace
 
 void trdCLDATAReaderAscii::SyntaxError() { FailSyntax(); }
 
-void trdCLDATAReaderAscii::SkipBlanks() {
-  while (cursor < end && IsBlank(*cursor)) ++cursor;
-}
-
-void trdCLDATAReaderAscii::NextTypeLetter() {
-  SkipBlanks();
-  typeLetter_ = cursor < end ? static_cast<unsigned char>(*cursor++) : kEndOfData;
+bool trdCLDATAReaderAscii::ReadCommonHeader() {
+  const int width = integerWidth_;
+  if (width < 1 || width > 8) return false;
+  const std::ptrdiff_t step = width + 1;
+  // Eight bytes readable from the start of each field's digits.
+  if (end - cursor < 3 * step + 1 + 8) return false;
+  const std::uint64_t mask = headerMask_;
+  std::int32_t values[4];
+  const char* field = cursor;
+  for (std::size_t i = 0; i < 4; ++i, field += step) {
+    if (*field != 'I') return false;
+    // Consecutive headers mostly repeat their word count, class and code:
+    // the bytes of a field read before give its value again.
+    HeaderField& known = headerFields_[i];
+    const std::uint64_t bytes = LittleEndianWord(field + 1) & mask;
+    if (!known.valid || known.bytes != bytes) {
+      if (!BlankPaddedDigitsOfWord(bytes, static_cast<std::size_t>(width), known.value)) {
+        known.valid = false;
+        return false;
+      }
+      known.bytes = bytes;
+      known.valid = true;
+    }
+    values[i] = known.value;
+  }
+  cursor = field;
+  wordCount = static_cast<std::int16_t>(values[0]);
+  sequenceNumber = values[1];
+  recordClass = values[2];
+  recordCode = values[3];
+  realPlace_ = 0;
+  NextTypeLetter();
+  return true;
 }
 
 std::string_view trdCLDATAReaderAscii::TakeField(std::int64_t width) {
@@ -76,11 +105,6 @@ std::string_view trdCLDATAReaderAscii::TakeField(std::int64_t width) {
   const std::string_view field(cursor, static_cast<std::size_t>(width));
   cursor += width;
   return field;
-}
-
-std::int64_t trdCLDATAReaderAscii::RealFieldWidth() const {
-  if (mantissaDigits_ == kUndeclared || exponentDigits_ == kUndeclared) return kUndeclared;
-  return 2 + std::int64_t{mantissaDigits_} + exponentDigits_;
 }
 
 std::string_view trdCLDATAReaderAscii::TakeIntegerField() {
@@ -137,7 +161,43 @@ std::int32_t trdCLDATAReaderAscii::TakeIntegerValue() {
   return ParseIntegerField(field);
 }
 
+bool trdCLDATAReaderAscii::ParseCommonRealValue(std::size_t place, double& value) {
+  const char* const field = cursor;
+  // The same digits, exponent and operation as TakeOtherRealValue's.
+  std::uint64_t digits = 0;
+  if (!EightDigits(field + 1, digits)) return false;
+  const std::size_t mantissa = static_cast<std::size_t>(mantissaDigits_);
+  for (std::size_t i = 9; i <= mantissa; ++i) {
+    const unsigned digit = static_cast<unsigned char>(field[i]) - unsigned{'0'};
+    if (digit > 9) return false;
+    digits = digits * 10 + digit;
+  }
+  const unsigned first = static_cast<unsigned char>(field[2 + mantissa]) - unsigned{'0'};
+  if (first > 9) return false;
+  int exponent = static_cast<int>(first);
+  if (exponentDigits_ == 2) {
+    const unsigned digit = static_cast<unsigned char>(field[3 + mantissa]) - unsigned{'0'};
+    if (digit > 9) return false;
+    exponent = exponent * 10 + static_cast<int>(digit);
+  }
+  const char exponentSign = field[1 + mantissa];
+  if (exponentSign == '-') exponent = -exponent;
+  else if (exponentSign != '+') return false;
+  const char sign = field[0];
+  if (sign != '+' && sign != '-' && sign != ' ') return false;
+  if (!qvtext::ExactDecimalToDouble(digits, exponent - static_cast<int>(mantissa), value)) return false;
+  if (sign == '-') value = -value;
+  if (place < knownReals_.size() && realWidth_ <= 16) knownReals_[place] = {LoadWord(field), LoadWord(field + realWidth_ - 8), value, true};
+  cursor += realWidth_;
+  return true;
+}
+
 double trdCLDATAReaderAscii::TakeRealValue() {
+  double common = 0.0;
+  return TakeCommonRealValue(common) ? common : TakeOtherRealValue();
+}
+
+double trdCLDATAReaderAscii::TakeOtherRealValue() {
   const std::string_view field = TakeField(RealFieldWidth());
   // Checked as TakeRealField checks it, while the digits are gathered.
   const std::size_t mantissa = static_cast<std::size_t>(mantissaDigits_);
@@ -183,10 +243,10 @@ void trdCLDATAReaderAscii::BuildRealText(std::string_view field) {
   number_.append(field.substr(1 + mantissa));
 }
 
-double trdCLDATAReaderAscii::ReadReal() {
+inline double trdCLDATAReaderAscii::ReadRealField() {
   double value = 0.0;
   if (typeLetter_ == 'F') {
-    value = TakeRealValue();
+    if (!TakeCommonRealValue(value)) value = TakeOtherRealValue();
   } else if (typeLetter_ == 'I') {
     value = TakeIntegerValue();
   } else {
@@ -194,6 +254,14 @@ double trdCLDATAReaderAscii::ReadReal() {
   }
   NextTypeLetter();
   return value;
+}
+
+double trdCLDATAReaderAscii::ReadReal() { return ReadRealField(); }
+
+void trdCLDATAReaderAscii::ReadVector(matVector3D& vector) {
+  vector.x = ReadRealField();
+  vector.y = ReadRealField();
+  vector.z = ReadRealField();
 }
 
 void trdCLDATAReaderAscii::ReadRealText(utlBstring& out) {
@@ -258,6 +326,18 @@ void trdCLDATAReaderAscii::SkipWord() {
       return;
     default:
       SyntaxError();
+  }
+}
+
+void trdCLDATAReaderAscii::SkipEachWord(int count) {
+  for (int i = 0; i < count; ++i) {
+    // An I field, the common case, passed at once.
+    if (typeLetter_ == 'I' && integerWidth_ >= 0 && integerWidth_ <= end - cursor) {
+      cursor += integerWidth_;
+      NextTypeLetter();
+    } else {
+      SkipWord();
+    }
   }
 }
 

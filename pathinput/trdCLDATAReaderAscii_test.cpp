@@ -157,6 +157,63 @@ TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
   }
 }
 
+// A header or F field whose bytes were read before is not parsed again; it
+// must still read as its own bytes under the declaration in force: across a
+// declaration that splits the same bytes otherwise, and for wide fields
+// that differ only in their middle.
+TEST(AsciiFormat, FieldsReadBeforeReadAsTheirBytesUnderTheCurrentDeclaration) {
+  const std::string header = "I     6I     1I  5000I     5";
+  struct Case {
+    std::string declaration;  // empty: the one before holds
+    std::string fields;
+    std::vector<double> values;
+  } const cases[] = {
+      {";I6A8F29;", "F+150000000+01F-250000000-01F+000000000+00", {1.5, -0.025, 0.0}},
+      {"", "F+150000000+01F-250000000-01F+000000000+00", {1.5, -0.025, 0.0}},
+      {"", "F+150000000+01F-250000000-02F+000000000+00", {1.5, -0.0025, 0.0}},
+      {";I6A8F38;", "F+15000000+001F-25000000-001F+00000000+000", {1.5, -0.025, 0.0}},
+      {";I6A8F110;", "F+1500000000+1F-2500000000-1F+0000000000+0", {1.5, -0.025, 0.0}},
+      // Twenty bytes: these two differ only in the 9th to 12th.
+      {";I6A8F216;", "F+1234567890123456+01F+1234567432123456+01", {1.234567890123456, 1.234567432123456}},
+      {"", "F+1234567432123456+01F+1234567890123456+01", {1.234567432123456, 1.234567890123456}},
+  };
+  // One file: each record after the one before, each declaring its widths
+  // (a declaration after a record stands after a separator of its own).
+  std::string text;
+  int sequence = 0;
+  for (const Case& c : cases) {
+    std::string record = header;
+    record.replace(13, 1, std::to_string(++sequence));
+    if (!c.declaration.empty()) text += (text.empty() ? "" : ";") + c.declaration + "\n";
+    text += record + c.fields + ";\n";
+  }
+  AsciiRunner runner;
+  trdCLDATAReaderAscii& reader = runner.Reader();
+  reader.BeginInput(text);
+  reader.ReadFieldFormat();
+  sequence = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    reader.ReadRecordHeader();
+    EXPECT_EQ(reader.sequenceNumber, ++sequence);
+    EXPECT_EQ(reader.recordClass, 5000);
+    for (const double expected : c.values) {
+      const double value = reader.ReadReal();
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << value;
+    }
+    EXPECT_EQ(reader.TypeLetter(), ';');
+  }
+  // The same widths, the same bytes split otherwise: no longer a number.
+  AsciiRunner again;
+  const std::string redeclared = ";I6A8F29;\n" + header + "F+150000000+01;\n;;I6A8F110;\n" + header + "F+150000000+01;";
+  again.Reader().BeginInput(redeclared);
+  again.Reader().ReadFieldFormat();
+  again.Reader().ReadRecordHeader();
+  EXPECT_EQ(again.Reader().ReadReal(), 1.5);
+  again.Reader().ReadRecordHeader();
+  EXPECT_THROW(again.Reader().ReadReal(), int);
+}
+
 TEST(AsciiFormat, IntegerFields) {
   struct Case {
     const char* field;

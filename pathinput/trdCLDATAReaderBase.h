@@ -74,6 +74,12 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   virtual void SkipWords(int count) = 0;
   virtual void ReadString(utlBstring& out, int count) = 0;
   virtual double ReadReal() = 0;
+  // Three reals, as ReadReal reads them one after the other.
+  virtual void ReadVector(matVector3D& vector) {
+    vector.x = ReadReal();
+    vector.y = ReadReal();
+    vector.z = ReadReal();
+  }
   virtual void ReadRealText(utlBstring& out) = 0;
   virtual std::int32_t ReadInteger() = 0;
   virtual void ReadIntegerText(utlBstring& out) = 0;
@@ -83,6 +89,10 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // A text word (the text of PARTNO, a directive, a tool's description).
   virtual void ReadWordAsText(utlBstring& text) = 0;
   virtual void SkipWord() = 0;
+  // SkipWord, `count` times.
+  virtual void SkipEachWord(int count) {
+    for (int i = 0; i < count; ++i) SkipWord();
+  }
   // Records.
   virtual void ReadRecordHeader() = 0;
   // Passes over the rest of the current record.

@@ -107,19 +107,9 @@ void trdCLDATAReaderBase::WriteToolChangePrelude() {
 }
 
 void trdCLDATAReaderBase::ReadPoint(bool withExtraVector) {
-  position.point.x = ReadReal();
-  position.point.y = ReadReal();
-  position.point.z = ReadReal();
-  if (multiAxis) {
-    position.axis.x = ReadReal();
-    position.axis.y = ReadReal();
-    position.axis.z = ReadReal();
-  }
-  if (withExtraVector) {
-    position.extra.x = ReadReal();
-    position.extra.y = ReadReal();
-    position.extra.z = ReadReal();
-  }
+  ReadVector(position.point);
+  if (multiAxis) ReadVector(position.axis);
+  if (withExtraVector) ReadVector(position.extra);
 }
 
 void trdCLDATAReaderBase::WriteMove(std::u16string_view code) {

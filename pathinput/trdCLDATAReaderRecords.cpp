@@ -88,7 +88,7 @@ void trdCLDATAReaderBase::AnnounceMode() {
 }
 
 void trdCLDATAReaderBase::SkipWordsOfRecord(int count) {
-  for (int i = 0; i < count; ++i) SkipWord();
+  SkipEachWord(count);
 }
 
 void trdCLDATAReaderBase::TranslatePostprocessorWord(bool& headerRead) {
