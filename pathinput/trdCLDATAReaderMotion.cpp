@@ -115,7 +115,6 @@ void trdCLDATAReaderBase::ReadPoint(bool withExtraVector) {
 void trdCLDATAReaderBase::WriteMove(std::u16string_view code) {
   // A mode without a move code (position only) writes nothing.
   if (code.empty()) return;
-  StartCommand(code);
   std::int32_t names[9];
   double values[9];
   std::size_t count = 0;
@@ -131,13 +130,15 @@ void trdCLDATAReaderBase::WriteMove(std::u16string_view code) {
   add(0, position.point);
   if (multiAxis) add(3, position.axis);
   if (extraVector) add(6, position.extra);
-  writer->AddBoundReals(names, values, count);
+  // A counted command, as StartCommand counts it.
+  ++commandCount;
+  writer->StartCommandWithReals(code, names, values, count);
 }
 
 void trdCLDATAReaderBase::WriteMotionLabel(std::u16string_view label) {
   if (label.empty()) return;
-  StartCommand(u"MM");
-  writer->AddBoundString(labelName_, label);
+  ++commandCount;
+  writer->StartCommandWithString(u"MM", labelName_, label);
 }
 
 double trdCLDATAReaderBase::AxisHeight(double value) const {

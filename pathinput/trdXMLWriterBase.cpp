@@ -70,6 +70,21 @@ trdXMLWriterBase::HRESULT trdXMLWriterBase::AddBoundString(std::int32_t name, st
   return AddString(BoundName(name), value, {});
 }
 
+trdXMLWriterBase::HRESULT trdXMLWriterBase::StartCommandWithString(std::u16string_view code, std::int32_t name,
+                                                                   std::u16string_view value) {
+  const HRESULT started = StartCommand(code);
+  const HRESULT added = AddBoundString(name, value);
+  return started != qvcom::S_OK ? started : added;
+}
+
+trdXMLWriterBase::HRESULT trdXMLWriterBase::StartCommandWithReals(std::u16string_view code,
+                                                                  const std::int32_t* names, const double* values,
+                                                                  std::size_t count) {
+  const HRESULT started = StartCommand(code);
+  const HRESULT added = AddBoundReals(names, values, count);
+  return started != qvcom::S_OK ? started : added;
+}
+
 trdXMLWriterBase::HRESULT trdXMLWriterBase::Reset() {
   rootAttributes.clear();
   return qvcom::S_OK;

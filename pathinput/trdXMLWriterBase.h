@@ -50,6 +50,11 @@ class trdXMLWriterBase : public trdXMLWriterData {
   virtual HRESULT AddBoundReals(const std::int32_t* names, const double* values, std::size_t count);
   // AddString of a bound name without a target.
   virtual HRESULT AddBoundString(std::int32_t name, std::u16string_view value);
+  // StartCommand of the code, then AddBoundString or AddBoundReals: the
+  // commands of a move, each in one call; the first answer that is not 0.
+  virtual HRESULT StartCommandWithString(std::u16string_view code, std::int32_t name, std::u16string_view value);
+  virtual HRESULT StartCommandWithReals(std::u16string_view code, const std::int32_t* names, const double* values,
+                                        std::size_t count);
   // Withdraws the current command; 0 when it was withdrawn.
   virtual HRESULT CancelCommand() = 0;
   // The common form of the five Add operations (type: trdValueType).

@@ -1,11 +1,26 @@
 #include "pathinput/trdXMLWriterSAXBase.h"
 
 #include <algorithm>
+#include <array>
 
 #include "compat/text/assign_text.h"
 #include "pathinput/trdNumbers.h"
 
 namespace {
+
+// The codes from which StartCommand buffers: those its switch names and the
+// cycle codes, by their letters.
+constexpr std::array<bool, trdCycleTable::kLetters * trdCycleTable::kLetters> MakeBuffersFrom() {
+  std::array<bool, trdCycleTable::kLetters * trdCycleTable::kLetters> table = trdCycleTable::kIsCycle;
+  for (const std::u16string_view code : {u"PS", u"TP", u"LF", u"LT", u"SY", u"EY"})
+    table[static_cast<std::size_t>(trdCycleTable::PairIndex(code))] = true;
+  return table;
+}
+
+constexpr auto kBuffersFrom = MakeBuffersFrom();
+
+// The most values the engine takes in one call.
+constexpr std::size_t kAtOnce = 16;
 
 using qvcom::E_FAIL;
 using qvcom::S_OK;
@@ -230,6 +245,43 @@ void trdXMLWriterSAXBase::Flush() {
   buffering_ = false;
 }
 
+bool trdXMLWriterSAXBase::BuffersFrom(std::u16string_view code) {
+  const int index = trdCycleTable::PairIndex(code);
+  return index >= 0 && kBuffersFrom[static_cast<std::size_t>(index)];
+}
+
+bool trdXMLWriterSAXBase::OpenDirect(std::u16string_view code) {
+  const bool wasOpen = commandOpen_;
+  qvtext::AssignText(openCode_, code);
+  commandOpen_ = true;
+  return wasOpen;
+}
+
+trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommandWithString(std::u16string_view code,
+                                                                         std::int32_t name,
+                                                                         std::u16string_view value) {
+  const std::int32_t param = KnownEngineParam(name);
+  if (!PassesDirect(code) || param == kUnbound || param == kNameless)
+    return trdXMLWriterBase::StartCommandWithString(code, name, value);
+  Check(numbers_->NextCommandWithText(OpenDirect(code) ? 1 : 0, code, param, value));
+  return S_OK;
+}
+
+trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommandWithReals(std::u16string_view code,
+                                                                        const std::int32_t* names,
+                                                                        const double* values, std::size_t count) {
+  if (!PassesDirect(code) || count > kAtOnce) return trdXMLWriterBase::StartCommandWithReals(code, names, values, count);
+  std::int32_t params[kAtOnce];
+  for (std::size_t i = 0; i < count; ++i) {
+    params[i] = KnownEngineParam(names[i]);
+    if (params[i] == kUnbound || params[i] == kNameless)
+      return trdXMLWriterBase::StartCommandWithReals(code, names, values, count);
+  }
+  Check(numbers_->NextCommandWithReals(OpenDirect(code) ? 1 : 0, code, params, values,
+                                       static_cast<std::int32_t>(count)));
+  return S_OK;
+}
+
 trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommand(std::u16string_view code) {
   if (lastToolpath_ != kNone && movesSeen_ && workplaneSeen_) Flush();
 
@@ -338,7 +390,6 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddString(std::u16string_view 
 trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddBoundReals(const std::int32_t* names, const double* values,
                                                                 std::size_t count) {
   // More values than a point has go one by one.
-  constexpr std::size_t kAtOnce = 16;
   if (!TakesNumbers() || count > kAtOnce) return trdXMLWriterBase::AddBoundReals(names, values, count);
   std::int32_t params[kAtOnce];
   for (std::size_t i = 0; i < count; ++i) {

@@ -74,6 +74,13 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   // call under the engine's bindings of the names; otherwise as AddReal.
   HRESULT AddBoundReals(const std::int32_t* names, const double* values, std::size_t count) override;
   HRESULT AddBoundString(std::int32_t name, std::u16string_view value) override;
+  // Outside buffering, to an engine that takes numbers and has bound the
+  // names already, the end of the open command, the new one and its values
+  // go in one call; otherwise as StartCommand and AddBoundString or
+  // AddBoundReals.
+  HRESULT StartCommandWithString(std::u16string_view code, std::int32_t name, std::u16string_view value) override;
+  HRESULT StartCommandWithReals(std::u16string_view code, const std::int32_t* names, const double* values,
+                                std::size_t count) override;
   // Ends the open command, flushes the buffer and ends the processing.
   HRESULT EndProgram() override;
   HRESULT Reset() override;
@@ -90,6 +97,21 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   void EnsureStarted();
   void EndOpenCommand();
   void BeginDirect(std::u16string_view code);
+  // Whether StartCommand of the code would start (or keep) buffering.
+  static bool BuffersFrom(std::u16string_view code);
+  // Whether a command of this code goes straight to the engine as it comes,
+  // with its values as numbers: what the combined calls need.
+  bool PassesDirect(std::u16string_view code) const {
+    return TakesNumbers() && lastToolpath_ == kNone && !code.empty() && !BuffersFrom(code);
+  }
+  // Marks the code as begun in the engine (the open command's end included
+  // in the call that begins it); whether a command was open before.
+  bool OpenDirect(std::u16string_view code);
+  // The engine's binding of a bound name already asked for, or kUnbound.
+  std::int32_t KnownEngineParam(std::int32_t name) const {
+    const auto at = static_cast<std::size_t>(name);
+    return at < engineParams_.size() ? engineParams_[at] : kUnbound;
+  }
   // Appends a command to the buffer (reusing a kept entry), or past the
   // bound to the spill store; its index among the commands buffered since
   // the last replay.

@@ -250,6 +250,66 @@ TEST(StreamWriter, BoundNamesGiveAPointInOneCallOnceNothingIsBufferedAndOneByOne
   }
 }
 
+// A move's commands in one call each reach the engine only where nothing is
+// held and the engine has bound the names; the engine sees what the
+// separate calls give it, also when it refuses one of them midway.
+TEST(StreamWriter, MovesInOneCallEachGiveTheEngineWhatSeparateCallsGive) {
+  const auto run = [](bool combined, int refuseCall, int* combinedCalls) {
+    const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
+    engine->refuseCall = refuseCall;
+    trdXMLWriterSAXBase writer;
+    const std::int32_t names[] = {writer.BindName(u"X"), writer.BindName(u"Y"), writer.BindName(u"Z")};
+    const std::int32_t label = writer.BindName(u"MM");
+    const std::int32_t nameless = writer.BindName(u"");
+    writer.SetEngine(engine.Get());
+    writer.Reset();
+    double x = 0.0;
+    const auto move = [&](std::u16string_view code, std::int32_t labelName = -1) {
+      const double values[] = {x += 0.5, 2.0, -1.0};
+      const std::int32_t name = labelName < 0 ? label : labelName;
+      if (combined) {
+        writer.StartCommandWithString(u"MM", name, u"LIN");
+        writer.StartCommandWithReals(code, names, values, 3);
+      } else {
+        writer.StartCommand(u"MM");
+        writer.AddBoundString(name, u"LIN");
+        writer.StartCommand(code);
+        writer.AddBoundReals(names, values, 3);
+      }
+    };
+    try {
+      // Held: the start, a tool change, a cycle; then open moves.
+      Feed(writer, {u"PS", u"LF", u"TP", u"OW"});
+      move(u"LM");
+      Feed(writer, {u"MS"});
+      move(u"LM");
+      move(u"RM");
+      move(u"LM", nameless);
+      Feed(writer, {u"LT"});
+      move(u"LM");
+      Feed(writer, {u"TP", u"OW", u"MS"});
+      move(u"LM");
+      move(u"CD");  // a cycle code starts holding again
+      Feed(writer, {u"EY"});
+      move(u"LM");
+      writer.EndProgram();
+    } catch (int stopped) {
+      EXPECT_EQ(stopped, trdXMLWriterSAXBase::kEngineStopped);
+    }
+    if (combinedCalls) *combinedCalls = engine->combinedCalls;
+    return engine->trace;
+  };
+  int combinedCalls = 0;
+  const std::string separate = run(false, 0, nullptr);
+  EXPECT_EQ(run(true, 0, &combinedCalls), separate);
+  EXPECT_GE(combinedCalls, 6);
+  const auto lines = static_cast<int>(std::count(separate.begin(), separate.end(), '\n'));
+  for (int refused = 1; refused <= lines; ++refused) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(run(true, refused, nullptr), run(false, refused, nullptr));
+  }
+}
+
 TEST(StreamWriter, ASpilledBufferSendsItsValuesUnderBindingsAndItsRealsAsNumbers) {
   // Past the bound every command goes to the spill store as it comes; at the
   // replay an engine that takes numbers gets them as it gets them outside

@@ -57,7 +57,10 @@ class RecordingEngineOf : public qvcom::ComObject<IQVLEngineProcessing, Interfac
                   "\" multiaxis=" + std::to_string(multiaxis));
   }
   qvcom::HRESULT EndProcessing() override { return Record("EndProcessing"); }
-  qvcom::HRESULT BeginCommand(std::u16string_view code) override { return Record("BeginCommand " + Utf8(code)); }
+  qvcom::HRESULT BeginCommand(std::u16string_view code) override {
+    begun_.assign(code);
+    return Record("BeginCommand " + Utf8(code));
+  }
   qvcom::HRESULT EndCommand(std::u16string_view code) override { return Record("EndCommand " + Utf8(code)); }
   qvcom::HRESULT AddParam(std::u16string_view name, std::u16string_view value) override {
     return Record("AddParam " + Utf8(name) + " " + Utf8(value));
@@ -79,6 +82,9 @@ class RecordingEngineOf : public qvcom::ComObject<IQVLEngineProcessing, Interfac
   }
 
  protected:
+  // The code of the last command begun.
+  std::u16string begun_;
+
   qvcom::HRESULT Record(const std::string& line) {
     trace += line + "\n";
     return ++calls_ == refuseCall ? qvcom::E_FAIL : qvcom::S_OK;
@@ -113,8 +119,31 @@ class RecordingNumbersEngine final : public RecordingEngineOf<IQVLEngineNumbers>
   qvcom::HRESULT AddTextParam(std::int32_t param, std::u16string_view value) override {
     return Record("AddTextParam " + std::to_string(param) + " " + Utf8(value));
   }
+  // The combined calls write the lines of the calls they stand for, and each
+  // of those counts as a call, so that a refused one stops the rest.
+  int combinedCalls = 0;
+  qvcom::HRESULT NextCommandWithText(std::int32_t endOpen, std::u16string_view code, std::int32_t param,
+                                     std::u16string_view value) override {
+    ++combinedCalls;
+    qvcom::HRESULT hr = NextCommand(endOpen, code);
+    return hr == qvcom::S_OK ? AddTextParam(param, value) : hr;
+  }
+  qvcom::HRESULT NextCommandWithReals(std::int32_t endOpen, std::u16string_view code, const std::int32_t* params,
+                                      const double* values, std::int32_t count) override {
+    ++combinedCalls;
+    qvcom::HRESULT hr = NextCommand(endOpen, code);
+    return hr == qvcom::S_OK ? AddRealParams(params, values, count) : hr;
+  }
 
  private:
+  qvcom::HRESULT NextCommand(std::int32_t endOpen, std::u16string_view code) {
+    if (endOpen) {
+      const qvcom::HRESULT hr = EndCommand(begun_);
+      if (hr != qvcom::S_OK) return hr;
+    }
+    return BeginCommand(code);
+  }
+
   std::vector<std::u16string> bound_;
 };
 
@@ -150,6 +179,13 @@ class NullNumbersEngine final : public NullEngineOf<IQVLEngineNumbers> {
   qvcom::HRESULT AddRealParam(std::int32_t, double) override { return Took(); }
   qvcom::HRESULT AddRealParams(const std::int32_t*, const double*, std::int32_t) override { return Took(); }
   qvcom::HRESULT AddTextParam(std::int32_t, std::u16string_view) override { return Took(); }
+  qvcom::HRESULT NextCommandWithText(std::int32_t, std::u16string_view, std::int32_t, std::u16string_view) override {
+    return Took();
+  }
+  qvcom::HRESULT NextCommandWithReals(std::int32_t, std::u16string_view, const std::int32_t*, const double*,
+                                      std::int32_t) override {
+    return Took();
+  }
 };
 
 }  // namespace trdtest

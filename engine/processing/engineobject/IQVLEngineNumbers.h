@@ -31,4 +31,14 @@ struct IQVLEngineNumbers : qvcom::IUnknown {
   // One parameter of the open command, as AddParam with the bound name and
   // this text; answers as AddParam does.
   virtual qvcom::HRESULT AddTextParam(std::int32_t param, std::u16string_view value) = 0;
+  // The calls that pass one command of a move, in one: EndCommand of the
+  // open command when `endOpen` is non-zero, BeginCommand of `code`, then
+  // AddTextParam of the binding with `value`; stops at the first that fails,
+  // answering as it.
+  virtual qvcom::HRESULT NextCommandWithText(std::int32_t endOpen, std::u16string_view code, std::int32_t param,
+                                             std::u16string_view value) = 0;
+  // The same with AddRealParams of the bindings and values.
+  virtual qvcom::HRESULT NextCommandWithReals(std::int32_t endOpen, std::u16string_view code,
+                                              const std::int32_t* params, const double* values,
+                                              std::int32_t count) = 0;
 };

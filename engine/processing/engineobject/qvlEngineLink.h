@@ -113,6 +113,10 @@ class qvlEngineLink final
   HRESULT AddRealParam(std::int32_t param, double value) override;
   HRESULT AddRealParams(const std::int32_t* params, const double* values, std::int32_t count) override;
   HRESULT AddTextParam(std::int32_t param, std::u16string_view value) override;
+  HRESULT NextCommandWithText(std::int32_t endOpen, std::u16string_view code, std::int32_t param,
+                              std::u16string_view value) override;
+  HRESULT NextCommandWithReals(std::int32_t endOpen, std::u16string_view code, const std::int32_t* params,
+                               const double* values, std::int32_t count) override;
 
   // IConnectionPointContainer: the one connection point, for the events.
   HRESULT FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) override;

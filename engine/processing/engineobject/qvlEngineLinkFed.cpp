@@ -92,6 +92,28 @@ HRESULT qvlEngineLink::AddTextParam(std::int32_t param, std::u16string_view valu
   return FedGuard(false, [&] { TextParamStep(param, value); });
 }
 
+HRESULT qvlEngineLink::NextCommandWithText(std::int32_t endOpen, std::u16string_view code, std::int32_t param,
+                                           std::u16string_view value) {
+  if (!fedRunActive_) return GetResultCode();
+  // As the separate calls: a step that raises ends the run there.
+  return FedGuard(false, [&] {
+    if (endOpen) EndCommandStep();
+    BeginCommandStep(code);
+    TextParamStep(param, value);
+  });
+}
+
+HRESULT qvlEngineLink::NextCommandWithReals(std::int32_t endOpen, std::u16string_view code,
+                                            const std::int32_t* params, const double* values, std::int32_t count) {
+  if (count > 0 && (!params || !values)) return qvcom::E_POINTER;
+  if (!fedRunActive_) return GetResultCode();
+  return FedGuard(false, [&] {
+    if (endOpen) EndCommandStep();
+    BeginCommandStep(code);
+    RealParamsStep(params, values, count);
+  });
+}
+
 HRESULT qvlEngineLink::EndCommand(std::u16string_view) {
   if (!fedRunActive_) return GetResultCode();
   return FedGuard(false, [&] { EndCommandStep(); });

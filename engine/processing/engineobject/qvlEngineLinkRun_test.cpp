@@ -41,9 +41,13 @@ TEST_F(EngineRunTest, TheThreeRoadsWriteTheSameFile) {
 }
 
 TEST_F(EngineRunTest, RealsFedAsNumbersWriteTheSameFile) {
-  AddBlocks();
-  EXPECT_EQ(RunFed(kProgram, false, true), S_OK) << events->LastText(kEventOnError);
-  EXPECT_EQ(ReadFile(), kExpected);
+  for (const int params : {kFedNumbers, kFedCombined}) {
+    SCOPED_TRACE(params);
+    AddBlocks();
+    EXPECT_EQ(RunFed(kProgram, false, params), S_OK) << events->LastText(kEventOnError);
+    EXPECT_EQ(ReadFile(), kExpected);
+    static_cast<IQVLEngineProcessing&>(*engine).AbortProcessing();
+  }
 }
 
 TEST_F(EngineRunTest, AStartSectionSpilledPastItsBoundWritesTheSameFile) {
@@ -52,10 +56,10 @@ TEST_F(EngineRunTest, AStartSectionSpilledPastItsBoundWritesTheSameFile) {
   for (int i = 0; i < 400; ++i)
     waiting += u"<LM><X>" + utlBstring::FromInt(i) + u".5</X>" + (i % 3 ? u"" : u"<Y>7</Y>") + u"</LM>";
   waiting += u"<PE/></PROGRAM>";
-  // Roads: 1 stream, 2 fed, 3 fed with numbers.
+  // Roads: 1 stream, 2 fed, 3 fed with numbers, 4 fed in combined calls.
   const auto run = [&](const std::u16string& program, int road) {
     AddBlocks();
-    const qvcom::HRESULT hr = road == 1 ? RunStream(program) : RunFed(program, false, road == 3);
+    const qvcom::HRESULT hr = road == 1 ? RunStream(program) : RunFed(program, false, road - 2);
     EXPECT_EQ(hr, S_OK) << events->LastText(kEventOnError);
     const std::string file = ReadFile();
     // A fed run that ended keeps its state until the next one is cleaned up.
@@ -64,7 +68,7 @@ TEST_F(EngineRunTest, AStartSectionSpilledPastItsBoundWritesTheSameFile) {
   };
   std::string inMemory;
   for (const std::size_t bound : {qvlEngineLink::kMemoryBound, std::size_t{0}, std::size_t{2000}})
-    for (int road = 1; road < 4; ++road) {
+    for (int road = 1; road < 5; ++road) {
       SCOPED_TRACE(std::to_string(bound) + " " + std::to_string(road));
       engine->SetBufferBound(bound);
       EXPECT_EQ(run(kProgram, road), kExpected);

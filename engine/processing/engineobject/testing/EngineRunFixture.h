@@ -117,11 +117,15 @@ class EngineRunFixture : public ::testing::Test {
     qvcom::Variant model = StreamModel(xml, withDocument);
     return engine->ProcessFile(&model, qvlEngineLink::kAccessNone, &result);
   }
+  // How RunFed hands over parameters: as texts, or under bindings through
+  // IQVLEngineNumbers (as the number when the text is one, else as the
+  // text), or so and also a command whose parameters are all numbers, or
+  // one text, in one combined call with the end of the command before it.
+  enum FedParams { kFedTexts = 0, kFedNumbers = 1, kFedCombined = 2 };
+
   // Feeds the commands of the model as the toolpath input does; stops at
   // the first answer other than S_OK, as it does, and then aborts.
-  // With `numbers`, every parameter goes under its name's binding through
-  // IQVLEngineNumbers: as the number when its text is one, else as the text.
-  qvcom::HRESULT RunFed(std::u16string_view xml, bool abortAtEnd = false, bool numbers = false) {
+  qvcom::HRESULT RunFed(std::u16string_view xml, bool abortAtEnd = false, int params = kFedTexts) {
     const qvxml::Document document = Document(xml);
     IQVLEngineProcessing& fed = *engine;
     const auto holder = qvxml::MakeDocumentObject(document);
@@ -129,19 +133,57 @@ class EngineRunFixture : public ::testing::Test {
     const qvxml::Node root = document.SelectSingleNode(u"/PROGRAM");
     qvcom::HRESULT hr = fed.StartProcessing(root.GetAttribute(u"name"), root.GetAttribute(u"units"),
                                             root.GetAttribute(u"multiaxis") == u"1");
+    const bool numbers = params != kFedTexts;
+    bool open = false;  // a command begun and not yet ended
     for (qvxml::Node command = root.FirstChild(); hr == qvcom::S_OK && !command.IsNull();
          command = command.NextSibling()) {
       const qvcom::Bstr code = command.Name();
-      hr = fed.BeginCommand(code);
+      if (params == kFedCombined && FedCombined(command, open, hr)) continue;
+      if (open) hr = fed.EndCommand(code);
+      open = false;
+      if (hr == qvcom::S_OK) hr = fed.BeginCommand(code);
       for (qvxml::Node param = command.FirstChild(); hr == qvcom::S_OK && !param.IsNull(); param = param.NextSibling())
         hr = numbers ? AddFedParam(param.Name().View(), param.Text().View())
                      : fed.AddParam(param.Name().View(), param.Text().View());
       if (numbers && hr == qvcom::S_OK) hr = FlushFedReals();
-      if (hr == qvcom::S_OK) hr = fed.EndCommand(code);
+      // Kept open for a combined call to end, else ended now.
+      if (hr == qvcom::S_OK && params == kFedCombined) open = true;
+      else if (hr == qvcom::S_OK) hr = fed.EndCommand(code);
     }
+    if (hr == qvcom::S_OK && open) hr = fed.EndCommand(u"");
     if (hr == qvcom::S_OK && !abortAtEnd) return fed.EndProcessing();
     fed.AbortProcessing();
     return hr;
+  }
+
+  // A command whose parameters are all numbers, or a single text, in one
+  // combined call; false, with nothing done, for any other.
+  bool FedCombined(const qvxml::Node& command, bool& open, qvcom::HRESULT& hr) {
+    IQVLEngineNumbers& numbers = *engine;
+    std::vector<std::int32_t> params;
+    std::vector<double> values;
+    std::u16string text;
+    bool allNumbers = true;
+    for (qvxml::Node param = command.FirstChild(); !param.IsNull(); param = param.NextSibling()) {
+      std::int32_t binding = -1;
+      EXPECT_EQ(numbers.BindParam(param.Name().View(), &binding), qvcom::S_OK);
+      const std::optional<double> number = qvtext::ParseDouble(param.Text().View());
+      params.push_back(binding);
+      values.push_back(number.value_or(0.0));
+      if (!number) {
+        allNumbers = false;
+        text = param.Text().View();
+      }
+    }
+    const qvcom::Bstr code = command.Name();
+    if (allNumbers)
+      hr = numbers.NextCommandWithReals(open, code, params.data(), values.data(), static_cast<std::int32_t>(params.size()));
+    else if (params.size() == 1)
+      hr = numbers.NextCommandWithText(open, code, params[0], text);
+    else
+      return false;
+    open = true;
+    return true;
   }
 
   // A run of numbers goes in one AddRealParams call, a single one alone.
