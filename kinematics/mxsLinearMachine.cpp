@@ -14,6 +14,7 @@
 // joints is always. The arithmetic on a move's displacement is the same
 // either way.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/foundation/geometry/matIdentical.h"
 #include "engine/foundation/geometry/mtkReportText.h"
@@ -48,7 +49,8 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
   const mtkPosition& start = connected.computed ? connected : chain.initialPosition;
 
   if (aim.vector.IsZero(matZeroTolerance)) Fail(227, u"Undefined Tool direction of aim position");
-  chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
+  // The move before left the chain where the start stands, as a rule.
+  if (!StandsAt(Plan(), start.coords)) chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
   chain.UpdateJointFrames();
   const matTolerances& tolerances = matGlobalTolerances();
   if (linearizationNeeded &&
@@ -80,6 +82,26 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
   end.computed = 1;
   mxsLinearizationSequence::Rewind(next);
   return 1;
+}
+
+bool mxsProcessor::StandsAt(const MachinePlan& plan, const mtkInternalCoordSet& coords) const {
+  // Posing the chain changes nothing when the set's only axis records are
+  // the slides' at the values their joints hold; any other set is posed.
+  if (!reuseMachinePlan) return false;
+  const Slides& slides = plan.slides;
+  const std::size_t records = std::min(plan.jointCount, static_cast<std::size_t>(mtkInternalCoordSet::kSize));
+  for (std::size_t i = 0; i < records; ++i) {
+    const std::int32_t type = coords.records[i].type;
+    if ((type == mtkJointLinear || type == mtkJointRotary) && !(slides.recordBits >> i & 1u)) return false;
+  }
+  for (int k = 0; k < slides.count; ++k) {
+    const mtkJointCoord& record = coords[slides.records[k]];
+    // SetCoordinates's own test: a joint this near the value is not moved.
+    if (record.type != mtkJointLinear ||
+        !(std::fabs(slides.joints[k]->coordinate.value - record.value) < matZeroTolerance))
+      return false;
+  }
+  return true;
 }
 
 const mxsProcessor::MachinePlan& mxsProcessor::Replan() {
@@ -183,8 +205,8 @@ void mxsProcessor::CopyAxisValues(const MachinePlan& plan, mtkMachineCoordSet& a
   // knows, the values go straight from the axes. The chain's own set is
   // filled by GetAxisValues whenever it is asked for, so it is left as it is.
   const mtkMachineCoordSet& set = chain.axes;
-  const std::size_t count = set.values.size();
-  if (plan.axisCount != count || axes.values.size() != count || axes.names != set.names) {
+  const std::size_t count = plan.axisCount;
+  if (set.values.size() != count || axes.values.size() != count || !mxsSameLetters(axes.names, set.names)) {
     mxsCopyAxes(chain.GetAxisValues(), axes);
     return;
   }

@@ -176,4 +176,28 @@ TEST_F(MachinePlanTest, SlidesUnderATurningTableAreSolvedForTheirDirectionsAsThe
   }
 }
 
+// A move starts where the move before left the chain, and is not posed
+// there again; a chain moved in between, by a hair or by a step, or a
+// connected position put back from elsewhere, is posed at the start.
+TEST_F(MachinePlanTest, AChainMovedBetweenMovesIsPosedAtTheStartAgain) {
+  LoadBoth(kLeaningSlidesMachine);
+  processor.defaultFeedrate = fresh.defaultFeedrate = 250.0;
+  CutBoth(1.0);
+  for (const double step : {17.0, 1e-13, -2.5e-7}) {
+    SCOPED_TRACE(step);
+    Both([&](mxsProcessor& p) {
+      mtkJoint& y = *p.chain.FindJoint(u"Y");
+      if (y.SetValue(y.coordinate.value + step, mtkJoint::kUnitAsIs)) p.chain.framesValid = 0;
+    });
+    MoveBoth({40, -30, 20});
+    MoveBoth({40, -30, 20.5});
+  }
+  Both([](mxsProcessor& p) { p.BackupState(); });
+  CutBoth(1.5);
+  Both([](mxsProcessor& p) { p.RestoreState(); });
+  MoveBoth({-12, 8, 4});
+  Both([](mxsProcessor& p) { p.ResetToInitial(); });
+  MoveBoth({-12, 8, 4});
+}
+
 }  // namespace

@@ -12,14 +12,24 @@ inline void mxsMakeRoom(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) 
   if (to.values.size() < from.values.size()) to.values.resize(from.values.size());
 }
 
+// Whether two sets have the same axis letters. The letters are a handful of
+// characters: compared in place rather than through a library call.
+inline bool mxsSameLetters(const utlBstring& a, const utlBstring& b) {
+  const std::size_t letters = a.size();
+  if (b.size() != letters) return false;
+  const char16_t* x = a.data();
+  const char16_t* y = b.data();
+  for (std::size_t i = 0; i < letters; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
 // A set of as many values as the target's is copied value by value, and
 // its letters only when they differ: most copies hand a machine's set to
 // the set it was handed before.
 inline void mxsCopyAxes(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) {
   if (&from == &to) return;
-  const std::size_t letters = from.names.size();
-  if (to.names.size() != letters || !std::equal(from.names.data(), from.names.data() + letters, to.names.data()))
-    to.names = from.names;
+  if (!mxsSameLetters(from.names, to.names)) to.names = from.names;
   const std::size_t count = from.values.size();
   if (to.values.size() != count) {
     mxsMakeRoom(from, to);
@@ -27,8 +37,7 @@ inline void mxsCopyAxes(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) 
     return;
   }
   auto target = to.values.begin();
-  auto value = from.values.begin();
-  for (std::size_t i = 0; i < count; ++i, ++value, ++target) *target = *value;
+  for (auto value = from.values.begin(), end = from.values.end(); value != end; ++value, ++target) *target = *value;
 }
 
 inline void mxsCopyPosition(const mtkPosition& from, mtkPosition& to) {

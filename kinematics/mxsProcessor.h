@@ -182,6 +182,9 @@ class mxsProcessor {
     return Replan();
   }
   const MachinePlan& Replan();
+  // Whether SetCoordinates(coords, kAllAxes) would leave every joint as it
+  // stands, known from the slides alone; false when that takes more.
+  bool StandsAt(const MachinePlan& plan, const mtkInternalCoordSet& coords) const;
   // The solver for the three slides' world directions as they stand: the
   // one prepared before while they are the same bit for bit (always, on a
   // machine without rotary joints).

@@ -15,14 +15,6 @@ constexpr double kAtLimitFactor = 1e10;
 
 }  // namespace
 
-void mtkJointCoord::Clear() {
-  name.clear();
-  value = initial = maximum = minimum = 0.0;
-  type = mtkJointNone;
-  locked = 0;
-  limitState = mtkUnlimited;
-}
-
 std::int32_t mtkJointCoord::LimitStateOf(double v) const {
   if (v > maximum + kLimitBand) return mtkAboveMaximum;
   if (v < minimum - kLimitBand) return mtkBelowMinimum;

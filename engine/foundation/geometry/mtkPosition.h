@@ -53,8 +53,15 @@ class mtkJointCoord {
     return *this;
   }
 
-  // Empty name, all four values 0, type 0, unlocked, unlimited.
-  void Clear();
+  // Empty name, all four values 0, type 0, unlocked, unlimited. Inline: a
+  // move clears most records of the positions it writes.
+  void Clear() {
+    name.clear();
+    value = initial = maximum = minimum = 0.0;
+    type = mtkJointNone;
+    locked = 0;
+    limitState = mtkUnlimited;
+  }
   // Defines the coordinate: `initial` and the value become `value` (set even
   // when `locked`, which is stored last). Unlimited when the type is 0 or
   // maximum < minimum.
