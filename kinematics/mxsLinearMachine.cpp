@@ -204,12 +204,16 @@ void mxsProcessor::CopyAxisValues(const MachinePlan& plan, mtkMachineCoordSet& a
   // Into a set of the same letters and size, every entry of which the plan
   // knows, the values go straight from the axes. The chain's own set is
   // filled by GetAxisValues whenever it is asked for, so it is left as it is.
+  // A set of other letters or size (a position reset for the move) takes
+  // the letters and the size first, as the copy would give them.
   const mtkMachineCoordSet& set = chain.axes;
   const std::size_t count = plan.axisCount;
-  if (set.values.size() != count || axes.values.size() != count || !mxsSameLetters(axes.names, set.names)) {
+  if (set.values.size() != count) {
     mxsCopyAxes(chain.GetAxisValues(), axes);
     return;
   }
+  if (!mxsSameLetters(axes.names, set.names)) axes.names = set.names;
+  if (axes.values.size() != count) axes.values.resize(count);
   auto to = axes.values.begin();
   for (std::size_t entry = 0; entry < count; ++entry, ++to) {
     const double value = plan.axisJoints[entry]->coordinate.value;

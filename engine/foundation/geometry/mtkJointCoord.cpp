@@ -13,6 +13,19 @@ constexpr double kTurn = 2.0 * std::numbers::pi;
 constexpr double kSteppingReach = 1024.0 * kTurn;
 constexpr double kAtLimitFactor = 1e10;
 
+// Whether two names are the same text. Most record copies hand a record
+// the name it holds already, and a name is a few characters: compared in
+// place, the copy is left out.
+bool SameName(const utlBstring& a, const utlBstring& b) {
+  const std::size_t length = a.size();
+  if (b.size() != length) return false;
+  const char16_t* x = a.data();
+  const char16_t* y = b.data();
+  for (std::size_t i = 0; i < length; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 std::int32_t mtkJointCoord::LimitStateOf(double v) const {
@@ -22,7 +35,7 @@ std::int32_t mtkJointCoord::LimitStateOf(double v) const {
 }
 
 void mtkJointCoord::CopyRecord(const mtkJointCoord& source) {
-  name = source.name;
+  if (!SameName(name, source.name)) name = source.name;
   type = source.type;
   maximum = source.maximum;
   minimum = source.minimum;
@@ -34,7 +47,7 @@ void mtkJointCoord::CopyRecord(const mtkJointCoord& source) {
 
 void mtkJointCoord::CopyRecordWithValue(const mtkJointCoord& source, double v) {
   const double kept = source.locked ? source.value : v;
-  if (this != &source) name = source.name;
+  if (this != &source && !SameName(name, source.name)) name = source.name;
   type = source.type;
   maximum = source.maximum;
   minimum = source.minimum;

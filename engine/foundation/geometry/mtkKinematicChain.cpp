@@ -287,8 +287,21 @@ matVector3D mtkKinematicChain::GetToolVector() const {
 }
 
 void mtkKinematicChain::GetToolPosition(mtkSpacePosition& position) const {
-  position.vector = GetToolVector();
-  position.point = GetToolTip();
+  matVector3D vector(0.0, 0.0, 1.0);
+  matVector3D tip;
+  if (framesValid) {
+    frame.TransformVectorInPlace(vector);
+    frame.TransformPointInPlace(tip);
+  } else {
+    // ToolVectorToBase and ToolPointToBase in one walk of the links.
+    for (auto joint = joints.rbegin(); joint != joints.rend(); ++joint) {
+      const matFrame3D& link = (*joint)->link;
+      link.TransformVectorInPlace(vector);
+      link.TransformPointInPlace(tip);
+    }
+  }
+  position.vector = vector;
+  position.point = tip;
 }
 
 void mtkKinematicChain::RotateByRotaryAxes(matVector3D& vector) const {

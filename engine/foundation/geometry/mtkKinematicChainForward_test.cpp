@@ -30,6 +30,11 @@ void ExpectPose(mtkKinematicChain& chain, const char16_t* firstAxis, const Pose&
 
   // Through the links one by one, then through the composed frame.
   ASSERT_EQ(chain.framesValid, 0);
+  // The tool position walks the links once for both: the bits of the two walks.
+  mtkSpacePosition walked;
+  chain.GetToolPosition(walked);
+  EXPECT_TRUE(matIsIdentical(walked.point, chain.GetToolTip()));
+  EXPECT_TRUE(matIsIdentical(walked.vector, chain.GetToolVector()));
   ExpectNear(chain.GetToolTip(), pose.tip, 1e-12);
   ExpectNear(chain.GetToolVector(), pose.vector, 1e-15);
   chain.UpdateJointFrames();
@@ -39,6 +44,8 @@ void ExpectPose(mtkKinematicChain& chain, const char16_t* firstAxis, const Pose&
 
   mtkSpacePosition position(V(), V(), V(9, 9, 9), 42.0);
   chain.GetToolPosition(position);
+  EXPECT_TRUE(matIsIdentical(position.point, chain.GetToolTip()));
+  EXPECT_TRUE(matIsIdentical(position.vector, chain.GetToolVector()));
   ExpectNear(position.point, pose.tip, 1e-12);
   ExpectNear(position.vector, pose.vector, 1e-15);
   EXPECT_EQ(position.secondVector, V(9, 9, 9));
