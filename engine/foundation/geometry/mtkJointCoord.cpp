@@ -26,16 +26,14 @@ bool SameName(const utlBstring& a, const utlBstring& b) {
   return true;
 }
 
+// The name of a record copy, taken last and out of line: the copy's other
+// members are a few stores, and a call in their midst would make every
+// copy save and restore registers for the rare one that takes a new name.
+[[gnu::noinline]] void TakeName(utlBstring& name, const utlBstring& source) { name = source; }
+
 }  // namespace
 
-std::int32_t mtkJointCoord::LimitStateOf(double v) const {
-  if (v > maximum + kLimitBand) return mtkAboveMaximum;
-  if (v < minimum - kLimitBand) return mtkBelowMinimum;
-  return mtkWithinLimits;
-}
-
 void mtkJointCoord::CopyRecord(const mtkJointCoord& source) {
-  if (!SameName(name, source.name)) name = source.name;
   type = source.type;
   maximum = source.maximum;
   minimum = source.minimum;
@@ -43,17 +41,18 @@ void mtkJointCoord::CopyRecord(const mtkJointCoord& source) {
   value = source.value;
   limitState = HasNoLimits() ? mtkUnlimited : LimitStateOf(value);
   locked = source.locked;
+  if (!SameName(name, source.name)) TakeName(name, source.name);
 }
 
 void mtkJointCoord::CopyRecordWithValue(const mtkJointCoord& source, double v) {
   const double kept = source.locked ? source.value : v;
-  if (this != &source && !SameName(name, source.name)) name = source.name;
   type = source.type;
   maximum = source.maximum;
   minimum = source.minimum;
   locked = source.locked;
   initial = value = kept;
   limitState = HasNoLimits() ? mtkUnlimited : LimitStateOf(value);
+  if (this != &source && !SameName(name, source.name)) TakeName(name, source.name);
 }
 
 void mtkJointCoord::Define(const utlBstring& axisName, std::int32_t axisType, double axisValue, double axisMinimum,
@@ -67,12 +66,6 @@ void mtkJointCoord::Define(const utlBstring& axisName, std::int32_t axisType, do
   limitState = HasNoLimits() ? mtkUnlimited : mtkWithinLimits;
   SetValue(axisValue);
   locked = isLocked;
-}
-
-void mtkJointCoord::SetValue(double v) {
-  if (locked) return;
-  if (limitState != mtkUnlimited) limitState = LimitStateOf(v);
-  value = v;
 }
 
 mtkJointCoord mtkJointCoord::Difference(const mtkJointCoord& a, const mtkJointCoord& b) {

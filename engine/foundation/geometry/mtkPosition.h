@@ -67,8 +67,13 @@ class mtkJointCoord {
   // maximum < minimum.
   void Define(const utlBstring& axisName, std::int32_t axisType, double axisValue, double axisMinimum,
               double axisMaximum, std::int32_t isLocked);
-  // Ignored while locked; otherwise stores v and re-evaluates the limit state.
-  void SetValue(double v);
+  // Ignored while locked; otherwise stores v and re-evaluates the limit
+  // state. Inline: posing a chain sets values by the dozen.
+  void SetValue(double v) {
+    if (locked) return;
+    if (limitState != mtkUnlimited) limitState = LimitStateOf(v);
+    value = v;
+  }
   // A record copy of `source` given the value v (its `initial` too); a
   // locked source keeps its own value. The same as a record copy, then
   // SetValue(v), then a record copy of that; `source` may be this record.
@@ -93,7 +98,11 @@ class mtkJointCoord {
  private:
   bool HasNoLimits() const { return type == mtkJointNone || maximum < minimum; }
   // The limit state of v; the coordinate must have limits.
-  std::int32_t LimitStateOf(double v) const;
+  std::int32_t LimitStateOf(double v) const {
+    if (v > maximum + kLimitBand) return mtkAboveMaximum;
+    if (v < minimum - kLimitBand) return mtkBelowMinimum;
+    return mtkWithinLimits;
+  }
   void CopyRecord(const mtkJointCoord& source);
 };
 
