@@ -151,7 +151,10 @@ double mxsProcessor::DeviationTest(const mtkPosition& p, const mtkPosition& q, c
   const matTolerances& tolerances = matGlobalTolerances();
   const double angularTolerance = tolerances.interpolationAngular;
   const double linearTolerance = tolerances.interpolationLinear;
-  double angular = tool.vector.AngleTo(out.space.vector);
+  // An angle surely within the tolerance needs no arctangent: it counts as none.
+  const matAngleParts angleParts(tool.vector, out.space.vector);
+  double angular =
+      angleParts.dot > 0.0 && angleParts.IsSurelyWithin(angularTolerance) ? 0.0 : angleParts.Angle();
   if (angular <= angularTolerance) angular = 0.0;
   double linear = (tool.point - out.space.point).Length();
   if (linear <= linearTolerance) linear = 0.0;

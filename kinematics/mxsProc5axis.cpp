@@ -153,9 +153,9 @@ mxsProc5axis::AnglesToSingular& mxsProc5axis::KnownAnglesToSingular() const {
 }
 
 bool mxsProc5axis::IsSingularAt(AnglesToSingular& known, double a2) const {
-  const double angle =
-      known.byValue.Get(mxsExactNumber{a2}, [&] { return ToolDirection(0.0, a2).AngleTo(singularDirection); });
-  return matGlobalTolerances().IsParallelAt(angle);
+  const matAngleParts parts =
+      known.byValue.Get(mxsExactNumber{a2}, [&] { return matAngleParts(ToolDirection(0.0, a2), singularDirection); });
+  return matGlobalTolerances().IsParallel(parts);
 }
 
 int mxsProc5axis::IsSingularAt(double a2) const {

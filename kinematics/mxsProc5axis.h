@@ -106,11 +106,11 @@ class mxsProc5axis {
                             double current1, double current2, mtkJointCoord& out1, mtkJointCoord& out2);
 
  private:
-  // Angles to S by second-axis value, for the recording they were
-  // measured with: the axes, the tool and S.
+  // Angles to S by second-axis value, as the parts they are told from, for
+  // the recording they were measured with: the axes, the tool and S.
   struct AnglesToSingular {
     matVector3D first, second, tool, singular;
-    mxsRecentResults<mxsExactNumber, double, 8> byValue;
+    mxsRecentResults<mxsExactNumber, matAngleParts, 8> byValue;
   };
   // A member axis made a unit vector for the value it was last made from:
   // the members are public, and a changed one is made afresh.

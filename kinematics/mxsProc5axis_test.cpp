@@ -306,6 +306,19 @@ TEST_F(FiveAxisGeometryTest, IsSingularAtAnswersForTheRecordingAsItIsNow) {
   EXPECT_EQ(engine.IsSingularAt(0.0), 1);
   engine.hasSingular = 0;
   EXPECT_EQ(engine.IsSingularAt(0.0), 0);
+  engine.hasSingular = 1;
+
+  // What is remembered is told against the tolerance as it is now: the tool
+  // 1e-4 off S counts as on it under a tolerance of 2e-4, not under 5e-5,
+  // whichever way the tolerance went since the value was first asked.
+  matTolerances& tolerances = matGlobalTolerances();
+  const double offS = 1e-4;
+  for (const double tolerance : {2e-4, 5e-5, 2e-4}) {
+    SCOPED_TRACE(tolerance);
+    tolerances.angular = tolerance;
+    tolerances.parallelFactor = 1.0;
+    EXPECT_EQ(engine.IsSingularAt(offS), tolerance > offS ? 1 : 0);
+  }
 }
 
 TEST_F(FiveAxisGeometryTest, TheFirstAxisAtTheSingularityStandsSquareToTheDirection) {

@@ -69,8 +69,15 @@ class matTolerances {
 
   // Direction tests within parallelFactor·angular. A zero vector has no
   // direction: it is parallel to nothing.
-  // Inline, as the multi-axis processors ask them several times a move.
-  bool IsParallel(const matVector3D& a, const matVector3D& b) const { return IsParallelAt(a.AngleTo(b)); }
+  // Inline, as the multi-axis processors ask them several times a move; the
+  // arctangent only where the tangent leaves the answer open.
+  bool IsParallel(const matVector3D& a, const matVector3D& b) const { return IsParallel(matAngleParts(a, b)); }
+  bool IsParallel(const matAngleParts& parts) const {
+    const double tolerance = parallelFactor * angular;
+    if (parts.IsSurelyBeyond(tolerance)) return false;
+    if (parts.IsSurelyWithin(tolerance)) return true;
+    return IsParallelAt(parts.Angle());
+  }
   bool IsSameDirection(const matVector3D& a, const matVector3D& b) const {
     return IsParallel(a, b) && a.Dot(b) > 0.0;
   }

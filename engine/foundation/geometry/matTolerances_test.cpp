@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +234,77 @@ TEST(matTolerances, DirectionTestsWithinTheParallelFactorTimesTheAngularToleranc
   }
   t.parallelFactor = 1.0;  // now 0.0019 radians is too far
   EXPECT_FALSE(t.IsParallel(x, matVector3D(1, 0.0019, 0)));
+}
+
+// The parallelism test decides by the tangent where it can and by the
+// arctangent otherwise; either way as the angle itself decides. Pairs at
+// angles from a hundredth of the tolerance to a hundred times it, from 0 and
+// from π, around every multiple that borders a shortcut, of short and long
+// vectors, for tolerances inside and outside the range the tangent decides.
+TEST(matTolerances, TheParallelismTestAnswersAsTheAngleDoes) {
+  const double multiples[] = {0.0,   0.01, 0.3,   0.4999, 0.5,   0.5001, 0.9,    0.9999999, 1.0, 1.0000001,
+                              1.5,   1.9,  1.999, 2.0,    2.001, 2.1,    3.0,    100.0};
+  const double tolerances[] = {1e-13, 1e-12, 1.7453292519943295e-05, 1e-3, 0.01, 0.1, 0.2};
+  const double lengths[] = {1e-7, 1.0, 3e4};
+  const matVector3D axes[] = {{1, 0, 0}, {0.6, 0.8, 0}, {0.2, -0.3, 0.9327379053088815}};
+  int decided = 0, asked = 0;
+  for (const double tolerance : tolerances) {
+    matTolerances t;
+    t.angular = tolerance;
+    t.parallelFactor = 1.0;
+    for (const double multiple : multiples)
+      for (const double from : {0.0, std::numbers::pi})
+        for (const double length : lengths)
+          for (const matVector3D& axis : axes) {
+            const matVector3D normal = axis.Cross(matVector3D(0, 0, 1)).IsZero(1e-9)
+                                           ? matVector3D(1, 0, 0)
+                                           : axis.Cross(matVector3D(0, 0, 1));
+            const double angle = from == 0.0 ? multiple * tolerance : from - multiple * tolerance;
+            const matVector3D a = axis * length;
+            const matVector3D b = a.RotateAroundAxis(normal, angle) * 1.7;
+            SCOPED_TRACE(::testing::Message() << tolerance << " " << multiple << " " << from << " " << length);
+            const bool expected = t.IsParallelAt(a.AngleTo(b));
+            EXPECT_EQ(t.IsParallel(a, b), expected);
+            const matAngleParts parts(a, b);
+            EXPECT_TRUE(parts.Angle() == a.AngleTo(b) || std::isnan(a.AngleTo(b)));
+            if (parts.IsSurelyWithin(tolerance)) EXPECT_TRUE(expected);
+            if (parts.IsSurelyBeyond(tolerance)) EXPECT_FALSE(expected);
+            // A surely small angle from 0 is within the tolerance.
+            if (parts.dot > 0.0 && parts.IsSurelyWithin(tolerance)) EXPECT_LE(a.AngleTo(b), tolerance);
+            (parts.IsSurelyWithin(tolerance) || parts.IsSurelyBeyond(tolerance) ? decided : asked)++;
+          }
+  }
+  EXPECT_GT(decided, 0);
+  EXPECT_GT(asked, 0);  // near the tolerance the arctangent still decides
+
+  // Vectors without a direction, and numbers that are none.
+  matTolerances t;
+  const matVector3D x(1, 0, 0), tiny(1e-8, 0, 0), nan(kNaN, 0, 0);
+  for (const auto& [a, b] : {std::pair{x, tiny}, std::pair{tiny, x}, std::pair{x, matVector3D()},
+                             std::pair{x, nan}, std::pair{nan, nan}}) {
+    EXPECT_EQ(t.IsParallel(a, b), t.IsParallelAt(a.AngleTo(b)));
+    EXPECT_FALSE(matAngleParts(a, b).IsSurelyWithin(t.angular));
+  }
+  EXPECT_FALSE(t.IsParallel(x, tiny));
+}
+
+// Random pairs at angles spread over many orders of magnitude below and
+// above the tolerance, from 0 and from π: the answer is the angle's.
+TEST(matTolerances, TheParallelismTestAnswersAsTheAngleDoesForRandomPairs) {
+  std::mt19937_64 random(29);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), exponent(-14.0, 0.0);
+  for (const double factor : {1.0, 1.4142135623730951, 2.0}) {
+    matTolerances t;
+    t.parallelFactor = factor;
+    for (int i = 0; i < 20000; ++i) {
+      const matVector3D a(unit(random), unit(random), unit(random));
+      matVector3D normal = a.Cross(matVector3D(unit(random), unit(random), unit(random)));
+      const double small = std::pow(10.0, exponent(random));
+      const double angle = i % 2 ? small : std::numbers::pi - small;
+      const matVector3D b = a.RotateAroundAxis(normal, angle) * (1.0 + unit(random));
+      ASSERT_EQ(t.IsParallel(a, b), t.IsParallelAt(a.AngleTo(b))) << i;
+    }
+  }
 }
 
 }  // namespace

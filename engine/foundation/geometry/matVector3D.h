@@ -78,6 +78,40 @@ class matVector3D {
   friend bool operator==(const matVector3D& a, const matVector3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 };
 
+// What AngleTo works out before its arctangent: enough to place the angle
+// against a small tolerance without it, and Angle() gives AngleTo's value.
+struct matAngleParts {
+  double crossSquared = 0.0;  // |a × b|²
+  double dot = 0.0;           // a · b
+  bool degenerate = true;     // either squared length below AngleTo's 1e-14
+
+  matAngleParts() = default;
+  matAngleParts(const matVector3D& a, const matVector3D& b)
+      : crossSquared(a.Cross(b).SquaredLength()),
+        dot(a.Dot(b)),
+        degenerate(a.SquaredLength() < 1e-14 || b.SquaredLength() < 1e-14) {}
+  double Angle() const { return degenerate ? matUndefinedAngle : std::atan2(std::sqrt(crossSquared), dot); }
+
+  // Without the arctangent: whether the angle lies certainly within `limit`
+  // of 0 or of π (of π when the dot is negative), or certainly farther than
+  // `limit` from both. With t = |a × b| / |a · b|, the tangent of the angle
+  // from the nearer of 0 and π: t < limit/2 puts that angle below limit/2,
+  // t > 2·limit above 1.9·limit (for a limit up to 0.1). The factor two
+  // leaves room for the rounding of the parts, of the arctangent and, from
+  // a limit of 1e-12 up, of π − angle. Both answer false where only the
+  // arctangent can tell, and for a limit outside [1e-12, 0.1] or anything
+  // not a number.
+  bool IsSurelyWithin(double limit) const {
+    return IsDecidable(limit) && !degenerate && crossSquared < 0.25 * (limit * limit * dot * dot);
+  }
+  bool IsSurelyBeyond(double limit) const {
+    return IsDecidable(limit) && crossSquared > 4.0 * (limit * limit * dot * dot);
+  }
+
+ private:
+  static bool IsDecidable(double limit) { return limit >= 1e-12 && limit <= 0.1; }
+};
+
 // The sine and cosine of a turn, worked out once for a turn applied to
 // several vectors.
 struct matTurnAngle {
