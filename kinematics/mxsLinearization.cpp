@@ -143,8 +143,10 @@ int mxsProcessor::SolveBetween(const mtkPosition& p, const mtkPosition& q, mtkPo
 double mxsProcessor::DeviationTest(const mtkPosition& p, const mtkPosition& q, const mtkPosition& a,
                                    const mtkPosition& b, mtkPosition& out, double t) {
   out.space.Interpolate(mtkSpacePosition::kAlongMove, p.space, q.space, a.space, b.space, t);
-  out.coords.SelectPosedMidpoint(a.coords, b.coords);
-  chain.SetCoordinates(out.coords, mtkKinematicChain::kAllAxes);
+  // Posed from the midpoint's types and values alone, in the set that
+  // SolveBetween fills whole before it reads it.
+  midpoint_.SetPosedMidpoint(a.coords, b.coords);
+  chain.SetCoordinates(midpoint_, mtkKinematicChain::kAllAxes);
   mtkSpacePosition tool;
   chain.GetToolPosition(tool);
 

@@ -134,8 +134,8 @@ class mxsProcessor {
                    double t);
   // −1 when the axes moving linearly from A to B keep the tool within the
   // interpolation tolerances at fraction t; otherwise the fraction at which
-  // to split next. `out` receives the aim at t and the linear and rotary
-  // records of the midpoint of A and B, where the chain is left posed.
+  // to split next. `out` receives the aim at t; the chain is left posed at
+  // the midpoint of A and B.
   double DeviationTest(const mtkPosition& p, const mtkPosition& q, const mtkPosition& a, const mtkPosition& b,
                        mtkPosition& out, double t);
 

@@ -92,8 +92,18 @@ void mtkInternalCoordSet::SelectMidpoint(const mtkInternalCoordSet& a, const mtk
   SelectMidpointWhere(a, b, [axisType](const mtkJointCoord& r) { return r.type == axisType && !r.locked; });
 }
 
-void mtkInternalCoordSet::SelectPosedMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b) {
-  SelectMidpointWhere(a, b, [](const mtkJointCoord& r) { return r.type == mtkJointLinear || r.type == mtkJointRotary; });
+void mtkInternalCoordSet::SetPosedMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b) {
+  // The value a midpoint record gets (Midpoint): a locked one keeps a's.
+  for (int i = 0; i < kSize; ++i) {
+    const mtkJointCoord& from = a[i];
+    mtkJointCoord& to = (*this)[i];
+    if (from.type == mtkJointLinear || from.type == mtkJointRotary) {
+      to.value = from.locked ? from.value : (from.value + b[i].value) / 2.0;
+      to.type = from.type;
+    } else {
+      to.type = mtkJointNone;
+    }
+  }
 }
 
 double mtkInternalCoordSet::Distance(const mtkInternalCoordSet& other) const {

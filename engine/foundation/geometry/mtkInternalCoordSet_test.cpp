@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/foundation/geometry/matIdentical.h"
 #include "engine/foundation/geometry/mtkPosition.h"
 
 namespace {
@@ -215,22 +216,34 @@ TEST(mtkInternalCoordSet, SelectMidpointIsTheSelectionOfTheMidpoint) {
   }
 }
 
-TEST(mtkInternalCoordSet, SelectPosedMidpointKeepsTheMidpointsLinearAndRotaryRecords) {
+TEST(mtkInternalCoordSet, APosedMidpointHoldsTheTypesAndValuesOfTheMidpointsLinearAndRotaryRecords) {
   mtkInternalCoordSet a, b;
   AwkwardPair(a, b);
-  mtkInternalCoordSet expected;
-  mtkInternalCoordSet::Midpoint(a, b, expected);
-  for (auto& record : expected.records)
-    if (record.type != mtkJointLinear && record.type != mtkJointRotary) record.Clear();
-  EXPECT_EQ(expected[5].locked, 1);  // a locked record is posed too
-  EXPECT_EQ(expected[8].locked, 1);
-
-  mtkInternalCoordSet out = SampleSet(9, 9, 9);
-  out.SelectPosedMidpoint(a, b);
-  ExpectSameRecords(expected, out);
+  mtkInternalCoordSet midpoint;
+  mtkInternalCoordSet::Midpoint(a, b, midpoint);
+  EXPECT_EQ(midpoint[5].locked, 1);  // a locked record is posed too, at a's value
+  EXPECT_EQ(midpoint[8].locked, 1);
+  const auto expectPosed = [&](const mtkInternalCoordSet& posed) {
+    for (int i = 0; i < mtkInternalCoordSet::kSize; ++i) {
+      SCOPED_TRACE(i);
+      const mtkJointCoord& record = midpoint[i];
+      if (record.type == mtkJointLinear || record.type == mtkJointRotary) {
+        EXPECT_EQ(posed[i].type, record.type);
+        EXPECT_TRUE(matIsIdentical(posed[i].value, record.value));
+      } else {
+        EXPECT_EQ(posed[i].type, mtkJointNone);
+      }
+    }
+  };
+  mtkInternalCoordSet out = SampleSet(9, 9, 9);  // types and values written over
+  out.SetPosedMidpoint(a, b);
+  expectPosed(out);
   mtkInternalCoordSet overA = a;
-  overA.SelectPosedMidpoint(overA, b);
-  ExpectSameRecords(expected, overA);
+  overA.SetPosedMidpoint(overA, b);
+  expectPosed(overA);
+  mtkInternalCoordSet overB = b;
+  overB.SetPosedMidpoint(a, overB);
+  expectPosed(overB);
 }
 
 TEST(mtkInternalCoordSet, DistanceSumsTheSquaredDifferences) {

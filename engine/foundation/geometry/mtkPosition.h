@@ -152,9 +152,12 @@ class mtkInternalCoordSet {
   // SelectType(midpoint of a and b, axisType, 0), without working out the
   // records it leaves out; this may be a or b.
   void SelectMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b, std::int32_t axisType);
-  // The midpoint's linear and rotary records, locked ones too: what posing a
-  // chain at the midpoint reads; the other records cleared. This may be a or b.
-  void SelectPosedMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b);
+  // What posing a chain at the midpoint of a and b reads
+  // (mtkKinematicChain::SetCoordinates), and only that: the type and value of
+  // the midpoint's linear and rotary records, locked ones too, and type 0 for
+  // the others. The records' other fields stay as they stand, so the set
+  // serves for posing only. This may be a or b.
+  void SetPosedMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b);
   // The sum of the squared differences of the twelve values.
   double Distance(const mtkInternalCoordSet& other) const;
 
