@@ -1,5 +1,6 @@
 #include "engine/processing/blocks/corBlockBase.h"
 
+#include "engine/processing/blocks/corBlockItemParam.h"
 #include "engine/processing/scripting/corScriptCalls.h"
 
 namespace {
@@ -31,6 +32,7 @@ corBlockBase::corBlockBase(utlSafePointer<corRegisterMap> registerMap, utlSafePo
 void corBlockBase::Reset() {
   Items.clear();
   kinds_.clear();
+  params_.clear();
   // An ordinary block is then built without reallocation.
   OutputText.reserve(256);
   LineText.reserve(128);
@@ -38,6 +40,12 @@ void corBlockBase::Reset() {
   AdvancedDispId = -1;
   scriptSerial_ = 0;
   InAdvancedCall = 0;
+}
+
+void corBlockBase::AddItem(utlSmartPtr<corBlockItemBase> item) {
+  kinds_.push_back(item->GetKind());
+  params_.push_back(dynamic_cast<corBlockItemParam*>(item.get()));
+  Items.push_back(std::move(item));
 }
 
 utlBstring corBlockBase::BeginOutput() {
@@ -50,11 +58,13 @@ void corBlockBase::Execute(int allowAdvanced, utlBstring& out) {
     InfoOutput->Error(0, 98, u"Cyclical nesting of %br(%1)% command", Id.c_str());
     throw 0;
   }
+  pointsConvertedByAction_ = false;
   // An advanced function that asks for its own command's standard text does
   // not repeat the action.
   if (!InAdvancedCall) DoAction();
   if (Disallowed) CheckDisallowed();
   if (!AdvancedFunction.empty() && allowAdvanced) {
+    pointsConvertedByAction_ = false;  // the script may change any register
     InfoOutput->SetMessageCategory(utlInfoOutput::kScriptError);
     qvcom::HRESULT result;
     {
@@ -67,6 +77,11 @@ void corBlockBase::Execute(int allowAdvanced, utlBstring& out) {
   }
   // A raised error leaves the entry; the engine empties the stack after the run.
   InfoOutput->PopCommand();
+}
+
+void corBlockBase::ConvertPointsEndingAction() {
+  WPTransform->TransformAll(0);
+  pointsConvertedByAction_ = true;
 }
 
 void corBlockBase::CheckDisallowed() {

@@ -22,6 +22,7 @@
 #include "engine/processing/blocks/corBlockItemBase.h"
 #include "engine/processing/messages/corInfoOutput.h"
 
+class corBlockItemParam;
 class corRegFrameNum;
 
 class corBlockBase {
@@ -70,10 +71,7 @@ class corBlockBase {
   // Removes the blanks at the start of the text and of each of its lines.
   static void TrimLineStarts(utlBstring& text);
 
-  void AddItem(utlSmartPtr<corBlockItemBase> item) {
-    kinds_.push_back(item->GetKind());
-    Items.push_back(std::move(item));
-  }
+  void AddItem(utlSmartPtr<corBlockItemBase> item);
   const std::vector<utlSmartPtr<corBlockItemBase>>& GetItems() const { return Items; }
   void SetDisallowedMessage(const utlBstring& message) { DisallowedMessage = message; }
   const utlBstring& GetDisallowedMessage() const { return DisallowedMessage; }
@@ -97,6 +95,11 @@ class corBlockBase {
   utlBstring DisallowedMessage;
   std::int32_t AdvancedDispId = -1;  // the advanced function's id; -1: not looked up
 
+  // The points converted for the output as the action's last step: when the
+  // standard evaluation follows at once, it does not convert them again. Only
+  // for a block whose BeforeEvaluate changes nothing.
+  void ConvertPointsEndingAction();
+
  private:
   // Writes the items [begin, end) of a section that is output into LineText.
   void WriteSection(std::size_t begin, std::size_t end);
@@ -114,10 +117,16 @@ class corBlockBase {
   corRegFrameNum* BlockNumberRegister();
   [[noreturn]] void ReportUnknownAdvancedFunction();
 
+  // Set by ConvertPointsEndingAction, cleared by anything that runs between
+  // the action and the evaluation.
+  bool pointsConvertedByAction_ = false;
   std::vector<corBlockItemBase*> pending_;  // the items whose state is not settled yet
   // The items' kinds, in item order: an item keeps its kind, and the sections
   // and line breaks of every evaluation follow them.
   std::vector<int> kinds_;
+  // The parameter items (block numbers too), in item order; null for the
+  // other kinds. The evaluation asks them without a virtual call.
+  std::vector<corBlockItemParam*> params_;
   std::uint64_t scriptSerial_ = 0;  // the script instance that AdvancedDispId belongs to
   corRegFrameNum* blockNumber_ = nullptr;
   std::uint64_t blockNumberGeneration_ = 0;

@@ -6,6 +6,8 @@
 // that is not written wait in the pending list and are settled with the
 // next section that is. A line that begins with a block number is preceded
 // by a line break; every line is ended by the option file's line end.
+#include <utility>
+
 #include "engine/foundation/registers/corRegFrameNum.h"
 #include "engine/processing/blocks/corBlockBase.h"
 #include "engine/processing/blocks/corBlockItemParam.h"
@@ -31,30 +33,56 @@ utlBstring& corBlockBase::EvaluateItems() {
   OutputText.clear();
   pending_.clear();
   BeforeEvaluate();
-  WPTransform->TransformAll(0);
+  // The conversion answers the same while nothing has changed since the last
+  // one: the action's, or the evaluation's own before the first section when
+  // asking its items assigned no register.
+  bool pointsConverted = std::exchange(pointsConvertedByAction_, false);
+  if (!pointsConverted) WPTransform->TransformAll(0);
+  pointsConverted = true;
   const std::size_t count = Items.size();
   std::size_t begin = 0;
   while (begin < count) {
     std::size_t end = begin + 1;
     while (end < count && kinds_[end] != corBlockItemBase::kBlockNum) ++end;
     int triggered = 0;
+    // Every item a parameter without links: each settles on the first pass.
+    bool unlinked = true;
     for (std::size_t i = begin; i < end; ++i) {
       // Every item is asked: asking sets its state and applies its new value.
-      if (Items[i]->IsTrigger()) triggered = 1;
-      pending_.push_back(Items[i].get());
+      if (corBlockItemParam* param = params_[i]) {
+        if (param->AskTrigger()) triggered = 1;
+        if (param->AssignsWhenAsked()) pointsConverted = false;
+        if (param->IsLinked()) unlinked = false;
+      } else {
+        if (Items[i]->IsTrigger()) triggered = 1;
+        // A text assigns nothing; other kinds may.
+        if (kinds_[i] != corBlockItemBase::kText) pointsConverted = false;
+        unlinked = false;
+      }
     }
     LineText.clear();
     if (!triggered) {
-      for (std::size_t i = begin; i < end; ++i) Items[i]->SkipOutput();
+      for (std::size_t i = begin; i < end; ++i) {
+        pending_.push_back(Items[i].get());
+        Items[i]->SkipOutput();
+      }
     } else {
-      WPTransform->TransformAll(0);
-      ResolveLinks();
+      if (!pointsConverted) WPTransform->TransformAll(0);
+      if (unlinked && pending_.empty()) {
+        // What ResolveLinks would do: one pass that settles every item.
+        for (std::size_t i = begin; i < end; ++i) params_[i]->SettleUnlinked();
+      } else {
+        for (std::size_t i = begin; i < end; ++i) pending_.push_back(Items[i].get());
+        ResolveLinks();
+      }
       WriteSection(begin, end);
       if (SharedData->TrimSpaces) TrimLineStarts(LineText);
       OutputText += LineText;
       OutputText += SharedData->LineEnd;
       ++SharedData->LineCounter;
     }
+    // A written or skipped line reads and marks its registers.
+    pointsConverted = false;
     begin = end;
   }
   ForgetUnwrittenParameters();
@@ -65,20 +93,31 @@ utlBstring& corBlockBase::EvaluateItems() {
 
 void corBlockBase::WriteSection(std::size_t begin, std::size_t end) {
   for (std::size_t i = begin; i < end; ++i) {
-    corBlockItemBase& item = *Items[i];
     if (IsBlockNumber(kinds_[i]) && !EndsWithItsFirstBreak(LineText)) {
       if (!LineText.empty()) LineText += SharedData->LineEnd;
       LineText += kLineBreak;
     }
+    corBlockItemParam* param = params_[i];
+    // A word left out needs no separator put in and taken out again.
+    if (param && param->LeavesLineAlone()) {
+      param->PassOverUnwritten();
+      continue;
+    }
+    const auto append = [&] {
+      if (param)
+        param->AppendOutput(LineText);
+      else
+        Items[i]->AppendOutput(LineText);
+    };
     if (i == begin) {
-      item.AppendOutput(LineText);
+      append();
       continue;
     }
     // The separator goes in first and out again when the item writes nothing.
     const std::size_t before = LineText.size();
     if (!LineText.empty() && LineText != kLineBreak) LineText += SharedData->WordSeparator;
     const std::size_t start = LineText.size();
-    item.AppendOutput(LineText);
+    append();
     if (LineText.size() == start) LineText.resize(before);
   }
 }

@@ -16,6 +16,7 @@ using qvtest::BlockEngine;
 using qvtest::CountingBlock;
 using qvtest::ExpectRaised;
 using qvtest::ScriptDouble;
+using qvtest::Utf8;
 
 class BlockExecution : public ::testing::Test {
  protected:
@@ -228,6 +229,75 @@ TEST(corBlockBase, RedirectNoteOnlyInPreviewMode) {
   e.shared.ProcessingMode = 1;
   EXPECT_EQ(block.ReportRedirect(u"Arc is linearised", u"KC", u"LM", u"", u"CI"),
             u"Command '%br(KC)%' has been redirected to '%br(LM)%' + '%br(CI)%'.\nReason: Arc is linearised");
+}
+
+// The evaluation converts the points once before its items are asked, and
+// again before a line is written unless nothing can have changed since: a
+// new value asked for by an item must reach the word in the local workplane.
+TEST(corBlockBase, NewValueOfACoordinateIsWrittenAsItsLocalValue) {
+  for (const char16_t* code : {u"XA", u"LM"}) {  // a plain block, and a move's block after its action
+    SCOPED_TRACE(utlBstring(code).ToUtf8());
+    BlockEngine e;
+    e.Bind(u"X", qvtest::Modal(1), u"X");
+    e.Bind(u"Y", qvtest::Modal(1), u"Y");
+    e.shared.CurrentWorkplane.workplane.Set(matVector3D(10, 0, 0), matMatrix3D::Identity());
+    e.blocks.GetWPTransform()->TransformMove(0);
+    e.Register(u"MW")->SetString(u"ON");
+    e.Register(u"X")->SetReal(30, 3, 0);
+    e.Register(u"Y")->SetReal(4, 3, 0);
+    e.Block(code, {e.BlockNumber(), e.Param(u"Y"), e.Param(u"X", {}, {}, {nullptr, 1, u"15", nullptr})});
+    EXPECT_EQ(Utf8(e.Command(code)), "\r\nN10 Y4.0 X5.0;");
+    EXPECT_EQ(e.Register(u"X")->GetReal(0), 15.0);
+  }
+}
+
+// A section that is not written leaves its words waiting; the next written
+// section settles them with its own, linked or not.
+TEST(corBlockBase, WordsOfASectionNotWrittenAreSettledWithTheNextLine) {
+  BlockEngine e;
+  corRegBase& x = e.RealParameter(u"px", qvtest::Modal(3), u"X");
+  x.SetReal(1.5, 3, 0);
+  x.SetUpdated(1, 0);
+  e.RealParameter(u"py", qvtest::Modal(3), u"Y").SetReal(2, 3, 0);
+  e.Block(u"XA", {e.BlockNumber(), e.Param(u"px"), e.BlockNumber(), e.Param(u"py")});
+  EXPECT_EQ(Utf8(e.Run(u"XA")), "\r\nN10 Y2.0;");
+  EXPECT_EQ(x.WrittenMark, corBlockItemBase::kNotWritten);
+  EXPECT_EQ(e.Register(u"py")->WrittenMark, corBlockItemBase::kWritten);
+  EXPECT_EQ(x.CheckSerial, 0);  // a word of the line written, though not in it
+}
+
+// Words that leave their line alone are passed over without a separator;
+// the line reads as if each had been asked for its text.
+TEST(corBlockBase, WordsLeftOutLeaveNoSeparatorBehind) {
+  const struct {
+    const char* name;
+    bool debug;
+    int outputNext;
+    const char* text;
+  } cases[] = {
+      {"NC text", false, 0, "\r\nN10 G1 X2.0 (end);"},
+      {"debug listing", true, 0, "\r\nN10 G1 X2.0 (end);"},
+      {"changed for the next block", false, 1, "\r\nN10 G1 X2.0 (end);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BlockEngine e;
+    e.shared.ProcessingMode = c.debug ? 2 : 0;
+    corRegBase& same = e.RealParameter(u"ps", qvtest::Modal(1), u"S");
+    same.SetReal(5, 1, 0);
+    same.SetUpdated(1, 0);
+    corRegBase& off = e.RealParameter(u"pt", qvtest::Decimals(1), u"T");
+    off.SetReal(7, 1, 0);
+    off.SetOutputEnabled(0);
+    e.RealParameter(u"px", qvtest::Modal(1), u"X").SetReal(2, 1, 0);
+    auto unchanged = e.Param(u"ps", {-1, -1, c.outputNext, 0});
+    e.Block(u"XA", {e.BlockNumber(), unchanged, e.Text(u"G1"), e.Param(u"pt"), e.Param(u"px"), e.Param(u"ps"),
+                    e.Text(u"(end)")});
+    EXPECT_EQ(Utf8(e.Run(u"XA")), c.text);
+    EXPECT_EQ(unchanged->GetState(), corBlockItemBase::kNotWritten);
+    EXPECT_EQ(same.IsUpdated(1), c.outputNext == 1 ? 0 : 1);
+    EXPECT_EQ(unchanged->GetOutput(), u"");
+  }
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ class corBlockItemNewVal {
   // Assigns the new value to `target`. Another parameter's value of another
   // type is error 71, one that has no value error 22 (both raised).
   void ApplyTo(corRegBase& target) const {
-    if (Type >= 1 && Type <= 4) Assign(target);
+    if (AssignsAValue()) Assign(target);
   }
+  bool AssignsAValue() const { return Type >= 1 && Type <= 4; }
 
   utlSafePointer<corInfoOutput> InfoOutput;
   std::int32_t Type = 0;

@@ -22,23 +22,6 @@ int& corBlockItemParam::GetState() {
   return State;
 }
 
-int corBlockItemParam::IsTrigger() {
-  corRegBase& reg = *Register;
-  Settle(kNotEvaluated);
-  NewValue.ApplyTo(reg);
-  reg.OnOutput();
-  const int output = OutputToTape();
-  const int dependency = Dependency();
-  int trigger = 0;
-  if (!HasLinks() && output != 0 && dependency != 2) {
-    // Only a word that will be written, and may stand for its line, triggers it.
-    const bool unchanged = reg.IsUpdated(1) != 0;
-    trigger = !((output == 2 || output == 3) && unchanged) && !(dependency == 1 && unchanged);
-  }
-  reg.CheckSerial = LineCounter();
-  return trigger;
-}
-
 int corBlockItemParam::EvaluateLinks(int& firstPass) {
   // Without links the verdict is 1 on every pass.
   if (HasLinks()) {
@@ -46,18 +29,7 @@ int corBlockItemParam::EvaluateLinks(int& firstPass) {
     const int verdict = Links.LinksResult(LineCounter());
     if (verdict != 1) return Settle(verdict);
   }
-  switch (OutputToTape()) {
-    case 0:
-      return Settle(kNotWritten);
-    case 1:
-      return Settle(kWritten);
-    case 2:
-      return Settle(Register->IsUpdated(1) ? kNotWritten : kWritten);
-    case 3:
-      return Settle(Register->IsUpdated(1) ? kPrefixOnly : kWritten);
-    default:
-      return kNotEvaluated;  // settled, the state left as it is
-  }
+  return SettleUnlinked();
 }
 
 utlBstring& corBlockItemParam::GetOutput() {
@@ -87,12 +59,4 @@ void corBlockItemParam::AppendWord(utlBstring& out) {
     Format->AppendRegister(reg, Flags.ValueSet(), out);
     if (!reg.GetPostfix().empty()) out += reg.GetPostfix();
   }
-}
-
-void corBlockItemParam::ApplyOutputNext(corRegBase* reg, const corBlockItemFlags& flags) {
-  if (!reg) return;
-  if (flags.outputNext == 2)
-    reg->SetUpdated(1, flags.ValueSet());
-  else if (flags.outputNext == 1)
-    reg->SetUpdated(0, flags.ValueSet());
 }

@@ -4,6 +4,14 @@
 #include "engine/processing/blocks/corBlockTransformer.h"
 #include "engine/processing/blocks/corCuttingFeed.h"
 
+namespace {
+
+// Measured when compiled, not at every move.
+constexpr std::u16string_view kJoinUp = u"JOINUP";
+constexpr std::u16string_view kThreeAxis = u"3AXIS";
+
+}  // namespace
+
 corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap,
                                utlSafePointer<corWordFormatMap> wordFormats, utlSafePointer<corWPTransform> transform,
                                utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> output)
@@ -23,7 +31,7 @@ void corBlockMotion::OnCommand() {
 void corBlockMotion::PositionTransformer() {
   if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
   // Only a join-up move is sent as a cutting move.
-  const int rapid = MoveKind->ReadsText(u"JOINUP") ? 0 : 1;
+  const int rapid = MoveKind->ReadsText(kJoinUp) ? 0 : 1;
   RegisterMap->SetMultiaxisPosition(Point, Vector, 0, rapid);
   PositionPending = 1;
 }
@@ -56,13 +64,13 @@ void corBlockMotion::DoAction() {
     RegisterMap->RefreshMachineCoordinates();
     FetchNextPosition();
     if (!StepPending) {
-      WPTransform->TransformAll(0);
+      ConvertPointsEndingAction();
       return;
     }
   }
   WritePendingPosition();
   FetchNextPosition();
-  WPTransform->TransformAll(0);
+  ConvertPointsEndingAction();
 }
 
 void corBlockMotion::WritePendingPosition() {
@@ -75,7 +83,7 @@ void corBlockMotion::WritePendingPosition() {
   corCheckCuttingFeed(*Feed, *SharedData, *InfoOutput);
   // A 3-axis move, or one in a local workplane, keeps the programmed feed:
   // the transformer's recalculation does not apply to it.
-  if (MachiningMode->ReadsText(u"3AXIS") || WPTransform->IsWorkplaneOn()) PendingFeed = Feed->GetRequested();
+  if (MachiningMode->ReadsText(kThreeAxis) || WPTransform->IsWorkplaneOn()) PendingFeed = Feed->GetRequested();
   const int decimals = WordFormats->GetFormat(Feed->GetFormatIndex()).GetDecPlaces();
   // The base setter: the clamped value is assigned, the programmed one stays.
   Feed->corRegBase::SetReal(Feed->Clamp(PendingFeed), decimals, 0);

@@ -29,6 +29,8 @@ class corBlockMotion : public corBlockBase, public corLinearizedMotion {
   utlBstring BeginOutput() override;
   // Writes the pending position into the registers and fetches the next.
   void DoAction() override;
+  // Nothing: the evaluation relies on the points the action converted.
+  void BeforeEvaluate() final {}
   // The control's check of its switches after the move.
   void AfterEvaluate() override;
 
