@@ -4,12 +4,6 @@
 
 namespace {
 
-// Just below half a unit of the d-th decimal, in units of 2^-32.
-constexpr std::uint32_t kRoundingUnits[kFixedPointMaxDecimals + 1] = {
-    2147483647u, 214748364u, 21474835u, 2147483u, 214747u, 21474u, 2146u, 214u, 20u};
-constexpr double kTwoToThe32 = 4294967296.0;
-constexpr std::uint64_t kFractionMask = 0xFFFFFFFFu;
-
 std::size_t SignificantLength(std::string_view decimals) {
   const std::size_t last = decimals.find_last_not_of('0');
   return last == std::string_view::npos ? 0 : last + 1;
@@ -20,11 +14,9 @@ bool HasNonZeroDigit(std::string_view text) { return text.find_first_of("1234567
 }  // namespace
 
 void corFixedPointDigits(double magnitude, int decimals, corFixedPointBuffer& buffer, corNumberDigits& digits) {
-  // Scaling by 2^32 is exact, and the conversion truncates: the bits of the double as they are.
-  std::uint64_t fixed = static_cast<std::uint64_t>(magnitude * kTwoToThe32);
-  fixed += kRoundingUnits[decimals];
+  const std::uint64_t fixed = corFixedPointValue(magnitude, decimals);
   std::uint64_t whole = fixed >> 32;
-  std::uint64_t fraction = fixed & kFractionMask;
+  std::uint64_t fraction = fixed & kFixedPointFractionMask;
 
   char* end = buffer.integer + sizeof buffer.integer;
   char* begin = end;
@@ -40,7 +32,7 @@ void corFixedPointDigits(double magnitude, int decimals, corFixedPointBuffer& bu
   for (int i = 0; i < decimals && fraction != 0; ++i) {
     fraction *= 10;
     const char digit = static_cast<char>('0' + (fraction >> 32));
-    fraction &= kFractionMask;
+    fraction &= kFixedPointFractionMask;
     buffer.decimals[count++] = digit;
     if (digit != '0') significant = count;
   }

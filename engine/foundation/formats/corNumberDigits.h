@@ -34,6 +34,19 @@ inline bool corTakesFixedPointRoad(double magnitude, int decimals, bool scientif
          decimals <= kFixedPointMaxDecimals;
 }
 
+// Just below half a unit of the d-th decimal, in units of 2^-32.
+inline constexpr std::uint32_t kFixedPointRounding[kFixedPointMaxDecimals + 1] = {
+    2147483647u, 214748364u, 21474835u, 2147483u, 214747u, 21474u, 2146u, 214u, 20u};
+inline constexpr std::uint64_t kFixedPointFractionMask = 0xFFFFFFFFu;
+
+// The magnitude truncated to 32 fraction bits (scaling by 2^32 is exact, and
+// the conversion truncates: the bits of the double as they are) plus the
+// rounding constant of `decimals` places: the whole part above bit 32, the
+// fraction below.
+inline std::uint64_t corFixedPointValue(double magnitude, int decimals) {
+  return static_cast<std::uint64_t>(magnitude * 4294967296.0) + kFixedPointRounding[decimals];
+}
+
 // Truncates the magnitude to 32 fraction bits, adds a rounding constant just
 // below half a unit of the last decimal (so an exact half rounds down) and
 // generates up to `decimals` digits while fraction bits are left.

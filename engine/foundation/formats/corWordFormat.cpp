@@ -116,6 +116,14 @@ void corWordFormat::FormatNumber(double value, int& status, int silent, utlBstri
 void corWordFormat::AppendNumber(double value, int& status, int silent, utlBstring& out) {
   const int unit = UnitIndex();
   const double scaled = scale_[unit] * value;
+  if (widthMode_ == 0 && exponent_ == 0) {
+    const int decimals = decPlaces_[unit];
+    const double magnitude = std::fabs(scaled);
+    if (corTakesFixedPointRoad(magnitude, decimals, false) && AppendCommonWord(scaled < 0, magnitude, decimals, out)) {
+      status = kFits;
+      return;
+    }
+  }
   corNumberDigits digits;
   // An infinite or undefined value has no digits to write.
   if (!std::isfinite(scaled)) {
@@ -137,6 +145,56 @@ utlBstring corWordFormat::FormatNumber(double value, int& status, int silent) {
   utlBstring out;
   FormatNumber(value, status, silent, out);
   return out;
+}
+
+bool corWordFormat::AppendCommonWord(bool negative, double magnitude, int decimals, utlBstring& out) const {
+  const std::uint64_t fixed = corFixedPointValue(magnitude, decimals);
+  std::uint64_t whole = fixed >> 32;
+  if (whole == 0) return false;
+  const std::u16string_view separatorText = shared_ ? std::u16string_view(shared_->DecimalSeparator) : u".";
+  // Sign, up to 20 digits, the separator and up to 8 decimals.
+  constexpr std::size_t kLongestSeparator = 16;
+  if (separatorText.size() > kLongestSeparator) return false;
+  char16_t word[1 + 20 + kLongestSeparator + kFixedPointMaxDecimals];
+  char16_t* at = word;
+  if (negative ? sign_ != 2 : sign_ == 1) *at++ = negative ? u'-' : u'+';
+  char16_t wholeDigits[20];
+  char16_t* const wholeEnd = wholeDigits + std::size(wholeDigits);
+  char16_t* first = wholeEnd;
+  do {
+    *--first = static_cast<char16_t>(u'0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  at = std::copy(first, wholeEnd, at);
+
+  // The decimals as corFixedPointDigits makes them, then Assemble's rules.
+  char16_t decimalDigits[kFixedPointMaxDecimals];
+  std::uint64_t fraction = fixed & kFixedPointFractionMask;
+  std::size_t count = 0;
+  std::size_t significant = 0;
+  for (int i = 0; i < decimals && fraction != 0; ++i) {
+    fraction *= 10;
+    const char16_t digit = static_cast<char16_t>(u'0' + (fraction >> 32));
+    fraction &= kFixedPointFractionMask;
+    decimalDigits[count++] = digit;
+    if (digit != u'0') significant = count;
+  }
+  std::size_t kept = count;
+  bool separator = decSep_ != 0;
+  if (significant == 0) {
+    if (decZero_ == 1) {
+      decimalDigits[0] = u'0';
+      kept = 1;
+    }
+    if (decZero_ >= 2) kept = 0;
+    if (decZero_ == 3) separator = false;
+  } else if (!trailZeros_) {
+    kept = significant;
+  }
+  if (separator) at = std::copy(separatorText.begin(), separatorText.end(), at);
+  at = std::copy(decimalDigits, decimalDigits + kept, at);
+  out.append(word, static_cast<std::size_t>(at - word));
+  return true;
 }
 
 int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, utlBstring& out) const {

@@ -71,6 +71,11 @@ class corWordFormat {
   // Appends sign, digits, separator and exponent to `out`; a status other
   // than kFits appends nothing.
   int Assemble(bool negative, corNumberDigits& digits, int unit, utlBstring& out) const;
+  // The common word, Assemble's first case, made from the fixed-point road's
+  // bits straight into `out`: a magnitude on that road whose whole part is
+  // not zero, in a format without a field. False, with nothing appended, for
+  // any other word.
+  bool AppendCommonWord(bool negative, double magnitude, int decimals, utlBstring& out) const;
   // FormatString's text appended to `out`.
   void AppendString(const utlBstring& text, utlBstring& out);
   // Files the error of a status and raises 0.

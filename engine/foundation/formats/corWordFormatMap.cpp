@@ -13,7 +13,4 @@ int corWordFormatMap::AddFormat(int flagWord, int width, const utlBstring& mZero
   return static_cast<int>(formats_.size()) - 1;
 }
 
-corWordFormat& corWordFormatMap::GetFormat(int index) {
-  if (index < 0) throw std::out_of_range("word format index");
-  return formats_.at(static_cast<std::size_t>(index));
-}
+void corWordFormatMap::FailIndex() { throw std::out_of_range("word format index"); }

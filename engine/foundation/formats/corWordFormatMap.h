@@ -24,13 +24,18 @@ class corWordFormatMap {
   int AddFormat(int flagWord, int width, const utlBstring& mZeroString, int mDecPlaces, const utlBstring& iZeroString,
                 int iDecPlaces, int isDefault, double mScale, double iScale);
   // An index outside the map is a caller's fault: std::out_of_range.
-  corWordFormat& GetFormat(int index);
+  corWordFormat& GetFormat(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= formats_.size()) FailIndex();
+    return formats_[static_cast<std::size_t>(index)];
+  }
   std::size_t Size() const { return formats_.size(); }
   void Clear() { formats_.clear(); }
 
   utlSafePointer<corRegisterMap> RegisterMap;
 
  private:
+  [[noreturn]] static void FailIndex();
+
   std::deque<corWordFormat> formats_;
   utlSafePointer<corSharedData> shared_;
   utlSafePointer<utlInfoOutput> output_;

@@ -291,32 +291,41 @@ TEST_F(WordFormatTest, TextsInAField) {
   }
 }
 
-// A word without a field takes a shorter road than one in a field; a field
-// wide enough that nothing is padded must not change a character.
+// A word without a field takes a shorter road than one in a field (its
+// digits made straight into the text when its whole part is not zero); a
+// field wide enough that nothing is padded must not change a character.
 TEST_F(WordFormatTest, WordWithoutAFieldIsTheWordOfAFieldWithRoomToSpare) {
-  const double values[] = {1234.56789, -1234.5, 3, -3, 12.5, 7.0001, 999999.9999, 1.05, 2000000000, 0.5, -0.25};
+  const double values[] = {1234.56789, -1234.5, 3,   -3,          12.5,        7.0001,      999999.9999,
+                           1.05,       2000000000, 0.5, -0.25,      999999999.4, -987654321.5, 1.0000000001};
+  // The shared separator, also empty and longer than the short road takes.
+  const std::u16string separators[] = {u".", u"", u",,", u"<decimal point>:"};
   int compared = 0;
-  for (int sign = 0; sign <= 2; ++sign)
-    for (int decZero = 0; decZero <= 3; ++decZero)
-      for (int trailZeros = 0; trailZeros <= 1; ++trailZeros)
-        for (int decSep = 0; decSep <= 1; ++decSep)
-          for (int decimals : {0, 1, 3, 4, 9})
-            for (double value : values) {
-              FormatFields plain{.sign = sign, .trailZeros = trailZeros, .decZero = decZero, .intZero = 1,
-                                 .decSep = decSep, .mDecPlaces = decimals};
-              FormatFields field = plain;
-              field.widthMode = 1;
-              field.width = 40;
-              corWordFormat plainFormat(&shared, &output), fieldFormat(&shared, &output);
-              plain.DefineInto(plainFormat);
-              field.DefineInto(fieldFormat);
-              int status;
-              EXPECT_EQ(plainFormat.FormatNumber(value, status, 0), fieldFormat.FormatNumber(value, status, 0))
-                  << "sign " << sign << " decZero " << decZero << " trailZeros " << trailZeros << " decSep " << decSep
-                  << " decimals " << decimals << " value " << value;
-              ++compared;
-            }
-  EXPECT_EQ(compared, 3 * 4 * 2 * 2 * 5 * 11);
+  for (const std::u16string& separatorText : separators)
+    for (int sign = 0; sign <= 2; ++sign)
+      for (int decZero = 0; decZero <= 3; ++decZero)
+        for (int trailZeros = 0; trailZeros <= 1; ++trailZeros)
+          for (int decSep = 0; decSep <= 1; ++decSep)
+            for (int decimals : {0, 1, 3, 4, 8, 9})
+              for (double value : values) {
+                shared.DecimalSeparator = separatorText;
+                FormatFields plain{.sign = sign, .trailZeros = trailZeros, .decZero = decZero, .intZero = 1,
+                                   .decSep = decSep, .mDecPlaces = decimals};
+                FormatFields field = plain;
+                field.widthMode = 1;
+                field.width = 60;
+                corWordFormat plainFormat(&shared, &output), fieldFormat(&shared, &output);
+                plain.DefineInto(plainFormat);
+                field.DefineInto(fieldFormat);
+                int status;
+                utlBstring line = u"N10 X";
+                plainFormat.AppendNumber(value, status, 0, line);
+                EXPECT_EQ(line, u"N10 X" + fieldFormat.FormatNumber(value, status, 0))
+                    << "separator " << utlBstring(separatorText).ToUtf8() << " sign " << sign << " decZero "
+                    << decZero << " trailZeros " << trailZeros << " decSep " << decSep << " decimals " << decimals
+                    << " value " << value;
+                ++compared;
+              }
+  EXPECT_EQ(compared, 4 * 3 * 4 * 2 * 2 * 6 * 14);
   shared.DecimalSeparator = u",,";  // a separator of more than one character
   corWordFormat plainFormat(&shared, &output);
   FormatFields{.sign = 1, .decSep = 1, .mDecPlaces = 2}.DefineInto(plainFormat);
