@@ -140,17 +140,12 @@ utlBstring corBlockBase::ReportRedirect(const utlBstring& reason, const utlBstri
 }
 
 void corBlockBase::TrimLineStarts(utlBstring& text) {
-  // Only the first character of a line is looked at; the rest of the line is
-  // skipped to its break, and nothing is moved before the first blank found.
+  // Nothing is moved before the first blank that starts a line; a character
+  // that is not a blank is passed over with one comparison.
   const std::size_t size = text.size();
   const char16_t* chars = text.data();
   std::size_t at = 0;
-  while (at < size && chars[at] != u' ') {
-    while (at < size) {
-      const char16_t c = chars[at++];
-      if (c <= u'\r' && (c == u'\r' || c == u'\n')) break;
-    }
-  }
+  while (at < size && !(chars[at] == u' ' && (at == 0 || chars[at - 1] == u'\r' || chars[at - 1] == u'\n'))) ++at;
   if (at == size) return;
   bool atLineStart = true;
   std::size_t kept = at;
