@@ -89,17 +89,20 @@ class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
   // mantissa digits, one or two exponent digits, the digits' value within
   // the exact range), read at once; false, with nothing read, for any other.
   bool TakeCommonRealValue(double& value) {
-    // A field with the bytes of the one read at the same place of an
-    // earlier record (a Z level, a tool axis) has its value: its first and
-    // last eight bytes cover it.
+    // A field with the bytes of one of the last two read at the same place
+    // of earlier records (a Z level, a tool axis, the two ends of a zigzag)
+    // has its value: its first and last eight bytes cover it.
     if (!commonReals_ || end - cursor < realWidth_) return false;
     const std::size_t place = realPlace_++;
     if (place < knownReals_.size() && realWidth_ <= 16) {
-      const KnownReal& known = knownReals_[place];
-      if (known.valid && known.head == LoadWord(cursor) && known.tail == LoadWord(cursor + realWidth_ - 8)) {
-        value = known.value;
-        cursor += realWidth_;
-        return true;
+      const std::uint64_t head = LoadWord(cursor);
+      const std::uint64_t tail = LoadWord(cursor + realWidth_ - 8);
+      for (const KnownReal& known : knownReals_[place].last) {
+        if (known.valid && known.head == head && known.tail == tail) {
+          value = known.value;
+          cursor += realWidth_;
+          return true;
+        }
       }
     }
     return ParseCommonRealValue(place, value);
@@ -158,7 +161,11 @@ class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
     double value = 0.0;
     bool valid = false;
   };
-  std::array<KnownReal, 9> knownReals_{};
+  struct KnownPlace {
+    std::array<KnownReal, 2> last{};
+    std::size_t older = 0;  // the one a new field replaces
+  };
+  std::array<KnownPlace, 9> knownReals_{};
   std::size_t realPlace_ = 0;
   char separator_ = ';';
   int typeLetter_ = kEndOfData;

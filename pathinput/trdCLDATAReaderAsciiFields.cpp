@@ -187,7 +187,11 @@ bool trdCLDATAReaderAscii::ParseCommonRealValue(std::size_t place, double& value
   if (sign != '+' && sign != '-' && sign != ' ') return false;
   if (!qvtext::ExactDecimalToDouble(digits, exponent - static_cast<int>(mantissa), value)) return false;
   if (sign == '-') value = -value;
-  if (place < knownReals_.size() && realWidth_ <= 16) knownReals_[place] = {LoadWord(field), LoadWord(field + realWidth_ - 8), value, true};
+  if (place < knownReals_.size() && realWidth_ <= 16) {
+    KnownPlace& known = knownReals_[place];
+    known.last[known.older] = {LoadWord(field), LoadWord(field + realWidth_ - 8), value, true};
+    known.older ^= 1;
+  }
   cursor += realWidth_;
   return true;
 }

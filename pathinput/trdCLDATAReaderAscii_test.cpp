@@ -171,6 +171,12 @@ TEST(AsciiFormat, FieldsReadBeforeReadAsTheirBytesUnderTheCurrentDeclaration) {
       {";I6A8F29;", "F+150000000+01F-250000000-01F+000000000+00", {1.5, -0.025, 0.0}},
       {"", "F+150000000+01F-250000000-01F+000000000+00", {1.5, -0.025, 0.0}},
       {"", "F+150000000+01F-250000000-02F+000000000+00", {1.5, -0.0025, 0.0}},
+      // A zigzag: two values by turns at one place, then a third.
+      {"", "F+900000000+01F-250000000-02", {9.0, -0.0025}},
+      {"", "F+150000000+01F-250000000-01", {1.5, -0.025}},
+      {"", "F+900000000+01F-250000000-02", {9.0, -0.0025}},
+      {"", "F+950000000+01F-250000000-03", {9.5, -0.00025}},
+      {"", "F+150000000+01F-250000000-02", {1.5, -0.0025}},
       {";I6A8F38;", "F+15000000+001F-25000000-001F+00000000+000", {1.5, -0.025, 0.0}},
       {";I6A8F110;", "F+1500000000+1F-2500000000-1F+0000000000+0", {1.5, -0.025, 0.0}},
       // Twenty bytes: these two differ only in the 9th to 12th.
@@ -183,7 +189,8 @@ TEST(AsciiFormat, FieldsReadBeforeReadAsTheirBytesUnderTheCurrentDeclaration) {
   int sequence = 0;
   for (const Case& c : cases) {
     std::string record = header;
-    record.replace(13, 1, std::to_string(++sequence));
+    const std::string number = std::to_string(++sequence);
+    record.replace(14 - number.size(), number.size(), number);
     if (!c.declaration.empty()) text += (text.empty() ? "" : ";") + c.declaration + "\n";
     text += record + c.fields + ";\n";
   }

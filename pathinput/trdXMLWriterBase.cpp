@@ -49,11 +49,19 @@ trdXMLWriterBase::HRESULT trdXMLWriterBase::AddReal(std::u16string_view name, do
 
 std::int32_t trdXMLWriterBase::BindName(std::u16string_view name) {
   const std::uint64_t key = ShortNameKey(name);
-  for (std::size_t i = 0; i < boundNames_.size(); ++i)
+  // A short name has one binding, the only one with its key.
+  std::int32_t* const recent = key ? &shortBindings_[(key * 0x9E3779B97F4A7C15) >> 58] : nullptr;
+  if (recent && *recent >= 0 && boundNames_[static_cast<std::size_t>(*recent)].key == key) return *recent;
+  std::int32_t binding = -1;
+  for (std::size_t i = 0; i < boundNames_.size() && binding < 0; ++i)
     if (boundNames_[i].key == key && (key != 0 || utlSameText(boundNames_[i].name, name)))
-      return static_cast<std::int32_t>(i);
-  boundNames_.push_back({key, utlBstring(name)});
-  return static_cast<std::int32_t>(boundNames_.size() - 1);
+      binding = static_cast<std::int32_t>(i);
+  if (binding < 0) {
+    boundNames_.push_back({key, utlBstring(name)});
+    binding = static_cast<std::int32_t>(boundNames_.size() - 1);
+  }
+  if (recent) *recent = binding;
+  return binding;
 }
 
 trdXMLWriterBase::HRESULT trdXMLWriterBase::AddBoundReals(const std::int32_t* names, const double* values,

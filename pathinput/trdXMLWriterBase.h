@@ -9,6 +9,7 @@
 // names the kind of command that takes it: `PS`, `LF`/`LT` (whichever tool
 // command came last), any drilling-cycle code (the last cycle command) or
 // `TP`. Names, values and targets are views: a writer that keeps them copies.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -77,4 +78,12 @@ class trdXMLWriterBase : public trdXMLWriterData {
     utlBstring name;
   };
   std::vector<Bound> boundNames_;
+  // Short names' bindings by a hash of their key, -1 where none: a binding
+  // asked for again is found without passing every name bound before it.
+  std::array<std::int32_t, 64> shortBindings_ = MakeNoBindings();
+  static constexpr std::array<std::int32_t, 64> MakeNoBindings() {
+    std::array<std::int32_t, 64> none{};
+    for (std::int32_t& binding : none) binding = -1;
+    return none;
+  }
 };

@@ -212,6 +212,26 @@ TEST(StreamWriter, ParamsGoUnderBindingsAndRealsAsNumbersBufferedOrNot) {
             "BeginCommand MM\nBindParam MM 2\nAddTextParam 2 LIN\nAddTextParam 0 4\nEndCommand MM\n");
 }
 
+// A name's binding is found again by a table of recent short names: many
+// names, whose places in it collide, and long names keep one binding each.
+TEST(StreamWriter, EachNameKeepsOneBindingAmongMany) {
+  trdXMLWriterSAXBase writer;
+  std::vector<std::u16string> names;
+  for (char16_t a = u'A'; a <= u'Z'; ++a) {
+    names.push_back(std::u16string(1, a));
+    names.push_back(std::u16string{a, u'X'});
+    names.push_back(std::u16string{a, u'1', u'Z'});
+    names.push_back(std::u16string{a, u'L', u'O', u'N', u'G'});
+  }
+  std::vector<std::int32_t> bindings;
+  for (const std::u16string& name : names) bindings.push_back(writer.BindName(name));
+  std::vector<std::int32_t> distinct = bindings;
+  std::sort(distinct.begin(), distinct.end());
+  EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t i = names.size(); i-- > 0;) EXPECT_EQ(writer.BindName(names[i]), bindings[i]) << i;
+}
+
 TEST(StreamWriter, BoundNamesGiveAPointInOneCallOnceNothingIsBufferedAndOneByOneAtAReplay) {
   const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
   trdXMLWriterSAXBase writer;
