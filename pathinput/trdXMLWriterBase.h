@@ -80,9 +80,9 @@ class trdXMLWriterBase : public trdXMLWriterData {
   std::vector<Bound> boundNames_;
   // Short names' bindings by a hash of their key, -1 where none: a binding
   // asked for again is found without passing every name bound before it.
-  std::array<std::int32_t, 64> shortBindings_ = MakeNoBindings();
-  static constexpr std::array<std::int32_t, 64> MakeNoBindings() {
-    std::array<std::int32_t, 64> none{};
+  std::array<std::int32_t, 512> shortBindings_ = MakeNoBindings();
+  static constexpr std::array<std::int32_t, 512> MakeNoBindings() {
+    std::array<std::int32_t, 512> none{};
     for (std::int32_t& binding : none) binding = -1;
     return none;
   }
