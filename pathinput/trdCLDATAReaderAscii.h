@@ -81,8 +81,8 @@ class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
   }
   // The widths that follow from the declaration, after every declaration.
   void SettleWidths();
-  // A header in its common form, four I fields of blanks and digits right
-  // after one another, read at once; false, with nothing read, for any
+  // A header in its common form, four I fields of blanks and digits, read
+  // at once; false, with nothing read, for any
   // other form, which the general road reads.
   bool ReadCommonHeader();
   // An F field whose value one exact operation gives (eight to sixteen

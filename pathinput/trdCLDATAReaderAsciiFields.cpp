@@ -68,14 +68,14 @@ void trdCLDATAReaderAscii::SyntaxError() { FailSyntax(); }
 bool trdCLDATAReaderAscii::ReadCommonHeader() {
   const int width = integerWidth_;
   if (width < 1 || width > 8) return false;
-  const std::ptrdiff_t step = width + 1;
-  // Eight bytes readable from the start of each field's digits.
-  if (end - cursor < 3 * step + 1 + 8) return false;
   const std::uint64_t mask = headerMask_;
   std::int32_t values[4];
   const char* field = cursor;
-  for (std::size_t i = 0; i < 4; ++i, field += step) {
-    if (*field != 'I') return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    // Blanks may stand between the fields, as the general road skips them.
+    if (i) while (field < end && IsBlank(*field)) ++field;
+    // Eight bytes readable from the start of the field's digits.
+    if (end - field < 9 || *field != 'I') return false;
     // Consecutive headers mostly repeat their word count, class and code:
     // the bytes of a field read before give its value again.
     HeaderField& known = headerFields_[i];
@@ -89,6 +89,7 @@ bool trdCLDATAReaderAscii::ReadCommonHeader() {
       known.valid = true;
     }
     values[i] = known.value;
+    field += 1 + width;
   }
   cursor = field;
   wordCount = static_cast<std::int16_t>(values[0]);

@@ -210,6 +210,21 @@ TEST(AsciiFormat, FieldsReadBeforeReadAsTheirBytesUnderTheCurrentDeclaration) {
     }
     EXPECT_EQ(reader.TypeLetter(), ';');
   }
+  // Headers whose fields stand apart, and one that ends after its class.
+  AsciiRunner apart;
+  const std::string spaced = ";I6A8F29;\nI     6 I     1\r\n I  5000 I     5 F+150000000+01;\n"
+                             "I     6 I     2 I  5000 I     5 F+250000000+01;\nI     2 I     3 I 14000;";
+  apart.Reader().BeginInput(spaced);
+  apart.Reader().ReadFieldFormat();
+  for (const double expected : {1.5, 2.5}) {
+    apart.Reader().ReadRecordHeader();
+    EXPECT_EQ(apart.Reader().recordCode, 5);
+    EXPECT_EQ(apart.Reader().ReadReal(), expected);
+  }
+  apart.Reader().ReadRecordHeader();
+  EXPECT_EQ(apart.Reader().sequenceNumber, 3);
+  EXPECT_EQ(apart.Reader().recordClass, 14000);
+  EXPECT_EQ(apart.Reader().recordCode, 0);
   // The same widths, the same bytes split otherwise: no longer a number.
   AsciiRunner again;
   const std::string redeclared = ";I6A8F29;\n" + header + "F+150000000+01;\n;;I6A8F110;\n" + header + "F+150000000+01;";
