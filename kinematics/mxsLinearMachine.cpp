@@ -212,7 +212,7 @@ void mxsProcessor::CopyAxisValues(const MachinePlan& plan, mtkMachineCoordSet& a
     mxsCopyAxes(chain.GetAxisValues(), axes);
     return;
   }
-  if (!mxsSameLetters(axes.names, set.names)) axes.names = set.names;
+  if (!mtkSameShortText(axes.names, set.names)) axes.names = set.names;
   if (axes.values.size() != count) axes.values.resize(count);
   auto to = axes.values.begin();
   for (std::size_t entry = 0; entry < count; ++entry, ++to) {

@@ -7,21 +7,10 @@
 #include <cstddef>
 
 #include "engine/foundation/geometry/mtkPosition.h"
+#include "engine/foundation/geometry/mtkSameShortText.h"
 
 inline void mxsMakeRoom(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) {
   if (to.values.size() < from.values.size()) to.values.resize(from.values.size());
-}
-
-// Whether two sets have the same axis letters. The letters are a handful of
-// characters: compared in place rather than through a library call.
-inline bool mxsSameLetters(const utlBstring& a, const utlBstring& b) {
-  const std::size_t letters = a.size();
-  if (b.size() != letters) return false;
-  const char16_t* x = a.data();
-  const char16_t* y = b.data();
-  for (std::size_t i = 0; i < letters; ++i)
-    if (x[i] != y[i]) return false;
-  return true;
 }
 
 // A set of as many values as the target's is copied value by value, and
@@ -29,7 +18,7 @@ inline bool mxsSameLetters(const utlBstring& a, const utlBstring& b) {
 // the set it was handed before.
 inline void mxsCopyAxes(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) {
   if (&from == &to) return;
-  if (!mxsSameLetters(from.names, to.names)) to.names = from.names;
+  if (!mtkSameShortText(from.names, to.names)) to.names = from.names;
   const std::size_t count = from.values.size();
   if (to.values.size() != count) {
     mxsMakeRoom(from, to);

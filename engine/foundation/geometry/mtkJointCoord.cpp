@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/foundation/geometry/mtkSameShortText.h"
+
 namespace {
 
 constexpr double kTurn = 2.0 * std::numbers::pi;
@@ -12,19 +14,6 @@ constexpr double kTurn = 2.0 * std::numbers::pi;
 // is below the value's precision.
 constexpr double kSteppingReach = 1024.0 * kTurn;
 constexpr double kAtLimitFactor = 1e10;
-
-// Whether two names are the same text. Most record copies hand a record
-// the name it holds already, and a name is a few characters: compared in
-// place, the copy is left out.
-bool SameName(const utlBstring& a, const utlBstring& b) {
-  const std::size_t length = a.size();
-  if (b.size() != length) return false;
-  const char16_t* x = a.data();
-  const char16_t* y = b.data();
-  for (std::size_t i = 0; i < length; ++i)
-    if (x[i] != y[i]) return false;
-  return true;
-}
 
 // The name of a record copy, taken last and out of line: the copy's other
 // members are a few stores, and a call in their midst would make every
@@ -41,7 +30,7 @@ void mtkJointCoord::CopyRecord(const mtkJointCoord& source) {
   value = source.value;
   limitState = HasNoLimits() ? mtkUnlimited : LimitStateOf(value);
   locked = source.locked;
-  if (!SameName(name, source.name)) TakeName(name, source.name);
+  if (!mtkSameShortText(name, source.name)) TakeName(name, source.name);
 }
 
 void mtkJointCoord::CopyRecordWithValue(const mtkJointCoord& source, double v) {
@@ -52,7 +41,7 @@ void mtkJointCoord::CopyRecordWithValue(const mtkJointCoord& source, double v) {
   locked = source.locked;
   initial = value = kept;
   limitState = HasNoLimits() ? mtkUnlimited : LimitStateOf(value);
-  if (this != &source && !SameName(name, source.name)) TakeName(name, source.name);
+  if (this != &source && !mtkSameShortText(name, source.name)) TakeName(name, source.name);
 }
 
 void mtkJointCoord::Define(const utlBstring& axisName, std::int32_t axisType, double axisValue, double axisMinimum,
