@@ -133,26 +133,20 @@ void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list) {
   currentList_ = outer;
 }
 
-void trdCLDATAReaderBase::ReleaseInputBefore(const char* position) {
-  if (!releasableInput_ || !start || position < start) return;
-  const auto offset = static_cast<std::size_t>(position - start);
-  if (offset < releasedUpTo_) releasedUpTo_ = 0;  // another file, or the count before the reading
-  if (offset - releasedUpTo_ < kReleaseStep) return;
+void trdCLDATAReaderBase::ReleaseInputAt(std::size_t offset) {
   releasableInput_->ReleaseBefore(offset);
   releasedUpTo_ = offset;
 }
 
 void trdCLDATAReaderBase::ReportProgress() {
   ReleaseInputBefore(cursor);
+  if (!progressGate_.IsDue(sequenceNumber, totalRecords, output_.twoPass, output_.pass, output_.progressStep)) return;
   const double total = totalRecords;
   const double twoPass = output_.twoPass ? 1.0 : 0.0;
   const double position = sequenceNumber + twoPass * output_.pass * total;
   const double overall = (twoPass + 1.0) * total;
-  progressPercent = position * 100.0 / overall;
-  if (output_.progressStep < progressPercent && progressPercent < 100.0) {
-    // Record numbers are the file's own: below zero in a damaged file.
-    output_.fire_on_progress(static_cast<std::uint32_t>(std::clamp(position, 0.0, 4294967295.0)),
-                             static_cast<std::uint32_t>(std::clamp(overall, 0.0, 4294967295.0)));
-    output_.progressStep += 5;
-  }
+  // Record numbers are the file's own: below zero in a damaged file.
+  output_.fire_on_progress(static_cast<std::uint32_t>(std::clamp(position, 0.0, 4294967295.0)),
+                           static_cast<std::uint32_t>(std::clamp(overall, 0.0, 4294967295.0)));
+  output_.progressStep += 5;
 }

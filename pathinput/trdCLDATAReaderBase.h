@@ -17,6 +17,7 @@
 #include "pathinput/trdCLDATAReaderData.h"
 #include "pathinput/trdEncodingPolicy.h"
 #include "pathinput/trdInfoOutput.h"
+#include "pathinput/trdProgressGate.h"
 #include "pathinput/trdRecordMap.h"
 #include "pathinput/trdXMLWriterBase.h"
 
@@ -117,7 +118,13 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void ReportProgress();
   // Gives back the releasable input's pages before `position` (a pointer
   // into the file being read) each time a few megabytes more are passed.
-  void ReleaseInputBefore(const char* position);
+  // Inline: it is asked after every record.
+  void ReleaseInputBefore(const char* position) {
+    if (!releasableInput_ || !start || position < start) return;
+    const auto offset = static_cast<std::size_t>(position - start);
+    if (offset < releasedUpTo_) releasedUpTo_ = 0;  // another file, or the count before the reading
+    if (offset - releasedUpTo_ >= kReleaseStep) ReleaseInputAt(offset);
+  }
   // The program end, `commtotal` and the writer's end.
   void EndProgram();
 
@@ -161,6 +168,7 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   static constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
   const qvfile::MappedFile* releasableInput_ = nullptr;
   std::size_t releasedUpTo_ = 0;
+  void ReleaseInputAt(std::size_t offset);
 
   void TranslatePostprocessorWord(bool& headerRead);
   void TranslateCoolant();
@@ -181,6 +189,7 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   int PointSize() const { return 3 * (1 + (multiAxis ? 1 : 0) + (extraVector ? 1 : 0)); }
 
   const trdWordList* currentList_ = nullptr;
+  trdProgressGate progressGate_;
   // The writer's bindings of a move's parameter names (X, Y, Z, IT, JT, KT,
   // NX, NY, NZ) and of the motion label's, made at the program start.
   std::array<std::int32_t, 9> pointNames_{};

@@ -26,7 +26,6 @@ void trdCLDATAReaderData::Reset() {
   extraVector = false;
   totalRecords = 0;
   found = nullptr;
-  progressPercent = 0.0;
   cycleCommandCode.clear();
   toolChangeCode.clear();
 }

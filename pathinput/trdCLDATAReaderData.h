@@ -84,7 +84,6 @@ class trdCLDATAReaderData {
   std::int32_t totalRecords = 0;
   utlBstring versionText;
   const trdRecordDescriptor* found = nullptr;
-  double progressPercent = 0.0;
   std::map<utlBstring, double> numberStore;
   std::map<utlBstring, utlBstring> textStore;
   std::map<utlBstring, std::int32_t> integerStore;
