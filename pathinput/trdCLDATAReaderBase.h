@@ -103,9 +103,8 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // The data words of the current record, those after its code.
   virtual int DataWordCount() const = 0;
   // A motion looks at the header of the record after it, to see whether it
-  // continues; when it does not, the encoding may need to step back.
+  // continues; when it does not, that record is translated next.
   virtual void ReadLookAheadHeader() = 0;
-  virtual void EndLookAhead() {}
 
   // --- Steps of ReadFile ----------------------------------------------------
   // Size hint, `ver` and the program start.

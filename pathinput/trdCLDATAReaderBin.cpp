@@ -17,8 +17,13 @@ constexpr std::int32_t kSequenceWrap = 65535;
 template <class T>
 T ReadLittleEndian(const char* bytes) {
   std::make_unsigned_t<T> value = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i)
-    value |= static_cast<std::make_unsigned_t<T>>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    // One load: the byte loop below is not always merged into one.
+    std::memcpy(&value, bytes, sizeof value);
+  } else {
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+      value |= static_cast<std::make_unsigned_t<T>>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  }
   return static_cast<T>(value);
 }
 
@@ -44,16 +49,16 @@ int trdCLDATAReaderBin::ReadFile(std::string_view file) {
   if (cursor < end) ++cursor;  // the 'K'
   CountRecords();
   BeginProgram(static_cast<std::int64_t>(fileSize) * 7);
+  // A motion ends having read the header of the record after it, which is
+  // then translated as it stands.
+  bool headerRead = false;
   do {
     output_.CheckTerminate();
-    ReadRecordHeader();
-    if (!IsEndRecord()) {
-      bool headerRead = false;
-      TranslateCurrentRecord(headerRead);
-    }
-    SkipToNextRecord();
+    if (!headerRead) ReadRecordHeader();
+    headerRead = false;
+    if (!IsEndRecord()) TranslateCurrentRecord(headerRead);
+    if (!headerRead) SkipToNextRecord();
     ReportProgress();
-    // After a motion, class and code are those of the record looked at.
   } while (!IsEndRecord());
   EndProgram();
   return 0;
@@ -217,17 +222,6 @@ void trdCLDATAReaderBin::SkipRecords(int count) {
 }
 
 void trdCLDATAReaderBin::ReadLookAheadHeader() {
-  motionSegmentStart_ = segmentStart;
-  motionSegmentLength_ = segmentLength;
-  motionContinued_ = continued;
   SkipToNextRecord();
   ReadRecordHeader();
-}
-
-void trdCLDATAReaderBin::EndLookAhead() {
-  // Back to the motion record: the loop's move to the next record lands on
-  // the record just looked at, which is then read again.
-  segmentStart = motionSegmentStart_;
-  segmentLength = motionSegmentLength_;
-  continued = motionContinued_;
 }

@@ -62,7 +62,6 @@ class trdCLDATAReaderBin : public trdCLDATAReaderBase {
   void SkipRecords(int count) override;
   int DataWordCount() const override { return wordCount; }
   void ReadLookAheadHeader() override;
-  void EndLookAhead() override;
 
  private:
   // One 4-byte word, joined across a segment boundary.
@@ -76,8 +75,4 @@ class trdCLDATAReaderBin : public trdCLDATAReaderBase {
   [[noreturn]] void ReadingError(int number);
 
   int wordsRead_ = 0;  // data words of the current record read so far
-  // The motion record's segment, kept while the record after it is looked at.
-  const char* motionSegmentStart_ = nullptr;
-  std::int32_t motionSegmentLength_ = 0;
-  bool motionContinued_ = false;
 };

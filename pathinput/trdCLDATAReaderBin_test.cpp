@@ -170,6 +170,38 @@ TEST(BinaryFiles, GiveTheSameModelAsTheSameToolpathInAscii) {
   EXPECT_EQ(trdtest::TextAt(fromBinary.document, u"/PROGRAM/@name"), "BRACKET 12");
 }
 
+// A motion ends on the header of the record after it, which is then
+// translated without being read again: a motion, a record of two segments,
+// the end record, each right after a motion.
+TEST(BinaryFiles, TheRecordAfterAMotionIsTranslatedOnce) {
+  std::vector<trdtest::Word> longMove = {Int(0), Int(0)};
+  for (int i = 0; i < 36; ++i) longMove.push_back(Real(i));
+  const auto program = [&](bool endAfterMotion) {
+    CldataProgram p;
+    p.Goto({1, 2, 3}).Goto({4, 5, 6}).Motion(5000, 5, {7, 8, 9});
+    p.Record(5000, 5, longMove).Record(2000, 1030, {Int(89)}).Goto({10, 11, 12});
+    if (!endAfterMotion) p.Record(2000, 1030, {Int(72)});
+    return p.Fini();
+  };
+  // Progress as before the looked-at header was kept: after a motion the
+  // number of the record looked at, after any other record its own.
+  using Progress = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  for (const bool endAfterMotion : {true, false}) {
+    const CldataProgram p = program(endAfterMotion);
+    trdtest::AsciiRunner ascii;
+    BinaryRunner binary;
+    const auto fromAscii = ascii.Read(p.Ascii());
+    const auto fromBinary = binary.Read(p.Binary());
+    ASSERT_TRUE(fromBinary.completed) << fromBinary.messages.back();
+    const std::string moves = "PS MM LM MM LM MM LM MM LM LM LM LM LM LM LM LM LM LM LM LM CO MM LM ";
+    EXPECT_EQ(fromBinary.commands, moves + (endAfterMotion ? "PE" : "CR PE"));
+    EXPECT_EQ(trdtest::NormalizedModel(fromBinary.document), trdtest::NormalizedModel(fromAscii.document));
+    const Progress expected = endAfterMotion ? Progress{{2, 7}, {3, 7}, {4, 7}, {5, 7}, {5, 7}}
+                                             : Progress{{2, 8}, {3, 8}, {4, 8}, {5, 8}, {5, 8}, {7, 8}, {7, 8}};
+    EXPECT_EQ(fromBinary.progress, expected);
+  }
+}
+
 TEST(BinaryFiles, ProgressCountsRecordsOfSeveralSegmentsOnce) {
   const CldataProgram program = WorkedToolpath();
   BinaryRunner binary;

@@ -92,7 +92,6 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
         WriteMove(moveCode);
       }
     }
-    if (!continues) EndLookAhead();
   }
   if (motionMode == kMotionDrillingCycle) StartCommand(u"EY");
   motionMode = kMotionLinear;
