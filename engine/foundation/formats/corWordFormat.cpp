@@ -1,6 +1,7 @@
 #include "engine/foundation/formats/corWordFormat.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "compat/text/numbers.h"
@@ -13,6 +14,16 @@ char16_t* CopyAscii(std::string_view text, char16_t* at) {
   for (const char c : text) *at++ = static_cast<char16_t>(c);
   return at;
 }
+
+// "00" to "99", for the whole digits two at a time.
+constexpr auto kDigitPairs = [] {
+  std::array<std::array<char16_t, 2>, 100> pairs{};
+  for (int i = 0; i < 100; ++i) pairs[i] = {static_cast<char16_t>(u'0' + i / 10), static_cast<char16_t>(u'0' + i % 10)};
+  return pairs;
+}();
+
+// 1 for inch output, else 0 (mm, or the input's units before the program start).
+int UnitOf(const corSharedData* shared) { return shared && shared->Units == 1 ? 1 : 0; }
 
 std::string_view StripLeadingZeros(std::string_view digits) {
   const std::size_t first = digits.find_first_not_of('0');
@@ -61,7 +72,7 @@ void corWordFormat::Define(int flagWord, int width, const utlBstring& mZeroStrin
   scale_[1] = iScale;
 }
 
-int corWordFormat::UnitIndex() const { return shared_ && shared_->Units == 1 ? 1 : 0; }
+int corWordFormat::UnitIndex() const { return UnitOf(shared_.get()); }
 
 void corWordFormat::FailToFit(int status) {
   if (output_) {
@@ -114,7 +125,7 @@ void corWordFormat::FormatNumber(double value, int& status, int silent, utlBstri
 }
 
 void corWordFormat::AppendNumber(double value, int& status, int silent, utlBstring& out) {
-  const int unit = UnitIndex();
+  const int unit = UnitOf(shared_.get());
   const double scaled = scale_[unit] * value;
   if (widthMode_ == 0 && exponent_ == 0) {
     const int decimals = decPlaces_[unit];
@@ -124,6 +135,10 @@ void corWordFormat::AppendNumber(double value, int& status, int silent, utlBstri
       return;
     }
   }
+  AppendOtherNumber(scaled, unit, status, silent, out);
+}
+
+void corWordFormat::AppendOtherNumber(double scaled, int unit, int& status, int silent, utlBstring& out) {
   corNumberDigits digits;
   // An infinite or undefined value has no digits to write.
   if (!std::isfinite(scaled)) {
@@ -149,51 +164,62 @@ utlBstring corWordFormat::FormatNumber(double value, int& status, int silent) {
 
 bool corWordFormat::AppendCommonWord(bool negative, double magnitude, int decimals, utlBstring& out) const {
   const std::uint64_t fixed = corFixedPointValue(magnitude, decimals);
-  std::uint64_t whole = fixed >> 32;
+  // Below 10^9 with less than one added by the rounding: 32 bits hold it.
+  std::uint32_t whole = static_cast<std::uint32_t>(fixed >> 32);
   if (whole == 0) return false;
   const std::u16string_view separatorText = shared_ ? std::u16string_view(shared_->DecimalSeparator) : u".";
-  // Sign, up to 20 digits, the separator and up to 8 decimals.
   constexpr std::size_t kLongestSeparator = 16;
   if (separatorText.size() > kLongestSeparator) return false;
-  char16_t word[1 + 20 + kLongestSeparator + kFixedPointMaxDecimals];
-  char16_t* at = word;
-  if (negative ? sign_ != 2 : sign_ == 1) *at++ = negative ? u'-' : u'+';
-  char16_t wholeDigits[20];
-  char16_t* const wholeEnd = wholeDigits + std::size(wholeDigits);
-  char16_t* first = wholeEnd;
-  do {
-    *--first = static_cast<char16_t>(u'0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  at = std::copy(first, wholeEnd, at);
+  // The word is laid out in place, each character written once: the whole
+  // digits backwards up to the point, the sign before them, the separator
+  // and the decimals after it, then one append.
+  constexpr std::size_t kWholeRoom = 10;
+  char16_t word[1 + kWholeRoom + kLongestSeparator + kFixedPointMaxDecimals];
+  char16_t* const point = word + 1 + kWholeRoom;
+  char16_t* first = point;
+  while (whole >= 100) {
+    const std::uint32_t pair = whole % 100;
+    whole /= 100;
+    first -= 2;
+    first[0] = kDigitPairs[pair][0];
+    first[1] = kDigitPairs[pair][1];
+  }
+  if (whole >= 10) {
+    first -= 2;
+    first[0] = kDigitPairs[whole][0];
+    first[1] = kDigitPairs[whole][1];
+  } else {
+    *--first = static_cast<char16_t>(u'0' + whole);
+  }
+  if (negative ? sign_ != 2 : sign_ == 1) *--first = negative ? u'-' : u'+';
 
+  char16_t* at = point;
+  if (decSep_ != 0)
+    for (const char16_t c : separatorText) *at++ = c;
   // The decimals as corFixedPointDigits makes them, then Assemble's rules.
-  char16_t decimalDigits[kFixedPointMaxDecimals];
+  char16_t* const decimalsStart = at;
   std::uint64_t fraction = fixed & kFixedPointFractionMask;
-  std::size_t count = 0;
-  std::size_t significant = 0;
+  char16_t* significantEnd = decimalsStart;
   for (int i = 0; i < decimals && fraction != 0; ++i) {
     fraction *= 10;
     const char16_t digit = static_cast<char16_t>(u'0' + (fraction >> 32));
     fraction &= kFixedPointFractionMask;
-    decimalDigits[count++] = digit;
-    if (digit != u'0') significant = count;
+    *at++ = digit;
+    if (digit != u'0') significantEnd = at;
   }
-  std::size_t kept = count;
-  bool separator = decSep_ != 0;
-  if (significant == 0) {
+  if (significantEnd == decimalsStart) {
     if (decZero_ == 1) {
-      decimalDigits[0] = u'0';
-      kept = 1;
+      *decimalsStart = u'0';
+      at = decimalsStart + 1;
+    } else if (decZero_ == 2) {
+      at = decimalsStart;
+    } else if (decZero_ == 3) {
+      at = point;  // neither decimals nor separator
     }
-    if (decZero_ >= 2) kept = 0;
-    if (decZero_ == 3) separator = false;
   } else if (!trailZeros_) {
-    kept = significant;
+    at = significantEnd;
   }
-  if (separator) at = std::copy(separatorText.begin(), separatorText.end(), at);
-  at = std::copy(decimalDigits, decimalDigits + kept, at);
-  out.append(word, static_cast<std::size_t>(at - word));
+  out.append(first, static_cast<std::size_t>(at - first));
   return true;
 }
 

@@ -68,6 +68,9 @@ class corWordFormat {
  private:
   // 1 for inch output, else 0 (mm, or the input's units before the program start).
   int UnitIndex() const;
+  // AppendNumber of a word that is not a common word: the digits of either
+  // road arranged by Assemble, or the failure to fit.
+  [[gnu::noinline]] void AppendOtherNumber(double scaled, int unit, int& status, int silent, utlBstring& out);
   // Appends sign, digits, separator and exponent to `out`; a status other
   // than kFits appends nothing.
   int Assemble(bool negative, corNumberDigits& digits, int unit, utlBstring& out) const;

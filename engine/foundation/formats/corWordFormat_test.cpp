@@ -1,6 +1,10 @@
 #include "engine/foundation/formats/corWordFormat.h"
 
+#include <cmath>
+#include <iomanip>
 #include <limits>
+#include <random>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -331,6 +335,45 @@ TEST_F(WordFormatTest, WordWithoutAFieldIsTheWordOfAFieldWithRoomToSpare) {
   FormatFields{.sign = 1, .decSep = 1, .mDecPlaces = 2}.DefineInto(plainFormat);
   int status;
   EXPECT_EQ(plainFormat.FormatNumber(12.5, status, 0), u"+12,,5");
+}
+
+// The short road makes every digit itself; the field road takes them from
+// the fixed-point digits. Random magnitudes of every length up to the road's
+// limit, each also just beside a rounding half of its last decimal, in every
+// decimal count and the format flags that change the word.
+TEST_F(WordFormatTest, ShortRoadGivesTheFieldRoadsWordForRandomValues) {
+  std::mt19937_64 random(29);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::vector<double> values = {1.0, 9.9999999999, 99.5, 999999999.5, 999999999.99999999, 4294.967296};
+  for (int i = 0; i < 400; ++i) {
+    const double value = mantissa(random) * std::pow(10.0, static_cast<int>(random() % 9));
+    const int decimals = static_cast<int>(random() % 9);
+    const double half = 0.5 * std::pow(10.0, -decimals);
+    const double onHalf = (std::floor(value / (2 * half)) + 0.5) * (2 * half);
+    for (double v : {value, onHalf, std::nextafter(onHalf, 0.0), std::nextafter(onHalf, 1e10)})
+      values.push_back(i % 2 ? -v : v);
+  }
+  shared.DecimalSeparator = u".";
+  for (int decimals = 0; decimals <= 8; ++decimals)
+    for (int flags = 0; flags < 48; ++flags) {
+      FormatFields plain{.sign = flags % 3, .trailZeros = (flags / 3) % 2, .decZero = (flags / 6) % 4, .intZero = 1,
+                         .decSep = (flags / 24) % 2, .mDecPlaces = decimals};
+      FormatFields field = plain;
+      field.widthMode = 1;
+      field.width = 60;
+      corWordFormat plainFormat(&shared, &output), fieldFormat(&shared, &output);
+      plain.DefineInto(plainFormat);
+      field.DefineInto(fieldFormat);
+      for (double value : values) {
+        int status;
+        utlBstring line = u"X";
+        plainFormat.AppendNumber(value, status, 0, line);
+        utlBstring expected = u"X";
+        expected += fieldFormat.FormatNumber(value, status, 0);
+        ASSERT_EQ(line, expected)
+            << "flags " << flags << " decimals " << decimals << " value " << std::setprecision(17) << value;
+      }
+    }
 }
 
 TEST_F(WordFormatTest, ResetGivesTheConstructionDefaults) {
