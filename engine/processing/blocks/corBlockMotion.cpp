@@ -36,6 +36,8 @@ void corBlockMotion::PositionTransformer() {
   PositionPending = 1;
 }
 
+int corBlockMotion::HasRedirect() { return corIsCoordCtrlEnabled(CoordCtrl) ? 1 : 0; }
+
 utlBstring corBlockMotion::GetRedirect(const utlBstring& code) {
   if (!corIsCoordCtrlEnabled(CoordCtrl)) return code;
   switch (CoordCtrl->LocalWorkplaneSwitch()) {

@@ -22,7 +22,9 @@ class corBlockMotion : public corBlockBase, public corLinearizedMotion {
 
   // Derives the attach point, then gives the transformer the target.
   void OnCommand() override;
-  int HasRedirect() override { return 1; }
+  // Only an enabled coordinate control puts codes in front of the move: a
+  // move without it runs its own block directly.
+  int HasRedirect() override;
   // WF or WN in front of the move when the local workplane must change.
   utlBstring GetRedirect(const utlBstring& code) override;
   // Fetches the first position; the block executes while there is one.

@@ -126,13 +126,18 @@ TEST(corBlockMotion, SwitchesTheLocalWorkplaneInFrontOfTheMoveUnderTheCoordinate
       {1, 1, u"OFF", u"WN_LM"},
       {1, 1, u"ON", u"LM"},
       {0, 0, u"ON", u"LM"},
+      {0, 1, u"OFF", u"LM"},
   };
   for (const auto& c : cases) {
     MoveEngine e;
     e.coordCtrl->Configure(c.enabled, 0, {0, c.localFlag, 0}, {0, 0, 0}, {0, 0, 0});
     e.coordCtrl->SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
     e.Label(u"MW", c.localWorkplane);
-    EXPECT_EQ(e.blocks.Find(u"LM")->GetRedirect(u"LM"), c.codes);
+    corBlockBase& move = *e.blocks.Find(u"LM");
+    EXPECT_EQ(move.GetRedirect(u"LM"), c.codes);
+    // The block map asks for the codes only where the block says it may
+    // redirect: a block that says no must never answer other codes.
+    EXPECT_EQ(move.HasRedirect(), c.enabled);
   }
 }
 
