@@ -40,19 +40,6 @@ void corBlockMap::clear() {
   std::map<utlBstring, utlSmartPtr<corBlockBase>, std::less<>>::clear();
 }
 
-std::size_t corBlockMap::FoundSlot(std::u16string_view code) {
-  if (code.size() != 2) return kNoSlot;
-  const auto digit = [](char16_t c) -> int {
-    if (c >= u'A' && c <= u'Z') return c - u'A';
-    if (c >= u'0' && c <= u'9') return 26 + (c - u'0');
-    return -1;
-  };
-  const int first = digit(code[0]);
-  const int second = digit(code[1]);
-  if (first < 0 || second < 0) return kNoSlot;
-  return static_cast<std::size_t>(first * 36 + second);
-}
-
 utlSmartPtr<corBlockBase>& corBlockMap::CreateBlock(std::u16string_view code) {
   auto entry = find(code);
   if (entry == end()) entry = emplace(utlBstring(code), utlSmartPtr<corBlockBase>()).first;
@@ -63,9 +50,7 @@ utlSmartPtr<corBlockBase>& corBlockMap::CreateBlock(std::u16string_view code) {
   return entry->second;
 }
 
-utlSmartPtr<corBlockBase>& corBlockMap::Find(std::u16string_view code) {
-  const std::size_t slot = FoundSlot(code);
-  if (slot != kNoSlot && found_[slot]) return *found_[slot];
+utlSmartPtr<corBlockBase>& corBlockMap::FindInMap(std::u16string_view code, std::size_t slot) {
   const auto entry = find(code);
   utlSmartPtr<corBlockBase>& block = entry != end() ? entry->second : DefaultBlock;
   if (slot != kNoSlot) found_[slot] = &block;

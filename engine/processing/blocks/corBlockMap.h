@@ -43,8 +43,13 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   // A new block of the code's class in the code's entry (one that was there
   // is released).
   utlSmartPtr<corBlockBase>& CreateBlock(std::u16string_view code);
-  // The code's block, or the default block; never makes an entry.
-  utlSmartPtr<corBlockBase>& Find(std::u16string_view code);
+  // The code's block, or the default block; never makes an entry. Every
+  // command asks, so a code found before is answered here, inline.
+  utlSmartPtr<corBlockBase>& Find(std::u16string_view code) {
+    const std::size_t slot = FoundSlot(code);
+    if (slot != kNoSlot && found_[slot]) return *found_[slot];
+    return FindInMap(code, slot);
+  }
   utlSmartPtr<corBlockBase>& GetOrCreateBlock(std::u16string_view code);
 
   // Appends the command's NC text to `out`. wrapHtml 1: each block's text
@@ -85,7 +90,20 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   // Every command looks its block up, some several times: a code of two
   // letters or digits finds its entry in a table instead of the map.
   static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
-  static std::size_t FoundSlot(std::u16string_view code);
+  static constexpr int CodeDigit(char16_t c) {
+    if (c >= u'A' && c <= u'Z') return c - u'A';
+    if (c >= u'0' && c <= u'9') return 26 + (c - u'0');
+    return -1;
+  }
+  static constexpr std::size_t FoundSlot(std::u16string_view code) {
+    if (code.size() != 2) return kNoSlot;
+    const int first = CodeDigit(code[0]);
+    const int second = CodeDigit(code[1]);
+    if (first < 0 || second < 0) return kNoSlot;
+    return static_cast<std::size_t>(first * 36 + second);
+  }
+  // Find for a code not found before: from the map, kept in its slot.
+  utlSmartPtr<corBlockBase>& FindInMap(std::u16string_view code, std::size_t slot);
   void ForgetFoundCodes() { found_.fill(nullptr); }
 
   utlSmartPtr<corWPTransform> WPTransform;
