@@ -1,7 +1,5 @@
 #include "engine/processing/messages/corInfoOutput.h"
 
-#include "compat/text/assign_text.h"
-
 int corInfoOutput::Clear() {
   toolpathName_.clear();
   scriptLocation_.clear();
@@ -54,20 +52,13 @@ utlBstring corInfoOutput::ContextText() {
   return context;
 }
 
-int corInfoOutput::PushCommand(const utlBstring& code, std::int32_t allowAdvanced) {
+int corInfoOutput::PushNestedCommand(const utlBstring& code, std::int32_t allowAdvanced) {
   for (const auto& entry : Nesting())
     if (entry.allowAdvanced == allowAdvanced && utlSameText(entry.code, code)) return 1;
-  // Every command pushes one entry: a place left by a pop is reused with
-  // the room its text had.
+  // Every command pushes one entry; the stack only grows to its deepest.
   if (depth_ == nesting_.size()) nesting_.emplace_back();
-  corNestingEntry& entry = nesting_[depth_++];
-  qvtext::AssignText(entry.code, code);
-  entry.allowAdvanced = allowAdvanced;
+  FillEntry(nesting_[depth_++], code, allowAdvanced);
   return 0;
-}
-
-void corInfoOutput::PopCommand() {
-  if (depth_ != 0) --depth_;
 }
 
 utlBstring corInfoOutput::TopCommand() const { return depth_ == 0 ? utlBstring() : nesting_[depth_ - 1].code; }

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "compat/text/assign_text.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 
@@ -54,8 +55,18 @@ class corInfoOutput : public utlInfoOutput {
 
   // 1 when the same code with the same flag is already executing (the stack
   // is then unchanged), otherwise pushes it and returns 0.
-  int PushCommand(const utlBstring& code, std::int32_t allowAdvanced);
-  void PopCommand();
+  int PushCommand(const utlBstring& code, std::int32_t allowAdvanced) {
+    // The outermost command, the common case: nothing to compare with, and
+    // its place is kept from before.
+    if (depth_ == 0 && !nesting_.empty()) {
+      FillEntry(nesting_[depth_++], code, allowAdvanced);
+      return 0;
+    }
+    return PushNestedCommand(code, allowAdvanced);
+  }
+  void PopCommand() {
+    if (depth_ != 0) --depth_;
+  }
   // The innermost executing command; empty when none is executing.
   utlBstring TopCommand() const;
   unsigned NestingDepth() const { return static_cast<unsigned>(depth_); }
@@ -83,6 +94,13 @@ class corInfoOutput : public utlInfoOutput {
  private:
   // The executing commands: the first depth_ entries, outermost first.
   std::span<const corNestingEntry> Nesting() const { return {nesting_.data(), depth_}; }
+  // PushCommand inside other commands, or the first time.
+  int PushNestedCommand(const utlBstring& code, std::int32_t allowAdvanced);
+  // A place left by a pop is reused with the room its text had.
+  static void FillEntry(corNestingEntry& entry, const utlBstring& code, std::int32_t allowAdvanced) {
+    qvtext::AssignText(entry.code, code);
+    entry.allowAdvanced = allowAdvanced;
+  }
   std::vector<corNestingEntry> nesting_;
   std::size_t depth_ = 0;
   utlBstring toolpathName_;
