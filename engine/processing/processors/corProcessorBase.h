@@ -89,8 +89,13 @@ class corProcessorBase : public corInfoOutput {
   // The start position, once the parameters up to the next MS are known.
   void RunStartPosition();
   // The command's block hook, before its output. Returns the command's
-  // block, for its output.
-  corBlockBase& RunCommandHook(std::u16string_view code);
+  // block, for its output. Inline: every command of the program comes here.
+  corBlockBase& RunCommandHook(std::u16string_view code) {
+    if (!(code.size() == 2 && code[0] == u'P' && code[1] == u'S')) BlockMap->GetWPTransform()->TransformPointsBack();
+    corBlockBase& block = *BlockMap->Find(code);
+    block.OnCommand();
+    return block;
+  }
   // Runs the TI block; error 46 (raised) when it writes anything.
   void RunInitCommand();
   // SG := the sum of every TM parameter of the model (0 when none).

@@ -235,15 +235,8 @@ void corProcessorSAX::TextParamStep(std::int32_t param, std::u16string_view valu
   OutputController->SetInputParam(BoundRegister(bound), value);
 }
 
-void corProcessorSAX::EndCommandStep() {
-  if (StartSection) {
-    if (CurrentCommand == u"MS") FlushStartSection();
-  } else {
-    corBlockBase& block = RunCommandHook(CurrentCommand);
-    corStandartIOController& output = *OutputController;
-    output.WriteCommand(CurrentCommand, block);
-    output.FlushOutput();
-  }
+void corProcessorSAX::EndSectionCommand() {
+  if (CurrentCommand == u"MS") FlushStartSection();
   ++CommandsRead;
 }
 

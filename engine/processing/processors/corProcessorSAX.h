@@ -54,7 +54,14 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   void TextParamStep(std::int32_t param, std::u16string_view value);
   // The current command ends: outside the start section it is run and
   // written; an MS closes the section and the buffer is replayed.
-  void EndCommandStep();
+  void EndCommandStep() {
+    if (StartSection) return EndSectionCommand();
+    corBlockBase& block = RunCommandHook(CurrentCommand);
+    corStandartIOController& output = *OutputController;
+    output.WriteCommand(CurrentCommand, block);
+    output.FlushOutput();
+    ++CommandsRead;
+  }
   // A start section still open at the end of the input is run as the
   // document walk would: start position, then every buffered command.
   void FlushStartSection();
@@ -79,6 +86,8 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // Runs one step of a callback; a raised error ends the parse.
   template <class Step>
   qvxml::SaxAction Guarded(Step&& step);
+  // EndCommandStep inside the start section: an MS closes it.
+  void EndSectionCommand();
   // The stream (and document) of the input model; false when it has none.
   bool TakeInput();
   void StartProgramElement(const qvxml::SaxAttributes& attributes);

@@ -60,13 +60,6 @@ void corProcessorBase::RunStartPosition() {
   SharedData.ControllerModelChanged = 1;
 }
 
-corBlockBase& corProcessorBase::RunCommandHook(std::u16string_view code) {
-  if (!(code.size() == 2 && code[0] == u'P' && code[1] == u'S')) BlockMap->GetWPTransform()->TransformPointsBack();
-  corBlockBase& block = *BlockMap->Find(code);
-  block.OnCommand();
-  return block;
-}
-
 void corProcessorBase::RunInitCommand() {
   utlBstring text;
   OutputController->BlockText(u"TI", text, 1);
