@@ -78,16 +78,12 @@ void corBlockMap::RunFoundBlock(corBlockBase& block, std::u16string_view code, u
   RunRedirected(block, code, codes, out, wrapHtml, allowAdvanced);
 }
 
-void corBlockMap::RunCommand(corBlockBase& block, const utlBstring& code, utlBstring& out, int allowAdvanced) {
+void corBlockMap::RunCommandOtherwise(corBlockBase& block, const utlBstring& code, utlBstring& out,
+                                      int allowAdvanced) {
   // Inside a block's execution, the general road.
   if (links_.output->NestingDepth() != 0) {
     const utlBstring own = code;
     RunFoundBlock(block, own, out, 0, allowAdvanced);
-    return;
-  }
-  // Steps without divisions read the code only before the block runs.
-  if (!block.HasRedirect()) {
-    RunSteps(&block, code, out, 0, allowAdvanced);
     return;
   }
   // A copy: the redirect's codes are compared with the command's after

@@ -62,8 +62,16 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   void RunFoundBlock(corBlockBase& block, std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);
   // RunFoundBlock without listing divisions, for a code that may change
   // while the blocks run (the processor's current command): every command
-  // of the program comes this way.
-  void RunCommand(corBlockBase& block, const utlBstring& code, utlBstring& out, int allowAdvanced);
+  // of the program comes this way. Steps without divisions read the code
+  // only before the block runs, so the common case, a top-level command
+  // that keeps its own code, runs its steps at once.
+  void RunCommand(corBlockBase& block, const utlBstring& code, utlBstring& out, int allowAdvanced) {
+    if (links_.output->NestingDepth() == 0 && !block.HasRedirect()) {
+      RunSteps(&block, code, out, 0, allowAdvanced);
+      return;
+    }
+    RunCommandOtherwise(block, code, out, allowAdvanced);
+  }
 
   const utlSmartPtr<corWPTransform>& GetWPTransform() const { return WPTransform; }
   const utlSmartPtr<corBlockBase>& GetDefaultBlock() const { return DefaultBlock; }
@@ -73,6 +81,8 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   utlBstring RedirectNotes;
 
  private:
+  // RunCommand inside a block's execution or for a block that may redirect.
+  void RunCommandOtherwise(corBlockBase& block, const utlBstring& code, utlBstring& out, int allowAdvanced);
   // The blocks of a redirect's codes (not the command's code alone), in turn.
   void RunRedirected(corBlockBase& block, std::u16string_view code, const utlBstring& codes, utlBstring& out,
                      int wrapHtml, int allowAdvanced);
