@@ -19,7 +19,7 @@
 
 #include "pathinput/trdCLDATAReaderBase.h"
 
-class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
+class trdCLDATAReaderAscii final : public trdCLDATAReaderBase {
  public:
   explicit trdCLDATAReaderAscii(trdInfoOutput& output) : trdCLDATAReaderBase(output, kTrdAsciiPolicy) {}
   ~trdCLDATAReaderAscii() override = default;
@@ -85,6 +85,10 @@ class trdCLDATAReaderAscii : public trdCLDATAReaderBase {
   // at once; false, with nothing read, for any
   // other form, which the general road reads.
   bool ReadCommonHeader();
+  // The value of a header field of the common form from its bytes (the
+  // declared width of them) that differ from those it had last; false for
+  // any other form.
+  bool TakeHeaderValue(std::size_t index, std::uint64_t bytes, std::int32_t& value);
   // An F field whose value one exact operation gives (eight to sixteen
   // mantissa digits, one or two exponent digits, the digits' value within
   // the exact range), read at once; false, with nothing read, for any other.

@@ -69,27 +69,36 @@ bool trdCLDATAReaderAscii::ReadCommonHeader() {
   const int width = integerWidth_;
   if (width < 1 || width > 8) return false;
   const std::uint64_t mask = headerMask_;
+  const std::ptrdiff_t step = 1 + width;
   std::int32_t values[4];
-  const char* field = cursor;
-  for (std::size_t i = 0; i < 4; ++i) {
-    // Blanks may stand between the fields, as the general road skips them.
-    if (i) while (field < end && IsBlank(*field)) ++field;
-    // Eight bytes readable from the start of the field's digits.
-    if (end - field < 9 || *field != 'I') return false;
-    // Consecutive headers mostly repeat their word count, class and code:
-    // the bytes of a field read before give its value again.
-    HeaderField& known = headerFields_[i];
-    const std::uint64_t bytes = LittleEndianWord(field + 1) & mask;
-    if (!known.valid || known.bytes != bytes) {
-      if (!BlankPaddedDigitsOfWord(bytes, static_cast<std::size_t>(width), known.value)) {
-        known.valid = false;
-        return false;
-      }
-      known.bytes = bytes;
-      known.valid = true;
+  // The field's value; the bytes it had last time give it at once.
+  const auto take = [&](std::size_t i, const char* digits) {
+    const HeaderField& known = headerFields_[i];
+    const std::uint64_t bytes = LittleEndianWord(digits) & mask;
+    if (known.valid && known.bytes == bytes) {
+      values[i] = known.value;
+      return true;
     }
-    values[i] = known.value;
-    field += 1 + width;
+    return TakeHeaderValue(i, bytes, values[i]);
+  };
+  const char* field = cursor;
+  // The usual layout, the four fields side by side, with eight bytes
+  // readable from the start of the last one's digits: no blanks to pass.
+  if (end - field >= 3 * step + 9 && field[0] == 'I' && field[step] == 'I' && field[2 * step] == 'I' &&
+      field[3 * step] == 'I') {
+    if (!take(0, field + 1) || !take(1, field + step + 1) || !take(2, field + 2 * step + 1) ||
+        !take(3, field + 3 * step + 1))
+      return false;
+    field += 4 * step;
+  } else {
+    for (std::size_t i = 0; i < 4; ++i) {
+      // Blanks may stand between the fields, as the general road skips them.
+      if (i) while (field < end && IsBlank(*field)) ++field;
+      // Eight bytes readable from the start of the field's digits.
+      if (end - field < 9 || *field != 'I') return false;
+      if (!take(i, field + 1)) return false;
+      field += step;
+    }
   }
   cursor = field;
   wordCount = static_cast<std::int16_t>(values[0]);
@@ -98,6 +107,30 @@ bool trdCLDATAReaderAscii::ReadCommonHeader() {
   recordCode = values[3];
   realPlace_ = 0;
   NextTypeLetter();
+  return true;
+}
+
+bool trdCLDATAReaderAscii::TakeHeaderValue(std::size_t index, std::uint64_t bytes, std::int32_t& value) {
+  // Consecutive headers mostly repeat their word count, class and code:
+  // the bytes of a field read before give its value again.
+  HeaderField& known = headerFields_[index];
+  if (known.valid) {
+    // The sequence number one up: only the last digit rose, by one, and is
+    // still a digit. Adding one to a digit byte never carries into the next.
+    const int lastByte = 8 * (integerWidth_ - 1);
+    if (bytes - known.bytes == std::uint64_t{1} << lastByte && ((bytes >> lastByte) & 0xFF) <= '9') {
+      known.bytes = bytes;
+      value = ++known.value;
+      return true;
+    }
+  }
+  if (!BlankPaddedDigitsOfWord(bytes, static_cast<std::size_t>(integerWidth_), known.value)) {
+    known.valid = false;
+    return false;
+  }
+  known.bytes = bytes;
+  known.valid = true;
+  value = known.value;
   return true;
 }
 
@@ -264,6 +297,34 @@ inline double trdCLDATAReaderAscii::ReadRealField() {
 double trdCLDATAReaderAscii::ReadReal() { return ReadRealField(); }
 
 void trdCLDATAReaderAscii::ReadVector(matVector3D& vector) {
+  // The usual layout, three F fields side by side, each of the common form
+  // and at a place whose last values are kept: a field is taken whole or not
+  // at all, so the letters between them stand where they are checked here,
+  // and each field is read as TakeCommonRealValue reads it.
+  const std::int64_t width = realWidth_;
+  if (typeLetter_ == 'F' && commonReals_ && width <= 16 && realPlace_ + 3 <= knownReals_.size() &&
+      end - cursor > 3 * width + 1 && cursor[width] == 'F' && cursor[2 * width + 1] == 'F') {
+    const auto take = [&]() {
+      const std::size_t place = realPlace_++;
+      const std::uint64_t head = LoadWord(cursor);
+      const std::uint64_t tail = LoadWord(cursor + width - 8);
+      for (const KnownReal& known : knownReals_[place].last) {
+        if (known.valid && known.head == head && known.tail == tail) {
+          cursor += width;
+          return known.value;
+        }
+      }
+      double value = 0.0;
+      return ParseCommonRealValue(place, value) ? value : TakeOtherRealValue();
+    };
+    vector.x = take();
+    ++cursor;
+    vector.y = take();
+    ++cursor;
+    vector.z = take();
+    NextTypeLetter();
+    return;
+  }
   vector.x = ReadRealField();
   vector.y = ReadRealField();
   vector.z = ReadRealField();
@@ -335,7 +396,14 @@ void trdCLDATAReaderAscii::SkipWord() {
 }
 
 void trdCLDATAReaderAscii::SkipEachWord(int count) {
+  const int width = integerWidth_;
   for (int i = 0; i < count; ++i) {
+    // An I field right before the next I field, the usual layout: both
+    // letters are I, so the field and the letter after it are passed.
+    if (typeLetter_ == 'I' && width >= 0 && width < end - cursor && cursor[width] == 'I') {
+      cursor += width + 1;
+      continue;
+    }
     // An I field, the common case, passed at once.
     if (typeLetter_ == 'I' && integerWidth_ >= 0 && integerWidth_ <= end - cursor) {
       cursor += integerWidth_;

@@ -405,4 +405,108 @@ TEST(AsciiFormat, SkippingARecordReadToItsEndKeepsTheNextOne) {
   EXPECT_EQ(run.commands, "PS FE MM LM PE");
 }
 
+// A header field is known from the bytes it had in the record before; a
+// sequence number whose last digit rose by one is the number one up. Counting
+// across every digit boundary, jumping, repeating and going down, at every
+// integer width, a header reads as it reads with nothing before it, also
+// when its last digit rose past 9 to a byte that is no digit.
+TEST(AsciiFormat, HeaderFieldsReadAsTheyReadAlone) {
+  const std::vector<std::string> numbers = {"1", "2", "3", "8", "9", "10", "11", "18", "19", "1:", "20", "29", "30",
+                                            "98", "99", "100", "101", "109", "110", "999", "1000", "1001", "5", "5",
+                                            "6", "9", ":", "12345678", "12345679", "12345680", "99999999", "7"};
+  // The header's values, or -1 for a header that is refused.
+  const auto readHeader = [](trdCLDATAReaderAscii& reader) {
+    try {
+      reader.ReadRecordHeader();
+    } catch (int) {
+      return std::vector<std::int64_t>{-1};
+    }
+    return std::vector<std::int64_t>{reader.wordCount, reader.sequenceNumber, reader.recordClass, reader.recordCode,
+                                     static_cast<std::int64_t>(reader.ReadReal())};
+  };
+  for (int width = 1; width <= 8; ++width) {
+    SCOPED_TRACE(width);
+    const auto field = [&](const std::string& digits) {
+      return "I" + std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
+    };
+    const std::string declaration = ";I" + std::to_string(width) + "A8F29;\n";
+    std::string text = declaration;
+    std::vector<std::string> records;
+    for (const std::string& n : numbers) {
+      if (n.size() > static_cast<std::size_t>(width)) continue;
+      records.push_back(field("4") + field(n) + field("2") + field("5") + "F+300000000+01;\n");
+      text += records.back();
+    }
+    AsciiRunner runner;
+    runner.Reader().BeginInput(text);
+    runner.Reader().ReadFieldFormat();
+    for (const std::string& record : records) {
+      SCOPED_TRACE(record);
+      AsciiRunner alone;
+      const std::string single = declaration + record;
+      alone.Reader().BeginInput(single);
+      alone.Reader().ReadFieldFormat();
+      const auto expected = readHeader(alone.Reader());
+      EXPECT_EQ(readHeader(runner.Reader()), expected);
+      // A refused header leaves the cursor where it failed.
+      if (expected[0] == -1) break;
+    }
+  }
+}
+
+// Three reals side by side are read at once, and I fields side by side are
+// passed at once: values (bit for bit), the next letter and what follows
+// are those of reading and skipping the fields one by one, for reals known
+// and new, of each width, with blanks or another field among them.
+TEST(AsciiFormat, VectorsAndSkippedWordsReadAsFieldByField) {
+  const std::string header = "I    20I     1I  5000I     5";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {";I6A8F29;", "I     0I     0F+150000000+01F-250000000-01F+000000000+00F+150000000+01F-250000000-01F+300000000+00"
+                    "F+150000000+01F-250000000-01F+000000000+00F+150000000+01I     7F+300000000+00"},
+      {";I6A8F29;", "I     0 I     0F+150000000+01 F-250000000-01F+000000000+00\nF+150000000+01F-250000000-01F+3000000"
+                    "00+00F+150000000+01F-250000000-01F+000000000+00 F+150000000+01F-250000000-01F+300000000+00"},
+      {";I6A8F216;", "I     0I     0F+1234567890123456+01F-1234567890123456-01F+1234567890123456+05F+1234567890123456+01"
+                     "F-1234567890123456-01F+1234567890123456+05F+1234567890123456+01F-1234567890123456-01"
+                     "F+1234567890123456+05F+1234567890123456+01F-1234567890123456-01F+1234567890123456+05"},
+      {";I6A8F110;", "I     0I     0F+1500000000+1F-2500000000-1F+0000000000+0F+1500000000+1F-2500000000-1F+3000000000+0"
+                     "F+1500000000+1F-2500000000-1F+0000000000+0F+1500000000+1F-2500000000-1F+3000000000+0"},
+      // Fields of another form: a plus sign left blank, nineteen digits.
+      {";I6A8F219;", "I     0I     0F 1500000000000000000+01F-2500000000000000000-01F+0000000000000000000+00"
+                     "F+1500000000000000000+01F-2500000000000000000-01F+3000000000000000000+00"},
+  };
+  for (const auto& [declaration, fields] : files) {
+    SCOPED_TRACE(declaration + fields);
+    // Two records of the same fields: the second finds the first's values.
+    const std::string text = declaration + "\n" + header + fields + ";\n" + header + fields + ";\nI     2I     3I 14000;";
+    AsciiRunner atOnce, oneByOne;
+    for (AsciiRunner* runner : {&atOnce, &oneByOne}) {
+      runner->Reader().BeginInput(text);
+      runner->Reader().ReadFieldFormat();
+    }
+    for (int record = 0; record < 2; ++record) {
+      atOnce.Reader().ReadRecordHeader();
+      oneByOne.Reader().ReadRecordHeader();
+      atOnce.Reader().SkipEachWord(2);
+      oneByOne.Reader().SkipWord();
+      oneByOne.Reader().SkipWord();
+      while (oneByOne.Reader().TypeLetter() != ';') {
+        ASSERT_EQ(atOnce.Reader().TypeLetter(), oneByOne.Reader().TypeLetter());
+        if (oneByOne.Reader().TypeLetter() == 'I') {
+          EXPECT_EQ(atOnce.Reader().ReadInteger(), oneByOne.Reader().ReadInteger());
+          continue;
+        }
+        matVector3D vector;
+        atOnce.Reader().ReadVector(vector);
+        for (const double value : {vector.x, vector.y, vector.z}) {
+          const double expected = oneByOne.Reader().ReadReal();
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected)) << expected;
+        }
+      }
+      EXPECT_EQ(atOnce.Reader().TypeLetter(), ';');
+    }
+    atOnce.Reader().ReadRecordHeader();
+    EXPECT_EQ(atOnce.Reader().recordClass, 14000);
+  }
+}
+
 }  // namespace
