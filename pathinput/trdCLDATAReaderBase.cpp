@@ -19,6 +19,10 @@ void trdCLDATAReaderBase::BeginProgram(std::int64_t sizeHint) {
   static constexpr std::u16string_view kPointNames[] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT", u"NX", u"NY", u"NZ"};
   for (std::size_t i = 0; i < pointNames_.size(); ++i) pointNames_[i] = writer->BindName(kPointNames[i]);
   labelName_ = writer->BindName(u"MM");
+  // A map may have changed between runs: nothing looked up is kept.
+  lookedUpMap_ = nullptr;
+  lookedUpClass_ = lookedUpCode_ = 0;
+  lookedUp_ = nullptr;
   writer->SizeHint(sizeHint);
   writer->SetRootAttribute(u"ver", versionText);
   StartCommand(u"PS");
@@ -54,7 +58,13 @@ void trdCLDATAReaderBase::CheckDataWords(int expected) {
 
 void trdCLDATAReaderBase::TranslateCurrentRecord(bool& headerRead) {
   currentList_ = nullptr;
-  found = recordMap ? recordMap->Find(recordClass, recordCode) : nullptr;
+  if (recordMap != lookedUpMap_ || recordClass != lookedUpClass_ || recordCode != lookedUpCode_) {
+    lookedUpMap_ = recordMap;
+    lookedUpClass_ = recordClass;
+    lookedUpCode_ = recordCode;
+    lookedUp_ = recordMap ? recordMap->Find(recordClass, recordCode) : nullptr;
+  }
+  found = lookedUp_;
   if (!found) {
     output_.Message(utlInfoOutput::kWarningKind, trdMessages::kUnknownRecord, trdMessages::kUnknownRecordText,
                     UnsignedText(recordClass).c_str(), UnsignedText(recordCode).c_str());

@@ -188,6 +188,12 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   int PointSize() const { return 3 * (1 + (multiAxis ? 1 : 0) + (extraVector ? 1 : 0)); }
 
   const trdWordList* currentList_ = nullptr;
+  // The last pair looked up in the record map and its descriptor: records
+  // of one kind come in runs (a toolpath's motions).
+  const trdRecordMap* lookedUpMap_ = nullptr;
+  std::int32_t lookedUpClass_ = 0;
+  std::int32_t lookedUpCode_ = 0;
+  const trdRecordDescriptor* lookedUp_ = nullptr;
   trdProgressGate progressGate_;
   // The writer's bindings of a move's parameter names (X, Y, Z, IT, JT, KT,
   // NX, NY, NZ) and of the motion label's, made at the program start.

@@ -114,6 +114,24 @@ TEST(ReaderLoop, EveryPassStartsFromTheSameState) {
   EXPECT_EQ(again.commands, "PS LF TP MS MM BR SY CD CY MM EY PE");
 }
 
+// The record map is asked once per run of records of one kind; a run with
+// another map, or after a record of another kind, asks again.
+TEST(ReaderLoop, RecordsAreLookedUpInTheMapOfTheRun) {
+  CldataText text = Fedrat(100);
+  text.Goto({1, 2, 3}).Goto({4, 5, 6}).Record(2000, 1030, {I(89)}).Goto({7, 8, 9}).Fini();
+  AsciiRunner runner;
+  const auto standard = runner.Read(text.Text());
+  EXPECT_EQ(standard.commands, "PS FE MM LM MM LM CO MM LM PE");
+
+  // A map that knows only the feed: every other record is unknown.
+  trdRecordMap feedOnly;
+  feedOnly.AddRecord(2000, 1009, trdRecordDescriptor::kHandCoded);
+  runner.Reader().SetRecordMap(&feedOnly);
+  const auto other = runner.Read(text.Text());
+  EXPECT_EQ(other.commands, "PS FE PE");
+  EXPECT_EQ(other.messages.size(), 4u);
+}
+
 struct MotionCase {
   const char* what;
   std::function<void(CldataText&)> records;

@@ -19,7 +19,7 @@
 
 #include "pathinput/trdCLDATAReaderBase.h"
 
-class trdCLDATAReaderBin : public trdCLDATAReaderBase {
+class trdCLDATAReaderBin final : public trdCLDATAReaderBase {
  public:
   explicit trdCLDATAReaderBin(trdInfoOutput& output) : trdCLDATAReaderBase(output, kTrdBinaryPolicy) {}
   ~trdCLDATAReaderBin() override = default;
