@@ -346,4 +346,29 @@ TEST_F(EngineRunTest, FedStartSectionsFollowTheExactCodes) {
   EXPECT_EQ(ReadFile(), "G000\r\n(PATH)\r\n(PATH)\r\nG000\r\nM30");
 }
 
+TEST_F(EngineRunTest, BoundValuesReachTheRegisterOfTheMapsCurrentGenerationAndAnUnmadeBindingFails) {
+  IQVLEngineProcessing& fed = *engine;
+  IQVLEngineNumbers& numbers = *engine;
+  EXPECT_EQ(fed.StartProcessing(u"p", u"MM", 0), S_OK);
+  std::int32_t x = -1;
+  std::int32_t label = -1;
+  ASSERT_EQ(numbers.BindParam(u"X", &x), S_OK);
+  ASSERT_EQ(numbers.BindParam(u"MM", &label), S_OK);
+  EXPECT_EQ(fed.BeginCommand(u"LM"), S_OK);
+  const double first = 1.5;
+  EXPECT_EQ(numbers.AddRealParams(&x, &first, 1), S_OK);
+  EXPECT_EQ(engine->RegisterMap->GetRegister(u"X")->GetReal(0), 1.5);
+  // A reset map makes new register objects: the bindings find them again.
+  engine->RegisterMap->Reset();
+  const double second = 2.75;
+  EXPECT_EQ(numbers.AddRealParams(&x, &second, 1), S_OK);
+  EXPECT_EQ(engine->RegisterMap->GetRegister(u"X")->GetReal(0), 2.75);
+  EXPECT_EQ(numbers.AddTextParam(label, u"LIN"), S_OK);
+  EXPECT_EQ(engine->RegisterMap->GetRegister(u"MM")->GetString(0), u"LIN");
+  // A number no BindParam gave ends the run.
+  const std::int32_t unmade = 7;
+  EXPECT_NE(numbers.AddRealParams(&unmade, &second, 1), S_OK);
+  fed.AbortProcessing();
+}
+
 }  // namespace

@@ -2,16 +2,10 @@
 
 #include "compat/object/safearray.h"
 #include "compat/text/numbers.h"
-#include "compat/text/assign_text.h"
 #include "compat/text/real_text.h"
 #include "compat/xml/document_object.h"
 
 namespace {
-
-// TP or PS, unit by unit: asked for every command.
-bool IsStartCommand(std::u16string_view code) {
-  return code.size() == 2 && ((code[0] == u'T' && code[1] == u'P') || (code[0] == u'P' && code[1] == u'S'));
-}
 
 // The leading decimal integer of a text, as _wtoi reads it (0 when none).
 int LeadingInteger(std::u16string_view text) {
@@ -121,7 +115,7 @@ qvxml::SaxAction corProcessorSAX::EndElement(const qvxml::SaxName&) {
   return PollStop() ? qvxml::SaxAction::kStop : qvxml::SaxAction::kContinue;
 }
 
-void corProcessorSAX::BeginCommandStep(std::u16string_view code) {
+void corProcessorSAX::BeginAnyCommand(std::u16string_view code) {
   qvtext::AssignText(CurrentCommand, code);
   if (StartSection == 0 && IsStartCommand(code)) {
     StartSection = 1;
@@ -192,17 +186,12 @@ std::int32_t corProcessorSAX::BindParam(std::u16string_view name) {
   return static_cast<std::int32_t>(boundParams_.size() - 1);
 }
 
-corProcessorSAX::BoundParam& corProcessorSAX::Bound(std::int32_t param) {
-  if (param < 0 || static_cast<std::size_t>(param) >= boundParams_.size()) throw 0;  // no such binding
-  return boundParams_[static_cast<std::size_t>(param)];
-}
+void corProcessorSAX::FailBinding() { throw 0; }
 
-corRegBase& corProcessorSAX::BoundRegister(BoundParam& bound) {
+corRegBase& corProcessorSAX::FindBoundRegister(BoundParam& bound) {
   const std::uint64_t generation = RegisterMap->Generation();
-  if (!bound.reg || bound.generation != generation) {
-    bound.reg = RegisterMap->GetRegister(bound.name).get();
-    bound.generation = generation;
-  }
+  bound.reg = RegisterMap->GetRegister(bound.name).get();
+  bound.generation = generation;
   return *bound.reg;
 }
 
@@ -217,22 +206,6 @@ void corProcessorSAX::RealParamStep(std::int32_t param, double value) {
     return BufferParamText(qvtext::RealText(value, text));
   }
   OutputController->SetInputReal(BoundRegister(bound), value);
-}
-
-void corProcessorSAX::RealParamsStep(const std::int32_t* params, const double* values, std::int32_t count) {
-  if (StartSection) {
-    for (std::int32_t i = 0; i < count; ++i) RealParamStep(params[i], values[i]);
-    return;
-  }
-  // Outside the start section a value only sets its register.
-  corStandartIOController& output = *OutputController;
-  for (std::int32_t i = 0; i < count; ++i) output.SetInputReal(BoundRegister(Bound(params[i])), values[i]);
-}
-
-void corProcessorSAX::TextParamStep(std::int32_t param, std::u16string_view value) {
-  BoundParam& bound = Bound(param);
-  if (StartSection) return ParamStep(bound.name, value);
-  OutputController->SetInputParam(BoundRegister(bound), value);
 }
 
 void corProcessorSAX::EndSectionCommand() {

@@ -19,6 +19,7 @@
 
 #include "compat/object/stream.h"
 #include "compat/object/variant.h"
+#include "compat/text/assign_text.h"
 #include "compat/xml/sax.h"
 #include "engine/foundation/util/utlCommandSpill.h"
 #include "engine/foundation/util/utlCommandStack.h"
@@ -37,7 +38,15 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // --- The steps of one command, shared with the fed interface -------------
   // A command begins: it becomes the current command; a TP or PS opens the
   // start section (running the TI block); inside the section it is buffered.
-  void BeginCommandStep(std::u16string_view code);
+  void BeginCommandStep(std::u16string_view code) {
+    // The common case, inline: outside the start section, not opening it,
+    // and a code as long as the one before.
+    if (StartSection == 0 && code.size() == CurrentCommand.size() && !IsStartCommand(code)) {
+      qvtext::AssignText(CurrentCommand, code);
+      return;
+    }
+    BeginAnyCommand(code);
+  }
   // One parameter of the current command: to its register at once, and
   // into the buffer inside the start section.
   void ParamStep(std::u16string_view name, std::u16string_view value);
@@ -49,9 +58,21 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // store as its number).
   void RealParamStep(std::int32_t param, double value);
   // RealParamStep of each binding with its value, in order.
-  void RealParamsStep(const std::int32_t* params, const double* values, std::int32_t count);
+  void RealParamsStep(const std::int32_t* params, const double* values, std::int32_t count) {
+    if (StartSection) {
+      for (std::int32_t i = 0; i < count; ++i) RealParamStep(params[i], values[i]);
+      return;
+    }
+    // Outside the start section a value only sets its register.
+    corStandartIOController& output = *OutputController;
+    for (std::int32_t i = 0; i < count; ++i) output.SetInputReal(BoundRegister(Bound(params[i])), values[i]);
+  }
   // ParamStep of a text under a binding: the register found as for a real.
-  void TextParamStep(std::int32_t param, std::u16string_view value);
+  void TextParamStep(std::int32_t param, std::u16string_view value) {
+    BoundParam& bound = Bound(param);
+    if (StartSection) return ParamStep(bound.name, value);
+    OutputController->SetInputParam(BoundRegister(bound), value);
+  }
   // The current command ends: outside the start section it is run and
   // written; an MS closes the section and the buffer is replayed.
   void EndCommandStep() {
@@ -86,6 +107,12 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // Runs one step of a callback; a raised error ends the parse.
   template <class Step>
   qvxml::SaxAction Guarded(Step&& step);
+  // TP or PS, unit by unit: asked for every command.
+  static bool IsStartCommand(std::u16string_view code) {
+    return code.size() == 2 && ((code[0] == u'T' && code[1] == u'P') || (code[0] == u'P' && code[1] == u'S'));
+  }
+  // BeginCommandStep of any command.
+  void BeginAnyCommand(std::u16string_view code);
   // EndCommandStep inside the start section: an MS closes it.
   void EndSectionCommand();
   // The stream (and document) of the input model; false when it has none.
@@ -121,10 +148,19 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
     std::uint64_t generation = 0;
   };
   std::vector<BoundParam> boundParams_;
-  BoundParam& Bound(std::int32_t param);
+  BoundParam& Bound(std::int32_t param) {
+    if (param < 0 || static_cast<std::size_t>(param) >= boundParams_.size()) FailBinding();
+    return boundParams_[static_cast<std::size_t>(param)];
+  }
+  // A binding that was never made: raised.
+  [[noreturn]] static void FailBinding();
   // The binding of a name that the spill store numbered.
   BoundParam& SpilledBinding(std::uint32_t name);
   // The binding's register, found (or created) as the text's parameter
   // would be, once per register-map generation.
-  corRegBase& BoundRegister(BoundParam& bound);
+  corRegBase& BoundRegister(BoundParam& bound) {
+    if (bound.reg && bound.generation == RegisterMap->Generation()) return *bound.reg;
+    return FindBoundRegister(bound);
+  }
+  corRegBase& FindBoundRegister(BoundParam& bound);
 };
