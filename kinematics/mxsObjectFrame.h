@@ -21,6 +21,19 @@ class mxsSilentMessages final : public utlInfoOutput {
   qvcom::IID GetErrorIID() override { return iid_; }
   qvcom::CLSID GetErrorCLSID() override { return clsid_; }
 
+  // Clear, then the category. Most calls find the output as the last call
+  // of the same category left it, cleared already: then there is nothing to
+  // write. (This class overrides neither Clear nor Reset, and what they
+  // clear can all be read.)
+  void OpenFrame(int category) {
+    const std::uint32_t word = (static_cast<std::uint32_t>(category) << kCategoryShift) & kCategoryMask;
+    if (GetCategoryWord() == word && GetResultCode() == 0 && GetStoredCode() == 0 && !IsReported() &&
+        LastMsgText().empty())
+      return;
+    Clear();
+    SetMessageCategory(category);
+  }
+
  private:
   qvcom::IID iid_;
   qvcom::CLSID clsid_;
@@ -28,9 +41,8 @@ class mxsSilentMessages final : public utlInfoOutput {
 
 // Runs `body` in the frame; true when it raised.
 template <class Body>
-bool mxsRunFramed(utlInfoOutput& messages, int category, Body&& body) {
-  messages.Clear();
-  messages.SetMessageCategory(category);
+bool mxsRunFramed(mxsSilentMessages& messages, int category, Body&& body) {
+  messages.OpenFrame(category);
   bool failed = false;
   try {
     body();
