@@ -178,14 +178,14 @@ void mxsProcessor::MoveSlides(const MachinePlan& plan, const matVector3D& d, mtk
       if (moved.limitState == mtkAboveMaximum || moved.limitState == mtkBelowMinimum)
         Fail(229, u"Linear axis coordinate limit exceeded. %1.", CoordinateDetail(moved, 1.0).c_str());
     }
-    int firstMoved = -1;
+    std::uint32_t moved = 0;  // bit i: joint i moved
     for (int k = 0; k < 3; ++k)
-      if (slides.joints[k]->SetValue(out.coords[slides.records[k]].value, mtkJoint::kUnitAsIs) && firstMoved < 0)
-        firstMoved = slides.records[k];
-    if (firstMoved >= 0) {
+      if (slides.joints[k]->SetValue(out.coords[slides.records[k]].value, mtkJoint::kUnitAsIs))
+        moved |= 1u << slides.records[k];
+    if (moved) {
       chain.framesValid = 0;
       // The frames were brought up to date before; only these slides moved.
-      chain.UpdateJointFramesAfterLinearMoves(static_cast<std::size_t>(firstMoved));
+      chain.UpdateJointFramesAfterLinearMoves(moved);
     }
   } else {
     for (int k = 0; k < slides.count; ++k) {

@@ -1,6 +1,7 @@
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <utility>
@@ -86,6 +87,7 @@ void mtkKinematicChain::UpdateJointFrames() {
   const matMatrix3D* rotation = &identity;
   matVector3D translation;
   bool sameInFront = true;  // every link so far has the rotation of `pose`
+  entriesMatchLinks_ = true;
   std::size_t i = 0;
   for (const auto& each : joints) {
     mtkJoint& joint = *each;
@@ -95,6 +97,8 @@ void mtkKinematicChain::UpdateJointFrames() {
       if (ComposedPose* other = RememberedPoseWith(i, link.rotation, *pose)) {
         pose = other;
         same = true;
+        // Its entries in front of joint i were not walked this time.
+        if (i > 0) entriesMatchLinks_ = false;
       } else {
         pose = &PoseBranchingAt(i, *pose);
       }
@@ -137,35 +141,41 @@ void mtkKinematicChain::UpdateJointFrames() {
   framesValid = 1;
 }
 
-void mtkKinematicChain::UpdateJointFramesAfterLinearMoves(std::size_t first) {
+void mtkKinematicChain::UpdateJointFramesAfterLinearMoves(std::uint32_t moved) {
   if (framesValid) return;
   ComposedPose& pose = composed_[currentPose_];
-  if (frameUpdates_ == 0 || translationsInFront_.size() != joints.size() || pose.count < joints.size() ||
-      first >= joints.size()) {
+  const std::size_t count = joints.size();
+  constexpr std::size_t kBits = 32;
+  if (moved == 0 || frameUpdates_ == 0 || translationsInFront_.size() != count || pose.count < count ||
+      count > kBits || (count < kBits && moved >> count != 0)) {
     UpdateJointFrames();
     return;
   }
-  // The walk of UpdateJointFrames from joint `first` on, where every link
-  // has the rotation of the current pose: its remembered turned points are
-  // taken up, and a moved joint's translation is turned again.
+  // The walk of UpdateJointFrames from the first joint moved on, where every
+  // link has the rotation of the current pose: the remembered turned points
+  // are taken up, and a moved joint's translation is turned again. Where
+  // the pose's entries may not hold what the last update found (it took up
+  // a remembered pose part way), every joint's is checked as that walk does.
   static const matMatrix3D identity = matMatrix3D::Identity();
+  const bool entriesMatch = entriesMatchLinks_;
+  const std::size_t first = static_cast<std::size_t>(std::countr_zero(moved));
   matVector3D translation = translationsInFront_[first];
-  const matMatrix3D* rotation = first == 0 ? &identity : &pose.entries[first - 1].product;
   ComposedRotation* entry = &pose.entries[first];
   matVector3D* inFront = &translationsInFront_[first];
+  std::uint32_t left = moved >> first;
   for (auto each = joints.begin() + static_cast<std::ptrdiff_t>(first); each != joints.end();
-       ++each, ++entry, ++inFront) {
+       ++each, ++entry, ++inFront, left >>= 1) {
     mtkJoint& joint = **each;
     const matVector3D& linkTranslation = joint.link.translation;
-    if (!matIsIdentical(entry->translation, linkTranslation)) {
+    if ((left & 1u) || (!entriesMatch && !matIsIdentical(entry->translation, linkTranslation))) {
+      const matMatrix3D& rotation = entry == pose.entries.data() ? identity : entry[-1].product;
       entry->translation = linkTranslation;
-      entry->turnedTranslation = *rotation * linkTranslation;
+      entry->turnedTranslation = rotation * linkTranslation;
     }
     *inFront = translation;
     joint.world.point = entry->turnedReference + translation;
     joint.worldValid = 1;
     translation = entry->turnedTranslation + translation;
-    rotation = &entry->product;
   }
   pose.lastUse = ++frameUpdates_;
   frame.translation = translation;

@@ -110,12 +110,14 @@ class mtkKinematicChain {
   // framesValid is set.
   void UpdateJointFrames();
   // UpdateJointFrames for a caller that, since the frames were last brought
-  // up to date, has only moved linear joints by SetValue, the first of them
-  // joint `first` (chain order): the joints in front of it keep their world
-  // positions, and every rotation, direction and reference stays, so only
-  // the points from there on are summed again. The same bits as a full
-  // update; a full update where the frames were never brought up to date.
-  void UpdateJointFramesAfterLinearMoves(std::size_t first);
+  // up to date, has moved linear joints by SetValue and nothing else: bit i
+  // of `moved` set for each joint i (chain order) whose SetValue changed it.
+  // The joints in front of the first of them keep their world positions,
+  // every rotation, direction and reference stays, and only the moved
+  // joints' translations are turned again, so only the points from the
+  // first one on are summed again. The same bits as a full update; a full
+  // update where the frames were never brought up to date.
+  void UpdateJointFramesAfterLinearMoves(std::uint32_t moved);
 
   // The transformer's operations. Errors are reported through `messages`
   // (under the category its caller selected) and then raise the integer 0.
@@ -245,6 +247,11 @@ class mtkKinematicChain {
   // The translation of the product of the links in front of each joint, as
   // the last update summed it; valid while the frames are.
   std::vector<matVector3D> translationsInFront_;
+  // Every entry of the current pose holds the translation of its joint's
+  // link as the last update found it: false when that update took up a
+  // remembered pose part way, whose entries in front of that joint it did
+  // not walk.
+  bool entriesMatchLinks_ = false;
 
   // The pose other than `pose` that has the link rotation `rotation` at
   // joint i and the links of `pose` in front of it; null when none has.

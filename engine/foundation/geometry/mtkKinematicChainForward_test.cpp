@@ -1,6 +1,9 @@
 // Forward kinematics of two five-axis machines against positions worked out
 // by hand from the machines' geometry (see testing/SampleMachines.h).
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -208,13 +211,16 @@ TEST(mtkKinematicChainForward, FramesAfterLinearMovesAreTheProductOfTheLinks) {
   const struct {
     const char* name;
     double x, y, z, rotary;
-    const char16_t* moved;  // the slide moved last, by SetValue
+    std::u16string_view moved;  // the slides moved last, by SetValue
     double to;
   } steps[] = {
       {"X alone", 1, 2, 3, 0, u"X", 7.5},
       {"Z alone, after a turn", 1, 2, 3, 30, u"Z", -4.25},
       {"Y back where it stood: nothing moves", 1, 2, 3, 30, u"Y", 2},
       {"X after Y and Z", -6, 5, 4, -20, u"X", 0.125},
+      {"X and Z, Y between them stays", 1, 2, 3, 30, u"XZ", 9.75},
+      {"all three", -6, 5, 4, -20, u"ZYX", -1.5},
+      {"one of two back where it stood", 1, 2, 3, 0, u"YZ", 3},
   };
   for (const auto& machine : machines) {
     SCOPED_TRACE(machine.name);
@@ -228,10 +234,14 @@ TEST(mtkKinematicChainForward, FramesAfterLinearMovesAreTheProductOfTheLinks) {
       chain.SetAxisValue(u"Z", step.z);
       chain.SetAxisValue(machine.rotary, step.rotary);
       chain.UpdateJointFrames();
-      std::size_t index = 0;
-      while (chain.joints[index]->coordinate.name != step.moved) ++index;
-      if (chain.joints[index]->SetValue(step.to, mtkJoint::kUnitAsIs)) chain.framesValid = 0;
-      chain.UpdateJointFramesAfterLinearMoves(index);
+      std::uint32_t moved = 0;
+      for (const char16_t slide : step.moved) {
+        std::size_t index = 0;
+        while (chain.joints[index]->coordinate.name != std::u16string(1, slide)) ++index;
+        if (chain.joints[index]->SetValue(step.to, mtkJoint::kUnitAsIs)) moved |= 1u << index;
+      }
+      if (moved) chain.framesValid = 0;
+      chain.UpdateJointFramesAfterLinearMoves(moved);
       ExpectProduct(chain);
     }
   }
@@ -239,7 +249,7 @@ TEST(mtkKinematicChainForward, FramesAfterLinearMovesAreTheProductOfTheLinks) {
   // Frames never brought up to date are brought up to date whole.
   mtkKinematicChain fresh;
   qvtest::BuildHeadHeadBC(fresh);
-  fresh.UpdateJointFramesAfterLinearMoves(fresh.joints.size() - 1);
+  fresh.UpdateJointFramesAfterLinearMoves(1u << (fresh.joints.size() - 1));
   ExpectProduct(fresh);
 }
 
