@@ -6,7 +6,8 @@ corRegCoord::corRegCoord(const utlBstring& id, int pointGroup, utlSafePointer<co
                          utlSafePointer<utlInfoOutput> output)
     : corRegBase(id, shared, output),
       pointGroup_(pointGroup),
-      markedGroups_(shared ? &shared->MarkedPointGroups : nullptr) {
+      groupBit_(GroupBit(pointGroup)),
+      markedGroups_(shared ? &shared->MarkedPointGroups : &unsharedMarks_) {
   DefineType(kReal);
 }
 

@@ -17,10 +17,15 @@ class corRegCoord final : public corRegBase {
 
   void SetString(const utlBstring& text) override;
   void SetReal(double value, int decimals, int which) override {
-    if (which == 0)
-      SetMarker(marker_ == kLocalLast ? kConsistent : kGlobalLast);
-    else
-      SetMarker(marker_ == kGlobalLast ? kConsistent : kLocalLast);
+    // SetMarker spelled out: an assignment that completes the other set's
+    // makes the register consistent and marks nothing.
+    const int other = which == 0 ? kLocalLast : kGlobalLast;
+    if (marker_ == other) {
+      marker_ = kConsistent;
+    } else {
+      marker_ = which == 0 ? kGlobalLast : kLocalLast;
+      MarkGroup();
+    }
     if (valueType_ != qvcom::VT_R8) FailAssign(u"not real", u"real");
     AdvanceInitState();
     // The sets spelled out: this runs several times for every move.
@@ -102,9 +107,7 @@ class corRegCoord final : public corRegBase {
   int OutputMark = 0;  // set by the block items that output the coordinate
 
  private:
-  void MarkGroup() {
-    if (markedGroups_) *markedGroups_ |= GroupBit(pointGroup_);
-  }
+  void MarkGroup() { *markedGroups_ |= groupBit_; }
   // One value set, as references into the register's fields.
   struct ValueSet {
     double& value;
@@ -118,7 +121,11 @@ class corRegCoord final : public corRegBase {
   double ReadSet(int index, bool subtractLast);
 
   int pointGroup_;
-  std::uint32_t* markedGroups_;  // the shared state's marked point groups; null without shared state
+  std::uint32_t groupBit_;  // GroupBit(pointGroup_)
+  // The shared state's marked point groups; without shared state the
+  // register's own, which nothing reads.
+  std::uint32_t* markedGroups_;
+  std::uint32_t unsharedMarks_ = 0;
   int marker_ = kNoneAssigned;
   double value2_ = 0.0;
   double prev2_ = 0.0;
