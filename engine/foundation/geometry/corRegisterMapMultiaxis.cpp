@@ -27,7 +27,7 @@ corRegisterMap::PointRegisters corRegisterMap::FindPointRegisters(const utlBstri
 }
 
 double corRegisterMap::ToolLength() {
-  if (toolLengthSwitch_->ReadsText(u"ON")) return 0.0;
+  if (toolLengthSwitchOn_.Reads(*toolLengthSwitch_)) return 0.0;
   return *toolLength_->GetRawRealRef(0);
 }
 

@@ -82,6 +82,7 @@ TEST_F(MultiaxisUpdateTest, ToolLengthIsZeroWhileZtIsOnElseTheRawValueOfTl) {
       {u"ON", 120.5, 0.0},
       {u"OFF", 120.5, 120.5},
       {u"OFF", 120.50049, 120.50049},  // not rounded to TL's three places
+      {u"ON", 7.0, 0.0},                 // ZT's change seen again after a kept answer
   };
   SetGlobal(u"KT", 1.0);
   for (const auto& c : cases) {

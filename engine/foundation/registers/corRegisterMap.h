@@ -23,6 +23,7 @@
 #include "engine/foundation/geometry/matTolerances.h"
 #include "engine/foundation/geometry/mtkMachineCoordSet.h"
 #include "engine/foundation/registers/corCoordCtrlLink.h"
+#include "engine/foundation/registers/corLabelReading.h"
 #include "engine/foundation/registers/corRegBase.h"
 #include "engine/foundation/registers/corRegisterLookup.h"
 #include "engine/foundation/util/utlBstring.h"
@@ -169,5 +170,6 @@ class corRegisterMap : public corRegisterLookup {
   // Built-ins that every positioning reads, found when they are created.
   corRegRate* feed_ = nullptr;  // F
   corRegBase* toolLengthSwitch_ = nullptr;  // ZT
+  corLabelReading toolLengthSwitchOn_{u"ON"};  // ZT read twice a move: "ON" compared once per change
   corRegBase* toolLength_ = nullptr;  // TL
 };
