@@ -34,6 +34,10 @@ class corRegBase {
   // Called by a block item just before it formats the register.
   virtual void OnOutput() {}
   virtual void SetString(const utlBstring& text);
+  // SetString of a text given as a view. A kind that can select it without
+  // a copy replaces this; every kind that replaces SetString must replace
+  // it too, or leave this one to call its SetString.
+  virtual void SetStringView(std::u16string_view text) { SetString(utlBstring(text)); }
   virtual void SetReal(double value, int decimals, int which);
   virtual void SetDecimals(int decimals);
   virtual void SetLong(std::int32_t value);

@@ -24,7 +24,7 @@ namespace {
 
 // Labels are a few units long and compared on every selection: unit by
 // unit, without a call.
-bool SameLabel(const utlBstring& a, const utlBstring& b) {
+bool SameLabel(std::u16string_view a, std::u16string_view b) {
   const std::size_t size = a.size();
   if (size != b.size()) return false;
   const char16_t* const x = a.data();
@@ -36,7 +36,10 @@ bool SameLabel(const utlBstring& a, const utlBstring& b) {
 
 }  // namespace
 
-void corRegEnum::SetString(const utlBstring& text) {
+// Not the virtual one: a kind that adds to SetString calls this one.
+void corRegEnum::SetString(const utlBstring& text) { corRegEnum::SetStringView(text); }
+
+void corRegEnum::SetStringView(std::u16string_view text) {
   if (attachOption_) {
     // The tool's attach option is accepted in any case.
     utlBstring label = text;
@@ -47,16 +50,17 @@ void corRegEnum::SetString(const utlBstring& text) {
   SelectLabel(text);
 }
 
-void corRegEnum::SelectLabel(const utlBstring& label) {
+void corRegEnum::SelectLabel(std::u16string_view label) {
   if (!hasKnownLabel_ || !SameLabel(label, knownLabel_)) {
-    if (!labels_.contains(label))
-      Fail(41, u"Parameter %pr(%1)% has no '%2' value", GetId().c_str(), label.c_str());
-    knownLabel_ = label;
+    const utlBstring text(label);
+    if (!labels_.contains(text))
+      Fail(41, u"Parameter %pr(%1)% has no '%2' value", GetId().c_str(), text.c_str());
+    knownLabel_ = text;
     hasKnownLabel_ = true;
   }
   AdvanceInitState();
   if (SameLabel(label, textValue_)) return;
-  textValue_ = label;
+  textValue_.assign(label);
   TextChanged();
   upToDate_ = SameLabel(label, textPrev_);
 }

@@ -18,6 +18,8 @@ class corRegEnum : public corRegBase {
 
   // Selects a label; a label not in the table is error 41.
   void SetString(const utlBstring& label) override;
+  // The same without copying the label while it is one already selected or known.
+  void SetStringView(std::u16string_view label) override;
   void SetReal(double value, int decimals, int which) override;
   void SetLong(std::int32_t value) override;
   std::int32_t GetLong() override;
@@ -38,7 +40,7 @@ class corRegEnum : public corRegBase {
 
  private:
   // SetString of a label in its final form.
-  void SelectLabel(const utlBstring& label);
+  void SelectLabel(std::u16string_view label);
   // Marks the selected label output and returns its table entry.
   std::map<utlBstring, utlBstring>::const_iterator OutputLabel();
 
@@ -58,4 +60,5 @@ class corRegContrModel : public corRegEnum {
 
   // Selects the label, then tells the shared state that the model changed.
   void SetString(const utlBstring& label) override;
+  void SetStringView(std::u16string_view label) override { corRegBase::SetStringView(label); }
 };

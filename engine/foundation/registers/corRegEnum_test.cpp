@@ -1,7 +1,13 @@
 #include "engine/foundation/registers/corRegEnum.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "engine/foundation/registers/corRegPlain.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
@@ -105,6 +111,84 @@ TEST_F(LabelTest, ControllerModelSwitchesMarkTheModelChanged) {
   ExpectRaised(output, 41, [&] { mw.SetString(u"on"); });
   EXPECT_EQ(shared.ControllerModelChanged, 0);
   EXPECT_EQ(mw.GetStringForOutput(), u"G68");
+}
+
+// The input sets a text parameter through SetStringView, without a copy.
+// For every kind it must leave what SetString leaves: twins of each kind
+// take the same texts, one each way, and must show the same state after
+// every step (errors, value, last output, update and init state, whether
+// the text changed, the controller model's change flag).
+TEST(StringViewTest, EveryKindTakesAViewAsItTakesTheText) {
+  struct Twin {
+    corSharedData shared;
+    RecordingOutput output;
+    std::unique_ptr<corRegBase> reg;
+  };
+  struct Kind {
+    const char* name;
+    std::function<corRegBase*(Twin&)> make;
+  };
+  const auto labels = [](corRegEnum* reg) {
+    for (const char16_t* label : {u"LIN", u"RAP", u"CW", u"TIP"}) reg->SetLabelValue(label, u"");
+    reg->SetString(u"LIN");
+    reg->SetInitState(corRegBase::kDefined);
+    return reg;
+  };
+  const Kind kinds[] = {
+      {"label register", [&](Twin& t) { return labels(new corRegEnum(u"MM", &t.shared, &t.output)); }},
+      {"tool attach option", [&](Twin& t) { return labels(new corRegEnum(u"TO", &t.shared, &t.output)); }},
+      {"controller model", [&](Twin& t) { return labels(new corRegContrModel(u"MW", &t.shared, &t.output)); }},
+      {"text register",
+       [](Twin& t) {
+         auto* reg = new corRegister(u"Q1", &t.shared, &t.output);
+         reg->DefineType(corRegBase::kString);
+         return reg;
+       }},
+      {"plain register become label",
+       [&](Twin& t) {
+         auto* reg = new corRegister(u"Q2", &t.shared, &t.output);
+         reg->BecomeLabelRegister();
+         return labels(reg);
+       }},
+      {"untyped register", [](Twin& t) { return new corRegister(u"Q3", &t.shared, &t.output); }},
+  };
+  // Known and unknown labels, in and out of case, the same one again; each
+  // round after the value was output.
+  const char16_t* const texts[] = {u"LIN", u"RAP", u"RAP", u"lin", u"XYZ", u"", u"CW", u"tip", u"TIP", u"RAP"};
+  for (const Kind& kind : kinds) {
+    Twin byText, byView;
+    byText.reg.reset(kind.make(byText));
+    byView.reg.reset(kind.make(byView));
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(std::string(kind.name) + ", round " + std::to_string(round) + ", step " + std::to_string(i));
+        const auto seen = [&](Twin& t, bool view) {
+          t.shared.ControllerModelChanged = 0;
+          t.output.errors.clear();
+          const std::uint64_t serial = t.reg->TextSerial();
+          std::vector<std::u16string> state;
+          try {
+            view ? t.reg->SetStringView(texts[i]) : t.reg->SetString(texts[i]);
+          } catch (int code) {
+            state.push_back(u"raised " + utlBstring::FromInt(code));
+          }
+          for (const auto& e : t.output.errors) state.push_back(u"error " + utlBstring::FromInt(e.number));
+          state.push_back(t.reg->TextSerial() == serial ? u"same serial" : u"new serial");
+          state.push_back(utlBstring::FromInt(t.reg->IsUpdated(0)) + utlBstring::FromInt(t.reg->GetInitState()) +
+                          utlBstring::FromInt(t.shared.ControllerModelChanged));
+          if (t.reg->GetValueType() == qvcom::VT_BSTR) {
+            state.push_back(t.reg->GetString(0));
+            state.push_back(t.reg->GetPrevString());
+          }
+          return state;
+        };
+        EXPECT_EQ(seen(byView, true), seen(byText, false));
+      }
+      // Output the value, so that the next round compares against a last output.
+      for (Twin* t : {&byText, &byView})
+        if (t->reg->GetValueType() == qvcom::VT_BSTR) t->reg->GetStringForOutput();
+    }
+  }
 }
 
 }  // namespace

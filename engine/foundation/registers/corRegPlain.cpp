@@ -13,6 +13,10 @@ void corRegister::SetString(const utlBstring& text) {
   isLabel_ ? corRegEnum::SetString(text) : corRegBase::SetString(text);
 }
 
+void corRegister::SetStringView(std::u16string_view text) {
+  isLabel_ ? corRegEnum::SetStringView(text) : corRegBase::SetStringView(text);
+}
+
 void corRegister::SetReal(double value, int decimals, int which) {
   isLabel_ ? corRegEnum::SetReal(value, decimals, which) : corRegBase::SetReal(value, decimals, which);
 }

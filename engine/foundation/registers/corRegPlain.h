@@ -20,6 +20,7 @@ class corRegister : public corRegEnum {
   void BecomeLabelRegister();
 
   void SetString(const utlBstring& text) override;
+  void SetStringView(std::u16string_view text) override;
   void SetReal(double value, int decimals, int which) override;
   void SetLong(std::int32_t value) override;
   std::int32_t GetLong() override;

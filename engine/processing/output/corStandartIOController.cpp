@@ -213,6 +213,7 @@ void corStandartIOController::SetInputParam(corRegBase& reg, std::u16string_view
   switch (reg.GetValueType()) {
     case qvcom::VT_EMPTY: return;  // a register nothing typed stores nothing
     case qvcom::VT_R8: SetInputNumber(reg, qvtext::ParseDoublePrefix(value)); return;
+    case qvcom::VT_BSTR: reg.SetStringView(value); return;  // as SetFromTypedText, without a copy
     default: reg.SetFromTypedText(utlBstring(value)); return;
   }
 }
