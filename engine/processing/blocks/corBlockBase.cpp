@@ -1,5 +1,8 @@
 #include "engine/processing/blocks/corBlockBase.h"
 
+#include <bit>
+#include <cstring>
+
 #include "engine/processing/blocks/corBlockItemParam.h"
 #include "engine/processing/scripting/corScriptCalls.h"
 
@@ -33,9 +36,9 @@ void corBlockBase::Reset() {
   Items.clear();
   kinds_.clear();
   params_.clear();
+  sectionEnds_.clear();
   // An ordinary block is then built without reallocation.
   OutputText.reserve(256);
-  LineText.reserve(128);
   StepPending = 0;
   AdvancedDispId = -1;
   scriptSerial_ = 0;
@@ -46,6 +49,7 @@ void corBlockBase::AddItem(utlSmartPtr<corBlockItemBase> item) {
   kinds_.push_back(item->GetKind());
   params_.push_back(dynamic_cast<corBlockItemParam*>(item.get()));
   Items.push_back(std::move(item));
+  sectionEnds_.clear();
 }
 
 utlBstring corBlockBase::BeginOutput() {
@@ -139,13 +143,45 @@ utlBstring corBlockBase::ReportRedirect(const utlBstring& reason, const utlBstri
   return note;
 }
 
-void corBlockBase::TrimLineStarts(utlBstring& text) {
-  // Nothing is moved before the first blank that starts a line; a character
-  // that is not a blank is passed over with one comparison.
+namespace {
+
+// The first blank at or after `from` that starts a line (`from` starts one),
+// or `size`. Four characters are looked at together, as the lanes of one
+// word: a lane that equals the blank becomes zero, and the borrow of
+// subtracting one from it sets its top bit. The lowest lane so marked is a
+// blank (a borrow only marks lanes above a marked one).
+std::size_t FirstBlankStartingALine(const char16_t* chars, std::size_t from, std::size_t size) {
+  constexpr std::uint64_t kLaneOnes = 0x0001000100010001u;
+  constexpr std::uint64_t kLaneTops = 0x8000800080008000u;
+  constexpr std::uint64_t kBlanks = kLaneOnes * u' ';
+  const auto startsALine = [&](std::size_t at) {
+    return at == from || chars[at - 1] == u'\r' || chars[at - 1] == u'\n';
+  };
+  std::size_t at = from;
+  while (size - at >= 4) {
+    std::uint64_t word;
+    std::memcpy(&word, chars + at, sizeof word);
+    const std::uint64_t lanes = word ^ kBlanks;
+    const std::uint64_t marked = (lanes - kLaneOnes) & ~lanes & kLaneTops;
+    if (marked == 0) {
+      at += 4;
+      continue;
+    }
+    at += static_cast<std::size_t>(std::countr_zero(marked)) / 16;
+    if (startsALine(at)) return at;
+    ++at;
+  }
+  for (; at < size; ++at)
+    if (chars[at] == u' ' && startsALine(at)) return at;
+  return size;
+}
+
+}  // namespace
+
+void corBlockBase::TrimLineStarts(utlBstring& text, std::size_t from) {
+  // Nothing is moved before the first blank that starts a line.
   const std::size_t size = text.size();
-  const char16_t* chars = text.data();
-  std::size_t at = 0;
-  while (at < size && !(chars[at] == u' ' && (at == 0 || chars[at - 1] == u'\r' || chars[at - 1] == u'\n'))) ++at;
+  std::size_t at = FirstBlankStartingALine(text.data(), from, size);
   if (at == size) return;
   bool atLineStart = true;
   std::size_t kept = at;

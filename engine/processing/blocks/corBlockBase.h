@@ -68,8 +68,9 @@ class corBlockBase {
   utlBstring ReportRedirect(const utlBstring& reason, const utlBstring& from, const utlBstring& to,
                             const utlBstring& more1 = {}, const utlBstring& more2 = {},
                             const utlBstring& more3 = {}, const utlBstring& more4 = {});
-  // Removes the blanks at the start of the text and of each of its lines.
-  static void TrimLineStarts(utlBstring& text);
+  // Removes the blanks at the start of the text and of each of its lines;
+  // with `from`, only in the text from there on, where a line starts.
+  static void TrimLineStarts(utlBstring& text, std::size_t from = 0);
 
   void AddItem(utlSmartPtr<corBlockItemBase> item);
   const std::vector<utlSmartPtr<corBlockItemBase>>& GetItems() const { return Items; }
@@ -91,7 +92,6 @@ class corBlockBase {
   utlSafePointer<corSharedData> SharedData;
   utlSafePointer<corInfoOutput> InfoOutput;
   utlBstring OutputText;  // the text of the whole block
-  utlBstring LineText;  // the NC line being put together
   utlBstring DisallowedMessage;
   std::int32_t AdvancedDispId = -1;  // the advanced function's id; -1: not looked up
 
@@ -101,8 +101,11 @@ class corBlockBase {
   void ConvertPointsEndingAction();
 
  private:
-  // Writes the items [begin, end) of a section that is output into LineText.
-  void WriteSection(std::size_t begin, std::size_t end);
+  // Writes the items [begin, end) of a section that is output: its line,
+  // which starts at `lineStart` of OutputText.
+  void WriteSection(std::size_t begin, std::size_t end, std::size_t lineStart);
+  // The ends of the sections, from the items' kinds.
+  void FindSections();
   // Settles the pending items' states in passes until none waits; error 39
   // when a pass settles nothing.
   void ResolveLinks();
@@ -127,6 +130,9 @@ class corBlockBase {
   // The parameter items (block numbers too), in item order; null for the
   // other kinds. The evaluation asks them without a virtual call.
   std::vector<corBlockItemParam*> params_;
+  // Where each section ends, in item order; empty until the items are
+  // evaluated after a change of them.
+  std::vector<std::size_t> sectionEnds_;
   std::uint64_t scriptSerial_ = 0;  // the script instance that AdvancedDispId belongs to
   corRegFrameNum* blockNumber_ = nullptr;
   std::uint64_t blockNumberGeneration_ = 0;

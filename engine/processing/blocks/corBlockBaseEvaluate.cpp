@@ -21,9 +21,9 @@ bool IsBlockNumber(int kind) {
 }
 
 // Whether the line's first line break ends it (nothing written after it yet).
-bool EndsWithItsFirstBreak(const utlBstring& line) {
+bool EndsWithItsFirstBreak(std::u16string_view line) {
   const std::size_t at = line.find(kLineBreak);
-  return at != utlBstring::npos && at + kLineBreak.size() == line.size();
+  return at != std::u16string_view::npos && at + kLineBreak.size() == line.size();
 }
 
 }  // namespace
@@ -39,11 +39,9 @@ utlBstring& corBlockBase::EvaluateItems() {
   bool pointsConverted = std::exchange(pointsConvertedByAction_, false);
   if (!pointsConverted) WPTransform->TransformAll(0);
   pointsConverted = true;
-  const std::size_t count = Items.size();
+  if (sectionEnds_.empty() && !Items.empty()) FindSections();
   std::size_t begin = 0;
-  while (begin < count) {
-    std::size_t end = begin + 1;
-    while (end < count && kinds_[end] != corBlockItemBase::kBlockNum) ++end;
+  for (const std::size_t end : sectionEnds_) {
     int triggered = 0;
     // Every item a parameter without links: each settles on the first pass.
     bool unlinked = true;
@@ -60,7 +58,6 @@ utlBstring& corBlockBase::EvaluateItems() {
         unlinked = false;
       }
     }
-    LineText.clear();
     if (!triggered) {
       for (std::size_t i = begin; i < end; ++i) {
         pending_.push_back(Items[i].get());
@@ -75,9 +72,10 @@ utlBstring& corBlockBase::EvaluateItems() {
         for (std::size_t i = begin; i < end; ++i) pending_.push_back(Items[i].get());
         ResolveLinks();
       }
-      WriteSection(begin, end);
-      if (SharedData->TrimSpaces) TrimLineStarts(LineText);
-      OutputText += LineText;
+      // The line is made at the end of the block's text, where it stays.
+      const std::size_t lineStart = OutputText.size();
+      WriteSection(begin, end, lineStart);
+      if (SharedData->TrimSpaces) TrimLineStarts(OutputText, lineStart);
       OutputText += SharedData->LineEnd;
       ++SharedData->LineCounter;
     }
@@ -91,11 +89,13 @@ utlBstring& corBlockBase::EvaluateItems() {
   return OutputText;
 }
 
-void corBlockBase::WriteSection(std::size_t begin, std::size_t end) {
+void corBlockBase::WriteSection(std::size_t begin, std::size_t end, std::size_t lineStart) {
+  utlBstring& text = OutputText;
+  const auto line = [&] { return std::u16string_view(text).substr(lineStart); };
   for (std::size_t i = begin; i < end; ++i) {
-    if (IsBlockNumber(kinds_[i]) && !EndsWithItsFirstBreak(LineText)) {
-      if (!LineText.empty()) LineText += SharedData->LineEnd;
-      LineText += kLineBreak;
+    if (IsBlockNumber(kinds_[i]) && !EndsWithItsFirstBreak(line())) {
+      if (text.size() != lineStart) text += SharedData->LineEnd;
+      text += kLineBreak;
     }
     corBlockItemParam* param = params_[i];
     // A word left out needs no separator put in and taken out again.
@@ -105,21 +105,28 @@ void corBlockBase::WriteSection(std::size_t begin, std::size_t end) {
     }
     const auto append = [&] {
       if (param)
-        param->AppendOutput(LineText);
+        param->AppendOutput(text);
       else
-        Items[i]->AppendOutput(LineText);
+        Items[i]->AppendOutput(text);
     };
     if (i == begin) {
       append();
       continue;
     }
     // The separator goes in first and out again when the item writes nothing.
-    const std::size_t before = LineText.size();
-    if (!LineText.empty() && LineText != kLineBreak) LineText += SharedData->WordSeparator;
-    const std::size_t start = LineText.size();
+    const std::size_t before = text.size();
+    if (before != lineStart && line() != kLineBreak) text += SharedData->WordSeparator;
+    const std::size_t start = text.size();
     append();
-    if (LineText.size() == start) LineText.resize(before);
+    if (text.size() == start) text.resize(before);
   }
+}
+
+void corBlockBase::FindSections() {
+  // A section ends before every block number that is not that of a long block.
+  for (std::size_t end = 1; end < Items.size(); ++end)
+    if (kinds_[end] == corBlockItemBase::kBlockNum) sectionEnds_.push_back(end);
+  sectionEnds_.push_back(Items.size());
 }
 
 void corBlockBase::ResolveLinks() {

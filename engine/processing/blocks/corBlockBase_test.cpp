@@ -1,5 +1,6 @@
 // Executing a block: nesting, the disallowed state, advanced script
 // functions, and what the evaluation leaves behind.
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,34 @@ TEST(corBlockBase, TrimLineStartsRemovesBlanksAtEveryLineStart) {
     utlBstring text = c.text;
     corBlockBase::TrimLineStarts(text);
     EXPECT_EQ(text, c.trimmed);
+  }
+}
+
+// Blanks are looked for four characters at a time: random texts of blanks,
+// line breaks and other characters, trimmed from a random position on, give
+// what the rule gives character by character, and the text before that
+// position stays as it was.
+TEST(corBlockBase, TrimLineStartsFromAPositionFollowsTheRuleForEveryText) {
+  const auto trimmedByRule = [](const std::u16string& text, std::size_t from) {
+    std::u16string out = text.substr(0, from);
+    bool atLineStart = true;
+    for (std::size_t at = from; at < text.size(); ++at) {
+      const char16_t c = text[at];
+      if (c == u' ' && atLineStart) continue;
+      out += c;
+      atLineStart = c == u'\r' || c == u'\n';
+    }
+    return out;
+  };
+  const char16_t alphabet[] = {u' ', u' ', u'\r', u'\n', u'X', u'1', u'\t'};
+  std::mt19937 random(47);
+  for (int i = 0; i < 5000; ++i) {
+    std::u16string text(random() % 24, u' ');
+    for (char16_t& c : text) c = alphabet[random() % std::size(alphabet)];
+    const std::size_t from = random() % (text.size() + 1);
+    utlBstring trimmed = text;
+    corBlockBase::TrimLineStarts(trimmed, from);
+    ASSERT_EQ(trimmed, trimmedByRule(text, from)) << "text " << utlBstring(text).ToUtf8() << " from " << from;
   }
 }
 
