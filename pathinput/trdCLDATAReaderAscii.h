@@ -61,7 +61,6 @@ class trdCLDATAReaderAscii final : public trdCLDATAReaderBase {
   void ReadWordAsText(utlBstring& text) override;
   void SkipRecord() override;
   void SkipRecords(int count) override;
-  int DataWordCount() const override { return wordCount - 3; }
   void ReadLookAheadHeader() override;
 
  private:
@@ -85,10 +84,6 @@ class trdCLDATAReaderAscii final : public trdCLDATAReaderBase {
   // at once; false, with nothing read, for any
   // other form, which the general road reads.
   bool ReadCommonHeader();
-  // The value of a header field of the common form from its bytes (the
-  // declared width of them) that differ from those it had last; false for
-  // any other form.
-  bool TakeHeaderValue(std::size_t index, std::uint64_t bytes, std::int32_t& value);
   // An F field whose value one exact operation gives (eight to sixteen
   // mantissa digits, one or two exponent digits, the digits' value within
   // the exact range), read at once; false, with nothing read, for any other.
@@ -111,6 +106,10 @@ class trdCLDATAReaderAscii final : public trdCLDATAReaderBase {
     }
     return ParseCommonRealValue(place, value);
   }
+  // The general roads of SkipEachWord and ReadVector, out of line so that
+  // the usual layout's road saves no registers.
+  [[gnu::noinline]] void SkipEachWordApart(int count);
+  [[gnu::noinline]] void ReadVectorApart(matVector3D& vector);
   // TakeCommonRealValue of a field not known at its place.
   bool ParseCommonRealValue(std::size_t place, double& value);
   // Eight bytes as one word, the first byte lowest.
@@ -160,6 +159,9 @@ class trdCLDATAReaderAscii final : public trdCLDATAReaderBase {
     bool valid = false;
   };
   std::array<HeaderField, 4> headerFields_{};
+  // A header field of the common form read from its bytes into `known`;
+  // false, and `known` no longer valid, for any other form.
+  bool ParseHeaderField(HeaderField& known, std::uint64_t bytes) const;
   struct KnownReal {
     std::uint64_t head = 0, tail = 0;  // the field's first and last eight bytes
     double value = 0.0;

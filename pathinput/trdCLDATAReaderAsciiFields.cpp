@@ -68,27 +68,16 @@ void trdCLDATAReaderAscii::SyntaxError() { FailSyntax(); }
 bool trdCLDATAReaderAscii::ReadCommonHeader() {
   const int width = integerWidth_;
   if (width < 1 || width > 8) return false;
-  const std::uint64_t mask = headerMask_;
   const std::ptrdiff_t step = 1 + width;
-  std::int32_t values[4];
-  // The field's value; the bytes it had last time give it at once.
-  const auto take = [&](std::size_t i, const char* digits) {
-    const HeaderField& known = headerFields_[i];
-    const std::uint64_t bytes = LittleEndianWord(digits) & mask;
-    if (known.valid && known.bytes == bytes) {
-      values[i] = known.value;
-      return true;
-    }
-    return TakeHeaderValue(i, bytes, values[i]);
-  };
+  // Each field's digits as one word, the declared width of its bytes.
+  std::uint64_t bytes[4];
   const char* field = cursor;
   // The usual layout, the four fields side by side, with eight bytes
   // readable from the start of the last one's digits: no blanks to pass.
   if (end - field >= 3 * step + 9 && field[0] == 'I' && field[step] == 'I' && field[2 * step] == 'I' &&
       field[3 * step] == 'I') {
-    if (!take(0, field + 1) || !take(1, field + step + 1) || !take(2, field + 2 * step + 1) ||
-        !take(3, field + 3 * step + 1))
-      return false;
+    for (std::size_t i = 0; i < 4; ++i)
+      bytes[i] = LittleEndianWord(field + static_cast<std::ptrdiff_t>(i) * step + 1) & headerMask_;
     field += 4 * step;
   } else {
     for (std::size_t i = 0; i < 4; ++i) {
@@ -96,9 +85,31 @@ bool trdCLDATAReaderAscii::ReadCommonHeader() {
       if (i) while (field < end && IsBlank(*field)) ++field;
       // Eight bytes readable from the start of the field's digits.
       if (end - field < 9 || *field != 'I') return false;
-      if (!take(i, field + 1)) return false;
+      bytes[i] = LittleEndianWord(field + 1) & headerMask_;
       field += step;
     }
+  }
+  // Consecutive headers mostly repeat their word count, class and code, and
+  // count their sequence number up by one: the bytes a field had last give
+  // its value.
+  const int lastByte = 8 * (width - 1);
+  std::int32_t values[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    HeaderField& known = headerFields_[i];
+    if (known.valid && known.bytes == bytes[i]) {
+      values[i] = known.value;
+      continue;
+    }
+    // Only the last digit rose, by one, and is still a digit: the number
+    // one up. Adding one to a digit byte never carries into the next.
+    if (known.valid && bytes[i] - known.bytes == std::uint64_t{1} << lastByte &&
+        ((bytes[i] >> lastByte) & 0xFF) <= '9') {
+      known.bytes = bytes[i];
+      values[i] = ++known.value;
+      continue;
+    }
+    if (!ParseHeaderField(known, bytes[i])) return false;
+    values[i] = known.value;
   }
   cursor = field;
   wordCount = static_cast<std::int16_t>(values[0]);
@@ -110,28 +121,10 @@ bool trdCLDATAReaderAscii::ReadCommonHeader() {
   return true;
 }
 
-bool trdCLDATAReaderAscii::TakeHeaderValue(std::size_t index, std::uint64_t bytes, std::int32_t& value) {
-  // Consecutive headers mostly repeat their word count, class and code:
-  // the bytes of a field read before give its value again.
-  HeaderField& known = headerFields_[index];
-  if (known.valid) {
-    // The sequence number one up: only the last digit rose, by one, and is
-    // still a digit. Adding one to a digit byte never carries into the next.
-    const int lastByte = 8 * (integerWidth_ - 1);
-    if (bytes - known.bytes == std::uint64_t{1} << lastByte && ((bytes >> lastByte) & 0xFF) <= '9') {
-      known.bytes = bytes;
-      value = ++known.value;
-      return true;
-    }
-  }
-  if (!BlankPaddedDigitsOfWord(bytes, static_cast<std::size_t>(integerWidth_), known.value)) {
-    known.valid = false;
-    return false;
-  }
+bool trdCLDATAReaderAscii::ParseHeaderField(HeaderField& known, std::uint64_t bytes) const {
+  known.valid = BlankPaddedDigitsOfWord(bytes, static_cast<std::size_t>(integerWidth_), known.value);
   known.bytes = bytes;
-  known.valid = true;
-  value = known.value;
-  return true;
+  return known.valid;
 }
 
 std::string_view trdCLDATAReaderAscii::TakeField(std::int64_t width) {
@@ -325,6 +318,10 @@ void trdCLDATAReaderAscii::ReadVector(matVector3D& vector) {
     NextTypeLetter();
     return;
   }
+  ReadVectorApart(vector);
+}
+
+void trdCLDATAReaderAscii::ReadVectorApart(matVector3D& vector) {
   vector.x = ReadRealField();
   vector.y = ReadRealField();
   vector.z = ReadRealField();
@@ -396,14 +393,24 @@ void trdCLDATAReaderAscii::SkipWord() {
 }
 
 void trdCLDATAReaderAscii::SkipEachWord(int count) {
-  const int width = integerWidth_;
-  for (int i = 0; i < count; ++i) {
-    // An I field right before the next I field, the usual layout: both
-    // letters are I, so the field and the letter after it are passed.
-    if (typeLetter_ == 'I' && width >= 0 && width < end - cursor && cursor[width] == 'I') {
-      cursor += width + 1;
-      continue;
+  const std::int64_t width = integerWidth_;
+  // The usual layout, I fields side by side and the next letter right after
+  // the last: the fields and the letters after them are passed at once.
+  if (typeLetter_ == 'I' && width >= 0 && count > 0 && count * (width + 1) <= end - cursor) {
+    const std::int64_t span = count * (width + 1);
+    bool sideBySide = !IsBlank(cursor[span - 1]);
+    for (std::int64_t letter = width; letter < span - 1; letter += width + 1) sideBySide &= cursor[letter] == 'I';
+    if (sideBySide) {
+      typeLetter_ = static_cast<unsigned char>(cursor[span - 1]);
+      cursor += span;
+      return;
     }
+  }
+  SkipEachWordApart(count);
+}
+
+void trdCLDATAReaderAscii::SkipEachWordApart(int count) {
+  for (int i = 0; i < count; ++i) {
     // An I field, the common case, passed at once.
     if (typeLetter_ == 'I' && integerWidth_ >= 0 && integerWidth_ <= end - cursor) {
       cursor += integerWidth_;
