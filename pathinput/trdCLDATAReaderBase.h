@@ -101,7 +101,7 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // Passes over the next `count` records.
   virtual void SkipRecords(int count) = 0;
   // The data words of the current record, those after its code.
-  virtual int DataWordCount() const = 0;
+  int DataWordCount() const { return wordCount - policy_.countedHeaderWords; }
   // A motion looks at the header of the record after it, to see whether it
   // continues; when it does not, that record is translated next.
   virtual void ReadLookAheadHeader() = 0;
@@ -183,7 +183,7 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void AnnounceMode();
   // Reads a word of the kind and writes it, typed, to the target.
   void WriteWordTo(int kind, const utlBstring& name, std::u16string_view target);
-  void SkipWordsOfRecord(int count);
+  void SkipWordsOfRecord(int count) { SkipEachWord(count); }
   void FlushStoredText(const utlBstring& code, int type);
   int PointSize() const { return 3 * (1 + (multiAxis ? 1 : 0) + (extraVector ? 1 : 0)); }
 

@@ -60,7 +60,6 @@ class trdCLDATAReaderBin final : public trdCLDATAReaderBase {
   // Nothing: the record loop moves on to the next record by itself.
   void SkipRecord() override {}
   void SkipRecords(int count) override;
-  int DataWordCount() const override { return wordCount; }
   void ReadLookAheadHeader() override;
 
  private:

@@ -87,10 +87,6 @@ void trdCLDATAReaderBase::AnnounceMode() {
   modeAnnounced = true;
 }
 
-void trdCLDATAReaderBase::SkipWordsOfRecord(int count) {
-  SkipEachWord(count);
-}
-
 void trdCLDATAReaderBase::TranslatePostprocessorWord(bool& headerRead) {
   switch (recordCode) {
     case 5:  // RAPID

@@ -13,7 +13,9 @@ struct trdEncodingPolicy {
   // The text of error 418 where the encoding itself is at fault (a record
   // too short for what it must hold, a file that ends inside a record).
   const char16_t* syntaxErrorText = nullptr;
+  // The words a record's word count counts before its data words.
+  int countedHeaderWords = 0;
 };
 
-inline constexpr trdEncodingPolicy kTrdAsciiPolicy{true, false, trdMessages::kSyntaxErrorText};
-inline constexpr trdEncodingPolicy kTrdBinaryPolicy{false, true, trdMessages::kBinarySyntaxErrorText};
+inline constexpr trdEncodingPolicy kTrdAsciiPolicy{true, false, trdMessages::kSyntaxErrorText, 3};
+inline constexpr trdEncodingPolicy kTrdBinaryPolicy{false, true, trdMessages::kBinarySyntaxErrorText, 0};

@@ -68,7 +68,7 @@ void trdXMLWriterSAXBase::EndOpenCommand() {
 void trdXMLWriterSAXBase::BeginDirect(std::u16string_view code) {
   EnsureStarted();
   EndOpenCommand();
-  qvtext::AssignText(openCode_, code);
+  KeepOpenCode(code);
   commandOpen_ = !code.empty();
   Check(engine_->BeginCommand(code));
 }
@@ -252,7 +252,7 @@ bool trdXMLWriterSAXBase::BuffersFrom(std::u16string_view code) {
 
 bool trdXMLWriterSAXBase::OpenDirect(std::u16string_view code) {
   const bool wasOpen = commandOpen_;
-  qvtext::AssignText(openCode_, code);
+  KeepOpenCode(code);
   commandOpen_ = true;
   return wasOpen;
 }

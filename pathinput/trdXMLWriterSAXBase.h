@@ -34,6 +34,7 @@
 #include <climits>
 #include <vector>
 
+#include "compat/text/assign_text.h"
 #include "engine/foundation/util/utlCommandSpill.h"
 #include "engine/foundation/util/utlCommandStack.h"
 #include "engine/foundation/util/utlInfoOutput.h"
@@ -103,6 +104,16 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   // with its values as numbers: what the combined calls need.
   bool PassesDirect(std::u16string_view code) const {
     return TakesNumbers() && lastToolpath_ == kNone && !code.empty() && !BuffersFrom(code);
+  }
+  // Keeps the code begun in the engine in openCode_: mostly two letters,
+  // copied in place.
+  void KeepOpenCode(std::u16string_view code) {
+    if (code.size() == 2 && openCode_.size() == 2) {
+      openCode_[0] = code[0];
+      openCode_[1] = code[1];
+    } else {
+      qvtext::AssignText(openCode_, code);
+    }
   }
   // Marks the code as begun in the engine (the open command's end included
   // in the call that begins it); whether a command was open before.
