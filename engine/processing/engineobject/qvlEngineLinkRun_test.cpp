@@ -365,10 +365,15 @@ TEST_F(EngineRunTest, BoundValuesReachTheRegisterOfTheMapsCurrentGenerationAndAn
   EXPECT_EQ(engine->RegisterMap->GetRegister(u"X")->GetReal(0), 2.75);
   EXPECT_EQ(numbers.AddTextParam(label, u"LIN"), S_OK);
   EXPECT_EQ(engine->RegisterMap->GetRegister(u"MM")->GetString(0), u"LIN");
-  // A number no BindParam gave ends the run.
-  const std::int32_t unmade = 7;
-  EXPECT_NE(numbers.AddRealParams(&unmade, &second, 1), S_OK);
   fed.AbortProcessing();
+  // A number no BindParam gave ends the run.
+  for (const std::int32_t unmade : {2, 7, -1}) {
+    SCOPED_TRACE(unmade);
+    EXPECT_EQ(fed.StartProcessing(u"p", u"MM", 0), S_OK);
+    EXPECT_EQ(fed.BeginCommand(u"LM"), S_OK);
+    EXPECT_NE(numbers.AddRealParams(&unmade, &second, 1), S_OK);
+    fed.AbortProcessing();
+  }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ int LeadingInteger(std::u16string_view text) {
 
 }  // namespace
 
-corProcessorSAX::corProcessorSAX() { reader_.SetCoalesceCharacters(true); }
+corProcessorSAX::corProcessorSAX() : registers_(*RegisterMap) { reader_.SetCoalesceCharacters(true); }
 
 corProcessorSAX::~corProcessorSAX() = default;
 
@@ -183,6 +183,7 @@ std::int32_t corProcessorSAX::BindParam(std::u16string_view name) {
   for (std::size_t i = 0; i < boundParams_.size(); ++i)
     if (utlSameText(boundParams_[i].name, name)) return static_cast<std::int32_t>(i);
   boundParams_.push_back({utlBstring(name)});
+  boundCount_ = static_cast<std::uint32_t>(boundParams_.size());
   return static_cast<std::int32_t>(boundParams_.size() - 1);
 }
 

@@ -148,8 +148,10 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
     std::uint64_t generation = 0;
   };
   std::vector<BoundParam> boundParams_;
+  std::uint32_t boundCount_ = 0;  // boundParams_.size(), for the check of every value
   BoundParam& Bound(std::int32_t param) {
-    if (param < 0 || static_cast<std::size_t>(param) >= boundParams_.size()) FailBinding();
+    // A negative number reads as a large one.
+    if (static_cast<std::uint32_t>(param) >= boundCount_) FailBinding();
     return boundParams_[static_cast<std::size_t>(param)];
   }
   // A binding that was never made: raised.
@@ -159,8 +161,11 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // The binding's register, found (or created) as the text's parameter
   // would be, once per register-map generation.
   corRegBase& BoundRegister(BoundParam& bound) {
-    if (bound.reg && bound.generation == RegisterMap->Generation()) return *bound.reg;
+    if (bound.reg && bound.generation == registers_.Generation()) return *bound.reg;
     return FindBoundRegister(bound);
   }
   corRegBase& FindBoundRegister(BoundParam& bound);
+  // The processor's register map, which lives as long as the processor:
+  // reached without the virtual base at every value.
+  corRegisterMap& registers_;
 };
