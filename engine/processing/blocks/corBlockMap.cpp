@@ -134,27 +134,43 @@ void corBlockMap::RunOne(corBlockBase& block, std::u16string_view code, utlBstri
 
 void corBlockMap::RunSteps(corBlockBase* block, std::u16string_view code, utlBstring& out, int wrapHtml,
                            int allowAdvanced) {
+  if (!wrapHtml) return RunUnwrappedSteps(block, out, allowAdvanced);
   if (const utlBstring begin = block->BeginOutput(); !begin.empty()) out += begin;
   std::int32_t* pending = block->GetStepPending();
   while (*pending == 1) {
     *pending = 0;
-    if (!wrapHtml && out.empty()) {
-      // The step's text is the whole text so far: made in place, not copied.
-      block->Execute(allowAdvanced, out);
-    } else {
-      stepText_.clear();
-      block->Execute(allowAdvanced, stepText_);
-      if (wrapHtml && !stepText_.empty())
-        AppendWrapped(out, code, stepText_);
-      else
-        out += stepText_;
-    }
+    stepText_.clear();
+    block->Execute(allowAdvanced, stepText_);
+    if (!stepText_.empty()) AppendWrapped(out, code, stepText_);
     if (*pending == 1 && utlSameText(block->Id, kRapidMove)) {
       block = HandOverToLinearMove(*block);
       pending = block->GetStepPending();
       code = kLinearMove;
     }
   }
+}
+
+void corBlockMap::RunUnwrappedSteps(corBlockBase* block, utlBstring& out, int allowAdvanced) {
+  if (const utlBstring begin = block->BeginOutput(); !begin.empty()) out += begin;
+  std::int32_t* pending = block->GetStepPending();
+  while (*pending == 1) {
+    *pending = 0;
+    // The step's text is the whole text so far: made in place, not copied.
+    if (out.empty())
+      block->Execute(allowAdvanced, out);
+    else
+      AppendStep(*block, out, allowAdvanced);
+    if (*pending == 1 && utlSameText(block->Id, kRapidMove)) {
+      block = HandOverToLinearMove(*block);
+      pending = block->GetStepPending();
+    }
+  }
+}
+
+void corBlockMap::AppendStep(corBlockBase& block, utlBstring& out, int allowAdvanced) {
+  stepText_.clear();
+  block.Execute(allowAdvanced, stepText_);
+  out += stepText_;
 }
 
 corBlockBase* corBlockMap::HandOverToLinearMove(corBlockBase& rapid) {

@@ -67,7 +67,7 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   // that keeps its own code, runs its steps at once.
   void RunCommand(corBlockBase& block, const utlBstring& code, utlBstring& out, int allowAdvanced) {
     if (links_.output->NestingDepth() == 0 && !block.HasRedirect()) {
-      RunSteps(&block, code, out, 0, allowAdvanced);
+      RunUnwrappedSteps(&block, out, allowAdvanced);
       return;
     }
     RunCommandOtherwise(block, code, out, allowAdvanced);
@@ -92,6 +92,10 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   // The steps of one top-level command: BeginOutput, then an execution per
   // pending step; a rapid move's later steps go to the linear-move block.
   void RunSteps(corBlockBase* block, std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);
+  // RunSteps without listing divisions: the code is not needed.
+  void RunUnwrappedSteps(corBlockBase* block, utlBstring& out, int allowAdvanced);
+  // A step whose text follows what `out` holds already.
+  void AppendStep(corBlockBase& block, utlBstring& out, int allowAdvanced);
   // The linear-move block, once it has taken over the rapid block's steps.
   corBlockBase* HandOverToLinearMove(corBlockBase& rapid);
   // Whether a command of that code is executing.

@@ -219,6 +219,11 @@ TEST_F(RedirectTest, AFoundBlockRunsAsItsCode) {
   utlBstring out = u"N1;";
   e.blocks.RunFoundBlock(*e.blocks.Find(u"BR"), u"BR", out, 0, 1);
   EXPECT_EQ(out, u"N1;G0;G1;G1;");
+  // In a listing each step is a division of the code that made it.
+  utlBstring listed = u"N1;";
+  e.blocks.RunFoundBlock(*e.blocks.Find(u"BR"), u"BR", listed, 1, 1);
+  EXPECT_EQ(listed, u"N1;<div blockCode=\"BR\"><pre>G0;</pre></div><div blockCode=\"LM\"><pre>G1;</pre></div>"
+                    u"<div blockCode=\"LM\"><pre>G1;</pre></div>");
 }
 
 // A command's code is the processor's current command, which a block may
