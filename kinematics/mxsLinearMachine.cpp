@@ -12,7 +12,9 @@
 // a change; the factors of the solve stay while the slides' world
 // directions are the same bit for bit, which on a machine without rotary
 // joints is always. The arithmetic on a move's displacement is the same
-// either way.
+// either way. The tool tip a move starts from is the one worked out where
+// the move before ended, while the chain's frames have not been updated
+// since.
 #include <algorithm>
 #include <cmath>
 
@@ -89,10 +91,9 @@ bool mxsProcessor::StandsAt(const MachinePlan& plan, const mtkInternalCoordSet& 
   // the slides' at the values their joints hold; any other set is posed.
   if (!reuseMachinePlan) return false;
   const Slides& slides = plan.slides;
-  const std::size_t records = std::min(plan.jointCount, static_cast<std::size_t>(mtkInternalCoordSet::kSize));
-  for (std::size_t i = 0; i < records; ++i) {
-    const std::int32_t type = coords.records[i].type;
-    if ((type == mtkJointLinear || type == mtkJointRotary) && !(slides.recordBits >> i & 1u)) return false;
+  for (int k = 0; k < slides.otherCount; ++k) {
+    const std::int32_t type = coords[slides.others[k]].type;
+    if (type == mtkJointLinear || type == mtkJointRotary) return false;
   }
   for (int k = 0; k < slides.count; ++k) {
     const mtkJointCoord& record = coords[slides.records[k]];
@@ -131,6 +132,8 @@ const mxsProcessor::MachinePlan& mxsProcessor::Replan() {
       slides.records[slides.count] = i;
       slides.joints[slides.count++] = each.get();
       slides.recordBits |= 1u << i;
+    } else {
+      slides.others[slides.otherCount++] = i;
     }
     ++i;
   }
@@ -152,9 +155,19 @@ const matLinear3Solver& mxsProcessor::SlideSolver(const Slides& slides) {
   return slideSolver_;
 }
 
+matVector3D mxsProcessor::ToolTip() {
+  if (!chain.framesValid || !reuseMachinePlan) return chain.GetToolTip();
+  if (!toolTipReady_ || toolTipFrames_ != chain.FrameUpdates()) {
+    toolTip_ = chain.GetToolTip();
+    toolTipFrames_ = chain.FrameUpdates();
+    toolTipReady_ = true;
+  }
+  return toolTip_;
+}
+
 void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) {
   chain.UpdateJointFrames();
-  const matVector3D d = target - chain.GetToolTip();
+  const matVector3D d = target - ToolTip();
   const MachinePlan& plan = Plan();
   solvedRecords_ = plan.slides.recordBits;
   MoveSlides(plan, d, out);
@@ -194,7 +207,7 @@ void mxsProcessor::MoveSlides(const MachinePlan& plan, const matVector3D& d, mtk
     }
   }
 
-  out.space.point = chain.GetToolTip();
+  out.space.point = ToolTip();
   ComputeOutputPoint(out);
   CopyAxisValues(plan, out.axes);
   out.computed = 1;

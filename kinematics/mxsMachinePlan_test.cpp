@@ -1,6 +1,7 @@
 // A move takes the slides and the joints behind the axis entries from a
-// plan found once per machine, and the factors of the slides' solve from
-// the last move whose slides had the same world directions. Here a
+// plan found once per machine, the factors of the slides' solve from the
+// last move whose slides had the same world directions, and the tool tip
+// it starts from from the move before while the frames stayed. Here a
 // processor that keeps both runs the same steps as one that finds
 // everything afresh on every move: tool changes, a changed slide, another
 // machine, output points, limits, turning rotary axes. Both must hand out

@@ -60,8 +60,9 @@ class mxsProcessor {
   mtkPosition backup;  // the connected position saved by BackupState
   std::int32_t maxSubdivisionSteps = kMaxSubdivisionSteps;
   // Off, every move finds what it needs of the machine afresh instead of
-  // taking what the first move after a change of machine found: for tests
-  // that hold the two against each other.
+  // taking what the first move after a change of machine found, and works
+  // out the tool tip where it starts again: for tests that hold the two
+  // against each other.
   bool reuseMachinePlan = true;
 
   explicit mxsProcessor(utlInfoOutput* output);
@@ -163,6 +164,9 @@ class mxsProcessor {
     int records[mtkInternalCoordSet::kSize] = {};
     mtkJoint* joints[mtkInternalCoordSet::kSize] = {};
     std::uint32_t recordBits = 0;  // bit i: record i belongs to a slide
+    // The records of the chain's other joints, in chain order.
+    int otherCount = 0;
+    int others[mtkInternalCoordSet::kSize] = {};
   };
   // What a move needs of the machine that changes only with the machine
   // (mtkKinematicChain::StructureSerial): found on the first move after a
@@ -196,6 +200,9 @@ class mxsProcessor {
   // The rest of SolveLinearAxes once the slides are known: the slides moved
   // by the displacement `d` from the tool tip to the target.
   void MoveSlides(const MachinePlan& plan, const matVector3D& d, mtkPosition& out);
+  // chain.GetToolTip() with the frames up to date: worked out again only
+  // after they were (a move starts at the tip where the move before ended).
+  matVector3D ToolTip();
   // What mxsCopyAxes(chain.GetAxisValues(), axes) gives `axes`, with the
   // plan's axes.
   void CopyAxisValues(const MachinePlan& plan, mtkMachineCoordSet& axes);
@@ -216,4 +223,7 @@ class mxsProcessor {
   matLinear3Solver slideSolver_;
   matVector3D solverDirections_[3];  // what slideSolver_ was prepared for
   bool slideSolverReady_ = false;
+  matVector3D toolTip_;  // ToolTip() for the frames of update toolTipFrames_
+  std::uint64_t toolTipFrames_ = 0;
+  bool toolTipReady_ = false;
 };

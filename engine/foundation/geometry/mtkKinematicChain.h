@@ -199,6 +199,9 @@ class mtkKinematicChain {
   // otherwise than by an axis value (Clear, Update, an insertion), so that
   // what a caller worked out once for the machine is worked out again.
   std::uint64_t StructureSerial() const { return structureSerial_; }
+  // Counts the updates of the frames: `frame` stays as it is while the
+  // count does, so that what a caller worked out from it holds till then.
+  std::uint64_t FrameUpdates() const { return frameUpdates_; }
 
  private:
   std::shared_ptr<const void> lifetime_ = std::make_shared<char>();
