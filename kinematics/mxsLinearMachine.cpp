@@ -52,7 +52,8 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
 
   if (aim.vector.IsZero(matZeroTolerance)) Fail(227, u"Undefined Tool direction of aim position");
   // The move before left the chain where the start stands, as a rule.
-  if (!StandsAt(Plan(), start.coords)) chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
+  const MachinePlan& plan = Plan();  // posing the chain leaves the machine as it is
+  if (!StandsAt(plan, start.coords)) chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
   chain.UpdateJointFrames();
   const matTolerances& tolerances = matGlobalTolerances();
   if (linearizationNeeded &&
@@ -69,7 +70,7 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
   if (!tolerances.IsParallelAt(angles_.AngleTo(chain.GetToolVector(), end.space.vector)) && chain.kinematicType == 1)
     Fail(234, u"Can't reach desired tool direction (%1) . There are no rotary axes",
          ToolVectorDetail(aim.vector).c_str());
-  SolveLinearAxes(aim.point, end);
+  SolveLinearAxes(plan, aim.point, end);
   for (int i = 0; i < mtkInternalCoordSet::kSize; ++i)
     if (!(solvedRecords_ >> i & 1u)) end.coords[i].Clear();
 
@@ -166,9 +167,12 @@ matVector3D mxsProcessor::ToolTip() {
 }
 
 void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) {
+  SolveLinearAxes(Plan(), target, out);
+}
+
+void mxsProcessor::SolveLinearAxes(const MachinePlan& plan, const matVector3D& target, mtkPosition& out) {
   chain.UpdateJointFrames();
   const matVector3D d = target - ToolTip();
-  const MachinePlan& plan = Plan();
   solvedRecords_ = plan.slides.recordBits;
   MoveSlides(plan, d, out);
 }

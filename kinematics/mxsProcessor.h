@@ -197,6 +197,8 @@ class mxsProcessor {
   // the records it writes are marked in solvedRecords_. The chain's frames
   // are brought up to date first.
   void SolveLinearAxes(const matVector3D& target, mtkPosition& out);
+  // The same with the plan of the machine as it stands.
+  void SolveLinearAxes(const MachinePlan& plan, const matVector3D& target, mtkPosition& out);
   // The rest of SolveLinearAxes once the slides are known: the slides moved
   // by the displacement `d` from the tool tip to the target.
   void MoveSlides(const MachinePlan& plan, const matVector3D& d, mtkPosition& out);

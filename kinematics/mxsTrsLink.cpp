@@ -40,9 +40,7 @@ void mxsTrsLink::Fail(int number, const char16_t* format, const char16_t* argume
   throw 0;
 }
 
-void mxsTrsLink::Require(const void* pointer, const char16_t* method) {
-  if (!pointer) Fail(212, kInvalidParameter, method);
-}
+void mxsTrsLink::FailMissing(const char16_t* method) { Fail(212, kInvalidParameter, method); }
 
 void mxsTrsLink::RequireUnlocked() {
   if (Configuration().configurationLocked)

@@ -123,8 +123,12 @@ class mxsTrsLink final : public qvcom::DispatchObject<mxsTrsLink, ImxsTrsLink, q
   HRESULT Run(int category, Body&& body, OnFailure onFailure = OnFailure::kClean);
   void CleanUp();
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* argument = nullptr);
-  // 212 for a missing by-reference argument of `method`.
-  void Require(const void* pointer, const char16_t* method);
+  // 212 for a missing by-reference argument of `method`. Inline: every
+  // move's calls check theirs.
+  void Require(const void* pointer, const char16_t* method) {
+    if (!pointer) FailMissing(method);
+  }
+  [[noreturn]] void FailMissing(const char16_t* method);
   // 209 while the set-up is locked.
   void RequireUnlocked();
   void LoadKinematics(const Bstr& source, int mode, Bstr* info);
