@@ -25,13 +25,6 @@ void mxsLinearizationSequence::TrimToLast(Slot& slot) {
 
 void mxsLinearizationSequence::ResetSlot(Slot& slot) { ResetSlotForOverwrite(slot).Reset(); }
 
-mtkPosition& mxsLinearizationSequence::ResetSlotForOverwrite(Slot& slot) {
-  TrimToLast(slot);
-  slot.iterator = slot.list.Last();
-  slot.valid = 0;
-  return *slot.iterator->value;
-}
-
 void mxsLinearizationSequence::ResetAll() {
   current_ = 0;
   ResetSlot(slots_[0]);

@@ -41,8 +41,14 @@ class mxsLinearizationSequence {
   // position; the iterator on it; not valid.
   void ResetSlot(Slot& slot);
   // ResetSlot for a caller that writes the whole last entry before anything
-  // reads it: the entry keeps what it holds until then.
-  mtkPosition& ResetSlotForOverwrite(Slot& slot);
+  // reads it: the entry keeps what it holds until then. Inline: every move
+  // resets a slot that holds one entry already.
+  mtkPosition& ResetSlotForOverwrite(Slot& slot) {
+    if (slot.list.First() != slot.list.Last()) TrimToLast(slot);
+    slot.iterator = slot.list.Last();
+    slot.valid = 0;
+    return *slot.iterator->value;
+  }
   // Slot 0 current, both slots reset.
   void ResetAll();
   // The slot's last entry has the aim's point and tool vector, every
