@@ -148,9 +148,7 @@ void trdCLDATAReaderBase::ReleaseInputAt(std::size_t offset) {
   releasedUpTo_ = offset;
 }
 
-void trdCLDATAReaderBase::ReportProgress() {
-  ReleaseInputBefore(cursor);
-  if (!progressGate_.IsDue(sequenceNumber, totalRecords, output_.twoPass, output_.pass, output_.progressStep)) return;
+void trdCLDATAReaderBase::FireProgress() {
   const double total = totalRecords;
   const double twoPass = output_.twoPass ? 1.0 : 0.0;
   const double position = sequenceNumber + twoPass * output_.pass * total;

@@ -114,7 +114,11 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void TranslateCurrentRecord(bool& headerRead);
   // After every record: a progress report per 5 percent, and the input's
   // pages before the cursor given back.
-  void ReportProgress();
+  void ReportProgress() {
+    ReleaseInputBefore(cursor);
+    if (progressGate_.IsDue(sequenceNumber, totalRecords, output_.twoPass, output_.pass, output_.progressStep))
+      FireProgress();
+  }
   // Gives back the releasable input's pages before `position` (a pointer
   // into the file being read) each time a few megabytes more are passed.
   // Inline: it is asked after every record.
@@ -137,7 +141,11 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void TranslateRecord(bool& headerRead);
   void ReadMotion(bool& headerRead);
   void ReadPoint() { ReadPoint(extraVector); }
-  void ReadPoint(bool withExtraVector);
+  void ReadPoint(bool withExtraVector) {
+    ReadVector(position.point);
+    if (multiAxis) ReadVector(position.axis);
+    if (withExtraVector) ReadVector(position.extra);
+  }
   void WriteMove(std::u16string_view code);
   void WriteMotionLabel(std::u16string_view label);
   // After a tool change, the first move: MM "LIN" and BR at the current
@@ -168,6 +176,8 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   const qvfile::MappedFile* releasableInput_ = nullptr;
   std::size_t releasedUpTo_ = 0;
   void ReleaseInputAt(std::size_t offset);
+  // The report ReportProgress found due.
+  void FireProgress();
 
   void TranslatePostprocessorWord(bool& headerRead);
   void TranslateCoolant();

@@ -105,12 +105,6 @@ void trdCLDATAReaderBase::WriteToolChangePrelude() {
   toolChanged = false;
 }
 
-void trdCLDATAReaderBase::ReadPoint(bool withExtraVector) {
-  ReadVector(position.point);
-  if (multiAxis) ReadVector(position.axis);
-  if (withExtraVector) ReadVector(position.extra);
-}
-
 void trdCLDATAReaderBase::WriteMove(std::u16string_view code) {
   // A mode without a move code (position only) writes nothing.
   if (code.empty()) return;
