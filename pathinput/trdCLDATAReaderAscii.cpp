@@ -113,12 +113,20 @@ void trdCLDATAReaderAscii::CountRecords() {
 
 void trdCLDATAReaderAscii::ReadRecordHeader() {
   SkipBlanks();
+  if (cursor < end && *cursor == separator_) return ReadDeclarationsAndHeader();
+  if (!ReadCommonHeader()) ReadOtherHeader();
+}
+
+void trdCLDATAReaderAscii::ReadDeclarationsAndHeader() {
   while (cursor < end && *cursor == separator_) {
     ++cursor;
     ReadFieldFormat();
     SkipBlanks();
   }
-  if (ReadCommonHeader()) return;
+  if (!ReadCommonHeader()) ReadOtherHeader();
+}
+
+void trdCLDATAReaderAscii::ReadOtherHeader() {
   realPlace_ = 0;
   auto headerField = [this]() {
     if (cursor >= end || *cursor != 'I') Fail(trdMessages::kBadHeader, trdMessages::kBadHeaderText);

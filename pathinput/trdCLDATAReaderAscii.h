@@ -84,6 +84,10 @@ class trdCLDATAReaderAscii final : public trdCLDATAReaderBase {
   // at once; false, with nothing read, for any
   // other form, which the general road reads.
   bool ReadCommonHeader();
+  // ReadRecordHeader at declarations, and for a header of another form than
+  // ReadCommonHeader's: out of line, so that the usual road saves no registers.
+  [[gnu::noinline]] void ReadDeclarationsAndHeader();
+  [[gnu::noinline]] void ReadOtherHeader();
   // An F field whose value one exact operation gives (eight to sixteen
   // mantissa digits, one or two exponent digits, the digits' value within
   // the exact range), read at once; false, with nothing read, for any other.

@@ -93,24 +93,27 @@ bool trdCLDATAReaderAscii::ReadCommonHeader() {
   // count their sequence number up by one: the bytes a field had last give
   // its value.
   const int lastByte = 8 * (width - 1);
-  std::int32_t values[4];
-  for (std::size_t i = 0; i < 4; ++i) {
-    HeaderField& known = headerFields_[i];
-    if (known.valid && known.bytes == bytes[i]) {
-      values[i] = known.value;
-      continue;
+  const auto value = [&](HeaderField& known, std::uint64_t fieldBytes, std::int32_t& out) {
+    if (known.valid && known.bytes == fieldBytes) {
+      out = known.value;
+      return true;
     }
     // Only the last digit rose, by one, and is still a digit: the number
     // one up. Adding one to a digit byte never carries into the next.
-    if (known.valid && bytes[i] - known.bytes == std::uint64_t{1} << lastByte &&
-        ((bytes[i] >> lastByte) & 0xFF) <= '9') {
-      known.bytes = bytes[i];
-      values[i] = ++known.value;
-      continue;
+    if (known.valid && fieldBytes - known.bytes == std::uint64_t{1} << lastByte &&
+        ((fieldBytes >> lastByte) & 0xFF) <= '9') {
+      known.bytes = fieldBytes;
+      out = ++known.value;
+      return true;
     }
-    if (!ParseHeaderField(known, bytes[i])) return false;
-    values[i] = known.value;
-  }
+    if (!ParseHeaderField(known, fieldBytes)) return false;
+    out = known.value;
+    return true;
+  };
+  std::int32_t values[4];
+  if (!value(headerFields_[0], bytes[0], values[0]) || !value(headerFields_[1], bytes[1], values[1]) ||
+      !value(headerFields_[2], bytes[2], values[2]) || !value(headerFields_[3], bytes[3], values[3]))
+    return false;
   cursor = field;
   wordCount = static_cast<std::int16_t>(values[0]);
   sequenceNumber = values[1];

@@ -4,6 +4,10 @@
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
 
+// Codes as views of known length: a plain literal's length is counted at
+// run time, on every motion.
+using std::string_view_literals::operator""sv;
+
 namespace {
 
 bool IsMotionClass(std::int32_t recordClass) { return recordClass == 5000 || recordClass == 32000; }
@@ -14,7 +18,7 @@ constexpr std::int32_t kContinuation = 6;
 void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
   if (toolpathStarted) {
     toolpathStarted = false;
-    StartCommand(u"MS");
+    StartCommand(u"MS"sv);
   }
   SkipWordsOfRecord(2);
   int remaining = DataWordCount() - 2;
@@ -24,28 +28,28 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
   bool writeLast = true;
   switch (motionMode) {
     case kMotionRapid:
-      label = u"RAP";
-      moveCode = u"RM";
+      label = u"RAP"sv;
+      moveCode = u"RM"sv;
       break;
     case kMotionPositionOnly:
       writeLast = false;
       break;
     case kMotionCircle:
-      moveCode = u"CM";
+      moveCode = u"CM"sv;
       break;
     case kMotionDrillingCycle:
-      label = u"LIN";
-      moveCode = u"CY";
+      label = u"LIN"sv;
+      moveCode = u"CY"sv;
       WriteDrillingCycle(remaining);
       break;
     case kMotionSpline:
-      moveCode = u"SM";
+      moveCode = u"SM"sv;
       break;
     default:
       // Linear, and also before any RAPID, FEDRAT or curve record: a move is
       // never left out for want of a mode.
-      label = u"LIN";
-      moveCode = u"LM";
+      label = u"LIN"sv;
+      moveCode = u"LM"sv;
       break;
   }
   // A curve's prelude came before its start command (CI, SB); here only
@@ -59,7 +63,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
     while (remaining > pointSize) {
       ReadPoint();
       if (toolChanged) {
-        WriteMove(u"BR");
+        WriteMove(u"BR"sv);
         WriteMotionLabel(label);
         toolChanged = false;
       } else {
@@ -80,12 +84,12 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
     remaining = DataWordCount() - 2;
     const bool continues = IsMotionClass(recordClass) && recordCode == kContinuation;
     if (continues) SkipWordsOfRecord(2);
-    else if (motionMode == kMotionCircle) moveCode = u"EC";
+    else if (motionMode == kMotionCircle) moveCode = u"EC"sv;
     if (held && writeLast) {
       // The first point after a tool change, as in the loop above: only it
       // is BR, the points that continue the motion keep its code.
       if (toolChanged) {
-        WriteMove(u"BR");
+        WriteMove(u"BR"sv);
         if (continues) WriteMotionLabel(label);
         toolChanged = false;
       } else {
@@ -93,15 +97,15 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
       }
     }
   }
-  if (motionMode == kMotionDrillingCycle) StartCommand(u"EY");
+  if (motionMode == kMotionDrillingCycle) StartCommand(u"EY"sv);
   motionMode = kMotionLinear;
   headerRead = true;
 }
 
 void trdCLDATAReaderBase::WriteToolChangePrelude() {
   if (!toolChanged) return;
-  WriteMotionLabel(u"LIN");
-  WriteMove(u"BR");
+  WriteMotionLabel(u"LIN"sv);
+  WriteMove(u"BR"sv);
   toolChanged = false;
 }
 
@@ -131,7 +135,7 @@ void trdCLDATAReaderBase::WriteMove(std::u16string_view code) {
 void trdCLDATAReaderBase::WriteMotionLabel(std::u16string_view label) {
   if (label.empty()) return;
   ++commandCount;
-  writer->StartCommandWithString(u"MM", labelName_, label);
+  writer->StartCommandWithString(u"MM"sv, labelName_, label);
 }
 
 double trdCLDATAReaderBase::AxisHeight(double value) const {
