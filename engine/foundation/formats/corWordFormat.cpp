@@ -84,85 +84,10 @@ void corWordFormat::FailToFit(int status) {
   throw 0;
 }
 
-// --- Registers
+// --- The common word, inline in both of its callers
 
-void corWordFormat::FormatRegister(const utlSafePointer<corRegBase>& reg, int readMode, utlBstring& out) {
-  out.clear();
-  AppendRegister(*reg, readMode, out);
-}
-
-void corWordFormat::AppendRegister(corRegBase& reg, int readMode, utlBstring& out) {
-  if (reg.GetNoOutput()) return;
-  // Words of one register follow each other: its id is copied once.
-  if (!utlSameText(currentId_, reg.GetId())) currentId_ = reg.GetId();
-  int status = kFits;
-  switch (reg.GetValueType()) {
-    case qvcom::VT_I4:
-      AppendNumber(static_cast<double>(reg.GetLongForOutput()), status, 0, out);
-      break;
-    case qvcom::VT_R8:
-      AppendNumber(reg.GetRealForOutput(readMode), status, 0, out);
-      break;
-    case qvcom::VT_BSTR:
-      AppendString(reg.GetStringForOutput(), out);
-      break;
-    default:
-      break;
-  }
-}
-
-utlBstring corWordFormat::FormatRegister(const utlSafePointer<corRegBase>& reg, int readMode) {
-  utlBstring out;
-  FormatRegister(reg, readMode, out);
-  return out;
-}
-
-// --- Numbers
-
-void corWordFormat::FormatNumber(double value, int& status, int silent, utlBstring& out) {
-  out.clear();
-  AppendNumber(value, status, silent, out);
-}
-
-void corWordFormat::AppendNumber(double value, int& status, int silent, utlBstring& out) {
-  const int unit = UnitOf(shared_.get());
-  const double scaled = scale_[unit] * value;
-  if (widthMode_ == 0 && exponent_ == 0) {
-    const int decimals = decPlaces_[unit];
-    const double magnitude = std::fabs(scaled);
-    if (corTakesFixedPointRoad(magnitude, decimals, false) && AppendCommonWord(scaled < 0, magnitude, decimals, out)) {
-      status = kFits;
-      return;
-    }
-  }
-  AppendOtherNumber(scaled, unit, status, silent, out);
-}
-
-void corWordFormat::AppendOtherNumber(double scaled, int unit, int& status, int silent, utlBstring& out) {
-  corNumberDigits digits;
-  // An infinite or undefined value has no digits to write.
-  if (!std::isfinite(scaled)) {
-    status = kFieldTooNarrow;
-  } else {
-    const int decimals = decPlaces_[unit];
-    const double magnitude = std::fabs(scaled);
-    corFixedPointBuffer fixedBuffer;
-    if (corTakesFixedPointRoad(magnitude, decimals, exponent_ != 0))
-      corFixedPointDigits(magnitude, decimals, fixedBuffer, digits);
-    else
-      corGeneralDigits(magnitude, decimals, exponent_ != 0, printBuffer_, digits);
-    status = Assemble(scaled < 0, digits, unit, out);
-  }
-  if (status != kFits && !silent) FailToFit(status);
-}
-
-utlBstring corWordFormat::FormatNumber(double value, int& status, int silent) {
-  utlBstring out;
-  FormatNumber(value, status, silent, out);
-  return out;
-}
-
-bool corWordFormat::AppendCommonWord(bool negative, double magnitude, int decimals, utlBstring& out) const {
+[[gnu::always_inline]] inline bool corWordFormat::AppendCommonWord(bool negative, double magnitude, int decimals,
+                                                                   utlBstring& out) const {
   const std::uint64_t fixed = corFixedPointValue(magnitude, decimals);
   // Below 10^9 with less than one added by the rounding: 32 bits hold it.
   std::uint32_t whole = static_cast<std::uint32_t>(fixed >> 32);
@@ -194,8 +119,12 @@ bool corWordFormat::AppendCommonWord(bool negative, double magnitude, int decima
   if (negative ? sign_ != 2 : sign_ == 1) *--first = negative ? u'-' : u'+';
 
   char16_t* at = point;
-  if (decSep_ != 0)
-    for (const char16_t c : separatorText) *at++ = c;
+  if (decSep_ != 0) {
+    if (separatorText.size() == 1)
+      *at++ = separatorText[0];
+    else
+      for (const char16_t c : separatorText) *at++ = c;
+  }
   // The decimals as corFixedPointDigits makes them, then Assemble's rules.
   char16_t* const decimalsStart = at;
   std::uint64_t fraction = fixed & kFixedPointFractionMask;
@@ -221,6 +150,91 @@ bool corWordFormat::AppendCommonWord(bool negative, double magnitude, int decima
   }
   out.append(first, static_cast<std::size_t>(at - first));
   return true;
+}
+
+[[gnu::always_inline]] inline bool corWordFormat::AppendIfCommon(double scaled, int unit, utlBstring& out) const {
+  if (widthMode_ != 0 || exponent_ != 0) return false;
+  const int decimals = decPlaces_[unit];
+  const double magnitude = std::fabs(scaled);
+  return corTakesFixedPointRoad(magnitude, decimals, false) && AppendCommonWord(scaled < 0, magnitude, decimals, out);
+}
+
+// --- Registers
+
+void corWordFormat::FormatRegister(const utlSafePointer<corRegBase>& reg, int readMode, utlBstring& out) {
+  out.clear();
+  AppendRegister(*reg, readMode, out);
+}
+
+void corWordFormat::AppendRegister(corRegBase& reg, int readMode, utlBstring& out) {
+  if (reg.GetNoOutput()) return;
+  // Words of one register follow each other: its id is copied once.
+  if (!utlSameText(currentId_, reg.GetId())) currentId_ = reg.GetId();
+  int status = kFits;
+  switch (reg.GetValueType()) {
+    case qvcom::VT_I4:
+      AppendNumber(static_cast<double>(reg.GetLongForOutput()), status, 0, out);
+      break;
+    case qvcom::VT_R8: {
+      // AppendNumber, spelled out: the word of a register is most often a common one.
+      const int unit = UnitOf(shared_.get());
+      const double scaled = scale_[unit] * reg.GetRealForOutput(readMode);
+      if (!AppendIfCommon(scaled, unit, out)) AppendOtherNumber(scaled, unit, status, 0, out);
+      break;
+    }
+    case qvcom::VT_BSTR:
+      AppendString(reg.GetStringForOutput(), out);
+      break;
+    default:
+      break;
+  }
+}
+
+utlBstring corWordFormat::FormatRegister(const utlSafePointer<corRegBase>& reg, int readMode) {
+  utlBstring out;
+  FormatRegister(reg, readMode, out);
+  return out;
+}
+
+// --- Numbers
+
+void corWordFormat::FormatNumber(double value, int& status, int silent, utlBstring& out) {
+  out.clear();
+  AppendNumber(value, status, silent, out);
+}
+
+void corWordFormat::AppendNumber(double value, int& status, int silent, utlBstring& out) {
+  const int unit = UnitOf(shared_.get());
+  const double scaled = scale_[unit] * value;
+  if (AppendIfCommon(scaled, unit, out)) {
+    status = kFits;
+    return;
+  }
+  AppendOtherNumber(scaled, unit, status, silent, out);
+}
+
+void corWordFormat::AppendOtherNumber(double scaled, int unit, int& status, int silent, utlBstring& out) {
+  corNumberDigits digits;
+  // An infinite or undefined value has no digits to write.
+  if (!std::isfinite(scaled)) {
+    status = kFieldTooNarrow;
+  } else {
+    const int decimals = decPlaces_[unit];
+    const double magnitude = std::fabs(scaled);
+    corFixedPointBuffer fixedBuffer;
+    if (corTakesFixedPointRoad(magnitude, decimals, exponent_ != 0))
+      corFixedPointDigits(magnitude, decimals, fixedBuffer, digits);
+    else
+      corGeneralDigits(magnitude, decimals, exponent_ != 0, printBuffer_, digits);
+    status = Assemble(scaled < 0, digits, unit, out);
+  }
+  if (status != kFits && !silent) FailToFit(status);
+}
+
+utlBstring corWordFormat::FormatNumber(double value, int& status, int silent) {
+  utlBstring out;
+  FormatNumber(value, status, silent, out);
+  return out;
 }
 
 int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, utlBstring& out) const {

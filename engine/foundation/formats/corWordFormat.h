@@ -68,6 +68,10 @@ class corWordFormat {
  private:
   // 1 for inch output, else 0 (mm, or the input's units before the program start).
   int UnitIndex() const;
+  // AppendNumber's common word (AppendCommonWord) of the scaled value, in a
+  // format without a field or exponent; false, with nothing appended, for
+  // any other word.
+  bool AppendIfCommon(double scaled, int unit, utlBstring& out) const;
   // AppendNumber of a word that is not a common word: the digits of either
   // road arranged by Assemble, or the failure to fit.
   [[gnu::noinline]] void AppendOtherNumber(double scaled, int unit, int& status, int silent, utlBstring& out);

@@ -280,6 +280,27 @@ TEST(corBlockBase, NewValueOfACoordinateIsWrittenAsItsLocalValue) {
   }
 }
 
+// A line's words are settled by what their registers answer once the line
+// is known to be written: a later word's new value converts the points
+// again, and in a turned workplane that changes the local value of an
+// earlier word, which was unchanged when it was asked.
+TEST(corBlockBase, WordIsSettledByItsRegisterAsALaterWordLeftIt) {
+  BlockEngine e;
+  for (const char16_t* id : {u"X", u"Y", u"Z"}) e.Bind(id, qvtest::Modal(1), id);
+  e.shared.CurrentWorkplane.workplane.Set(matVector3D(0, 0, 0), matMatrix3D(0, -1, 0, 1, 0, 0, 0, 0, 1));
+  e.blocks.GetWPTransform()->TransformMove(0);
+  e.Register(u"MW")->SetString(u"ON");
+  e.Register(u"X")->SetReal(3, 3, 0);
+  e.Register(u"Y")->SetReal(4, 3, 0);
+  e.Register(u"Z")->SetReal(1, 3, 0);
+  e.Block(u"XA", {e.BlockNumber(), e.Param(u"X"), e.Param(u"Y"), e.Param(u"Z")});
+  EXPECT_EQ(Utf8(e.Run(u"XA")), "\r\nN10 X-4.0 Y3.0 Z1.0;");
+  // Z makes the line; Y's new value turns into a new local X.
+  e.Register(u"Z")->SetReal(2, 3, 0);
+  e.Block(u"XB", {e.BlockNumber(), e.Param(u"X"), e.Param(u"Y", {}, {}, {nullptr, 1, u"5", nullptr}), e.Param(u"Z")});
+  EXPECT_EQ(Utf8(e.Run(u"XB")), "\r\nN20 X-5.0 Z2.0;");
+}
+
 // A section that is not written leaves its words waiting; the next written
 // section settles them with its own, linked or not.
 TEST(corBlockBase, WordsOfASectionNotWrittenAreSettledWithTheNextLine) {

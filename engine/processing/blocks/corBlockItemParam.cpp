@@ -15,6 +15,26 @@ void corBlockItemParam::Reset() {
   NewValue.Reset();
 }
 
+// Inline in its two callers: every written word passes through it.
+[[gnu::always_inline]] inline void corBlockItemParam::AppendWord(utlBstring& out) {
+  corRegBase& reg = *Register;
+  if (!reg.GetOutputEnabled()) return;
+  const int state = GetState();
+  // Most words have no postfix, and a word left out no prefix either; most
+  // prefixes are one letter.
+  const utlBstring& prefix = reg.GetPrefix();
+  if (state != kNotWritten && !prefix.empty()) {
+    if (prefix.size() == 1)
+      out.push_back(prefix[0]);
+    else
+      out += prefix;
+  }
+  if (state == kWritten) {
+    Format->AppendRegister(reg, Flags.ValueSet(), out);
+    if (!reg.GetPostfix().empty()) out += reg.GetPostfix();
+  }
+}
+
 int& corBlockItemParam::SetState(const int& state) { return Settle(state); }
 
 int& corBlockItemParam::GetState() {
@@ -47,16 +67,4 @@ void corBlockItemParam::AppendOutput(utlBstring& line) {
   }
   AppendWord(line);
   ApplyOutputNext(Register.get(), Flags);
-}
-
-void corBlockItemParam::AppendWord(utlBstring& out) {
-  corRegBase& reg = *Register;
-  if (!reg.GetOutputEnabled()) return;
-  const int state = GetState();
-  // Most words have no postfix, and a word left out no prefix either.
-  if (state != kNotWritten && !reg.GetPrefix().empty()) out += reg.GetPrefix();
-  if (state == kWritten) {
-    Format->AppendRegister(reg, Flags.ValueSet(), out);
-    if (!reg.GetPostfix().empty()) out += reg.GetPostfix();
-  }
 }
