@@ -77,7 +77,12 @@ void corBlockBase::Execute(int allowAdvanced, utlBstring& out) {
     }
     if (result != qvcom::S_OK) throw 1;
   } else {
-    out = EvaluateItems();
+    const utlBstring& text = EvaluateItems();
+    // A block that writes nothing (a modal word that stays) is common.
+    if (text.empty())
+      out.clear();
+    else
+      out = text;
   }
   // A raised error leaves the entry; the engine empties the stack after the run.
   InfoOutput->PopCommand();
@@ -176,13 +181,9 @@ std::size_t FirstBlankStartingALine(const char16_t* chars, std::size_t from, std
   return size;
 }
 
-}  // namespace
-
-void corBlockBase::TrimLineStarts(utlBstring& text, std::size_t from) {
-  // Nothing is moved before the first blank that starts a line.
+// Removes the blanks that start lines from `at` on, where one does.
+[[gnu::noinline]] void CloseUpLineStarts(utlBstring& text, std::size_t at) {
   const std::size_t size = text.size();
-  std::size_t at = FirstBlankStartingALine(text.data(), from, size);
-  if (at == size) return;
   bool atLineStart = true;
   std::size_t kept = at;
   for (; at < size; ++at) {
@@ -192,4 +193,12 @@ void corBlockBase::TrimLineStarts(utlBstring& text, std::size_t from) {
     atLineStart = c == u'\r' || c == u'\n';
   }
   text.resize(kept);
+}
+
+}  // namespace
+
+void corBlockBase::TrimLineStarts(utlBstring& text, std::size_t from) {
+  // Nothing is moved before the first blank that starts a line; most lines have none.
+  const std::size_t at = FirstBlankStartingALine(text.data(), from, text.size());
+  if (at != text.size()) CloseUpLineStarts(text, at);
 }

@@ -56,18 +56,25 @@ std::filesystem::path FilePath(const utlBstring& name) { return std::filesystem:
 // Whether the text holds a backslash, the start of every escape. Every NC
 // line is asked: four units are compared at a time, as the lanes of one
 // word (a lane that equals the backslash becomes zero, and the borrow of
-// subtracting one from it sets its top bit).
+// subtracting one from it sets its top bit), and two words per step.
 bool HasBackslash(const utlBstring& text) {
   constexpr std::uint64_t kLaneOnes = 0x0001000100010001u;
   constexpr std::uint64_t kLaneTops = 0x8000800080008000u;
   constexpr std::uint64_t kBackslashes = kLaneOnes * u'\\';
+  const auto marked = [&](const char16_t* units) {
+    std::uint64_t word;
+    std::memcpy(&word, units, sizeof word);
+    const std::uint64_t lanes = word ^ kBackslashes;
+    return (lanes - kLaneOnes) & ~lanes & kLaneTops;
+  };
   const char16_t* at = text.data();
   std::size_t left = text.size();
-  for (; left >= 4; at += 4, left -= 4) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    const std::uint64_t lanes = word ^ kBackslashes;
-    if ((lanes - kLaneOnes) & ~lanes & kLaneTops) return true;
+  for (; left >= 8; at += 8, left -= 8)
+    if (marked(at) | marked(at + 4)) return true;
+  if (left >= 4) {
+    if (marked(at)) return true;
+    at += 4;
+    left -= 4;
   }
   for (; left > 0; ++at, --left)
     if (*at == u'\\') return true;
@@ -152,7 +159,9 @@ int corStandartIOController::WriteCommandOf(const utlBstring& code, corBlockBase
     blocks_->RunCommandBlock(*found, code, commandText_, 1);
   else
     BlockTextOf(code, found, commandText_, 1);
-  if (atFileStart_ && !commandText_.empty()) {
+  // Many commands write nothing (a motion mode that stays, a feed).
+  if (commandText_.empty()) return 1;
+  if (atFileStart_) {
     DropLeadingLineEnd(commandText_);
     atFileStart_ = 0;
   }
