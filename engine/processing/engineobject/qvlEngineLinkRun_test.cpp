@@ -340,9 +340,10 @@ TEST_F(EngineRunTest, AFedCommandErrorClosesTheFileFiresAndRefusesTheRest) {
 
 TEST_F(EngineRunTest, FedStartSectionsFollowTheExactCodes) {
   AddBlocks();
-  // "tp" opens nothing; an MS outside a section is an ordinary command; a
-  // TP inside a section is buffered.
-  EXPECT_EQ(RunFed(u"<PROGRAM><tp/><MS/><TP/><TP/><MS/><PE/></PROGRAM>"), S_OK);
+  // "tp" and "TPX" open nothing; an MS outside a section is an ordinary
+  // command; a TP inside a section is buffered. A code of another length
+  // between two-letter ones takes the step's general road and back.
+  EXPECT_EQ(RunFed(u"<PROGRAM><tp/><TPX/><MS/><TP/><TP/><MS/><PE/></PROGRAM>"), S_OK);
   EXPECT_EQ(ReadFile(), "G000\r\n(PATH)\r\n(PATH)\r\nG000\r\nM30");
 }
 

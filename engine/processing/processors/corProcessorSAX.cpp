@@ -1,6 +1,7 @@
 #include "engine/processing/processors/corProcessorSAX.h"
 
 #include "compat/object/safearray.h"
+#include "compat/text/assign_text.h"
 #include "compat/text/numbers.h"
 #include "compat/text/real_text.h"
 #include "compat/xml/document_object.h"

@@ -19,7 +19,6 @@
 
 #include "compat/object/stream.h"
 #include "compat/object/variant.h"
-#include "compat/text/assign_text.h"
 #include "compat/xml/sax.h"
 #include "engine/foundation/util/utlCommandSpill.h"
 #include "engine/foundation/util/utlCommandStack.h"
@@ -39,10 +38,13 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // A command begins: it becomes the current command; a TP or PS opens the
   // start section (running the TI block); inside the section it is buffered.
   void BeginCommandStep(std::u16string_view code) {
-    // The common case, inline: outside the start section, not opening it,
-    // and a code as long as the one before.
-    if (StartSection == 0 && code.size() == CurrentCommand.size() && !IsStartCommand(code)) {
-      qvtext::AssignText(CurrentCommand, code);
+    // The common case, inline: a two-letter code after another one (as
+    // every standard code is), outside the start section and not opening it.
+    if (code.size() == 2 && CurrentCommand.size() == 2 && StartSection == 0 && !IsStartCommand(code)) {
+      const char16_t first = code[0];
+      const char16_t second = code[1];
+      CurrentCommand[0] = first;
+      CurrentCommand[1] = second;
       return;
     }
     BeginAnyCommand(code);
