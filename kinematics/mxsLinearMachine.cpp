@@ -230,10 +230,19 @@ void mxsProcessor::CopyAxisValues(const MachinePlan& plan, mtkMachineCoordSet& a
     return;
   }
   if (!mtkSameShortText(axes.names, set.names)) axes.names = set.names;
-  if (axes.values.size() != count) axes.values.resize(count);
-  auto to = axes.values.begin();
-  for (std::size_t entry = 0; entry < count; ++entry, ++to) {
-    const double value = plan.axisJoints[entry]->coordinate.value;
-    *to = plan.axisRotary[entry] ? value * mtkDegreesPerRadian : value;
-  }
+  // Written while the set has room, without counting it first; a set of
+  // another size takes the size and is written again.
+  const auto write = [&] {
+    auto to = axes.values.begin();
+    const auto end = axes.values.end();
+    std::size_t entry = 0;
+    for (; entry < count && to != end; ++entry, ++to) {
+      const double value = plan.axisJoints[entry]->coordinate.value;
+      *to = plan.axisRotary[entry] ? value * mtkDegreesPerRadian : value;
+    }
+    return entry == count && to == end;
+  };
+  if (write()) return;
+  axes.values.resize(count);
+  write();
 }

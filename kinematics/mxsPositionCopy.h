@@ -15,18 +15,20 @@ inline void mxsMakeRoom(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) 
 
 // A set of as many values as the target's is copied value by value, and
 // its letters only when they differ: most copies hand a machine's set to
-// the set it was handed before.
+// the set it was handed before. The values are copied while both sets have
+// one, without counting them first; when the sizes turn out to differ, the
+// set is assigned whole over what was copied.
 inline void mxsCopyAxes(const mtkMachineCoordSet& from, mtkMachineCoordSet& to) {
   if (&from == &to) return;
   if (!mtkSameShortText(from.names, to.names)) to.names = from.names;
-  const std::size_t count = from.values.size();
-  if (to.values.size() != count) {
-    mxsMakeRoom(from, to);
-    to.values = from.values;
-    return;
-  }
+  auto value = from.values.begin();
+  const auto end = from.values.end();
   auto target = to.values.begin();
-  for (auto value = from.values.begin(), end = from.values.end(); value != end; ++value, ++target) *target = *value;
+  const auto targetEnd = to.values.end();
+  for (; value != end && target != targetEnd; ++value, ++target) *target = *value;
+  if (value == end && target == targetEnd) return;
+  mxsMakeRoom(from, to);
+  to.values = from.values;
 }
 
 inline void mxsCopyPosition(const mtkPosition& from, mtkPosition& to) {
