@@ -145,12 +145,13 @@ void mtkKinematicChain::UpdateJointFramesAfterLinearMoves(std::uint32_t moved) {
   if (framesValid) return;
   ComposedPose& pose = composed_[currentPose_];
   const std::size_t count = joints.size();
-  constexpr std::size_t kBits = 32;
   if (moved == 0 || frameUpdates_ == 0 || translationsInFront_.size() != count || pose.count < count ||
-      count > kBits || (count < kBits && moved >> count != 0)) {
+      count > recordJoints_.size() || moved >> count != 0) {
     UpdateJointFrames();
     return;
   }
+  // The joints by the list of the records' joints: no walk of the deque.
+  if (recordJointsSerial_ != structureSerial_ || recordJointsFor_ != count) FindRecordJoints();
   // The walk of UpdateJointFrames from the first joint moved on, where every
   // link has the rotation of the current pose: the remembered turned points
   // are taken up, and a moved joint's translation is turned again. Where
@@ -163,9 +164,8 @@ void mtkKinematicChain::UpdateJointFramesAfterLinearMoves(std::uint32_t moved) {
   ComposedRotation* entry = &pose.entries[first];
   matVector3D* inFront = &translationsInFront_[first];
   std::uint32_t left = moved >> first;
-  for (auto each = joints.begin() + static_cast<std::ptrdiff_t>(first); each != joints.end();
-       ++each, ++entry, ++inFront, left >>= 1) {
-    mtkJoint& joint = **each;
+  for (std::size_t i = first; i < count; ++i, ++entry, ++inFront, left >>= 1) {
+    mtkJoint& joint = *recordJoints_[i];
     const matVector3D& linkTranslation = joint.link.translation;
     if ((left & 1u) || (!entriesMatch && !matIsIdentical(entry->translation, linkTranslation))) {
       const matMatrix3D& rotation = entry == pose.entries.data() ? identity : entry[-1].product;
