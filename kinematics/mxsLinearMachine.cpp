@@ -196,9 +196,14 @@ void mxsProcessor::MoveSlides(const MachinePlan& plan, const matVector3D& d, mtk
         Fail(229, u"Linear axis coordinate limit exceeded. %1.", CoordinateDetail(moved, 1.0).c_str());
     }
     std::uint32_t moved = 0;  // bit i: joint i moved
-    for (int k = 0; k < 3; ++k)
-      if (slides.joints[k]->SetValue(out.coords[slides.records[k]].value, mtkJoint::kUnitAsIs))
-        moved |= 1u << slides.records[k];
+    for (int k = 0; k < 3; ++k) {
+      mtkJoint& slide = *slides.joints[k];
+      const double to = out.coords[slides.records[k]].value;
+      // SetValue's own first test, without the call: a slide this near the
+      // value stays as it is (most moves move one or two slides).
+      if (reuseMachinePlan && std::fabs(slide.coordinate.value - to) < matZeroTolerance) continue;
+      if (slide.SetValue(to, mtkJoint::kUnitAsIs)) moved |= 1u << slides.records[k];
+    }
     if (moved) {
       chain.framesValid = 0;
       // The frames were brought up to date before; only these slides moved.

@@ -100,10 +100,13 @@ class MachinePlanTest : public ProcessorTest {
       p.RecomputeConnected();
     });
   }
-  // A run of cuts that moves every slide, and some that move none.
+  // A run of cuts that moves every slide, some that move none, and some
+  // that move one slide along and another by a hair either side of the
+  // distance a slide takes to move.
   void CutBoth(double scale) {
-    const V points[] = {{10, 20, 30}, {10.5, 20, 30}, {10.5, 20, 30}, {-3.25, 7, 0.1}, {1e-13, 0, 0}, {0, 0, 0},
-                        {123.456789, -98.7654321, 45.6}};
+    const V points[] = {{10, 20, 30},       {10.5, 20, 30},     {10.5, 20, 30},        {-3.25, 7, 0.1},
+                        {1e-13, 0, 0},      {0, 0, 0},          {1, 0, 0.9e-12},       {2, 0, 1.1e-12},
+                        {3, 2.5e-12, 1.1e-12}, {4, 2.5e-12, 0}, {123.456789, -98.7654321, 45.6}};
     for (const V& point : points) {
       SCOPED_TRACE(testing::PrintToString(point));
       MoveBoth(point * scale);

@@ -60,9 +60,9 @@ class mxsProcessor {
   mtkPosition backup;  // the connected position saved by BackupState
   std::int32_t maxSubdivisionSteps = kMaxSubdivisionSteps;
   // Off, every move finds what it needs of the machine afresh instead of
-  // taking what the first move after a change of machine found, and works
-  // out the tool tip where it starts again: for tests that hold the two
-  // against each other.
+  // taking what the first move after a change of machine found, works out
+  // the tool tip where it starts again and asks every slide to move: for
+  // tests that hold the two against each other.
   bool reuseMachinePlan = true;
 
   explicit mxsProcessor(utlInfoOutput* output);
