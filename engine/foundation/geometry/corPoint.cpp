@@ -29,22 +29,13 @@ void corPoint::Bind(int group, const utlBstring& id1, const utlBstring& id2, con
     for (const Coordinate& c : coords_) markBits_ |= corRegCoord::GroupBit(c.reg->GetPointGroup());
 }
 
-int corPoint::GetWorkplaneMode() {
-  if (!IsBound()) return 0;
-  bool global = false, local = false;
-  for (const Coordinate& c : coords_) {
-    global = global || c.reg->GetMarker() == corRegCoord::kGlobalLast;
-    local = local || c.reg->GetMarker() == corRegCoord::kLocalLast;
-  }
-  if (global && local) {
-    if (output_)
-      output_->Error(0, 62,
-                     u"Operations with a point in both (global & local) workplanes in one place isn't allowed. "
-                     u"Point (%1, %2, %3)",
-                     coords_[0].id.c_str(), coords_[1].id.c_str(), coords_[2].id.c_str());
-    throw 0;
-  }
-  return global ? 2 : local ? 1 : 0;
+void corPoint::FailMixedWorkplanes() const {
+  if (output_)
+    output_->Error(0, 62,
+                   u"Operations with a point in both (global & local) workplanes in one place isn't allowed. "
+                   u"Point (%1, %2, %3)",
+                   coords_[0].id.c_str(), coords_[1].id.c_str(), coords_[2].id.c_str());
+  throw 0;
 }
 
 matVector3D corPoint::Values(int which) const {
@@ -93,29 +84,13 @@ void corPoint::TransformThroughDelta(bool vector) {
   SetMarkers(corRegCoord::kGlobalLast);
 }
 
-bool corPoint::AllReal() const {
-  return coords_[0].reg->GetValueType() == qvcom::VT_R8 && coords_[1].reg->GetValueType() == qvcom::VT_R8 &&
-         coords_[2].reg->GetValueType() == qvcom::VT_R8;
+void corPoint::ReassignAssigning() {
+  SetValues(Values(0), 0, false);
+  SetMarkers(corRegCoord::kGlobalLast);
 }
 
-// Both run for a group on every move: where no assignment can fail, each
-// register takes its own value in place, as the assignment would.
-void corPoint::ReassignGlobalValues(int mode) {
-  if (mode != 2) return;
-  if (!AllReal()) {
-    SetValues(Values(0), 0, false);
-    SetMarkers(corRegCoord::kGlobalLast);
-    return;
-  }
-  for (Coordinate& c : coords_) c.reg->ReassignRawGlobal();
-}
-
-void corPoint::Refresh(int mode) {
+void corPoint::RefreshAssigning(int mode) {
   if (!IsBound()) return;
-  if (mode != 0 && AllReal()) {
-    for (Coordinate& c : coords_) c.reg->CopyRawToOtherSet(mode == 2 ? 0 : 1);
-    return;
-  }
   if (mode == 2) SetValues(Values(0), 1, false);
   if (mode == 1) SetValues(Values(1), 0, false);
   SetMarkers(corRegCoord::kConsistent);

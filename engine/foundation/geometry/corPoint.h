@@ -36,8 +36,16 @@ class corPoint {
   void Bind(int group, const utlBstring& id1, const utlBstring& id2, const utlBstring& id3);
 
   // 2 when a register's global value was set last, else 1 when a local one
-  // was, else 0 (nothing to convert).
-  int GetWorkplaneMode();
+  // was, else 0 (nothing to convert). Asked for every marked group several
+  // times a move: the markers are read in line, the error out of line.
+  int GetWorkplaneMode() {
+    if (!IsBound()) return 0;
+    const int a = coords_[0].reg->GetMarker(), b = coords_[1].reg->GetMarker(), c = coords_[2].reg->GetMarker();
+    const bool global = a == corRegCoord::kGlobalLast || b == corRegCoord::kGlobalLast || c == corRegCoord::kGlobalLast;
+    const bool local = a == corRegCoord::kLocalLast || b == corRegCoord::kLocalLast || c == corRegCoord::kLocalLast;
+    if (global && local) FailMixedWorkplanes();
+    return global ? 2 : local ? 1 : 0;
+  }
   // Computes the value not set last from the one set last, through the
   // local workplane, with the word format's decimals; all markers then 0.
   void TransformPoint() { TransformThroughLocal(false); }
@@ -52,9 +60,21 @@ class corPoint {
   // Copies the value set last to the other one, with no workplane; all
   // markers then 0.
   void Refresh() { Refresh(GetWorkplaneMode()); }
-  // The same for the mode that GetWorkplaneMode has just answered.
-  void ReassignGlobalValues(int mode);
-  void Refresh(int mode);
+  // The same for the mode that GetWorkplaneMode has just answered. Both run
+  // for a group on every move: where no assignment can fail, each register
+  // takes its value in place, as the assignment would.
+  void ReassignGlobalValues(int mode) {
+    if (mode != 2) return;
+    if (!AllReal()) return ReassignAssigning();
+    for (Coordinate& c : coords_) c.reg->ReassignRawGlobal();
+  }
+  void Refresh(int mode) {
+    if (mode != 0 && IsBound() && AllReal()) {
+      for (Coordinate& c : coords_) c.reg->CopyRawToOtherSet(mode == 2 ? 0 : 1);
+      return;
+    }
+    RefreshAssigning(mode);
+  }
   // Marks every global value as set last, so that the next conversion
   // computes the local values afresh.
   void MarkGlobalLast();
@@ -74,7 +94,15 @@ class corPoint {
 
   bool IsBound() const { return coords_[0].reg && coords_[1].reg && coords_[2].reg; }
   // Whether every register holds a real: their assignments cannot fail.
-  bool AllReal() const;
+  bool AllReal() const {
+    return coords_[0].reg->GetValueType() == qvcom::VT_R8 && coords_[1].reg->GetValueType() == qvcom::VT_R8 &&
+           coords_[2].reg->GetValueType() == qvcom::VT_R8;
+  }
+  // Error 62: the group mixes a global and a local assignment.
+  [[noreturn]] void FailMixedWorkplanes() const;
+  // ReassignGlobalValues and Refresh by assignments, which may fail.
+  void ReassignAssigning();
+  void RefreshAssigning(int mode);
   // The global (which 0) or local (which 1) values, unrounded.
   matVector3D Values(int which) const;
   // Sets each register's value of the set `which`, with its word format's

@@ -1,6 +1,5 @@
 #include "engine/foundation/geometry/corWPTransform.h"
 
-#include <algorithm>
 #include <bit>
 
 #include "engine/foundation/registers/corCoordCtrlLink.h"
@@ -94,8 +93,9 @@ void corWPTransform::Unmark(const corPoint& group) {
 bool corWPTransform::NoneMarked() const { return shared_ && (shared_->MarkedPointGroups & laterBits_[0]) == 0; }
 
 // A group left unmarked since its registers were last consistent has
-// nothing to convert (mode 0): it is passed over without asking it. The
-// marks are read again at each turn, since a conversion may set them.
+// nothing to convert (mode 0): it is passed over without asking it. Where
+// groups share a bit, the marks are read again at each turn, since a
+// conversion may set them for a later group.
 template <class Visit>
 void corWPTransform::ForEachMarked(Visit&& visit) {
   if (!shared_) {
@@ -112,17 +112,15 @@ void corWPTransform::ForEachMarked(Visit&& visit) {
     }
     return;
   }
-  // Each bit belongs to one place: the next place to visit is the earliest
-  // of the marked bits' places from here on, found without passing the
-  // places between.
-  for (std::size_t i = 0; i < count;) {
-    std::uint32_t pending = marked & laterBits_[i];
-    if (pending == 0) return;
-    std::size_t next = count;
-    for (; pending != 0; pending &= pending - 1)
-      next = std::min<std::size_t>(next, placeOfBit_[static_cast<std::size_t>(std::countr_zero(pending))]);
-    visit(Group(kConversionOrder[next]), kConversionOrder[next]);
-    i = next + 1;
+  // Each bit belongs to one place, and a group's conversion sets only its
+  // own registers' marks: the places to visit are those of the bits marked
+  // now, found once, without passing the places between.
+  std::uint32_t places = 0;
+  for (std::uint32_t pending = marked & laterBits_[0]; pending != 0; pending &= pending - 1)
+    places |= 1u << placeOfBit_[static_cast<std::size_t>(std::countr_zero(pending))];
+  for (; places != 0; places &= places - 1) {
+    const int number = kConversionOrder[std::countr_zero(places)];
+    visit(Group(number), number);
   }
 }
 
