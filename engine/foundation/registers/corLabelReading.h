@@ -15,13 +15,13 @@ class corLabelReading {
 
   bool Reads(corRegBase& reg) {
     // Serials are unique across registers, and a changed text or type gets a
-    // new one; 0 marks a kind that makes its text anew at each read.
-    const std::uint64_t serial = reg.TextSerial();
-    if (serial != 0 && serial == serial_) {
+    // new one; TextSerial() answers 0 for a kind that makes its text anew at
+    // each read, so a kept serial is never one of such a register.
+    if (serial_ != 0 && reg.OwnTextSerial() == serial_) {
       reg.CommitPendingOutput();
       return answer_;
     }
-    return ReadAgain(reg, serial);
+    return ReadAgain(reg, reg.TextSerial());
   }
   // The same for a register that may be missing, which reads as nothing.
   bool Reads(corRegBase* reg) { return reg && Reads(*reg); }

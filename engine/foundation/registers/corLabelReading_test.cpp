@@ -98,4 +98,29 @@ TEST(corLabelReading, LabelRegistersAndKindsWithTextsOfTheirOwn) {
   ExpectSameReads<corRegCoord>("coordinate", {[](corRegBase& r) { r.SetReal(1.0, 3, 0); }}, u"ON", u"X", 1);
 }
 
+// One reading asked of several registers in turn (a register map's reset
+// makes new ones): the answer is each register's own, never one kept for
+// another, whatever the order.
+TEST(corLabelReading, AnswersEachRegisterItIsAskedOf) {
+  corSharedData shared;
+  RecordingOutput output;
+  corRegister on(u"A", &shared, &output), off(u"B", &shared, &output), later(u"C", &shared, &output);
+  for (corRegBase* reg : {&on, &off, &later}) reg->DefineType(corRegBase::kString);
+  on.SetString(u"ON");
+  off.SetString(u"OFF");
+  corRegCoord coord(u"X", 1, &shared, &output);
+  corLabelReading reading(u"ON");
+  const struct {
+    corRegBase* reg;
+    bool expected;
+  } reads[] = {{&on, true}, {&on, true}, {&off, false}, {&on, true}, {&later, false}, {&off, false}, {&on, true}};
+  for (std::size_t i = 0; i < std::size(reads); ++i) {
+    EXPECT_EQ(reading.Reads(*reads[i].reg), reads[i].expected) << "read " << i;
+    EXPECT_EQ(reading.Reads(*reads[i].reg), reads[i].reg->ReadsText(u"ON")) << "read " << i;
+  }
+  // A kind that makes its text anew is asked every time: its read fails (error 69) each time.
+  for (int again = 0; again < 2; ++again) EXPECT_THROW(reading.Reads(coord), int);
+  EXPECT_TRUE(reading.Reads(on));
+}
+
 }  // namespace

@@ -95,8 +95,7 @@ void corRegBase::FailRead(const char16_t* typeName, const char16_t* requested) {
        typeName, requested);
 }
 
-void corRegBase::WarnIfUninitialised() {
-  if (initState_ == kAssigned) return;
+void corRegBase::WarnUninitialised() {
   if (output_) output_->Message(utlInfoOutput::kWarningKind, 8, u"Parameter %pr(%1)% isn't initialised", id_.c_str());
   AdvanceInitState();
 }
@@ -111,7 +110,8 @@ void corRegBase::CommitPending() {
   realPrev_ = realValue_;
   rawPrev_ = rawValue_;
   longPrev_ = longValue_;
-  textPrev_ = textValue_;
+  // Most registers hold no text: two empty texts need no copy.
+  if (!textPrev_.empty() || !textValue_.empty()) textPrev_ = textValue_;
 }
 
 void corRegBase::MarkOutput() {

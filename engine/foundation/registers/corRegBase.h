@@ -83,6 +83,10 @@ class corRegBase {
   // The last serial given to any register: while it stays, no register's
   // text or value type has changed.
   static std::uint64_t LastTextSerial();
+  // The serial of the last assignment of the text value or the value type,
+  // whatever the kind reads. Serials are unique across registers: one that
+  // TextSerial() gave for this register is told again by it alone.
+  std::uint64_t OwnTextSerial() const { return textSerial_; }
   // What a read of the value does to the register: a pending output becomes
   // the last output.
   void CommitPendingOutput() { CommitIfPending(); }
@@ -124,6 +128,9 @@ class corRegBase {
   void SetOutputEnabled(int flag) { outputEnabled_ = flag; }
 
   int IsLength = 0;  // converted with the input's units when a parameter is stored
+  // Whether the id is one of the from point's: -1 until the input first
+  // stores a value in the register, which decides it once (the id stays).
+  signed char IsFromPointParam = -1;
   int WrittenMark = 0;  // output state that the block items keep for the register
   // The line (line counter) in which the block items last evaluated the
   // register; -1 never, so that no line takes it for one of its own.
@@ -138,7 +145,9 @@ class corRegBase {
   // Error 69: a value of the requested type cannot be read.
   [[noreturn]] void FailRead(const char16_t* typeName, const char16_t* requested);
   // The warning of a read before any assignment; state 1 becomes 2.
-  void WarnIfUninitialised();
+  void WarnIfUninitialised() {
+    if (initState_ != kAssigned) WarnUninitialised();
+  }
   // Warning, then error 69 unless the value has the type read.
   void CheckRead(qvcom::VARTYPE type, const char16_t* requested);
   // The value becomes the last output when an output read asked for it.
@@ -194,6 +203,7 @@ class corRegBase {
   enum TextRead : signed char { kTextReadUnknown, kBaseTextRead, kOwnTextRead };
   static TextRead TextReadOf(int kind);
   [[noreturn]] void FailTextRead();
+  void WarnUninitialised();
   TextRead textRead_ = kTextReadUnknown;
   // Unique across all registers, so that a reading never matches another register.
   static std::uint64_t NextTextSerial();

@@ -230,6 +230,10 @@ void corStandartIOController::SetInputParam(corRegBase& reg, std::u16string_view
 void corStandartIOController::SetInputReal(corRegBase& reg, double value) {
   // A finite number reads back from its text as itself.
   if (reg.GetValueType() == qvcom::VT_R8 && std::isfinite(value)) return SetInputNumber(reg, value);
+  SetInputRealAsText(reg, value);
+}
+
+void corStandartIOController::SetInputRealAsText(corRegBase& reg, double value) {
   qvtext::RealTextBuffer text;
   SetInputParam(reg, qvtext::RealText(value, text));
 }
@@ -240,7 +244,8 @@ void corStandartIOController::SetInputNumber(corRegBase& reg, double number) {
     else if (unitConversion_ == kMillimetreToInch) number *= kInchesPerMillimetre;
   }
   reg.SetReal(number, reg.GetDecimals(), 0);
-  if (corIsFromPointParam(reg.GetId())) shared_->FromPointInput = 1;
+  if (reg.IsFromPointParam < 0) reg.IsFromPointParam = corIsFromPointParam(reg.GetId()) ? 1 : 0;
+  if (reg.IsFromPointParam) shared_->FromPointInput = 1;
 }
 
 void corStandartIOController::Open() {

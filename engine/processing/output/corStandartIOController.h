@@ -106,6 +106,9 @@ class corStandartIOController {
   void FlushWholeBlocks();
   // A real register's input value, converted by the unit conversion.
   void SetInputNumber(corRegBase& reg, double number);
+  // SetInputReal of a value that goes by its text; out of line, so that the
+  // usual number needs none of its stack.
+  [[gnu::noinline]] void SetInputRealAsText(corRegBase& reg, double value);
   // The first text of the output loses its leading line end, so that the
   // file does not begin with an empty line.
   void DropLeadingLineEnd(utlBstring& text) const;

@@ -108,6 +108,7 @@ TEST(InputParameters, ARealGivenAsANumberStoresWhatItsTextStores) {
         EXPECT_EQ(Snapshot(*asNumber.registers.GetRegister(id)), Snapshot(*asText.registers.GetRegister(id)));
         EXPECT_EQ(asNumber.info.errors.size(), asText.info.errors.size());
         EXPECT_EQ(asNumber.shared.FromPointInput, asText.shared.FromPointInput);
+        EXPECT_EQ(asNumber.shared.FromPointInput, utlBstring(id) == u"XF" ? 1 : 0);  // every time, not only once
         asText.shared.FromPointInput = asNumber.shared.FromPointInput = 0;
       }
   }
