@@ -87,6 +87,37 @@ TEST(corBlockMotion, WritesTheTransformersFeedOnlyInMultiaxisWorkOutsideALocalWo
   }
 }
 
+TEST(corBlockMotion, EveryMoveReadsTheMachiningModeAndTheMoveKindAsTheyStandThen) {
+  // One block over several moves, the labels changed between them.
+  const struct {
+    const char16_t* machiningMode;
+    const char16_t* moveKind;
+    const char16_t* text;  // the transformer recalculates the feed to 1234
+    double rapid;
+  } moves[] = {
+      {u"3AXIS", u"JOINUP", u"F2500.0", 0}, {u"5AXIS", u"JOINUP", u"F1234.0", 0},
+      {u"5AXIS", u"CUTTING", u"F1234.0", 1}, {u"3AXIS", u"CUTTING", u"F2500.0", 1},
+      {u"3AXIS", u"JOINUP", u"F2500.0", 0},  {u"3+2", u"JOINUP_3AXIS", u"F1234.0", 1},
+  };
+  MoveEngine e;
+  e.Feed().SetReal(2500, 0, 0);
+  e.Label(u"MW", u"OFF");
+  e.transformer->SetFeeds({1234});
+  double x = 0;
+  for (const auto& m : moves) {
+    const std::string name = utlBstring(m.machiningMode).ToUtf8() + " " + utlBstring(m.moveKind).ToUtf8();
+    e.Label(u"TA", m.machiningMode);
+    e.Label(u"MK", m.moveKind);
+    x += 1;
+    e.Target(x, 2);
+    const std::u16string text = e.Command(u"LM");
+    EXPECT_NE(text.find(m.text), std::u16string::npos) << name << ": " << utlBstring(text).ToUtf8();
+    const auto* call = e.transformer->LastCall("SetPosition");
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->Arg(6), m.rapid) << name;
+  }
+}
+
 TEST(corBlockMotion, CutBeforeAnyProgrammedFeedWarnsOnceARun) {
   MoveEngine e;
   e.Feed().SetLimits(1.0, 10000.0, 3000.0);
