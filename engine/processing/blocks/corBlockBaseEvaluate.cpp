@@ -115,7 +115,13 @@ void corBlockBase::WriteSection(std::size_t begin, std::size_t end, std::size_t 
     }
     // The separator goes in first and out again when the item writes nothing.
     const std::size_t before = text.size();
-    if (before != lineStart && line() != kLineBreak) text += SharedData->WordSeparator;
+    if (before != lineStart && line() != kLineBreak) {
+      const utlBstring& separator = SharedData->WordSeparator;
+      if (separator.size() == 1)
+        text.push_back(separator[0]);  // the usual blank, without an append call
+      else
+        text += separator;
+    }
     const std::size_t start = text.size();
     append();
     if (text.size() == start) text.resize(before);
