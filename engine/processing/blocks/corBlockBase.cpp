@@ -36,7 +36,7 @@ void corBlockBase::Reset() {
   Items.clear();
   kinds_.clear();
   params_.clear();
-  sectionEnds_.clear();
+  sections_.clear();
   // An ordinary block is then built without reallocation.
   OutputText.reserve(256);
   StepPending = 0;
@@ -49,7 +49,7 @@ void corBlockBase::AddItem(utlSmartPtr<corBlockItemBase> item) {
   kinds_.push_back(item->GetKind());
   params_.push_back(dynamic_cast<corBlockItemParam*>(item.get()));
   Items.push_back(std::move(item));
-  sectionEnds_.clear();
+  sections_.clear();
 }
 
 utlBstring corBlockBase::BeginOutput() {

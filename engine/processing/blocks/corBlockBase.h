@@ -104,7 +104,7 @@ class corBlockBase {
   // Writes the items [begin, end) of a section that is output: its line,
   // which starts at `lineStart` of OutputText.
   void WriteSection(std::size_t begin, std::size_t end, std::size_t lineStart);
-  // The ends of the sections, from the items' kinds.
+  // The sections of the items.
   void FindSections();
   // Settles the pending items' states in passes until none waits; error 39
   // when a pass settles nothing.
@@ -130,9 +130,16 @@ class corBlockBase {
   // The parameter items (block numbers too), in item order; null for the
   // other kinds. The evaluation asks them without a virtual call.
   std::vector<corBlockItemParam*> params_;
-  // Where each section ends, in item order; empty until the items are
-  // evaluated after a change of them.
-  std::vector<std::size_t> sectionEnds_;
+  // The sections in item order, found from the items, which keep their
+  // kind, links and new value: where each ends, whether its items are all
+  // parameters without links, and whether asking them may assign a register.
+  // Empty until the items are evaluated after a change of them.
+  struct Section {
+    std::size_t end;
+    bool unlinked;
+    bool mayAssign;
+  };
+  std::vector<Section> sections_;
   std::uint64_t scriptSerial_ = 0;  // the script instance that AdvancedDispId belongs to
   corRegFrameNum* blockNumber_ = nullptr;
   std::uint64_t blockNumberGeneration_ = 0;

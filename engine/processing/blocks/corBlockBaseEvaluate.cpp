@@ -39,25 +39,22 @@ utlBstring& corBlockBase::EvaluateItems() {
   bool pointsConverted = std::exchange(pointsConvertedByAction_, false);
   if (!pointsConverted) WPTransform->TransformAll(0);
   pointsConverted = true;
-  if (sectionEnds_.empty() && !Items.empty()) FindSections();
+  if (sections_.empty() && !Items.empty()) FindSections();
   std::size_t begin = 0;
-  for (const std::size_t end : sectionEnds_) {
+  for (const Section& section : sections_) {
+    const std::size_t end = section.end;
     int triggered = 0;
-    // Every item a parameter without links: each settles on the first pass.
-    bool unlinked = true;
+    // Every item is asked: asking sets its state and applies its new value.
     for (std::size_t i = begin; i < end; ++i) {
-      // Every item is asked: asking sets its state and applies its new value.
       if (corBlockItemParam* param = params_[i]) {
         if (param->AskTrigger()) triggered = 1;
-        if (param->AssignsWhenAsked()) pointsConverted = false;
-        if (param->IsLinked()) unlinked = false;
-      } else {
-        if (Items[i]->IsTrigger()) triggered = 1;
-        // A text assigns nothing; other kinds may.
-        if (kinds_[i] != corBlockItemBase::kText) pointsConverted = false;
-        unlinked = false;
+      } else if (Items[i]->IsTrigger()) {
+        triggered = 1;
       }
     }
+    if (section.mayAssign) pointsConverted = false;
+    // Every item a parameter without links: each settles on the first pass.
+    const bool unlinked = section.unlinked;
     if (!triggered) {
       for (std::size_t i = begin; i < end; ++i) {
         pending_.push_back(Items[i].get());
@@ -130,9 +127,23 @@ void corBlockBase::WriteSection(std::size_t begin, std::size_t end, std::size_t 
 
 void corBlockBase::FindSections() {
   // A section ends before every block number that is not that of a long block.
-  for (std::size_t end = 1; end < Items.size(); ++end)
-    if (kinds_[end] == corBlockItemBase::kBlockNum) sectionEnds_.push_back(end);
-  sectionEnds_.push_back(Items.size());
+  std::size_t begin = 0;
+  while (begin < Items.size()) {
+    Section section{begin + 1, true, false};
+    while (section.end < Items.size() && kinds_[section.end] != corBlockItemBase::kBlockNum) ++section.end;
+    for (std::size_t i = begin; i < section.end; ++i) {
+      if (const corBlockItemParam* param = params_[i]) {
+        if (param->AssignsWhenAsked()) section.mayAssign = true;
+        if (param->IsLinked()) section.unlinked = false;
+      } else {
+        // A text assigns nothing; other kinds may.
+        if (kinds_[i] != corBlockItemBase::kText) section.mayAssign = true;
+        section.unlinked = false;
+      }
+    }
+    sections_.push_back(section);
+    begin = section.end;
+  }
 }
 
 void corBlockBase::ResolveLinks() {
