@@ -344,7 +344,14 @@ TEST_F(WordFormatTest, WordWithoutAFieldIsTheWordOfAFieldWithRoomToSpare) {
 TEST_F(WordFormatTest, ShortRoadGivesTheFieldRoadsWordForRandomValues) {
   std::mt19937_64 random(29);
   std::uniform_real_distribution<double> mantissa(1.0, 10.0);
-  std::vector<double> values = {1.0, 9.9999999999, 99.5, 999999999.5, 999999999.99999999, 4294.967296};
+  // Also fractions of few bits, whose digits end before the decimal count.
+  std::vector<double> values = {1.0,   9.9999999999, 99.5,  999999999.5, 999999999.99999999, 4294.967296,
+                                2.25,  3.125,        7.0625, 12.375,     5.00390625,         1.0000000004656612873};
+  // Magnitudes whose fraction, with the rounding of d decimals added, has
+  // bits left for fewer than d digits: their digits end early.
+  for (int d = 1; d <= kFixedPointMaxDecimals; ++d)
+    for (const std::uint32_t fraction : {0x80000000u, 0x40000000u, 0xC0000000u, 0x20000000u, 0x02000000u})
+      values.push_back(17.0 + static_cast<double>(fraction - kFixedPointRounding[d]) / 4294967296.0);
   for (int i = 0; i < 400; ++i) {
     const double value = mantissa(random) * std::pow(10.0, static_cast<int>(random() % 9));
     const int decimals = static_cast<int>(random() % 9);
