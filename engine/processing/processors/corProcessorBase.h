@@ -128,6 +128,11 @@ class corProcessorBase : public corInfoOutput {
   std::atomic<int> Running{0};
   std::atomic<int> CommandsTotal{0};
   std::atomic<int> CommandsRead{0};
+  // Only the processing thread counts; other threads only read, so a plain
+  // store does and no command pays for a locked add.
+  void CountCommandRead() {
+    CommandsRead.store(CommandsRead.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
   int ProgressStep = 0;
   std::atomic<int> Stopped{0};
   qvsync::NamedEvent StopEvent;

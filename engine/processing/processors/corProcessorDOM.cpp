@@ -51,7 +51,7 @@ int corProcessorDOM::Run(const qvcom::Variant& model) {
     output.WriteCommand(CurrentCommand, block);
     output.FlushOutput();
     FireProgress();
-    ++CommandsRead;
+    CountCommandRead();
   }
   CloseOutputAtEnd();
   ReportCompletion();

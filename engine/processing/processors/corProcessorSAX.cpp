@@ -212,7 +212,7 @@ void corProcessorSAX::RealParamStep(std::int32_t param, double value) {
 
 void corProcessorSAX::EndSectionCommand() {
   if (CurrentCommand == u"MS") FlushStartSection();
-  ++CommandsRead;
+  CountCommandRead();
 }
 
 void corProcessorSAX::FlushStartSection() {

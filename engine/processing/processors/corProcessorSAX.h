@@ -83,7 +83,7 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
     corStandartIOController& output = *OutputController;
     output.WriteCommand(CurrentCommand, block);
     output.FlushOutput();
-    ++CommandsRead;
+    CountCommandRead();
   }
   // A start section still open at the end of the input is run as the
   // document walk would: start position, then every buffered command.
