@@ -22,6 +22,15 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
+// Whether two register ids are the same text. Ids are a few letters, fewer
+// than a call of the library's comparison would pay for.
+bool SameId(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // 1 for inch output, else 0 (mm, or the input's units before the program start).
 int UnitOf(const corSharedData* shared) { return shared && shared->Units == 1 ? 1 : 0; }
 
@@ -169,7 +178,7 @@ void corWordFormat::FormatRegister(const utlSafePointer<corRegBase>& reg, int re
 void corWordFormat::AppendRegister(corRegBase& reg, int readMode, utlBstring& out) {
   if (reg.GetNoOutput()) return;
   // Words of one register follow each other: its id is copied once.
-  if (!utlSameText(currentId_, reg.GetId())) currentId_ = reg.GetId();
+  if (!SameId(currentId_, reg.GetId())) currentId_ = reg.GetId();
   int status = kFits;
   switch (reg.GetValueType()) {
     case qvcom::VT_I4:
