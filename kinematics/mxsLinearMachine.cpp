@@ -14,7 +14,8 @@
 // joints is always. The arithmetic on a move's displacement is the same
 // either way. The tool tip a move starts from is the one worked out where
 // the move before ended, while the chain's frames have not been updated
-// since.
+// since; the tool direction the one worked out before, while no update
+// may have turned them.
 #include <algorithm>
 #include <cmath>
 
@@ -67,7 +68,7 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
   if (angles_.AngleTo(aim.vector, start.space.vector) >= kSmallestTurn)
     Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
   end.space.vector = aim.vector;
-  if (!tolerances.IsParallelAt(angles_.AngleTo(chain.GetToolVector(), end.space.vector)) && chain.kinematicType == 1)
+  if (!tolerances.IsParallelAt(angles_.AngleTo(ToolVector(), end.space.vector)) && chain.kinematicType == 1)
     Fail(234, u"Can't reach desired tool direction (%1) . There are no rotary axes",
          ToolVectorDetail(aim.vector).c_str());
   SolveLinearAxes(plan, aim.point, end);
@@ -164,6 +165,16 @@ matVector3D mxsProcessor::ToolTip() {
     toolTipReady_ = true;
   }
   return toolTip_;
+}
+
+matVector3D mxsProcessor::ToolVector() {
+  if (!chain.framesValid || !reuseMachinePlan) return chain.GetToolVector();
+  if (!toolVectorReady_ || toolVectorFrames_ != chain.TurningUpdates()) {
+    toolVector_ = chain.GetToolVector();
+    toolVectorFrames_ = chain.TurningUpdates();
+    toolVectorReady_ = true;
+  }
+  return toolVector_;
 }
 
 void mxsProcessor::SolveLinearAxes(const matVector3D& target, mtkPosition& out) {

@@ -49,6 +49,17 @@ const char16_t* const kLeaningSlidesMachine = uR"(<machine>
   <machine_part NAME="head"/></machine_part></machine_part></machine_part>
 </machine>)";
 
+// Three slides under a horizontal spindle: the tool lies along x.
+const char16_t* const kHorizontalSpindleMachine = uR"(<machine>
+  <table_attach_point PART="table" X="0" Y="0" Z="0"/>
+  <head_attach_point PART="head" X="100" Y="0" Z="0" I="1" J="0" K="0"/>
+  <machine_part NAME="table"/>
+  <machine_part><axis><control_info ADDRESS="X" MIN="-900" MAX="900"/><simple_linear I="1" J="0" K="0"/></axis>
+  <machine_part><axis><control_info ADDRESS="Y" MIN="-900" MAX="900"/><simple_linear I="0" J="1" K="0"/></axis>
+  <machine_part><axis><control_info ADDRESS="Z" MIN="-900" MAX="900"/><simple_linear I="0" J="0" K="1"/></axis>
+  <machine_part NAME="head"/></machine_part></machine_part></machine_part>
+</machine>)";
+
 class MachinePlanTest : public ProcessorTest {
  protected:
   MachinePlanTest() {
@@ -160,9 +171,17 @@ TEST_F(MachinePlanTest, AChangedSlideIsPlannedAgain) {
   MoveBoth({30, 0, 0});
   EXPECT_EQ(processor.chain.FindJoint(u"Y")->coordinate.value, y);
 
-  // Another machine in the same processor.
+  // Another machine in the same processor, and one whose tool lies along x:
+  // a tool direction the machine before could not give, and back.
   LoadBoth(qvtest::kTableYMachine);
   CutBoth(3.0);
+  LoadBoth(kHorizontalSpindleMachine);
+  MoveBoth({20, 0, 0}, {1, 0, 0});
+  MoveBoth({30, 5, 0}, {1, 0, 0});
+  MoveBoth({30, 5, 0}, {0, 0, 1});  // no rotary axis turns it: 234 from both
+  LoadBoth(qvtest::kTableYMachine);
+  MoveBoth({20, 0, 0}, {1, 0, 0});  // 233 or 234 from both, as the start stands
+  CutBoth(1.0);
 }
 
 // Under a turning table the slides' world directions change from move to

@@ -61,8 +61,8 @@ class mxsProcessor {
   std::int32_t maxSubdivisionSteps = kMaxSubdivisionSteps;
   // Off, every move finds what it needs of the machine afresh instead of
   // taking what the first move after a change of machine found, works out
-  // the tool tip where it starts again and asks every slide to move: for
-  // tests that hold the two against each other.
+  // the tool tip where it starts and the tool direction again and asks
+  // every slide to move: for tests that hold the two against each other.
   bool reuseMachinePlan = true;
 
   explicit mxsProcessor(utlInfoOutput* output);
@@ -205,6 +205,9 @@ class mxsProcessor {
   // chain.GetToolTip() with the frames up to date: worked out again only
   // after they were (a move starts at the tip where the move before ended).
   matVector3D ToolTip();
+  // chain.GetToolVector() with the frames up to date: worked out again only
+  // after an update that may have turned them.
+  matVector3D ToolVector();
   // What mxsCopyAxes(chain.GetAxisValues(), axes) gives `axes`, with the
   // plan's axes.
   void CopyAxisValues(const MachinePlan& plan, mtkMachineCoordSet& axes);
@@ -228,4 +231,7 @@ class mxsProcessor {
   matVector3D toolTip_;  // ToolTip() for the frames of update toolTipFrames_
   std::uint64_t toolTipFrames_ = 0;
   bool toolTipReady_ = false;
+  matVector3D toolVector_;  // ToolVector() for the frames of turning update toolVectorFrames_
+  std::uint64_t toolVectorFrames_ = 0;
+  bool toolVectorReady_ = false;
 };

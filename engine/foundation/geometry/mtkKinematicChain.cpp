@@ -134,6 +134,7 @@ void mtkKinematicChain::UpdateJointFrames() {
     ++i;
   }
   pose->lastUse = ++frameUpdates_;
+  ++turningUpdates_;
   currentPose_ = static_cast<std::size_t>(pose - composed_.data());
   frame.rotation = *rotation;
   frame.translation = translation;

@@ -202,6 +202,10 @@ class mtkKinematicChain {
   // Counts the updates of the frames: `frame` stays as it is while the
   // count does, so that what a caller worked out from it holds till then.
   std::uint64_t FrameUpdates() const { return frameUpdates_; }
+  // Counts the updates of the frames that may have turned them: the
+  // rotation of `frame` stays as it is while the count does (moving slides
+  // leaves it).
+  std::uint64_t TurningUpdates() const { return turningUpdates_; }
 
  private:
   std::shared_ptr<const void> lifetime_ = std::make_shared<char>();
@@ -247,6 +251,7 @@ class mtkKinematicChain {
   std::array<ComposedPose, kPosesRemembered> composed_;
   std::size_t currentPose_ = 0;
   std::uint64_t frameUpdates_ = 0;
+  std::uint64_t turningUpdates_ = 0;
   // The translation of the product of the links in front of each joint, as
   // the last update summed it; valid while the frames are.
   std::vector<matVector3D> translationsInFront_;
