@@ -63,6 +63,7 @@ void corRegisterMap::BindMachineAxes() {
     for (std::size_t i = 0; i < count; ++i) AxisCoordIndex[i] = MachineAxisIndex(AxisRegisters[i]);
   }
   const std::size_t bound = std::min(count, AxisCoordIndex.size());
+  if (bound == 0) return;  // a machine without axis registers: no need to size the values
   const std::size_t values = MachineCoords.values.size();
   for (std::size_t i = 0; i < bound; ++i) {
     const std::int32_t index = AxisCoordIndex[i];

@@ -100,10 +100,7 @@ void corRegBase::WarnUninitialised() {
   AdvanceInitState();
 }
 
-void corRegBase::CheckRead(qvcom::VARTYPE type, const char16_t* requested) {
-  WarnIfUninitialised();
-  if (valueType_ != type) FailRead(GetTypeName().c_str(), requested);
-}
+void corRegBase::FailTypedRead(const char16_t* requested) { FailRead(GetTypeName().c_str(), requested); }
 
 void corRegBase::CommitPending() {
   commitPending_ = 0;

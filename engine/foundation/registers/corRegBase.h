@@ -149,12 +149,17 @@ class corRegBase {
     if (initState_ != kAssigned) WarnUninitialised();
   }
   // Warning, then error 69 unless the value has the type read.
-  void CheckRead(qvcom::VARTYPE type, const char16_t* requested);
+  void CheckRead(qvcom::VARTYPE type, const char16_t* requested) {
+    WarnIfUninitialised();
+    if (valueType_ != type) FailTypedRead(requested);
+  }
   // The value becomes the last output when an output read asked for it.
   void CommitIfPending() {
     if (commitPending_) CommitPending();
   }
-  void CommitPending();
+  // Out of line, as the warning and the failures: the usual read needs none
+  // of their stack.
+  [[gnu::noinline]] void CommitPending();
   void MarkOutput();
   // Every assignment of the text value or of the value type calls it.
   void TextChanged() { textSerial_ = NextTextSerial(); }
@@ -203,7 +208,9 @@ class corRegBase {
   enum TextRead : signed char { kTextReadUnknown, kBaseTextRead, kOwnTextRead };
   static TextRead TextReadOf(int kind);
   [[noreturn]] void FailTextRead();
-  void WarnUninitialised();
+  [[gnu::noinline]] void WarnUninitialised();
+  // Error 69 for a read of the requested type, named by the register's type.
+  [[noreturn, gnu::noinline]] void FailTypedRead(const char16_t* requested);
   TextRead textRead_ = kTextReadUnknown;
   // Unique across all registers, so that a reading never matches another register.
   static std::uint64_t NextTextSerial();

@@ -40,29 +40,34 @@ bool SameLabel(std::u16string_view a, std::u16string_view b) {
 void corRegEnum::SetString(const utlBstring& text) { corRegEnum::SetStringView(text); }
 
 void corRegEnum::SetStringView(std::u16string_view text) {
-  if (attachOption_) {
-    // The tool's attach option is accepted in any case.
-    utlBstring label = text;
-    for (char16_t& c : label) c = qvtext::AsciiToUpper(c);
-    SelectLabel(label);
-    return;
-  }
+  if (attachOption_) return SelectInAnyCase(text);
   SelectLabel(text);
 }
 
+void corRegEnum::SelectInAnyCase(std::u16string_view text) {
+  // The tool's attach option is accepted in any case.
+  utlBstring label(text);
+  for (char16_t& c : label) c = qvtext::AsciiToUpper(c);
+  SelectLabel(label);
+}
+
 void corRegEnum::SelectLabel(std::u16string_view label) {
-  if (!hasKnownLabel_ || !SameLabel(label, knownLabel_)) {
-    const utlBstring text(label);
-    if (!labels_.contains(text))
-      Fail(41, u"Parameter %pr(%1)% has no '%2' value", GetId().c_str(), text.c_str());
-    knownLabel_ = text;
-    hasKnownLabel_ = true;
-  }
+  if (!hasKnownLabel_ || !SameLabel(label, knownLabel_)) KnowLabel(label);
   AdvanceInitState();
-  if (SameLabel(label, textValue_)) return;
+  if (!SameLabel(label, textValue_)) TakeLabel(label);
+}
+
+void corRegEnum::TakeLabel(std::u16string_view label) {
   textValue_.assign(label);
   TextChanged();
   upToDate_ = SameLabel(label, textPrev_);
+}
+
+void corRegEnum::KnowLabel(std::u16string_view label) {
+  const utlBstring text(label);
+  if (!labels_.contains(text)) Fail(41, u"Parameter %pr(%1)% has no '%2' value", GetId().c_str(), text.c_str());
+  knownLabel_ = text;
+  hasKnownLabel_ = true;
 }
 
 void corRegEnum::SetReal(double, int, int) { FailAssign(u"string", u"real"); }

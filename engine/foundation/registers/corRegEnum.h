@@ -41,6 +41,13 @@ class corRegEnum : public corRegBase {
  private:
   // SetString of a label in its final form.
   void SelectLabel(std::u16string_view label);
+  // Error 41 unless the label is in the table; else it becomes the known
+  // label. Out of line: selecting the known label again needs none of it.
+  [[gnu::noinline]] void KnowLabel(std::u16string_view label);
+  // The label becomes the value. Out of line, as the known label's and the
+  // tool option's roads: the same label again needs none of their stack.
+  [[gnu::noinline]] void TakeLabel(std::u16string_view label);
+  [[gnu::noinline]] void SelectInAnyCase(std::u16string_view text);
   // Marks the selected label output and returns its table entry.
   std::map<utlBstring, utlBstring>::const_iterator OutputLabel();
 
