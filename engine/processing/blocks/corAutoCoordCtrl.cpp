@@ -25,6 +25,7 @@ void corAutoCoordCtrl::Reset() {
   warnedLocalAndRtcp_ = warnedHeadCompensation_ = warnedToolTipCompensation_ = 0;
   nameBuilt_ = false;
   unchangedKnown_ = false;
+  FindSwitchReads();
 }
 
 void corAutoCoordCtrl::LinkRegisters(utlSafePointer<corRegBase> ta, utlSafePointer<corRegBase> mw,
@@ -37,6 +38,7 @@ void corAutoCoordCtrl::LinkRegisters(utlSafePointer<corRegBase> ta, utlSafePoint
   mz_ = mz;
   oi_ = oi;
   unchangedKnown_ = false;
+  FindSwitchReads();
 }
 
 void corAutoCoordCtrl::Configure(int enabled, int preset, const PerMode& local, const PerMode& rtcp,
@@ -45,6 +47,7 @@ void corAutoCoordCtrl::Configure(int enabled, int preset, const PerMode& local, 
   unchangedKnown_ = false;
   if (!enabled) {
     enabled_ = 0;
+    FindSwitchReads();
     return;
   }
   enabled_ = 1;
@@ -56,6 +59,7 @@ void corAutoCoordCtrl::Configure(int enabled, int preset, const PerMode& local, 
     displayName_[i] = BuildDisplayName(i + 1, local[i], rtcp[i], compensation[i]);
     attachCode_[i] = rtcp[i] || local[i] ? kToolTip : kPivot;
   }
+  FindSwitchReads();
   // Given their own text again, the switches tell the shared state that the model changed.
   for (const auto* reg : {&mw_, &xp_, &tc_, &mz_, &oi_})
     if (*reg) (*reg)->SetString((*reg)->GetString(0));
@@ -97,6 +101,7 @@ int corAutoCoordCtrl::DerivedMode() const {
 
 void corAutoCoordCtrl::SetMachiningMode(int code) {
   machiningMode_ = code == kNoMode ? DerivedMode() : code;
+  FindSwitchReads();
   switch (machiningMode_) {
     case kContinuous: Select(ta_, u"5AXIS"); break;
     case kThreePlusTwo: Select(ta_, u"3+2"); break;
@@ -192,14 +197,25 @@ bool corAutoCoordCtrl::AreSerialsKnown(const AttachInputs& inputs) const {
          (inputs.oi || !oi_);
 }
 
-void corAutoCoordCtrl::CommitSwitchReads() const {
+void corAutoCoordCtrl::FindSwitchReads() {
+  switchReads_ = {};
+  std::size_t count = 0;
+  const auto add = [&](const utlSafePointer<corRegBase>& reg) {
+    if (reg) switchReads_[count++] = reg.get();
+  };
   if (enabled_) {
     // Only the attach point of a known mode is read.
-    if (ModeIndex(machiningMode_) >= 0 && mz_) mz_->CommitPendingOutput();
+    if (ModeIndex(machiningMode_) >= 0) add(mz_);
     return;
   }
-  for (const auto* reg : {&mz_, &mw_, &xp_, &tc_})
-    if (*reg) (*reg)->CommitPendingOutput();
+  for (const auto* reg : {&mz_, &mw_, &xp_, &tc_}) add(*reg);
+}
+
+void corAutoCoordCtrl::CommitSwitchReads() const {
+  for (corRegBase* reg : switchReads_) {
+    if (!reg) return;
+    reg->CommitPendingOutput();
+  }
 }
 
 void corAutoCoordCtrl::ApplyAttachPoint() {

@@ -130,8 +130,11 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   AttachInputs CurrentAttachInputs() const;
   // Whether every register's text can be told unchanged by its serial.
   bool AreSerialsKnown(const AttachInputs& inputs) const;
-  // The reads that a derivation makes of the switch registers.
+  // The reads that a derivation makes of the switch registers: those it
+  // reads found again whenever the registers, enabled_ or the mode change.
   void CommitSwitchReads() const;
+  void FindSwitchReads();
+  std::array<corRegBase*, 4> switchReads_{};  // the first null ends them
   AttachInputs unchangedBy_;
   bool unchangedKnown_ = false;
   // The last serial of all registers when the memo was kept: while it is

@@ -1,5 +1,6 @@
 #include "engine/processing/blocks/corAutoCoordCtrl.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,59 @@ TEST_F(AccTest, AttachPointIsDerivedAgainWhenAnInputChanges) {
   acc.SetMachiningMode(corAutoCoordCtrl::kThreeAxis);
   acc.SetAttachPoint(0);
   EXPECT_EQ(Text(mz), u"PIVOT");
+}
+
+// A derivation that changes nothing still reads the switches it would
+// read: a pending output of each becomes its last output, as a full
+// derivation's read makes it, and a switch it does not read keeps its own.
+TEST_F(AccTest, ARepeatedDerivationCommitsTheOutputsOfTheSwitchesItReads) {
+  const auto markPending = [](corRegBase& reg) {
+    try {
+      reg.GetRealForOutput(0);  // marks the output, then fails to read a label as a number
+    } catch (int) {
+    }
+  };
+  const struct {
+    const char* name;
+    bool enabled;
+    int mode;
+    std::vector<corRegEnum*> read;
+  } cases[] = {
+      {"off", false, corAutoCoordCtrl::kThreeAxis, {&mz, &mw, &xp, &tc}},
+      {"on, known mode", true, corAutoCoordCtrl::kThreeAxis, {&mz}},
+      {"on, no mode", true, corAutoCoordCtrl::kNoMode, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each switch's last output differs from the value it takes next.
+    for (corRegEnum* reg : {&mw, &xp, &tc}) {
+      Set(*reg, u"OFF");
+      reg->GetStringForOutput();
+      Set(*reg, u"ON");
+    }
+    Set(mz, u"GAUGE_FACE");
+    mz.GetStringForOutput();
+    acc.Configure(c.enabled ? 1 : 0, 0, {}, {}, {});
+    if (c.mode != corAutoCoordCtrl::kNoMode) acc.SetMachiningMode(c.mode);
+    acc.SetAttachPoint(0);
+    acc.SetAttachPoint(0);  // settled: the next one changes nothing
+    std::vector<std::u16string> values;
+    for (corRegEnum* reg : {&mz, &mw, &xp, &tc}) {
+      values.push_back(Text(*reg));  // nothing pending yet: this read commits nothing
+      markPending(*reg);
+    }
+    acc.SetAttachPoint(0);
+    std::size_t i = 0;
+    for (corRegEnum* reg : {&mz, &mw, &xp, &tc}) {
+      const bool read = std::find(c.read.begin(), c.read.end(), reg) != c.read.end();
+      const std::u16string& value = values[i++];
+      if (read) EXPECT_EQ(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
+      // An unread switch keeps its last output where it differs from the value.
+      if (!read && value != u"GAUGE_FACE") EXPECT_NE(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
+      Text(*reg);  // its own read commits it
+      EXPECT_EQ(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
+    }
+  }
 }
 
 TEST_F(AccTest, SwitchChecksWarnOncePerReset) {
