@@ -36,15 +36,7 @@ std::int32_t LeadingInt32(const utlBstring& text) {
 
 }  // namespace
 
-namespace {
-
-std::atomic<std::uint64_t> lastTextSerial{0};
-
-}  // namespace
-
-std::uint64_t corRegBase::NextTextSerial() { return lastTextSerial.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-std::uint64_t corRegBase::LastTextSerial() { return lastTextSerial.load(std::memory_order_relaxed); }
+std::uint64_t corRegBase::NextTextSerial() { return lastTextSerial_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 corRegBase::corRegBase(const utlBstring& id, utlSafePointer<corSharedData> shared,
                        utlSafePointer<utlInfoOutput> output)

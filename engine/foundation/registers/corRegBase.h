@@ -7,6 +7,7 @@
 //
 // Every error is filed with the message output and then raised as the
 // integer exception 0; the register keeps its state.
+#include <atomic>
 #include <cstdint>
 
 #include "compat/object/variant.h"
@@ -82,7 +83,7 @@ class corRegBase {
   }
   // The last serial given to any register: while it stays, no register's
   // text or value type has changed.
-  static std::uint64_t LastTextSerial();
+  static std::uint64_t LastTextSerial() { return lastTextSerial_.load(std::memory_order_relaxed); }
   // The serial of the last assignment of the text value or the value type,
   // whatever the kind reads. Serials are unique across registers: one that
   // TextSerial() gave for this register is told again by it alone.
@@ -214,5 +215,6 @@ class corRegBase {
   TextRead textRead_ = kTextReadUnknown;
   // Unique across all registers, so that a reading never matches another register.
   static std::uint64_t NextTextSerial();
+  static inline std::atomic<std::uint64_t> lastTextSerial_{0};
   std::uint64_t textSerial_ = NextTextSerial();
 };

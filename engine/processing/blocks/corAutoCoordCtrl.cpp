@@ -277,7 +277,7 @@ void corAutoCoordCtrl::CheckSwitches() {
   const bool compensation = CompensationOn();
   const bool rtcp = RtcpOn();
   const bool local = LocalOn();
-  if (DerivedMode() == kContinuous && local) {
+  if (local && DerivedMode() == kContinuous) {
     if (output_) output_->Error(0, 54, u"Transformation to local workplane can't be used during continuous 5-Axis");
     throw 0;
   }
