@@ -295,6 +295,30 @@ TEST_F(WordFormatTest, TextsInAField) {
   }
 }
 
+// A format without a field and its twin in a field wide enough that nothing
+// is padded: the short road (digits made straight into the text) and the
+// field road must write the same word after the same prefix.
+struct ShortAndFieldTwins {
+  ShortAndFieldTwins(corSharedData& shared, RecordingOutput& output, FormatFields fields)
+      : plain(&shared, &output), field(&shared, &output) {
+    fields.DefineInto(plain);
+    fields.widthMode = 1;
+    fields.width = 60;
+    fields.DefineInto(field);
+  }
+  utlBstring ShortWord(utlBstring line, double value) {
+    int status;
+    plain.AppendNumber(value, status, 0, line);
+    return line;
+  }
+  utlBstring FieldWord(utlBstring line, double value) {
+    int status;
+    line += field.FormatNumber(value, status, 0);
+    return line;
+  }
+  corWordFormat plain, field;
+};
+
 // A word without a field takes a shorter road than one in a field (its
 // digits made straight into the text when its whole part is not zero); a
 // field wide enough that nothing is padded must not change a character.
@@ -312,18 +336,10 @@ TEST_F(WordFormatTest, WordWithoutAFieldIsTheWordOfAFieldWithRoomToSpare) {
             for (int decimals : {0, 1, 3, 4, 8, 9})
               for (double value : values) {
                 shared.DecimalSeparator = separatorText;
-                FormatFields plain{.sign = sign, .trailZeros = trailZeros, .decZero = decZero, .intZero = 1,
-                                   .decSep = decSep, .mDecPlaces = decimals};
-                FormatFields field = plain;
-                field.widthMode = 1;
-                field.width = 60;
-                corWordFormat plainFormat(&shared, &output), fieldFormat(&shared, &output);
-                plain.DefineInto(plainFormat);
-                field.DefineInto(fieldFormat);
-                int status;
-                utlBstring line = u"N10 X";
-                plainFormat.AppendNumber(value, status, 0, line);
-                EXPECT_EQ(line, u"N10 X" + fieldFormat.FormatNumber(value, status, 0))
+                ShortAndFieldTwins twins(shared, output,
+                                         {.sign = sign, .trailZeros = trailZeros, .decZero = decZero, .intZero = 1,
+                                          .decSep = decSep, .mDecPlaces = decimals});
+                EXPECT_EQ(twins.ShortWord(u"N10 X", value), twins.FieldWord(u"N10 X", value))
                     << "separator " << utlBstring(separatorText).ToUtf8() << " sign " << sign << " decZero "
                     << decZero << " trailZeros " << trailZeros << " decSep " << decSep << " decimals " << decimals
                     << " value " << value;
@@ -363,23 +379,12 @@ TEST_F(WordFormatTest, ShortRoadGivesTheFieldRoadsWordForRandomValues) {
   shared.DecimalSeparator = u".";
   for (int decimals = 0; decimals <= 8; ++decimals)
     for (int flags = 0; flags < 48; ++flags) {
-      FormatFields plain{.sign = flags % 3, .trailZeros = (flags / 3) % 2, .decZero = (flags / 6) % 4, .intZero = 1,
-                         .decSep = (flags / 24) % 2, .mDecPlaces = decimals};
-      FormatFields field = plain;
-      field.widthMode = 1;
-      field.width = 60;
-      corWordFormat plainFormat(&shared, &output), fieldFormat(&shared, &output);
-      plain.DefineInto(plainFormat);
-      field.DefineInto(fieldFormat);
-      for (double value : values) {
-        int status;
-        utlBstring line = u"X";
-        plainFormat.AppendNumber(value, status, 0, line);
-        utlBstring expected = u"X";
-        expected += fieldFormat.FormatNumber(value, status, 0);
-        ASSERT_EQ(line, expected)
+      ShortAndFieldTwins twins(shared, output,
+                               {.sign = flags % 3, .trailZeros = (flags / 3) % 2, .decZero = (flags / 6) % 4,
+                                .intZero = 1, .decSep = (flags / 24) % 2, .mDecPlaces = decimals});
+      for (double value : values)
+        ASSERT_EQ(twins.ShortWord(u"X", value), twins.FieldWord(u"X", value))
             << "flags " << flags << " decimals " << decimals << " value " << std::setprecision(17) << value;
-      }
     }
 }
 
