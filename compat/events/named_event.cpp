@@ -1,6 +1,7 @@
 #include "compat/events/named_event.h"
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -11,7 +12,9 @@ namespace qvsync {
 struct detail::EventState {
   std::mutex mutex;
   std::condition_variable changed;
-  bool signalled = false;
+  // Written under the mutex (for the waiters); a poll reads it without the
+  // lock, as the engine polls its stop event once per command.
+  std::atomic<bool> signalled{false};
 };
 
 namespace {
@@ -69,7 +72,7 @@ bool NamedEvent::Set() const {
   if (!state_) return false;
   {
     std::lock_guard lock(state_->mutex);
-    state_->signalled = true;
+    state_->signalled.store(true, std::memory_order_release);
   }
   state_->changed.notify_all();
   return true;
@@ -78,16 +81,17 @@ bool NamedEvent::Set() const {
 bool NamedEvent::Reset() const {
   if (!state_) return false;
   std::lock_guard lock(state_->mutex);
-  state_->signalled = false;
+  state_->signalled.store(false, std::memory_order_release);
   return true;
 }
 
 WaitResult NamedEvent::Wait(long timeoutMs) const {
   if (!state_) return WaitResult::kNoEvent;
+  // A poll: no lock and no timed wait, which would cost a system call every time.
+  if (timeoutMs == 0)
+    return state_->signalled.load(std::memory_order_acquire) ? WaitResult::kSignalled : WaitResult::kTimedOut;
   std::unique_lock lock(state_->mutex);
-  auto isSet = [this] { return state_->signalled; };
-  // A poll: no timed wait, which would cost a system call every time.
-  if (timeoutMs == 0) return isSet() ? WaitResult::kSignalled : WaitResult::kTimedOut;
+  auto isSet = [this] { return state_->signalled.load(std::memory_order_relaxed); };
   if (timeoutMs < 0 || timeoutMs > kLongestWaitMs) {
     state_->changed.wait(lock, isSet);
     return WaitResult::kSignalled;

@@ -104,6 +104,22 @@ TEST(NamedEvent, SetReleasesWaitersOnOtherThreads) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
+// The processing thread polls without a lock: what the setter wrote before
+// its Set is visible once the poll sees the event.
+TEST(NamedEvent, APollOnAnotherThreadSeesTheSetAndWhatCameBefore) {
+  NamedEvent event = NamedEvent::Create(u"poll_test");
+  int written = 0;
+  std::thread setter([&] {
+    written = 42;
+    event.Set();
+  });
+  while (event.Wait(0) != WaitResult::kSignalled) std::this_thread::yield();
+  EXPECT_EQ(written, 42);
+  setter.join();
+  event.Reset();
+  EXPECT_EQ(event.Wait(0), WaitResult::kTimedOut);
+}
+
 TEST(NamedEvent, ConcurrentCreatesOfOneNameMakeOneEvent) {
   constexpr int kThreads = 8;
   std::vector<NamedEvent> handles(kThreads);
