@@ -198,6 +198,38 @@ void Node::TextInto(std::u16string& out) const {
   out = Text().Str();
 }
 
+void Node::NameInto(std::u16string& out) const {
+  if (!node_) return out.clear();
+  xmlNodePtr n = Raw(node_);
+  // An ASCII element name without prefix (every command code): copied unit
+  // by unit, and the string resized only when the length changes.
+  if (n->type == XML_ELEMENT_NODE && !(n->ns && n->ns->prefix) && n->name) {
+    const char* name = detail::Chars(n->name);
+    std::size_t length = 0;
+    while (static_cast<unsigned char>(name[length]) - 1u < 0x7Fu) ++length;  // ASCII, not the end
+    if (name[length] == '\0') {
+      if (out.size() != length) out.resize(length);
+      char16_t* const units = out.data();
+      for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(name[i]);
+      return;
+    }
+  }
+  out.clear();
+  switch (Type()) {
+    case NodeType::kText: out = u"#text"; return;
+    case NodeType::kCData: out = u"#cdata-section"; return;
+    case NodeType::kComment: out = u"#comment"; return;
+    case NodeType::kDocument: out = u"#document"; return;
+    case NodeType::kDocumentFragment: out = u"#document-fragment"; return;
+    default: break;
+  }
+  if (IsNamed(n) && n->ns && n->ns->prefix) {
+    detail::AppendUtf16(out, n->ns->prefix);
+    out += u':';
+  }
+  detail::AppendUtf16(out, n->name);
+}
+
 std::string_view Node::NameUtf8(std::string& scratch) const {
   if (!node_) return {};
   xmlNodePtr n = Raw(node_);

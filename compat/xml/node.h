@@ -97,6 +97,8 @@ class Node {
   std::string_view NameUtf8(std::string& scratch) const;
   // text, as Text() gives it, into `out` (replaced; its storage is reused).
   void TextInto(std::u16string& out) const;
+  // nodeName, as Name() gives it, into `out` (replaced; its storage is reused).
+  void NameInto(std::u16string& out) const;
 
   // --- Attributes (elements only) ------------------------------------------
   // The value of the attribute with this qualified name; a null string when

@@ -206,11 +206,14 @@ TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
                           u"<E/><M>a<b>c</b>d</M><?pi x?>tail<TM xmlns='urn:d'>3</TM><TM>4</TM></r>"));
   std::string scratch;
   std::u16string text = u"left over";
+  std::u16string name = u"a longer name left over";
   int count = 0;
   Node walked = doc.DocumentElement().FirstChild();
   for (Node expected = walked; expected; expected = expected.NextSibling(), walked.MoveToNextSibling()) {
     ASSERT_TRUE(walked == expected);
     EXPECT_EQ(walked.NameUtf8(scratch), U8(expected.Name()));
+    walked.NameInto(name);
+    EXPECT_EQ(name, expected.Name().Str());
     walked.TextInto(text);
     EXPECT_EQ(text, expected.Text().Str()) << U8(expected.Name());
     ++count;
@@ -233,6 +236,15 @@ TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
   Node none;
   none.TextInto(text);
   EXPECT_TRUE(text.empty());
+  none.NameInto(name);
+  EXPECT_TRUE(name.empty());
+  // Names that are not ASCII, a CDATA section and the document node itself.
+  ASSERT_TRUE(doc.LoadXml(u"<r\u00e9 xmlns:\u00f8='urn:o'><\u00f8:\u00c5><![CDATA[x]]></\u00f8:\u00c5></r\u00e9>"));
+  const Node prefixed = doc.DocumentElement().FirstChild();
+  for (const Node node : {doc.AsNode(), doc.DocumentElement(), prefixed, prefixed.FirstChild()}) {
+    node.NameInto(name);
+    EXPECT_EQ(name, node.Name().Str());
+  }
 }
 
 }  // namespace

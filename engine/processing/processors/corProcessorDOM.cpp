@@ -59,7 +59,7 @@ int corProcessorDOM::Run(const qvcom::Variant& model) {
 }
 
 void corProcessorDOM::ProcessCommand(const qvxml::Node& command) {
-  CurrentCommand = command.Name();
+  command.NameInto(CurrentCommand);
   const bool preview = ProcessingMode() == kModePreview;
   if ((StartSection == 0 && IsStartCommand(CurrentCommand)) || preview) {
     RunInitCommand();
