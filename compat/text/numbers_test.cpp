@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/testing/locale_guard.h"
+#include "compat/text/unicode.h"
 
 namespace {
 
@@ -31,6 +32,25 @@ TEST(Numbers, ParseDoublePrefixLikeStrtodInTheCLocale) {
     std::size_t used = 99;
     EXPECT_EQ(ParseDoublePrefix(std::string_view(c.text), &used), c.value) << c.text;
     EXPECT_EQ(used, c.used) << c.text;
+  }
+}
+
+// A text stored as UTF-8 parses to the number its UTF-16 copy gives: the
+// UTF-16 parse narrows up to the first unit that is not ASCII, and no byte
+// of a multi-byte UTF-8 sequence can continue a number either.
+TEST(Numbers, ParseDoublePrefixOfUtf8AndOfItsUtf16CopyAgree) {
+  const char* const texts[] = {
+      "",  "   ", "1.5", "  -0.48602000000000000979", "\t\n+7\r", "-", "+.", ".5", "5.", "1e3", "1E+3", "2e-2",
+      "1e", "1e+", "1e-x", "1e999", "-1e999", "1e-999", "-1e-400", "123456789012345678901234567890",
+      "0.1000000000000000055511151231257827", "inf", "-Infinity", "infinit", "INFx", "nan", "-NaN", "nanx",
+      "0x10", "abc", "12,5", "1.5\xc3\xa9", "\xc3\xa91.5", "1\xc2\xa02", "\xc2\xa0" "3", "-\xe2\x80\x8b1",
+      "1e\xc3\xa93", "in\xc3\xa9", "1.\xf0\x9f\x98\x802", "7 8",
+  };
+  for (const char* text : texts) {
+    const double fromUtf8 = ParseDoublePrefix(std::string_view(text));
+    const double fromUtf16 = ParseDoublePrefix(std::u16string_view(Utf8ToUtf16(text)));
+    // The same bits: a NaN's sign and a zero's sign count.
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(fromUtf8), std::bit_cast<std::uint64_t>(fromUtf16)) << text;
   }
 }
 

@@ -230,6 +230,14 @@ void Node::NameInto(std::u16string& out) const {
   detail::AppendUtf16(out, n->name);
 }
 
+bool Node::SoleTextUtf8(std::string_view& text) const noexcept {
+  if (!node_ || Raw(node_)->type != XML_ELEMENT_NODE) return false;
+  xmlNodePtr c = Raw(node_)->children;
+  if (c && (c->next || (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE))) return false;
+  text = c && c->content ? std::string_view(detail::Chars(c->content)) : std::string_view();
+  return true;
+}
+
 std::string_view Node::NameUtf8(std::string& scratch) const {
   if (!node_) return {};
   xmlNodePtr n = Raw(node_);

@@ -99,6 +99,10 @@ class Node {
   void TextInto(std::u16string& out) const;
   // nodeName, as Name() gives it, into `out` (replaced; its storage is reused).
   void NameInto(std::u16string& out) const;
+  // An element's text where it is stored in one piece, viewed in place as
+  // UTF-8: the content of its only child, a text or CDATA node, or empty for
+  // an element without children. False for every other node and content.
+  bool SoleTextUtf8(std::string_view& text) const noexcept;
 
   // --- Attributes (elements only) ------------------------------------------
   // The value of the attribute with this qualified name; a null string when

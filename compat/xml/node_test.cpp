@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "compat/xml/document.h"
@@ -207,6 +210,7 @@ TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
   std::string scratch;
   std::u16string text = u"left over";
   std::u16string name = u"a longer name left over";
+  std::vector<std::string> soleTexts;
   int count = 0;
   Node walked = doc.DocumentElement().FirstChild();
   for (Node expected = walked; expected; expected = expected.NextSibling(), walked.MoveToNextSibling()) {
@@ -216,10 +220,18 @@ TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
     EXPECT_EQ(name, expected.Name().Str());
     walked.TextInto(text);
     EXPECT_EQ(text, expected.Text().Str()) << U8(expected.Name());
+    std::string_view stored = "left over";
+    if (walked.SoleTextUtf8(stored)) {
+      soleTexts.push_back(U8(expected.Name()));
+      EXPECT_EQ(stored, U8(expected.Text())) << U8(expected.Name());
+    }
     ++count;
   }
   EXPECT_TRUE(walked.IsNull());
   EXPECT_EQ(count, 11);
+  // Elements of one text, one CDATA section or none; not the mixed M, nor a
+  // node that is no element.
+  EXPECT_EQ(soleTexts, (std::vector<std::string>{"X", "p:Y", "Z", "E", "TM", "TM"}));
   walked.MoveToNextSibling();
   EXPECT_TRUE(walked.IsNull());
 
@@ -238,6 +250,8 @@ TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
   EXPECT_TRUE(text.empty());
   none.NameInto(name);
   EXPECT_TRUE(name.empty());
+  std::string_view stored;
+  EXPECT_FALSE(none.SoleTextUtf8(stored));
   // Names that are not ASCII, a CDATA section and the document node itself.
   ASSERT_TRUE(doc.LoadXml(u"<r\u00e9 xmlns:\u00f8='urn:o'><\u00f8:\u00c5><![CDATA[x]]></\u00f8:\u00c5></r\u00e9>"));
   const Node prefixed = doc.DocumentElement().FirstChild();

@@ -73,6 +73,9 @@ class corStandartIOController {
   void SetInputParam(corRegBase& reg, std::u16string_view value);
   // The same for a value given as a number: what its "%.20g" text would store.
   void SetInputReal(corRegBase& reg, double value);
+  // A real register's input given as the number its text parses to
+  // (qvtext::ParseDoublePrefix): what SetInputParam stores for that text.
+  void SetInputNumber(corRegBase& reg, double number);
 
   // Creates the output file (nothing in preview mode).
   void Open();
@@ -104,8 +107,6 @@ class corStandartIOController {
   int WriteCommandOf(const utlBstring& code, corBlockBase* found);
   void RunBlock(const utlBstring& id, corBlockBase* found, utlBstring& text, int wrap, int advanced);
   void FlushWholeBlocks();
-  // A real register's input value, converted by the unit conversion.
-  void SetInputNumber(corRegBase& reg, double number);
   // SetInputReal of a value that goes by its text; out of line, so that the
   // usual number needs none of its stack.
   [[gnu::noinline]] void SetInputRealAsText(corRegBase& reg, double value);

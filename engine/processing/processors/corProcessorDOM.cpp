@@ -1,5 +1,6 @@
 #include "engine/processing/processors/corProcessorDOM.h"
 
+#include "compat/text/numbers.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
 
@@ -85,6 +86,13 @@ void corProcessorDOM::ReadParams(const qvxml::Node& command) {
   // which find registers that take nothing.
   for (qvxml::Node parameter = command.FirstChild(); !parameter.IsNull(); parameter.MoveToNextSibling()) {
     corRegBase& reg = ParamRegister(parameter.NameUtf8(nameScratch_));
+    // A number is ASCII and its parse stops at the first unit that is not:
+    // the stored UTF-8 text gives the number its UTF-16 copy would.
+    std::string_view stored;
+    if (reg.GetValueType() == qvcom::VT_R8 && parameter.SoleTextUtf8(stored)) {
+      output.SetInputNumber(reg, qvtext::ParseDoublePrefix(stored));
+      continue;
+    }
     parameter.TextInto(paramText_);
     output.SetInputParam(reg, paramText_);
   }

@@ -1,5 +1,7 @@
 #include "engine/processing/processors/corProcessorDOM.h"
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -156,6 +158,95 @@ TEST(Parameters, WhiteSpaceBetweenElementsStoresNothing) {
   }
   EXPECT_EQ(files[0], "%\r\nG1");
   EXPECT_EQ(files[1], files[0]);
+}
+
+// The text path of a command's parameters: each child's DOM text to the
+// register of its name.
+void ReadAsText(ProcessorHarness& h, const qvxml::Node& command) {
+  for (qvxml::Node parameter = command.FirstChild(); parameter; parameter = parameter.NextSibling())
+    h.engine.OutputController->SetInputParam(*h.engine.RegisterMap->GetRegister(parameter.Name()), parameter.Text());
+}
+
+// What a block item or a script sees of a register: type, update state,
+// value and previous value (reals by their bits).
+std::string Seen(corRegBase& reg) {
+  const auto show = [](const qvcom::Variant& v) {
+    if (v.Type() == qvcom::VT_R8) return std::to_string(std::bit_cast<std::uint64_t>(v.DoubleValue()));
+    if (v.Type() == qvcom::VT_I4) return std::to_string(v.IntegerValue());
+    return qvcom::Bstr(v.ToBstr()).ToUtf8();
+  };
+  return std::to_string(reg.GetValueType()) + " " + std::to_string(reg.IsUpdated(0)) + " " +
+         show(reg.GetAsVariant(0)) + " / " + show(reg.GetPrevAsVariant(0));
+}
+
+// Real registers take the number parsed from the stored text where an
+// element holds one text node; they must store what the text path stores,
+// for every content an input or a script may give them.
+TEST(Parameters, EveryContentStoresWhatItsTextStores) {
+  const std::u16string contents[] = {
+      u"1.5", u"  -0.48602000000000000979\n", u"+7", u"1E+400", u"-1e-400", u"inf", u"-Infinity", u"nan",
+      u"-nan", u"0x10", u"", u"abc", u"1.5\u00e9", u"\u00e91.5", u"1\u00a02", u"<![CDATA[ 2.5 ]]>",
+      u"<![CDATA[]]>", u"<![CDATA[-3e2]]>", u"3<!-- c -->4", u"<!-- c -->4", u"<![CDATA[1]]>2", u"1<b>2</b>",
+      u"\n  5\n", u"1&amp;2", u"&#x31;.5", u"<?pi x?>6",
+  };
+  // Reals (plain, a plain length and a coordinate, converted from inches),
+  // a prefixed name, a string, an integer and an untyped register.
+  const std::u16string names[] = {u"QR", u"QL", u"X", u"p:QR", u"QS", u"QI", u"QQ"};
+  const auto prepare = [](ProcessorHarness& h) {
+    corRegisterMap& registers = *h.engine.RegisterMap;
+    registers.CreateRegister(u"QR", corRegisterMap::kPlain, corRegBase::kReal, 0, 0);
+    registers.CreateRegister(u"QL", corRegisterMap::kPlain, corRegBase::kReal, 0, 1);
+    registers.CreateRegister(u"p:QR", corRegisterMap::kPlain, corRegBase::kReal, 0, 0);
+    registers.CreateRegister(u"QS", corRegisterMap::kPlain, corRegBase::kString, 0, 0);
+    registers.CreateRegister(u"QI", corRegisterMap::kPlain, corRegBase::kInt, 0, 0);
+    h.engine.OutputController->SetUnitConversion(corStandartIOController::kInchToMillimetre);
+  };
+  for (const std::u16string& content : contents) {
+    SCOPED_TRACE(qvcom::Bstr(content).ToUtf8());
+    std::u16string xml = u"<PROGRAM xmlns:p='urn:p'>";
+    for (const std::u16string& value : {std::u16string(u"9.25"), content}) {
+      xml += u"<LM>\n ";
+      for (const std::u16string& name : names) xml += u"<" + name + u">" + value + u"</" + name + u">";
+      xml += u"<!-- end --></LM>";
+    }
+    xml += u"</PROGRAM>";
+    qvxml::Document model;
+    ASSERT_TRUE(model.LoadXml(xml));
+    ProcessorHarness fast, text;
+    prepare(fast);
+    prepare(text);
+    for (qvxml::Node command = model.DocumentElement().FirstChild(); command; command = command.NextSibling()) {
+      fast.engine.ReadParams(command);
+      ReadAsText(text, command);
+      for (const std::u16string& name : names)
+        EXPECT_EQ(Seen(*fast.engine.RegisterMap->GetRegister(name)), Seen(*text.engine.RegisterMap->GetRegister(name)))
+            << qvcom::Bstr(name).ToUtf8();
+    }
+    EXPECT_TRUE(fast.engine.errors.empty());
+  }
+}
+
+// A script may change the model during the walk: a text that was one node
+// becomes several, an element loses its text, another gains a CDATA section.
+TEST(Parameters, AChangedModelIsReadAsItIsNow) {
+  qvxml::Document model;
+  ASSERT_TRUE(model.LoadXml(u"<PROGRAM><LM><X>1</X><Y>2</Y><Z/></LM></PROGRAM>"));
+  const qvxml::Node move = model.DocumentElement().FirstChild();
+  ProcessorHarness fast, text;
+  fast.engine.ReadParams(move);
+  ReadAsText(text, move);
+  const qvxml::Node x = move.FirstChild();
+  ASSERT_EQ(x.AppendNewText(u"5"), qvcom::S_OK);  // "15" in two text nodes
+  ASSERT_EQ(x.NextSibling().SetText(u""), qvcom::S_OK);
+  ASSERT_EQ(move.LastChild().AppendNewCData(u" 3.5"), qvcom::S_OK);
+  fast.engine.ReadParams(move);
+  ReadAsText(text, move);
+  corRegisterMap& registers = *fast.engine.RegisterMap;
+  EXPECT_EQ(registers.GetRegister(u"X")->GetReal(0), 15);
+  EXPECT_EQ(registers.GetRegister(u"Y")->GetReal(0), 0);
+  EXPECT_EQ(registers.GetRegister(u"Z")->GetReal(0), 3.5);
+  for (const char16_t* name : {u"X", u"Y", u"Z"})
+    EXPECT_EQ(Seen(*registers.GetRegister(name)), Seen(*text.engine.RegisterMap->GetRegister(name)));
 }
 
 TEST(Parameters, NamesFindTheirRegistersAgainAfterTheRegistersAreMadeAnew) {
