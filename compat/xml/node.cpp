@@ -241,6 +241,8 @@ bool Node::SoleTextUtf8(std::string_view& text) const noexcept {
 std::string_view Node::NameUtf8(std::string& scratch) const {
   if (!node_) return {};
   xmlNodePtr n = Raw(node_);
+  // The usual parameter: an element without prefix, its stored name.
+  if (n->type == XML_ELEMENT_NODE && !n->ns && n->name) return detail::Chars(n->name);
   switch (Type()) {
     case NodeType::kText: return "#text";
     case NodeType::kCData: return "#cdata-section";

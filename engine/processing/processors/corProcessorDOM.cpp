@@ -1,7 +1,6 @@
 #include "engine/processing/processors/corProcessorDOM.h"
 
 #include "compat/text/numbers.h"
-#include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
 
 namespace {
@@ -17,7 +16,7 @@ void corProcessorDOM::RaiseWrongModel() {
 
 int corProcessorDOM::Run(const qvcom::Variant& model) {
   ModelDocument.reset();
-  paramMap_ = nullptr;
+  paramRegisters_.Clear();
   // The document travels as an object; a name or any other value is no model.
   const qvcom::VARTYPE type = model.Type();
   if (type != qvcom::VT_DISPATCH && type != qvcom::VT_UNKNOWN) RaiseWrongModel();
@@ -85,7 +84,7 @@ void corProcessorDOM::ReadParams(const qvxml::Node& command) {
   // White space and comments pass under their DOM names (#text, #comment),
   // which find registers that take nothing.
   for (qvxml::Node parameter = command.FirstChild(); !parameter.IsNull(); parameter.MoveToNextSibling()) {
-    corRegBase& reg = ParamRegister(parameter.NameUtf8(nameScratch_));
+    corRegBase& reg = paramRegisters_.Find(*RegisterMap, parameter.NameUtf8(nameScratch_));
     // A number is ASCII and its parse stops at the first unit that is not:
     // the stored UTF-8 text gives the number its UTF-16 copy would.
     std::string_view stored;
@@ -96,18 +95,4 @@ void corProcessorDOM::ReadParams(const qvxml::Node& command) {
     parameter.TextInto(paramText_);
     output.SetInputParam(reg, paramText_);
   }
-}
-
-corRegBase& corProcessorDOM::ParamRegister(std::string_view name) {
-  corRegisterMap& registers = *RegisterMap;
-  // Another map, or a reset of this one, holds new register objects: bind anew.
-  if (&registers != paramMap_ || registers.Generation() != paramGeneration_) {
-    paramRegisters_.clear();
-    paramMap_ = &registers;
-    paramGeneration_ = registers.Generation();
-  }
-  if (const auto found = paramRegisters_.find(name); found != paramRegisters_.end()) return *found->second;
-  corRegBase* reg = registers.GetRegister(utlBstring(qvtext::Utf8ToUtf16(name))).get();
-  paramRegisters_.emplace(std::string(name), reg);
-  return *reg;
 }

@@ -7,14 +7,11 @@
 //
 // Errors are filed through the message output and raised as the integer 0;
 // the run control then closes the output with the error banner.
-#include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
 #include "compat/object/variant.h"
 #include "compat/xml/node.h"
+#include "engine/processing/processors/corParamRegisters.h"
 #include "engine/processing/processors/corProcessorBase.h"
 
 class corProcessorDOM : public virtual corProcessorBase {
@@ -39,19 +36,9 @@ class corProcessorDOM : public virtual corProcessorBase {
 
  private:
   [[noreturn]] void RaiseWrongModel();
-  // The register of a parameter name, as GetRegister finds (or creates) it:
-  // looked up by name once per register map and generation.
-  corRegBase& ParamRegister(std::string_view name);
 
   qvxml::Node currentNode_;
-
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-  };
-  std::unordered_map<std::string, corRegBase*, NameHash, std::equal_to<>> paramRegisters_;
-  const corRegisterMap* paramMap_ = nullptr;
-  std::uint64_t paramGeneration_ = 0;
+  corParamRegisters paramRegisters_;
   // Reused for every parameter: no text is allocated per move.
   std::string nameScratch_;
   std::u16string paramText_;
