@@ -59,25 +59,45 @@ double ParseDoublePrefix(std::string_view s, std::size_t* used) {
     return std::numeric_limits<double>::quiet_NaN();
   }
   const std::size_t mantissa = i;
-  std::size_t digits = 0;
+  std::size_t digits = 0, fraction = 0;
   while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && IsDigit(s[i])) ++i, ++digits;
+    while (i < s.size() && IsDigit(s[i])) ++i, ++digits, ++fraction;
   }
+  const std::size_t mantissaEnd = i;
   if (digits == 0) {
     if (used) *used = 0;
     return 0.0;
   }
+  int exponent = 0;
+  bool shortExponent = true;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     std::size_t j = i + 1;
+    const bool negativeExponent = j < s.size() && s[j] == '-';
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
     if (j < s.size() && IsDigit(s[j])) {
-      while (j < s.size() && IsDigit(s[j])) ++j;
+      const std::size_t first = j;
+      for (; j < s.size() && IsDigit(s[j]); ++j)
+        if (j - first < 4) exponent = exponent * 10 + (s[j] - '0');
+      shortExponent = j - first <= 4;
+      if (negativeExponent) exponent = -exponent;
       i = j;
     }
   }
   double value = 0.0;
+  // A number of a few digits at a small scale (at most 19 digits make an
+  // exact integer): one exact operation gives the correctly rounded value
+  // from_chars would give.
+  if (digits <= 19 && shortExponent) {
+    std::uint64_t decimal = 0;
+    for (std::size_t k = mantissa; k < mantissaEnd; ++k)
+      if (s[k] != '.') decimal = decimal * 10 + unsigned(s[k] - '0');
+    if (ExactDecimalToDouble(decimal, exponent - static_cast<int>(fraction), value)) {
+      if (used) *used = i;
+      return negative ? -value : value;
+    }
+  }
   const auto res = std::from_chars(s.data() + mantissa, s.data() + i, value, std::chars_format::general);
   if (res.ec == std::errc::result_out_of_range) {
     // Overflow saturates like strtod; underflow gives zero.

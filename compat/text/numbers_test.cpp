@@ -1,6 +1,7 @@
 #include "compat/text/numbers.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -51,6 +52,43 @@ TEST(Numbers, ParseDoublePrefixOfUtf8AndOfItsUtf16CopyAgree) {
     const double fromUtf16 = ParseDoublePrefix(std::u16string_view(Utf8ToUtf16(text)));
     // The same bits: a NaN's sign and a zero's sign count.
     EXPECT_EQ(std::bit_cast<std::uint64_t>(fromUtf8), std::bit_cast<std::uint64_t>(fromUtf16)) << text;
+  }
+}
+
+// Short numbers take an exact shortcut; every text must still give the
+// correctly rounded value that from_chars gives for the same digits.
+TEST(Numbers, ParseDoublePrefixGivesTheCorrectlyRoundedValue) {
+  const auto expectLikeFromChars = [](const std::string& text) {
+    const bool negative = text[0] == '-';
+    const std::size_t start = (negative || text[0] == '+') ? 1 : 0;
+    double reference = 0.0;
+    const auto res = std::from_chars(text.data() + start, text.data() + text.size(), reference);
+    ASSERT_EQ(res.ec, std::errc()) << text;
+    ASSERT_EQ(res.ptr, text.data() + text.size()) << text;
+    if (negative) reference = -reference;
+    std::size_t used = 0;
+    const double parsed = ParseDoublePrefix(std::string_view(text), &used);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(parsed), std::bit_cast<std::uint64_t>(reference)) << text;
+    EXPECT_EQ(used, text.size()) << text;
+  };
+  for (const char* text : {"0", "-0", "+0.0", "-0e5", "0.5", "5.", ".5", "10", "-2", "90", "9007199254740992",
+                           "9007199254740993", "1e22", "1e23", "1.5e-22", "1.5e-23", "0.1", "0.3", "123.456",
+                           "9999999999999999999", "99999999999999999999", "0.010000000000000000208",
+                           "0.0000000000000000001", "1e0022", "1e-0005", "1e00022", "4.9406564584124654e-324",
+                           "1.7976931348623157e308", "100000000000000000000000"})
+    expectLikeFromChars(text);
+  std::mt19937_64 random(29);
+  for (int n = 0; n < 200000; ++n) {
+    // Up to 20 digits, the point anywhere, an exponent sometimes.
+    const int digits = 1 + static_cast<int>(random() % 20);
+    std::string text = random() % 2 ? "-" : "";
+    const int point = static_cast<int>(random() % (digits + 1));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 3 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    expectLikeFromChars(text);
   }
 }
 
