@@ -5,7 +5,12 @@
 
 namespace {
 
-bool IsStartCommand(const utlBstring& code) { return code == u"TP" || code == u"PS"; }
+// Codes compared unit by unit: every command of the program asks.
+bool IsCode(std::u16string_view code, char16_t first, char16_t second) {
+  return code.size() == 2 && code[0] == first && code[1] == second;
+}
+
+bool IsStartCommand(std::u16string_view code) { return IsCode(code, u'T', u'P') || IsCode(code, u'P', u'S'); }
 
 }  // namespace
 
@@ -67,7 +72,7 @@ void corProcessorDOM::ProcessCommand(const qvxml::Node& command) {
     RunStartPosition();
     if (!preview) StartSection = 1;
   }
-  if (CurrentCommand == u"MS") StartSection = 0;
+  if (IsCode(CurrentCommand, u'M', u'S')) StartSection = 0;
   ReadParams(command);
 }
 
