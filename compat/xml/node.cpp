@@ -37,6 +37,19 @@ xmlNodePtr VisibleBackwards(xmlNodePtr n) {
   return n;
 }
 
+// Replaces `out` with an ASCII text, unit by unit, resizing it only when
+// the length changes (the codes and values of a walk mostly keep theirs).
+// False, with `out` unspecified, when the text is not all ASCII.
+[[gnu::always_inline]] inline bool AssignAscii(std::u16string& out, const char* text) {
+  std::size_t length = 0;
+  while (static_cast<unsigned char>(text[length]) - 1u < 0x7Fu) ++length;  // ASCII, not the end
+  if (text[length] != '\0') return false;
+  if (out.size() != length) out.resize(length);
+  char16_t* const units = out.data();
+  for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(text[i]);
+  return true;
+}
+
 }  // namespace
 
 namespace detail {
@@ -184,13 +197,14 @@ qvcom::Bstr Node::Text() const {
 }
 
 void Node::TextInto(std::u16string& out) const {
-  out.clear();
-  if (!node_) return;
+  if (!node_) return out.clear();
   xmlNodePtr n = Raw(node_);
   if (n->type == XML_ELEMENT_NODE) {
     xmlNodePtr c = n->children;
-    if (!c) return;
+    if (!c) return out.clear();
     if (!c->next && (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE)) {
+      if (c->content && AssignAscii(out, detail::Chars(c->content))) return;
+      out.clear();
       detail::AppendUtf16(out, c->content);
       return;
     }
@@ -201,19 +215,10 @@ void Node::TextInto(std::u16string& out) const {
 void Node::NameInto(std::u16string& out) const {
   if (!node_) return out.clear();
   xmlNodePtr n = Raw(node_);
-  // An ASCII element name without prefix (every command code): copied unit
-  // by unit, and the string resized only when the length changes.
-  if (n->type == XML_ELEMENT_NODE && !(n->ns && n->ns->prefix) && n->name) {
-    const char* name = detail::Chars(n->name);
-    std::size_t length = 0;
-    while (static_cast<unsigned char>(name[length]) - 1u < 0x7Fu) ++length;  // ASCII, not the end
-    if (name[length] == '\0') {
-      if (out.size() != length) out.resize(length);
-      char16_t* const units = out.data();
-      for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(name[i]);
-      return;
-    }
-  }
+  // An element name without prefix (every command code).
+  if (n->type == XML_ELEMENT_NODE && !(n->ns && n->ns->prefix) && n->name &&
+      AssignAscii(out, detail::Chars(n->name)))
+    return;
   out.clear();
   switch (Type()) {
     case NodeType::kText: out = u"#text"; return;

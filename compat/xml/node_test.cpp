@@ -252,12 +252,18 @@ TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
   EXPECT_TRUE(name.empty());
   std::string_view stored;
   EXPECT_FALSE(none.SoleTextUtf8(stored));
-  // Names that are not ASCII, a CDATA section and the document node itself.
-  ASSERT_TRUE(doc.LoadXml(u"<r\u00e9 xmlns:\u00f8='urn:o'><\u00f8:\u00c5><![CDATA[x]]></\u00f8:\u00c5></r\u00e9>"));
+  // Names and texts that are not ASCII, a CDATA section and the document
+  // node itself, read into the same strings one after another.
+  ASSERT_TRUE(doc.LoadXml(u"<r\u00e9 xmlns:\u00f8='urn:o'><\u00f8:\u00c5><![CDATA[x]]></\u00f8:\u00c5>"
+                          u"<v>1\u00e9</v><w>22</w><x>333</x><y/></r\u00e9>"));
   const Node prefixed = doc.DocumentElement().FirstChild();
-  for (const Node node : {doc.AsNode(), doc.DocumentElement(), prefixed, prefixed.FirstChild()}) {
+  const Node v = prefixed.NextSibling();
+  for (const Node node : {doc.AsNode(), doc.DocumentElement(), prefixed, prefixed.FirstChild(), v, v.NextSibling(),
+                          v.NextSibling().NextSibling(), doc.DocumentElement().LastChild(), v}) {
     node.NameInto(name);
     EXPECT_EQ(name, node.Name().Str());
+    node.TextInto(text);
+    EXPECT_EQ(text, node.Text().Str());
   }
 }
 
