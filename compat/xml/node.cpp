@@ -279,6 +279,29 @@ void Node::MoveToNextSibling() noexcept {
   node_ = reinterpret_cast<_xmlNode*>(Visible(Raw(node_)->next));
 }
 
+void Node::MoveToFirstChild() noexcept {
+  if (!node_ || IsLeaf(Raw(node_))) {
+    node_ = nullptr;
+    return;
+  }
+  node_ = reinterpret_cast<_xmlNode*>(Visible(Raw(node_)->children));
+}
+
+std::string_view Node::BaseNameUtf8() const noexcept {
+  if (!node_) return {};
+  switch (Type()) {
+    case NodeType::kElement:
+    case NodeType::kAttribute:
+    case NodeType::kProcessingInstruction:
+    case NodeType::kEntityReference: {
+      const xmlChar* name = Raw(node_)->name;
+      return name ? detail::Chars(name) : "";
+    }
+    default:
+      return {};
+  }
+}
+
 qvcom::Bstr Node::Value() const {
   if (!node_) return qvcom::Bstr();
   switch (Type()) {
@@ -400,6 +423,14 @@ Document Node::OwnerDocument() const { return Access::MakeDocument(doc_); }
 Node NodeList::Item(std::size_t index) const {
   if (index >= nodes_.size()) return Node();
   return Access::MakeNode(doc_, reinterpret_cast<xmlNodePtr>(nodes_[index]));
+}
+
+bool NodeList::Append(const Node& node) {
+  const std::shared_ptr<detail::DocImpl>& doc = Access::Impl(node);
+  if (node.IsNull() || (doc_ && doc_ != doc)) return false;
+  if (!doc_) doc_ = doc;
+  nodes_.push_back(reinterpret_cast<_xmlNode*>(Access::Raw(node)));
+  return true;
 }
 
 }  // namespace qvxml

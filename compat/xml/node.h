@@ -92,6 +92,10 @@ class Node {
   bool IsElementNamed(std::string_view local_name) const noexcept;
   // Moves this handle to its next sibling: NextSibling() in place.
   void MoveToNextSibling() noexcept;
+  // Moves this handle to its first child: FirstChild() in place.
+  void MoveToFirstChild() noexcept;
+  // baseName in UTF-8, as BaseName() gives it: the stored name itself.
+  std::string_view BaseNameUtf8() const noexcept;
   // nodeName in UTF-8: the stored name itself for an element or attribute
   // without prefix, otherwise built in `scratch`.
   std::string_view NameUtf8(std::string& scratch) const;
@@ -230,6 +234,9 @@ class NodeList {
   bool Empty() const noexcept { return nodes_.empty(); }
   // The node at `index`; null when out of range.
   Node Item(std::size_t index) const;
+  // Adds `node` at the end. False, and nothing added, for a null node or a
+  // node of another document than the list's.
+  bool Append(const Node& node);
 
   class Iterator {
    public:

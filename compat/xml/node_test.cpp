@@ -267,4 +267,57 @@ TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
   }
 }
 
+// The in-place moves and the UTF-8 base name give what FirstChild() and
+// BaseName() give, for every kind of node.
+TEST(XmlNode, InPlaceMovesAndBaseNamesReadAsTheHandleForms) {
+  Document doc;
+  ASSERT_TRUE(doc.LoadXml(u"<r xmlns:p='urn:p'><X>1.5</X>\n <p:Y>2</p:Y><!-- c --><Z><![CDATA[ a ]]></Z>"
+                          u"<E/><M>a<b>c</b>d</M><?pi x?>tail<TM xmlns='urn:d'>3</TM><TM>4</TM></r>"));
+  const Node root = doc.DocumentElement();
+  for (Node node = root.FirstChild(); node; node = node.NextSibling()) {
+    EXPECT_EQ(node.BaseNameUtf8(), U8(node.BaseName())) << U8(node.Name());
+    Node down = node;
+    down.MoveToFirstChild();
+    EXPECT_TRUE(down == node.FirstChild()) << U8(node.Name());
+  }
+  Node top = doc.AsNode();
+  top.MoveToFirstChild();
+  EXPECT_TRUE(top == root);
+  EXPECT_EQ(top.BaseNameUtf8(), "r");
+  // An attribute has a base name and no children here.
+  Document attributed;
+  ASSERT_TRUE(attributed.LoadXml(u"<r xmlns:p='urn:p' p:a='1'/>"));
+  Node attribute = attributed.DocumentElement().Attributes().Item(0);
+  EXPECT_EQ(attribute.BaseNameUtf8(), "a");
+  attribute.MoveToFirstChild();
+  EXPECT_TRUE(attribute.IsNull());
+  Node none;
+  EXPECT_TRUE(none.BaseNameUtf8().empty());
+  none.MoveToFirstChild();
+  EXPECT_TRUE(none.IsNull());
+}
+
+TEST(XmlNodeList, AppendKeepsNodesOfOneDocument) {
+  Document doc, other;
+  ASSERT_TRUE(doc.LoadXml(u"<r><a/>text<b/></r>"));
+  ASSERT_TRUE(other.LoadXml(u"<r/>"));
+  NodeList list;
+  const Node a = doc.DocumentElement().FirstChild();
+  EXPECT_TRUE(list.Append(a));
+  EXPECT_TRUE(list.Append(a.NextSibling()));
+  EXPECT_FALSE(list.Append(other.DocumentElement()));
+  EXPECT_FALSE(list.Append(Node()));
+  ASSERT_EQ(list.Length(), 2u);
+  EXPECT_TRUE(list.Item(0) == a);
+  EXPECT_EQ(U8(list.Item(1).Name()), "#text");
+  // The list keeps its document alive, as a selection does.
+  NodeList kept;
+  {
+    Document gone;
+    ASSERT_TRUE(gone.LoadXml(u"<r><c/></r>"));
+    EXPECT_TRUE(kept.Append(gone.DocumentElement().FirstChild()));
+  }
+  EXPECT_EQ(U8(kept.Item(0).Name()), "c");
+}
+
 }  // namespace

@@ -35,16 +35,23 @@ void corPreloadScan::ScanModel(const qvxml::Document* model, corSharedData& shar
   Begin();
   if (model) {
     const qvxml::Node root = model->DocumentElement();
-    const corPreloadInfo noParameters;
-    for (qvxml::Node node = root ? root.FirstChild() : qvxml::Node(); node; node = node.NextSibling()) {
-      const qvcom::Bstr code = node.BaseName();
-      if (TakesParameters(code))
-        Command(code, ReadParameters(node));
-      else
-        Command(code, noParameters);
-    }
+    for (qvxml::Node node = root ? root.FirstChild() : qvxml::Node(); node; node = node.NextSibling())
+      ModelCommand(node);
   }
   End(shared);
+}
+
+void corPreloadScan::ModelCommand(const qvxml::Node& node) {
+  const qvcom::Bstr code = node.BaseName();
+  if (TakesParameters(code))
+    Command(code, ReadParameters(node));
+  else
+    Command(code, corPreloadInfo());
+}
+
+bool corPreloadScan::ChangesLists(std::string_view code) {
+  // The codes of IsToolpath, IsTool and EndsToolpath: Command does nothing with any other.
+  return code == "TP" || code == "ZX" || code == "LF" || code == "LT" || code == "ZZ" || code == "PE";
 }
 
 void corPreloadScan::Begin() {

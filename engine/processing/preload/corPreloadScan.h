@@ -18,6 +18,7 @@
 
 namespace qvxml {
 class Document;
+class Node;
 }
 
 class corPreloadScan {
@@ -36,6 +37,12 @@ class corPreloadScan {
   static bool TakesParameters(std::u16string_view code);
   // One command in program order; `parameters` holds its parameters.
   void Command(std::u16string_view code, const corPreloadInfo& parameters);
+  // One top-level node of a model in program order, as ScanModel takes it:
+  // its base name is the code, its element children the parameters.
+  void ModelCommand(const qvxml::Node& node);
+  // Whether a command of this code can change the lists; a scan may leave
+  // out the others.
+  static bool ChangesLists(std::string_view code);
   // Points the shared state at the two lists.
   void End(corSharedData& shared);
 

@@ -102,8 +102,9 @@ class corProcessorBase : public corInfoOutput {
   void SumCuttingTimes(const qvxml::Document* document);
   // Tool and toolpath lists from the whole model.
   void PreloadScan(const qvxml::Document* document);
-  // SumCuttingTimes, then PreloadScan.
-  void ScanModel(const qvxml::Document* document);
+  // SumCuttingTimes, then PreloadScan, from one walk of the model. With
+  // `commands`, the same walk lists the root's element children there.
+  void ScanModel(const qvxml::Document* document, qvxml::NodeList* commands = nullptr);
   // The stop event polled; sets the stopped flag to what it found.
   bool PollStop();
   // A progress event at each 5 % step of commands read.
@@ -156,6 +157,8 @@ class corProcessorBase : public corInfoOutput {
  private:
   // Error 35 (raised) when this engine's run does not end within kBusyWaitMs.
   void WaitForOwnRun(std::unique_lock<std::mutex>& lock);
+  // SG := `sum`.
+  void SetTotalCuttingTime(double sum);
 
   utlSafePointer<corAutoCoordCtrl> autoCoordCtrl_;  // owned by the register map
   corBlockMapRunner blockRunner_;

@@ -38,12 +38,10 @@ int corProcessorDOM::Run(const qvcom::Variant& model) {
   GetAttributeText(multiaxis, root, u"multiaxis");
   StartProgram(name, units, multiaxis == u"1");
 
-  const qvxml::Document* document = &*ModelDocument;
-  SumCuttingTimes(document);
-  PreloadScan(document);
-
-  // "/PROGRAM/*": the root's element children, in document order.
-  const qvxml::NodeList commands = root.ChildElements();
+  // "/PROGRAM/*": the root's element children, in document order, listed
+  // by the one walk that also sums the cutting times and preloads the tools.
+  qvxml::NodeList commands;
+  ScanModel(&*ModelDocument, &commands);
   CommandsTotal = static_cast<int>(commands.Length());
   CommandsRead = 0;
   corStandartIOController& output = *OutputController;

@@ -23,4 +23,26 @@ TEST(DocumentWalkAllocation, ReadingAMovesParametersAllocatesNothingInSteadyStat
   EXPECT_EQ(h.engine.RegisterMap->GetRegister(u"Y")->GetReal(0), 4.5);
 }
 
+// The walk before the run reads every command of the model: the heap grows
+// only with the list of commands, never per command.
+TEST(DocumentWalkAllocation, TheScanBeforeTheRunAllocatesNothingPerCommand) {
+  const auto allocations = [](int moves) {
+    std::u16string text = u"<PROGRAM><PS/><TP><TM>2</TM></TP><LT><TS>A</TS></LT>";
+    for (int i = 0; i < moves; ++i) text += u"<LM><X>1</X><Y>2</Y><!-- c --><TM>0.5</TM></LM>\n";
+    text += u"<PE/></PROGRAM>";
+    qvxml::Document model;
+    EXPECT_TRUE(model.LoadXml(text));
+    qvtest::ProcessorHarness h;
+    qvxml::NodeList commands;
+    h.engine.ScanModel(&model);  // the registers and lists as after a first run
+    const int before = qvtest::AllocationCount();
+    h.engine.ScanModel(&model, &commands);
+    const int count = qvtest::AllocationCount() - before;
+    EXPECT_EQ(commands.Length(), static_cast<std::size_t>(moves) + 4);
+    return count;
+  };
+  // Ten times the commands: a few more steps of the list's growth.
+  EXPECT_LE(allocations(2000) - allocations(200), 8);
+}
+
 }  // namespace

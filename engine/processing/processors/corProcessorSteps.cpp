@@ -1,6 +1,7 @@
 // The steps that every input path takes: program start, init command,
 // start position, command hook, cutting times, progress and completion.
 #include "compat/text/numbers.h"
+#include "engine/processing/preload/corModelScan.h"
 #include "engine/processing/preload/corPreloadScan.h"
 #include "engine/processing/processors/corProcessorBase.h"
 
@@ -87,17 +88,24 @@ void corProcessorBase::SumCuttingTimes(const qvxml::Document* document) {
       }
     }
   }
-  const utlSafePointer<corRegBase> total = RegisterMap->GetRegister(u"SG");
-  total->SetReal(sum, total->GetDecimals(), 0);
+  SetTotalCuttingTime(sum);
 }
 
 void corProcessorBase::PreloadScan(const qvxml::Document* document) {
   corPreloadScan(ToolList, ToolpathList).ScanModel(document, SharedData);
 }
 
-void corProcessorBase::ScanModel(const qvxml::Document* document) {
-  SumCuttingTimes(document);
-  PreloadScan(document);
+void corProcessorBase::ScanModel(const qvxml::Document* document, qvxml::NodeList* commands) {
+  corModelScan scan(document, commands != nullptr);
+  if (document) SetTotalCuttingTime(scan.CuttingTime());
+  corPreloadScan preload(ToolList, ToolpathList);
+  scan.Preload(preload, SharedData);
+  if (commands) *commands = scan.TakeCommands();
+}
+
+void corProcessorBase::SetTotalCuttingTime(double sum) {
+  const utlSafePointer<corRegBase> total = RegisterMap->GetRegister(u"SG");
+  total->SetReal(sum, total->GetDecimals(), 0);
 }
 
 bool corProcessorBase::PollStop() {
