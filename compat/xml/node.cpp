@@ -32,6 +32,12 @@ xmlNodePtr Visible(xmlNodePtr n) {
   return n;
 }
 
+// A cache line at a time; prefetching never faults, whatever the address.
+void PrefetchSpan(const void* at, std::size_t bytes) noexcept {
+  const char* start = static_cast<const char*>(at);
+  for (std::size_t offset = 0; offset <= bytes; offset += 64) __builtin_prefetch(start + offset);
+}
+
 xmlNodePtr VisibleBackwards(xmlNodePtr n) {
   while (n && (n->type == XML_XINCLUDE_START || n->type == XML_XINCLUDE_END)) n = n->prev;
   return n;
@@ -287,6 +293,10 @@ void Node::MoveToFirstChild() noexcept {
   node_ = reinterpret_cast<_xmlNode*>(Visible(Raw(node_)->children));
 }
 
+void Node::PrefetchNextSibling(std::size_t bytes) const noexcept {
+  if (node_ && Raw(node_)->next) PrefetchSpan(Raw(node_)->next, bytes);
+}
+
 std::string_view Node::BaseNameUtf8() const noexcept {
   if (!node_) return {};
   switch (Type()) {
@@ -423,6 +433,10 @@ Document Node::OwnerDocument() const { return Access::MakeDocument(doc_); }
 Node NodeList::Item(std::size_t index) const {
   if (index >= nodes_.size()) return Node();
   return Access::MakeNode(doc_, reinterpret_cast<xmlNodePtr>(nodes_[index]));
+}
+
+void NodeList::Prefetch(std::size_t index, std::size_t bytes) const noexcept {
+  if (index < nodes_.size()) PrefetchSpan(nodes_[index], bytes);
 }
 
 bool NodeList::Append(const Node& node) {

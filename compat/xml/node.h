@@ -96,6 +96,11 @@ class Node {
   void MoveToFirstChild() noexcept;
   // baseName in UTF-8, as BaseName() gives it: the stored name itself.
   std::string_view BaseNameUtf8() const noexcept;
+  // A hint for walks that wait on memory more than they compute: starts
+  // loading the next sibling and the `bytes` of memory after it, where a
+  // tree built or parsed in document order keeps the sibling's descendants.
+  // Changes nothing.
+  void PrefetchNextSibling(std::size_t bytes) const noexcept;
   // nodeName in UTF-8: the stored name itself for an element or attribute
   // without prefix, otherwise built in `scratch`.
   std::string_view NameUtf8(std::string& scratch) const;
@@ -234,6 +239,9 @@ class NodeList {
   bool Empty() const noexcept { return nodes_.empty(); }
   // The node at `index`; null when out of range.
   Node Item(std::size_t index) const;
+  // The hint of Node::PrefetchNextSibling for the node at `index` and the
+  // `bytes` after it; nothing for an index out of range.
+  void Prefetch(std::size_t index, std::size_t bytes) const noexcept;
   // Adds `node` at the end. False, and nothing added, for a null node or a
   // node of another document than the list's.
   bool Append(const Node& node);

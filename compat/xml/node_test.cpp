@@ -279,6 +279,7 @@ TEST(XmlNode, InPlaceMovesAndBaseNamesReadAsTheHandleForms) {
     Node down = node;
     down.MoveToFirstChild();
     EXPECT_TRUE(down == node.FirstChild()) << U8(node.Name());
+    node.PrefetchNextSibling(4096);  // a hint only, also at the last child
   }
   Node top = doc.AsNode();
   top.MoveToFirstChild();
@@ -308,6 +309,7 @@ TEST(XmlNodeList, AppendKeepsNodesOfOneDocument) {
   EXPECT_FALSE(list.Append(other.DocumentElement()));
   EXPECT_FALSE(list.Append(Node()));
   ASSERT_EQ(list.Length(), 2u);
+  list.Prefetch(2, 4096);  // out of range: nothing
   EXPECT_TRUE(list.Item(0) == a);
   EXPECT_EQ(U8(list.Item(1).Name()), "#text");
   // The list keeps its document alive, as a selection does.

@@ -14,6 +14,7 @@ corModelScan::corModelScan(const qvxml::Document* model, bool keepCommands) {
   qvxml::Node node = root;
   for (node.MoveToFirstChild(); node; node.MoveToNextSibling()) {
     if (node.Type() == qvxml::NodeType::kElement) {
+      node.PrefetchNextSibling(kCommandBytes);
       if (keepCommands) commands_.Append(node);
       if (sumsCuttingTimes) AddCuttingTimes(node);
     }

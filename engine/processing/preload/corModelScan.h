@@ -4,6 +4,7 @@
 // before its first command is gathered in one pass over the top level
 // instead of one pass per need: the cutting times for SG, the command
 // elements that the run walks, and the nodes that the preload scan reads.
+#include <cstddef>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -18,6 +19,10 @@ class corSharedData;
 
 class corModelScan {
  public:
+  // About the memory of a command of a move in a model (its node, its
+  // parameters, their data types and texts), which a walk loads ahead.
+  static constexpr std::size_t kCommandBytes = 2048;
+
   // Walks the children of `model`'s root element; a null or empty model has
   // none. With `keepCommands` false the command list stays empty.
   corModelScan(const qvxml::Document* model, bool keepCommands);
