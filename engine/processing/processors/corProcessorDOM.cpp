@@ -2,6 +2,7 @@
 
 #include "compat/text/numbers.h"
 #include "compat/xml/document_object.h"
+#include "engine/processing/preload/corModelScan.h"
 
 namespace {
 
@@ -46,8 +47,11 @@ int corProcessorDOM::Run(const qvcom::Variant& model) {
   CommandsRead = 0;
   corStandartIOController& output = *OutputController;
   output.Open();
-  for (const qvxml::Node command : commands) {
+  for (std::size_t index = 0; index < commands.Length(); ++index) {
     if (PollStop()) break;
+    // The next command's nodes load while this one runs.
+    commands.Prefetch(index + 1, corModelScan::kCommandBytes);
+    const qvxml::Node command = commands.Item(index);
     currentNode_ = command;
     ProcessCommand(command);
     corBlockBase& block = RunCommandHook(CurrentCommand);
