@@ -21,7 +21,7 @@ class corModelScan {
  public:
   // About the memory of a command of a move in a model (its node, its
   // parameters, their data types and texts), which a walk loads ahead.
-  static constexpr std::size_t kCommandBytes = 2048;
+  static constexpr std::size_t kCommandBytes = 1024;
 
   // Walks the children of `model`'s root element; a null or empty model has
   // none. With `keepCommands` false the command list stays empty.
