@@ -274,7 +274,14 @@ std::string_view Node::NameUtf8(std::string& scratch) const {
 bool Node::IsElementNamed(std::string_view local_name) const noexcept {
   if (!node_) return false;
   xmlNodePtr n = Raw(node_);
-  return n->type == XML_ELEMENT_NODE && !n->ns && n->name && local_name == detail::Chars(n->name);
+  if (n->type != XML_ELEMENT_NODE || n->ns || !n->name) return false;
+  // In place, without measuring the stored name: most names differ at once.
+  const char* name = detail::Chars(n->name);
+  for (const char c : local_name) {
+    if (*name == '\0' || *name != c) return false;
+    ++name;
+  }
+  return *name == '\0';
 }
 
 void Node::MoveToNextSibling() noexcept {

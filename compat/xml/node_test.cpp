@@ -296,6 +296,13 @@ TEST(XmlNode, InPlaceMovesAndBaseNamesReadAsTheHandleForms) {
   EXPECT_TRUE(none.BaseNameUtf8().empty());
   none.MoveToFirstChild();
   EXPECT_TRUE(none.IsNull());
+
+  // A name test matches the whole name, neither a part nor more.
+  const Node tm = root.LastChild();
+  const std::string_view others[] = {"T", "TMX", "", "M", std::string_view("TM\0", 3)};
+  for (const std::string_view other : others)
+    EXPECT_FALSE(tm.IsElementNamed(other)) << other;
+  EXPECT_TRUE(tm.IsElementNamed("TM"));
 }
 
 TEST(XmlNodeList, AppendKeepsNodesOfOneDocument) {
