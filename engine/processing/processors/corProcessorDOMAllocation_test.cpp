@@ -9,18 +9,30 @@ namespace {
 
 TEST(DocumentWalkAllocation, ReadingAMovesParametersAllocatesNothingInSteadyState) {
   qvtest::ProcessorHarness h;
+  h.engine.RegisterMap->CreateRegister(u"QS", corRegisterMap::kPlain, corRegBase::kString, 0, 0);
   qvxml::Document model;
   // Numbers as the translator writes them, a parameter no register takes,
-  // and the layout of a pretty-printed file.
+  // the layout of a pretty-printed file, a text in a CDATA section, and two
+  // prefixed names that take turns in one slot of the name table; commands
+  // of two codes.
   ASSERT_TRUE(model.LoadXml(
-      u"<PROGRAM xmlns:dt='urn:schemas-microsoft-com:datatypes'><LM>\n  <X dt:dt='r8'>-0.48602000000000000979</X>"
-      u"<Y dt:dt='r8'>4.5</Y>\n  <Z>0.5</Z><QQ>7</QQ><!-- note --></LM></PROGRAM>"));
+      u"<PROGRAM xmlns:dt='urn:schemas-microsoft-com:datatypes' xmlns:p='urn:p' xmlns:q='urn:q'><LM>\n"
+      u"  <X dt:dt='r8'>-0.48602000000000000979</X><Y dt:dt='r8'>4.5</Y>\n  <Z>0.5</Z><QQ>7</QQ><!-- note -->"
+      u"</LM><MM><QS><![CDATA[LIN]]></QS><p:QR>1</p:QR><q:QR>2</q:QR><QS>RAPID</QS></MM></PROGRAM>"));
   const qvxml::Node move = model.DocumentElement().FirstChild();
-  h.engine.ReadParams(move);  // binds the names, sizes the buffers
+  const qvxml::Node mode = move.NextSibling();
+  // Binds the names, sizes the buffers.
+  h.engine.ProcessCommand(move);
+  h.engine.ProcessCommand(mode);
   const int before = qvtest::AllocationCount();
-  for (int i = 0; i < 100; ++i) h.engine.ReadParams(move);
+  for (int i = 0; i < 100; ++i) {
+    h.engine.ProcessCommand(move);
+    h.engine.ProcessCommand(mode);
+  }
   EXPECT_EQ(qvtest::AllocationCount() - before, 0);
   EXPECT_EQ(h.engine.RegisterMap->GetRegister(u"Y")->GetReal(0), 4.5);
+  EXPECT_EQ(h.engine.RegisterMap->GetRegister(u"QS")->GetString(0), u"RAPID");
+  EXPECT_EQ(h.engine.CurrentCommand, u"MM");
 }
 
 // The walk before the run reads every command of the model: the heap grows
