@@ -19,7 +19,7 @@ TEST(ParamRegisters, EachNameFindsItsOwnRegisterWhereverItIsStored) {
   // One buffer that holds one name after another, as a freed name's
   // storage may be reused for another; and names whose addresses share a
   // slot of the table.
-  char reused[32];
+  char reused[64];
   std::vector<char> spread(64 * 4, '\0');
   const std::vector<std::string> names = {
       "X", "Y", "Z", "#text", "#comment", "p:QR", "q:QR", "QQ", "A_NAME_LONGER_THAN_ANY_SLOT_HOLDS"};
@@ -27,6 +27,7 @@ TEST(ParamRegisters, EachNameFindsItsOwnRegisterWhereverItIsStored) {
     for (const std::string& name : names) {
       SCOPED_TRACE(name);
       corRegBase* const expected = registers.GetRegister(utlBstring::FromUtf8(name)).get();
+      ASSERT_LT(name.size(), sizeof reused);
       std::memcpy(reused, name.c_str(), name.size() + 1);
       EXPECT_EQ(&params.Find(registers, std::string_view(reused, name.size())), expected);
       for (std::size_t at = 0; at + name.size() < spread.size() && at < 4 * 64; at += 64) {
