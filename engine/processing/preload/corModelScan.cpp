@@ -23,7 +23,7 @@ corModelScan::corModelScan(const qvxml::Document* model, bool keepCommands) {
 }
 
 void corModelScan::AddCuttingTimes(const qvxml::Node& command) {
-  // A model has a few cutting times among millions of parameters.
+  // Every parameter is looked at; only the few cutting times are read.
   qvxml::Node param = command;
   for (param.MoveToFirstChild(); param; param.MoveToNextSibling()) {
     if (!param.IsElementNamed("TM")) continue;

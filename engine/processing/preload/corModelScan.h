@@ -5,7 +5,6 @@
 // instead of one pass per need: the cutting times for SG, the command
 // elements that the run walks, and the nodes that the preload scan reads.
 #include <cstddef>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,8 +29,8 @@ class corModelScan {
   // The sum of the texts of /PROGRAM/*/TM (each read as a number from its
   // leading digits) in document order; 0 when the root is no PROGRAM.
   double CuttingTime() const { return cuttingTime_; }
-  // The root's element children in document order: the run's commands.
-  const qvxml::NodeList& Commands() const { return commands_; }
+  // The root's element children in document order, the run's commands;
+  // handed over once.
   qvxml::NodeList TakeCommands() { return std::move(commands_); }
   // The whole preload scan of the model, fed with the top-level nodes whose
   // commands can change its lists: the others change nothing.
