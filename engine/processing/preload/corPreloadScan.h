@@ -27,7 +27,7 @@ class corPreloadScan {
 
   // The whole scan: Begin, every command of the model's root element, End.
   // Without a model both lists stay empty. A parameter whose text does not
-  // fit its data type raises 0 without a report.
+  // fit its data type keeps its text.
   void ScanModel(const qvxml::Document* model, corSharedData& shared);
 
   // Empties both lists; no tool or toolpath met yet.
