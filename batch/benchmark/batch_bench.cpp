@@ -110,6 +110,8 @@ Measure InChild(const std::function<bool()>& work) {
 bool BuildModel(const fs::path& input, const char* kind) {
   if (std::string(kind) == "xml") {
     qvxml::Document document;
+    // As the processor loads it: white space between elements is layout.
+    document.SetPreserveWhiteSpace(false);
     return document.LoadFile(qvtext::Utf8ToUtf16(input.string()));
   }
   trdRecordMap map;
