@@ -1,6 +1,5 @@
 // The steps that every input path takes: program start, init command,
 // start position, command hook, cutting times, progress and completion.
-#include "compat/text/numbers.h"
 #include "engine/processing/preload/corModelScan.h"
 #include "engine/processing/preload/corPreloadScan.h"
 #include "engine/processing/processors/corProcessorBase.h"
@@ -74,21 +73,8 @@ void corProcessorBase::RunInitCommand() {
 
 void corProcessorBase::SumCuttingTimes(const qvxml::Document* document) {
   if (!document) return;
-  double sum = 0.0;
-  // The texts of /PROGRAM/*/TM in document order, walked without XPath: a
-  // document model has a few of them among millions of nodes.
-  const qvxml::Node root = document->DocumentElement();
-  std::u16string text;
-  if (root.IsElementNamed("PROGRAM")) {
-    for (qvxml::Node command = root.FirstChild(); command; command.MoveToNextSibling()) {
-      for (qvxml::Node param = command.FirstChild(); param; param.MoveToNextSibling()) {
-        if (!param.IsElementNamed("TM")) continue;
-        param.TextInto(text);
-        sum += qvtext::ParseDoublePrefix(std::u16string_view(text));
-      }
-    }
-  }
-  SetTotalCuttingTime(sum);
+  // The model scan's sum, which the run takes from its one walk.
+  SetTotalCuttingTime(corModelScan(document, false).CuttingTime());
 }
 
 void corProcessorBase::PreloadScan(const qvxml::Document* document) {
