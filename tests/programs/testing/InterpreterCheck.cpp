@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 
 #include "batch/testing/qvlChildProcess.h"
 #include "tests/programs/testing/CldataRecords.h"
+#include "tests/programs/testing/KinematicsCheck.h"
 
 namespace qvtest {
 
@@ -307,6 +309,25 @@ std::vector<Move> WithoutReferenceMoves(std::vector<Move> moves, const std::stri
   return moves;
 }
 
+// The first place where the case's NC program leaves its toolpath is a
+// failure; with the case's known fault, a program that no longer shows it.
+void CheckWithKinematics(const ProgramCase& programCase, const std::string& nc) {
+  std::string problem;
+  const std::optional<KinematicsSettings> settings = ReadKinematicsSettings(ReadWholeFile(programCase.optionFile), problem);
+  ASSERT_TRUE(settings) << problem;
+  const std::optional<std::vector<CldataRecord>> records = ReadAsciiCldata(ReadWholeFile(programCase.input));
+  ASSERT_TRUE(records) << "the moves are checked against ASCII CLDATA input";
+  const std::string fault = FollowWithKinematics(nc, *records, *settings);
+  if (programCase.knownFault.empty()) {
+    EXPECT_TRUE(fault.empty()) << "the NC program leaves the toolpath: " << fault;
+  } else if (fault.empty()) {
+    ADD_FAILURE() << "the kinematics check passes: the known fault (" << programCase.knownFault
+                  << ") is mended, remove its line from case.txt";
+  } else {
+    std::cout << "known fault (" << programCase.knownFault << "): " << fault << "\n";
+  }
+}
+
 }  // namespace
 
 void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc, const fs::path& workRoot) {
@@ -329,6 +350,7 @@ void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc,
   ASSERT_EQ(status, 0) << "rs274 refuses the NC program:\n" << said;
   // It reports some errors without failing.
   ASSERT_EQ(said.find("rror"), std::string::npos) << said;
+  if (programCase.interpreter == "kinematics") CheckWithKinematics(programCase, nc);
   if (programCase.interpreter != "moves") return;
   const std::optional<std::vector<CldataRecord>> records = ReadAsciiCldata(ReadWholeFile(programCase.input));
   ASSERT_TRUE(records) << "the moves are checked against ASCII CLDATA input";

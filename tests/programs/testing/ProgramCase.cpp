@@ -92,6 +92,8 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
     else if (key == "encodings") c.encodings = values;
     else if (key == "output") c.output = value;
     else if (key == "interpreter") c.interpreter = value;
+    else if (key == "known-fault")
+      for (const std::string& word : values) c.knownFault += (c.knownFault.empty() ? "" : " ") + word;
     else problems.push_back("unknown key '" + key + "'");
   }
   if (c.optionFile.empty()) c.optionFile = OnlyFileWithExtension(folder, ".qvopt").value_or(fs::path());
@@ -106,7 +108,7 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
   if (c.interpreter.empty()) {
     const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
     c.interpreter = c.optionFile == examples / "mill3axis.qvopt"      ? "moves"
-                    : c.optionFile == examples / "mill5axis_ac.qvopt" ? "read"
+                    : c.optionFile == examples / "mill5axis_ac.qvopt" ? "kinematics"
                                                                       : "none";
   }
   if (c.encodings.empty() && problems.empty() && c.input.empty()) c.encodings = {"as-is"};

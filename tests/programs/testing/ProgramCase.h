@@ -27,7 +27,9 @@ struct ProgramCase {
   std::vector<std::string> roads = {"sax", "dom"};
   std::vector<std::string> encodings;  // from case.txt, or all the input has
   std::string output;                  // the NC file's path in the work folder
-  std::string interpreter;             // "moves", "read" or "none"
+  std::string interpreter;             // "moves", "kinematics", "read" or "none"
+  // A fault the kinematics check must still find (until its mend), said in words.
+  std::string knownFault;
   // What is wrong with case.txt or the files it names; empty when sound.
   std::string problem;
 

@@ -1,0 +1,436 @@
+#include "tests/programs/testing/KinematicsCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "tests/programs/testing/ExampleMachineKinematics.h"
+
+namespace qvtest {
+
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+std::string Fixed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", std::fabs(value) < 5e-5 ? 0.0 : value);
+  return text;
+}
+
+std::string Text(const Vector3& v) { return "(" + Fixed(v.x) + ", " + Fixed(v.y) + ", " + Fixed(v.z) + ")"; }
+
+// ---- The NC side: the positions of the motion blocks ----
+
+struct NcPosition {
+  std::string block;  // its N word
+  bool rapid = false;
+  MachineAxes axes;
+};
+
+struct NcReading {
+  std::vector<NcPosition> positions;
+  std::string problem;
+};
+
+std::string WithoutComments(const std::string& line) {
+  std::string text;
+  int depth = 0;
+  for (char c : line) {
+    if (c == '(') ++depth;
+    else if (c == ')' && depth > 0) --depth;
+    else if (depth == 0) text += c;
+  }
+  return text;
+}
+
+NcReading ReadNcPositions(const std::string& nc) {
+  NcReading reading;
+  std::istringstream in(nc);
+  bool rapid = true;
+  MachineAxes axes;
+  std::string written;  // the axis letters written so far
+  int lineNumber = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNumber;
+    std::istringstream words(WithoutComments(line));
+    std::vector<std::string> all;
+    for (std::string word; words >> word;) all.push_back(word);
+    if (all.empty() || all.front() == "%") continue;
+    const std::string block =
+        std::toupper(static_cast<unsigned char>(all.front()[0])) == 'N' ? all.front() : "line " + std::to_string(lineNumber);
+    // G28 goes to the reference point, which is no toolpath position.
+    if (std::find(all.begin(), all.end(), "G28") != all.end()) continue;
+    bool moves = false;
+    for (const std::string& word : all) {
+      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+      const double value = std::atof(word.c_str() + 1);
+      if (letter == 'G') {
+        const int code = static_cast<int>(value);
+        if (code == 0 || code == 1) rapid = code == 0;
+        else if (code == 2 || code == 3) reading.problem = "block " + block + ": " + word + " is an arc";
+        else if (code == 73 || code == 76 || (code >= 81 && code <= 89)) reading.problem = "block " + block + ": " + word + " is a drilling cycle";
+        else if (code == 91) reading.problem = "block " + block + ": G91 (incremental positions)";
+      } else if (std::string("XYZAC").find(letter) != std::string::npos) {
+        double* axis = letter == 'X' ? &axes.x : letter == 'Y' ? &axes.y : letter == 'Z' ? &axes.z : letter == 'A' ? &axes.a : &axes.c;
+        *axis = value;
+        if (written.find(letter) == std::string::npos) written += letter;
+        moves = true;
+      }
+    }
+    if (!reading.problem.empty()) {
+      reading.problem += ", which this check does not follow";
+      return reading;
+    }
+    if (!moves) continue;
+    if (written.size() < 5) {
+      reading.problem = "block " + block + ": a move before all of X, Y, Z, A and C were written";
+      return reading;
+    }
+    reading.positions.push_back({block, rapid, axes});
+  }
+  return reading;
+}
+
+// ---- The CLDATA side: the points the tool must pass ----
+
+struct PathPoint {
+  ToolPose pose;
+  bool rapid = false;
+  bool from = false;  // a FROM point: where the toolpath starts, with or without a block of its own
+  int record = 0;     // its place in the CLDATA file
+  int tool = 0;
+  double toolLength = 0;
+};
+
+struct CldataPath {
+  std::vector<PathPoint> points;
+  std::string problem;
+};
+
+std::string Describe(const PathPoint& point) {
+  return "record " + std::to_string(point.record) + " (" + (point.from ? "FROM " : "GOTO ") + Text(point.pose.tip) +
+         ")";
+}
+
+CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
+  CldataPath path;
+  bool multiaxis = false, rapid = false;
+  int tool = 0;
+  double toolLength = 0, nextToolLength = 0;
+  auto add = [&](const CldataRecord& record, std::size_t first, bool withDirection, std::size_t r, bool from) {
+    auto word = [&](std::size_t i) { return record.Number(i).value_or(0.0); };
+    PathPoint point;
+    point.pose.tip = {word(first), word(first + 1), word(first + 2)};
+    // Without a tool axis of its own the tool stands along z.
+    point.pose.direction = withDirection ? Normalised({word(first + 3), word(first + 4), word(first + 5)}) : Vector3{0, 0, 1};
+    point.rapid = rapid && !from;
+    point.from = from;
+    point.record = static_cast<int>(r + 1);
+    point.tool = tool;
+    point.toolLength = toolLength;
+    path.points.push_back(point);
+  };
+  for (std::size_t r = 0; r < records.size() && path.problem.empty(); ++r) {
+    const CldataRecord& record = records[r];
+    const std::size_t n = record.words.size();
+    const int kind = record.recordClass * 10000 + record.code;
+    if (kind == 9000 * 10000 + 2) {
+      multiaxis = record.Number(1).value_or(0) != 0;
+    } else if (kind == 2000 * 10000 + 5) {
+      rapid = true;
+    } else if (kind == 2000 * 10000 + 1009) {
+      rapid = false;
+    } else if (kind == 29000 * 10000 && record.Number(1) == 1 && n >= 2) {
+      // Tool type and length, for the next tool change.
+      nextToolLength = record.Number(n).value_or(0);
+    } else if (kind == 2000 * 10000 + 1055) {
+      tool = static_cast<int>(record.Number(1).value_or(0));
+      toolLength = nextToolLength;
+    } else if (kind == 5000 * 10000 + 3) {
+      add(record, 3, multiaxis && n >= 8, r, true);
+    } else if (record.recordClass == 5000 && record.code == 5) {
+      // The motion and its continuations: points after two words.
+      const std::size_t size = multiaxis ? 6 : 3;
+      for (std::size_t m = r; m < records.size(); ++m) {
+        const CldataRecord& motion = records[m];
+        if (m > r && !(motion.recordClass == 5000 && motion.code == 6)) break;
+        for (std::size_t i = 3; i + size - 1 <= motion.words.size(); i += size) add(motion, i, multiaxis, m, false);
+        r = m;
+      }
+      rapid = false;
+    } else if (record.recordClass == 32000 || kind == 3000 * 10000 + 2 || kind == 3000 * 10000 ||
+               kind == 2000 * 10000 + 1054) {
+      path.problem = "CLDATA record " + std::to_string(r + 1) + " is a " +
+                     (record.recordClass == 32000 ? "motion with surface normals"
+                      : record.recordClass == 3000 ? (record.code == 2 ? "circle" : "spline")
+                                                   : "drilling cycle") +
+                     ", which this check does not follow";
+    }
+  }
+  return path;
+}
+
+// ---- Following the toolpath ----
+
+double DistanceToSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
+  const Vector3 ab = b - a;
+  const double length2 = Dot(ab, ab);
+  const double t = length2 > 0 ? std::clamp(Dot(p - a, ab) / length2, 0.0, 1.0) : 0.0;
+  return Length(p - (a + t * ab));
+}
+
+// How far a direction lies from the shortest turn between two others.
+double AngleFromTurn(const Vector3& d, const Vector3& a, const Vector3& b) {
+  const double sweep = AngleBetween(a, b);
+  if (sweep < 1e-9) return AngleBetween(d, a);
+  const Vector3 normal = Normalised({a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x});
+  const double offPlane = std::asin(std::min(1.0, std::fabs(Dot(Normalised(d), normal))));
+  const double beyond = std::max(0.0, std::max(AngleBetween(d, a), AngleBetween(d, b)) - sweep);
+  return std::max(offPlane, beyond);
+}
+
+MachineAxes Between(const MachineAxes& from, const MachineAxes& to, double s) {
+  auto mix = [s](double a, double b) { return a + s * (b - a); };
+  return {mix(from.x, to.x), mix(from.y, to.y), mix(from.z, to.z), mix(from.a, to.a), mix(from.c, to.c)};
+}
+
+class PathFollower {
+ public:
+  PathFollower(std::vector<PathPoint> path, const KinematicsSettings& settings)
+      : path_(std::move(path)),
+        settings_(settings),
+        linearRounding_(0.5 * std::pow(10.0, -settings.linearDecimals)),
+        angularRounding_(0.5 * std::pow(10.0, -settings.angularDecimals) * kDegree) {}
+
+  std::string Follow(const std::vector<NcPosition>& positions) {
+    for (const NcPosition& position : positions) {
+      TakeFromPoints();
+      const std::string fault = Take(position);
+      if (!fault.empty()) return "block " + position.block + ": " + fault;
+      machine_ = position.axes;
+      lastBlock_ = position.block;
+    }
+    TakeFromPoints();
+    if (next_ >= path_.size()) return {};
+    std::string fault = "no block reaches CLDATA " + Describe(path_[next_]);
+    if (!nearestBlock_.empty())
+      fault += ": the nearest, block " + nearestBlock_ + ", stands " + Fixed(nearestDistance_) + " mm from it";
+    return fault;
+  }
+
+ private:
+  // A FROM point needs no block: the toolpath starts there.
+  void TakeFromPoints() {
+    while (next_ < path_.size() && path_[next_].from) {
+      at_ = path_[next_++];
+      anchor_ = at_->pose;
+    }
+  }
+
+  double ToolLength() const { return next_ < path_.size() ? path_[next_].toolLength : at_ ? at_->toolLength : 0.0; }
+  ToolPose PoseOf(const MachineAxes& axes) const { return PartToolPose(axes, ToolLength()); }
+
+  // The tip's uncertainty from the words' rounding: the linear words and the
+  // rotary words, whose rounding moves the tip by its distance from the axis.
+  double TipRounding(const MachineAxes& axes, const ToolPose& pose) const {
+    const Vector3 machineTip = MachineToolTip(SlidesForToolTipWords(axes, ToolLength()), ToolLength());
+    return linearRounding_ * std::sqrt(3.0) +
+           angularRounding_ * (DistanceFromAAxis(machineTip) + DistanceFromCAxis(pose.tip)) + 1e-9;
+  }
+  double DirectionRounding() const { return 2 * angularRounding_ + 1e-9; }
+
+  bool Reaches(const ToolPose& pose, const PathPoint& point, double tipRounding) const {
+    return Length(pose.tip - point.pose.tip) <= tipRounding &&
+           AngleBetween(pose.direction, point.pose.direction) <= DirectionRounding();
+  }
+
+  std::string Take(const NcPosition& position) {
+    const ToolPose pose = PoseOf(position.axes);
+    const double rounding = TipRounding(position.axes, pose);
+    if (retracted_ && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
+    if (next_ < path_.size() && Reaches(pose, path_[next_], rounding)) {
+      const std::string fault = CheckCut(position);
+      if (!fault.empty()) return fault;
+      at_ = path_[next_++];
+      anchor_ = at_->pose;
+      nearestBlock_.clear();
+      // A point the CLDATA repeats is reached with it.
+      while (next_ < path_.size() && !path_[next_].from && Reaches(pose, path_[next_], rounding)) at_ = path_[next_++];
+      return {};
+    }
+    if (at_ && next_ < path_.size() && OnSegment(pose, rounding)) {
+      const std::string fault = CheckCut(position);
+      if (!fault.empty()) return fault;
+      anchor_ = pose;
+      const double toPoint = Length(pose.tip - path_[next_].pose.tip);
+      if (nearestBlock_.empty() || toPoint < nearestDistance_) {
+        nearestBlock_ = position.block;
+        nearestDistance_ = toPoint;
+      }
+      return {};
+    }
+    if (anchor_ && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
+    return Off(pose, rounding);
+  }
+
+  bool OnSegment(const ToolPose& pose, double rounding) const {
+    const PathPoint& to = path_[next_];
+    return DistanceToSegment(pose.tip, at_->pose.tip, to.pose.tip) <= settings_.linearTolerance + rounding &&
+           AngleFromTurn(pose.direction, at_->pose.direction, to.pose.direction) <= DirectionRounding();
+  }
+
+  // Where the tool stands on the axis through the last point it reached on
+  // the toolpath (retract, plunge, a turn of the rotary axes in place).
+  bool OnToolAxis(const ToolPose& pose, double rounding) const {
+    const Vector3 along = pose.tip - anchor_->tip;
+    const double height = Dot(along, anchor_->direction);
+    return height >= -rounding && Length(along - height * anchor_->direction) <= rounding &&
+           AngleBetween(pose.direction, anchor_->direction) <= DirectionRounding();
+  }
+
+  // A cutting move to a point or within a segment: a feed block, whose tip
+  // stays within the tolerance of the segment as the axes move.
+  std::string CheckCut(const NcPosition& position) const {
+    const PathPoint& to = path_[next_];
+    if (to.rapid) return {};
+    if (position.rapid) return "a rapid (G0) where CLDATA " + Describe(to) + " cuts";
+    // The machine's way to the first block of a program is not written.
+    if (!machine_ || !at_) return {};
+    const MachineAxes& from = *machine_;
+    const double turn = std::max(std::fabs(position.axes.a - from.a), std::fabs(position.axes.c - from.c));
+    const int samples = std::min(2000, 16 + static_cast<int>(std::ceil(turn / 0.25)));
+    double worst = 0, worstTolerance = 0;
+    Vector3 worstTip;
+    for (int i = 1; i < samples; ++i) {
+      const MachineAxes axes = Between(from, position.axes, static_cast<double>(i) / samples);
+      const ToolPose pose = PoseOf(axes);
+      const double tolerance = settings_.linearTolerance + TipRounding(axes, pose);
+      const double distance = DistanceToSegment(pose.tip, at_->pose.tip, to.pose.tip);
+      if (distance - tolerance > worst - worstTolerance) {
+        worst = distance;
+        worstTolerance = tolerance;
+        worstTip = pose.tip;
+      }
+    }
+    if (worst <= worstTolerance) return {};
+    return "on the way from block " + lastBlock_ + " the tool tip leaves the CLDATA segment from " + Describe(*at_) +
+           " to " + Describe(to) + " by " + Fixed(worst) + " mm, at " + Text(worstTip) + " (tolerance " +
+           Fixed(worstTolerance) + ")";
+  }
+
+  // A retract, a plunge or a turn in place: once retracted, the tool moves
+  // along its axis until it is back at the toolpath.
+  std::string TakeAlongToolAxis(const NcPosition& position, const ToolPose& pose, double rounding) {
+    retracted_ = Dot(pose.tip - anchor_->tip, anchor_->direction) > rounding;
+    return CheckTurnAtThePart(position);
+  }
+
+  // Turning the rotary axes with the tip at the part sweeps it through the
+  // part unless the tip stays where it is; turns clear of it are not looked at.
+  std::string CheckTurnAtThePart(const NcPosition& position) const {
+    if (!machine_ || (machine_->a == position.axes.a && machine_->c == position.axes.c)) return {};
+    const ToolPose start = PoseOf(*machine_);
+    if (Dot(start.tip - anchor_->tip, anchor_->direction) > settings_.linearTolerance) return {};
+    for (int i = 1; i < 64; ++i) {
+      const MachineAxes axes = Between(*machine_, position.axes, i / 64.0);
+      const ToolPose pose = PoseOf(axes);
+      const double distance = Length(pose.tip - anchor_->tip);
+      if (distance > settings_.linearTolerance + TipRounding(axes, pose))
+        return "the rotary axes turn with the tool at the part: the tip moves " + Fixed(distance) + " mm from " +
+               Text(anchor_->tip) + " on the way from block " + lastBlock_;
+    }
+    return {};
+  }
+
+  std::string Off(const ToolPose& pose, double rounding) const {
+    const std::string where = "the tool tip " + Text(pose.tip) + ", direction " + Text(pose.direction);
+    std::string tool;
+    if (next_ < path_.size() && path_[next_].tool != 0)
+      tool = " (tool " + std::to_string(path_[next_].tool) + ", length " + Fixed(path_[next_].toolLength) + ")";
+    if (next_ >= path_.size())
+      return where + ", is a move after the last CLDATA point" + (at_ ? ", " + Describe(*at_) : std::string());
+    const PathPoint& to = path_[next_];
+    const double toPoint = Length(pose.tip - to.pose.tip);
+    const double angle = AngleBetween(pose.direction, to.pose.direction) / kDegree;
+    if (!at_ || toPoint <= rounding)
+      return where + ", stands " + Fixed(toPoint) + " mm and " + Fixed(angle) + " degrees from CLDATA " + Describe(to) +
+             " with direction " + Text(to.pose.direction) + tool + " (tolerance " + Fixed(rounding) + " mm)";
+    const double toSegment = DistanceToSegment(pose.tip, at_->pose.tip, to.pose.tip);
+    return where + ", stands " + Fixed(toSegment) + " mm off the CLDATA segment from " + Describe(*at_) + " to " +
+           Describe(to) + ", " + Fixed(toPoint) + " mm from its end" + tool + " (tolerance " +
+           Fixed(settings_.linearTolerance + rounding) + ")";
+  }
+
+  std::vector<PathPoint> path_;
+  KinematicsSettings settings_;
+  double linearRounding_;
+  double angularRounding_;  // radians
+  std::size_t next_ = 0;
+  std::optional<PathPoint> at_;       // the last point reached (or the FROM point)
+  std::optional<ToolPose> anchor_;    // the last pose on the toolpath
+  std::optional<MachineAxes> machine_;  // the axes as the last block left them
+  bool retracted_ = false;              // the tool stands above the toolpath on its axis
+  std::string lastBlock_;
+  // The block on the way to the next point that came nearest to it.
+  std::string nearestBlock_;
+  double nearestDistance_ = 0;
+};
+
+// The value of `attribute` in the first element named `element`.
+std::optional<std::string> AttributeOf(const std::string& xml, std::size_t from, const std::string& element,
+                                       const std::string& attribute) {
+  const std::size_t start = xml.find("<" + element, from);
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t end = xml.find('>', start);
+  const std::size_t name = xml.find(" " + attribute + "=\"", start);
+  if (name == std::string::npos || name > end) return std::nullopt;
+  const std::size_t value = name + attribute.size() + 3;
+  return xml.substr(value, xml.find('"', value) - value);
+}
+
+// The decimals of the word format holding the parameter `id`.
+std::optional<int> DecimalsOf(const std::string& xml, const std::string& id) {
+  const std::size_t param = xml.find("<qvl:param id=\"" + id + "\"");
+  if (param == std::string::npos) return std::nullopt;
+  const std::size_t format = xml.rfind("<qvl:format ", param);
+  if (format == std::string::npos) return std::nullopt;
+  const std::optional<std::string> decimals = AttributeOf(xml, format, "qvl:format", "mDecPlaces");
+  if (!decimals) return std::nullopt;
+  return std::atoi(decimals->c_str());
+}
+
+}  // namespace
+
+std::optional<KinematicsSettings> ReadKinematicsSettings(const std::string& optionFile, std::string& problem) {
+  KinematicsSettings settings;
+  const std::optional<std::string> output = AttributeOf(optionFile, 0, "qvl:config-machine-attach-point", "mapoPointType");
+  const std::optional<std::string> tolerance = AttributeOf(optionFile, 0, "qvl:config-multiaxis-tolerance", "linear");
+  const std::optional<int> linear = DecimalsOf(optionFile, "X");
+  const std::optional<int> angular = DecimalsOf(optionFile, "A");
+  if (output != "tool_tip") {
+    problem = "the check reads X, Y and Z as the tool tip, the option file's output point is " + output.value_or("not given");
+  } else if (!tolerance || !linear || !angular) {
+    problem = "the option file gives no multi-axis linear tolerance or no formats of X and A";
+  } else {
+    settings.linearTolerance = std::atof(tolerance->c_str());
+    settings.linearDecimals = *linear;
+    settings.angularDecimals = *angular;
+    return settings;
+  }
+  return std::nullopt;
+}
+
+std::string FollowWithKinematics(const std::string& nc, const std::vector<CldataRecord>& records,
+                                 const KinematicsSettings& settings) {
+  const CldataPath path = ReadCldataPath(records);
+  if (!path.problem.empty()) return path.problem;
+  const NcReading reading = ReadNcPositions(nc);
+  if (!reading.problem.empty()) return reading.problem;
+  return PathFollower(path.points, settings).Follow(reading.positions);
+}
+
+}  // namespace qvtest

@@ -1,0 +1,190 @@
+// The forward-kinematics reader of the 5-axis example's NC programs: the
+// machine's poses computed by hand, and small NC programs that follow a
+// toolpath or leave it in the ways a post-processor can go wrong.
+#include "tests/programs/testing/KinematicsCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "batch/testing/qvlChildProcess.h"
+#include "tests/programs/testing/ExampleMachineKinematics.h"
+
+namespace qvtest {
+namespace {
+
+struct PoseCase {
+  const char* what;
+  MachineAxes words;
+  Vector3 tip;
+  Vector3 direction;
+};
+
+// Each by hand: undo A about the x axis through (0, 0, 50), then C about z.
+const PoseCase kPoses[] = {
+    {"every rotary axis at zero: the words are the tip", {10, 20, 30, 0, 0}, {10, 20, 30}, {0, 0, 1}},
+    {"a point on the A axis stays, the tool lies along +Y", {0, 0, 50, 90, 0}, {0, 0, 50}, {0, 1, 0}},
+    {"50 below the A axis turns to 50 towards -Y", {0, 0, 0, 90, 0}, {0, -50, 50}, {0, 1, 0}},
+    {"C90 alone: machine +X is part -Y", {10, 0, 0, 0, 90}, {0, -10, 0}, {0, 0, 1}},
+    {"A-90 then C45", {0, 0, 0, -90, 45}, {35.355339, 35.355339, 50}, {-0.707107, -0.707107, 0}},
+    // example-mill5axis: GOTO (10, 10, 50) with tool axis (0.5, 0, 0.866).
+    {"A30 C90", {-10, 8.660254, 55, 30, 90}, {10, 10, 50}, {0.5, 0, 0.866025}},
+};
+
+TEST(ExampleMachineKinematics, GivesTheHandComputedPoses) {
+  for (const PoseCase& c : kPoses) {
+    SCOPED_TRACE(c.what);
+    for (double toolLength : {0.0, 50.0}) {
+      const ToolPose pose = PartToolPose(c.words, toolLength);
+      EXPECT_NEAR(Length(pose.tip - c.tip), 0, 1e-5) << pose.tip.x << " " << pose.tip.y << " " << pose.tip.z;
+      EXPECT_NEAR(Length(pose.direction - c.direction), 0, 1e-5);
+    }
+  }
+}
+
+TEST(ExampleMachineKinematics, TakesItsNumbersFromTheExampleMachine) {
+  // The chain above is written out by hand; both copies of the definition
+  // must still hold what it was written from.
+  const std::filesystem::path examples = std::filesystem::path(QV_SOURCE_DIR) / "examples";
+  for (const char* file : {"mill5axis_ac.mtd", "mill5axis_ac.qvopt"}) {
+    SCOPED_TRACE(file);
+    const std::string definition = ReadWholeFile(examples / file);
+    for (const char* text : {R"(head_attach_point PART="head" Z="100" I="0" J="0" K="1")",
+                             R"(ADDRESS="A" MIN="-120" MAX="120")",
+                             R"(simple_rotary X="0" Y="0" Z="50" I="1" J="0" K="0")",
+                             R"(ADDRESS="C" MIN="-360" MAX="360")",
+                             R"(simple_rotary I="0" J="0" K="1")",
+                             R"(table_attach_point PART="table")"})
+      EXPECT_NE(definition.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(KinematicsSettings, ComeFromTheOptionFile) {
+  std::string problem;
+  const std::string example = ReadWholeFile(std::filesystem::path(QV_SOURCE_DIR) / "examples/mill5axis_ac.qvopt");
+  const std::optional<KinematicsSettings> settings = ReadKinematicsSettings(example, problem);
+  ASSERT_TRUE(settings) << problem;
+  EXPECT_EQ(settings->linearTolerance, 0.01);
+  EXPECT_EQ(settings->linearDecimals, 3);
+  EXPECT_EQ(settings->angularDecimals, 3);
+
+  std::string pivot = example;
+  pivot.replace(pivot.find(R"(mapoPointType="tool_tip")"), 24, R"(mapoPointType="pivot")");
+  EXPECT_FALSE(ReadKinematicsSettings(pivot, problem));
+  EXPECT_NE(problem.find("output point is pivot"), std::string::npos) << problem;
+}
+
+CldataRecord Record(int recordClass, int code, std::vector<trdtest::Word> words) {
+  return CldataRecord{recordClass, code, std::move(words)};
+}
+
+CldataRecord Point(int code, std::vector<double> values) {
+  std::vector<trdtest::Word> words = {trdtest::Int(0), trdtest::Int(0)};
+  for (double value : values) words.push_back(trdtest::Real(value));
+  return Record(5000, code, words);
+}
+
+// Multi-axis: from (0, 0, 100), a cut down to (0, 0, 40), then along X to
+// (10, 0, 40) while the tool tilts 30 degrees towards +Y (A0 to A30).
+std::vector<CldataRecord> Toolpath() {
+  return {
+      Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)}),                  // 1 units
+      Record(9000, 2, {trdtest::Int(1)}),                                     // 2 MULTAX
+      Point(3, {0, 0, 100, 0, 0, 1}),                                         // 3 FROM
+      Record(2000, 1009, {trdtest::Real(1000), trdtest::Int(315)}),          // 4 FEDRAT
+      Point(5, {0, 0, 40, 0, 0, 1}),                                          // 5 GOTO
+      Point(5, {10, 0, 40, 0, 0.5, 0.866025404}),                             // 6 GOTO
+  };
+}
+
+// The tilt in eight blocks, each tip on the line: the chords stay 0.006 mm
+// from it (four blocks would leave it by 0.022 mm).
+const char* const kFollowingNc = R"(%
+N10 O1000
+N20 G21 G17 G40 G49 G80 G90
+N30 (FIVE-AXIS ON)
+N40 G1 X0 Y0 Z40.0 A0 C0 F1000
+N50 X1.25 Y0.654 Z40.021 A3.75
+N60 X2.5 Y1.305 Z40.086 A7.5
+N70 X3.75 Y1.951 Z40.192 A11.25
+N80 X5.0 Y2.588 Z40.341 A15.0
+N90 X6.25 Y3.214 Z40.531 A18.75
+N100 X7.5 Y3.827 Z40.761 A22.5
+N110 X8.75 Y4.423 Z41.031 A26.25
+N120 X10.0 Y5.0 Z41.34 A30.0
+N130 M5 M9
+N140 G91 G28 Z0
+N150 M30
+)";
+
+std::string Edited(std::string nc, const std::string& from, const std::string& to) {
+  const std::size_t at = nc.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) nc.replace(at, from.size(), to);
+  return nc;
+}
+
+struct FollowCase {
+  const char* what;
+  std::string nc;
+  const char* fault;  // a part of the message; empty when the program follows
+};
+
+TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
+  const std::string nc = kFollowingNc;
+  std::string everyOther = nc;
+  for (const char* block : {"N50 X1.25 Y0.654 Z40.021 A3.75\n", "N70 X3.75 Y1.951 Z40.192 A11.25\n",
+                            "N90 X6.25 Y3.214 Z40.531 A18.75\n", "N110 X8.75 Y4.423 Z41.031 A26.25\n"})
+    everyOther = Edited(everyOther, block, "");
+  std::string bareSlides = nc;
+  for (const char* z : {"Z40.0", "Z40.021", "Z40.086", "Z40.192", "Z40.341", "Z40.531", "Z40.761", "Z41.031", "Z41.34"})
+    bareSlides = Edited(bareSlides, z, "Z" + std::to_string(std::atof(z + 1) - 100));
+  const FollowCase cases[] = {
+      {"the program follows", nc, ""},
+      {"a retract along the tool, a whole turn of C clear of the part, the plunge back",
+       Edited(nc, "N90 ", "N81 Z60.341\nN82 C360.0\nN83 Z40.341\nN90 "), ""},
+      {"four blocks: a chord too far from the line", everyOther,
+       "block N60: on the way from block N40 the tool tip leaves the CLDATA segment from record 5 (GOTO (0.0000, "
+       "0.0000, 40.0000)) to record 6 (GOTO (10.0000, 0.0000, 40.0000)) by 0.02"},
+      {"a wrong Z in the middle", Edited(nc, "Z40.341", "Z40.441"),
+       "block N80: the tool tip (5.0000, 0.0258, 40.0969), direction (0.0000, 0.2588, 0.9659), stands 0.1003 mm off "
+       "the CLDATA segment from record 5"},
+      {"a wrong Z at the end", Edited(nc, "Z41.34", "Z41.344"),
+       "no block reaches CLDATA record 6 (GOTO (10.0000, 0.0000, 40.0000)): the nearest, block N120, stands 0.0043 mm"},
+      {"the bare slide positions, 100 mm below the tip", bareSlides,
+       "block N40: the tool tip (0.0000, 0.0000, -60.0000), direction (0.0000, 0.0000, 1.0000), stands 100.0000 mm"},
+      {"the toolpath starting elsewhere", Edited(nc, "N40 G1 X0 Y0 Z40.0", "N35 G1 X100.0 Y100.0 Z200.0 A0 C0\nN40 X0 Y0 Z40.0"),
+       "block N35: the tool tip (100.0000, 100.0000, 200.0000), direction (0.0000, 0.0000, 1.0000), stands 173.2051 mm off "
+       "the CLDATA segment from record 3 (FROM (0.0000, 0.0000, 100.0000)) to record 5"},
+      {"a rapid where it cuts", Edited(nc, "N60 X2.5", "N60 G0 X2.5"),
+       "block N60: a rapid (G0) where CLDATA record 6 (GOTO (10.0000, 0.0000, 40.0000)) cuts"},
+      {"a turn of C with the tool at the part", Edited(nc, "N90 ", "N81 C360.0\nN90 "),
+       "block N81: on the way from block N80 the tool tip leaves the CLDATA segment from record 5"},
+      {"a turn of C at the last point", Edited(nc, "N130 ", "N125 C360.0\nN130 "),
+       "block N125: the rotary axes turn with the tool at the part: the tip moves"},
+      {"a move past the last point", Edited(nc, "N130 ", "N125 X20.0\nN130 "),
+       "direction (0.0000, 0.5000, 0.8660), is a move after the last CLDATA point"},
+      {"a drilling cycle", Edited(nc, "N130 M5 M9", "N130 G81 X0 Y0 Z0 R2.0 F100"),
+       "block N130: G81 is a drilling cycle, which this check does not follow"},
+  };
+  for (const FollowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithKinematics(c.nc, Toolpath(), KinematicsSettings{});
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
+TEST(FollowWithKinematics, RefusesToolpathsItCannotFollow) {
+  std::vector<CldataRecord> records = Toolpath();
+  records.insert(records.begin() + 5, Record(3000, 2, {}));
+  EXPECT_EQ(FollowWithKinematics(kFollowingNc, records, KinematicsSettings{}),
+            "CLDATA record 6 is a circle, which this check does not follow");
+}
+
+}  // namespace
+}  // namespace qvtest
