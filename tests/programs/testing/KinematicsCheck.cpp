@@ -8,173 +8,13 @@
 #include <sstream>
 
 #include "tests/programs/testing/ExampleMachineKinematics.h"
+#include "tests/programs/testing/KinematicsPath.h"
 
 namespace qvtest {
 
 namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
-
-std::string Fixed(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", std::fabs(value) < 5e-5 ? 0.0 : value);
-  return text;
-}
-
-std::string Text(const Vector3& v) { return "(" + Fixed(v.x) + ", " + Fixed(v.y) + ", " + Fixed(v.z) + ")"; }
-
-// ---- The NC side: the positions of the motion blocks ----
-
-struct NcPosition {
-  std::string block;  // its N word
-  bool rapid = false;
-  MachineAxes axes;
-};
-
-struct NcReading {
-  std::vector<NcPosition> positions;
-  std::string problem;
-};
-
-std::string WithoutComments(const std::string& line) {
-  std::string text;
-  int depth = 0;
-  for (char c : line) {
-    if (c == '(') ++depth;
-    else if (c == ')' && depth > 0) --depth;
-    else if (depth == 0) text += c;
-  }
-  return text;
-}
-
-NcReading ReadNcPositions(const std::string& nc) {
-  NcReading reading;
-  std::istringstream in(nc);
-  bool rapid = true;
-  MachineAxes axes;
-  std::string written;  // the axis letters written so far
-  int lineNumber = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++lineNumber;
-    std::istringstream words(WithoutComments(line));
-    std::vector<std::string> all;
-    for (std::string word; words >> word;) all.push_back(word);
-    if (all.empty() || all.front() == "%") continue;
-    const std::string block =
-        std::toupper(static_cast<unsigned char>(all.front()[0])) == 'N' ? all.front() : "line " + std::to_string(lineNumber);
-    // G28 goes to the reference point, which is no toolpath position.
-    if (std::find(all.begin(), all.end(), "G28") != all.end()) continue;
-    bool moves = false;
-    for (const std::string& word : all) {
-      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
-      const double value = std::atof(word.c_str() + 1);
-      if (letter == 'G') {
-        const int code = static_cast<int>(value);
-        if (code == 0 || code == 1) rapid = code == 0;
-        else if (code == 2 || code == 3) reading.problem = "block " + block + ": " + word + " is an arc";
-        else if (code == 73 || code == 76 || (code >= 81 && code <= 89)) reading.problem = "block " + block + ": " + word + " is a drilling cycle";
-        else if (code == 91) reading.problem = "block " + block + ": G91 (incremental positions)";
-      } else if (std::string("XYZAC").find(letter) != std::string::npos) {
-        double* axis = letter == 'X' ? &axes.x : letter == 'Y' ? &axes.y : letter == 'Z' ? &axes.z : letter == 'A' ? &axes.a : &axes.c;
-        *axis = value;
-        if (written.find(letter) == std::string::npos) written += letter;
-        moves = true;
-      }
-    }
-    if (!reading.problem.empty()) {
-      reading.problem += ", which this check does not follow";
-      return reading;
-    }
-    if (!moves) continue;
-    if (written.size() < 5) {
-      reading.problem = "block " + block + ": a move before all of X, Y, Z, A and C were written";
-      return reading;
-    }
-    reading.positions.push_back({block, rapid, axes});
-  }
-  return reading;
-}
-
-// ---- The CLDATA side: the points the tool must pass ----
-
-struct PathPoint {
-  ToolPose pose;
-  bool rapid = false;
-  bool from = false;  // a FROM point: where the toolpath starts, with or without a block of its own
-  int record = 0;     // its place in the CLDATA file
-  int tool = 0;
-  double toolLength = 0;
-};
-
-struct CldataPath {
-  std::vector<PathPoint> points;
-  std::string problem;
-};
-
-std::string Describe(const PathPoint& point) {
-  return "record " + std::to_string(point.record) + " (" + (point.from ? "FROM " : "GOTO ") + Text(point.pose.tip) +
-         ")";
-}
-
-CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
-  CldataPath path;
-  bool multiaxis = false, rapid = false;
-  int tool = 0;
-  double toolLength = 0, nextToolLength = 0;
-  auto add = [&](const CldataRecord& record, std::size_t first, bool withDirection, std::size_t r, bool from) {
-    auto word = [&](std::size_t i) { return record.Number(i).value_or(0.0); };
-    PathPoint point;
-    point.pose.tip = {word(first), word(first + 1), word(first + 2)};
-    // Without a tool axis of its own the tool stands along z.
-    point.pose.direction = withDirection ? Normalised({word(first + 3), word(first + 4), word(first + 5)}) : Vector3{0, 0, 1};
-    point.rapid = rapid && !from;
-    point.from = from;
-    point.record = static_cast<int>(r + 1);
-    point.tool = tool;
-    point.toolLength = toolLength;
-    path.points.push_back(point);
-  };
-  for (std::size_t r = 0; r < records.size() && path.problem.empty(); ++r) {
-    const CldataRecord& record = records[r];
-    const std::size_t n = record.words.size();
-    const int kind = record.recordClass * 10000 + record.code;
-    if (kind == 9000 * 10000 + 2) {
-      multiaxis = record.Number(1).value_or(0) != 0;
-    } else if (kind == 2000 * 10000 + 5) {
-      rapid = true;
-    } else if (kind == 2000 * 10000 + 1009) {
-      rapid = false;
-    } else if (kind == 29000 * 10000 && record.Number(1) == 1 && n >= 2) {
-      // Tool type and length, for the next tool change.
-      nextToolLength = record.Number(n).value_or(0);
-    } else if (kind == 2000 * 10000 + 1055) {
-      tool = static_cast<int>(record.Number(1).value_or(0));
-      toolLength = nextToolLength;
-    } else if (kind == 5000 * 10000 + 3) {
-      add(record, 3, multiaxis && n >= 8, r, true);
-    } else if (record.recordClass == 5000 && record.code == 5) {
-      // The motion and its continuations: points after two words.
-      const std::size_t size = multiaxis ? 6 : 3;
-      for (std::size_t m = r; m < records.size(); ++m) {
-        const CldataRecord& motion = records[m];
-        if (m > r && !(motion.recordClass == 5000 && motion.code == 6)) break;
-        for (std::size_t i = 3; i + size - 1 <= motion.words.size(); i += size) add(motion, i, multiaxis, m, false);
-        r = m;
-      }
-      rapid = false;
-    } else if (record.recordClass == 32000 || kind == 3000 * 10000 + 2 || kind == 3000 * 10000 ||
-               kind == 2000 * 10000 + 1054) {
-      path.problem = "CLDATA record " + std::to_string(r + 1) + " is a " +
-                     (record.recordClass == 32000 ? "motion with surface normals"
-                      : record.recordClass == 3000 ? (record.code == 2 ? "circle" : "spline")
-                                                   : "drilling cycle") +
-                     ", which this check does not follow";
-    }
-  }
-  return path;
-}
-
-// ---- Following the toolpath ----
 
 double DistanceToSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
   const Vector3 ab = b - a;
@@ -218,7 +58,7 @@ class PathFollower {
     if (next_ >= path_.size()) return {};
     std::string fault = "no block reaches CLDATA " + Describe(path_[next_]);
     if (!nearestBlock_.empty())
-      fault += ": the nearest, block " + nearestBlock_ + ", stands " + Fixed(nearestDistance_) + " mm from it";
+      fault += ": the nearest, block " + nearestBlock_ + ", stands " + NumberText(nearestDistance_) + " mm from it";
     return fault;
   }
 
@@ -257,6 +97,7 @@ class PathFollower {
       if (!fault.empty()) return fault;
       at_ = path_[next_++];
       anchor_ = at_->pose;
+      retracted_ = false;
       nearestBlock_.clear();
       // A point the CLDATA repeats is reached with it.
       while (next_ < path_.size() && !path_[next_].from && Reaches(pose, path_[next_], rounding)) at_ = path_[next_++];
@@ -266,6 +107,7 @@ class PathFollower {
       const std::string fault = CheckCut(position);
       if (!fault.empty()) return fault;
       anchor_ = pose;
+      retracted_ = false;
       const double toPoint = Length(pose.tip - path_[next_].pose.tip);
       if (nearestBlock_.empty() || toPoint < nearestDistance_) {
         nearestBlock_ = position.block;
@@ -318,8 +160,8 @@ class PathFollower {
     }
     if (worst <= worstTolerance) return {};
     return "on the way from block " + lastBlock_ + " the tool tip leaves the CLDATA segment from " + Describe(*at_) +
-           " to " + Describe(to) + " by " + Fixed(worst) + " mm, at " + Text(worstTip) + " (tolerance " +
-           Fixed(worstTolerance) + ")";
+           " to " + Describe(to) + " by " + NumberText(worst) + " mm, at " + VectorText(worstTip) + " (tolerance " +
+           NumberText(worstTolerance) + ")";
   }
 
   // A retract, a plunge or a turn in place: once retracted, the tool moves
@@ -340,29 +182,30 @@ class PathFollower {
       const ToolPose pose = PoseOf(axes);
       const double distance = Length(pose.tip - anchor_->tip);
       if (distance > settings_.linearTolerance + TipRounding(axes, pose))
-        return "the rotary axes turn with the tool at the part: the tip moves " + Fixed(distance) + " mm from " +
-               Text(anchor_->tip) + " on the way from block " + lastBlock_;
+        return "the rotary axes turn with the tool at the part: the tip moves " + NumberText(distance) + " mm from " +
+               VectorText(anchor_->tip) + " on the way from block " + lastBlock_;
     }
     return {};
   }
 
   std::string Off(const ToolPose& pose, double rounding) const {
-    const std::string where = "the tool tip " + Text(pose.tip) + ", direction " + Text(pose.direction);
+    const std::string where = "the tool tip " + VectorText(pose.tip) + ", direction " + VectorText(pose.direction);
     std::string tool;
     if (next_ < path_.size() && path_[next_].tool != 0)
-      tool = " (tool " + std::to_string(path_[next_].tool) + ", length " + Fixed(path_[next_].toolLength) + ")";
+      tool = " (tool " + std::to_string(path_[next_].tool) + ", length " + NumberText(path_[next_].toolLength) + ")";
     if (next_ >= path_.size())
       return where + ", is a move after the last CLDATA point" + (at_ ? ", " + Describe(*at_) : std::string());
     const PathPoint& to = path_[next_];
     const double toPoint = Length(pose.tip - to.pose.tip);
     const double angle = AngleBetween(pose.direction, to.pose.direction) / kDegree;
     if (!at_ || toPoint <= rounding)
-      return where + ", stands " + Fixed(toPoint) + " mm and " + Fixed(angle) + " degrees from CLDATA " + Describe(to) +
-             " with direction " + Text(to.pose.direction) + tool + " (tolerance " + Fixed(rounding) + " mm)";
+      return where + ", stands " + NumberText(toPoint) + " mm and " + NumberText(angle) + " degrees from CLDATA " +
+             Describe(to) + " with direction " + VectorText(to.pose.direction) + tool + " (tolerance " +
+             NumberText(rounding) + " mm)";
     const double toSegment = DistanceToSegment(pose.tip, at_->pose.tip, to.pose.tip);
-    return where + ", stands " + Fixed(toSegment) + " mm off the CLDATA segment from " + Describe(*at_) + " to " +
-           Describe(to) + ", " + Fixed(toPoint) + " mm from its end" + tool + " (tolerance " +
-           Fixed(settings_.linearTolerance + rounding) + ")";
+    return where + ", stands " + NumberText(toSegment) + " mm off the CLDATA segment from " + Describe(*at_) + " to " +
+           Describe(to) + ", " + NumberText(toPoint) + " mm from its end" + tool + " (tolerance " +
+           NumberText(settings_.linearTolerance + rounding) + ")";
   }
 
   std::vector<PathPoint> path_;
@@ -370,8 +213,8 @@ class PathFollower {
   double linearRounding_;
   double angularRounding_;  // radians
   std::size_t next_ = 0;
-  std::optional<PathPoint> at_;       // the last point reached (or the FROM point)
-  std::optional<ToolPose> anchor_;    // the last pose on the toolpath
+  std::optional<PathPoint> at_;         // the last point reached (or the FROM point)
+  std::optional<ToolPose> anchor_;      // the last pose on the toolpath
   std::optional<MachineAxes> machine_;  // the axes as the last block left them
   bool retracted_ = false;              // the tool stands above the toolpath on its axis
   std::string lastBlock_;
@@ -407,12 +250,14 @@ std::optional<int> DecimalsOf(const std::string& xml, const std::string& id) {
 
 std::optional<KinematicsSettings> ReadKinematicsSettings(const std::string& optionFile, std::string& problem) {
   KinematicsSettings settings;
-  const std::optional<std::string> output = AttributeOf(optionFile, 0, "qvl:config-machine-attach-point", "mapoPointType");
+  const std::optional<std::string> output =
+      AttributeOf(optionFile, 0, "qvl:config-machine-attach-point", "mapoPointType");
   const std::optional<std::string> tolerance = AttributeOf(optionFile, 0, "qvl:config-multiaxis-tolerance", "linear");
   const std::optional<int> linear = DecimalsOf(optionFile, "X");
   const std::optional<int> angular = DecimalsOf(optionFile, "A");
   if (output != "tool_tip") {
-    problem = "the check reads X, Y and Z as the tool tip, the option file's output point is " + output.value_or("not given");
+    problem =
+        "the check reads X, Y and Z as the tool tip, the option file's output point is " + output.value_or("not given");
   } else if (!tolerance || !linear || !angular) {
     problem = "the option file gives no multi-axis linear tolerance or no formats of X and A";
   } else {
