@@ -36,6 +36,19 @@ std::optional<fs::path> OnlyFileWithExtension(const fs::path& folder, const std:
   return found;
 }
 
+// On the 5-axis example machine a multi-axis program is read back through
+// the machine's kinematics; a 3-axis one, where A and C stay at 0 and X, Y
+// and Z are the tool tip, goes through rs274's moves, which follow its arcs
+// and cycles too.
+std::string FiveAxisExampleCheck(const fs::path& input) {
+  if (input.empty() || !fs::exists(input)) return "read";
+  const std::optional<std::vector<CldataRecord>> records = ReadAsciiCldata(ReadWholeFile(input));
+  if (!records) return "read";
+  for (const CldataRecord& record : *records)
+    if (record.recordClass == 9000 && record.code == 2 && record.Number(1).value_or(0) != 0) return "kinematics";
+  return "moves";
+}
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   if (from.empty()) return text;
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
@@ -108,7 +121,7 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
   if (c.interpreter.empty()) {
     const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
     c.interpreter = c.optionFile == examples / "mill3axis.qvopt"      ? "moves"
-                    : c.optionFile == examples / "mill5axis_ac.qvopt" ? "kinematics"
+                    : c.optionFile == examples / "mill5axis_ac.qvopt" ? FiveAxisExampleCheck(c.input)
                                                                       : "none";
   }
   if (c.encodings.empty() && problems.empty() && c.input.empty()) c.encodings = {"as-is"};
