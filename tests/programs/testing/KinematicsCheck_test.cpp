@@ -179,6 +179,30 @@ TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
   }
 }
 
+TEST(FollowWithKinematics, FollowsACutAfterAToolChangeFromWhereTheMachineStands) {
+  // A second tool, no FROM: a cut from (10, 0, 40) to (10, 10, 40) while C
+  // turns 90 degrees (tool axis (0.5, 0, 0.866): A30 C90).
+  std::vector<CldataRecord> records = Toolpath();
+  records.push_back(Record(29000, 0, {trdtest::Int(1), trdtest::Text("FLAT"), trdtest::Real(60)}));  // 7
+  records.push_back(Record(2000, 1055, {trdtest::Real(2), trdtest::Int(0), trdtest::Real(0), trdtest::Int(0),
+                                        trdtest::Real(8), trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)}));
+  records.push_back(Record(2000, 1009, {trdtest::Real(600), trdtest::Int(315)}));  // 9
+  records.push_back(Point(5, {10, 10, 40, 0.5, 0, 0.866025404}));                  // 10
+  const std::string oneBlock =
+      Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN126 X-10.0 Y13.66 Z46.34 C90.0 F600\nN130 ");
+  EXPECT_NE(FollowWithKinematics(oneBlock, records, KinematicsSettings{})
+                .find("block N126: on the way from block N120 the tool tip leaves the CLDATA segment from record 6 "
+                      "(GOTO (10.0000, 0.0000, 40.0000)) to record 10 (GOTO (10.0000, 10.0000, 40.0000)) by "),
+            std::string::npos);
+  // The new tool's length added to Z, as if the words were the gauge point:
+  // the tip stands 60 mm up the tool axis.
+  const std::string elsewhere = Edited(oneBlock, "N126 X-10.0 Y13.66 Z46.34", "N126 X-10.0 Y13.66 Z106.34");
+  EXPECT_NE(FollowWithKinematics(elsewhere, records, KinematicsSettings{})
+                .find("direction (0.5000, 0.0000, 0.8660), stands 60.0003 mm off the CLDATA segment"),
+            std::string::npos)
+      << FollowWithKinematics(elsewhere, records, KinematicsSettings{});
+}
+
 TEST(FollowWithKinematics, RefusesToolpathsItCannotFollow) {
   std::vector<CldataRecord> records = Toolpath();
   records.insert(records.begin() + 5, Record(3000, 2, {}));
