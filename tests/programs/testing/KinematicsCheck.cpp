@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "tests/programs/testing/ExampleMachineKinematics.h"
 #include "tests/programs/testing/KinematicsPath.h"
@@ -68,6 +69,8 @@ class PathFollower {
     while (next_ < path_.size() && path_[next_].from) {
       at_ = path_[next_++];
       anchor_ = at_->pose;
+      retracted_ = false;
+      wayToFrom_ = true;
     }
   }
 
@@ -91,6 +94,9 @@ class PathFollower {
   std::string Take(const NcPosition& position) {
     const ToolPose pose = PoseOf(position.axes);
     const double rounding = TipRounding(position.axes, pose);
+    // How the machine gets to a FROM point the CLDATA does not say.
+    const bool toFrom = std::exchange(wayToFrom_, false);
+    if (toFrom && Reaches(pose, *at_, rounding)) return {};
     if (retracted_ && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
     if (next_ < path_.size() && Reaches(pose, path_[next_], rounding)) {
       const std::string fault = CheckCut(position);
@@ -216,7 +222,8 @@ class PathFollower {
   std::optional<PathPoint> at_;         // the last point reached (or the FROM point)
   std::optional<ToolPose> anchor_;      // the last pose on the toolpath
   std::optional<MachineAxes> machine_;  // the axes as the last block left them
-  bool retracted_ = false;              // the tool stands above the toolpath on its axis
+  bool retracted_ = false;
+  bool wayToFrom_ = false;  // a FROM point was taken, no block since              // the tool stands above the toolpath on its axis
   std::string lastBlock_;
   // The block on the way to the next point that came nearest to it.
   std::string nearestBlock_;

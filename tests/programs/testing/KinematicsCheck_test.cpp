@@ -203,6 +203,25 @@ TEST(FollowWithKinematics, FollowsACutAfterAToolChangeFromWhereTheMachineStands)
       << FollowWithKinematics(elsewhere, records, KinematicsSettings{});
 }
 
+TEST(FollowWithKinematics, LeavesTheWayToAFromPointUnchecked) {
+  // A second tool with a FROM point of its own, then a cut straight down.
+  std::vector<CldataRecord> records = Toolpath();
+  records.push_back(Record(2000, 1055, {trdtest::Real(2), trdtest::Int(0), trdtest::Real(0), trdtest::Int(0),
+                                        trdtest::Real(8), trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)}));
+  records.push_back(Point(3, {30, 0, 100, 0, 0, 1}));                             // 8 FROM
+  records.push_back(Point(5, {30, 0, 40, 0, 0, 1}));                              // 9 GOTO
+  const std::string viaFrom = Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN125 X30.0 Y0 Z100.0 A0\nN126 Z40.0\nN130 ");
+  EXPECT_EQ(FollowWithKinematics(viaFrom, records, KinematicsSettings{}), "");
+  // Without the block at the FROM point the cut starts where the first
+  // toolpath ended, far from the line down from the FROM point.
+  const std::string direct = Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN126 X30.0 Y0 Z40.0 A0\nN130 ");
+  EXPECT_NE(FollowWithKinematics(direct, records, KinematicsSettings{})
+                .find("block N126: on the way from block N120 the tool tip leaves the CLDATA segment from record 8 "
+                      "(FROM (30.0000, 0.0000, 100.0000)) to record 9"),
+            std::string::npos)
+      << FollowWithKinematics(direct, records, KinematicsSettings{});
+}
+
 TEST(FollowWithKinematics, RefusesToolpathsItCannotFollow) {
   std::vector<CldataRecord> records = Toolpath();
   records.insert(records.begin() + 5, Record(3000, 2, {}));
