@@ -85,6 +85,12 @@ CldataRecord Point(int code, std::vector<double> values) {
   return Record(5000, code, words);
 }
 
+// LOADTL: tool number, length, diameter and so on.
+CldataRecord ToolChange(int tool) {
+  return Record(2000, 1055, {trdtest::Real(tool), trdtest::Int(0), trdtest::Real(0), trdtest::Int(0), trdtest::Real(8),
+                             trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)});
+}
+
 // Multi-axis: from (0, 0, 100), a cut down to (0, 0, 40), then along X to
 // (10, 0, 40) while the tool tilts 30 degrees towards +Y (A0 to A30).
 std::vector<CldataRecord> Toolpath() {
@@ -184,8 +190,7 @@ TEST(FollowWithKinematics, FollowsACutAfterAToolChangeFromWhereTheMachineStands)
   // turns 90 degrees (tool axis (0.5, 0, 0.866): A30 C90).
   std::vector<CldataRecord> records = Toolpath();
   records.push_back(Record(29000, 0, {trdtest::Int(1), trdtest::Text("FLAT"), trdtest::Real(60)}));  // 7
-  records.push_back(Record(2000, 1055, {trdtest::Real(2), trdtest::Int(0), trdtest::Real(0), trdtest::Int(0),
-                                        trdtest::Real(8), trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)}));
+  records.push_back(ToolChange(2));
   records.push_back(Record(2000, 1009, {trdtest::Real(600), trdtest::Int(315)}));  // 9
   records.push_back(Point(5, {10, 10, 40, 0.5, 0, 0.866025404}));                  // 10
   const std::string oneBlock =
@@ -206,8 +211,7 @@ TEST(FollowWithKinematics, FollowsACutAfterAToolChangeFromWhereTheMachineStands)
 TEST(FollowWithKinematics, LeavesTheWayToAFromPointUnchecked) {
   // A second tool with a FROM point of its own, then a cut straight down.
   std::vector<CldataRecord> records = Toolpath();
-  records.push_back(Record(2000, 1055, {trdtest::Real(2), trdtest::Int(0), trdtest::Real(0), trdtest::Int(0),
-                                        trdtest::Real(8), trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)}));
+  records.push_back(ToolChange(2));
   records.push_back(Point(3, {30, 0, 100, 0, 0, 1}));                             // 8 FROM
   records.push_back(Point(5, {30, 0, 40, 0, 0, 1}));                              // 9 GOTO
   const std::string viaFrom = Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN125 X30.0 Y0 Z100.0 A0\nN126 Z40.0\nN130 ");
