@@ -85,7 +85,7 @@ CldataRecord Point(int code, std::vector<double> values) {
   return Record(5000, code, words);
 }
 
-// LOADTL: tool number, length, diameter and so on.
+// LOADTL of a tool of diameter 8.
 CldataRecord ToolChange(int tool) {
   return Record(2000, 1055, {trdtest::Real(tool), trdtest::Int(0), trdtest::Real(0), trdtest::Int(0), trdtest::Real(8),
                              trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)});
