@@ -8,6 +8,12 @@ corBlockPermComment::corBlockPermComment(utlSafePointer<corRegisterMap> register
 
 utlBstring& corBlockPermComment::EvaluateItems() {
   utlBstring& line = corBlockBase::EvaluateItems();
-  line += Comment->GetString(0);
+  const utlBstring& comment = Comment->GetString(0);
+  // The text is a word of the line: set apart from the block number as any
+  // other word, not glued to it.
+  const std::size_t lineStart = line.rfind(u'\n');
+  const bool lineHasWords = line.size() > (lineStart == utlBstring::npos ? 0 : lineStart + 1);
+  if (!comment.empty() && lineHasWords) line += SharedData->WordSeparator;
+  line += comment;
   return line;
 }
