@@ -77,8 +77,13 @@ int ProcessDirectory(const qvlCommandLine& commandLine, const std::string& progr
 
   const std::optional<std::vector<std::u16string>> names = ListInputFiles(inputFolder);
   if (!names) {
-    // A folder that cannot be listed is a failed start.
-    PrintConsole(kNoInputFiles);
+    // A folder that cannot be listed is a failed start; one that is not
+    // there at all is told as such.
+    std::error_code missing;
+    if (!std::filesystem::exists(qvtext::Utf16ToUtf8(inputFolder), missing) && !missing)
+      PrintConsole(kNoInputFolderFormat, commandLine.input);
+    else
+      PrintConsole(kNoInputFiles);
     return kNoInputFolder;
   }
   std::error_code ec;

@@ -16,8 +16,9 @@ qvcom::HRESULT ProcessOneFile(const std::u16string& deltaWorkplaneFile, const st
 // Runs every input file of the command line's input folder into its output
 // folder (the input folder when none is given; created when missing).
 // Returns the number of files that failed, or kNoInputFolder when the input
-// folder cannot be listed; prints "Directory doesn't contain input files"
-// when there is no input file. An input file whose output file is that of an
+// folder cannot be listed ("Directory <folder> does not exist" when it is
+// not there); prints "Directory doesn't contain input files" when there is
+// no input file. An input file whose output file is that of an
 // input run before it is not run, and counts as failed.
 int ProcessDirectory(const qvlCommandLine& commandLine, const std::string& programPath = {});
 inline constexpr int kNoInputFolder = -1;

@@ -150,7 +150,7 @@ TEST_F(BatchProgramTest, DirectoryModeRunsTheInputFilesByExactExtension) {
   EXPECT_TRUE(fs::is_directory(Folder() / "made"));
   const Outcome absent = RunBatch(Folder(), {"-d", kOptionFile.string(), "absent", "notmade"});
   EXPECT_EQ(absent.exitCode, 1);
-  EXPECT_TRUE(absent.console.ends_with("Directory doesn't contain input files\n")) << absent.console;
+  EXPECT_TRUE(absent.console.ends_with("Directory absent does not exist\n")) << absent.console;
   EXPECT_FALSE(fs::exists(Folder() / "notmade"));
 }
 

@@ -40,6 +40,8 @@ inline constexpr char16_t kFileSucceeded[] =
     u"*****************************************\n";
 // A folder that cannot be listed or holds no input file.
 inline constexpr char16_t kNoInputFiles[] = u"Directory doesn't contain input files\n";
+// Directory mode: the input folder as given does not exist.
+inline constexpr char16_t kNoInputFolderFormat[] = u"Directory %s does not exist\n";
 // Directory mode: an input file whose NC file would replace that of an
 // input run before it (this input, the earlier one).
 inline constexpr char16_t kSameOutputFormat[] =

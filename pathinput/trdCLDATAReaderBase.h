@@ -152,6 +152,9 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // position; written before a curve or cycle starts, so that nothing
   // stands between its start command and its moves.
   void WriteToolChangePrelude();
+  // The first move after a tool change when it goes to a drilling cycle's
+  // first hole: at rapid, raised along the tool axis by `rise`.
+  void WriteCycleApproach(double rise);
   void WriteDrillingCycle(int& remaining);
   double AxisHeight(double value) const;
   void ReadWorkplane(matWorkplane3D& workplane);

@@ -222,6 +222,30 @@ TEST(DrillingCycle, TakesItsValuesFromTheCycleRecordAndTheStores) {
   EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[1]/PT"), "(none)");
 }
 
+// After a tool change the move to the first hole is a rapid to the cycle's
+// clearance above the hole top; without a hole-top value the hole's point
+// is its top (BT 0).
+TEST(DrillingCycle, ToolChangeApproachesTheFirstHoleAtRapidAboveTheHoleTop) {
+  CldataText text;
+  Loadtl(text, 1);
+  text.Record(2000, 1054, {I(163), F(5), F(5), F(315), F(100), F(0), F(2)}).Goto({10, 10, 8});
+  Loadtl(text, 2);
+  text.Record(29000, 0, {I(6), A("HT"), F(-3)});
+  text.Record(2000, 1054, {I(163), F(5), F(5), F(315), F(100), F(0), F(2)}).Goto({20, 10, 1}).Fini();
+  AsciiRunner runner;
+  const auto run = runner.Read(text.Text());
+  ASSERT_TRUE(run.completed) << run.messages.back();
+  EXPECT_EQ(run.commands, "PS LF MM BR SY CS CY MM EY LT MM BR SY CS CY MM EY PE");
+  const qvxml::Document& doc = run.document;
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/MM[1]/MM"), "RAP");
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[1]/BT"), "0");
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR[1]/Z"), "10");  // the point 8 is the top, 2 above it
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[2]/BT"), "4");
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR[2]/X"), "20");
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR[2]/Z"), "-1");  // the top -3, 2 above it
+  EXPECT_EQ(TextAt(doc, u"/PROGRAM/CS[2]/Z"), "1");   // the cycle keeps the hole's point
+}
+
 TEST(HandCoded, ToolChangesAndToolpathOffsets) {
   CldataText text;
   Loadtl(text, 1);

@@ -76,8 +76,11 @@ void trdCLDATAReaderBin::CountRecords() {
     const char* data = p + 1;
     if (beginsRecord) {
       if (end - data < 6) break;
-      last = ReadLittleEndian<std::int32_t>(data + 2);
-      if (last == kSequenceWrap) wrapOffset += kSequenceWrap;
+      // Numbers written in 16 bits start again after 65535; those written
+      // in full width pass it, and count on.
+      const std::int32_t sequence = ReadLittleEndian<std::int32_t>(data + 2);
+      if (last == kSequenceWrap && sequence < last) wrapOffset += kSequenceWrap;
+      last = sequence;
     }
     beginsRecord = !goesOn;
     if (end - data <= dataLength) break;

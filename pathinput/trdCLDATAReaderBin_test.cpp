@@ -111,6 +111,12 @@ TEST_F(BinaryWords, TheRecordCountGrowsPastTheWrapOfSequenceNumbers) {
   auto& r = Open(file);
   r.CountRecords();
   EXPECT_EQ(r.totalRecords, 65535 + 2);
+  // Numbered in full width, a file passes 65535 without starting again:
+  // its last number is the count (progress ends at 100 percent).
+  std::string wide = "K";
+  for (int sequence : {65534, 65535, 65536, 70000}) wide += trdtest::Segments(Header(3, sequence, 2000, 5));
+  Open(wide).CountRecords();
+  EXPECT_EQ(reader().totalRecords, 70000);
   // A record longer than one segment counts once.
   std::vector<trdtest::Word> values(40, Real(1));
   Open(CldataBinary().Record(3000, 2, values).Record(2000, 5, {}).Fini().Bytes()).CountRecords();

@@ -109,6 +109,21 @@ void trdCLDATAReaderBase::WriteToolChangePrelude() {
   toolChanged = false;
 }
 
+void trdCLDATAReaderBase::WriteCycleApproach(double rise) {
+  if (!toolChanged) return;
+  // A drilling job positions at rapid over the first hole, at the cycle's
+  // clearance above the hole top, and lets the cycle feed from there: a
+  // feed move from the tool change would have no programmed feed.
+  matVector3D axis = position.axis;
+  if (axis.IsZero(matZeroTolerance)) axis = matVector3D(0.0, 0.0, 1.0);
+  const matVector3D hole = position.point;
+  position.point = hole + axis * (rise / axis.Length());
+  WriteMotionLabel(u"RAP"sv);
+  WriteMove(u"BR"sv);
+  position.point = hole;
+  toolChanged = false;
+}
+
 void trdCLDATAReaderBase::WriteMove(std::u16string_view code) {
   // A mode without a move code (position only) writes nothing.
   if (code.empty()) return;
@@ -155,7 +170,7 @@ void trdCLDATAReaderBase::TranslateCycle() {
   if (!trdDrillingCycleHelper::CycleTypeName(number, cycle.cycleTypeName))
     Fail(trdMessages::kUnknownCycle, trdMessages::kUnknownCycleText, numberText.c_str());
 
-  cycle.holeTop = GetNamedNumber(u"HT");
+  cycle.holeTop = GetNamedNumber(u"HT", false, &cycle.holeTopGiven);
   cycle.fd = ReadWordAsReal(word_);
   double last = cycle.fd;
   for (int word = 3; word <= words - 4; ++word) last = ReadWordAsReal(word_);
@@ -190,12 +205,14 @@ void trdCLDATAReaderBase::WriteDrillingCycle(int& remaining) {
     remaining -= PointSize();
     pointRead = true;
   }
+  // The hole top is a height along the tool axis; BT is how far the hole's
+  // point lies above it (0: the point is the top).
+  const double holeTop = cycle.holeTopGiven ? AxisHeight(cycle.holeTop) : 0.0;
   // Before the cycle starts: a move between the cycle command and its holes
   // would cancel the cycle on the machine.
-  WriteToolChangePrelude();
+  WriteCycleApproach(cycle.cp - holeTop);
   StartCommand(u"SY");
   writer->AddString(u"SJ", cycle.cycleTypeName, {});
-  const double holeTop = AxisHeight(cycle.holeTop);
   if (cycle.di == trdDrillingCycleHelper::kUnsetDepth) cycle.di = cycle.fd - holeTop;
 
   auto real = [this](const char16_t* name, double value) { writer->AddReal(name, value, {}); };

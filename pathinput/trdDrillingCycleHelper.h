@@ -28,6 +28,8 @@ class trdDrillingCycleHelper {
   static constexpr double kUnsetDepth = -1.0;
 
   utlBstring cycleTypeName;
+  // Without a hole-top value the hole's point is its top.
+  bool holeTopGiven = false;
   double holeTop = 0.0;
   double fd = 0.0;
   bool pdGiven = false;

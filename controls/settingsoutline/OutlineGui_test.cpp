@@ -141,18 +141,20 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
                    "BC [pic]", "BD [pic]", "BE [pic]", "SG [pic]", "CH [pic]", "CG [pic]", "SA [pic]", "SC [pic]",
                    "SD [pic]", "SF [pic]", "SH [pic]", "SI [pic]", "SJ [pic]", "SK [pic]", "SL [pic]", "CY [pic]",
                    "EY [pic]"}));
-  EXPECT_EQ(Under("General", "Commands"), (Lines{"TP [pic]"}));
+  EXPECT_EQ(Under("General", "Commands"), (Lines{"TP [pic]", "CC [pic]", "FC [pic]"}));
   EXPECT_EQ(Under("General", "Parameters"),
-            (Lines{"CF [pic]", "CO [pic]", "CP [pic]", "DT [pic]", "DW [pic]", "F [pic]", "I [pic]", "J [pic]",
+            (Lines{"CF [pic]", "CO [pic]", "CP [pic]", "CU [pic]", "DT [pic]", "DW [pic]", "F [pic]", "I [pic]", "J [pic]",
                    "K [pic]", "MM [pic]", "MN [pic]", "N [pic]", "PD [pic]", "S [pic]", "SE [pic]", "TN [pic]",
                    "TP [pic]", "TS [pic]", "UE [pic]", "X [pic]", "Y [pic]", "Z [pic]"}));
-  EXPECT_EQ(Under("User Parameters"), (Lines{"Program number [pic]"}));
+  EXPECT_EQ(Under("User Parameters"), (Lines{"Cutter compensation register [pic]", "Program number [pic]"}));
   EXPECT_EQ(Under("Formats"), (Lines{"Default format [pic]", "Format 1 [pic]", "Format 2 [pic]", "Format 3 [pic]",
                                      "Format 4 [pic]", "Format 5 [pic]", "Format 6 [pic]", "Format 7 [pic]"}));
   EXPECT_EQ(Under("Structures"),
             (Lines{"arc [pic]", "cycle-heights [pic]", "rapid [pic]", "tool-change [pic]", "xyz [pic]"}));
   EXPECT_EQ(Under("Tables"), (Lines{"Tool list [pic]"}));
-  EXPECT_EQ(Under("Script Functions"), (Lines{"CycleHeights [pic]", "FirstMove [pic]"}));
+  EXPECT_EQ(Under("Script Functions"),
+            (Lines{"CommentText [pic]", "CycleHeights [pic]", "FirstMove [pic]", "PeckCycleHeights [pic]",
+                   "ProgramStart [pic]", "ToolChange [pic]", "ToolpathStart [pic]"}));
   // Text parameters show the text picture, numeric ones the number picture.
   EXPECT_EQ(Picture("TS"), Picture("MN"));
   EXPECT_NE(Picture("TS"), Picture("X"));

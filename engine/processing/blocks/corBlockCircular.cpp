@@ -63,7 +63,8 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
   switch (shared.ArcState) {
     case kWriteArcs:
       if (middlePoint) return {};
-      if (IsFullCircle()) {
+      // A full circle in a plane with arcs goes out in arc pieces (BeginOutput).
+      if (IsFullCircle() && planeCode.empty()) {
         Reg(kMM).SetString(u"LIN");
         shared.ArcState = shared.LinearizationSource ? kEngineLinearizes : kInputPoints;
         return u"LC";
@@ -123,7 +124,14 @@ utlBstring corBlockCircular::BeginOutput() {
     LinearizeArc();
   } else if (ArcKind <= kYZ) {
     SetWholeArc();
-    if (SharedData->QuadrantMode) SplitAtQuadrants();
+    // A flat full circle in one block is a circle of no length to many
+    // controls: it goes out in two halves when quadrants are not split.
+    const bool halves = !SharedData->QuadrantMode && !helical_ && IsWholeTurn();
+    piecewise_ = SharedData->QuadrantMode || halves;
+    if (SharedData->QuadrantMode)
+      SplitAtQuadrants();
+    else if (halves)
+      SplitInHalves();
   }
   StepPending = 1;
   return {};
@@ -178,6 +186,6 @@ void corBlockCircular::DoAction() {
     StepPending = LinearPoints.IsEmpty() ? 0 : 1;
     return;
   }
-  if (SharedData->QuadrantMode && QuadrantPoints.First() != QuadrantPoints.Last())
+  if (piecewise_ && QuadrantPoints.First() != QuadrantPoints.Last())
     StepPending = NextQuadrantSegment();
 }

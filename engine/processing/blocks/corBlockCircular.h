@@ -42,6 +42,8 @@ class corBlockCircular : public corBlockBase {
   void LinearizeArc();
   // Start, quadrant boundary points and end.
   void SplitAtQuadrants();
+  // Start, the point halfway round and end.
+  void SplitInHalves();
   // Loads the next piece into the registers; 1 while another follows.
   int NextQuadrantSegment();
 
@@ -96,6 +98,8 @@ class corBlockCircular : public corBlockBase {
   double startAxial_ = 0.0;
   double endAxial_ = 0.0;
   bool helical_ = false;
+  // The arc goes out piece by piece from QuadrantPoints.
+  bool piecewise_ = false;
   // The registers the LC points go to, and their decimal places.
   corRegBase* linearFirst_ = nullptr;
   corRegBase* linearSecond_ = nullptr;

@@ -137,6 +137,21 @@ void corBlockCircular::SplitAtQuadrants() {
   }
 }
 
+void corBlockCircular::SplitInHalves() {
+  const auto local = [&](std::size_t id) { return corRawValue(Reg(id), 1); };
+  corRegBase& angle = Reg(kAA);
+  const double k = AngleFactor();
+  const double a0 = angle.GetRealEx(0, 0, 0, 0, 0) * k;
+  const double a1 = angle.GetRealEx(0, 0, 0, 1, 0) * k;
+  const double middle = (a0 + a1) / 2;
+  const double radius = corRawValue(Reg(kRD));
+  DropAll(QuadrantPoints);
+  Append(QuadrantPoints, matVector3D(local(StartFirstId), local(StartSecondId), startAxial_));
+  Append(QuadrantPoints, matVector3D(radius * std::cos(middle) + local(CentreFirstId),
+                                     radius * std::sin(middle) + local(CentreSecondId), AxialAt(middle, a0, a1 - a0)));
+  Append(QuadrantPoints, matVector3D(local(EndFirstId), local(EndSecondId), endAxial_));
+}
+
 int corBlockCircular::NextQuadrantSegment() {
   const auto load = [&](std::size_t firstId, std::size_t secondId, std::size_t axialId, const matVector3D& point) {
     corRegBase& first = Reg(firstId);

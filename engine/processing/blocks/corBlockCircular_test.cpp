@@ -58,7 +58,7 @@ TEST_P(ArcRedirect, FollowsTheArcState) {
   e.Register(u"MM")->SetString(u"CCW");
   EXPECT_EQ(e.Block(c.code).GetRedirect(c.code), c.expected);
   EXPECT_EQ(e.shared.ArcState, c.stateAfter);
-  EXPECT_EQ(e.Label(u"MM"), c.fullCircle && c.arcState == 2 ? u"LIN" : u"CCW");
+  EXPECT_EQ(e.Label(u"MM"), u"CCW");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                     RedirectCase{"end_in_xz", 2, u"XZ", u"EC", false, 1, u"JC", 2},
                     RedirectCase{"end_in_yz", 2, u"YZ", u"EC", false, 1, u"IC", 2},
                     RedirectCase{"middle_point_of_an_arc", 2, u"XY", u"CM", false, 1, u"", 2},
-                    RedirectCase{"full_circle_linearised", 2, u"XY", u"EC", true, 1, u"LC", 3},
-                    RedirectCase{"full_circle_by_input_points", 2, u"XY", u"EC", true, 0, u"LC", 4},
+                    RedirectCase{"full_circle_as_arcs", 2, u"XY", u"EC", true, 1, u"KC", 2},
+                    RedirectCase{"full_circle_as_arcs_without_engine_chords", 2, u"XY", u"EC", true, 0, u"KC", 2},
                     RedirectCase{"engine_linearises_the_end", 3, u"XY", u"EC", false, 1, u"LC", 3},
                     RedirectCase{"engine_linearises_no_middle_point", 3, u"XY", u"CM", false, 1, u"", 3},
                     RedirectCase{"input_points_end", 4, u"XY", u"EC", false, 0, u"LM", 4},
@@ -282,6 +282,7 @@ struct FullCircleCase {
   const char* name;
   double endOffsetDegrees;  // where the end lies against the start, in the arc's direction
   bool clockwise;
+  int quadrants;  // the option file splits arcs at the quadrants
 };
 
 void PrintTo(const FullCircleCase& c, std::ostream* os) { *os << c.name; }
@@ -290,28 +291,43 @@ class FullCircle : public testing::TestWithParam<FullCircleCase> {};
 
 // An arc whose end meets its start within the output resolution (0.001 at
 // radius 10 is 0.0057 degrees) is one whole turn in its direction, whether
-// it ends exactly there, a hair past or a hair short.
-TEST_P(FullCircle, IsOneWholeTurnOfChordsInItsDirection) {
+// it ends exactly there, a hair past or a hair short: arc pieces as any
+// other arc, two halves, or the quadrants' pieces when they are split.
+TEST_P(FullCircle, IsOneWholeTurnOfArcPiecesInItsDirection) {
   const FullCircleCase& c = GetParam();
   ArcEngine e;
   e.shared.LinearizationSource = 1;
+  e.shared.QuadrantMode = c.quadrants;
   const double sense = c.clockwise ? -1 : 1;
   e.Arc(30, 30 + sense * c.endOffsetDegrees, c.clockwise);
-  ASSERT_EQ(e.Block(u"EC").GetRedirect(u"EC"), u"LC");
-  const std::vector<matVector3D> points = Steps(e, e.Block(u"LC"));
-  ASSERT_EQ(points.size(), 141u);
-  EXPECT_NEAR(TurnedDegrees(matVector3D(e.Get(u"XB"), e.Get(u"YB"), 0), points), sense * 360, 0.01);
-  for (const matVector3D& p : points) EXPECT_NEAR(std::hypot(p.x, p.y), 10, 1e-3);
-  EXPECT_NEAR(points.back().x, e.Get(u"XB"), 1e-3);
-  EXPECT_NEAR(points.back().y, e.Get(u"YB"), 1e-3);
+  ASSERT_EQ(e.Block(u"EC").GetRedirect(u"EC"), u"KC");
+  corBlockCircular& block = e.Block(u"KC");
+  corRegBase& angle = *e.Register(u"AA");
+  block.BeginOutput();
+  double turned = 0;
+  std::size_t pieces = 0;
+  while (block.StepPending) {
+    block.StepPending = 0;
+    block.DoAction();
+    ++pieces;
+    turned += angle.GetRealEx(0, 0, 0, 1, 0) - angle.GetRealEx(0, 0, 0, 0, 0);
+    EXPECT_NEAR(std::hypot(e.Get(u"X", 1), e.Get(u"Y", 1)), 10, 1e-3);
+  }
+  EXPECT_EQ(pieces, c.quadrants ? 5u : 2u);
+  EXPECT_NEAR(turned, sense * 360, 0.01);
+  EXPECT_NEAR(e.Get(u"X", 1), e.Get(u"XB"), 1e-3);
+  EXPECT_NEAR(e.Get(u"Y", 1), e.Get(u"YB"), 1e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullCircle,
-                         testing::Values(FullCircleCase{"exact", 0, false}, FullCircleCase{"a_hair_past", 0.003, false},
-                                         FullCircleCase{"a_hair_short", -0.003, false},
-                                         FullCircleCase{"clockwise_exact", 0, true},
-                                         FullCircleCase{"clockwise_a_hair_past", 0.003, true},
-                                         FullCircleCase{"clockwise_a_hair_short", -0.003, true}),
+                         testing::Values(FullCircleCase{"exact", 0, false, 0},
+                                         FullCircleCase{"a_hair_past", 0.003, false, 0},
+                                         FullCircleCase{"a_hair_short", -0.003, false, 0},
+                                         FullCircleCase{"clockwise_exact", 0, true, 0},
+                                         FullCircleCase{"clockwise_a_hair_past", 0.003, true, 0},
+                                         FullCircleCase{"clockwise_a_hair_short", -0.003, true, 0},
+                                         FullCircleCase{"quadrants", 0, false, 1},
+                                         FullCircleCase{"clockwise_quadrants", 0.003, true, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct HelixCase {

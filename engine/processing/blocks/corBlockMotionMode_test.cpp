@@ -92,12 +92,18 @@ TEST(corBlockMotionMode, RapidMotionNeedsFeedRateLimits) {
   EXPECT_EQ(e.LastErrorNumber(), 26);
 }
 
-TEST(corBlockPermComment, AppendsTheCommentToTheBlocksLine) {
-  for (const char16_t* comment : {u"(KEEP CLAMPS)", u""}) {
+// The comment is a word of the block's line: set apart from the words
+// before it, and before the line's end text.
+TEST(corBlockPermComment, WritesTheCommentAsAWordOfTheBlocksLine) {
+  struct Case {
+    const char16_t* comment;
+    const char16_t* line;
+  };
+  for (const Case& c : {Case{u"(KEEP CLAMPS)", u"\r\nN10 M1 (KEEP CLAMPS);"}, Case{u"", u"\r\nN10 M1;"}}) {
     BlockEngine e;
     e.Block(u"PC", {e.BlockNumber(), e.Text(u"M1")});
-    e.Register(u"PC")->SetString(comment);
-    EXPECT_EQ(e.Command(u"PC"), u"\r\nN10 M1;" + std::u16string(comment));
+    e.Register(u"PC")->SetString(c.comment);
+    EXPECT_EQ(e.Command(u"PC"), c.line);
   }
 }
 

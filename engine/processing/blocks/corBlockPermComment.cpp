@@ -1,5 +1,7 @@
 #include "engine/processing/blocks/corBlockPermComment.h"
 
+#include <string_view>
+
 corBlockPermComment::corBlockPermComment(utlSafePointer<corRegisterMap> registerMap,
                                          utlSafePointer<corWordFormatMap> wordFormats,
                                          utlSafePointer<corWPTransform> transform,
@@ -8,6 +10,15 @@ corBlockPermComment::corBlockPermComment(utlSafePointer<corRegisterMap> register
 
 utlBstring& corBlockPermComment::EvaluateItems() {
   utlBstring& line = corBlockBase::EvaluateItems();
-  line += Comment->GetString(0);
+  const utlBstring comment = Comment->GetString(0);
+  if (comment.empty()) return line;
+  // The text is a word of the block: apart from the block number and the
+  // other words, and before the line's end text.
+  std::size_t at = line.size();
+  const utlBstring& lineEnd = SharedData->LineEnd;
+  if (!lineEnd.empty() && std::u16string_view(line).ends_with(lineEnd)) at -= lineEnd.size();
+  const std::size_t lineBreak = line.rfind(u'\n', at == 0 ? 0 : at - 1);
+  const std::size_t lineStart = lineBreak == utlBstring::npos ? 0 : lineBreak + 1;
+  line.insert(at, at > lineStart ? utlBstring(SharedData->WordSeparator + comment) : comment);
   return line;
 }

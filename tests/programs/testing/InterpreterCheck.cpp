@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "batch/testing/qvlChildProcess.h"
@@ -158,7 +159,9 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
   std::vector<Target> targets;
   enum { kLinear, kCircle, kCycle } mode = kLinear;
   Point centre;
-  double radius = 0, depth = 0, clearance = 0, holeTop = 0;
+  double radius = 0, depth = 0, clearance = 0;
+  // The hole top is a height; without one the hole's point is its top.
+  std::optional<double> holeTop;
   for (std::size_t r = 0; r < records.size(); ++r) {
     const CldataRecord& record = records[r];
     const std::size_t n = record.words.size();
@@ -196,7 +199,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
           target.radius = radius;
         } else if (mode == kCycle) {
           target.kind = Target::kHole;
-          const double top = points[i].z - holeTop;
+          const double top = holeTop.value_or(points[i].z);
           target.bottom = top - depth;
           target.retract = top + clearance;
         }
@@ -267,10 +270,16 @@ class MoveMatcher {
   std::string Hole(const Target& target) {
     SkipStandstill();
     // The first move after a tool change goes to the first hole before the
-    // cycle starts: a block of its own that ends at the hole.
-    if (next_ + 1 < moves_.size() && !moves_[next_].arc && Distance(moves_[next_].end, target.point) <= kTolerance &&
-        moves_[next_ + 1].block != moves_[next_].block)
+    // cycle starts: a traverse of its own that ends over the hole at its
+    // retract plane.
+    if (next_ + 1 < moves_.size() && !moves_[next_].arc && moves_[next_ + 1].block != moves_[next_].block &&
+        PlaneDistance(moves_[next_].end, target.point) <= kTolerance) {
+      const Move& approach = moves_[next_];
+      if (approach.feed || std::fabs(approach.end.z - target.retract) > kTolerance)
+        return "the move to the hole at " + Text(target.point) + " is not a traverse to its retract plane: " +
+               Describe(approach);
       ++next_;
+    }
     if (next_ >= moves_.size()) return "no hole at " + Text(target.point);
     const std::string block = moves_[next_].block;
     double lowest = moves_[next_].end.z;
@@ -337,7 +346,9 @@ void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc,
   fs::create_directories(folder);
   {
     std::ofstream tools(folder / "tools.tbl");
-    for (int tool = 1; tool < 100; ++tool) tools << "T" << tool << " P" << tool << " D6 Z0\n";
+    // Diameter 6 mm: the interpreter reads the table in inches, and cutter
+    // compensation needs a radius the entry moves can take.
+    for (int tool = 1; tool < 100; ++tool) tools << "T" << tool << " P" << tool << " D0.2362 Z0\n";
     std::ofstream(folder / "program.ngc", std::ios::binary) << InterpreterText(nc);
   }
   // rs274 shares its tool table through $HOME/.tool.mmap; a HOME of the
