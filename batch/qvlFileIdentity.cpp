@@ -30,6 +30,11 @@ std::optional<qvlFileIdentity> FileIdentityOf(std::u16string_view path) {
   return identity;
 }
 
+bool IsSymbolicLink(std::u16string_view path) {
+  struct stat status {};
+  return !path.empty() && ::lstat(qvtext::Utf16ToUtf8(path).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 bool NameSameFile(std::u16string_view first, std::u16string_view second) {
   const std::optional<qvlFileIdentity> a = FileIdentityOf(first);
   const std::optional<qvlFileIdentity> b = a ? FileIdentityOf(second) : std::nullopt;

@@ -26,6 +26,9 @@ struct qvlFileIdentity {
 // The file that `path` names, links followed; nothing when there is none.
 std::optional<qvlFileIdentity> FileIdentityOf(std::u16string_view path);
 
+// True when the last element of `path` is a symbolic link.
+bool IsSymbolicLink(std::u16string_view path);
+
 // True when both paths name one existing file.
 bool NameSameFile(std::u16string_view first, std::u16string_view second);
 

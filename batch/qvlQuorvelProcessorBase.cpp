@@ -306,7 +306,9 @@ void qvlQuorvelProcessorBase::RemoveOutputWithoutRun() {
 }
 
 void qvlQuorvelProcessorBase::RemoveOutputOfEarlierRun() {
-  if (!earlierOutput_ || !earlierOutput_->regularFile) return;
+  // A link at the output's name is no NC file of an earlier run: the engine
+  // refused to write through it, and it stays as it is.
+  if (!earlierOutput_ || !earlierOutput_->regularFile || IsSymbolicLink(output_)) return;
   // A file this run wrote (or touched) is the engine's to mark; only what is
   // exactly as it was before the run goes.
   if (FileIdentityOf(output_) != earlierOutput_ || IsMarkedAsFailed(output_)) return;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "batch/qvlRequestLineReader.h"
 #include "compat/object/errorinfo.h"
 #include "compat/text/unicode.h"
 
@@ -14,6 +15,9 @@ namespace {
 using qvcom::HRESULT;
 using qvcom::Variant;
 using Args = std::span<Variant>;
+
+static_assert(kRequestLineBound == std::size_t{1} << 20, "the reply names the bound");
+constexpr std::u16string_view kRequestTooLong = u"The request line is longer than 1 MiB: it has been skipped";
 
 std::uint16_t FlagsOf(qvlServerRequest::Verb verb) {
   switch (verb) {
@@ -95,7 +99,13 @@ qvlServer::~qvlServer() {
 
 void qvlServer::Serve(std::istream& in) {
   std::string line;
-  while (std::getline(in, line)) HandleLine(line);
+  for (qvlLineRead read; (read = ReadRequestLine(in, line)) != qvlLineRead::kEnd;) {
+    if (read == qvlLineRead::kTooLong) {
+      Write(FormatErrorReply({}, qvcom::E_INVALIDARG, kRequestTooLong));
+      continue;
+    }
+    HandleLine(line);
+  }
   WaitForRunEnd();
 }
 

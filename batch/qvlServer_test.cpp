@@ -284,6 +284,21 @@ TEST_F(ServerModeTest, MalformedRequestsAreAnsweredAndServingGoesOn) {
   ExpectProtocolOnly(server.Output());
 }
 
+// A client sending a line without end must not make the server hold it
+// (the reader's own test shows it is not kept): the line is answered as too
+// long, and the next request is served.
+TEST_F(ServerModeTest, AnOverLongRequestLineIsAnsweredAndServingGoesOn) {
+  ServerSession server(Folder());
+  server.Send("put OptionFile \"" + std::string(3u << 20, 'x') + "\"");
+  EXPECT_EQ(server.Next().value_or(""),
+            "error * 0x80070057 \"The request line is longer than 1 MiB: it has been skipped\"");
+  server.Send("get Async");
+  EXPECT_EQ(server.Next().value_or(""), "ok Async 0");
+  const qvtest::ChildOutcome outcome = server.Finish();
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
+  EXPECT_EQ(server.Output().size(), 2u);
+}
+
 TEST_F(ServerModeTest, DiagnosticsGoToStandardError) {
   ServerSession server(Folder());
   server.Send("call Hello");

@@ -9,6 +9,14 @@ set(QV_EXEC_DIR sys/exec)
 set(QV_OCX_DIR sys/ocx)
 set(QV_VERSION_BLOCK_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/version_block.c.in)
 
+# The library search path of a staged file, the same in the staged and the
+# installed tree: only its own entry relative to the file's folder. A build
+# path from the link directories, or the empty entry CMake appends to
+# them (the current folder), would let a library planted in the folder a
+# user works in, or left in the build folder, load in place of ours.
+#   set_target_properties(<target> PROPERTIES ${QV_STAGED_RUNPATH} "<entry>")
+set(QV_STAGED_RUNPATH BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH_USE_LINK_PATH OFF INSTALL_RPATH)
+
 # Adds the version block (cmake/version_block.c.in) to a module we build: the
 # file version given (the project's by default), the product's version and
 # name, and further string values.
@@ -50,8 +58,7 @@ function(qv_add_support_library name)
   qv_add_version_block(${name})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${QV_STAGE_DIR}/${QV_OCX_DIR}
-    BUILD_RPATH "$ORIGIN"
-    INSTALL_RPATH "$ORIGIN")
+    ${QV_STAGED_RUNPATH} "$ORIGIN")
   install(TARGETS ${name} LIBRARY DESTINATION ${QV_OCX_DIR})
 endfunction()
 
@@ -67,8 +74,7 @@ function(qv_add_component name)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${QV_STAGE_DIR}/${QV_OCX_DIR}
-    BUILD_RPATH "$ORIGIN"
-    INSTALL_RPATH "$ORIGIN"
+    ${QV_STAGED_RUNPATH} "$ORIGIN"
     # A component exports only its class entries; the engine classes it
     # compiles in must not bind to another component's copies.
     CXX_VISIBILITY_PRESET hidden
@@ -87,8 +93,7 @@ function(qv_add_program name)
   qv_add_version_block(${name} STRINGS ${P_VERSION_STRINGS})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${QV_STAGE_DIR}/${QV_EXEC_DIR}
-    BUILD_RPATH "$ORIGIN/../ocx"
-    INSTALL_RPATH "$ORIGIN/../ocx")
+    ${QV_STAGED_RUNPATH} "$ORIGIN/../ocx")
   install(TARGETS ${name} RUNTIME DESTINATION ${QV_EXEC_DIR})
 endfunction()
 

@@ -69,7 +69,9 @@ bool OutputFile::Create(const std::filesystem::path& file) {
   Close();
   written_ = 0;
   error_ = 0;
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Never through a link: in a folder others can write to, a link put at
+  // the output's name would make the run overwrite the file it points to.
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd_ < 0) return Fail();
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;

@@ -20,7 +20,8 @@ class OutputFile {
   ~OutputFile() { Close(); }
 
   // Creates the file, or empties an existing one, for reading and writing;
-  // a file still open here is closed first.
+  // a file still open here is closed first. A symbolic link at `file` is
+  // refused (ELOOP), never followed.
   bool Create(const std::filesystem::path& file);
   bool IsOpen() const { return fd_ >= 0; }
 

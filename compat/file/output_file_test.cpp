@@ -47,14 +47,32 @@ TEST(OutputFile, FailuresCarryTheSystemError) {
   EXPECT_EQ(file.Error(), EBADF);
 
   // A full device: nothing reaches it, and the count says so.
-  const auto full = folder.Path() / "full.tap";
-  std::filesystem::create_symlink("/dev/full", full);
-  ASSERT_TRUE(file.Create(full));
+  ASSERT_TRUE(file.Create("/dev/full"));
   EXPECT_FALSE(file.Append("N10 G1"));
   EXPECT_EQ(file.Error(), ENOSPC);
   EXPECT_EQ(file.Written(), 0u);
   EXPECT_TRUE(file.Sync());  // a device has nothing to flush
   file.Close();
+}
+
+// A link put at the output's name, to a file or to nothing: the file it
+// points to is neither created nor emptied.
+TEST(OutputFile, ALinkAtTheNameIsRefusedNotFollowed) {
+  qvtest::TempFolder folder;
+  const auto target = folder.Path() / "someone-elses.txt";
+  std::ofstream(target) << "kept";
+  for (const char* pointsTo : {"someone-elses.txt", "not-there.txt"}) {
+    SCOPED_TRACE(pointsTo);
+    const auto link = folder.Path() / "part.tap";
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(pointsTo, link);
+    OutputFile file;
+    EXPECT_FALSE(file.Create(link));
+    EXPECT_EQ(file.Error(), ELOOP);
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_EQ(ReadBytes(target), "kept");
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() / "not-there.txt"));
 }
 
 TEST(OutputFile, AFileThatCannotGrowKeepsItsBytesWhenAnInsertFails) {

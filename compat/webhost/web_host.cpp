@@ -14,6 +14,7 @@
 #include "compat/object/safearray.h"
 #include "compat/text/unicode.h"
 #include "compat/webhost/bridge_wire.h"
+#include "compat/webhost/browser_folder.h"
 
 namespace qvweb {
 namespace {
@@ -147,7 +148,10 @@ std::unique_ptr<WebHost> WebHost::Create(const HostOptions& options, std::string
   host->options_ = options;
   host->token_ = RandomToken();
   host->alive_ = std::make_shared<WebHost*>(host.get());
-  gchar* uri = g_filename_to_uri(options.browserFolder.lexically_normal().c_str(), nullptr, nullptr);
+  // Pages are named and checked by the folder's resolved name, the one
+  // their files resolve to.
+  host->browserFolder_ = CanonicalFolder(options.browserFolder.string());
+  gchar* uri = host->browserFolder_.empty() ? nullptr : g_filename_to_uri(host->browserFolder_.c_str(), nullptr, nullptr);
   host->browserFolderUri_ = uri ? std::string(uri) + "/" : "";
   g_free(uri);
   // A folder of our own for the socket, readable by the user alone.
@@ -185,9 +189,12 @@ std::unique_ptr<WebHost> WebHost::Create(const HostOptions& options, std::string
   g_object_unref(data);
   webkit_web_context_set_sandbox_enabled(host->context_, TRUE);
   webkit_web_context_add_path_to_sandbox(host->context_, host->socketFolder_.c_str(), FALSE);
+  // The extension resolves a page's file to decide whether it is one of ours.
+  if (!host->browserFolder_.empty())
+    webkit_web_context_add_path_to_sandbox(host->context_, host->browserFolder_.c_str(), TRUE);
   webkit_web_context_set_web_extensions_directory(host->context_, options.extensionFolder.c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
-      host->context_, g_variant_new("(sss)", address.c_str(), host->token_.c_str(), host->browserFolderUri_.c_str()));
+      host->context_, g_variant_new("(sss)", address.c_str(), host->token_.c_str(), host->browserFolder_.c_str()));
   // The first host of the process is the one controls ask for web views.
   if (!qvgtk::GetWebPageHost()) qvgtk::SetWebPageHost(host.get());
   return host;
@@ -298,10 +305,7 @@ PageBridge* WebHost::BridgeOfPage(std::uint64_t pageId) const {
 
 void WebHost::Forget(PageBridge* bridge) { std::erase(bridges_, bridge); }
 
-bool WebHost::UriAllowed(const char* uri) const {
-  return uri && !browserFolderUri_.empty() && g_str_has_prefix(uri, browserFolderUri_.c_str()) &&
-         !std::strstr(uri + browserFolderUri_.size(), "/../");
-}
+bool WebHost::UriAllowed(const char* uri) const { return FileUriInFolder(uri, browserFolder_); }
 
 // --- one view
 

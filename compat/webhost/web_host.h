@@ -60,6 +60,7 @@ class WebHost final : public qvgtk::WebPageHost {
   // Internal: the bridge of a page id (null when none).
   PageBridge* BridgeOfPage(std::uint64_t pageId) const;
   void Forget(PageBridge* bridge);
+  // Whether a page loaded from `uri` may reach the program (browser_folder.h).
   bool UriAllowed(const char* uri) const;
 
  private:
@@ -72,6 +73,7 @@ class WebHost final : public qvgtk::WebPageHost {
   GDBusAuthObserver* observer_ = nullptr;
   std::filesystem::path socketFolder_;
   std::string token_;
+  std::string browserFolder_;  // resolved
   std::string browserFolderUri_;
   HostOptions options_;
   std::vector<PageBridge*> bridges_;

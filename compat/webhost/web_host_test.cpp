@@ -12,6 +12,7 @@
 #include "compat/object/safearray.h"
 #include "compat/testing/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
+#include "compat/webhost/testing/page_script.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ class WebHostTest : public ::testing::Test {
     g_signal_handler_disconnect(bridge_->View(), handler);
     return ok && WaitUntil([&] { return bridge_->Connected(); }, 5000);
   }
+  std::string Evaluate(const std::string& script) { return EvaluateInPage(bridge_->View(), script); }
   std::string Call(const char16_t* name, std::vector<Variant> args = {}) {
     Variant result;
     const HRESULT hr = bridge_->CallFunction(name, args, &result);
@@ -187,6 +189,9 @@ TEST_F(WebHostTest, AnUnloadedPageReleasesItsObjects) {
   EXPECT_EQ(Call(u"values").substr(0, 7), "changed");
   EXPECT_GT(external_->RefCount(), 1u);
   ASSERT_TRUE(Load(host_->PageUri("bridge.htm")));
+  // The new document's word that it replaced the last one is not waited
+  // for by the load: on a busy machine it can come after the load's end.
+  WaitUntil([&] { return external_->RefCount() == 2u; });
   EXPECT_EQ(external_->RefCount(), 2u);  // the test's and the view's
 }
 
@@ -216,19 +221,37 @@ TEST_F(WebHostTest, PagesOutsideTheBrowserFolderGetNothing) {
   webkit_web_view_load_uri(bridge_->View(), uri);
   g_free(uri);
   ASSERT_TRUE(WaitUntil([&] { return finished; }, 20000));
-  std::string probe;
-  webkit_web_view_evaluate_javascript(
-      bridge_->View(), "typeof window.external + ',' + typeof ActiveXObject", -1, nullptr, nullptr, nullptr,
-      [](GObject* view, GAsyncResult* res, gpointer out) {
-        JSCValue* v = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), res, nullptr);
-        char* s = v ? jsc_value_to_string(v) : g_strdup("error");
-        *static_cast<std::string*>(out) = s;
-        g_free(s);
-        if (v) g_object_unref(v);
-      },
-      &probe);
-  ASSERT_TRUE(WaitUntil([&] { return !probe.empty(); }));
-  EXPECT_EQ(probe, "undefined,undefined");
+  EXPECT_EQ(Evaluate("typeof window.external + ',' + typeof ActiveXObject"), "undefined,undefined");
+}
+
+// A page inside the browser folder leads to one outside by a spelling that
+// names a file inside as text: an escaped separator or escaped dots (WebKit
+// resolves them only when it opens the file), or a link in the folder. The
+// page reached gets nothing of the program, in the window or in a frame.
+TEST_F(WebHostTest, NoSpellingOfAPathLeadsOutOfTheBrowserFolderWithTheBridge) {
+  const char* const waysOut[] = {"..%2foutside.htm", "..%2Foutside.htm", "%2e%2e%2foutside.htm", "link-outside.htm"};
+  for (const char* how : {"location", "link", "iframe"}) {
+    for (const char* name : waysOut) {
+      SCOPED_TRACE(std::string(how) + " to " + name);
+      ASSERT_TRUE(Load(host_->PageUri("navigate.htm")));
+      const std::string go = std::string("go('") + how + "', '" + name + "')";
+      if (std::string(how) == "iframe") {
+        EXPECT_EQ(Evaluate(go), "object");  // the page around the frame keeps its own
+        EXPECT_TRUE(WaitUntil([&] { return Evaluate("framed") != ""; }, 20000));
+        EXPECT_EQ(Evaluate("framed"), "outside undefined,undefined");
+        continue;
+      }
+      Evaluate(go);
+      // The page outside has loaded: the test reached it.
+      ASSERT_TRUE(WaitUntil([&] { return Evaluate("document.title") == "outside"; }, 20000));
+      EXPECT_EQ(Evaluate("probe()"), "undefined,undefined");
+    }
+  }
+  // Escaped twice: a name of no file, decoded once; nothing of ours either.
+  ASSERT_TRUE(Load(host_->PageUri("navigate.htm")));
+  Evaluate("go('location', '..%252foutside.htm')");
+  ASSERT_TRUE(WaitUntil([&] { return Evaluate("document.title") != "navigate"; }, 20000));
+  EXPECT_EQ(Evaluate("typeof window.external + ',' + typeof ActiveXObject"), "undefined,undefined");
 }
 
 TEST_F(WebHostTest, EmbeddedControlFillsItsPlaceholderAlsoAfterAResize) {

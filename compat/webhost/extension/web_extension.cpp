@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "compat/webhost/bridge_wire.h"
+#include "compat/webhost/browser_folder.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ struct Extension {
   WebKitWebExtension* extension = nullptr;
   GDBusConnection* connection = nullptr;
   GMainContext* waitContext = nullptr;
-  std::string browserFolderUri;
+  std::string browserFolder;  // resolved
   int waiting = 0;
   bool closed = false;
   // Page objects handed to the program, by id, per page; each counted once
@@ -50,12 +51,7 @@ Extension& Ext() {
   return *e;
 }
 
-bool AllowedUri(const char* uri) {
-  if (!uri) return false;
-  const std::string& folder = Ext().browserFolderUri;
-  return !folder.empty() && std::strncmp(uri, folder.c_str(), folder.size()) == 0 &&
-         std::strstr(uri + folder.size(), "/../") == nullptr;
-}
+bool AllowedUri(const char* uri) { return qvweb::FileUriInFolder(uri, Ext().browserFolder); }
 
 // The proxy instance: an object of the program, by its id in the page's table.
 struct Proxy {
@@ -669,7 +665,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
   const char* folder = nullptr;
   if (!g_variant_is_of_type(const_cast<GVariant*>(data), G_VARIANT_TYPE("(sss)"))) return;
   g_variant_get(const_cast<GVariant*>(data), "(&s&s&s)", &address, &token, &folder);
-  ext.browserFolderUri = folder;
+  ext.browserFolder = folder;
   ext.waitContext = g_main_context_new();
   g_main_context_push_thread_default(ext.waitContext);
   GError* error = nullptr;

@@ -10,6 +10,7 @@
 #include "compat/classes/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
+#include "compat/webhost/testing/page_script.h"
 #include <webkit2/webkit2.h>
 #include "controls/popups/views/testing/PopupsGuiSupport.h"
 #include "shell/app/cntContIFace.h"
@@ -59,6 +60,9 @@ class PopupsPageTest : public PopupsGuiTest {
     GdkRectangle r{};
     gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window)), &r);
     return r;
+  }
+  static std::string Evaluate(GtkWidget* view, const char* script) {
+    return EvaluateInPage(WEBKIT_WEB_VIEW(view), script);
   }
   qvcom::ComPtr<cntContIFace> shell_;
 };
@@ -180,6 +184,33 @@ TEST_F(PopupsPageTest, AWebDialogWithoutOwnerIsCentredOnTheScreenAndEscClosesIt)
   ASSERT_TRUE(FocusWindow(GTK_WIDGET(dialog)));
   PressKey(GDK_KEY_Escape);
   EXPECT_TRUE(WaitUntil([&] { return WebDialog() == nullptr; }));
+}
+
+// A dialog's URL that leads out of the browser folder, by an escaped
+// separator or escaped dots (WebKit resolves them only when it opens the
+// file) or by a link in the folder: the page shown gets nothing of the program.
+TEST_F(PopupsPageTest, DialogPagesOutsideTheBrowserFolderGetNothing) {
+  const fs::path root = folder_.Path();
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "compat/webhost/testdata/outside.htm", root / "file/outside.htm");
+  fs::create_symlink("../outside.htm", root / "file/browser/link-outside.htm");
+  const char16_t* const waysOut[] = {u"..%2foutside.htm", u"..%2Foutside.htm", u"%2e%2e%2foutside.htm",
+                                     u"link-outside.htm"};
+  for (const char16_t* name : waysOut) {
+    SCOPED_TRACE(qvcom::Bstr(name).ToUtf8());
+    EXPECT_EQ(Call(u"web_dialog", {Variant(name), Variant(u"x"), Variant(1)}), "1");
+    GtkWindow* dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = WebDialog()) && PageTitle(dialog) == "outside"; }, 20000));
+    EXPECT_EQ(Evaluate(FindWidget(GTK_WIDGET(dialog), WEBKIT_TYPE_WEB_VIEW), "probe()"), "undefined,undefined");
+    EXPECT_EQ(Call(u"web_dialog_destroy"), "1");
+
+    std::string probe;
+    WhenDialog("outside", [&](GtkDialog* modal) {
+      probe = Evaluate(FindWidget(GTK_WIDGET(modal), WEBKIT_TYPE_WEB_VIEW), "probe()");
+      gtk_dialog_response(modal, GTK_RESPONSE_DELETE_EVENT);
+    });
+    Call(u"qvl_dialog", {Variant(name)});
+    EXPECT_EQ(probe, "undefined,undefined");
+  }
 }
 
 TEST_F(PopupsPageTest, TheHtmlDialogGetsItsArgumentsAndGivesBackItsReturnValue) {

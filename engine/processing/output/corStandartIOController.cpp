@@ -257,7 +257,10 @@ void corStandartIOController::Open() {
   writeFailed_ = false;
   if (!file_.Create(FilePath(fileName_))) {
     // Which file, and why: a missing folder is the user's to mend.
-    const utlBstring reason = utlInfoOutput::SystemErrorText(file_.Error());
+    std::error_code ec;
+    const utlBstring reason = file_.Error() == ELOOP && std::filesystem::is_symlink(FilePath(fileName_), ec)
+                                  ? utlBstring(u"it is a symbolic link, which is never written through")
+                                  : utlInfoOutput::SystemErrorText(file_.Error());
     info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", fileName_.c_str(), reason.c_str());
     throw 0;
   }

@@ -105,18 +105,20 @@ TEST(FinishedRun, CloseAndLaterClosesLeaveTheFileAlone) {
   EXPECT_FALSE(std::filesystem::exists(h.Path("part.err")));
 }
 
-// A full disk: the output is a link to a device that takes no byte.
+// A full disk: the file system takes no byte of the output.
 TEST(WriteFailure, AFullDiskFailsTheRunAndLeavesNoFileThatLooksComplete) {
   for (const bool atClose : {false, true}) {
     SCOPED_TRACE(atClose ? "at close" : "at a flush");
     OutputHarness h;
-    std::filesystem::create_symlink("/dev/full", h.Path("part.tap"));
     h.SetFile("part.tap");
     const std::u16string text = atClose ? u"N10" : std::u16string(5000, u'x');
-    const auto full = ExpectRaised(h.info, 1, [&] { h.Write({text}); });
-    EXPECT_EQ(full.flagOrKind, 1);
-    ASSERT_EQ(full.args.size(), 1u);
-    EXPECT_EQ(full.args[0], utlInfoOutput::SystemErrorText(ENOSPC));
+    {
+      qvtest::FileSizeCap cap(0);
+      const auto full = ExpectRaised(h.info, 1, [&] { h.Write({text}); });
+      EXPECT_EQ(full.flagOrKind, 1);
+      ASSERT_EQ(full.args.size(), 1u);
+      EXPECT_EQ(full.args[0], utlInfoOutput::SystemErrorText(EFBIG));
+    }
     h.output.CloseWithErrors();
     // Nothing reached the file, so nothing is left.
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(h.Path("part.tap"))));

@@ -110,6 +110,20 @@ TEST(OutputText, OpenNeedsAFileThatCanBeCreated) {
   // A later close has nothing to finish.
   h.output.CloseWithErrors();
   EXPECT_TRUE(std::filesystem::is_empty(h.folder.Path()));
+
+  // A link at the name is not written through, and the user learns why;
+  // neither a later close nor the failure's marking touches its target.
+  std::ofstream(h.Path("other.txt")) << "kept";
+  std::filesystem::create_symlink("other.txt", h.Path("part.tap"));
+  std::filesystem::create_symlink("other.txt", h.Path("part.err"));
+  h.SetFile("part.tap");
+  const auto linked = ExpectRaised(h.info, 126, [&] { h.output.Open(); });
+  ASSERT_EQ(linked.args.size(), 2u);
+  EXPECT_EQ(linked.args[0], utlBstring::FromUtf8(h.Path("part.tap").string()));
+  EXPECT_EQ(linked.args[1], u"it is a symbolic link, which is never written through");
+  h.output.CloseWithErrors();
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("other.txt")), "kept");
+  EXPECT_TRUE(std::filesystem::is_symlink(h.Path("part.tap")));
 }
 
 TEST(OutputText, ResetStartsTheNextRunAfreshButKeepsTheFileName) {

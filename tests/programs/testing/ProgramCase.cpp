@@ -175,7 +175,9 @@ std::vector<ProgramRun> RunProgramCase(const ProgramCase& c, const std::vector<P
     Started s;
     s.folder = workRoot / variant.Name();
     fs::create_directories(s.folder);
-    if (fs::exists(c.folder / "files")) fs::copy(c.folder / "files", s.folder, fs::copy_options::recursive);
+    // Links are placed as links: a case may put one where the run writes.
+    if (fs::exists(c.folder / "files"))
+      fs::copy(c.folder / "files", s.folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     if (!c.optionFile.empty()) WriteFile(s.folder / c.optionFile.filename(), ReadWholeFile(c.optionFile));
     if (!c.input.empty()) WriteFile(s.folder / c.input.filename(), c.InputBytes(variant.encoding));
     s.placed = FilesUnder(s.folder);
