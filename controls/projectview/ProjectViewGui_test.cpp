@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/classes/class_creation.h"
+#include "compat/gtk/dialog_buttons.h"
 #include "compat/classes/component_library.h"
 #include "compat/object/connection.h"
 #include "compat/testing/component_library.h"
@@ -164,6 +165,40 @@ TEST_F(ProjectViewGui, CopyPathPutsTheFilesPathOnTheClipboard) {
   EXPECT_EQ(std::string(text), Path("part1.cut"));
   g_free(text);
   EXPECT_EQ(recorder_->seen.back(), "14 ");
+}
+
+TEST_F(ProjectViewGui, PropertiesShowsTheFilesRowsWithACloseButton) {
+  PopupProbe probe;
+  probe.tree = view_;
+  probe.act = [](GtkMenu* menu) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* c = children; c; c = c->next)
+      if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(c->data))) {
+        std::int32_t id = 0;
+        qvctl::ActivateMenuItemByVisibleText(GTK_MENU_SHELL(sub), u"Properties", &id);
+      }
+    g_list_free(children);
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+  };
+  ProbeNextPopup(probe);
+  // The dialog runs in a loop of its own: read and closed from there.
+  struct Seen {
+    std::string title, button;
+  } seen;
+  g_timeout_add(50, [](gpointer data) -> gboolean {
+    GtkDialog* dialog = qvgtk::FindDialogByTitle("Properties");
+    if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+    auto* seen = static_cast<Seen*>(data);
+    seen->title = gtk_window_get_title(GTK_WINDOW(dialog));
+    if (GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_CLOSE))
+      seen->button = gtk_button_get_label(GTK_BUTTON(button));
+    gtk_dialog_response(dialog, GTK_RESPONSE_CLOSE);
+    return G_SOURCE_REMOVE;
+  }, &seen);
+  Click(view_, "part1.cut", 3);
+  ASSERT_TRUE(qvtest::gui::WaitUntil([&] { return !seen.title.empty(); }, 5000));
+  EXPECT_EQ(seen.title, "Properties");
+  EXPECT_EQ(seen.button, "Close");
 }
 
 TEST(MTDTreeGui, ShowsTheRootAloneAndThenTheLinkedMachinesChains) {
