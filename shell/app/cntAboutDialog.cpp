@@ -9,6 +9,14 @@ namespace {
 // The dialog's places in pixels, from its layout in dialog units.
 constexpr int kMargin = 10, kTextWidth = 428, kTextHeight = 140;
 
+// A switch such as -Debug stays whole where a line wraps: a word joiner
+// after a hyphen that begins a word.
+std::u16string KeepSwitchesWhole(std::u16string text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == u'-' && (i == 0 || text[i - 1] == u' ' || text[i - 1] == u'\n')) text.insert(++i, 1, u'\u2060');
+  return text;
+}
+
 }  // namespace
 
 void cntAboutDialog::SetTexts(std::u16string title, std::u16string arguments) {
@@ -48,7 +56,7 @@ int cntAboutDialog::DoModal(GtkWindow* owner, const cntAboutTexts& texts) {
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text), GTK_WRAP_WORD_CHAR);
   gtk_text_view_set_left_margin(GTK_TEXT_VIEW(text), 4);
   gtk_text_view_set_right_margin(GTK_TEXT_VIEW(text), 4);
-  const std::string body = qvtext::Utf16ToUtf8(AboutDialogText(texts, SplitAboutLabels(arguments_)));
+  const std::string body = qvtext::Utf16ToUtf8(KeepSwitchesWhole(AboutDialogText(texts, SplitAboutLabels(arguments_))));
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), body.c_str(), -1);
   gtk_container_add(GTK_CONTAINER(scroller), text);
   gtk_box_pack_start(GTK_BOX(content), scroller, TRUE, TRUE, 0);
