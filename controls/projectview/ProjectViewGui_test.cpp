@@ -29,6 +29,21 @@ using qvtest::gui::Click;
 using qvtest::gui::PopupProbe;
 using qvtest::gui::ProbeNextPopup;
 
+// A popup probe's action: the item of that text in a submenu (the
+// Explorer's) chosen as a click would, then the menu closed.
+std::function<void(GtkMenu*)> ChooseInSubmenu(const char16_t* text) {
+  return [text](GtkMenu* menu) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* c = children; c; c = c->next)
+      if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(c->data))) {
+        std::int32_t id = 0;
+        qvctl::ActivateMenuItemByVisibleText(GTK_MENU_SHELL(sub), text, &id);
+      }
+    g_list_free(children);
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+  };
+}
+
 GtkTreeView* TreeIn(GtkWidget* scrolled) { return GTK_TREE_VIEW(gtk_bin_get_child(GTK_BIN(scrolled))); }
 
 // The project tree's store: label, picture, weight and colour; the
@@ -148,16 +163,7 @@ TEST_F(ProjectViewGui, RightClickShowsTheTapPopupAndTheMenuKeyTheCutPopup) {
 TEST_F(ProjectViewGui, CopyPathPutsTheFilesPathOnTheClipboard) {
   PopupProbe probe;
   probe.tree = view_;
-  probe.act = [](GtkMenu* menu) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* c = children; c; c = c->next)
-      if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(c->data))) {
-        std::int32_t id = 0;
-        qvctl::ActivateMenuItemByVisibleText(GTK_MENU_SHELL(sub), u"Copy path", &id);
-      }
-    g_list_free(children);
-    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
-  };
+  probe.act = ChooseInSubmenu(u"Copy path");
   ProbeNextPopup(probe);
   Click(view_, "part1.cut", 3);
   gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
@@ -170,16 +176,7 @@ TEST_F(ProjectViewGui, CopyPathPutsTheFilesPathOnTheClipboard) {
 TEST_F(ProjectViewGui, PropertiesShowsTheFilesRowsWithACloseButton) {
   PopupProbe probe;
   probe.tree = view_;
-  probe.act = [](GtkMenu* menu) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* c = children; c; c = c->next)
-      if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(c->data))) {
-        std::int32_t id = 0;
-        qvctl::ActivateMenuItemByVisibleText(GTK_MENU_SHELL(sub), u"Properties", &id);
-      }
-    g_list_free(children);
-    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
-  };
+  probe.act = ChooseInSubmenu(u"Properties");
   ProbeNextPopup(probe);
   // The dialog runs in a loop of its own: read and closed from there.
   struct Seen {

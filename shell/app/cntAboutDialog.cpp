@@ -1,5 +1,7 @@
 #include "shell/app/cntAboutDialog.h"
 
+#include <algorithm>
+
 #include "compat/gtk/dialog_buttons.h"
 #include "compat/text/unicode.h"
 #include "shell/app/cntPictures.h"
@@ -8,6 +10,9 @@ namespace {
 
 // The dialog's places in pixels, from its layout in dialog units.
 constexpr int kMargin = 10, kTextWidth = 428, kTextHeight = 140;
+// The splash's picture down to its orange line: the light band below it
+// holds the splash's version lines, which the About dialog shows as text.
+constexpr int kPictureHeight = 243;
 
 // A switch such as -Debug stays whole where a line wraps: a word joiner
 // after a hyphen that begins a word.
@@ -40,7 +45,10 @@ int cntAboutDialog::DoModal(GtkWindow* owner, const cntAboutTexts& texts) {
   gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
   gtk_widget_set_halign(frame, GTK_ALIGN_CENTER);
   if (GdkPixbuf* picture = LoadPicture(cntPicture::kSplash)) {
-    gtk_container_add(GTK_CONTAINER(frame), gtk_image_new_from_pixbuf(picture));
+    const int height = std::min(kPictureHeight, gdk_pixbuf_get_height(picture));
+    GdkPixbuf* top = gdk_pixbuf_new_subpixbuf(picture, 0, 0, gdk_pixbuf_get_width(picture), height);
+    gtk_container_add(GTK_CONTAINER(frame), gtk_image_new_from_pixbuf(top));
+    g_object_unref(top);
     g_object_unref(picture);
   }
   gtk_box_pack_start(GTK_BOX(content), frame, FALSE, FALSE, 0);

@@ -120,6 +120,44 @@ TEST(AboutDialog, ACommandLineWrapsBetweenWordsNotInsideASwitch) {
   EXPECT_EQ(seen.brokenAfter, 0);
 }
 
+TEST(AboutDialog, ThePictureEndsAtItsLineWithoutTheSplashsEmptyBand) {
+  GdkPixbuf* splash = LoadPicture(cntPicture::kSplash);
+  ASSERT_NE(splash, nullptr);
+  const auto pixel = [](GdkPixbuf* p, int x, int y) {
+    const guchar* q = gdk_pixbuf_get_pixels(p) + y * gdk_pixbuf_get_rowstride(p) + x * gdk_pixbuf_get_n_channels(p);
+    return Rgb{q[0], q[1], q[2]};
+  };
+  const Rgb band = pixel(splash, 2, gdk_pixbuf_get_height(splash) - 2);
+  g_object_unref(splash);
+  cntAboutDialog about;
+  about.SetTexts(u"About picture", u"A,B,C");
+  struct Seen {
+    bool found = false;
+    int bandRows = 0;
+    Rgb band;
+  } seen;
+  seen.band = band;
+  g_timeout_add(50, [](gpointer data) -> gboolean {
+    GtkDialog* dialog = qvgtk::FindDialogByTitle("About picture");
+    if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+    auto* seen = static_cast<Seen*>(data);
+    GtkWidget* image = FindDescendant(GTK_WIDGET(dialog), GTK_TYPE_IMAGE);
+    if (GdkPixbuf* shown = image ? gtk_image_get_pixbuf(GTK_IMAGE(image)) : nullptr) {
+      seen->found = true;
+      const guchar* base = gdk_pixbuf_get_pixels(shown);
+      for (int y = 0; y < gdk_pixbuf_get_height(shown); ++y) {
+        const guchar* q = base + y * gdk_pixbuf_get_rowstride(shown) + 2 * gdk_pixbuf_get_n_channels(shown);
+        if (Rgb{q[0], q[1], q[2]} == seen->band) ++seen->bandRows;
+      }
+    }
+    qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
+    return G_SOURCE_REMOVE;
+  }, &seen);
+  about.DoModal(nullptr, cntAboutTexts{});
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.bandRows, 0);
+}
+
 TEST_F(ShellTest, TheSplashStandsInTheScreensMiddleUntilTwoSecondsAfterTheLoad) {
   GtkWidget* splash = shell_->Splash();
   ASSERT_NE(splash, nullptr);

@@ -127,7 +127,8 @@ var Standin = (function () {
     return path ? loadFile(path) : "";
   }
   function openCldata() {
-    var s = session(), last = s.cldata.length ? s.cldata[s.cldata.length - 1] : "";
+    // Where the last CLDATA file came from, else the option file's folder.
+    var s = session(), last = s.cldata.length ? s.cldata[s.cldata.length - 1] : s.option;
     var mask = catalogue(316) + "\n*.cut\n" + catalogue(317) + "\n*.xml;*.cxm\n" + catalogue(315) + "\n*.cut;*.xml;*.cxm\n";
     var path = String(dialogs().ShowOpenFile(mask, 3, last ? folderOf(last) : "", catalogue(318), 0) || "");
     return path ? loadFile(path) : "";
