@@ -155,6 +155,44 @@ TEST(MessageBox, TextIsPlainAndTracedOnStandardError) {
   gtk_widget_destroy(box);
 }
 
+// The icon the box shows beside its text: the visible image's icon name.
+std::string ShownIconOf(GtkWidget* widget) {
+  if (GTK_IS_IMAGE(widget) && gtk_widget_get_visible(widget)) {
+    const gchar* name = nullptr;
+    if (gtk_image_get_storage_type(GTK_IMAGE(widget)) == GTK_IMAGE_ICON_NAME)
+      gtk_image_get_icon_name(GTK_IMAGE(widget), &name, nullptr);
+    return name ? name : "";
+  }
+  std::string found;
+  if (GTK_IS_CONTAINER(widget)) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    for (GList* c = children; c && found.empty(); c = c->next) found = ShownIconOf(GTK_WIDGET(c->data));
+    g_list_free(children);
+  }
+  return found;
+}
+
+TEST(MessageBox, EachIconIsDrawnBesideTheText) {
+  using qvgtk::BoxIcon;
+  const struct {
+    BoxIcon icon;
+    const char* shown;
+  } cases[] = {{BoxIcon::kWarning, "dialog-warning"},
+               {BoxIcon::kInformation, "dialog-information"},
+               {BoxIcon::kQuestion, "dialog-question"},
+               {BoxIcon::kError, "dialog-error"},
+               {BoxIcon::kNone, ""}};
+  for (const auto& c : cases) {
+    qvgtk::MessageBoxSpec spec = Box(u"Icon", qvgtk::BoxButtons::kOk);
+    spec.icon = c.icon;
+    GtkWidget* box = qvgtk::BuildMessageBox(spec);
+    gtk_widget_show(box);
+    Settle();
+    EXPECT_EQ(ShownIconOf(box), c.shown);
+    gtk_widget_destroy(box);
+  }
+}
+
 TEST(MessageBox, AShownBoxHandsItsAnswerToTheCallbackOnce) {
   int calls = 0;
   DialogButton answer = qvgtk::kButtonNone;

@@ -39,6 +39,18 @@ GtkMessageType MessageTypeOf(BoxIcon icon) {
   return GTK_MESSAGE_OTHER;
 }
 
+// The theme's picture of each icon: GTK 3 draws none for the message type alone.
+const char* IconNameOf(BoxIcon icon) {
+  switch (icon) {
+    case BoxIcon::kWarning: return "dialog-warning";
+    case BoxIcon::kInformation: return "dialog-information";
+    case BoxIcon::kQuestion: return "dialog-question";
+    case BoxIcon::kError: return "dialog-error";
+    case BoxIcon::kNone: break;
+  }
+  return nullptr;
+}
+
 constexpr char kEscapeKey[] = "qv-escape-answer";
 
 DialogButton AnswerOf(GtkWidget* box, int response) {
@@ -71,6 +83,17 @@ GtkWidget* BuildMessageBox(const MessageBoxSpec& spec) {
   GtkWidget* box = gtk_message_dialog_new(spec.owner, GTK_DIALOG_DESTROY_WITH_PARENT, MessageTypeOf(spec.icon),
                                           GTK_BUTTONS_NONE, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), qvtext::Utf16ToUtf8(spec.caption).c_str());
+  if (const char* icon = IconNameOf(spec.icon)) {
+    // The box's own place for a picture, beside the text; deprecated but kept in GTK 3.
+    GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
+    gtk_widget_set_valign(image, GTK_ALIGN_START);
+    gtk_widget_show(image);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box), image);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    // Setting the image made the box's type "other"; the type stays what the icon says.
+    g_object_set(box, "message-type", MessageTypeOf(spec.icon), nullptr);
+  }
   const std::vector<ButtonSpec> buttons = ButtonsOf(spec.buttons);
   for (const ButtonSpec& b : buttons)
     gtk_dialog_add_button(GTK_DIALOG(box), g_dgettext("gtk30", b.label), b.answer);

@@ -94,6 +94,7 @@ bool qveFindDialog::SearchAndSelect(std::int32_t from, std::int32_t to) {
   if (!editor_->Search(searchText_, from, to, searchUp_, SearchOptions{wholeWord_, matchCase_}, &start, &end))
     return false;
   editor_->Select(start, end);
+  if (selected) selected();
   return true;
 }
 

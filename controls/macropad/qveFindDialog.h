@@ -3,6 +3,7 @@
 // control lives, the search state and its starting point, and the search
 // itself through the editor. The view shows the dialog and calls back here.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,8 @@ class qveFindDialog {
   std::int32_t StartingPoint() const { return startingPoint_; }
 
   utlInfoOutput& Output() { return output_; }
+  // Runs after each selection a search made, so the owner can follow the caret.
+  std::function<void()> selected;
 
  private:
   bool SearchAndSelect(std::int32_t from, std::int32_t to);

@@ -69,7 +69,7 @@ class qveScriptControl final
     : public qvcom::DispatchObject<qveScriptControl, qvcom::IDispatch, qvcom::IWindowedControl, qvcom::IEventInfo,
                                    qvcom::IConnectionPointContainer> {
  public:
-  qveScriptControl() = default;
+  qveScriptControl();
   ~qveScriptControl() override;
 
   static const qvcom::DispatchTable<qveScriptControl>& DispatchMembers();

@@ -79,6 +79,20 @@ TEST(Events, CaretMovesAreAnnouncedOnceEach) {
   EXPECT_EQ(f.log->events.back(), u"focus");
 }
 
+TEST(Events, AMatchFindSelectsMovesTheCaretAsAKeyWould) {
+  ControlFixture f;
+  f.Attach();
+  f.SetScript(u"alpha\nbeta\ngamma beta");
+  f.editor.dialogScript = [](qveFindDialog& dialog) {
+    dialog.FindNext(u"beta");
+    dialog.FindNext(u"beta");
+  };
+  f.control->FindString();
+  EXPECT_EQ(f.log->events.back(), u"move 2 10");  // the caret at the second match's end
+  EXPECT_EQ(f.control->Line(), 2);
+  EXPECT_EQ(f.control->Column(), 10);
+}
+
 TEST(Events, KeyReleasesRaiseAChangeAtMostOncePerSecond) {
   ControlFixture f;
   f.Attach();

@@ -270,10 +270,13 @@ void qvlComboBox::OnComboPicked() {
   NotifyChange(u"");
 }
 
-bool qvlComboBox::OnComboKey(char16_t unshifted) {
+bool qvlComboBox::OnComboKey(char16_t unshifted, bool inField) {
   const qvcom::ComPtr<qvlComboBox> keep(this);
-  if (unshifted > 31) TypeAheadBuffer() += unshifted;
-  if (field_) field_->RestartTypeAheadTimer(kTypeAheadMs);
+  // Type-ahead is the list's: what the user types into the edit field stays his.
+  if (!inField) {
+    if (unshifted > 31) TypeAheadBuffer() += unshifted;
+    if (field_) field_->RestartTypeAheadTimer(kTypeAheadMs);
+  }
   if (unshifted != kTab) return false;
   events_.Fire(IqvlComboBoxEvents::kOnTabPress);
   return true;

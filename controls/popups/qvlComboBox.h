@@ -76,7 +76,7 @@ class qvlComboBox final : public qvcom::DispatchObject<qvlComboBox, IqvlComboBox
 
   // ComboFieldEvents
   void OnComboPicked() override;
-  bool OnComboKey(char16_t unshifted) override;
+  bool OnComboKey(char16_t unshifted, bool inField) override;
   void OnComboTypeAheadTimeout() override;
   void OnComboEditEnded(std::u16string_view text) override;
 

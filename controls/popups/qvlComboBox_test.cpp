@@ -251,6 +251,24 @@ TEST_F(ComboBoxTest, TypeAheadSelectsTheFirstNameAtOrAfterTheKeysWithoutAnEvent)
   EXPECT_EQ(Fired(), (std::vector<std::string>{"3"}));
 }
 
+TEST_F(ComboBoxTest, TypingIntoTheEditFieldSelectsNothingAheadAndReturnKeepsTheText) {
+  box_->put_ComboStyle(1);
+  auto& list = Activate();
+  Items(u"1|Gamma\n2|alpha\n3|Beta\n4|Delta");
+  events_->Clear();
+  list.typed.clear();
+  list.Type(u"ep");
+  list.TimerRuns();
+  EXPECT_EQ(list.typed, u"ep");
+  EXPECT_EQ(list.selected, -1);
+  list.EndEdit();
+  EXPECT_EQ(Fired(), (std::vector<std::string>{"2 ep"}));
+  EXPECT_EQ(FindItemPos(u"ep"), 3);
+  // Tab in the field is still the page's.
+  list.Type(u"\t");
+  EXPECT_EQ(Fired(), (std::vector<std::string>{"2 ep", "3"}));
+}
+
 TEST_F(ComboBoxTest, APickRaisesOnceAndSetComboBoxItemNameRaisesOnlyWhenAskedAndNotInsideAChange) {
   auto& list = Activate();
   Items(u"a|Apple\nb|Banana\nc|apple");

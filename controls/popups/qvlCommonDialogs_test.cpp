@@ -276,9 +276,11 @@ TEST_F(CommonDialogsTest, AddAsTextsSplitIntoSevenFields) {
   } cases[] = {
       {u"T<!!!>L<!!!>N<!!!>OK<!!!>C<!!!>P<!!!>M", {u"T", u"L", u"N", u"OK", u"C", u"P", u"M"}},
       {u"T<!!!>L<!!!>N<!!!>OK<!!!>C<!!!>", {u"T", u"L", u"N", u"OK", u"C", u"", u""}},  // five markers
-      {u"T<!!!>L<!!!>N<!!!>OK<!!!>C", {u"T", u"L", u"N", u"OK", u"C", u"", u""}},
+      // A missing marker empties its field and those after it.
+      {u"T<!!!>L<!!!>N<!!!>OK<!!!>C<!!!>fanuc", {u"T", u"L", u"N", u"OK", u"C", u"", u""}},
+      {u"T<!!!>L<!!!>N<!!!>OK<!!!>C", {u"T", u"L", u"N", u"OK", u"", u"", u""}},
       {u"T<!!!>L<!!!>N<!!!>OK<!!!>C<!!!>P<!!!>M<!!!>more", {u"T", u"L", u"N", u"OK", u"C", u"P", u"M<!!!>more"}},
-      {u"only", {u"only", u"", u"", u"", u"", u"", u""}},
+      {u"only", {u"", u"", u"", u"", u"", u"", u""}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitAddAsTexts(c.texts), c.fields) << qvtext::Utf16ToUtf8(c.texts);
 }
@@ -329,6 +331,11 @@ TEST_F(CommonDialogsTest, APresetFormatIsChosenAndTheListDisabled) {
   EXPECT_EQ(views_.prompts.back().selectedFormat, 1);  // from the second entry: "mill 3"
   EXPECT_FALSE(views_.prompts.back().formatsEnabled);
   EXPECT_EQ(result, u"Part<!!!>Lathe");  // the hook finds its format by the same rule
+
+  // A preset without its marker is no preset: the list stays free.
+  dialogs_->ShowAddAsDialog(Bstr(u"T<!!!>L<!!!>N<!!!>OK<!!!>C<!!!>mill"), Bstr(u"Lathe\nmill 3\nmill 5"), &result);
+  EXPECT_EQ(views_.prompts.back().selectedFormat, 0);
+  EXPECT_TRUE(views_.prompts.back().formatsEnabled);
 }
 
 TEST_F(CommonDialogsTest, AnEmptyNameShowsThePagesMessageAndKeepsThePromptOpen) {

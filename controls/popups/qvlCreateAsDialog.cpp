@@ -23,12 +23,16 @@ bool BeginsIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
 std::array<std::u16string, 7> SplitAddAsTexts(std::u16string_view texts) {
   std::array<std::u16string, 7> fields;
   std::u16string_view rest = texts;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::size_t marker = i + 1 < fields.size() ? rest.find(kTextMarker) : std::u16string_view::npos;
+  // Each field but the last ends at its marker; where one is missing, that
+  // field and the rest stay empty (a preset format without its marker does
+  // not lock the list).
+  for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
+    const std::size_t marker = rest.find(kTextMarker);
+    if (marker == std::u16string_view::npos) return fields;
     fields[i] = rest.substr(0, marker);
-    if (marker == std::u16string_view::npos) break;
     rest = rest.substr(marker + kTextMarker.size());
   }
+  fields.back() = rest;
   return fields;
 }
 

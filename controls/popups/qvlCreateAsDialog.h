@@ -13,7 +13,8 @@
 
 inline constexpr std::u16string_view kTextMarker = u"<!!!>";
 
-// The seven fields; those after a missing marker are empty.
+// The seven fields; where a marker is missing, its field and those after
+// it are empty.
 std::array<std::u16string, 7> SplitAddAsTexts(std::u16string_view texts);
 // The formats in list order: empty lines skipped, sorted ignoring case,
 // equal entries in the given order.

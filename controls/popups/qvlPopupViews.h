@@ -194,12 +194,12 @@ class ComboFieldEvents {
  public:
   // The user picked an entry of the list.
   virtual void OnComboPicked() = 0;
-  // A key pressed on the list or its field, as its unshifted character (0
-  // for none); true consumes it (Tab).
-  virtual bool OnComboKey(char16_t unshifted) = 0;
+  // A key pressed on the list or, `inField`, typed into its edit field, as
+  // its unshifted character (0 for none); true consumes it (Tab).
+  virtual bool OnComboKey(char16_t unshifted, bool inField) = 0;
   // The type-ahead time after the last key has passed.
   virtual void OnComboTypeAheadTimeout() = 0;
-  // Editing ended by Return or by the focus leaving, after the user typed.
+  // Editing ended by Return or by the focus leaving, changed or not.
   virtual void OnComboEditEnded(std::u16string_view text) = 0;
 
  protected:

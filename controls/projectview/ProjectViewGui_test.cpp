@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/classes/class_creation.h"
+#include "compat/gtk/dialog_buttons.h"
 #include "compat/classes/component_library.h"
 #include "compat/object/connection.h"
 #include "compat/testing/component_library.h"
@@ -27,6 +28,21 @@ using Lines = std::vector<std::string>;
 using qvtest::gui::Click;
 using qvtest::gui::PopupProbe;
 using qvtest::gui::ProbeNextPopup;
+
+// A popup probe's action: the item of that text in a submenu (the
+// Explorer's) chosen as a click would, then the menu closed.
+std::function<void(GtkMenu*)> ChooseInSubmenu(const char16_t* text) {
+  return [text](GtkMenu* menu) {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+    for (GList* c = children; c; c = c->next)
+      if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(c->data))) {
+        std::int32_t id = 0;
+        qvctl::ActivateMenuItemByVisibleText(GTK_MENU_SHELL(sub), text, &id);
+      }
+    g_list_free(children);
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+  };
+}
 
 GtkTreeView* TreeIn(GtkWidget* scrolled) { return GTK_TREE_VIEW(gtk_bin_get_child(GTK_BIN(scrolled))); }
 
@@ -147,16 +163,7 @@ TEST_F(ProjectViewGui, RightClickShowsTheTapPopupAndTheMenuKeyTheCutPopup) {
 TEST_F(ProjectViewGui, CopyPathPutsTheFilesPathOnTheClipboard) {
   PopupProbe probe;
   probe.tree = view_;
-  probe.act = [](GtkMenu* menu) {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* c = children; c; c = c->next)
-      if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(c->data))) {
-        std::int32_t id = 0;
-        qvctl::ActivateMenuItemByVisibleText(GTK_MENU_SHELL(sub), u"Copy path", &id);
-      }
-    g_list_free(children);
-    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
-  };
+  probe.act = ChooseInSubmenu(u"Copy path");
   ProbeNextPopup(probe);
   Click(view_, "part1.cut", 3);
   gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
@@ -164,6 +171,31 @@ TEST_F(ProjectViewGui, CopyPathPutsTheFilesPathOnTheClipboard) {
   EXPECT_EQ(std::string(text), Path("part1.cut"));
   g_free(text);
   EXPECT_EQ(recorder_->seen.back(), "14 ");
+}
+
+TEST_F(ProjectViewGui, PropertiesShowsTheFilesRowsWithACloseButton) {
+  PopupProbe probe;
+  probe.tree = view_;
+  probe.act = ChooseInSubmenu(u"Properties");
+  ProbeNextPopup(probe);
+  // The dialog runs in a loop of its own: read and closed from there.
+  struct Seen {
+    std::string title, button;
+  } seen;
+  g_timeout_add(50, [](gpointer data) -> gboolean {
+    GtkDialog* dialog = qvgtk::FindDialogByTitle("Properties");
+    if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+    auto* seen = static_cast<Seen*>(data);
+    seen->title = gtk_window_get_title(GTK_WINDOW(dialog));
+    if (GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_CLOSE))
+      seen->button = gtk_button_get_label(GTK_BUTTON(button));
+    gtk_dialog_response(dialog, GTK_RESPONSE_CLOSE);
+    return G_SOURCE_REMOVE;
+  }, &seen);
+  Click(view_, "part1.cut", 3);
+  ASSERT_TRUE(qvtest::gui::WaitUntil([&] { return !seen.title.empty(); }, 5000));
+  EXPECT_EQ(seen.title, "Properties");
+  EXPECT_EQ(seen.button, "Close");
 }
 
 TEST(MTDTreeGui, ShowsTheRootAloneAndThenTheLinkedMachinesChains) {

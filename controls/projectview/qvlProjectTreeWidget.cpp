@@ -80,8 +80,10 @@ qvcom::HRESULT qvlProjectTree::ActivateWidget(void** widget) {
     gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), -1);
   };
   desktop.showProperties = [this](const std::vector<std::pair<std::u16string, std::u16string>>& rows) {
-    ShowPropertiesDialog(view_ ? view_->Widget() : nullptr, output_.FormatLocalized(u"Properties"),
-                         output_.FormatLocalized(u"Close"), rows);
+    // Copies: each localized text lives in one buffer until the next.
+    const std::u16string title = output_.FormatLocalized(u"Properties");
+    const std::u16string close = output_.FormatLocalized(u"Close");
+    ShowPropertiesDialog(view_ ? view_->Widget() : nullptr, title, close, rows);
   };
   desktop.launchContext = []() -> void* {
     return gdk_display_get_app_launch_context(gdk_display_get_default());

@@ -1,5 +1,7 @@
 #include "shell/app/cntAboutDialog.h"
 
+#include <algorithm>
+
 #include "compat/gtk/dialog_buttons.h"
 #include "compat/text/unicode.h"
 #include "shell/app/cntPictures.h"
@@ -8,6 +10,17 @@ namespace {
 
 // The dialog's places in pixels, from its layout in dialog units.
 constexpr int kMargin = 10, kTextWidth = 428, kTextHeight = 140;
+// The splash's picture down to its orange line: the light band below it
+// holds the splash's version lines, which the About dialog shows as text.
+constexpr int kPictureHeight = 243;
+
+// A switch such as -Debug stays whole where a line wraps: a word joiner
+// after a hyphen that begins a word.
+std::u16string KeepSwitchesWhole(std::u16string text) {
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == u'-' && (i == 0 || text[i - 1] == u' ' || text[i - 1] == u'\n')) text.insert(++i, 1, u'\u2060');
+  return text;
+}
 
 }  // namespace
 
@@ -32,7 +45,10 @@ int cntAboutDialog::DoModal(GtkWindow* owner, const cntAboutTexts& texts) {
   gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
   gtk_widget_set_halign(frame, GTK_ALIGN_CENTER);
   if (GdkPixbuf* picture = LoadPicture(cntPicture::kSplash)) {
-    gtk_container_add(GTK_CONTAINER(frame), gtk_image_new_from_pixbuf(picture));
+    const int height = std::min(kPictureHeight, gdk_pixbuf_get_height(picture));
+    GdkPixbuf* top = gdk_pixbuf_new_subpixbuf(picture, 0, 0, gdk_pixbuf_get_width(picture), height);
+    gtk_container_add(GTK_CONTAINER(frame), gtk_image_new_from_pixbuf(top));
+    g_object_unref(top);
     g_object_unref(picture);
   }
   gtk_box_pack_start(GTK_BOX(content), frame, FALSE, FALSE, 0);
@@ -48,7 +64,7 @@ int cntAboutDialog::DoModal(GtkWindow* owner, const cntAboutTexts& texts) {
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(text), GTK_WRAP_WORD_CHAR);
   gtk_text_view_set_left_margin(GTK_TEXT_VIEW(text), 4);
   gtk_text_view_set_right_margin(GTK_TEXT_VIEW(text), 4);
-  const std::string body = qvtext::Utf16ToUtf8(AboutDialogText(texts, SplitAboutLabels(arguments_)));
+  const std::string body = qvtext::Utf16ToUtf8(KeepSwitchesWhole(AboutDialogText(texts, SplitAboutLabels(arguments_))));
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)), body.c_str(), -1);
   gtk_container_add(GTK_CONTAINER(scroller), text);
   gtk_box_pack_start(GTK_BOX(content), scroller, TRUE, TRUE, 0);

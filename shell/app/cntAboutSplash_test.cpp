@@ -88,6 +88,76 @@ TEST(AboutDialog, OkAnswersOneAndEscapeOrTheCloseBoxTwo) {
   }
 }
 
+TEST(AboutDialog, ACommandLineWrapsBetweenWordsNotInsideASwitch) {
+  // Command lines of every length around the width of a line: wherever the
+  // line ends, -Debug stays whole.
+  cntAboutTexts texts;
+  for (int n = 20; n < 110; ++n) texts.commandLine += u"/" + std::u16string(n, u'x') + u" -Debug\r\n";
+  cntAboutDialog about;
+  about.SetTexts(u"About wrap", u"A,B,C");
+  struct Seen {
+    int hyphens = 0, brokenAfter = 0;
+  } seen;
+  g_timeout_add(50, [](gpointer data) -> gboolean {
+    GtkDialog* dialog = qvgtk::FindDialogByTitle("About wrap");
+    if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+    auto* seen = static_cast<Seen*>(data);
+    GtkWidget* view = FindDescendant(GTK_WIDGET(dialog), GTK_TYPE_TEXT_VIEW);
+    Settle();
+    GtkTextIter iter;
+    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), &iter);
+    while (gtk_text_iter_forward_find_char(&iter, [](gunichar c, gpointer) -> gboolean { return c == '-'; }, nullptr, nullptr)) {
+      ++seen->hyphens;
+      GtkTextIter after = iter;
+      gtk_text_iter_forward_char(&after);
+      if (gtk_text_view_starts_display_line(GTK_TEXT_VIEW(view), &after)) ++seen->brokenAfter;
+    }
+    qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
+    return G_SOURCE_REMOVE;
+  }, &seen);
+  about.DoModal(nullptr, texts);
+  EXPECT_EQ(seen.hyphens, 90);
+  EXPECT_EQ(seen.brokenAfter, 0);
+}
+
+TEST(AboutDialog, ThePictureEndsAtItsLineWithoutTheSplashsEmptyBand) {
+  GdkPixbuf* splash = LoadPicture(cntPicture::kSplash);
+  ASSERT_NE(splash, nullptr);
+  const auto pixel = [](GdkPixbuf* p, int x, int y) {
+    const guchar* q = gdk_pixbuf_get_pixels(p) + y * gdk_pixbuf_get_rowstride(p) + x * gdk_pixbuf_get_n_channels(p);
+    return Rgb{q[0], q[1], q[2]};
+  };
+  const Rgb band = pixel(splash, 2, gdk_pixbuf_get_height(splash) - 2);
+  g_object_unref(splash);
+  cntAboutDialog about;
+  about.SetTexts(u"About picture", u"A,B,C");
+  struct Seen {
+    bool found = false;
+    int bandRows = 0;
+    Rgb band;
+  } seen;
+  seen.band = band;
+  g_timeout_add(50, [](gpointer data) -> gboolean {
+    GtkDialog* dialog = qvgtk::FindDialogByTitle("About picture");
+    if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+    auto* seen = static_cast<Seen*>(data);
+    GtkWidget* image = FindDescendant(GTK_WIDGET(dialog), GTK_TYPE_IMAGE);
+    if (GdkPixbuf* shown = image ? gtk_image_get_pixbuf(GTK_IMAGE(image)) : nullptr) {
+      seen->found = true;
+      const guchar* base = gdk_pixbuf_get_pixels(shown);
+      for (int y = 0; y < gdk_pixbuf_get_height(shown); ++y) {
+        const guchar* q = base + y * gdk_pixbuf_get_rowstride(shown) + 2 * gdk_pixbuf_get_n_channels(shown);
+        if (Rgb{q[0], q[1], q[2]} == seen->band) ++seen->bandRows;
+      }
+    }
+    qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
+    return G_SOURCE_REMOVE;
+  }, &seen);
+  about.DoModal(nullptr, cntAboutTexts{});
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.bandRows, 0);
+}
+
 TEST_F(ShellTest, TheSplashStandsInTheScreensMiddleUntilTwoSecondsAfterTheLoad) {
   GtkWidget* splash = shell_->Splash();
   ASSERT_NE(splash, nullptr);

@@ -1,6 +1,8 @@
 #include "shell/app/cntContIFace.h"
 
 #include <gdk/gdkx.h>
+
+#include <cmath>
 #include <unistd.h>
 
 #include "compat/classes/class_creation.h"
@@ -324,12 +326,14 @@ HRESULT cntContIFace::Run() {
                      if (gtk_main_level() > 0) gtk_main_quit();
                    })),
                    this);
-  // Resize tracking: the pointer, relative to the area below the menu bar.
+  // Resize tracking: the pointer, relative to the area below the menu bar
+  // (the client area the pages place their splitters in).
   gtk_widget_add_events(window_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
   g_signal_connect(window_, "motion-notify-event", G_CALLBACK((+[](GtkWidget*, GdkEventMotion* e, gpointer self) -> gboolean {
                      auto* s = static_cast<Self*>(self);
                      if (!s->tracking_) return FALSE;
-                     s->CallScriptFunction(u"resize_now", {Variant(std::int32_t(e->x)), Variant(std::int32_t(e->y))},
+                     const GdkPoint p = s->ClientPointOf(e->window, e->x, e->y);
+                     s->CallScriptFunction(u"resize_now", {Variant(std::int32_t(p.x)), Variant(std::int32_t(p.y))},
                                            nullptr, false);
                      return TRUE;
                    })),
@@ -339,8 +343,9 @@ HRESULT cntContIFace::Run() {
                      if (!s->tracking_ || e->button != 1) return FALSE;
                      gdk_seat_ungrab(gdk_display_get_default_seat(gdk_display_get_default()));
                      s->tracking_ = false;
-                     s->CallScriptFunction(u"resize_complete",
-                                           {Variant(std::int32_t(e->x)), Variant(std::int32_t(e->y))}, nullptr, false);
+                     const GdkPoint p = s->ClientPointOf(e->window, e->x, e->y);
+                     s->CallScriptFunction(u"resize_complete", {Variant(std::int32_t(p.x)), Variant(std::int32_t(p.y))},
+                                           nullptr, false);
                      return TRUE;
                    })),
                    this);
@@ -816,6 +821,16 @@ HRESULT cntContIFace::SetDialogFilePath(std::u16string_view caption, std::u16str
       g_usleep(2000);
     }
   });
+}
+
+GdkPoint cntContIFace::ClientPointOf(GdkWindow* window, double x, double y) const {
+  // Up to the main window's own window, then into the area below the menu bar.
+  GdkWindow* top = window_ ? gtk_widget_get_window(window_) : nullptr;
+  for (GdkWindow* w = window; w && w != top && gdk_window_get_parent(w); w = gdk_window_get_parent(w))
+    gdk_window_coords_to_parent(w, x, y, &x, &y);
+  int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
+  if (window_ && client_) gtk_widget_translate_coordinates(window_, client_, cx, cy, &cx, &cy);
+  return {cx, cy};
 }
 
 HRESULT cntContIFace::ActivateResize() {

@@ -102,6 +102,9 @@ class cntContIFace final : public qvcom::DispatchObject<cntContIFace, IcntContIF
   qvcom::HRESULT ClickDialogButton(std::u16string_view caption, std::u16string_view button);
   qvcom::HRESULT SetDialogFilePath(std::u16string_view caption, std::u16string_view path);
   qvcom::HRESULT ActivateResize();
+  // A pointer position in a window of the main window, in the client area's
+  // coordinates (below the menu bar, toolbar included).
+  GdkPoint ClientPointOf(GdkWindow* window, double x, double y) const;
   qvcom::HRESULT Report(const char16_t* format, std::u16string_view argument);
 
   cntStartInfo start_;

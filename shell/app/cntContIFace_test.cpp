@@ -14,6 +14,7 @@
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
+#include "shell/app/cntMenuBarView.h"
 
 namespace {
 
@@ -187,25 +188,33 @@ TEST_F(ShellTest, FileChooserTakesThePathAndOpens) {
   gtk_widget_destroy(chooser);
 }
 
-TEST_F(ShellTest, ResizeTrackingCallsThePageUntilTheButtonIsReleased) {
+TEST_F(ShellTest, ResizeTrackingGivesThePointInTheAreaBelowTheMenuBar) {
   EXPECT_EQ(Call(u"start_resize"), "1");
+  GtkAllocation menu{};
+  gtk_widget_get_allocation(shell_->MenuBar()->Widget(), &menu);
+  ASSERT_GT(menu.height, 0);
+  // Pressed at window point (200,250), moved to (210,260), released there.
   GdkDisplay* display = gdk_display_get_default();
   GdkEvent* motion = gdk_event_new(GDK_MOTION_NOTIFY);
   motion->motion.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(shell_->MainWindow())));
-  motion->motion.x = 300;
-  motion->motion.y = 20;
+  motion->motion.x = 210;
+  motion->motion.y = 260;
   gdk_event_set_device(motion, gdk_seat_get_pointer(gdk_display_get_default_seat(display)));
   gtk_main_do_event(motion);
   GdkEvent* release = gdk_event_new(GDK_BUTTON_RELEASE);
   release->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(shell_->MainWindow())));
   release->button.button = 1;
-  release->button.x = 310;
-  release->button.y = 22;
+  release->button.x = 210;
+  release->button.y = 260;
   gdk_event_set_device(release, gdk_seat_get_pointer(gdk_display_get_default_seat(display)));
   gtk_main_do_event(release);
+  // Tracking has ended: a further move reaches the page no more.
+  gtk_main_do_event(motion);
   gdk_event_free(motion);
   gdk_event_free(release);
-  EXPECT_EQ(Call(u"resized_text"), "now|complete 310,22");
+  const std::string point = "210," + std::to_string(260 - menu.y - menu.height);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"resized_text").find("complete") != std::string::npos; }));
+  EXPECT_EQ(Call(u"resized_text"), "now " + point + "|complete " + point);
 }
 
 TEST_F(ShellTest, FilesDraggedOntoTheWindowGoToTheLoader) {

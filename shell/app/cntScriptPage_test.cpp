@@ -29,7 +29,8 @@ class ScriptPageTest : public ::testing::Test {
     const fs::path root = folder_.Path();
     // The script page as installed, opened from a start page of the test's own.
     qvtest::MakeInstallationRoot(
-        root, {fs::path(QV_SHELL_PAGES) / "script.htm", fs::path(QV_SHELL_TEST_PAGES) / "index.htm"});
+        root, {fs::path(QV_SHELL_PAGES) / "script.htm", fs::path(QV_SHELL_PAGES) / "standin.js",
+               fs::path(QV_SHELL_TEST_PAGES) / "index.htm"});
     ASSERT_NO_FATAL_FAILURE(qvtest::StartShell(shell_, cntStartInfo{u"", false, "/x/sys/exec/quorvel", root}));
   }
   void TearDown() override { qvtest::StopShell(shell_); }

@@ -158,7 +158,7 @@ void ScriptedComboField::Pick(int position) {
 
 void ScriptedComboField::Type(std::u16string_view keys) {
   for (const char16_t c : keys)
-    if (!events_.OnComboKey(c) && editable && c > 31) {
+    if (!events_.OnComboKey(c, editable) && editable && c > 31) {
       typed += c;
       selected = -1;
     }

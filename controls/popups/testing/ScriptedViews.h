@@ -137,7 +137,7 @@ class ScriptedEditField final : public qvlpopups::EditField {
 };
 
 // The combo box's list as a user works it: Pick chooses an entry, Type
-// presses keys (an editable list takes the characters), TimerRuns lets the
+// presses keys (an editable list's field takes them), TimerRuns lets the
 // type-ahead time pass, EndEdit is Return or the focus leaving.
 class ScriptedComboField final : public qvlpopups::ComboField {
  public:

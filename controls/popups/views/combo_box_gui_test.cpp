@@ -82,10 +82,29 @@ TEST_F(ComboBoxGuiTest, ReturnInTheEditableListAddsTheTypedTextAndRaisesItOnce) 
   box_->FindItemPos(Bstr(u"eps"), &position);
   EXPECT_EQ(length, 5);
   EXPECT_EQ(position, 3);
-  // Leaving the field after that ends nothing more.
+  // Return again on the unchanged text, then leaving the field: each ends the edit.
+  TypeKeys({GDK_KEY_Return});
   gtk_window_set_focus(GTK_WINDOW(ControlWindowOfTest()), nullptr);
   Settle();
-  EXPECT_EQ(events_->events.size(), 1u);
+  EXPECT_EQ(Fired(), (std::vector<std::string>{"2 eps", "2 eps", "2 eps"}));
+  box_->get_ComboLength(&length);
+  EXPECT_EQ(length, 5);
+}
+
+TEST_F(ComboBoxGuiTest, TextTypedIntoTheEditableListIsNotOverwrittenByTypeAhead) {
+  GtkComboBox* combo = Show(1);
+  GtkEntry* entry = GTK_ENTRY(gtk_bin_get_child(GTK_BIN(combo)));
+  ASSERT_TRUE(gtk_widget_has_focus(GTK_WIDGET(entry)));
+  gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+  TypeKeys({GDK_KEY_e, GDK_KEY_p});
+  g_usleep(800000);  // past the type-ahead time
+  Settle();
+  EXPECT_STREQ(gtk_entry_get_text(entry), "ep");
+  TypeKeys({GDK_KEY_Return});
+  EXPECT_EQ(Fired(), (std::vector<std::string>{"2 ep"}));
+  std::int32_t position = -1;
+  box_->FindItemPos(Bstr(u"ep"), &position);
+  EXPECT_EQ(position, 3);  // alpha, Beta, Delta, ep, Gamma
 }
 
 TEST_F(ComboBoxGuiTest, APickByMouseRaisesOnceAndSettersNothing) {

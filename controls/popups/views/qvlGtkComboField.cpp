@@ -114,7 +114,6 @@ class GtkComboField final : public qvlpopups::ComboField {
     GtkWidget* keys = entry_ ? entry_ : combo_;
     g_signal_connect(keys, "key-press-event", G_CALLBACK(&OnKeyPress), this);
     if (entry_) {
-      typedHandler_ = g_signal_connect(entry_, "changed", G_CALLBACK(&OnTyped), this);
       g_signal_connect(entry_, "activate", G_CALLBACK(&OnActivate), this);
       g_signal_connect(entry_, "focus-out-event", G_CALLBACK(&OnFocusOut), this);
     }
@@ -129,26 +128,18 @@ class GtkComboField final : public qvlpopups::ComboField {
   void Quietly(Change change) {
     if (!combo_ || !box_) return;
     g_signal_handler_block(combo_, changed_);
-    if (entry_) g_signal_handler_block(entry_, typedHandler_);
     change();
-    if (entry_) g_signal_handler_unblock(entry_, typedHandler_);
     g_signal_handler_unblock(combo_, changed_);
-    typed_ = false;
   }
-  void EndEdit() {
-    if (!typed_) return;
-    typed_ = false;
-    events_.OnComboEditEnded(Utf16(gtk_entry_get_text(GTK_ENTRY(entry_))));
-  }
+  // Return or the focus leaving ends the edit, whether or not the text changed.
+  void EndEdit() { events_.OnComboEditEnded(Utf16(gtk_entry_get_text(GTK_ENTRY(entry_)))); }
 
   static void OnChanged(GtkComboBox* combo, gpointer data) {
     auto* self = static_cast<GtkComboField*>(data);
     // Each key typed into the entry comes without an active entry.
     if (gtk_combo_box_get_active(combo) < 0) return;
-    self->typed_ = false;
     self->events_.OnComboPicked();
   }
-  static void OnTyped(GtkEditable*, gpointer data) { static_cast<GtkComboField*>(data)->typed_ = true; }
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* key, gpointer data) {
     guint unshifted = 0;
     gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gtk_widget_get_display(widget)),
@@ -156,7 +147,8 @@ class GtkComboField final : public qvlpopups::ComboField {
                                         &unshifted, nullptr, nullptr, nullptr);
     const gunichar typed = gdk_keyval_to_unicode(unshifted);
     const char16_t character = typed <= 0xFFFF ? static_cast<char16_t>(typed) : 0;
-    return static_cast<GtkComboField*>(data)->events_.OnComboKey(character) ? TRUE : FALSE;
+    auto* self = static_cast<GtkComboField*>(data);
+    return self->events_.OnComboKey(character, widget == self->entry_) ? TRUE : FALSE;
   }
   static void OnActivate(GtkEntry*, gpointer data) { static_cast<GtkComboField*>(data)->EndEdit(); }
   static gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer data) {
@@ -179,9 +171,7 @@ class GtkComboField final : public qvlpopups::ComboField {
   GtkWidget* combo_ = nullptr;
   GtkWidget* entry_ = nullptr;
   gulong changed_ = 0;
-  gulong typedHandler_ = 0;
   guint timer_ = 0;
-  bool typed_ = false;  // the user typed since the edit last ended
 };
 
 }  // namespace

@@ -1,0 +1,289 @@
+// What every stand-in page shares: the session (the option file, the CLDATA
+// files and the NC file made from each), kept across the pages for the
+// run; a handler for every command of the shell, or the command greyed;
+// the file dialogs of the popup library; and processing as qvlBatch
+// processes, failing with its error texts. A page calls Standin.start once,
+// with its own parts: a line to note, the session changed, and handlers of
+// its own.
+var Standin = (function () {
+  var KEY = "quorvel.session";
+  var ACTIONS = {
+    SN: "New session", ON: "New option file", SL: "Open session", FO: "Open session folder", OL: "Open option file",
+    SS: "Save session", SA: "Save session file as", SF: "Save session folder as", SP: "Properties", OS: "Save option file",
+    OA: "Save option file as", CL: "Load CLDATA", CF: "Load CLDATA folder", CU: "Unload CLDATA", FE: "Exit",
+    EU: "Undo", ER: "Redo", AI: "Add parameter", AB: "Add block number", AT: "Add text block", AC: "Add command",
+    AP: "Add standard parameter", AG: "Add group parameter", AF: "Add format", AA: "Add format as", AS: "Add structure",
+    AD: "Add table", EF: "Find", GB: "Back", GF: "Forward", GH: "History", GT: "Settings", GI: "Initialisation",
+    GS: "Script", GO: "Output file", VM: "Messages", PS: "Process", PD: "Process as debug", PA: "Process all",
+    OC: "Integrity checks", PW: "Postprocessing wizard", FP: "Options", HT: "Help topics", HA: "About Quorvel",
+    MR: "Record macro", MS: "Stop recording", DT: "Run test", DB: "Run test step mode", DA: "Run all tests",
+    DF: "Run failed tests", DC: "Collect failed tests", ED: "Delete", ET: "Cut", EC: "Copy", EP: "Paste",
+    ES: "Select all", MU: "Up", MD: "Down", SC: "Session command"
+  };
+  // Editing keys go on to the page: their handlers answer false.
+  var PASS_ON = { EC: 1, EP: 1, ET: 1, ES: 1, EU: 1, ER: 1, MU: 1, MD: 1 };
+  // The stand-ins keep no session files, list no folders and never change
+  // an option file: these commands are greyed on every page.
+  var GREYED = { SL: 1, FO: 1, SS: 1, SA: 1, SF: 1, CF: 1, OS: 1 };
+  var page = { note: function () {}, changed: function () {}, commands: {} };
+
+  function external() { return window.external; }
+  function catalogue(id, arg) { return String(external().GetString(id)).replace("%1", arg || ""); }
+  function baseName(path) { return String(path).replace(/^.*[\/\\]/, ""); }
+  function folderOf(path) { return String(path).replace(/[\/\\][^\/\\]*$/, ""); }
+  function extension(path) { var m = /\.[^.\/\\]*$/.exec(String(path).toLowerCase()); return m ? m[0] : ""; }
+  function isOptionFile(path) { return extension(path) == ".qvopt"; }
+  // The message box of the shell: text, buttons (0 OK), icon (4 error).
+  function fail(text) { alert(String(text).replace(/\|/g, "/") + "|0|4"); }
+
+  // The session, as JSON in the page's session storage: it lives as long as
+  // the program's window.
+  function session() {
+    var s = null;
+    try { s = JSON.parse(sessionStorage.getItem(KEY) || "null"); } catch (e) { s = null; }
+    if (!s || typeof s != "object") s = {};
+    if (typeof s.option != "string") s.option = "";
+    if (!(s.cldata instanceof Array)) s.cldata = [];
+    if (!s.nc || typeof s.nc != "object") s.nc = {};
+    return s;
+  }
+  function store(s) {
+    sessionStorage.setItem(KEY, JSON.stringify(s));
+    enableCommands(s);
+    page.changed(s);
+  }
+  function enableCommands(s) {
+    var x = external();
+    for (var code in GREYED) x.EnableEvent(code, 0);
+    x.EnableEvent("OA", s.option ? 1 : 0);
+    x.EnableEvent("CU", s.cldata.length ? 1 : 0);
+  }
+
+  // A file dropped, named on the command line or chosen in a dialog: an
+  // option file by its extension, anything else a CLDATA file, whose
+  // format the run finds out. Answers what the file became, or "".
+  function loadFile(path) {
+    path = String(path);
+    var fso = new ActiveXObject("Scripting.FileSystemObject");
+    if (!fso.FileExists(path)) {
+      fail(extension(path) == ".qvl" ? catalogue(611) : catalogue(564, path));
+      return "";
+    }
+    var s = session();
+    if (isOptionFile(path)) {
+      var doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
+      doc.async = false;
+      if (!doc.load(path)) { fail(catalogue(439, path)); return ""; }
+      s.option = path;
+    } else if (s.cldata.indexOf(path) < 0) {
+      s.cldata.push(path);
+    }
+    store(s);
+    page.note("Loaded " + path);
+    external().SetWindowTitle("Quorvel - " + baseName(path));
+    return isOptionFile(path) ? "option" : "cldata";
+  }
+  // The option file a page has read itself.
+  function setOptionFile(path) {
+    var s = session();
+    if (s.option == path) return;
+    s.option = String(path);
+    store(s);
+  }
+  function unloadCldata(paths) {
+    var s = session(), kept = [];
+    for (var i = 0; i < s.cldata.length; ++i) {
+      if (paths.indexOf(s.cldata[i]) < 0) { kept.push(s.cldata[i]); continue; }
+      delete s.nc[s.cldata[i]];
+      page.note("Unloaded " + s.cldata[i]);
+    }
+    s.cldata = kept;
+    store(s);
+  }
+  // NC files taken out of the session (the files stay on disk).
+  function forgetNcFiles(paths) {
+    var s = session();
+    for (var cldata in s.nc) if (paths.indexOf(s.nc[cldata]) >= 0) delete s.nc[cldata];
+    store(s);
+  }
+  function clearSession() {
+    store({ option: "", cldata: [], nc: {} });
+    external().SetWindowTitle("Quorvel");
+    page.note("New session");
+  }
+
+  // The popup library's own dialogs, owned by the main window.
+  function dialogs() {
+    var d = new ActiveXObject("qvlPopups.qvlCommonDialogs");
+    var locale = external().LocaleManager;
+    if (locale) d.LinkLocale(locale, locale.GetLangFileCookie(0, "Quorvel"));
+    d.ParentHWND = external().GetHWND();
+    return d;
+  }
+  function openOptionFile() {
+    var s = session();
+    var path = String(dialogs().ShowOpenFile(catalogue(313) + "\n*.qvopt\n", 1, s.option ? folderOf(s.option) : "",
+                                             catalogue(314), 0) || "");
+    return path ? loadFile(path) : "";
+  }
+  function openCldata() {
+    // Where the last CLDATA file came from, else the option file's folder.
+    var s = session(), last = s.cldata.length ? s.cldata[s.cldata.length - 1] : s.option;
+    var mask = catalogue(316) + "\n*.cut\n" + catalogue(317) + "\n*.xml;*.cxm\n" + catalogue(315) + "\n*.cut;*.xml;*.cxm\n";
+    var path = String(dialogs().ShowOpenFile(mask, 3, last ? folderOf(last) : "", catalogue(318), 0) || "");
+    return path ? loadFile(path) : "";
+  }
+  // A copy of the option file under a name the user chooses, which then
+  // becomes the session's option file.
+  function saveOptionFileAs() {
+    var s = session();
+    if (!s.option) { fail("No option file is loaded."); return ""; }
+    var path = String(dialogs().ShowSaveFile(catalogue(313) + "\n*.qvopt\n", 1, folderOf(s.option), catalogue(509), 0) || "");
+    if (!path || path == s.option) return "";
+    var text = new ActiveXObject("Scripting.FileSystemObject").OpenTextFile(s.option).ReadAll();
+    new ActiveXObject("qvlPopups.qvlUtils2").WriteUTF8(text, path);
+    s.option = path;
+    store(s);
+    page.note(catalogue(510) + " " + path);
+    return path;
+  }
+
+  // One CLDATA file post-processed with the option file into <file>.tap,
+  // the objects linked as qvlBatch links them. Answers the NC file, or ""
+  // after the failure was shown with qvlBatch's text.
+  function processFile(optionFile, cldataFile) {
+    var engine = new ActiveXObject("qvlEngine.qvlEngineLink");
+    var transformer = new ActiveXObject("qvlMultiaxis.mxsTrsLink2");
+    var translator = new ActiveXObject("QvlPathInput.trdCLDataTranslator");
+    var locale = external().LocaleManager;
+    if (locale) {
+      var cookie = locale.GetLangFileCookie(0, "Quorvel");
+      engine.LinkLocale(locale, cookie);
+      translator.LinkLocale(locale, cookie);
+    }
+    engine.SetMultiaxisTransformerPtr(transformer);
+    var progress = 0, errors = [];
+    var count = function () { ++progress; };
+    var failed = function (code, message) { errors.push(String(message)); };
+    engine.attachEvent("OnProgress", count);
+    translator.attachEvent("OnProgress", count);
+    engine.attachEvent("OnError", failed);
+    translator.attachEvent("OnError", failed);
+    engine.ProcessingMode = "normal";
+    engine.Threading = 0;
+    translator.Threading = 0;
+    var output = cldataFile.replace(/\.[^.\/]*$/, "") + ".tap";
+    try {
+      engine.SetParamExternally("QV", external().EditorVersion);
+      engine.SetParamExternally("NC", baseName(output).replace(/\.[^.]*$/, ""));
+      engine.SetParamExternally("VC", baseName(optionFile).replace(/\.[^.]*$/, ""));
+      var doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
+      doc.async = false;
+      if (!doc.load(optionFile)) throw new Error(catalogue(439, optionFile));
+      var needed = engine.SetOptionFile(doc);
+      var access = Math.min(3, needed);
+      engine.SetNCFileExplicit(output);
+      var ext = extension(cldataFile);
+      if (access == 0 || ext == ".cxm" || ext == ".xml") {
+        var model;
+        if (ext == ".cxm" || ext == ".xml") {
+          model = new ActiveXObject("Msxml2.DOMDocument.4.0");
+          model.async = false;
+          if (!model.load(cldataFile)) throw new Error(catalogue(564, cldataFile));
+        } else {
+          model = translator.ReadCLDATA2XML(cldataFile);
+        }
+        engine.ProcessFile(model, 0);
+      } else {
+        translator.ReadCLDATA(cldataFile, access, engine);
+      }
+    } catch (e) {
+      // The run's first error, as qvlBatch prints it; else what stopped it.
+      if (!errors.length) errors.push(String(e && e.message || e));
+    }
+    if (errors.length) {
+      page.note("Processing " + baseName(cldataFile) + " failed: " + errors[0]);
+      fail(errors[0]);
+      return "";
+    }
+    page.note("Processed " + baseName(cldataFile) + " into " + output + " (" + progress + " progress events)");
+    var s = session();
+    s.nc[cldataFile] = output;
+    store(s);
+    return output;
+  }
+  // The files given, or every loaded CLDATA file; answers the NC files made.
+  function process(files) {
+    var s = session();
+    if (!s.option) { fail("No option file is loaded."); return ""; }
+    files = files || s.cldata;
+    if (!files.length) { fail("No CLDATA file is loaded."); return ""; }
+    var made = [];
+    for (var i = 0; i < files.length; ++i) {
+      var output = processFile(s.option, files[i]);
+      if (output) made.push(output);
+    }
+    return made.join("|");
+  }
+
+  function about() {
+    external().ShowAboutDialog("About Quorvel", "System language,Program language,Command line");
+  }
+
+  // The commands every page has; a page's own handlers come first.
+  var SHARED = {
+    FE: function () { return 1; },
+    HA: function () { about(); return true; },
+    PS: function () { process(); return true; },
+    PA: function () { process(); return true; },
+    OL: function () { openOptionFile(); return true; },
+    CL: function () { openCldata(); return true; },
+    OA: function () { saveOptionFileAs(); return true; },
+    CU: function () { var s = session(); unloadCldata(s.cldata.slice(-1)); return true; },
+    SN: function () { clearSession(); return true; },
+    GS: function () { location.href = "script.htm"; return true; },
+    GB: function () { history.back(); return true; },
+    GF: function () { history.forward(); return true; }
+  };
+  // How often each command was handled, kept with the session.
+  function handledCounts() {
+    try { return JSON.parse(sessionStorage.getItem(KEY + ".handled") || "{}") || {}; } catch (e) { return {}; }
+  }
+  function handle(code) {
+    var counts = handledCounts();
+    counts[code] = (counts[code] || 0) + 1;
+    sessionStorage.setItem(KEY + ".handled", JSON.stringify(counts));
+    page.note("Action " + code + ": " + ACTIONS[code]);
+    var own = page.commands[code] || SHARED[code];
+    if (own) return own();
+    return PASS_ON[code] ? false : true;
+  }
+
+  // A page is ready once its handlers are in place and it has shown what
+  // it loaded; a page that shows later says so (ready: false) and calls
+  // Standin.ready itself.
+  var isReady = false;
+  function ready() { isReady = true; }
+  function start(own) {
+    for (var key in own) page[key] = own[key];
+    for (var code in ACTIONS) {
+      var name = "on_action_" + code;
+      window[name] = (function (c) { return function () { return handle(c); }; })(code);
+      external().$put("eventHandler", code, name);
+    }
+    enableCommands(session());
+    if (own.ready !== false) ready();
+  }
+
+  return {
+    start: start, ready: ready, isReady: function () { return isReady; }, session: session, loadFile: loadFile, setOptionFile: setOptionFile, unloadCldata: unloadCldata, forgetNcFiles: forgetNcFiles, clearSession: clearSession,
+    process: process, openOptionFile: openOptionFile, openCldata: openCldata, saveOptionFileAs: saveOptionFileAs,
+    catalogue: catalogue, baseName: baseName, isOptionFile: isOptionFile, fail: fail, ACTIONS: ACTIONS,
+    handled: function (code) { return handledCounts()[code] || 0; }
+  };
+})();
+
+// For the tests: how often the page handled a command, and the session.
+function handled_count(code) { return Standin.handled(code); }
+function session_text() { return JSON.stringify(Standin.session()); }
+function standin_ready() { return Standin.isReady() ? 1 : 0; }
