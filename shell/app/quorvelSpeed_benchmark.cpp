@@ -6,6 +6,7 @@
 //   - click to painted outline: the start page goes to the option-file page
 //     as its link does, until the outline has drawn itself filled (the
 //     example, and the example with 400 more user parameters);
+//   - a page's read of the program's object, through the bridge;
 //   - pointer step to changed pixels: middle-button drag steps and wheel
 //     notches made through XTEST on the preview, until the screen shows the
 //     new view.
@@ -211,6 +212,36 @@ TEST_F(OutlineSpeed, ClickToPaintedOutlineOf400MoreParameters) {
     ASSERT_GT(samples.back(), 0);
   }
   Report("click to painted outline, 400 more parameters", samples);
+}
+
+// What one read of the program's object costs the page: 1,000 reads of
+// window.external.IsDebug timed by the page itself.
+TEST_F(ShellSpeed, PageToProgramRoundTrip) {
+  constexpr char kReads[] =
+      "(function(){var x=window.external;x.IsDebug;var t=performance.now();"
+      "for(var i=0;i<1000;++i)x.IsDebug;return performance.now()-t;})()";
+  std::vector<double> samples;
+  for (int i = 0; i < kSamples; ++i) {
+    struct Outcome {
+      bool done = false;
+      double ms = -1;
+    } outcome;
+    webkit_web_view_evaluate_javascript(
+        View(), kReads, -1, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          auto* o = static_cast<Outcome*>(data);
+          if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
+            o->ms = jsc_value_to_double(value);
+            g_object_unref(value);
+          }
+          o->done = true;
+        },
+        &outcome);
+    ASSERT_TRUE(Poll([&] { return outcome.done; }, 60000));
+    ASSERT_GT(outcome.ms, 0);
+    samples.push_back(outcome.ms / 1000.0);
+  }
+  Report("page to program round trip (one read)", samples);
 }
 
 // The pixels of a widget's middle part as the screen shows them.
