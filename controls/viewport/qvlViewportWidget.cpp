@@ -56,7 +56,12 @@ class ViewportWidget final : public qvlViewportControl::Window, public qvlViewpo
   // qvlViewportWindowSide
   void TakeFocus() override { Focus(); }
   void PostRepaint() override {
-    if (area_) gtk_widget_queue_draw(area_);
+    if (!area_) return;
+    // The once-a-second redraw counts from this frame on, so that it adds
+    // no frame of its own to a drag.
+    if (timer_) g_source_remove(timer_);
+    timer_ = g_timeout_add(kRedrawMilliseconds, &ViewportWidget::OnTimer, this);
+    gtk_widget_queue_draw(area_);
   }
 
  private:
@@ -212,7 +217,8 @@ class ViewportWidget final : public qvlViewportControl::Window, public qvlViewpo
   }
 
   static gboolean OnTimer(gpointer data) {
-    static_cast<ViewportWidget*>(data)->PostRepaint();
+    auto* self = static_cast<ViewportWidget*>(data);
+    if (self->area_) gtk_widget_queue_draw(self->area_);
     return G_SOURCE_CONTINUE;
   }
 

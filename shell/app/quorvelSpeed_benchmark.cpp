@@ -188,30 +188,27 @@ class OutlineSpeed : public ShellSpeed {
     if (watched) g_signal_handlers_disconnect_by_data(watched, &watch);
     return painted ? std::chrono::duration<double, std::milli>(watch.at - start).count() : -1;
   }
+  // The samples of one file, whose filled outline has more than `minimumRows` rows.
+  void MeasureOutline(const char* what, const fs::path& file, int minimumRows) {
+    const int rows = FilledRows(file);
+    ASSERT_GT(rows, minimumRows);
+    std::vector<double> samples;
+    for (int i = 0; i < kSamples; ++i) {
+      samples.push_back(ClickToPaintedOutline(file, rows));
+      ASSERT_GT(samples.back(), 0);
+    }
+    Report(what, samples);
+  }
 };
 
 TEST_F(OutlineSpeed, ClickToPaintedOutlineOfTheExample) {
-  const int rows = FilledRows(kExample);
-  ASSERT_GT(rows, 10);
-  std::vector<double> samples;
-  for (int i = 0; i < kSamples; ++i) {
-    samples.push_back(ClickToPaintedOutline(kExample, rows));
-    ASSERT_GT(samples.back(), 0);
-  }
-  Report("click to painted outline, example", samples);
+  MeasureOutline("click to painted outline, example", kExample, 10);
 }
 
 TEST_F(OutlineSpeed, ClickToPaintedOutlineOf400MoreParameters) {
   qvtest::TempFolder folder;
-  const fs::path more = qvtest::ExampleWithMoreParameters(400, folder.Path());
-  const int rows = FilledRows(more);
-  ASSERT_GT(rows, 400);
-  std::vector<double> samples;
-  for (int i = 0; i < kSamples; ++i) {
-    samples.push_back(ClickToPaintedOutline(more, rows));
-    ASSERT_GT(samples.back(), 0);
-  }
-  Report("click to painted outline, 400 more parameters", samples);
+  MeasureOutline("click to painted outline, 400 more parameters",
+                 qvtest::ExampleWithMoreParameters(400, folder.Path()), 400);
 }
 
 // What one read of the program's object costs the page: 1,000 reads of
