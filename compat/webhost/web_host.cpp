@@ -587,6 +587,10 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
     return;
   }
   connection_ = connection;
+  // Release, Place and Page come without waiting for the answer.
+  if (!(g_dbus_message_get_flags(g_dbus_method_invocation_get_message(invocation)) &
+        G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED))
+    ++answered_;
   const auto keep = [this](IDispatch* o) { return Keep(o); };
   const auto find = [this](std::uint64_t id) { return Find(id); };
   const std::shared_ptr<bool> alive = alive_;

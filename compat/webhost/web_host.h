@@ -113,6 +113,9 @@ class PageBridge final : public qvgtk::WebPage {
 
   // True while the page waits in a call into the program.
   bool PageWaits() const { return serving_ > 0; }
+  // How many of the page's requests waited for an answer (each a round
+  // trip through the bridge), since the view was made.
+  std::uint64_t AnsweredRequests() const { return answered_; }
   // Whether the page has a connection to call through.
   bool Connected() const { return connection_ != nullptr; }
   // The embedded controls' widgets, by the element id (for tests).
@@ -140,6 +143,7 @@ class PageBridge final : public qvgtk::WebPage {
   qvcom::Variant dialogArguments_;
   qvcom::Variant returnValue_;
   int serving_ = 0;
+  std::uint64_t answered_ = 0;
   bool gone_ = false;
   struct Kept {
     qvcom::ComPtr<qvcom::IDispatch> object;

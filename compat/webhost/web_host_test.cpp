@@ -151,6 +151,15 @@ TEST_F(WebHostTest, PageReachesTheProgramsObjectWithValuesBothWays) {
   EXPECT_EQ(Call(u"values"), "changed,42,function,0.25,true,true,true,first,c,two,3:b,42,true,[a 2 [c d] []]");
 }
 
+TEST_F(WebHostTest, AMethodReadAgainOnTheSameObjectIsOneRoundTrip) {
+  ASSERT_TRUE(Load(host_->PageUri("bridge.htm")));
+  const std::uint64_t before = bridge_->AnsweredRequests();
+  EXPECT_EQ(Call(u"twice_thrice"), "6");
+  // window.external made, then the first read learns that Twice is a
+  // method; the three calls follow.
+  EXPECT_EQ(bridge_->AnsweredRequests() - before, 5u);
+}
+
 TEST_F(WebHostTest, FailuresAreScriptExceptionsWithTheirNumber) {
   ASSERT_TRUE(Load(host_->PageUri("bridge.htm")));
   EXPECT_EQ(Call(u"errors"), std::to_string(kFailure) + ":It failed on purpose," + std::to_string(DISP_E_BADINDEX) +

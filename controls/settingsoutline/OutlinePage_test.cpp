@@ -13,6 +13,7 @@
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
 #include "controls/common/testing/TreeViewProbe.h"
+#include "controls/settingsoutline/testing/LargerExample.h"
 #include "shell/app/testing/cntShellPage.h"
 
 namespace {
@@ -65,6 +66,26 @@ TEST_F(OutlinePageTest, ThePageFillsTheOutlineFromTheExample) {
   EXPECT_EQ(rows[4], "    PS");
   EXPECT_EQ(rows[5], "    Moves");
   EXPECT_EQ(rows.back(), "  Script Functions");
+}
+
+// Every read of the program's document is a round trip through the bridge:
+// the fill must not walk the option file by them.
+TEST_F(OutlinePageTest, TheFillsRoundTripsDoNotGrowWithTheOptionFile) {
+  qvtest::TempFolder folder;
+  const fs::path more = qvtest::ExampleWithMoreParameters(400, folder.Path());
+  std::uint64_t requests[2] = {};
+  int loaded = 0;
+  for (const fs::path& file : {qvtest::kOutlineExample, more}) {
+    ASSERT_EQ(Call(u"clear_log"), "1");
+    const std::uint64_t before = shell_->Bridge()->AnsweredRequests();
+    ASSERT_EQ(qvtest::CallPage(*shell_, u"load_file", {qvcom::Variant(qvcom::Bstr::FromUtf8(file.string()))}), "1")
+        << Call(u"event_log");
+    requests[loaded++] = shell_->Bridge()->AnsweredRequests() - before;
+  }
+  // A few dozen either way: the events the fill raises may differ by one.
+  EXPECT_LT(requests[0], 100u);
+  EXPECT_LT(requests[1], requests[0] + 10);
+  EXPECT_GE(gui::Rows(tree_, {1, -1, -1, -1}, true).size(), 400u);
 }
 
 TEST_F(OutlinePageTest, ASelectionReachesThePagesHandler) {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -55,7 +56,12 @@ class ViewportWidget final : public qvlViewportControl::Window, public qvlViewpo
   // qvlViewportWindowSide
   void TakeFocus() override { Focus(); }
   void PostRepaint() override {
-    if (area_) gtk_widget_queue_draw(area_);
+    if (!area_) return;
+    // The once-a-second redraw counts from this frame on, so that it adds
+    // no frame of its own to a drag.
+    if (timer_) g_source_remove(timer_);
+    timer_ = g_timeout_add(kRedrawMilliseconds, &ViewportWidget::OnTimer, this);
+    gtk_widget_queue_draw(area_);
   }
 
  private:
@@ -65,6 +71,8 @@ class ViewportWidget final : public qvlViewportControl::Window, public qvlViewpo
   void Detach() {
     if (timer_) g_source_remove(timer_);
     timer_ = 0;
+    if (frame_) cairo_surface_destroy(frame_);
+    frame_ = nullptr;
     WatchToplevel(nullptr);
     if (area_) g_signal_handlers_disconnect_by_data(area_, this);
     area_ = nullptr;
@@ -93,21 +101,52 @@ class ViewportWidget final : public qvlViewportControl::Window, public qvlViewpo
     // The render displaced GDK's own context, if it had one current: GDK
     // must bind it again before it draws with it.
     if (outcome != qvlDrawOutcome::kSkipped && gdk_gl_context_get_current()) gdk_gl_context_clear_current();
-    const auto& background = qvlViewportView::kBackground;
-    cairo_set_source_rgb(cr, background[0], background[1], background[2]);
-    cairo_paint(cr);
     const qvlViewportImage& image = self->View().Image();
-    if (image.width > 0 && image.height > 0) {
-      cairo_surface_t* surface = cairo_image_surface_create_for_data(
-          reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data())), CAIRO_FORMAT_RGB24,
-          image.width, image.height, image.width * 4);
-      const int scale = gtk_widget_get_scale_factor(widget);
-      cairo_surface_set_device_scale(surface, scale, scale);
-      cairo_set_source_surface(cr, surface, 0, 0);
+    const int scale = gtk_widget_get_scale_factor(widget);
+    const bool covered = image.width == gtk_widget_get_allocated_width(widget) * scale &&
+                         image.height == gtk_widget_get_allocated_height(widget) * scale;
+    if (!covered) {
+      const auto& background = qvlViewportView::kBackground;
+      cairo_set_source_rgb(cr, background[0], background[1], background[2]);
       cairo_paint(cr);
-      cairo_surface_destroy(surface);
+    }
+    if (image.width > 0 && image.height > 0) {
+      cairo_surface_t* frame = self->FrameSurface(widget, image, outcome == qvlDrawOutcome::kRendered);
+      cairo_set_source_surface(cr, frame, 0, 0);
+      cairo_paint(cr);
     }
     return TRUE;
+  }
+
+  // The frame in an image of the display's own kind (shared memory with
+  // the X server where it offers that), so painting it hands the server no
+  // copy of the pixels through the connection. Filled again when `renewed`.
+  cairo_surface_t* FrameSurface(GtkWidget* widget, const qvlViewportImage& image, bool renewed) {
+    const int scale = gtk_widget_get_scale_factor(widget);
+    if (frame_ && (frameWidth_ != image.width || frameHeight_ != image.height)) {
+      cairo_surface_destroy(frame_);
+      frame_ = nullptr;
+    }
+    if (!frame_) {
+      frame_ = gdk_window_create_similar_image_surface(gtk_widget_get_window(widget), CAIRO_FORMAT_RGB24,
+                                                       image.width / scale, image.height / scale, scale);
+      frameWidth_ = image.width;
+      frameHeight_ = image.height;
+      renewed = true;
+    }
+    if (renewed) {
+      cairo_surface_flush(frame_);
+      unsigned char* rows = cairo_image_surface_get_data(frame_);
+      const int stride = cairo_image_surface_get_stride(frame_);
+      const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
+      if (rows && cairo_image_surface_get_width(frame_) == image.width &&
+          cairo_image_surface_get_height(frame_) == image.height)
+        for (int y = 0; y < image.height; ++y)
+          std::memcpy(rows + static_cast<std::size_t>(y) * stride, &image.pixels[static_cast<std::size_t>(y) * image.width],
+                      rowBytes);
+      cairo_surface_mark_dirty(frame_);
+    }
+    return frame_;
   }
 
   static unsigned ButtonHeld(guint button) {
@@ -178,7 +217,8 @@ class ViewportWidget final : public qvlViewportControl::Window, public qvlViewpo
   }
 
   static gboolean OnTimer(gpointer data) {
-    static_cast<ViewportWidget*>(data)->PostRepaint();
+    auto* self = static_cast<ViewportWidget*>(data);
+    if (self->area_) gtk_widget_queue_draw(self->area_);
     return G_SOURCE_CONTINUE;
   }
 
@@ -189,6 +229,9 @@ class ViewportWidget final : public qvlViewportControl::Window, public qvlViewpo
   GtkWidget* area_ = nullptr;
   GtkWidget* toplevel_ = nullptr;
   guint timer_ = 0;
+  cairo_surface_t* frame_ = nullptr;
+  int frameWidth_ = 0;
+  int frameHeight_ = 0;
 };
 
 }  // namespace

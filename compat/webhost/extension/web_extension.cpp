@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,17 @@ Extension& Ext() {
 
 bool AllowedUri(const char* uri) { return qvweb::FileUriInFolder(uri, Ext().browserFolder); }
 
-// The proxy instance: an object of the program, by its id in the page's table.
+// An object of the program, by its id in the page's table.
 struct Proxy {
   std::uint64_t page;
   std::uint64_t id;
+};
+
+// The script object's instance: the proxy, and the members the program
+// said are methods. An object's members keep their kind, so reading one of
+// these again makes its function here instead of asking the program.
+struct ProxyInstance : Proxy {
+  std::set<std::string> methods;
 };
 
 // Proxies already made, by page and id, so one object is one script object.
@@ -210,9 +218,13 @@ std::vector<WireValue> ArgsToWire(std::uint64_t page, GPtrArray* args, guint fro
   return out;
 }
 
-// One request about a proxy's member: "Get", "Put" or "Call".
+// A function calling the proxy's method `name`.
+JSCValue* MethodFunction(JSCContext* context, const Proxy& proxy, const std::string& name);
+
+// One request about a proxy's member: "Get", "Put" or "Call". `isMethod`
+// learns whether a read member was a method.
 JSCValue* Forward(JSCContext* context, const Proxy& proxy, const char* method, const std::string& name,
-                  const std::vector<WireValue>& args, bool* unknown = nullptr) {
+                  const std::vector<WireValue>& args, bool* unknown = nullptr, bool* isMethod = nullptr) {
   const bool hasReply = std::strcmp(method, "Put") != 0;
   GError* error = nullptr;
   GVariant* reply = CallProgram(method,
@@ -245,20 +257,25 @@ JSCValue* Forward(JSCContext* context, const Proxy& proxy, const char* method, c
     g_variant_unref(value);
     if (!result && w.tag == WireTag::kMethod) {
       // A method read as a value: a function that calls it.
-      auto* bound = new std::pair<Proxy, std::string>(proxy, name);
-      result = jsc_value_new_function_variadic(
-          context, name.c_str(),
-          G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
-            auto* b = static_cast<std::pair<Proxy, std::string>*>(data);
-            JSCContext* c = jsc_context_get_current();
-            JSCValue* r = Forward(c, b->first, "Call", b->second, ArgsToWire(b->first.page, a));
-            return r ? r : jsc_value_new_undefined(c);
-          })),
-          bound, [](gpointer data) { delete static_cast<std::pair<Proxy, std::string>*>(data); }, JSC_TYPE_VALUE);
+      result = MethodFunction(context, proxy, name);
+      if (isMethod) *isMethod = true;
     }
   }
   g_variant_unref(reply);
   return result ? result : (hasReply ? jsc_value_new_undefined(context) : nullptr);
+}
+
+JSCValue* MethodFunction(JSCContext* context, const Proxy& proxy, const std::string& name) {
+  auto* bound = new std::pair<Proxy, std::string>(proxy, name);
+  return jsc_value_new_function_variadic(
+      context, name.c_str(),
+      G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
+        auto* b = static_cast<std::pair<Proxy, std::string>*>(data);
+        JSCContext* c = jsc_context_get_current();
+        JSCValue* r = Forward(c, b->first, "Call", b->second, ArgsToWire(b->first.page, a));
+        return r ? r : jsc_value_new_undefined(c);
+      })),
+      bound, [](gpointer data) { delete static_cast<std::pair<Proxy, std::string>*>(data); }, JSC_TYPE_VALUE);
 }
 
 // Functions every proxy answers besides its members.
@@ -311,10 +328,12 @@ JSCValue* ProxyFunction(JSCContext* context, const Proxy& proxy, const char* nam
 }
 
 JSCValue* GetProperty(JSCClass*, JSCContext* context, gpointer instance, const char* name) {
-  const Proxy& proxy = *static_cast<Proxy*>(instance);
+  auto& proxy = *static_cast<ProxyInstance*>(instance);
   if (JSCValue* f = ProxyFunction(context, proxy, name)) return f;
-  bool unknown = false;
-  JSCValue* v = Forward(context, proxy, "Get", name, {}, &unknown);
+  if (proxy.methods.contains(name)) return MethodFunction(context, proxy, name);
+  bool unknown = false, isMethod = false;
+  JSCValue* v = Forward(context, proxy, "Get", name, {}, &unknown, &isMethod);
+  if (isMethod) proxy.methods.insert(name);
   return unknown ? nullptr : v;
 }
 
@@ -330,7 +349,7 @@ JSCClass* ProxyClassOf(JSCContext* context) {
   if (JSCClass* known = static_cast<JSCClass*>(g_object_get_data(G_OBJECT(context), kProxyClass))) return known;
   JSCClass* cls = jsc_context_register_class(
       context, kProxyClass, nullptr, &kProxyVTable, [](gpointer instance) {
-        auto* proxy = static_cast<Proxy*>(instance);
+        auto* proxy = static_cast<ProxyInstance*>(instance);
         ProxyCache().erase({proxy->page, proxy->id});
         SendToProgram("Release", g_variant_new("(tt)", proxy->page, proxy->id));
         delete proxy;
@@ -350,7 +369,7 @@ JSCValue* NewProxy(JSCContext* context, std::uint64_t page, std::uint64_t id) {
     g_object_unref(it->second);
     cache.erase(it);
   }
-  JSCValue* value = jsc_value_new_object(context, new Proxy{page, id}, ProxyClassOf(context));
+  JSCValue* value = jsc_value_new_object(context, new ProxyInstance{{page, id}, {}}, ProxyClassOf(context));
   cache[{page, id}] = jsc_weak_value_new(value);
   return value;
 }

@@ -2,6 +2,11 @@
 // option file's elements read by name and handed to the outline control as
 // its node lists. The control itself never reads the option file.
 //
+// In a web page every read of the program's document is a message to the
+// program and back, so the page takes the document's text in one read and
+// walks its own copy; where the script runs without a browser (in the
+// program's script layer) it walks the document it was given.
+//
 //   fill_outline(document, outline)
 //     document: the option file loaded through the XML layer
 //     outline:  a QvlSettingsOutline.optTreeControl after its LinkLocale
@@ -35,6 +40,19 @@ function outline_command_group(code) {
   for (var group in OUTLINE_COMMAND_GROUPS)
     if (outline_word_table(OUTLINE_COMMAND_GROUPS[group])[code]) return Number(group);
   return OUTLINE_GENERAL_GROUP;
+}
+
+// The document to walk: a copy of the page's own when the page can parse one.
+function outline_local_document(document) {
+  if (typeof DOMParser != "function") return document;
+  var copy = new DOMParser().parseFromString(String(document.xml), "text/xml");
+  return copy.documentElement && copy.getElementsByTagName("parsererror").length == 0 ? copy : document;
+}
+
+// A node's text: the program's documents call it text, the browser's textContent.
+function outline_text(node) {
+  var text = node.text;
+  return String(text === undefined ? node.textContent : text);
 }
 
 function outline_attribute(node, name) {
@@ -86,7 +104,7 @@ function outline_param_line(param, textRegisters) {
 function outline_script_functions(scripts) {
   var entries = [];
   for (var i = 0; i < scripts.length; ++i) {
-    var text = String(scripts[i].text), pattern = /function\s+([A-Za-z_$][\w$]*)\s*\(/g, match;
+    var text = outline_text(scripts[i]), pattern = /function\s+([A-Za-z_$][\w$]*)\s*\(/g, match;
     while ((match = pattern.exec(text)) !== null) {
       var line = text.substring(0, match.index).split("\n").length;
       entries.push("function|" + line + "|" + match[1] + "|");
@@ -98,7 +116,7 @@ function outline_script_functions(scripts) {
 function fill_outline(document, outline) {
   // From the root element: the document objects pages get differ in what
   // else they offer.
-  var found = outline_collect(document.documentElement, {});
+  var found = outline_collect(outline_local_document(document).documentElement, {});
   var list = function (name) { return found[name] || []; };
   var i;
   outline.EnableRedraw = 0;
