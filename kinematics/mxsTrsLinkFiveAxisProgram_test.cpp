@@ -108,17 +108,26 @@ class FiveAxisProgramTest : public ::testing::Test {
       EXPECT_EQ(positioned, S_OK) << LastText();
       EXPECT_EQ(reached, 1);
       std::vector<MachineValues>& handedOut = moves.emplace_back();
-      for (;;) {
-        mtkMachineCoordSet axes;
-        double output[3], tool[3], feed = 0;
-        int got = 0;
-        EXPECT_EQ(link->GoToNextLinearizedPosition(&axes, output, tool, &feed, &got), S_OK);
-        if (!got) break;
+      HandOut([&](const mtkMachineCoordSet& axes, const double*) {
         EXPECT_EQ(axes.names, u"CAXYZ");
         handedOut.push_back({axes.values[1], axes.values[0]});
-      }
+      });
     }
     return moves;
+  }
+
+  // Each position handed out for the current move: its machine axes and
+  // its output point.
+  template <class Each>
+  void HandOut(Each each) {
+    for (;;) {
+      mtkMachineCoordSet axes;
+      double output[3], tool[3], feed = 0;
+      int got = 0;
+      EXPECT_EQ(link->GoToNextLinearizedPosition(&axes, output, tool, &feed, &got), S_OK);
+      if (!got) return;
+      each(axes, output);
+    }
   }
 
   std::string LastText() {
@@ -184,14 +193,7 @@ TEST_F(FiveAxisProgramTest, TheToolTipAttachPointGivesTheTipForEveryToolLength) 
     EXPECT_EQ(reset ? link->Reset(point, vector, &reached) : link->SetPosition(point, vector, 1, &reached), S_OK)
         << LastText();
     matVector3D output;
-    for (;;) {
-      mtkMachineCoordSet axes;
-      double out[3], tool[3], feed = 0;
-      int got = 0;
-      EXPECT_EQ(link->GoToNextLinearizedPosition(&axes, out, tool, &feed, &got), S_OK);
-      if (!got) break;
-      output = matVector3D(out[0], out[1], out[2]);
-    }
+    HandOut([&](const mtkMachineCoordSet&, const double* out) { output = matVector3D(out[0], out[1], out[2]); });
     return output;
   };
   const double point[3] = {10.0, 20.0, 50.0}, vertical[3] = {0.0, 0.0, 1.0};
