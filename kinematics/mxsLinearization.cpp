@@ -2,6 +2,7 @@
 // move until, between every two neighbours, linear motion of the axes keeps
 // the tool point and the tool direction within the interpolation
 // tolerances.
+#include <algorithm>
 #include <cmath>
 
 #include "compat/text/numbers.h"
@@ -118,6 +119,12 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
     }
   }
 
+  // Each half of the move may keep within the tolerances while the whole
+  // does not: a small turn of a rotary axis over a long move leaves the line
+  // by most at its middle, four times as far as each half does. The probe
+  // goes only when the move's own middle keeps within them.
+  const bool walked = cursor == next.list.Last();  // not stopped by the terminate event
+  if (!inserted && walked && RotaryAxesTurn(s, e) && DeviationTest(s, e, s, e, probe_, 0.5) >= 0.0) inserted = true;
   if (!inserted) {
     settle.probe = nullptr;
     sequence.Erase(probeEntry, 1);
@@ -125,6 +132,13 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
     RecalculateSequenceFeedrates(endEntry, 0.0);
   }
   return 1;
+}
+
+bool mxsProcessor::RotaryAxesTurn(const mtkPosition& from, const mtkPosition& to) const {
+  const int joints = std::min(static_cast<int>(chain.joints.size()), mtkInternalCoordSet::kSize);
+  for (int i = 0; i < joints; ++i)
+    if (from.coords[i].type == mtkJointRotary && from.coords[i].value != to.coords[i].value) return true;
+  return false;
 }
 
 int mxsProcessor::SolveBetween(const mtkPosition& p, const mtkPosition& q, mtkPosition& a, mtkPosition& b,

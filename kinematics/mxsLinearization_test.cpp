@@ -200,6 +200,33 @@ TEST_F(LinearizationTest, AFiveAxisMoveIsSplitUntilEveryStepKeepsTheTolerances) 
   }
 }
 
+// A small turn over a long move leaves the line by most at its middle, four
+// times as far as at the middle of either half: the probe half-way stays,
+// although both halves keep within the tolerances.
+TEST_F(LinearizationTest, ALongMoveWithASmallTurnIsSplitWhereItsMiddleLeavesTheTolerance) {
+  LoadFile("table_table_ac.mtd");
+  processor.linearizationNeeded = 1;
+  const auto tilted = [](double degrees) {
+    const double a = degrees / kDegrees;
+    return V(0.0, std::sin(a), std::cos(a));
+  };
+  ASSERT_FALSE(Move({0, -150, 20}, tilted(10.0)).empty()) << LastText();
+  mtkPosition start = processor.LastConnected();
+  const auto positions = Move({0, 150, 20}, tilted(10.02));
+  ASSERT_GE(positions.size(), 2u) << LastText();
+
+  start.space.feed = 0.0;
+  const mtkPosition& end = positions.back();
+  mtkPosition middle;
+  // Without the probe the move would leave the tolerance.
+  EXPECT_GE(processor.DeviationTest(start, end, start, end, middle, 0.5), 0.0);
+  const mtkPosition* previous = &start;
+  for (const mtkPosition& position : positions) {
+    EXPECT_EQ(processor.DeviationTest(start, end, *previous, position, middle, 0.5), -1.0);
+    previous = &position;
+  }
+}
+
 // Every field of two positions, the records' `initial` and limit state too.
 void ExpectSamePosition(const mtkPosition& expected, const mtkPosition& actual) {
   EXPECT_EQ(actual.axes.names, expected.axes.names);

@@ -1,5 +1,7 @@
 #include "kinematics/mxsProcessor.h"
 
+#include "kinematics/matSolveLinear.h"
+
 #include "engine/foundation/util/utlInfoOutput.h"
 
 mxsProcessor::mxsProcessor(utlInfoOutput* output) {
@@ -95,6 +97,38 @@ int mxsProcessor::ResetAndAim(mtkSpacePosition& aim) {
 }
 
 void mxsProcessor::ResetToInitial() { sequence.SetConnected(chain.initialPosition); }
+
+void mxsProcessor::KeepMachineForNewTool() {
+  mtkPosition& connected = LastConnected();
+  if (!connected.computed) return ResetToInitial();
+  // The NC words name the tool tip: after a tool change the control puts
+  // the new tool's tip where the words say. So the tip and the rotary axes
+  // stay, and the linear axes take up the change of length.
+  mtkInternalCoordSet& coords = connected.coords;
+  const auto tipAt = [this](const mtkInternalCoordSet& set) {
+    chain.SetCoordinates(set, mtkKinematicChain::kAllAxes);
+    chain.UpdateJointFrames();
+    return chain.GetToolTip();
+  };
+  const matVector3D tip = tipAt(coords);
+  int linear[3] = {};
+  matVector3D directions[3];
+  int count = 0;
+  const int joints = static_cast<int>(chain.joints.size());
+  for (int i = 0; i < joints && i < mtkInternalCoordSet::kSize && count < 3; ++i) {
+    if (coords[i].type != mtkJointLinear) continue;
+    mtkInternalCoordSet moved = coords;
+    moved[i].SetValue(moved[i].value + 1.0);
+    directions[count] = tipAt(moved) - tip;
+    linear[count++] = i;
+  }
+  matVector3D steps;
+  if (count == 3 && matSolveLinear3(directions[0], directions[1], directions[2], connected.space.point - tip, steps))
+    for (int k = 0; k < 3; ++k) coords[linear[k]].SetValue(coords[linear[k]].value + steps.Component(k));
+  chain.SetCoordinates(coords, mtkKinematicChain::kAllAxes);
+  chain.UpdateJointFrames();
+  mxsCopyAxes(chain.GetAxisValues(), connected.axes);
+}
 
 int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
   if (chain.rotaryAxes.empty()) return ProcessLinearMachineMove(aim);
@@ -202,4 +236,9 @@ void mxsProcessor::RecomputeConnected() {
   chain.UpdateJointFrames();
   ComputeOutputPoint(connected);
   if (connected.computed) mxsLinearizationSequence::Rewind(sequence.Current());
+}
+
+void mxsProcessor::RederiveAttachPoint() {
+  chain.SetupInitialPosition();
+  RecomputeConnected();
 }

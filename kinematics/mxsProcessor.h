@@ -91,6 +91,10 @@ class mxsProcessor {
   // Starts again from the chain's initial position, then SetAimPosition.
   int ResetAndAim(mtkSpacePosition& aim);
   void ResetToInitial();
+  // After a change of tool length: the machine stays where it stands, and
+  // its connected position takes the new tool's tip and direction there. A
+  // connected position never computed starts from the initial position.
+  void KeepMachineForNewTool();
   mtkPosition& LastConnected() { return mxsLinearizationSequence::Last(sequence.Current()); }
   void BackupState() { mxsCopyPosition(LastConnected(), backup); }
   void RestoreState() { sequence.SetConnected(backup); }
@@ -103,6 +107,10 @@ class mxsProcessor {
   // position is computed again at its coordinates and handed out once more
   // when it had been computed.
   void RecomputeConnected();
+  // After a change of the chain's attach code: the attach point from the
+  // initial position as it stands (the current tool length), then
+  // RecomputeConnected.
+  void RederiveAttachPoint();
   // The output point of `position` for the current code, from the posed chain.
   void ComputeOutputPoint(mtkPosition& position);
 
@@ -137,6 +145,8 @@ class mxsProcessor {
   // interpolation tolerances at fraction t; otherwise the fraction at which
   // to split next. `out` receives the aim at t; the chain is left posed at
   // the midpoint of A and B.
+  // Whether a rotary axis stands otherwise at `to` than at `from`.
+  bool RotaryAxesTurn(const mtkPosition& from, const mtkPosition& to) const;
   double DeviationTest(const mtkPosition& p, const mtkPosition& q, const mtkPosition& a, const mtkPosition& b,
                        mtkPosition& out, double t);
 

@@ -108,17 +108,26 @@ class FiveAxisProgramTest : public ::testing::Test {
       EXPECT_EQ(positioned, S_OK) << LastText();
       EXPECT_EQ(reached, 1);
       std::vector<MachineValues>& handedOut = moves.emplace_back();
-      for (;;) {
-        mtkMachineCoordSet axes;
-        double output[3], tool[3], feed = 0;
-        int got = 0;
-        EXPECT_EQ(link->GoToNextLinearizedPosition(&axes, output, tool, &feed, &got), S_OK);
-        if (!got) break;
+      HandOut([&](const mtkMachineCoordSet& axes, const double*) {
         EXPECT_EQ(axes.names, u"CAXYZ");
         handedOut.push_back({axes.values[1], axes.values[0]});
-      }
+      });
     }
     return moves;
+  }
+
+  // Each position handed out for the current move: its machine axes and
+  // its output point.
+  template <class Each>
+  void HandOut(Each each) {
+    for (;;) {
+      mtkMachineCoordSet axes;
+      double output[3], tool[3], feed = 0;
+      int got = 0;
+      EXPECT_EQ(link->GoToNextLinearizedPosition(&axes, output, tool, &feed, &got), S_OK);
+      if (!got) return;
+      each(axes, output);
+    }
   }
 
   std::string LastText() {
@@ -164,6 +173,42 @@ TEST_F(FiveAxisProgramTest, EveryMoveEndsAtTheRotaryValuesOfItsToolVector) {
     if (i == turn + 1) continue;
     EXPECT_GE(crossing[i].c, crossing[i - 1].c - 1e-9) << i;
   }
+}
+
+// The example's attach point is the tool tip: the output point names the
+// tool tip, and the control applies the tool length. Every length, 0
+// included, gives the same output, in either order; a tool change without a
+// move keeps the tip and the rotary axes where they stand.
+TEST_F(FiveAxisProgramTest, TheToolTipAttachPointGivesTheTipForEveryToolLength) {
+  ConfigureFrom(kExamples + "mill5axis_ac.qvopt");
+  int result = 0;
+  // As a run: the start position's compensation comes before the program
+  // start chooses the attach point.
+  ASSERT_EQ(link->SetGeometryCompensation(3, 0.0, &result), S_OK);
+  const double userPoint[3] = {0.0, 0.0, 0.0};
+  ASSERT_EQ(link->SetMachineAttachPoint(1, userPoint, &result), S_OK);
+  const auto outputAt = [&](double length, const double point[3], const double vector[3], bool reset) {
+    int reached = 0;
+    EXPECT_EQ(link->SetGeometryCompensation(3, length, nullptr), S_OK);
+    EXPECT_EQ(reset ? link->Reset(point, vector, &reached) : link->SetPosition(point, vector, 1, &reached), S_OK)
+        << LastText();
+    matVector3D output;
+    HandOut([&](const mtkMachineCoordSet&, const double* out) { output = matVector3D(out[0], out[1], out[2]); });
+    return output;
+  };
+  const double point[3] = {10.0, 20.0, 50.0}, vertical[3] = {0.0, 0.0, 1.0};
+  for (const double length : {0.0, 50.0, 0.0, 80.0}) {
+    SCOPED_TRACE(length);
+    const matVector3D output = outputAt(length, point, vertical, true);
+    EXPECT_LT((output - matVector3D(10.0, 20.0, 50.0)).Length(), 1e-9);
+  }
+
+  // Tilted by A 30 with a tool of length 80, then a tool of length 20 and
+  // the same point again: the machine stands where it stood.
+  const double tilted[3] = {0.0, 0.5, std::sqrt(0.75)};
+  const matVector3D before = outputAt(80.0, point, tilted, false);
+  const matVector3D after = outputAt(20.0, point, tilted, false);
+  EXPECT_LT((after - before).Length(), 1e-9);
 }
 
 TEST(FiveAxisOptionFile, ReadsAndSetsUpTheTransformerAndTheRotaryWords) {

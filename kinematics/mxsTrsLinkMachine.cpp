@@ -110,13 +110,20 @@ qvcom::HRESULT mxsTrsLink::SetMachineAttachPoint(int settingCode, const double u
   return Run(utlInfoOutput::kMultiaxisError, [&] {
     mtkKinematicChain& chain = processor_.chain;
     if (settingCode >= mtkKinematicChain::kAttachToolTip && settingCode <= mtkKinematicChain::kAttachPivot) {
+      if (settingCode == chain.attachCode) return;
       chain.attachCode = settingCode;
     } else if (settingCode == mtkKinematicChain::kAttachUserPoint) {
       Require(userPoint, u"SetMachineAttachPoint");
       chain.attachCode = settingCode;
       chain.userPoint = matVector3D(userPoint[0], userPoint[1], userPoint[2]);
       chain.attachPoint = chain.userPoint;
+    } else {
+      return;
     }
+    // The attach point takes the new code now: left to the next set-up of
+    // the initial position, which only a changed tool length brings, the
+    // output of a first tool of length 0 would be the bare slide position.
+    if (chain.valid) processor_.RederiveAttachPoint();
   });
 }
 

@@ -156,7 +156,7 @@ qvcom::HRESULT mxsTrsLink::SetGeometryCompensation(int outputPointCode, double t
       toolLength_ = toolLengthCompensation;
       processor_.chain.SetAxisValue(u"GAUGE_FACE", -toolLengthCompensation);
       processor_.chain.SetupInitialPosition();
-      processor_.ResetToInitial();
+      processor_.KeepMachineForNewTool();
       changed = true;
     }
     if (code != processor_.outputPointCode) {

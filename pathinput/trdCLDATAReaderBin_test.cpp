@@ -360,7 +360,9 @@ TEST(BinaryFiles, FromAfterAMotionWithAFurtherVectorReadsOnlyItsOwnWords) {
   const auto run = binary.Read(program.Binary());
   ASSERT_TRUE(run.completed) << run.messages.back();
   EXPECT_EQ(run.commands, "PS MM LM FR CO PE");
-  EXPECT_EQ(trdtest::TextAt(run.document, u"/PROGRAM/PS/ZF"), "6");
+  EXPECT_EQ(trdtest::TextAt(run.document, u"/PROGRAM/FR/ZF"), "6");
+  // After a motion a FROM starts a later toolpath, not the program.
+  EXPECT_EQ(trdtest::TextAt(run.document, u"/PROGRAM/PS/ZF"), "(none)");
 }
 
 TEST(BinaryFiles, ARecordLeftUnreadIsPassedOverWithAllItsSegments) {

@@ -19,6 +19,7 @@ void trdCLDATAReaderData::Reset() {
   baseWorkplane.SetIdentity();
   currentWorkplane.SetIdentity();
   toolpathStarted = false;
+  motionRead = false;
   firstToolChange = true;
   toolChanged = false;
   baseWorkplaneWritten = false;

@@ -75,6 +75,7 @@ class trdCLDATAReaderData {
   matWorkplane3D baseWorkplane;
   matWorkplane3D currentWorkplane;
   bool toolpathStarted = false;
+  bool motionRead = false;  // a motion record has been read: a FROM now starts a later toolpath
   bool firstToolChange = true;
   bool toolChanged = false;
   bool baseWorkplaneWritten = false;

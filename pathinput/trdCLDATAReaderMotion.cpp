@@ -16,6 +16,7 @@ constexpr std::int32_t kContinuation = 6;
 }  // namespace
 
 void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
+  motionRead = true;
   if (toolpathStarted) {
     toolpathStarted = false;
     StartCommand(u"MS"sv);

@@ -232,6 +232,14 @@ void trdCLDATAReaderBase::TranslateFrom() {
   CheckDataWords(multiAxis ? 8 : 5);
   SkipWordsOfRecord(2);
   static constexpr std::array<const char16_t*, 6> kNames = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
+  // Each FROM carries its point, so that every toolpath starts at its own.
+  // The program start takes the FROM of the first toolpath only: it starts
+  // the machine, and a later FROM there would start the first toolpath at
+  // the later one's point. The FROM's own parameters come first: a target
+  // makes its command the current one.
+  const int count = multiAxis ? 6 : 3;
+  const std::u16string_view targets[2] = {{}, u"PS"};
+  const int targetCount = motionRead ? 1 : 2;
   if (policy_.fromReadsMotionPoint) {
     // FROM carries no further vector of its own; after a motion that does,
     // it is read only when the record holds it (nothing writes it).
@@ -239,13 +247,17 @@ void trdCLDATAReaderBase::TranslateFrom() {
     ReadPoint(extraVector && DataWordCount() >= 2 + pointWords + 3);
     const double values[6] = {position.point.x, position.point.y, position.point.z,
                               position.axis.x,  position.axis.y,  position.axis.z};
-    for (int i = 0; i < (multiAxis ? 6 : 3); ++i) writer->AddReal(kNames[i], values[i], u"PS");
+    for (int t = 0; t < targetCount; ++t)
+      for (int i = 0; i < count; ++i) writer->AddReal(kNames[i], values[i], targets[t]);
   } else {
     double values[6] = {};
-    for (int i = 0; i < (multiAxis ? 6 : 3); ++i) {
+    std::array<utlBstring, 6> texts;
+    for (int i = 0; i < count; ++i) {
       values[i] = ReadWordAsReal(word_);
-      writer->AddRealText(kNames[i], word_, u"PS");
+      texts[i] = word_;
     }
+    for (int t = 0; t < targetCount; ++t)
+      for (int i = 0; i < count; ++i) writer->AddRealText(kNames[i], texts[i], targets[t]);
     position.point = matVector3D(values[0], values[1], values[2]);
     if (multiAxis) position.axis = matVector3D(values[3], values[4], values[5]);
   }

@@ -9,6 +9,7 @@ namespace {
 // Measured when compiled, not at every move.
 constexpr std::u16string_view kJoinUp = u"JOINUP";
 constexpr std::u16string_view kThreeAxis = u"3AXIS";
+constexpr std::u16string_view kRapidMode = u"RAP";
 
 }  // namespace
 
@@ -21,6 +22,7 @@ corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap,
       Vector(registerMap->FindPointRegisters(u"IT", u"JT", u"KT")),
       Feed(dynamic_cast<corRegRate*>(registerMap->GetRegister(u"F").get())),
       MoveKind(registerMap->GetRegister(u"MK")),
+      MotionMode(registerMap->GetRegister(u"MM")),
       MachiningMode(registerMap->GetRegister(u"TA")) {}
 
 void corBlockMotion::OnCommand() {
@@ -30,10 +32,18 @@ void corBlockMotion::OnCommand() {
 
 void corBlockMotion::PositionTransformer() {
   if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
+  // A tool change leaves the next move unlinearised: right for a rapid, but
+  // a cut would leave its line by as much as the rotary axes turn.
+  if (SharedData->SkipNextLinearization && Cuts()) SharedData->SkipNextLinearization = 0;
   // Only a join-up move is sent as a cutting move.
   const int rapid = MoveKind->ReadsText(kJoinUp) ? 0 : 1;
   RegisterMap->SetMultiaxisPosition(Point, Vector, 0, rapid);
   PositionPending = 1;
+}
+
+bool corBlockMotion::Cuts() {
+  if (Id == u"LM") return true;
+  return Id == u"BR" && !MotionMode->ReadsText(kRapidMode);
 }
 
 int corBlockMotion::HasRedirect() { return corIsCoordCtrlEnabled(CoordCtrl) ? 1 : 0; }
@@ -58,8 +68,20 @@ utlBstring corBlockMotion::BeginOutput() {
   return {};
 }
 
+bool corBlockMotion::RunInsideMove() const {
+  const unsigned depth = InfoOutput->NestingDepth();
+  if (depth < 2) return false;
+  const std::u16string_view outer = InfoOutput->NestingEntry(depth - 2).code;
+  return outer == u"BR" || outer == u"RM" || outer == u"LM";
+}
+
 void corBlockMotion::DoAction() {
   if (!PositionPending) {
+    // Run from inside another move (a first move whose script answers with
+    // the rapid's text): that move has put its machine position into the
+    // registers, which are no target: sent again, it would be transformed
+    // twice.
+    if (RunInsideMove()) return ConvertPointsEndingAction();
     // Run without a prepared position (from inside another block): the
     // target goes to the transformer now.
     PositionTransformer();

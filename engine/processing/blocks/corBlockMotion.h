@@ -51,6 +51,11 @@ class corBlockMotion : public corBlockBase, public corLinearizedMotion {
   void FetchNextPosition();
   // Writes the pending position into X Y Z, IT JT KT, the axes and F.
   void WritePendingPosition();
+  // Whether this move cuts: a linear move, or a first move after a tool
+  // change (BR) whose motion mode is not rapid.
+  bool Cuts();
+  // Whether the block runs from inside another move's execution.
+  bool RunInsideMove() const;
 
   corAutoCoordCtrl* CoordCtrl = nullptr;
   // Found once: every move reads them.
@@ -58,5 +63,6 @@ class corBlockMotion : public corBlockBase, public corLinearizedMotion {
   corRegisterMap::PointRegisters Vector;  // IT JT KT
   corRegRate* Feed = nullptr;  // F
   utlSafePointer<corRegBase> MoveKind;  // MK
+  utlSafePointer<corRegBase> MotionMode;  // MM
   utlSafePointer<corRegBase> MachiningMode;  // TA
 };

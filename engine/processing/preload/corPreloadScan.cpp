@@ -6,6 +6,9 @@ namespace {
 
 bool IsToolpath(std::u16string_view code) { return code == u"TP" || code == u"ZX"; }
 bool IsTool(std::u16string_view code) { return code == u"LF" || code == u"LT" || code == u"ZZ"; }
+// The first move of a toolpath: the tool met last by then cuts it, whether
+// it was loaded before the toolpath started or after.
+bool StartsMoves(std::u16string_view code) { return code == u"MS"; }
 // Where the toolpath met last is complete: the next toolpath or the program end.
 bool EndsToolpath(std::u16string_view code) { return code == u"TP" || code == u"PE"; }
 
@@ -50,8 +53,9 @@ void corPreloadScan::ModelCommand(const qvxml::Node& node) {
 }
 
 bool corPreloadScan::ChangesLists(std::string_view code) {
-  // The codes of IsToolpath, IsTool and EndsToolpath: Command does nothing with any other.
-  return code == "TP" || code == "ZX" || code == "LF" || code == "LT" || code == "ZZ" || code == "PE";
+  // The codes of IsToolpath, IsTool, StartsMoves and EndsToolpath: Command does nothing with any other.
+  return code == "TP" || code == "ZX" || code == "LF" || code == "LT" || code == "ZZ" || code == "PE" ||
+         code == "MS";
 }
 
 void corPreloadScan::Begin() {
@@ -60,14 +64,19 @@ void corPreloadScan::Begin() {
   toolpaths_.Clear();
   lastTool_ = nullptr;
   lastToolpath_ = nullptr;
+  toolpathLinked_ = false;
 }
 
 bool corPreloadScan::TakesParameters(std::u16string_view code) { return IsToolpath(code) || IsTool(code); }
 
 void corPreloadScan::Command(std::u16string_view code, const corPreloadInfo& parameters) {
-  if (EndsToolpath(code) && lastTool_ && lastToolpath_) lastToolpath_->Link(*lastTool_);
+  if ((StartsMoves(code) || EndsToolpath(code)) && !toolpathLinked_ && lastTool_ && lastToolpath_) {
+    lastToolpath_->Link(*lastTool_);
+    toolpathLinked_ = true;
+  }
   if (IsToolpath(code)) {
     toolpaths_.Add(parameters, lastToolpath_);
+    toolpathLinked_ = false;
   } else if (IsTool(code)) {
     // A tool that comes again with the same TS value is the same record.
     if (tools_.Find(u"TS", parameters.GetValue(u"TS"), lastTool_) == 0) tools_.Add(parameters, lastTool_);

@@ -2,10 +2,11 @@
 // The preload scan: before the first command runs, it walks the whole
 // program model and collects one record per toolpath (TP, ZX) and one per
 // distinct tool (LF, LT, ZZ, told apart by their TS value), each with the
-// typed parameters of its command. A toolpath is linked with the tool met
-// last when the next toolpath or the program end comes, so the tables and
-// the start blocks can print later tools and toolpaths before the walk
-// reaches them.
+// typed parameters of its command. A toolpath is linked with the tool that
+// cuts it: the tool met last when its first move (MS) comes, or, for a
+// toolpath without moves, when the next toolpath or the program end comes.
+// The tables and the start blocks so print later tools and toolpaths
+// before the walk reaches them.
 //
 // The per-command step takes a code and a record of the command's
 // parameters, so a road that receives commands one by one can feed it too.
@@ -51,4 +52,5 @@ class corPreloadScan {
   corPreloadInfoList& toolpaths_;
   utlSafePointer<corPreloadInfo> lastTool_;
   utlSafePointer<corPreloadInfo> lastToolpath_;
+  bool toolpathLinked_ = false;  // the toolpath met last has its tool
 };

@@ -87,6 +87,20 @@ TEST_F(PreloadScanTest, LinkingRules) {
       // Both tool changes lack TS: their empty values are equal.
       {"tools without TS", u"<TP/><LF/><TP/><LT/><PE/>", {u"", u""}, 1},
       {"no commands", u"", {}, 0},
+      // The tool met last at a toolpath's first move cuts it, loaded before
+      // the toolpath (as CAM systems write it) or after; a later tool change
+      // within the toolpath does not take it over.
+      {"tools loaded before their toolpaths",
+       Tool(u"LF", u"A") + Toolpath(1) + u"<MS/>" + Tool(u"LT", u"B") + Toolpath(2) + u"<MS/>" + Tool(u"LT", u"C") +
+           Toolpath(3) + u"<MS/><PE/>",
+       {u"A", u"B", u"C"}, 3},
+      {"tools loaded after their toolpaths",
+       Toolpath(1) + Tool(u"LF", u"A") + u"<MS/>" + Toolpath(2) + Tool(u"LT", u"B") + u"<MS/>" + Toolpath(3) +
+           Tool(u"LT", u"C") + u"<MS/><PE/>",
+       {u"A", u"B", u"C"}, 3},
+      {"tool change within a toolpath", Tool(u"LF", u"A") + Toolpath(1) + u"<MS/>" + Tool(u"LT", u"B") + u"<MS/><PE/>",
+       {u"A"}, 2},
+      {"moves before any toolpath", Tool(u"LF", u"A") + u"<MS/>" + Toolpath(1) + u"<PE/>", {u"A"}, 1},
   };
   for (const auto& c : cases) {
     Scan(Model(c.commands));
