@@ -213,9 +213,7 @@ TEST_F(EngineScriptCallsTest, ALoopingScriptStopsWhenTheRunIsAskedTo) {
 }
 
 TEST_F(EngineScriptCallsTest, AScriptAtItsMemoryBoundEndsTheRun) {
-  qvtest::TempFolder settings;
-  qvtest::EnvironmentGuard environment;
-  environment.Set("QUORVEL_CONFIG_HOME", settings.Path().string().c_str());
+  qvtest::TempUserSettings settings;
   ASSERT_EQ(qvsettings::SettingsStore::User().WriteInt32(corScriptHost::kSettingsKey, corScriptHost::kMemoryLimitValue,
                                                            8),
             S_OK);
