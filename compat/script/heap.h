@@ -9,7 +9,7 @@
 // failed allocation raises outside a protected call end the process.
 //
 // The heap's memory bound holds only inside protected calls and outside the
-// host's own code (HostCode), where a refused allocation becomes a script
+// host's own code (BoundScope), where a refused allocation becomes a script
 // error; elsewhere a refusal would end the process, and what the host
 // allocates there is small.
 #include <duktape.h>
@@ -99,28 +99,18 @@ class Heap : public std::enable_shared_from_this<Heap> {
   };
   bool IsRunning() const { return depth_ > 0; }
 
-  // A protected call: the memory bound holds inside it (unless the host's
-  // own code runs there).
-  class Protected {
+  // Whether the memory bound holds, for a scope: inside a protected call
+  // it does (a refused allocation becomes a script error there); in the
+  // host's own code inside a call from the script (a member of a host
+  // object, an object factory) it does not, since that code keeps C++
+  // objects alive, which a refused allocation's longjmp would skip.
+  class BoundScope {
    public:
-    explicit Protected(Heap& heap) : heap_(heap), before_(heap.bounded_) { heap.bounded_ = true; }
-    ~Protected() { heap_.bounded_ = before_; }
-    Protected(const Protected&) = delete;
-    Protected& operator=(const Protected&) = delete;
-
-   private:
-    Heap& heap_;
-    bool before_;
-  };
-  // The host's code inside a call from the script (a member of a host
-  // object, an object factory): it keeps C++ objects alive, which a refused
-  // allocation's longjmp would skip, so the bound does not hold there.
-  class HostCode {
-   public:
-    explicit HostCode(Heap& heap) : heap_(heap), before_(heap.bounded_) { heap.bounded_ = false; }
-    ~HostCode() { heap_.bounded_ = before_; }
-    HostCode(const HostCode&) = delete;
-    HostCode& operator=(const HostCode&) = delete;
+    enum Kind : bool { kHostCode = false, kProtected = true };
+    BoundScope(Heap& heap, Kind kind) : heap_(heap), before_(heap.bounded_) { heap.bounded_ = kind; }
+    ~BoundScope() { heap_.bounded_ = before_; }
+    BoundScope(const BoundScope&) = delete;
+    BoundScope& operator=(const BoundScope&) = delete;
 
    private:
     Heap& heap_;
@@ -209,7 +199,7 @@ class Heap : public std::enable_shared_from_this<Heap> {
 // alive across a Duktape call that may throw.
 template <class Body>
 duk_int_t ProtectedCall(duk_context* ctx, duk_idx_t nargs, duk_idx_t nrets, Body& body) {
-  Heap::Protected bounded(Heap::Of(ctx));
+  Heap::BoundScope bounded(Heap::Of(ctx), Heap::BoundScope::kProtected);
   return duk_safe_call(
       ctx, [](duk_context* c, void* udata) -> duk_ret_t { return (*static_cast<Body*>(udata))(c); }, &body, nargs,
       nrets);

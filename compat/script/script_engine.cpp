@@ -128,11 +128,11 @@ qvcom::HRESULT ScriptEngine::ParseScriptText(std::u16string_view text) {
   qvcom::HRESULT hr = qvcom::S_OK;
   {
     const std::string source = detail::ToCesu8(text);
-    detail::Heap::Protected bounded(*heap_);
+    detail::Heap::BoundScope bounded(*heap_, detail::Heap::BoundScope::kProtected);
     if (duk_pcompile_lstring_filename(ctx, 0, source.data(), source.size()) != 0) hr = detail::ReportError(*heap_, nullptr);
   }
   if (qvcom::Succeeded(hr)) {
-    detail::Heap::Protected bounded(*heap_);
+    detail::Heap::BoundScope bounded(*heap_, detail::Heap::BoundScope::kProtected);
     if (duk_pcall(ctx, 0) != DUK_EXEC_SUCCESS) hr = detail::ReportError(*heap_, nullptr);
   }
   duk_set_top(ctx, base);
