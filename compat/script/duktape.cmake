@@ -49,6 +49,8 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QV_DUKTAPE_SOUR
 add_library(qvDuktape OBJECT ${qvDuktapeOut}/duktape.c)
 target_include_directories(qvDuktape PUBLIC ${qvDuktapeOut})
 # Not our code: its warnings are not ours to mend, and the undefined-behaviour
-# checks stop at what it does on purpose (AddressSanitizer stays on).
-target_compile_options(qvDuktape PRIVATE -w $<$<BOOL:${QV_SANITIZE}>:-fno-sanitize=undefined>)
+# checks stop at what it does on purpose (AddressSanitizer stays on). It is
+# optimised in every build, as the packaged library was: a debug build's
+# scripts (and the fuzz targets that run them) would otherwise crawl.
+target_compile_options(qvDuktape PRIVATE -w -O2 $<$<BOOL:${QV_SANITIZE}>:-fno-sanitize=undefined>)
 set_target_properties(qvDuktape PROPERTIES C_VISIBILITY_PRESET hidden POSITION_INDEPENDENT_CODE ON)
