@@ -112,7 +112,8 @@ void corProcessorBase::FireProgress() {
 }
 
 void corProcessorBase::CloseOutputAtEnd() {
-  if (Stopped || IsReported())
+  // An error shown already (the script's own, at its start) still failed the run.
+  if (Stopped || IsReported() || RunFailed())
     OutputController->CloseWithErrors();
   else
     OutputController->Close();
