@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
+#include "batch/testing/ScriptedOptionFile.h"
 #include "batch/testing/qvlChildProcess.h"
+#include "compat/settings/settings_store.h"
 #include "compat/testing/temp_folder.h"
 #include "pathinput/testing/StreamToolpath.h"
 
@@ -318,6 +321,77 @@ TEST_F(BatchProgramTest, AnInterruptedRunExits130AndMarksItsFile) {
   EXPECT_TRUE(Contains(outcome.console, "\nThe run was interrupted; the NC file written so far is " +
                                             (Folder() / "long.err").string() + "\n"))
       << outcome.console;
+}
+
+// Waits for `child` to end; one that is still running after a minute is
+// killed, so a run that cannot be stopped fails the test instead of hanging it.
+Outcome WaitAtMostAMinute(BatchRun& child) {
+  std::atomic<bool> ended{false};
+  std::thread watchdog([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ended && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ended) child.Signal(SIGKILL);
+  });
+  Outcome outcome = child.Wait();
+  ended = true;
+  watchdog.join();
+  return outcome;
+}
+
+// A script that never ends stops on each of the three signals: the run ends
+// as any interrupted run does, its file marked and named.
+TEST_F(BatchProgramTest, ALoopingScriptStopsOnEachInterruptSignal) {
+  Write("loop.qvopt", qvtest::ExampleOptionFileWithScript("function FirstMove() {\n"
+                                                            "  for (;;) { try { while (true) {} } catch (e) {} }\n"
+                                                            "}"));
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  const struct {
+    int signal;
+    const char* road;
+  } cases[] = {{SIGINT, "-performance:sax"}, {SIGTERM, "-performance:sax"}, {SIGHUP, "-performance:sax"},
+               {SIGINT, "-performance:dom"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signal) + " " + c.road);
+    fs::remove(Folder() / "part.tap");
+    fs::remove(Folder() / "part.err");
+    BatchRun run(Folder(), {"loop.qvopt", "part.cut", c.road});
+    // The NC file is open before the script's function runs; the pause
+    // lets the run reach the loop (a signal before it stops the run too).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(Folder() / "part.tap") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.Signal(c.signal);
+    const Outcome outcome = WaitAtMostAMinute(run);
+    EXPECT_EQ(outcome.exitCode, 130) << outcome.console;
+    ASSERT_TRUE(fs::exists(Folder() / "part.err")) << outcome.console;
+    EXPECT_EQ(ReadFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]\r\n%", 0), 0u);
+    EXPECT_TRUE(Contains(outcome.console, "\nThe run was interrupted; the NC file written so far is " +
+                                              (Folder() / "part.err").string() + "\n"))
+        << outcome.console;
+    EXPECT_FALSE(Contains(outcome.console, "Script error")) << outcome.console;
+  }
+}
+
+// A script that allocates without end stops at the bound of its memory (here
+// lowered through the settings file) with the system's message.
+TEST_F(BatchProgramTest, AScriptStopsAtItsMemoryBound) {
+  qvtest::TempUserSettings settings;
+  ASSERT_EQ(qvsettings::SettingsStore::User().WriteInt32(u"Software\\Orvanta\\Quorvel", u"ScriptMemoryLimit", 16),
+            qvcom::S_OK);
+  Write("grow.qvopt", qvtest::ExampleOptionFileWithScript("function FirstMove() {\n"
+                                                            "  var text = 'x';\n"
+                                                            "  for (;;) text = text + text;\n"
+                                                            "}"));
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  BatchRun run(Folder(), {"grow.qvopt", "part.cut"});
+  const Outcome outcome = WaitAtMostAMinute(run);
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
+  EXPECT_TRUE(Contains(outcome.console, "Script error!\nOut of memory\n")) << outcome.console;
+  EXPECT_TRUE(Contains(outcome.console, "Script source:   for (;;) text = text + text;")) << outcome.console;
+  EXPECT_LT(outcome.peakKiB, 1024 * 1024) << "KiB";
+  ASSERT_TRUE(fs::exists(Folder() / "part.err"));
+  EXPECT_EQ(ReadFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]\r\n%", 0), 0u);
 }
 
 }  // namespace

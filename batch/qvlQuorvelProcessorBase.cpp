@@ -156,6 +156,7 @@ HRESULT qvlQuorvelProcessorBase::ReportDeltaWorkplaneFailure(HRESULT hr) {
 }
 
 void qvlQuorvelProcessorBase::Break() {
+  breakRequested_ = true;
   if (engine_) qvcom::CallMethod(engine_.Get(), u"Break", {});
   if (translator_) qvcom::CallMethod(translator_.Get(), u"Break", {});
 }
@@ -198,6 +199,9 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
   if (qvcom::Failed(AdviseEvents(kEngineEvents))) return Fail(kFailConnect, result);
   std::int32_t neededAccess = 0;
   if (qvcom::Failed(LoadOptionFile(&neededAccess))) return Fail(kFailOptionFile, result);
+  // Loading the option file reset the engine, and with it a stop asked for
+  // before: asked again, the run stops (a script that never ends included).
+  if (breakRequested_) Break();
 
   std::int32_t access = requestedAccess;
   if (neededAccess < access) access = neededAccess;

@@ -50,7 +50,9 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
                          std::int32_t* result = nullptr);
 
   // Asks the engine and the translator to stop the run; callable from any
-  // thread while Process runs.
+  // thread, before or while Process runs. The request holds for the rest of
+  // this object's runs: the engine's set-up for a run (its option file)
+  // would otherwise clear a request that came before it.
   void Break();
 
   // A job refused before its run (its delta-workplane file): an NC file of
@@ -160,6 +162,7 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   qvcom::ComPtr<IQuorvelProcessorCallback> callback_;
 
   std::atomic<std::int32_t> threading_{0};
+  std::atomic<bool> breakRequested_{false};
   // What stood at the output path when the run began.
   std::optional<qvlFileIdentity> earlierOutput_;
   // The run's failure has been shown already (by this object, or by the

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "batch/qvlServerProtocol.h"
+#include "batch/testing/ScriptedOptionFile.h"
 #include "batch/testing/qvlChildProcess.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
@@ -78,6 +80,12 @@ class ServerSession {
     return false;
   }
   Lines TakeEvents() { return std::exchange(events_, {}); }
+  // True when a reply to `member` has been read and kept.
+  bool HasKeptReply(std::string_view member) const {
+    return std::any_of(replies_.begin(), replies_.end(), [&](const std::string& line) {
+      return StartsWith(line, "ok " + std::string(member)) || StartsWith(line, "error " + std::string(member) + " ");
+    });
+  }
   bool HasEvent(std::string_view start) const { return CountStarting(events_, start) > 0; }
 
   // Ends the input and waits for the server; the rest of its output is read.
@@ -252,6 +260,39 @@ TEST_F(ServerModeTest, TerminateStopsALongRun) {
     EXPECT_NE(text.find("processed with errors"), std::string::npos) << name;
     EXPECT_EQ(text.find("X" + std::to_string((kMoves - 1) / 1000) + ".999"), std::string::npos) << name;
   }
+}
+
+// A script that never ends: Terminate stops the run, the server answers the
+// next request and ends at the end of its input.
+TEST_F(ServerModeTest, TerminateStopsALoopingScript) {
+  std::ofstream(Folder() / "loop.qvopt", std::ios::binary)
+      << qvtest::ExampleOptionFileWithScript("function FirstMove() {\n  while (true) {}\n}");
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  ServerSession server(Folder());
+  SetPaths(server, Folder() / "loop.qvopt", "part.cut");
+  server.Send("call Process");
+  // The NC file is open before the script's function runs; the pause lets
+  // the run reach the loop. A stop asked before the run has loaded its
+  // option file would be cleared by that: it is asked until the run answers.
+  const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
+  while (!fs::exists(Folder() / "part.tap") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int attempt = 0; attempt < 300 && !server.HasKeptReply("Process"); ++attempt) {
+    server.Send("call Terminate 0");
+    const std::string reply = server.ReplyTo("Terminate");
+    EXPECT_TRUE(reply == "ok Terminate" || StartsWith(reply, "ok Terminate ")) << reply;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  // Without its answer the server is not waited for (it is killed).
+  ASSERT_TRUE(StartsWith(server.ReplyTo("Process"), "error Process ")) << ::testing::PrintToString(server.Output());
+  const Lines events = server.TakeEvents();
+  EXPECT_EQ(CountStarting(events, "event OnCompleted "), 1u) << ::testing::PrintToString(events);
+  server.Send("get ProductVersion");
+  EXPECT_TRUE(StartsWith(server.ReplyTo("ProductVersion"), "ok ProductVersion ")) << ::testing::PrintToString(server.Output());
+  EXPECT_EQ(server.Finish().exitCode, 0);
+  ASSERT_TRUE(fs::exists(Folder() / "part.err"));
+  EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]", 0), 0u);
 }
 
 TEST_F(ServerModeTest, MalformedRequestsAreAnsweredAndServingGoesOn) {

@@ -16,6 +16,7 @@ constexpr qvcom::HRESULT kCannotCreateCode = qvcom::MakeResult(0x800A01ADu);
 // Creates the object and pushes it, or pushes the error; true on success.
 bool CreateAndPush(duk_context* ctx) {
   Heap& heap = Heap::Of(ctx);
+  Heap::BoundScope host_code(heap, Heap::BoundScope::kHostCode);
   const std::u16string prog_id = duk_is_string(ctx, 0) && !duk_is_symbol(ctx, 0) ? TextAt(ctx, 0) : std::u16string();
   ObjectFactory factory;
   for (const auto& [name, registered] : heap.factories)

@@ -1,8 +1,10 @@
 #include "compat/script/heap.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "compat/script/activex.h"
 #include "compat/script/host_objects.h"
@@ -27,10 +29,21 @@ void PushKeptValues(duk_context* ctx) {
   duk_remove(ctx, -2);
 }
 
+// Each block carries its size in front, for the count of what the heap holds.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+
+std::size_t& SizeOf(void* block) { return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - kHeader); }
+
 }  // namespace
 
-Heap::Heap(ScriptSite* site) : site_(site), owner_(std::this_thread::get_id()) {
-  ctx_ = duk_create_heap(nullptr, nullptr, nullptr, this, Fatal);
+// Duktape's execution-timeout check (duk_config.h of our build).
+extern "C" int qvDuktapeInterruptCheck(void* heap_udata) {
+  return heap_udata && static_cast<Heap*>(heap_udata)->MustStop() ? 1 : 0;
+}
+
+Heap::Heap(ScriptSite* site, std::size_t memory_limit)
+    : site_(site), owner_(std::this_thread::get_id()), memory_limit_(memory_limit) {
+  ctx_ = duk_create_heap(Allocate, Reallocate, Free, this, Fatal);
   if (!ctx_) return;
   duk_push_heap_stash(ctx_);
   duk_push_bare_object(ctx_);
@@ -52,7 +65,19 @@ Heap& Heap::Of(duk_context* ctx) {
 void Heap::Close() {
   if (!ctx_) return;
   assert(OnOwnerThread() && "a script engine is used only on the thread that created it");
+  // Freed under the script that runs in it, the heap would be used after
+  // its end by that script.
+  if (depth_ > 0) {
+    close_deferred_ = true;
+    closing_ = true;
+    return;
+  }
+  CloseNow();
+}
+
+void Heap::CloseNow() {
   closing_ = true;
+  close_deferred_ = false;
   // Destroying the heap runs the finalizers that release the host objects.
   duk_destroy_heap(ctx_);
   ctx_ = nullptr;
@@ -62,6 +87,71 @@ void Heap::Close() {
   factories.clear();
   std::lock_guard lock(forgotten_mutex_);
   forgotten_.clear();
+}
+
+Heap::Entry::Entry(Heap& heap) : heap_(heap) {
+  if (heap_.depth_++ > 0) return;
+  // A bound reached stays reached: the heap is as full as it was.
+  heap_.abort_ = heap_.exhausted_ ? Abort::kOutOfMemory : Abort::kNone;
+  if (heap_.time_limit_.count() > 0) heap_.deadline_ = std::chrono::steady_clock::now() + heap_.time_limit_;
+}
+
+Heap::Entry::~Entry() {
+  if (--heap_.depth_ > 0) return;
+  heap_.abort_ = Abort::kNone;
+  if (heap_.close_deferred_) heap_.CloseNow();
+}
+
+bool Heap::MustStop() {
+  if (abort_ != Abort::kNone) return true;
+  if (exhausted_) {
+    abort_ = Abort::kOutOfMemory;
+  } else if ((interrupt_check_ && interrupt_check_()) ||
+             (time_limit_.count() > 0 && depth_ > 0 && std::chrono::steady_clock::now() >= deadline_)) {
+    abort_ = Abort::kInterrupted;
+  }
+  return abort_ != Abort::kNone;
+}
+
+bool Heap::AllocationFits(std::size_t more) {
+  if (!bounded_ || more <= memory_limit_ - std::min(in_use_, memory_limit_)) return true;
+  exhausted_ = true;
+  return false;
+}
+
+void* Heap::Allocate(void* udata, duk_size_t size) {
+  Heap& heap = *static_cast<Heap*>(udata);
+  if (!heap.AllocationFits(size)) return nullptr;
+  void* raw = std::malloc(kHeader + size);
+  if (!raw) return nullptr;
+  void* block = static_cast<char*>(raw) + kHeader;
+  SizeOf(block) = size;
+  heap.in_use_ += size;
+  return block;
+}
+
+void* Heap::Reallocate(void* udata, void* block, duk_size_t size) {
+  if (!block) return Allocate(udata, size);
+  Heap& heap = *static_cast<Heap*>(udata);
+  if (size == 0) {
+    Free(udata, block);
+    return nullptr;
+  }
+  const std::size_t before = SizeOf(block);
+  if (size > before && !heap.AllocationFits(size - before)) return nullptr;
+  void* raw = std::realloc(static_cast<char*>(block) - kHeader, kHeader + size);
+  if (!raw) return nullptr;
+  block = static_cast<char*>(raw) + kHeader;
+  SizeOf(block) = size;
+  heap.in_use_ = heap.in_use_ - before + size;
+  return block;
+}
+
+void Heap::Free(void* udata, void* block) {
+  if (!block) return;
+  Heap& heap = *static_cast<Heap*>(udata);
+  heap.in_use_ -= SizeOf(block);
+  std::free(static_cast<char*>(block) - kHeader);
 }
 
 std::string Heap::AddSource(std::u16string_view text) {

@@ -7,9 +7,17 @@
 // (inside its protected calls, or in functions the script calls) keeps no
 // object with a destructor alive across such a call. Errors that only a
 // failed allocation raises outside a protected call end the process.
+//
+// The heap's memory bound holds only inside protected calls and outside the
+// host's own code (BoundScope), where a refused allocation becomes a script
+// error; elsewhere a refusal would end the process, and what the host
+// allocates there is small.
 #include <duktape.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -57,7 +65,10 @@ struct ScriptPosition {
 
 class Heap : public std::enable_shared_from_this<Heap> {
  public:
-  explicit Heap(ScriptSite* site);
+  // Why the running script is being stopped.
+  enum class Abort { kNone, kInterrupted, kOutOfMemory };
+
+  explicit Heap(ScriptSite* site, std::size_t memory_limit);
   ~Heap();
   Heap(const Heap&) = delete;
   Heap& operator=(const Heap&) = delete;
@@ -69,7 +80,63 @@ class Heap : public std::enable_shared_from_this<Heap> {
   bool IsOpen() const { return ctx_ != nullptr && !closing_; }
   bool OnOwnerThread() const { return std::this_thread::get_id() == owner_; }
   ScriptSite* Site() const { return site_; }
+  // Closes the heap, or, asked while script code runs (the host was called
+  // from the script), as soon as the outermost call into the script returns.
   void Close();
+
+  // One call of the host into the script (compiling and running a text,
+  // calling a script object): counts the calls on the stack, so that Close
+  // waits for them, and gives the outermost one a fresh time limit.
+  class Entry {
+   public:
+    explicit Entry(Heap& heap);
+    ~Entry();
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+   private:
+    Heap& heap_;
+  };
+  bool IsRunning() const { return depth_ > 0; }
+
+  // Whether the memory bound holds, for a scope: inside a protected call
+  // it does (a refused allocation becomes a script error there); in the
+  // host's own code inside a call from the script (a member of a host
+  // object, an object factory) it does not, since that code keeps C++
+  // objects alive, which a refused allocation's longjmp would skip.
+  class BoundScope {
+   public:
+    enum Kind : bool { kHostCode = false, kProtected = true };
+    BoundScope(Heap& heap, Kind kind) : heap_(heap), before_(heap.bounded_) { heap.bounded_ = kind; }
+    ~BoundScope() { heap_.bounded_ = before_; }
+    BoundScope(const BoundScope&) = delete;
+    BoundScope& operator=(const BoundScope&) = delete;
+
+   private:
+    Heap& heap_;
+    bool before_;
+  };
+
+  // Stopping scripts: `check` (may be empty) is asked every few thousand
+  // instructions whether the running script must stop; `time_limit`
+  // (zero: none) bounds each outermost call.
+  void SetInterruptCheck(std::function<bool()> check) { interrupt_check_ = std::move(check); }
+  void SetTimeLimit(std::chrono::milliseconds time_limit) { time_limit_ = time_limit; }
+  void SetMemoryLimit(std::size_t bytes) { memory_limit_ = bytes; }
+  std::size_t MemoryLimit() const { return memory_limit_; }
+  std::size_t MemoryInUse() const { return in_use_; }
+  // Asked by the engine's execution-timeout check; once it says yes it keeps
+  // saying so until the outermost call has returned, so that no catch in
+  // the script can go on.
+  bool MustStop();
+  // Why the script in hand stops: a bound reached counts from the refused
+  // allocation on, before any check has run.
+  Abort AbortReason() const { return abort_ != Abort::kNone ? abort_ : exhausted_ ? Abort::kOutOfMemory : Abort::kNone; }
+
+  // Duktape's allocation functions (udata: the heap), keeping the bound.
+  static void* Allocate(void* udata, duk_size_t size);
+  static void* Reallocate(void* udata, void* block, duk_size_t size);
+  static void Free(void* udata, void* block);
 
   // Script texts by the file names they were compiled under.
   std::string AddSource(std::u16string_view text);
@@ -111,6 +178,20 @@ class Heap : public std::enable_shared_from_this<Heap> {
   std::vector<std::uint32_t> forgotten_;
   std::atomic<bool> has_forgotten_{false};
   std::atomic<bool> closing_{false};  // read by Forget on any thread
+
+  void CloseNow();
+  bool AllocationFits(std::size_t more);
+
+  int depth_ = 0;                // calls of the host into the script on the stack
+  bool close_deferred_ = false;  // Close asked while the script ran
+  bool bounded_ = false;         // the memory bound holds for the allocation in hand
+  std::size_t memory_limit_;
+  std::size_t in_use_ = 0;
+  bool exhausted_ = false;  // an allocation was refused at the bound
+  Abort abort_ = Abort::kNone;
+  std::function<bool()> interrupt_check_;
+  std::chrono::milliseconds time_limit_{0};
+  std::chrono::steady_clock::time_point deadline_{};
 };
 
 // Runs `body(ctx)` as a protected call with `nargs` values taken from the
@@ -118,6 +199,7 @@ class Heap : public std::enable_shared_from_this<Heap> {
 // alive across a Duktape call that may throw.
 template <class Body>
 duk_int_t ProtectedCall(duk_context* ctx, duk_idx_t nargs, duk_idx_t nrets, Body& body) {
+  Heap::BoundScope bounded(Heap::Of(ctx), Heap::BoundScope::kProtected);
   return duk_safe_call(
       ctx, [](duk_context* c, void* udata) -> duk_ret_t { return (*static_cast<Body*>(udata))(c); }, &body, nargs,
       nrets);

@@ -39,6 +39,7 @@ void SetHiddenPointer(duk_context* ctx, duk_idx_t object, void* pointer) {
 bool InvokeAndPush(duk_context* ctx, qvcom::IDispatch* object, qvcom::DISPID id, std::uint16_t flags,
                    duk_idx_t first, duk_idx_t count) {
   Heap& heap = Heap::Of(ctx);
+  Heap::BoundScope host_code(heap, Heap::BoundScope::kHostCode);
   std::array<qvcom::Variant, 4> few;
   std::vector<qvcom::Variant> many;
   std::span<qvcom::Variant> args;

@@ -1,6 +1,7 @@
 #include "compat/script/script_engine.h"
 
 #include <cassert>
+#include <mutex>
 
 #include "compat/script/heap.h"
 #include "compat/script/host_objects.h"
@@ -14,6 +15,23 @@ namespace qvscript {
 #define QV_ASSERT_ENGINE_THREAD() \
   assert(heap_->OnOwnerThread() && "a script engine is used only on the thread that created it")
 
+namespace {
+
+std::mutex defaultsMutex;
+ScriptLimits defaults;
+
+}  // namespace
+
+void SetDefaultLimits(const ScriptLimits& limits) {
+  std::lock_guard lock(defaultsMutex);
+  defaults = limits;
+}
+
+ScriptLimits DefaultLimits() {
+  std::lock_guard lock(defaultsMutex);
+  return defaults;
+}
+
 Language FindLanguage(std::u16string_view name) {
   if (qvtext::EqualsIgnoreAsciiCase(name, u"JScript")) return Language::kJScript;
   if (qvtext::EqualsIgnoreAsciiCase(name, u"VBScript")) return Language::kVBScript;
@@ -26,7 +44,9 @@ std::unique_ptr<ScriptEngine> ScriptEngine::Create(std::u16string_view language,
   std::unique_ptr<ScriptEngine> engine;
   switch (FindLanguage(language)) {
     case Language::kJScript: {
-      auto heap = std::make_shared<detail::Heap>(site);
+      const ScriptLimits limits = DefaultLimits();
+      auto heap = std::make_shared<detail::Heap>(site, limits.memoryBytes);
+      heap->SetTimeLimit(limits.timePerCall);
       if (heap->IsOpen())
         engine.reset(new ScriptEngine(std::move(heap)));
       else
@@ -48,6 +68,25 @@ void ScriptEngine::Close() {
   QV_ASSERT_ENGINE_THREAD();
   heap_->Close();
 }
+
+bool ScriptEngine::IsRunning() const { return heap_->OnOwnerThread() && heap_->IsRunning(); }
+
+void ScriptEngine::SetInterruptCheck(std::function<bool()> check) {
+  QV_ASSERT_ENGINE_THREAD();
+  heap_->SetInterruptCheck(std::move(check));
+}
+
+void ScriptEngine::SetMemoryLimit(std::size_t bytes) {
+  QV_ASSERT_ENGINE_THREAD();
+  heap_->SetMemoryLimit(bytes);
+}
+
+void ScriptEngine::SetTimeLimit(std::chrono::milliseconds timePerCall) {
+  QV_ASSERT_ENGINE_THREAD();
+  heap_->SetTimeLimit(timePerCall);
+}
+
+std::size_t ScriptEngine::MemoryInUse() const { return heap_->MemoryInUse(); }
 
 qvcom::HRESULT ScriptEngine::AddNamedItem(std::u16string_view name, std::uint32_t flags, qvcom::IDispatch* item) {
   QV_ASSERT_ENGINE_THREAD();
@@ -79,6 +118,7 @@ void ScriptEngine::RegisterObjectFactory(std::u16string_view prog_id, ObjectFact
 qvcom::HRESULT ScriptEngine::ParseScriptText(std::u16string_view text) {
   QV_ASSERT_ENGINE_THREAD();
   if (!heap_->IsOpen()) return qvcom::E_UNEXPECTED;
+  detail::Heap::Entry entry(*heap_);
   heap_->FreeForgotten();
   duk_context* ctx = heap_->Context();
   const duk_idx_t base = duk_get_top(ctx);
@@ -88,9 +128,13 @@ qvcom::HRESULT ScriptEngine::ParseScriptText(std::u16string_view text) {
   qvcom::HRESULT hr = qvcom::S_OK;
   {
     const std::string source = detail::ToCesu8(text);
+    detail::Heap::BoundScope bounded(*heap_, detail::Heap::BoundScope::kProtected);
     if (duk_pcompile_lstring_filename(ctx, 0, source.data(), source.size()) != 0) hr = detail::ReportError(*heap_, nullptr);
   }
-  if (qvcom::Succeeded(hr) && duk_pcall(ctx, 0) != DUK_EXEC_SUCCESS) hr = detail::ReportError(*heap_, nullptr);
+  if (qvcom::Succeeded(hr)) {
+    detail::Heap::BoundScope bounded(*heap_, detail::Heap::BoundScope::kProtected);
+    if (duk_pcall(ctx, 0) != DUK_EXEC_SUCCESS) hr = detail::ReportError(*heap_, nullptr);
+  }
   duk_set_top(ctx, base);
   return hr;
 }

@@ -13,8 +13,14 @@
 // the host (as IDispatch) refuse calls from another thread with
 // RPC_E_WRONG_THREAD; releasing them on another thread is safe.
 //
-// A running script cannot be interrupted: the Debian build of Duktape is
-// compiled without its execution-timeout check.
+// Bounds: a script's heap holds at most its memory limit; an allocation
+// beyond it fails in the script (which may catch it), and from then on the
+// script is stopped as an interrupted one is. A running script is stopped
+// when its interrupt check says so or its time limit has passed: the engine
+// raises an error that no catch in the script ends, and the call fails with
+// the error reported to the site (ScriptError::abort says why).
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +58,27 @@ enum : std::uint32_t {
   kItemIsPersistent = 0x40,   // accepted; an engine is never reset here
 };
 
+// Bounds every engine gets when it is made (SetDefaultLimits), and that each
+// engine may change for itself.
+struct ScriptLimits {
+  static constexpr std::size_t kDefaultMemoryBytes = std::size_t{512} << 20;
+  std::size_t memoryBytes = kDefaultMemoryBytes;
+  // Zero: none. A bound for each call of the host into the script (its text
+  // run, a function called), for harnesses that run scripts they did not
+  // write; the programs set none.
+  std::chrono::milliseconds timePerCall{0};
+};
+// The process's defaults for engines made from now on; any thread.
+void SetDefaultLimits(const ScriptLimits& limits);
+ScriptLimits DefaultLimits();
+
+// Why a script was stopped before its end.
+enum class ScriptAbort {
+  kNone,
+  kInterrupted,  // the interrupt check said so, or the time limit passed
+  kOutOfMemory,  // an allocation went beyond the memory limit
+};
+
 // A script error as the site receives it.
 struct ScriptError {
   // The error's message: what the script threw (an Error's message, or
@@ -68,6 +95,9 @@ struct ScriptError {
   std::uint32_t column = 0;
   // The text of that line, without its line break.
   qvcom::Bstr source_line;
+  // Not kNone when the script was stopped; the description is then
+  // "Operation aborted" or "Out of memory", whatever the script saw.
+  ScriptAbort abort = ScriptAbort::kNone;
 };
 
 // The host's side of the engine: where script errors go.
@@ -127,7 +157,21 @@ class ScriptEngine {
 
   // Ends the script: the engine's objects are freed and the references it
   // held on the host's objects released. Also done by the destructor.
+  // Asked while script code runs (the host was called from the script), it
+  // ends the script as soon as the outermost call into it returns; calls
+  // from then on fail with E_UNEXPECTED.
   void Close();
+
+  // True while script code of this engine runs on the calling thread's
+  // stack (the host was called from the script).
+  bool IsRunning() const;
+
+  // Asked on the engine's thread every few thousand instructions while a
+  // script runs: true stops it. Empty: no check.
+  void SetInterruptCheck(std::function<bool()> check);
+  void SetMemoryLimit(std::size_t bytes);
+  void SetTimeLimit(std::chrono::milliseconds timePerCall);
+  std::size_t MemoryInUse() const;
 
  private:
   explicit ScriptEngine(std::shared_ptr<detail::Heap> heap);

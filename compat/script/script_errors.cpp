@@ -205,6 +205,21 @@ qvcom::HRESULT ReportError(Heap& heap, qvcom::ExcepInfo* excep) {
   } else {
     error.description = qvcom::Bstr(kNotAnError);
   }
+  // A nested call of the host into the script reported it already.
+  const bool reported = error.code == SCRIPT_E_REPORTED;
+  switch (heap.AbortReason()) {
+    case Heap::Abort::kNone: break;
+    case Heap::Abort::kInterrupted:
+      error.abort = ScriptAbort::kInterrupted;
+      error.description = qvcom::Bstr(DescriptionOfResult(qvcom::E_ABORT));
+      error.code = qvcom::E_ABORT;
+      break;
+    case Heap::Abort::kOutOfMemory:
+      error.abort = ScriptAbort::kOutOfMemory;
+      error.description = qvcom::Bstr(DescriptionOfResult(qvcom::E_OUTOFMEMORY));
+      error.code = qvcom::E_OUTOFMEMORY;
+      break;
+  }
   // The error's own line when it names one of our texts (errors created in
   // the script, syntax errors, failed members); else where it was thrown.
   std::string file;
@@ -224,8 +239,7 @@ qvcom::HRESULT ReportError(Heap& heap, qvcom::ExcepInfo* excep) {
     excep->description = error.description;
     excep->code = error.code;
   }
-  // A nested call of the host into the script reported it already.
-  if (error.code != SCRIPT_E_REPORTED && heap.Site()) heap.Site()->OnScriptError(error);
+  if (!reported && heap.Site()) heap.Site()->OnScriptError(error);
   return SCRIPT_E_REPORTED;
 }
 

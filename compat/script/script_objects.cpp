@@ -19,6 +19,7 @@ class ScriptObject final : public qvcom::ComObject<qvcom::IDispatch> {
     if (!id) return qvcom::E_POINTER;
     *id = qvcom::DISPID_UNKNOWN;
     if (qvcom::HRESULT hr = Enter(); qvcom::Failed(hr)) return hr;
+    Heap::Entry entry(*heap_);
     duk_context* ctx = heap_->Context();
     const duk_idx_t base = duk_get_top(ctx);
     PushSelf(ctx);
@@ -38,6 +39,8 @@ class ScriptObject final : public qvcom::ComObject<qvcom::IDispatch> {
   qvcom::HRESULT Invoke(qvcom::DISPID id, std::uint16_t flags, std::span<qvcom::Variant> args,
                         qvcom::Variant* result, qvcom::ExcepInfo* excep) override {
     if (qvcom::HRESULT hr = Enter(); qvcom::Failed(hr)) return hr;
+    // Closing the engine waits for this call to return.
+    Heap::Entry entry(*heap_);
     const std::string* name = id == qvcom::DISPID_VALUE ? nullptr : heap_->NameOfId(id);
     if (id != qvcom::DISPID_VALUE && !name) return qvcom::DISP_E_MEMBERNOTFOUND;
     const bool put = (flags & (qvcom::DISPATCH_PROPERTYPUT | qvcom::DISPATCH_PROPERTYPUTREF)) != 0;

@@ -56,6 +56,7 @@ void qvlEngineLink::fire_on_completed(std::uint32_t step, std::uint32_t total, s
 qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void()>& body) {
   refusedAsBusy_ = false;
   const bool forScript = boundary == Boundary::kScript;
+  const bool fromScript = scriptHost_.IsRunning();
   try {
     body();
     // A script's call that worked is no failure for the script, whatever an
@@ -66,6 +67,7 @@ qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void(
   if (boundary == Boundary::kPlain) return qvcom::E_FAIL;
   ReportUnexpectedError();
   if (boundary == Boundary::kModel) return qvcom::E_FAIL;
+  if (fromScript) return ScriptCallFailure(boundary);
   if (forScript) {
     // Inside a block the block code gets the failure and handles it.
     engineState_ = kOpenForModification;
@@ -92,12 +94,34 @@ qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void(
   return GetResultCode();
 }
 
+qvcom::HRESULT qvlEngineLink::ScriptCallFailure(Boundary boundary) {
+  // A refused call leaves the run as it was; any other failure leaves the
+  // engine state as its kind says (later block texts of the run then fail).
+  if (!refusedAsBusy_ && (boundary == Boundary::kScript || boundary == Boundary::kFull ||
+                          boundary == Boundary::kFullClosingOutput))
+    engineState_ = kOpenForModification;
+  qvcom::ErrorInfo thrown;
+  thrown.clsid = GetErrorCLSID();
+  thrown.iid = GetErrorIID();
+  thrown.description = LastMsgText().ToBstr();
+  thrown.helpContext = static_cast<std::uint32_t>(GetStoredCode());
+  qvcom::SetErrorInfo(std::move(thrown));
+  return qvcom::E_FAIL;
+}
+
 void qvlEngineLink::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2) {
   Error(1, number, format, a1, a2);
   throw 0;
 }
 
+void qvlEngineLink::RefuseFromScript() {
+  if (!scriptHost_.IsRunning()) return;
+  refusedAsBusy_ = true;
+  Fail(kAlreadyRunning, u"Postprocessing is already running");
+}
+
 void qvlEngineLink::WaitIfRunning() {
+  RefuseFromScript();
   try {
     WaitIfBusy();
   } catch (...) {

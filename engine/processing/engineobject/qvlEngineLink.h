@@ -173,7 +173,15 @@ class qvlEngineLink final
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
                          const char16_t* a2 = nullptr);
   // Refuses a job while a run is active: waits up to 2000 ms for its end.
+  // Called from the run's own script, it refuses at once.
   void WaitIfRunning();
+  // Error 35 (raised) when the run's own script calls: the run is on this
+  // very stack. For the members that name or load files, or reset the run.
+  void RefuseFromScript();
+  // The boundary of a member that the run's own script called and that
+  // failed: the script gets the error, and nothing is fired or cleaned up
+  // under the script (its error reaches the user once, through the run).
+  qvcom::HRESULT ScriptCallFailure(Boundary boundary);
   // The set-up of a run common to ProcessFile and StartProcessing: the
   // preview message emptied, the parameters set from outside, the pending
   // delta workplane, the date registers.
@@ -211,7 +219,9 @@ class qvlEngineLink final
   int deltaPending_ = 0;  // the pending delta workplane's mode; 0 none
   matWorkplane3D deltaWorkplane_;
   bool refusedAsBusy_ = false;  // the call in hand was refused because a run is active
-  bool fedRunActive_ = false;   // from a successful StartProcessing to its end
+  // From a successful StartProcessing to its end; read by TerminateProcessing
+  // on the client's thread.
+  std::atomic<bool> fedRunActive_{false};
 
   corOptfileReader optfileReader_;
 
@@ -219,7 +229,8 @@ class qvlEngineLink final
   qvcom::ComPtr<ImxsTrsLink> transformer_;
 
   // Script and client services.
-  corScriptHost scriptHost_{this, &SharedData};
+  // The script stops when the run is asked to.
+  corScriptHost scriptHost_{this, &SharedData, [this] { return StopEvent.Wait(0) == qvsync::WaitResult::kSignalled; }};
   corEngineServices services_{*this};
   corWordFormatPreview formatPreview_{this};
   std::map<utlBstring, utlBstring> labels_;  // filled for the script; the engine reads none

@@ -76,6 +76,8 @@ qvcom::HRESULT qvlEngineLink::get_CommandsTotal(std::int32_t* count) {
 qvcom::HRESULT qvlEngineLink::SetNCFileExplicit(const Bstr& fileName) {
   Clear();
   SetMessageCategory(kAssertion);
+  // The run's own script names no file: the call fails in the script.
+  if (scriptHost_.IsRunning()) return Guard(Boundary::kFull, [&] { RefuseFromScript(); });
   if (IsRunning()) {
     // Without the error flag: the answer stays a success, the client hears
     // of the refusal through the event.
@@ -90,7 +92,7 @@ qvcom::HRESULT qvlEngineLink::SetNCFileExplicit(const Bstr& fileName) {
 qvcom::HRESULT qvlEngineLink::TerminateProcessing(std::int32_t timeoutMs) {
   // The stored message belongs to a run that is working on another thread:
   // clearing it from here would race with the run's own reports.
-  if (!IsRunning() || worker_.IsWorkerThread()) {
+  if ((!IsRunning() && !fedRunActive_) || worker_.IsWorkerThread()) {
     Clear();
     SetMessageCategory(kAssertion);
   }

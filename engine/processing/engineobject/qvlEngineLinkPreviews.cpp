@@ -34,12 +34,16 @@ HRESULT qvlEngineLink::PreviewTable(qvcom::IUnknown* model) {
 
 HRESULT qvlEngineLink::SetDeltaWorkplaneFile(const Bstr& fileName) {
   Clear();
-  return Guard(Boundary::kFull, [&] { services_.ReadDeltaWorkplaneFile(fileName, deltaWorkplane_, deltaPending_); });
+  return Guard(Boundary::kFull, [&] {
+    RefuseFromScript();
+    services_.ReadDeltaWorkplaneFile(fileName, deltaWorkplane_, deltaPending_);
+  });
 }
 
 HRESULT qvlEngineLink::SetDeltaWorkplaneDocument(Variant* document) {
   Clear();
   return Guard(Boundary::kFull, [&] {
+    RefuseFromScript();
     services_.ReadDeltaWorkplaneDocument(document ? *document : Variant(), deltaWorkplane_, deltaPending_);
   });
 }

@@ -112,7 +112,9 @@ void corProcessorBase::FireProgress() {
 }
 
 void corProcessorBase::CloseOutputAtEnd() {
-  if (Stopped || IsReported())
+  // An error shown already (the script's own, at its start) still failed the
+  // run: its result code says so.
+  if (Stopped || IsReported() || qvcom::Failed(GetResultCode()))
     OutputController->CloseWithErrors();
   else
     OutputController->Close();

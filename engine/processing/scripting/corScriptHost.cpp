@@ -1,6 +1,9 @@
 #include "engine/processing/scripting/corScriptHost.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "compat/settings/settings_store.h"
 
 namespace {
 
@@ -9,10 +12,21 @@ bool IsBlank(const utlBstring& text) {
                      [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; });
 }
 
+// The bound of a script's memory: the settings value when it names one.
+std::size_t MemoryLimit() {
+  const std::optional<std::int64_t> megabytes =
+      qvsettings::SettingsStore::User().ReadInteger(corScriptHost::kSettingsKey, corScriptHost::kMemoryLimitValue);
+  // Beyond this the figure is a mistake, not a bound.
+  constexpr std::int64_t kLargest = std::int64_t{1} << 30;
+  if (megabytes && *megabytes > 0 && *megabytes <= kLargest) return static_cast<std::size_t>(*megabytes) << 20;
+  return qvscript::DefaultLimits().memoryBytes;
+}
+
 }  // namespace
 
-corScriptHost::corScriptHost(utlSafePointer<corInfoOutput> info, utlSafePointer<corSharedData> shared)
-    : info_(info), shared_(shared) {}
+corScriptHost::corScriptHost(utlSafePointer<corInfoOutput> info, utlSafePointer<corSharedData> shared,
+                             std::function<bool()> stopRequested)
+    : info_(info), shared_(shared), stopRequested_(std::move(stopRequested)) {}
 
 corScriptHost::~corScriptHost() { Release(); }
 
@@ -28,17 +42,28 @@ qvcom::HRESULT corScriptHost::CreateScriptEngine(const utlBstring& language, con
     info_->Error(1, 34, u"Wrong language identifier (%1)", language.c_str());
     return info_->GetResultCode();
   }
+  engine_->SetInterruptCheck(stopRequested_);
+  engine_->SetMemoryLimit(MemoryLimit());
   if (const qvcom::HRESULT added = engine_->AddNamedItem(u"core", kCoreItemFlags, core); qvcom::Failed(added)) {
     Release();
     return added;
   }
-  // Errors of the global code reach OnScriptError; the run goes on.
-  parsing_ = true;
-  engine_->ParseScriptText(text);
-  parsing_ = false;
-  if (releaseDeferred_) {
+  lastErrorFromCore_ = false;
+  stopped_ = false;
+  const bool failed = engine_->ParseScriptText(text) == qvscript::SCRIPT_E_REPORTED;
+  // A failed engine member that the script did not catch ends the run, as
+  // a stop does; the stored error is the run's to fire.
+  if (releaseDeferred_ || stopped_ || (failed && lastErrorFromCore_)) {
     Release();
     return qvcom::E_FAIL;
+  }
+  // The script's own error is shown now, with its place, and the run goes
+  // on: what fails later (an advanced function that the broken script never
+  // defined) is another error, reported without that place. The run still
+  // counts as failed (its result code says so).
+  if (failed) {
+    info_->FireStoredError();
+    info_->ClearScriptLocation();
   }
 
   qvcom::ComPtr<qvcom::IDispatch> scope = engine_->GetScriptDispatch();
@@ -52,9 +77,12 @@ qvcom::HRESULT corScriptHost::CreateScriptEngine(const utlBstring& language, con
 }
 
 void corScriptHost::Release() {
-  // The engine cannot be closed under the code it runs.
-  if (parsing_) {
+  // The engine cannot be closed under the code it runs, nor the calls that
+  // the blocks make into it taken away: the engine ends the script when its
+  // code returns, and the objects go at the next release.
+  if (IsRunning()) {
     releaseDeferred_ = true;
+    engine_->Close();
     return;
   }
   releaseDeferred_ = false;
@@ -66,6 +94,16 @@ void corScriptHost::Release() {
 }
 
 void corScriptHost::OnScriptError(const qvscript::ScriptError& error) {
+  lastErrorFromCore_ = info_->IsReported();
+  if (error.abort == qvscript::ScriptAbort::kInterrupted) {
+    // Asked to stop: the run ends as a stopped run does, with no script
+    // error of its own (the script was only where the run stood).
+    stopped_ = true;
+    const bool stopStored = (static_cast<std::uint32_t>(info_->GetStoredCode()) & 0x3FFu) == kProcessingTerminated;
+    if (!stopStored) info_->Error(0, kProcessingTerminated, u"Processing has terminated");
+    return;
+  }
+  if (error.abort == qvscript::ScriptAbort::kOutOfMemory) stopped_ = true;
   const utlBstring description = error.description.IsNull() ? utlBstring() : utlBstring(error.description);
   if (error.has_position) {
     if (!info_->IsScriptErrorMarked()) {

@@ -6,7 +6,13 @@
 // that leave the script become engine messages, with the script's location
 // for the first of them.
 //
+// A script is stopped when the engine is asked to stop (the stop check),
+// and at its memory bound: ScriptLimits' default, or the value
+// "ScriptMemoryLimit" (megabytes) under Software\Orvanta\Quorvel in the
+// settings store.
+//
 // Used only on the thread of the run.
+#include <functional>
 #include <memory>
 
 #include "compat/object/dispatch.h"
@@ -22,7 +28,16 @@ class corScriptHost final : public qvscript::ScriptSite {
   // The flags of "core": visible, source, global members, persistent.
   static constexpr std::uint32_t kCoreItemFlags = 0x4E;
 
-  corScriptHost(utlSafePointer<corInfoOutput> info, utlSafePointer<corSharedData> shared);
+  // The settings value of the memory bound, in megabytes.
+  static constexpr std::u16string_view kSettingsKey = u"Software\\Orvanta\\Quorvel";
+  static constexpr std::u16string_view kMemoryLimitValue = u"ScriptMemoryLimit";
+  // The engine's number of "Processing has terminated".
+  static constexpr int kProcessingTerminated = 75;
+
+  // `stopRequested` (may be empty) tells whether the run has been asked to
+  // stop; it is asked while the script runs, on the run's thread.
+  corScriptHost(utlSafePointer<corInfoOutput> info, utlSafePointer<corSharedData> shared,
+                std::function<bool()> stopRequested = {});
   ~corScriptHost();
   corScriptHost(const corScriptHost&) = delete;
   corScriptHost& operator=(const corScriptHost&) = delete;
@@ -35,11 +50,15 @@ class corScriptHost final : public qvscript::ScriptSite {
   // OnScriptError and do not fail the call. A negative result fails the run.
   qvcom::HRESULT CreateScriptEngine(const utlBstring& language, const utlBstring& text, qvcom::IDispatch* core);
   // Ends the script and takes it from the blocks; the references it held
-  // (on "core" among them) are released. Asked for while the script's
-  // global code runs (an engine method it called cleaned up), the release
-  // waits until that code has returned, and the creation then fails.
+  // (on "core" among them) are released. Asked for while script code runs
+  // (the engine was called from the script), the script ends once that
+  // code has returned, and its objects go at the next release; a creation
+  // in hand then fails.
   void Release();
   bool HasScript() const { return engine_ != nullptr; }
+  // True while the script's code is on the calling thread's stack: the
+  // engine was called from its own script.
+  bool IsRunning() const { return engine_ && engine_->IsRunning(); }
 
   void OnScriptError(const qvscript::ScriptError& error) override;
 
@@ -48,6 +67,10 @@ class corScriptHost final : public qvscript::ScriptSite {
   utlSafePointer<corSharedData> shared_;
   std::unique_ptr<qvscript::ScriptEngine> engine_;
   std::unique_ptr<corScriptDispatchCalls> calls_;
-  bool parsing_ = false;
+  std::function<bool()> stopRequested_;
   bool releaseDeferred_ = false;
+  // What the last script error was: one that an engine member reported
+  // first, or a stop of the script.
+  bool lastErrorFromCore_ = false;
+  bool stopped_ = false;
 };
