@@ -52,6 +52,12 @@ class corInfoOutput : public utlInfoOutput {
   const utlBstring& ScriptLocation() const { return scriptLocation_; }
   bool IsScriptErrorMarked() const { return scriptErrorMark_; }
   void MarkScriptError() { scriptErrorMark_ = true; }
+  // An error of the run in hand that was shown (fired) before the run's end,
+  // which goes on: its file is still closed as failed. Cleared with the run
+  // state, not by a method's prologue.
+  void MarkRunFailed() { runFailed_ = true; }
+  bool RunFailed() const { return runFailed_; }
+  void ForgetRunFailed() { runFailed_ = false; }
 
   // 1 when the same code with the same flag is already executing (the stack
   // is then unchanged), otherwise pushes it and returns 0.
@@ -106,5 +112,6 @@ class corInfoOutput : public utlInfoOutput {
   utlBstring toolpathName_;
   utlBstring scriptLocation_;
   bool scriptErrorMark_ = false;
+  bool runFailed_ = false;
   std::atomic<std::int32_t> terminateIsError_{0};
 };

@@ -78,6 +78,7 @@ void corProcessorBase::ResetState() {
   StopEvent.Reset();
   EndEvent.Reset();
   Stopped = 0;
+  ForgetRunFailed();
   StartSection = 0;
   CommandsTotal = 0;
   CommandsRead = 0;

@@ -112,9 +112,8 @@ void corProcessorBase::FireProgress() {
 }
 
 void corProcessorBase::CloseOutputAtEnd() {
-  // An error shown already (the script's own, at its start) still failed the
-  // run: its result code says so.
-  if (Stopped || IsReported() || qvcom::Failed(GetResultCode()))
+  // An error shown already (the script's own, at its start) still failed the run.
+  if (Stopped || IsReported() || RunFailed())
     OutputController->CloseWithErrors();
   else
     OutputController->Close();

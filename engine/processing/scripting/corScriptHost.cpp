@@ -60,8 +60,9 @@ qvcom::HRESULT corScriptHost::CreateScriptEngine(const utlBstring& language, con
   // The script's own error is shown now, with its place, and the run goes
   // on: what fails later (an advanced function that the broken script never
   // defined) is another error, reported without that place. The run still
-  // counts as failed (its result code says so).
+  // counts as failed.
   if (failed) {
+    info_->MarkRunFailed();
     info_->FireStoredError();
     info_->ClearScriptLocation();
   }
