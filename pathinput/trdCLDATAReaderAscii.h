@@ -137,6 +137,7 @@ class trdCLDATAReaderAscii final : public trdCLDATAReaderBase {
   double TakeRealValue();
   // TakeRealValue for a field TakeCommonRealValue leaves.
   double TakeOtherRealValue();
+  double ParseOtherRealValue();
   // ReadReal, for the word source's callers and within this class.
   double ReadRealField();
   // Builds the text of an F field into number_.

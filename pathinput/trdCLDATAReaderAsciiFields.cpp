@@ -1,5 +1,6 @@
 // Fields of ASCII CLDATA: type letters, I, F and A fields, and their texts.
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -232,6 +233,13 @@ double trdCLDATAReaderAscii::TakeRealValue() {
 }
 
 double trdCLDATAReaderAscii::TakeOtherRealValue() {
+  // A declared exponent of many digits can overflow the double.
+  const double value = ParseOtherRealValue();
+  if (!std::isfinite(value)) [[unlikely]] FailNotFinite();
+  return value;
+}
+
+double trdCLDATAReaderAscii::ParseOtherRealValue() {
   const std::string_view field = TakeField(RealFieldWidth());
   // Checked as TakeRealField checks it, while the digits are gathered.
   const std::size_t mantissa = static_cast<std::size_t>(mantissaDigits_);

@@ -1,5 +1,7 @@
 // Fields and declarations of ASCII CLDATA, read one by one.
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -97,6 +99,8 @@ TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
       fields.push_back("F" + std::string(1, sign) + digits + exponentSign + exponentDigits);
     };
     const int maxExponent = shape.exponent == 1 ? 9 : shape.exponent == 2 ? 99 : 330;
+    // Beyond it a value overflows the double: an error of its own (below).
+    const int maxPositive = std::min(maxExponent, 308);
     // Edges: zero of either sign, all nines, a lone last digit, 2^53 and
     // its neighbours, the largest and smallest exponents, and the powers of
     // ten where the exact road ends.
@@ -106,7 +110,7 @@ TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
     for (const char sign : {'+', '-', ' '}) {
       add(sign, std::string(static_cast<std::size_t>(shape.mantissa), '0'), '+', 0);
       add(sign, std::string(static_cast<std::size_t>(shape.mantissa), '0'), '-', maxExponent);
-      add(sign, nines, '+', maxExponent);
+      add(sign, nines, '+', maxPositive);
       add(sign, nines, '-', maxExponent);
       add(sign, last, '+', 0);
     }
@@ -129,7 +133,8 @@ TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
       std::string digits;
       for (int d = 0; d < shape.mantissa; ++d) digits += static_cast<char>('0' + random() % 10);
       const int exponent = static_cast<int>(random() % static_cast<unsigned>(i % 2 ? 8 : maxExponent + 1));
-      add(random() % 2 ? '-' : '+', digits, random() % 3 ? '+' : '-', exponent);
+      const char exponentSign = random() % 3 ? '+' : '-';
+      add(random() % 2 ? '-' : '+', digits, exponentSign, exponentSign == '+' ? std::min(exponent, maxPositive) : exponent);
     }
     std::string record;
     for (const std::string& field : fields) record += field;
@@ -154,6 +159,26 @@ TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
     }
     EXPECT_EQ(values.reader().TypeLetter(), ';');
     EXPECT_EQ(words.reader().TypeLetter(), ';');
+  }
+}
+
+// A declared exponent of three digits can overflow the double: the value is
+// refused as a field that cannot be read, naming its record; its text (which
+// the engine refuses in turn) is read as it is.
+TEST(AsciiFormat, ARealThatOverflowsIsAnError) {
+  for (const char* field : {"F+999999999+330", "F-100000000+400"}) {
+    AsciiRunner runner;
+    const auto run = runner.Read(";I6A8F39;\nI     5I     7I  2000I  1009" + std::string(field) +
+                                 "I   315;\nI     2I     8I 14000;");
+    EXPECT_FALSE(run.completed) << field;
+    ASSERT_FALSE(run.messages.empty()) << field;
+    EXPECT_EQ(run.messages.back(),
+              "error -6562 CLDATA reading error!\\nNumber that is not finite in CLDATA record 7 (class: 2000)")
+        << field;
+    FieldReader texts(";I6A8F39;", field);
+    utlBstring text;
+    texts.reader().ReadRealText(text);
+    EXPECT_TRUE(std::isinf(trdParseReal(std::u16string_view(text)))) << field;
   }
 }
 

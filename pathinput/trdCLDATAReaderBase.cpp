@@ -52,6 +52,12 @@ void trdCLDATAReaderBase::Fail(int number, const char16_t* text, const char16_t*
 
 void trdCLDATAReaderBase::FailSyntax() { Fail(trdMessages::kSyntaxError, policy_.syntaxErrorText); }
 
+void trdCLDATAReaderBase::FailNotFinite() {
+  output_.Error(1, trdMessages::kSyntaxError, trdMessages::kNotFiniteText, UnsignedText(sequenceNumber).c_str(),
+                UnsignedText(recordClass).c_str());
+  throw 0;
+}
+
 void trdCLDATAReaderBase::CheckDataWords(int expected) {
   if (policy_.checksWordCounts && DataWordCount() != expected) FailSyntax();
 }

@@ -165,6 +165,8 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // Error 418 with the encoding's own text: the record does not hold what
   // it must.
   [[noreturn]] void FailSyntax();
+  // Error 418 for a real that is NaN or infinite, naming the current record.
+  [[noreturn]] void FailNotFinite();
   void CheckDataWords(int expected);
   bool IsEndRecord() const { return recordClass == 14000 && recordCode == 0; }
   // The word list being walked, while a table-driven record is translated:

@@ -2,6 +2,7 @@
 #include "pathinput/trdCLDATAReaderBin.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "pathinput/trdCp1252.h"
@@ -182,7 +183,12 @@ void trdCLDATAReaderBin::ReadString(utlBstring& out, int count) {
   }
 }
 
-double trdCLDATAReaderBin::ReadReal() { return std::bit_cast<float>(ReadWord()); }
+double trdCLDATAReaderBin::ReadReal() {
+  // A NaN or infinity would reach the NC file as some other number, or as none.
+  const float value = std::bit_cast<float>(ReadWord());
+  if (!std::isfinite(value)) [[unlikely]] FailNotFinite();
+  return value;
+}
 
 void trdCLDATAReaderBin::ReadRealText(utlBstring& out) {
   trdNumberBuffer text;

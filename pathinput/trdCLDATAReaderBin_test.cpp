@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -349,6 +350,41 @@ TEST(BinaryFiles, ARecordShorterThanItsTranslationIsAnError) {
     EXPECT_FALSE(run.completed) << c.what;
     ASSERT_FALSE(run.messages.empty()) << c.what;
     EXPECT_EQ(run.messages.back(), c.error) << c.what;
+  }
+}
+
+// A NaN or an infinity in any real word would reach the NC file as another
+// number, or as none: every record refuses it, naming itself.
+TEST(BinaryFiles, ANumberThatIsNotFiniteIsAnErrorInEveryRecord) {
+  struct Case {
+    const char* what;
+    int recordClass, code;
+    std::vector<trdtest::Word> words;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  std::vector<trdtest::Word> circle = {Int(0), Int(0), Int(0), Int(0), Int(0)};
+  for (int i = 0; i < 7; ++i) circle.push_back(Real(i == 6 ? inf : 1));  // the radius
+  std::vector<trdtest::Word> workplane = Workplane(17);
+  workplane[5] = Real(-inf);
+  const Case cases[] = {
+      {"a GOTO's X", 5000, 5, {Int(0), Int(0), Real(nan), Real(2), Real(3)}},
+      {"a GOTO's Z", 5000, 5, {Int(0), Int(0), Real(1), Real(2), Real(-inf)}},
+      {"a FROM's Y", 5000, 3, {Int(0), Int(0), Real(1), Real(inf), Real(3)}},
+      {"a circle's radius", 3000, 2, circle},
+      {"a workplane's axis", 28000, 1, workplane},
+      {"a feed", 2000, 1009, {Real(nan), Int(315)}},
+      {"a tool's diameter", 2000, 1055, {Real(1), Int(0), Real(inf), Int(0), Real(6), Int(0), Int(0), Int(0)}},
+      {"a stored value", 29000, 0, {Int(6), Text("HOLETOP"), Real(nan)}},
+  };
+  for (const Case& c : cases) {
+    const std::string file = CldataBinary().Record(c.recordClass, c.code, c.words).Fini().Bytes();
+    BinaryRunner runner;
+    const auto run = runner.Read(file);
+    EXPECT_FALSE(run.completed) << c.what;
+    ASSERT_FALSE(run.messages.empty()) << c.what;
+    EXPECT_EQ(run.messages.back(), "error -6562 CLDATA reading error!\\nNumber that is not finite in CLDATA record 1 (class: " +
+                                       std::to_string(c.recordClass) + ")")
+        << c.what;
   }
 }
 

@@ -19,6 +19,10 @@ inline constexpr char16_t kSyntaxErrorText[] = u"Syntax error in ASCII CLDATA fi
 // The same number where the binary encoding is at fault: a record shorter
 // than what it must hold, a file that ends inside a record.
 inline constexpr char16_t kBinarySyntaxErrorText[] = u"Syntax error in binary CLDATA file";
+// The same number for a number that is no finite value (NaN, an infinity):
+// the record that holds it, by its sequence number and class (a motion's
+// code is the reader's own by then).
+inline constexpr char16_t kNotFiniteText[] = u"Number that is not finite in CLDATA record %1 (class: %2)";
 inline constexpr int kUnknownCycle = 421;
 inline constexpr char16_t kUnknownCycleText[] = u"Unknown DRILLING CYCLE code : %1";
 inline constexpr int kUnknownCoolant = 423;

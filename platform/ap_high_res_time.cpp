@@ -23,10 +23,11 @@ double read_wall_clock() {
 // Sleeps on the monotonic clock until the deadline, on through signals.
 void sleep_for(double seconds) {
   if (!(seconds > 0)) return;
+  // Far beyond any process's life, and finite: infinity less its floor is no number.
+  if (seconds > 1e15) seconds = 1e15;
   struct timespec deadline {};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
-  double whole = floor(seconds);
-  if (whole > 1e15) whole = 1e15;  // far beyond any process's life
+  const double whole = floor(seconds);
   long long nanoseconds = deadline.tv_nsec + static_cast<long long>((seconds - floor(seconds)) * 1e9);
   deadline.tv_sec += static_cast<time_t>(whole) + nanoseconds / 1000000000;
   deadline.tv_nsec = nanoseconds % 1000000000;

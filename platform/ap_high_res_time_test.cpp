@@ -1,7 +1,11 @@
 #include "platform/ap_high_res_time.h"
 
 #include <errno.h>
+#include <math.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -109,6 +113,26 @@ TEST_F(HighResTimeTest, WaitsSleepAtLeastTheTime) {
   ms = -100;
   apwait_(&ms);
   apwait(nullptr);
+}
+
+// wait(+infinity) waits for ever: a child process that waits is still
+// waiting when the parent stops looking, and is then ended.
+TEST_F(HighResTimeTest, WaitForInfinityNeverReturns) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    apTimer().wait(HUGE_VAL);
+    _exit(0);
+  }
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 20 && ended == 0; ++i) {
+    usleep(10000);
+    ended = waitpid(child, &status, WNOHANG);
+  }
+  EXPECT_EQ(ended, 0) << "wait(+inf) returned";
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
 }
 
 TEST_F(HighResTimeTest, WallClockToTheMillisecond) {

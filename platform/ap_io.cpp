@@ -18,6 +18,16 @@ FILE* g_output = nullptr;
 
 char* copy_of(const char* text) { return text ? strdup(text) : nullptr; }
 
+// Closes a channel's own file; a failure is said on the console's output.
+void close_own_file(FILE* file, const char* path) {
+  if (file && fclose(file) != 0 && g_output) {
+    std::string message = "Error closing ";
+    message += path ? path : "";
+    message += "\n";
+    fputs(message.c_str(), g_output);
+  }
+}
+
 }  // namespace
 
 namespace sysport_detail {
@@ -78,15 +88,7 @@ apIO::apIO(const char* path, char mode) {
 }
 
 apIO::~apIO() {
-  if (owns_file_) {
-    FILE* file = input_ ? input_ : output_;
-    if (file && fclose(file) != 0 && g_output) {
-      std::string message = "Error closing ";
-      message += path_ ? path_ : "";
-      message += "\n";
-      fputs(message.c_str(), g_output);
-    }
-  }
+  if (owns_file_) close_own_file(input_ ? input_ : output_, path_);
   free(path_);
 }
 
@@ -106,6 +108,12 @@ void apIO::setglobalio(FILE* input, FILE* output) {
 }
 
 int apIO::open_file(char mode) {
+  // Opened again: the earlier file is closed, not left open to the end.
+  if (owns_file_) {
+    close_own_file(input_ ? input_ : output_, path_);
+    input_ = g_input;
+    output_ = g_output;
+  }
   state_ = apIO_NOT_OPENED;
   owns_file_ = 0;
   const char* path = path_ ? path_ : "";

@@ -81,6 +81,27 @@ TEST_F(ChannelTest, OpeningModes) {
   EXPECT_EQ(g_printed, "still the consoleconsole");
 }
 
+// Opening a channel again closes the file it had open: a hundred reopens
+// leave no descriptor behind, and the last one is the channel's file.
+TEST_F(ChannelTest, ReopeningClosesTheEarlierFile) {
+  const auto descriptors = [] {
+    std::error_code error;
+    const std::filesystem::directory_iterator entries("/proc/self/fd", error);
+    return std::distance(begin(entries), end(entries));
+  };
+  apIO channel(file_.c_str(), 'w');
+  ASSERT_TRUE(channel == apIO_OPENED);
+  const auto before = descriptors();
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(channel.open_file(i % 2 ? 'w' : 'b'), 1);
+  EXPECT_EQ(descriptors(), before);
+  channel.printf("last");
+  EXPECT_EQ(channel.open_file('r'), 1);  // the written file is closed, so its text is there
+  char line[1024];
+  EXPECT_EQ(channel.get_s(line), apIO_READ_OK);
+  EXPECT_STREQ(line, "last\n");
+  EXPECT_EQ(descriptors(), before);
+}
+
 TEST_F(ChannelTest, LinesLoseTheirLineEnds) {
   std::ofstream(file_, std::ios::binary) << "first\r\nsecond\n\nlast" << std::string(1500, 'x') << "\n";
   apIO reader(file_.c_str(), 'r');

@@ -70,10 +70,17 @@ void fcudel_body(const char* path, size_t text_length, const int* length, const 
   }
 }
 
+// The path without the slashes at its end (the root keeps its one): "link/"
+// names the folder a link points at, and the tree removal must see the link.
+std::string without_trailing_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 void fcuddl_body(const char* path, size_t text_length, const int* length, int* result) {
   if (!result) return;
   try {
-    std::string expanded = command_path(path, text_length, length);
+    std::string expanded = without_trailing_slashes(command_path(path, text_length, length));
     if (!sysport_detail::may_remove_tree(expanded.c_str())) {
       *result = 1;
       return;

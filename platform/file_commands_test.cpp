@@ -64,11 +64,80 @@ TEST_F(FileCommandsTest, PathLengthsAreCutToTheField) {
   EXPECT_EQ(Stat(padded, static_cast<int>(padded.size()), n).error, 0);
   // An explicit length beyond a shorter text is cut to the text: "file.cu" is missing.
   EXPECT_EQ(Stat(padded, n - 1, n + 50).error, ENOENT);
-  // A C caller passing 0 as the text length: the explicit length is trusted.
-  EXPECT_EQ(Stat(padded, 0, n).error, 0);
+  // A text of length 0 is empty, whatever the explicit length says.
+  EXPECT_EQ(Stat(padded, 0, n).error, ENOENT);
   // Negative lengths count as 0: the empty path does not exist.
   EXPECT_EQ(Stat(padded, static_cast<int>(padded.size()), -7).error, ENOENT);
-  EXPECT_EQ(Stat(padded, -1, n).error, 0);
+  EXPECT_EQ(Stat(padded, -1, n).error, ENOENT);
+}
+
+// The file commands in either form, on a text field of `field` bytes with
+// the explicit length of the whole path.
+struct Commands {
+  bool fortran;
+  size_t field;
+
+  int Stat(const std::string& path) const {
+    int n = Length(path), identity[2] = {}, kind = -9, error = -1;
+    if (fortran) fcusta_(path.c_str(), &n, identity, &kind, &error, field);
+    else fcusta(path.c_str(), static_cast<int>(field), &n, identity, &kind, &error);
+    return error;
+  }
+  int MakeFolder(const std::string& path) const {
+    int n = Length(path), error = -1;
+    if (fortran) fcumkd_(path.c_str(), &n, &error, field);
+    else fcumkd(path.c_str(), static_cast<int>(field), &n, &error);
+    return error;
+  }
+  int DeleteFile(const std::string& path) const {
+    int n = Length(path), is_file = 1, error = -1;
+    if (fortran) fcudel_(path.c_str(), &n, &is_file, &error, field);
+    else fcudel(path.c_str(), static_cast<int>(field), &n, &is_file, &error);
+    return error;
+  }
+  int RemoveTree(const std::string& path) const {
+    int n = Length(path), result = -1;
+    if (fortran) fcuddl_(path.c_str(), &n, &result, field);
+    else fcuddl(path.c_str(), static_cast<int>(field), &n, &result);
+    return result;
+  }
+  int Date(const std::string& path) const {
+    int n = Length(path), which = 2, date[7] = {}, error = -1;
+    if (fortran) fcudat_(path.c_str(), &n, &which, date, &error, field);
+    else fcudat(path.c_str(), static_cast<int>(field), &n, &which, date, &error);
+    return error;
+  }
+  int DateClass(const std::string& path) const {
+    int n = Length(path), unused = 0, which = 2, date[7] = {}, error_class = -9;
+    if (fortran) fcdate_(path.c_str(), &n, &unused, &which, date, &error_class, field);
+    else fcdate(path.c_str(), static_cast<int>(field), &n, &unused, &which, date, &error_class);
+    return error_class;
+  }
+  static int Length(const std::string& path) { return static_cast<int>(path.size()); }
+};
+
+// A field of length 0 (Fortran's s(1:0)) is empty: the bytes that follow it
+// in memory, here a whole path with its explicit length, are never read.
+TEST_F(FileCommandsTest, AnEmptyFieldNamesNoFile) {
+  const std::string made = (temp_.Path() / "made").string();
+  for (bool fortran : {false, true}) {
+    SCOPED_TRACE(fortran ? "gfortran form" : "C form");
+    const Commands empty{fortran, 0};
+    EXPECT_EQ(empty.Stat(file_), ENOENT);
+    EXPECT_EQ(empty.MakeFolder(made), ENOENT);
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_EQ(empty.DeleteFile(file_), ENOENT);
+    EXPECT_TRUE(fs::exists(file_));
+    EXPECT_NE(empty.RemoveTree(folder_), 0);
+    EXPECT_TRUE(fs::exists(folder_));
+    EXPECT_EQ(empty.Date(file_), ENOENT);
+    EXPECT_EQ(empty.DateClass(file_), 1);  // the class of ENOENT
+    // The same calls with the whole field reach the file.
+    const Commands whole{fortran, file_.size()};
+    EXPECT_EQ(whole.Stat(file_), 0);
+    EXPECT_EQ(whole.Date(file_), 0);
+    EXPECT_EQ(whole.DateClass(file_), 0);
+  }
 }
 
 TEST_F(FileCommandsTest, PathsBeyondTheSystemLimit) {
@@ -149,6 +218,25 @@ TEST_F(FileCommandsTest, TreeRemovalRefusesRootEmptyAndNonFolders) {
   EXPECT_EQ(sysport_detail::command_path("$QVUNSET//", 10, &(n = 10)), "//");
   fs::create_directory_symlink(folder_, temp_.Path() / "link");
   EXPECT_FALSE(sysport_detail::may_remove_tree((temp_.Path() / "link").c_str()));
+}
+
+// "link/" names the folder the link points at; the removal must still see
+// the link and remove nothing through it.
+TEST_F(FileCommandsTest, TreeRemovalNeverFollowsALink) {
+  std::ofstream(folder_ + "/inside") << "k";
+  const std::string link = (temp_.Path() / "link").string();
+  fs::create_directory_symlink(folder_, link);
+  for (const std::string& path : {link, link + "/", link + "//"}) {
+    for (bool fortran : {false, true}) {
+      EXPECT_NE((Commands{fortran, path.size()}.RemoveTree(path)), 0) << path;
+      EXPECT_TRUE(fs::exists(folder_ + "/inside")) << path;
+      EXPECT_TRUE(fs::is_symlink(link)) << path;
+    }
+  }
+  // A folder named with a slash at its end goes as it did.
+  const std::string slashed = folder_ + "/";
+  EXPECT_EQ((Commands{false, slashed.size()}.RemoveTree(slashed)), 0);
+  EXPECT_FALSE(fs::exists(folder_));
 }
 
 TEST_F(FileCommandsTest, FileDates) {

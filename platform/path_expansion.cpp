@@ -57,7 +57,7 @@ namespace sysport_detail {
 size_t explicit_length(const char* text, size_t text_length, const int* length) {
   if (!text || !length) return 0;
   size_t n = field_length(*length);
-  if (text_length > 0 && n > text_length) n = text_length;
+  if (n > text_length) n = text_length;
   return strnlen(text, n);
 }
 
@@ -99,16 +99,14 @@ void fc_process_pathname(const char* source, int length, char* destination) {
 }
 
 void iochsl(char* text, int text_length, const int* count) {
-  if (!count) return;
-  size_t n = sysport_detail::field_length(*count);
-  if (text_length > 0 && n > static_cast<size_t>(text_length)) n = static_cast<size_t>(text_length);
-  iochsl_body(text, n);
+  iochsl_(text, count, sysport_detail::field_length(text_length));
 }
 
 void iochsl_(char* text, const int* count, size_t text_length) {
   if (!count) return;
+  // Never past the field, an empty one included.
   size_t n = sysport_detail::field_length(*count);
-  if (text_length > 0 && n > text_length) n = text_length;
+  if (n > text_length) n = text_length;
   iochsl_body(text, n);
 }
 

@@ -82,6 +82,12 @@ TEST(PathExpansion, Iochsl) {
   count = 7;
   iochsl_(text, &count, 7);
   EXPECT_STREQ(text, "a/b/c/d");
+  // A field of length 0 is empty: the bytes after it stay as they are.
+  char after[] = "\\x\\y";
+  count = 4;
+  iochsl(after, 0, &count);
+  iochsl_(after, &count, 0);
+  EXPECT_STREQ(after, "\\x\\y");
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ SYSPORT_API int ncha_(const char* field, size_t field_length);
 
 /* ---- Path expansion and file commands ----
  * Paths expand ~, $NAME and whole-text variable names. A command uses the
- * separate length behind the path text (cut to the text's length when that is
- * positive) and reports the C error number in its error argument. */
+ * separate length behind the path text (cut to the text's length; a text of
+ * length 0 is empty) and reports the C error number in its error argument. */
 
 /* Expand the first length characters of source into destination (1024 bytes);
  * an expansion that does not fit gives an empty text. */

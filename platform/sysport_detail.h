@@ -16,8 +16,8 @@ namespace sysport_detail {
 // A length a C caller passed as int: a negative one counts as 0.
 inline size_t field_length(int length) { return length < 0 ? 0 : static_cast<size_t>(length); }
 
-// The explicit length behind a path text, cut to the text's own length when
-// that is known (non-zero), read no further than a NUL.
+// The explicit length behind a path text, cut to the text's own length (a
+// text of length 0 is empty), read no further than a NUL.
 size_t explicit_length(const char* text, size_t text_length, const int* length);
 
 // ASCII only: folding other bytes would break UTF-8 characters.

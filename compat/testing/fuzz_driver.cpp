@@ -26,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)());
 
+// The targets that run the engine allocate and free megabytes per input:
+// under AddressSanitizer's default quarantine (256 MB) every input then
+// takes fresh pages, and their faults cost more than the input's run. A
+// smaller quarantine still holds what the last few inputs freed. ASAN_OPTIONS
+// given to a run comes after this and wins.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
+
 namespace {
 
 namespace fs = std::filesystem;

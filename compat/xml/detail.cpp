@@ -28,6 +28,7 @@ DocImpl::DocImpl() {
 }
 
 DocImpl::~DocImpl() {
+  for (const auto& entry : compiled) xmlXPathFreeCompExpr(entry.second);
   if (xpath) xmlXPathFreeContext(xpath);
   // Detached subtrees first: their names may live in a document's dictionary.
   for (xmlNodePtr node : detached) xmlFreeNode(node);

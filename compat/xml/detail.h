@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -59,6 +60,12 @@ struct DocImpl {
   // XPath context reused by the selections (namespaces registered); the
   // mutex lets several threads select from one document at once.
   xmlXPathContextPtr xpath = nullptr;
+  // Expressions compiled once (under the mutex): readers ask the same few
+  // hundred times, and compiling costs more than evaluating. Namespace
+  // prefixes are looked up when an expression is evaluated, so a change of
+  // the selection namespaces keeps them.
+  std::unordered_map<std::string, xmlXPathCompExprPtr> compiled;
+  static constexpr std::size_t kCompiledKept = 512;
   std::mutex xpath_mutex;
 };
 

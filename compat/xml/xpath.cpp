@@ -115,6 +115,20 @@ xmlXPathContextPtr ContextFor(detail::DocImpl& impl, xmlNodePtr node) {
   return ctx;
 }
 
+// The expression compiled, kept with the document; null (not kept) when it
+// does not compile, the error reported through the context.
+xmlXPathCompExprPtr Compiled(detail::DocImpl& impl, xmlXPathContextPtr ctx, std::string expression) {
+  if (const auto found = impl.compiled.find(expression); found != impl.compiled.end()) return found->second;
+  xmlXPathCompExprPtr compiled = xmlXPathCtxtCompile(ctx, detail::XmlChars(expression));
+  if (!compiled) return nullptr;
+  if (impl.compiled.size() >= detail::DocImpl::kCompiledKept) {
+    for (const auto& entry : impl.compiled) xmlXPathFreeCompExpr(entry.second);
+    impl.compiled.clear();
+  }
+  impl.compiled.emplace(std::move(expression), compiled);
+  return compiled;
+}
+
 HRESULT Evaluate(const std::shared_ptr<detail::DocImpl>& impl, xmlNodePtr node, std::u16string_view xpath,
                  std::vector<_xmlNode*>* nodes, bool first_only, Bstr* error) {
   if (!impl || !node) return qvcom::E_INVALIDARG;
@@ -126,12 +140,9 @@ HRESULT Evaluate(const std::shared_ptr<detail::DocImpl>& impl, xmlNodePtr node, 
   ctx->error = RecordXPathError;
   ctx->userData = &sink;
 
-  const std::string expression = detail::ToUtf8(xpath);
   xmlXPathObjectPtr result = nullptr;
-  if (xmlXPathCompExprPtr compiled = xmlXPathCtxtCompile(ctx, detail::XmlChars(expression))) {
+  if (xmlXPathCompExprPtr compiled = Compiled(*impl, ctx, detail::ToUtf8(xpath)))
     result = xmlXPathCompiledEval(compiled, ctx);
-    xmlXPathFreeCompExpr(compiled);
-  }
   ctx->error = nullptr;
   ctx->userData = nullptr;
 

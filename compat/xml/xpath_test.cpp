@@ -105,6 +105,28 @@ TEST(XmlXPath, SelectionNamespacesText) {
   }
 }
 
+// Expressions are compiled once per document and kept: a prefix still means
+// what the selection namespaces say when the expression is evaluated, and
+// more expressions than are kept all select what they did.
+TEST(XmlXPath, KeptExpressionsFollowTheSelectionNamespaces) {
+  Document doc;
+  ASSERT_TRUE(doc.LoadXml(u"<r xmlns:a='urn:a' xmlns:b='urn:b'><a:x n='in a'/><b:x n='in b'/></r>"));
+  const auto selected = [&] {
+    const Node x = doc.SelectSingleNode(u"/r/p:x");
+    return x ? U8(x.GetAttribute(u"n")) : std::string("none");
+  };
+  EXPECT_EQ(selected(), "none");
+  ASSERT_EQ(doc.SetSelectionNamespaces(u"xmlns:p='urn:a'"), qvcom::S_OK);
+  EXPECT_EQ(selected(), "in a");
+  ASSERT_EQ(doc.SetSelectionNamespaces(u"xmlns:p='urn:b'"), qvcom::S_OK);
+  EXPECT_EQ(selected(), "in b");
+  for (int i = 0; i < 1200; ++i) {
+    const std::u16string position(1, static_cast<char16_t>(u'1' + i % 3));
+    EXPECT_EQ(doc.SelectNodes(u"/r/*[" + position + u"]").Length(), i % 3 < 2 ? 1u : 0u) << i;
+    if (i % 400 == 0) EXPECT_EQ(selected(), "in b") << i;
+  }
+}
+
 TEST(XmlXPath, FailuresAreReportedByTheTryForms) {
   Document doc = OptionFile();
   struct Case {

@@ -44,6 +44,9 @@ program fortran_caller
   call fcmcer(ierr, iclass)
   call check(ierr == 2 .and. iclass == 1, 'fcusta on a missing path')
 
+  call empty_fields()
+  call link_with_a_slash()
+
   path = trim(scratch) // '/made'
   n = len_trim(path)
   call fcumkd(path, n, ierr)
@@ -88,6 +91,53 @@ program fortran_caller
   if (failed > 0) stop 1
 
 contains
+
+  ! A field of length 0 is empty: the path after it, with its explicit
+  ! length, is never read, and nothing is written past it.
+  subroutine empty_fields()
+    character(len=200) :: file, made
+    character(len=4) :: slashes
+    integer :: fn, mn
+    file = trim(scratch) // '/file'
+    fn = len_trim(file)
+    made = trim(scratch) // '/made-empty'
+    mn = len_trim(made)
+    call fcusta(file(1:0), fn, id, kind, ierr)
+    call check(ierr == 2, 'fcusta of an empty field')
+    call fcudel(file(1:0), fn, 1, ierr)
+    call check(ierr == 2 .and. accessc(file(1:fn), ' ') == 0, 'fcudel of an empty field')
+    call fcudat(file(1:0), fn, 2, idate, ierr)
+    call check(ierr == 2, 'fcudat of an empty field')
+    call fcdate(file(1:0), fn, 0, 2, idate, iclass)
+    call check(iclass == 1, 'fcdate of an empty field')
+    call fcumkd(made(1:0), mn, ierr)
+    call check(ierr == 2 .and. accessc(made(1:mn), ' ') /= 0, 'fcumkd of an empty field')
+    call fcuddl(scratch(1:0), len_trim(scratch), iresult)
+    call check(iresult /= 0 .and. accessc(file(1:fn), ' ') == 0, 'fcuddl of an empty field')
+    slashes = 'a\\b'
+    call iochsl(slashes(1:0), 4)
+    call check(slashes == 'a\\b', 'iochsl of an empty field')
+  end subroutine empty_fields
+
+  ! fcuddl on "<link>/" removes nothing through the link.
+  subroutine link_with_a_slash()
+    character(len=200) :: target, link, kept
+    integer :: tn, ln, kn, status
+    target = trim(scratch) // '/target'
+    tn = len_trim(target)
+    call fcumkd(target, tn, ierr)
+    kept = trim(target) // '/kept'
+    kn = len_trim(kept)
+    open(unit=11, file=kept(1:kn), status='replace')
+    close(11)
+    link = trim(scratch) // '/link'
+    call symlnk(target(1:tn), trim(link), status)
+    link = trim(link) // '/'
+    ln = len_trim(link)
+    call fcuddl(link, ln, iresult)
+    call check(status == 0 .and. iresult /= 0 .and. accessc(kept(1:kn), ' ') == 0, &
+               'fcuddl of a link with a slash')
+  end subroutine link_with_a_slash
 
   subroutine host_and_user_entries()
     character(len=8) :: field

@@ -228,9 +228,18 @@ void corStandartIOController::SetInputParam(corRegBase& reg, std::u16string_view
 }
 
 void corStandartIOController::SetInputReal(corRegBase& reg, double value) {
+  if (!std::isfinite(value)) [[unlikely]] RefuseNotFinite(reg, value);
   // A finite number reads back from its text as itself.
-  if (reg.GetValueType() == qvcom::VT_R8 && std::isfinite(value)) return SetInputNumber(reg, value);
+  if (reg.GetValueType() == qvcom::VT_R8) return SetInputNumber(reg, value);
   SetInputRealAsText(reg, value);
+}
+
+void corStandartIOController::RefuseNotFinite(const corRegBase& reg, double value) {
+  qvtext::RealTextBuffer text;
+  const utlBstring shown(qvtext::RealText(value, text));
+  info_->SetMessageCategory(utlInfoOutput::kCldataReadingError);
+  info_->Error(1, kNotFiniteNumber, kNotFiniteNumberText, reg.GetId().c_str(), shown.c_str());
+  throw 0;
 }
 
 void corStandartIOController::SetInputRealAsText(corRegBase& reg, double value) {
@@ -239,6 +248,9 @@ void corStandartIOController::SetInputRealAsText(corRegBase& reg, double value) 
 }
 
 void corStandartIOController::SetInputNumber(corRegBase& reg, double number) {
+  // NaN or an infinity from the input would reach the NC file as another
+  // number, or as none: the run fails as for any field it cannot read.
+  if (!std::isfinite(number)) [[unlikely]] RefuseNotFinite(reg, number);
   if (reg.IsLength) {
     if (unitConversion_ == kInchToMillimetre) number *= kMillimetresPerInch;
     else if (unitConversion_ == kMillimetreToInch) number *= kInchesPerMillimetre;

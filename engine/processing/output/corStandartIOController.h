@@ -76,6 +76,11 @@ class corStandartIOController {
   // A real register's input given as the number its text parses to
   // (qvtext::ParseDoublePrefix): what SetInputParam stores for that text.
   void SetInputNumber(corRegBase& reg, double number);
+  // A real input that is NaN or infinite fails the run with this error,
+  // filed as a CLDATA reading error; every Set* above refuses it.
+  static constexpr int kNotFiniteNumber = 418;
+  static constexpr char16_t kNotFiniteNumberText[] = u"Parameter %1 is not a finite number: %2";
+  [[noreturn, gnu::cold]] void RefuseNotFinite(const corRegBase& reg, double value);
 
   // Creates the output file (nothing in preview mode).
   void Open();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -84,9 +85,7 @@ TEST(InputParameters, ARealGivenAsANumberStoresWhatItsTextStores) {
                            // Exponent forms in the text, both ways round.
                            1e-5, 1.5e-7, -2.5e-300, 1e20, 1e21, 123456789012.5, 123456789012345678.0,
                            // Beyond an integer register's range, and the extremes of a double.
-                           3e9, -3e9, DBL_MAX, DBL_MIN, DBL_TRUE_MIN,
-                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                           std::numeric_limits<double>::quiet_NaN()};
+                           3e9, -3e9, DBL_MAX, DBL_MIN, DBL_TRUE_MIN};
   // Real lengths (converted; XF also marks a from point of the input), a
   // real that is no length, an integer, a text, a register nothing typed,
   // and a new id.
@@ -111,6 +110,38 @@ TEST(InputParameters, ARealGivenAsANumberStoresWhatItsTextStores) {
         EXPECT_EQ(asNumber.shared.FromPointInput, utlBstring(id) == u"XF" ? 1 : 0);  // every time, not only once
         asText.shared.FromPointInput = asNumber.shared.FromPointInput = 0;
       }
+  }
+}
+
+// NaN and the infinities are refused as input, given as a number or as the
+// text of a real register (error 418, a CLDATA reading error), and nothing
+// is stored; a text register takes such a text as it takes any.
+TEST(InputParameters, ARealThatIsNotFiniteIsRefused) {
+  const double values[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (const double value : values) {
+    qvtext::RealTextBuffer buffer;
+    const std::u16string_view text = qvtext::RealText(value, buffer);
+    SCOPED_TRACE(utlBstring(text).ToUtf8());
+    for (const char16_t* id : {u"X", u"TL", u"PA"}) {
+      OutputHarness h;
+      corRegBase& reg = *h.registers.GetRegister(id);
+      const auto stored = [&reg] { return qvcom::Bstr(reg.GetAsVariant(0).ToBstr()).ToUtf8(); };
+      const std::string before = stored();
+      const auto error = qvtest::ExpectRaised(h.info, corStandartIOController::kNotFiniteNumber,
+                                              [&] { h.output.SetInputReal(reg, value); });
+      EXPECT_EQ(error.args, (std::vector<std::u16string>{id, std::u16string(text)}));
+      EXPECT_EQ(h.info.GetMessageCategory(), utlInfoOutput::kCldataReadingError);
+      EXPECT_EQ(stored(), before);
+      if (reg.GetValueType() == qvcom::VT_R8) {
+        qvtest::ExpectRaised(h.info, corStandartIOController::kNotFiniteNumber,
+                             [&] { h.output.SetInputParam(utlBstring(id), text); });
+        EXPECT_EQ(stored(), before);
+      } else {
+        h.output.SetInputParam(utlBstring(id), text);
+        EXPECT_EQ(reg.GetString(0), text);
+      }
+    }
   }
 }
 

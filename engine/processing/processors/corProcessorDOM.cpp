@@ -1,6 +1,9 @@
 #include "engine/processing/processors/corProcessorDOM.h"
 
+#include <cmath>
+
 #include "compat/text/numbers.h"
+#include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
 #include "engine/processing/preload/corModelScan.h"
 
@@ -17,6 +20,20 @@ bool IsStartCommand(std::u16string_view code) { return IsCode(code, u'T', u'P') 
 
 void corProcessorDOM::RaiseWrongModel() {
   Error(1, kWrongModel, u"Wrong pointer to XML-node");
+  throw 0;
+}
+
+void corProcessorDOM::RefuseNotFinite(const qvxml::Node& command, const qvxml::Node& parameter,
+                                      std::string_view text) {
+  const utlBstring name(parameter.Name().View()), code(command.Name().View()), shown(qvtext::Utf8ToUtf16(text));
+  SetMessageCategory(kCldataReadingError);
+  // A model made in memory has no lines.
+  if (const long line = parameter.Line(); line > 0)
+    Error(1, corStandartIOController::kNotFiniteNumber, u"Parameter %1 of command %2 in line %3 is not a finite number: %4",
+          name.c_str(), code.c_str(), utlBstring::FromInt(static_cast<std::int32_t>(line)).c_str(), shown.c_str());
+  else
+    Error(1, corStandartIOController::kNotFiniteNumber, u"Parameter %1 of command %2 is not a finite number: %3",
+          name.c_str(), code.c_str(), shown.c_str());
   throw 0;
 }
 
@@ -96,7 +113,9 @@ void corProcessorDOM::ReadParams(const qvxml::Node& command) {
     // the stored UTF-8 text gives the number its UTF-16 copy would.
     std::string_view stored;
     if (reg.GetValueType() == qvcom::VT_R8 && parameter.SoleTextUtf8(stored)) {
-      output.SetInputNumber(reg, qvtext::ParseDoublePrefix(stored));
+      const double number = qvtext::ParseDoublePrefix(stored);
+      if (!std::isfinite(number)) [[unlikely]] RefuseNotFinite(command, parameter, stored);
+      output.SetInputNumber(reg, number);
       continue;
     }
     parameter.TextInto(paramText_);

@@ -8,6 +8,7 @@
 // Errors are filed through the message output and raised as the integer 0;
 // the run control then closes the output with the error banner.
 #include <string>
+#include <string_view>
 
 #include "compat/object/variant.h"
 #include "compat/xml/node.h"
@@ -36,6 +37,10 @@ class corProcessorDOM : public virtual corProcessorBase {
 
  private:
   [[noreturn]] void RaiseWrongModel();
+  // The output writer's refusal of a number that is not finite, naming the
+  // parameter's command and the line of the input that holds it.
+  [[noreturn, gnu::cold]] void RefuseNotFinite(const qvxml::Node& command, const qvxml::Node& parameter,
+                                               std::string_view text);
 
   qvxml::Node currentNode_;
   corParamRegisters paramRegisters_;

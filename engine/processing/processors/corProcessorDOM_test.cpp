@@ -184,8 +184,7 @@ std::string Seen(corRegBase& reg) {
 // for every content an input or a script may give them.
 TEST(Parameters, EveryContentStoresWhatItsTextStores) {
   const std::u16string contents[] = {
-      u"1.5", u"  -0.48602000000000000979\n", u"+7", u"1E+400", u"-1e-400", u"inf", u"-Infinity", u"nan",
-      u"-nan", u"0x10", u"", u"abc", u"1.5\u00e9", u"\u00e91.5", u"1\u00a02", u"<![CDATA[ 2.5 ]]>",
+      u"1.5", u"  -0.48602000000000000979\n", u"+7", u"-1e-400", u"0x10", u"", u"abc", u"1.5\u00e9", u"\u00e91.5", u"1\u00a02", u"<![CDATA[ 2.5 ]]>",
       u"<![CDATA[]]>", u"<![CDATA[-3e2]]>", u"3<!-- c -->4", u"<!-- c -->4", u"<![CDATA[1]]>2", u"1<b>2</b>",
       u"\n  5\n", u"1&amp;2", u"&#x31;.5", u"<?pi x?>6",
   };
@@ -223,6 +222,37 @@ TEST(Parameters, EveryContentStoresWhatItsTextStores) {
             << qvcom::Bstr(name).ToUtf8();
     }
     EXPECT_TRUE(fast.engine.errors.empty());
+  }
+}
+
+// A real parameter whose text is no finite number is refused, on the fast
+// path with its command and line, on the text path with its name; other
+// registers take such texts as they take any.
+TEST(Parameters, NumbersThatAreNotFiniteAreRefused) {
+  const std::u16string contents[] = {u"1E+400", u"-1e999", u"inf", u"-Infinity", u"nan", u"-nan", u" NaN ",
+                                     u"<![CDATA[inf]]>", u"inf<!-- c -->"};
+  for (const std::u16string& content : contents) {
+    SCOPED_TRACE(qvcom::Bstr(content).ToUtf8());
+    qvxml::Document model;
+    ASSERT_TRUE(model.LoadXml(u"<PROGRAM><LM><QS>" + content + u"</QS><QI>" + content + u"</QI><X>" + content +
+                              u"</X></LM></PROGRAM>"));
+    const qvxml::Node command = model.DocumentElement().FirstChild();
+    ProcessorHarness fast, text;
+    for (ProcessorHarness* h : {&fast, &text}) {
+      h->engine.RegisterMap->CreateRegister(u"QS", corRegisterMap::kPlain, corRegBase::kString, 0, 0);
+      h->engine.RegisterMap->CreateRegister(u"QI", corRegisterMap::kPlain, corRegBase::kInt, 0, 0);
+    }
+    const auto error = ExpectRaised(fast.engine, 418, [&] { fast.engine.ReadParams(command); });
+    const bool oneText = content.find(u'<') == std::u16string::npos;
+    if (oneText) {
+      EXPECT_EQ(error.args, (std::vector<std::u16string>{u"X", u"LM", u"1", std::u16string(content)}));
+      EXPECT_EQ(fast.engine.RegisterMap->GetRegister(u"QS")->GetString(0), content);
+    } else {
+      ASSERT_FALSE(error.args.empty());
+      EXPECT_EQ(error.args[0], u"X");
+    }
+    EXPECT_EQ(fast.engine.GetMessageCategory(), utlInfoOutput::kCldataReadingError);
+    ExpectRaised(text.engine, 418, [&] { ReadAsText(text, command); });
   }
 }
 

@@ -5,12 +5,18 @@
 // Building an engine and parsing an option file cost far more than one run
 // of a small input, so targets make each once (Shared) and hand the engine
 // the parsed option file before every run: a run resets the engine.
+//
+// Scripts run bounded: a generated endless loop stops after kScriptTimePerCall
+// and an allocating one at kScriptMemory, each failing its run with the
+// engine's message, so that neither is taken for a hang or a leak.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "compat/object/stream.h"
+#include "compat/script/script_engine.h"
 #include "compat/testing/fuzz_scratch.h"
 #include "compat/object/safearray.h"
 #include "compat/text/unicode.h"
@@ -23,7 +29,11 @@ namespace qvfuzz {
 
 class FuzzEngine {
  public:
+  static constexpr std::size_t kScriptMemory = std::size_t{64} << 20;
+  static constexpr std::chrono::milliseconds kScriptTimePerCall{2000};
+
   FuzzEngine() {
+    qvscript::SetDefaultLimits({kScriptMemory, kScriptTimePerCall});
     engine->SetNCFileExplicit(qvcom::Bstr(qvtext::Utf8ToUtf16((ScratchFolder() / "part.tap").string())));
     transformer->SetVersion(u"3, 0");
     transformer->EnableCallLog(false);
