@@ -303,10 +303,15 @@ TEST_F(BatchProgramTest, NestingBeyondTheLimitIsAnOptionFileError) {
 TEST_F(BatchProgramTest, AnInterruptedRunExits130AndMarksItsFile) {
   Write("long.cut", trdtest::MovesToolpath(400000).Ascii());
   BatchRun run(Folder(), {kOptionFile.string(), "long.cut"});
-  // Interrupt once the run has begun writing.
+  // Interrupt once the run has begun writing: the NC file holds blocks (an
+  // output opened but still empty, as while the program start's script
+  // runs, counts as no NC file written).
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(Folder() / "long.tap") && !fs::exists(Folder() / "long.err") &&
-         std::chrono::steady_clock::now() < deadline)
+  const auto written = [&](const char* name) {
+    std::error_code error;
+    return fs::file_size(Folder() / name, error) > 0 && !error;
+  };
+  while (!written("long.tap") && !written("long.err") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   run.Signal(SIGINT);
   const Outcome outcome = run.Wait();
@@ -317,7 +322,7 @@ TEST_F(BatchProgramTest, AnInterruptedRunExits130AndMarksItsFile) {
       EXPECT_TRUE(Contains(ReadFile(Folder() / name), "processed with errors")) << name;
     }
   // The user hears of the interrupt, and where the marked file is.
-  ASSERT_TRUE(fs::exists(Folder() / "long.err"));
+  ASSERT_TRUE(fs::exists(Folder() / "long.err")) << outcome.console;
   EXPECT_TRUE(Contains(outcome.console, "\nThe run was interrupted; the NC file written so far is " +
                                             (Folder() / "long.err").string() + "\n"))
       << outcome.console;

@@ -9,6 +9,7 @@
 #include "engine/foundation/util/testing/RecordingLocale.h"
 #include "engine/processing/engineobject/testing/EngineRunFixture.h"
 #include "engine/processing/optfile/testing/ExampleOptionFile.h"
+#include "engine/processing/optfile/testing/ScriptAnswers.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ class EngineOptionFileTest : public qvtest::EngineRunFixture {
     ASSERT_EQ(engine->SetMultiaxisTransformerPtr(&link, &linked), S_OK) << engine->LastMsgText().ToUtf8();
   }
 
-  // The example option file with `script` (XML-escaped) in `language`, and
+  // The example option file with `script` (XML-escaped) in `language`, its
+  // commands answered only by functions that script defines, and
   // LM answered by the script's Move when `moveAnswers`.
   std::int32_t Load(const std::string& script, bool moveAnswers = true, const std::string& language = "JScript") {
     std::string text = qvtest::ExampleOptionFileText();
@@ -46,6 +48,7 @@ class EngineOptionFileTest : public qvtest::EngineRunFixture {
     EXPECT_TRUE(start != std::string::npos && end != std::string::npos) << "the example has no script section";
     if (start != std::string::npos && end != std::string::npos)
       text.replace(start, end - start, "<qvl:script language=\"" + language + "\">" + script);
+    text = qvtest::WithoutAnswersMissingFrom(text, script);
     if (moveAnswers) Replace(text, "<qvl:command id=\"LM\">", "<qvl:command id=\"LM\" advResponse=\"Move\">");
     qvxml::Document document;
     EXPECT_TRUE(document.LoadBytes(text));
