@@ -101,8 +101,9 @@ class corSharedData {
   double FromPoint[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   int FromPointKept = 0;  // FromPoint holds a from point of this run
   int FromPointInput = 0;  // the input gave XF..KF since FromPoint was taken
-  // A move, arc, cycle or probe has positioned the transformer this run;
-  // before it the machine stands at the from point (or nowhere yet).
+  // A move, arc, cycle or probe has positioned the transformer since the
+  // last from point; before it the machine stands at the from point (or
+  // nowhere yet), and X Y Z hold no position of the tool.
   int MoveMade = 0;
   // Point groups (bit n: group n) whose registers may carry a marker of 1
   // or 2 (corRegCoord::SetMarker); every group is taken as marked after a reset.

@@ -12,6 +12,9 @@ void corBlockFrom::OnCommand() {
   // in the registers: the transformer gets the point the toolpath gave.
   corTakeFromPoint(*SharedData, point, vector);
   registers.MoveMultiaxis(1, point, vector, 1, 1);
+  // The tool now stands at the from point, not at the last move's X Y Z: a
+  // workplane before the next move must not put it back there.
+  SharedData->MoveMade = 0;
   auto& feed = static_cast<corRegRate&>(*registers.GetRegister(u"F"));
   // The programmed feed stays as the command gave it.
   feed.corRegBase::SetReal(feed.Clamp(feed.GetReal(0)), feed.GetDecimals(), 0);

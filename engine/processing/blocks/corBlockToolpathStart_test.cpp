@@ -117,6 +117,32 @@ TEST(corBlockToolpathStart, TheMachineStartsAtTheFromPointWhateverComesFirst) {
   }
 }
 
+// A later toolpath: the machine stands at the last move's X Y Z, which a
+// workplane re-positions through the transformer; after its FROM the
+// toolpath starts there, with the FROM before or after the workplane.
+TEST(corBlockToolpathStart, ALaterToolpathStartsAtItsFromPointWhateverComesFirst) {
+  const std::vector<std::vector<const char16_t*>> orders = {
+      {u"FR", u"TP", u"OW"}, {u"TP", u"FR", u"OW"}, {u"TP", u"OW", u"FR"}, {u"FR", u"OW"}};
+  for (const auto& order : orders) {
+    std::string name;
+    for (const char16_t* code : order) name += utlBstring(code).ToUtf8() + " ";
+    FromPointEngine e;
+    e.shared.MoveMade = 1;
+    const double last[3] = {50, 40, 60};
+    const char16_t* const point[3] = {u"X", u"Y", u"Z"};
+    for (int k = 0; k < 3; ++k) e.Register(point[k])->SetReal(last[k], 3, 0);
+    e.Register(u"KT")->SetReal(1, 3, 0);
+    e.GiveFromPoint();
+    for (const char16_t* code : order) e.Command(code);
+    const auto& calls = e.transformer->Calls();
+    auto lastAim = calls.rend();
+    for (auto call = calls.rbegin(); call != calls.rend() && lastAim == calls.rend(); ++call)
+      if (std::string_view(call->method) == "Reset" || std::string_view(call->method) == "SetPosition") lastAim = call;
+    ASSERT_NE(lastAim, calls.rend()) << name;
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(lastAim->Arg(k), FromPointEngine::kFrom[k]) << name << lastAim->method;
+  }
+}
+
 TEST(corBlockToolpathStart, WithoutAFromPointTheFirstMoveIsTheStart) {
   FromPointEngine e;
   e.shared.StartPending = 1;
