@@ -99,7 +99,7 @@ class PathFollower {
     if (toFrom && Reaches(pose, *at_, rounding)) return {};
     if (retracted_ && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
     if (next_ < path_.size() && Reaches(pose, path_[next_], rounding)) {
-      const std::string fault = CheckCut(position);
+      const std::string fault = CheckCut(position, toFrom);
       if (!fault.empty()) return fault;
       at_ = path_[next_++];
       anchor_ = at_->pose;
@@ -110,7 +110,7 @@ class PathFollower {
       return {};
     }
     if (at_ && next_ < path_.size() && OnSegment(pose, rounding)) {
-      const std::string fault = CheckCut(position);
+      const std::string fault = CheckCut(position, toFrom);
       if (!fault.empty()) return fault;
       anchor_ = pose;
       retracted_ = false;
@@ -141,13 +141,15 @@ class PathFollower {
   }
 
   // A cutting move to a point or within a segment: a feed block, whose tip
-  // stays within the tolerance of the segment as the axes move.
-  std::string CheckCut(const NcPosition& position) const {
+  // stays within the tolerance of the segment as the axes move. After a
+  // FROM point the way from the block before is the way to the FROM point,
+  // which the CLDATA does not give: only where the block ends counts.
+  std::string CheckCut(const NcPosition& position, bool afterFrom) const {
     const PathPoint& to = path_[next_];
     if (to.rapid) return {};
     if (position.rapid) return "a rapid (G0) where CLDATA " + Describe(to) + " cuts";
     // The machine's way to the first block of a program is not written.
-    if (!machine_ || !at_) return {};
+    if (!machine_ || !at_ || afterFrom) return {};
     const MachineAxes& from = *machine_;
     const double turn = std::max(std::fabs(position.axes.a - from.a), std::fabs(position.axes.c - from.c));
     const int samples = std::min(2000, 16 + static_cast<int>(std::ceil(turn / 0.25)));
@@ -222,8 +224,8 @@ class PathFollower {
   std::optional<PathPoint> at_;         // the last point reached (or the FROM point)
   std::optional<ToolPose> anchor_;      // the last pose on the toolpath
   std::optional<MachineAxes> machine_;  // the axes as the last block left them
-  bool retracted_ = false;
-  bool wayToFrom_ = false;  // a FROM point was taken, no block since              // the tool stands above the toolpath on its axis
+  bool retracted_ = false;  // the tool stands above the toolpath on its axis
+  bool wayToFrom_ = false;  // a FROM point was taken, no block since
   std::string lastBlock_;
   // The block on the way to the next point that came nearest to it.
   std::string nearestBlock_;

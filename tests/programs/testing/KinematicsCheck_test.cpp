@@ -216,14 +216,25 @@ TEST(FollowWithKinematics, LeavesTheWayToAFromPointUnchecked) {
   records.push_back(Point(5, {30, 0, 40, 0, 0, 1}));                              // 9 GOTO
   const std::string viaFrom = Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN125 X30.0 Y0 Z100.0 A0\nN126 Z40.0\nN130 ");
   EXPECT_EQ(FollowWithKinematics(viaFrom, records, KinematicsSettings{}), "");
-  // Without the block at the FROM point the cut starts where the first
-  // toolpath ended, far from the line down from the FROM point.
+  // A FROM makes no block: the machine stands there, and the first block
+  // goes to the first point (or, linearised, to a point on the way to it).
   const std::string direct = Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN126 X30.0 Y0 Z40.0 A0\nN130 ");
-  EXPECT_NE(FollowWithKinematics(direct, records, KinematicsSettings{})
-                .find("block N126: on the way from block N120 the tool tip leaves the CLDATA segment from record 8 "
-                      "(FROM (30.0000, 0.0000, 100.0000)) to record 9"),
+  EXPECT_EQ(FollowWithKinematics(direct, records, KinematicsSettings{}), "");
+  const std::string linearised =
+      Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN126 X30.0 Y0 Z70.0 A0\nN127 Z40.0\nN130 ");
+  EXPECT_EQ(FollowWithKinematics(linearised, records, KinematicsSettings{}), "");
+  // The cut linearised from where the first toolpath ended, as if there
+  // were no FROM: far from the line down from the FROM point.
+  const std::string fromTheEnd =
+      Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN126 X20.0 Y2.5 Z40.67 A15.0\nN127 X30.0 Y0 Z40.0 A0\nN130 ");
+  EXPECT_NE(FollowWithKinematics(fromTheEnd, records, KinematicsSettings{})
+                .find("block N126: the tool tip (20.0000, "),
             std::string::npos)
-      << FollowWithKinematics(direct, records, KinematicsSettings{});
+      << FollowWithKinematics(fromTheEnd, records, KinematicsSettings{});
+  EXPECT_NE(FollowWithKinematics(fromTheEnd, records, KinematicsSettings{})
+                .find("off the CLDATA segment from record 8 (FROM (30.0000, 0.0000, 100.0000)) to record 9"),
+            std::string::npos)
+      << FollowWithKinematics(fromTheEnd, records, KinematicsSettings{});
 }
 
 TEST(FollowWithKinematics, RefusesToolpathsItCannotFollow) {
