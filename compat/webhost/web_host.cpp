@@ -356,6 +356,7 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
 
 PageBridge::~PageBridge() {
   if (curtainTimeout_) g_source_remove(curtainTimeout_);
+  if (curtainTick_) gtk_widget_remove_tick_callback(curtain_, curtainTick_);
   host_.Forget(this);
   *alive_ = false;
   gone_ = true;
