@@ -319,17 +319,8 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
   overlay_ = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay_), GTK_WIDGET(view_));
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&PageBridge::PlaceChild), this);
-  // First of the overlays: every embedded control stands above it.
-  curtain_ = gtk_drawing_area_new();
-  gtk_style_context_add_class(gtk_widget_get_style_context(curtain_), GTK_STYLE_CLASS_BACKGROUND);
-  g_signal_connect(curtain_, "draw", G_CALLBACK(+[](GtkWidget* w, cairo_t* cr, gpointer) -> gboolean {
-                     gtk_render_background(gtk_widget_get_style_context(w), cr, 0, 0, gtk_widget_get_allocated_width(w),
-                                           gtk_widget_get_allocated_height(w));
-                     return TRUE;
-                   }),
-                   nullptr);
-  gtk_widget_set_no_show_all(curtain_, TRUE);
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), curtain_);
+  // Over what the view draws, under the embedded controls.
+  g_signal_connect_after(view_, "draw", G_CALLBACK(&PageBridge::DrawCurtain), this);
   g_signal_connect(overlay_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      delete static_cast<PageBridge*>(self);
                    }),
@@ -356,7 +347,7 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
 
 PageBridge::~PageBridge() {
   if (curtainTimeout_) g_source_remove(curtainTimeout_);
-  if (curtainTick_) gtk_widget_remove_tick_callback(curtain_, curtainTick_);
+  if (curtainTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(view_), curtainTick_);
   host_.Forget(this);
   *alive_ = false;
   gone_ = true;
@@ -520,14 +511,14 @@ void PageBridge::Cover(bool cover) {
   if (!cover) {
     if (curtainTimeout_) g_source_remove(curtainTimeout_);
     curtainTimeout_ = 0;
-    if (curtainTick_) gtk_widget_remove_tick_callback(curtain_, curtainTick_);
+    if (curtainTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(view_), curtainTick_);
     curtainTick_ = 0;
     painted_ = true;
-    gtk_widget_hide(curtain_);
-    return;
   }
-  if (gtk_widget_get_visible(curtain_)) return;
-  gtk_widget_show(curtain_);
+  if (covered_ == cover) return;
+  covered_ = cover;
+  gtk_widget_queue_draw(GTK_WIDGET(view_));
+  if (!cover) return;
   // A document that never tells (its load never ends) is shown all the same.
   curtainTimeout_ = g_timeout_add(kCurtainMaxMs, [](gpointer self) {
     auto* bridge = static_cast<PageBridge*>(self);
@@ -539,9 +530,9 @@ void PageBridge::Cover(bool cover) {
 
 void PageBridge::LiftCurtainSoon() {
   painted_ = true;
-  if (!gtk_widget_get_visible(curtain_) || curtainTick_) return;
+  if (!covered_ || curtainTick_) return;
   framesToLift_ = kCurtainExtraFrames;
-  curtainTick_ = gtk_widget_add_tick_callback(curtain_, [](GtkWidget*, GdkFrameClock*, gpointer self) -> gboolean {
+  curtainTick_ = gtk_widget_add_tick_callback(GTK_WIDGET(view_), [](GtkWidget*, GdkFrameClock*, gpointer self) -> gboolean {
     auto* bridge = static_cast<PageBridge*>(self);
     if (bridge->painted_ && --bridge->framesToLift_ > 0) return G_SOURCE_CONTINUE;
     bridge->curtainTick_ = 0;
@@ -549,6 +540,14 @@ void PageBridge::LiftCurtainSoon() {
     if (bridge->painted_) bridge->Cover(false);
     return G_SOURCE_REMOVE;
   }, this, nullptr);
+}
+
+gboolean PageBridge::DrawCurtain(GtkWidget* view, cairo_t* cr, gpointer self) {
+  if (!static_cast<PageBridge*>(self)->covered_) return FALSE;
+  // The window's own background, as where no page is.
+  gtk_render_background(gtk_widget_get_style_context(gtk_widget_get_toplevel(view)), cr, 0, 0,
+                        gtk_widget_get_allocated_width(view), gtk_widget_get_allocated_height(view));
+  return FALSE;
 }
 
 GtkWidget* PageBridge::EmbeddedWidget(const std::string& elementId) const {

@@ -121,7 +121,7 @@ class PageBridge final : public qvgtk::WebPage {
   // The embedded controls' widgets, by the element id (for tests).
   GtkWidget* EmbeddedWidget(const std::string& elementId) const;
   // Whether the curtain hides the view until the document has painted itself (for tests).
-  bool Covered() const { return curtain_ && gtk_widget_get_visible(curtain_); }
+  bool Covered() const { return covered_; }
 
   // Internal: a request of the page's extension.
   void Serve(GDBusConnection* connection, const char* method, GVariant* parameters, GDBusMethodInvocation* invocation);
@@ -136,7 +136,8 @@ class PageBridge final : public qvgtk::WebPage {
   void DropAll();
   qvcom::HRESULT CallPage(const char* method, GVariant* parameters, qvcom::Variant* result, bool wait);
   static gboolean PlaceChild(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer self);
-  // Hides what the view shows (or shows it again); see `curtain_`.
+  static gboolean DrawCurtain(GtkWidget* view, cairo_t* cr, gpointer self);
+  // Hides what the view shows (or shows it again); see `covered_`.
   void Cover(bool cover);
   // The document has painted itself: the curtain goes a few frames later.
   void LiftCurtainSoon();
@@ -161,8 +162,8 @@ class PageBridge final : public qvgtk::WebPage {
   std::vector<std::unique_ptr<Embedded>> embedded_;
   // The view keeps showing the last document until the new one has painted
   // itself; a control the new one embeds meanwhile would stand on the last
-  // one. A blank curtain over the view, under the controls, hides it.
-  GtkWidget* curtain_ = nullptr;
+  // one. A blank curtain drawn over the view, under the controls, hides it.
+  bool covered_ = false;
   bool painted_ = true;  // the document has painted itself after loading
   guint curtainTimeout_ = 0;
   guint curtainTick_ = 0;
