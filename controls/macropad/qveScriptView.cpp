@@ -218,7 +218,8 @@ class ScriptView final : public qveEditorView {
   std::int32_t RunMenu(std::span<const qvctl::MenuItemSpec> items, int x, int y) override {
     if (!view_) return 0;
     int originX = 0, originY = 0;
-    gdk_window_get_origin(gtk_widget_get_window(view_), &originX, &originY);
+    // The point is one of the text's window, which stands right of the inset.
+    gdk_window_get_origin(gtk_text_view_get_window(GTK_TEXT_VIEW(view_), GTK_TEXT_WINDOW_TEXT), &originX, &originY);
     GtkWidget* menu = qvctl::BuildMenu(items);
     g_object_ref_sink(menu);
     const std::int32_t chosen = qvctl::RunMenu(GTK_MENU(menu), [&](GtkMenu* m) {
