@@ -25,6 +25,11 @@ using qvcom::IDispatch;
 using qvcom::Variant;
 
 constexpr HRESULT kUnknownName = qvcom::DISP_E_UNKNOWNNAME;
+// How long the curtain waits at most for a document to tell it has painted.
+constexpr guint kCurtainMaxMs = 3000;
+// Frames the curtain stays once the document has told: what it painted may
+// still be on its way from the web process to the view.
+constexpr int kCurtainExtraFrames = 2;
 
 std::thread::id gUiThread;
 
@@ -314,6 +319,8 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
   overlay_ = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay_), GTK_WIDGET(view_));
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&PageBridge::PlaceChild), this);
+  // Over what the view draws, under the embedded controls.
+  g_signal_connect_after(view_, "draw", G_CALLBACK(&PageBridge::DrawCurtain), this);
   g_signal_connect(overlay_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      delete static_cast<PageBridge*>(self);
                    }),
@@ -322,8 +329,10 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
   // says so itself, before it asks for anything).
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer self) {
                      auto* b = static_cast<PageBridge*>(self);
-                     if (event == WEBKIT_LOAD_COMMITTED && !b->host_.UriAllowed(webkit_web_view_get_uri(v)))
+                     if (event == WEBKIT_LOAD_COMMITTED && !b->host_.UriAllowed(webkit_web_view_get_uri(v))) {
                        b->DropAll();
+                       b->Cover(false);  // such a document tells nothing
+                     }
                    }),
                    this);
   g_signal_connect(view_, "web-process-terminated",
@@ -331,11 +340,14 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
                      auto* b = static_cast<PageBridge*>(self);
                      b->connection_ = nullptr;
                      b->DropAll();
+                     b->Cover(false);
                    }),
                    this);
 }
 
 PageBridge::~PageBridge() {
+  if (curtainTimeout_) g_source_remove(curtainTimeout_);
+  if (curtainTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(view_), curtainTick_);
   host_.Forget(this);
   *alive_ = false;
   gone_ = true;
@@ -495,6 +507,49 @@ void PageBridge::ReleasePageObject(std::uint64_t id) {
                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
 }
 
+void PageBridge::Cover(bool cover) {
+  if (!cover) {
+    if (curtainTimeout_) g_source_remove(curtainTimeout_);
+    curtainTimeout_ = 0;
+    if (curtainTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(view_), curtainTick_);
+    curtainTick_ = 0;
+    painted_ = true;
+  }
+  if (covered_ == cover) return;
+  covered_ = cover;
+  gtk_widget_queue_draw(GTK_WIDGET(view_));
+  if (!cover) return;
+  // A document that never tells (its load never ends) is shown all the same.
+  curtainTimeout_ = g_timeout_add(kCurtainMaxMs, [](gpointer self) {
+    auto* bridge = static_cast<PageBridge*>(self);
+    bridge->curtainTimeout_ = 0;
+    bridge->Cover(false);
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+void PageBridge::LiftCurtainSoon() {
+  painted_ = true;
+  if (!covered_ || curtainTick_) return;
+  framesToLift_ = kCurtainExtraFrames;
+  curtainTick_ = gtk_widget_add_tick_callback(GTK_WIDGET(view_), [](GtkWidget*, GdkFrameClock*, gpointer self) -> gboolean {
+    auto* bridge = static_cast<PageBridge*>(self);
+    if (bridge->painted_ && --bridge->framesToLift_ > 0) return G_SOURCE_CONTINUE;
+    bridge->curtainTick_ = 0;
+    // A newer document came meanwhile: it tells in its turn.
+    if (bridge->painted_) bridge->Cover(false);
+    return G_SOURCE_REMOVE;
+  }, this, nullptr);
+}
+
+gboolean PageBridge::DrawCurtain(GtkWidget* view, cairo_t* cr, gpointer self) {
+  if (!static_cast<PageBridge*>(self)->covered_) return FALSE;
+  // The window's own background, as where no page is.
+  gtk_render_background(gtk_widget_get_style_context(gtk_widget_get_toplevel(view)), cr, 0, 0,
+                        gtk_widget_get_allocated_width(view), gtk_widget_get_allocated_height(view));
+  return FALSE;
+}
+
 GtkWidget* PageBridge::EmbeddedWidget(const std::string& elementId) const {
   for (const auto& e : embedded_)
     if (e->elementId == elementId) return e->widget;
@@ -609,7 +664,13 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
   if (!std::strcmp(method, "Page")) {
     // A new document of this page: what the last one held goes.
     DropAll();
+    painted_ = false;
     returnValue_ = Variant();
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    return;
+  }
+  if (!std::strcmp(method, "Painted")) {
+    LiftCurtainSoon();
     g_dbus_method_invocation_return_value(invocation, nullptr);
     return;
   }
@@ -649,6 +710,7 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
       e->rect = GdkRectangle{x, y, std::max(w, 0), std::max(h, 0)};
       e->control->SetWidgetRect({x, y, e->rect.width, e->rect.height});
       const bool show = visible && w > 0 && h > 0;
+      if (show && !painted_) Cover(true);
       if (show && !gtk_widget_get_visible(e->widget)) gtk_widget_show_all(e->widget);
       if (!show) gtk_widget_hide(e->widget);
       gtk_widget_queue_resize(overlay_);

@@ -120,6 +120,8 @@ class PageBridge final : public qvgtk::WebPage {
   bool Connected() const { return connection_ != nullptr; }
   // The embedded controls' widgets, by the element id (for tests).
   GtkWidget* EmbeddedWidget(const std::string& elementId) const;
+  // Whether the curtain hides the view until the document has painted itself (for tests).
+  bool Covered() const { return covered_; }
 
   // Internal: a request of the page's extension.
   void Serve(GDBusConnection* connection, const char* method, GVariant* parameters, GDBusMethodInvocation* invocation);
@@ -134,6 +136,11 @@ class PageBridge final : public qvgtk::WebPage {
   void DropAll();
   qvcom::HRESULT CallPage(const char* method, GVariant* parameters, qvcom::Variant* result, bool wait);
   static gboolean PlaceChild(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer self);
+  static gboolean DrawCurtain(GtkWidget* view, cairo_t* cr, gpointer self);
+  // Hides what the view shows (or shows it again); see `covered_`.
+  void Cover(bool cover);
+  // The document has painted itself: the curtain goes a few frames later.
+  void LiftCurtainSoon();
 
   WebHost& host_;
   WebKitWebView* view_ = nullptr;
@@ -153,6 +160,14 @@ class PageBridge final : public qvgtk::WebPage {
   std::map<qvcom::IDispatch*, std::uint64_t> ids_;
   std::uint64_t nextId_ = 1;
   std::vector<std::unique_ptr<Embedded>> embedded_;
+  // The view keeps showing the last document until the new one has painted
+  // itself; a control the new one embeds meanwhile would stand on the last
+  // one. A blank curtain drawn over the view, under the controls, hides it.
+  bool covered_ = false;
+  bool painted_ = true;  // the document has painted itself after loading
+  guint curtainTimeout_ = 0;
+  guint curtainTick_ = 0;
+  int framesToLift_ = 0;
   std::vector<qvcom::ComPtr<Sink>> sinks_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

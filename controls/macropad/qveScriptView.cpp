@@ -2,6 +2,7 @@
 
 #include <gtksourceview/gtksource.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
@@ -18,6 +19,10 @@ namespace {
 constexpr guint kTimerMs = 1000;
 // The name list stands this far right of and below the caret's top.
 constexpr int kListOffsetX = 8;
+// The blank strip between the editor's edge and the text, in pixels.
+constexpr int kTextInset = 2;
+// Room kept right of the caret when the view scrolls to it, for the caret itself.
+constexpr int kCaretRoom = 2;
 
 std::u16string ToU16(const gchar* utf8) { return qvtext::Utf8ToUtf16(utf8 ? utf8 : ""); }
 std::string ToU8(std::u16string_view text) { return qvtext::Utf16ToUtf8(text); }
@@ -63,6 +68,11 @@ class ScriptView final : public qveEditorView {
     view_ = gtk_source_view_new_with_buffer(buffer_);
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view_), GTK_WRAP_NONE);
     gtk_text_view_set_monospace(GTK_TEXT_VIEW(view_), TRUE);
+    // The gap before the text is a border that does not scroll: as a margin
+    // of the text, GTK scrolls past it whenever it brings column 0 into view,
+    // and the text stays shifted sideways by it.
+    gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view_), 0);
+    gtk_text_view_set_border_window_size(GTK_TEXT_VIEW(view_), GTK_TEXT_WINDOW_LEFT, kTextInset);
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(
         css, "textview { font-family: \"Courier New\", \"Liberation Mono\", monospace; font-size: 10pt; "
@@ -133,7 +143,10 @@ class ScriptView final : public qveEditorView {
     const GtkTextIter from = IterAtPosition(TextBuffer(), start);
     const GtkTextIter to = IterAtPosition(TextBuffer(), end);
     gtk_text_buffer_select_range(TextBuffer(), &to, &from);  // the caret at the end
-    if (view_) gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(view_), gtk_text_buffer_get_insert(TextBuffer()));
+    if (!view_) return;
+    ShowColumns(from, to);
+    // Down or up to the caret's line: GTK waits for the line heights it needs.
+    gtk_text_view_scroll_mark_onscreen(GTK_TEXT_VIEW(view_), gtk_text_buffer_get_insert(TextBuffer()));
   }
   std::int32_t Caret() const override { return PositionOfIter(InsertIter()); }
   std::int32_t LineOf(std::int32_t position) const override {
@@ -205,7 +218,8 @@ class ScriptView final : public qveEditorView {
   std::int32_t RunMenu(std::span<const qvctl::MenuItemSpec> items, int x, int y) override {
     if (!view_) return 0;
     int originX = 0, originY = 0;
-    gdk_window_get_origin(gtk_widget_get_window(view_), &originX, &originY);
+    // The point is one of the text's window, which stands right of the inset.
+    gdk_window_get_origin(gtk_text_view_get_window(GTK_TEXT_VIEW(view_), GTK_TEXT_WINDOW_TEXT), &originX, &originY);
     GtkWidget* menu = qvctl::BuildMenu(items);
     g_object_ref_sink(menu);
     const std::int32_t chosen = qvctl::RunMenu(GTK_MENU(menu), [&](GtkMenu* m) {
@@ -238,6 +252,27 @@ class ScriptView final : public qveEditorView {
   GtkWindow* Toplevel() const {
     GtkWidget* top = view_ ? gtk_widget_get_toplevel(view_) : nullptr;
     return top && gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
+  }
+  // Scrolls sideways so that the selection from `anchor` to the caret
+  // shows whole (the caret wins when it is wider than the view), and a
+  // line's start shows with it. GTK's own scrolling looks at the caret
+  // alone: a match left of the view stayed hidden behind its caret.
+  void ShowColumns(const GtkTextIter& anchor, const GtkTextIter& caret) {
+    GdkRectangle visible, far, near;
+    gtk_text_view_get_visible_rect(GTK_TEXT_VIEW(view_), &visible);
+    if (!gtk_widget_get_realized(view_) || visible.width <= 1) return;  // not laid out yet: GTK scrolls later
+    gtk_text_view_get_iter_location(GTK_TEXT_VIEW(view_), &anchor, &far);
+    gtk_text_view_get_iter_location(GTK_TEXT_VIEW(view_), &caret, &near);
+    const auto leftOf = [](const GtkTextIter& iter, const GdkRectangle& cell) {
+      return gtk_text_iter_starts_line(&iter) ? 0 : cell.x;
+    };
+    int x = visible.x;
+    if (gtk_text_iter_compare(&anchor, &caret) <= 0) x = std::min(x, leftOf(anchor, far));
+    else x = std::max(x, far.x + 1 - visible.width);
+    x = std::min(x, leftOf(caret, near));
+    // As GTK tests it: the caret's character cell and one pixel more inside.
+    x = std::max(x, near.x + std::max(near.width, kCaretRoom) + 1 - visible.width);
+    if (x != visible.x) gtk_adjustment_set_value(gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(view_)), x);
   }
   // The screen point below the caret's line.
   void CaretOnScreen(int* x, int* y) const {

@@ -328,6 +328,16 @@ class FindDialogTest : public ScriptViewTest {
       return true;
     };
   }
+  // Where a line's first character shows, from the view's left edge.
+  int ColumnZeroOnScreen(int line) {
+    GtkTextIter start;
+    gtk_text_buffer_get_iter_at_line(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view_)), &start, line);
+    GdkRectangle cell;
+    gtk_text_view_get_iter_location(GTK_TEXT_VIEW(view_), &start, &cell);
+    int x = 0, y = 0;
+    gtk_text_view_buffer_to_window_coords(GTK_TEXT_VIEW(view_), GTK_TEXT_WINDOW_WIDGET, cell.x, cell.y, &x, &y);
+    return x;
+  }
   std::vector<std::int32_t> selected;
 };
 
@@ -398,6 +408,78 @@ TEST_F(FindDialogTest, MatchCaseAndWholeWordPassOverOtherWords) {
   gui::WaitUntil([&] { return steps.Done(); });
   EXPECT_EQ(selected, (std::vector<std::int32_t>{4, 9}));
 }
+
+// Find on a script wider and longer than the view: each match scrolled into
+// view whole, the line's start shown with a match at it, and no sideways
+// offset left once the caret is back at a line's start.
+TEST_F(FindDialogTest, FindScrollsTheWholeMatchIntoView) {
+  std::u16string script;
+  for (int line = 0; line < 200; ++line) {
+    script += u"var v" + qvtext::Utf8ToUtf16(std::to_string(line)) + u" = ";
+    for (int term = 0; term < 12; ++term) script += u"someLongName + ";
+    if (line == 150) script += u"FarRight + ";
+    script += u"1;\r\n";
+  }
+  SetScript(script);
+  Call(u"SelectString", {Variant(0), Variant(0)});
+  gui::Settle();
+  const int startColumnZero = ColumnZeroOnScreen(0);
+  GtkTextView* text = GTK_TEXT_VIEW(view_);
+  GtkAdjustment* sideways = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(view_));
+  // Whether the selection's characters lie wholly inside the visible text.
+  const auto selectionShown = [&] {
+    GtkTextIter start, end;
+    gtk_text_buffer_get_selection_bounds(gtk_text_view_get_buffer(text), &start, &end);
+    GdkRectangle visible, first, last;
+    gtk_text_view_get_visible_rect(text, &visible);
+    gtk_text_view_get_iter_location(text, &start, &first);
+    gtk_text_view_get_iter_location(text, &end, &last);
+    return first.x >= visible.x && last.x < visible.x + visible.width && first.y >= visible.y &&
+           last.y + last.height <= visible.y + visible.height;
+  };
+  struct Case {
+    const char* what;
+    int line;
+    bool atLineStart;
+  };
+  for (const Case& c : {Case{"FarRight", 150, false}, Case{"var v170 ", 170, true}, Case{"var v30 ", 30, true}}) {
+    SCOPED_TRACE(c.what);
+    Steps steps({
+        [&] {
+          GtkDialog* d = find::Shown();
+          if (!d) return false;
+          gtk_entry_set_text(find::Field(d), c.what);
+          find::FindNext(d);
+          return true;
+        },
+        [&] { return find::Close(find::Shown()), true; },
+    });
+    Call(u"FindString");
+    ASSERT_TRUE(gui::WaitUntil([&] { return steps.Done(); }));
+    EXPECT_EQ(Property(u"line"), c.line);
+    EXPECT_TRUE(gui::WaitUntil(selectionShown, 3000));
+    if (c.atLineStart) EXPECT_EQ(gtk_adjustment_get_value(sideways), 0);
+    else EXPECT_GT(gtk_adjustment_get_value(sideways), 0);
+  }
+  // Right of the view again, then Home: column 0 shows where it showed at first.
+  Steps again({
+      [&] {
+        GtkDialog* d = find::Shown();
+        if (!d) return false;
+        gtk_entry_set_text(find::Field(d), "FarRight");
+        find::FindNext(d);
+        return true;
+      },
+      [&] { return find::Close(find::Shown()), true; },
+  });
+  Call(u"FindString");
+  ASSERT_TRUE(gui::WaitUntil([&] { return again.Done() && selectionShown(); }));
+  ASSERT_GT(gtk_adjustment_get_value(sideways), 0);
+  gui::PressKey(GDK_KEY_Home);
+  EXPECT_TRUE(gui::WaitUntil([&] { return gtk_adjustment_get_value(sideways) == 0; }, 3000));
+  EXPECT_EQ(ColumnZeroOnScreen(150), startColumnZero);
+}
+
 
 TEST_F(ScriptViewTest, TheScriptShowsInOnePlainMonospacedFormat) {
   SetScript(u"function a() { return 1; }");

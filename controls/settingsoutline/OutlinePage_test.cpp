@@ -4,7 +4,9 @@
 // and what the page hears of a selection and a drag.
 #include <glib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -32,13 +34,7 @@ class OutlinePageTest : public ::testing::Test {
     const fs::path root(QV_STAGE_DIR);
     ASSERT_NO_FATAL_FAILURE(
         qvtest::StartShell(shell_, cntStartInfo{u"", false, (root / "sys/exec/quorvel").string(), root}));
-    // The start page's link to the option file's outline, with the example.
-    const std::string example = QV_SOURCE_DIR "/examples/mill3axis.qvopt";
-    gchar* uri = g_filename_to_uri((root / "file/browser/optfile.htm").c_str(), nullptr, nullptr);
-    gchar* file = g_uri_escape_string(example.c_str(), nullptr, TRUE);
-    webkit_web_view_load_uri(shell_->Bridge()->View(), (std::string(uri) + "?file=" + file).c_str());
-    g_free(file);
-    g_free(uri);
+    webkit_web_view_load_uri(shell_->Bridge()->View(), OutlineUri().c_str());
     ASSERT_TRUE(gui::WaitUntil(
         [&] {
           GtkWidget* widget = shell_->Bridge()->Connected() ? shell_->Bridge()->EmbeddedWidget("outline") : nullptr;
@@ -51,6 +47,15 @@ class OutlinePageTest : public ::testing::Test {
   }
   void TearDown() override { qvtest::StopShell(shell_); }
   std::string Call(const char16_t* name) { return qvtest::CallPage(*shell_, name); }
+  // The start page's link to the option file's outline, with the example.
+  static std::string OutlineUri() {
+    gchar* uri = g_filename_to_uri((fs::path(QV_STAGE_DIR) / "file/browser/optfile.htm").c_str(), nullptr, nullptr);
+    gchar* file = g_uri_escape_string(QV_SOURCE_DIR "/examples/mill3axis.qvopt", nullptr, TRUE);
+    std::string out = std::string(uri) + "?file=" + file;
+    g_free(file);
+    g_free(uri);
+    return out;
+  }
 
   qvtest::TempUserSettings settings_;
   qvcom::ComPtr<cntContIFace> shell_;
@@ -115,6 +120,49 @@ TEST_F(OutlinePageTest, ADraggedNodesMovesReachThePageUnderTheOutline) {
   EXPECT_TRUE(gui::WaitUntil([&] { return Call(u"mouse_moves").ends_with(last); }, 5000)) << Call(u"mouse_moves");
   gui::SendPointerEvent(tree_, GDK_BUTTON_RELEASE, toX, toY, 1, GDK_BUTTON1_MASK);
   EXPECT_EQ(Call(u"event_log"), "OnNodeSelected(tools, 12)\nOnEnableDragging(1)\nOnDrop(tools, 12)\nOnEnableDragging(0)");
+}
+
+// The view shows the last page until the new one has painted itself; the
+// outline, shown as soon as the new page embeds it, must never stand on it.
+TEST_F(OutlinePageTest, TheOutlineNeverStandsOnThePreviousPage) {
+  WebKitWebView* view = shell_->Bridge()->View();
+  gchar* start = g_filename_to_uri((fs::path(QV_STAGE_DIR) / "file/browser/index.htm").c_str(), nullptr, nullptr);
+  webkit_web_view_load_uri(view, start);
+  g_free(start);
+  ASSERT_TRUE(gui::WaitUntil([&] { return !webkit_web_view_is_loading(view) && !shell_->Bridge()->EmbeddedWidget("outline"); }));
+  // Left of where the outline will stand: the start page's file panel, later the outline page's background.
+  const int x = 5, y = 300;
+  std::optional<gui::Rgb> previous;
+  // Painted once uncovered and as it stays for a while.
+  const auto painted = [&] {
+    gui::WaitUntil([&] { return !shell_->Bridge()->Covered(); }, 10000);
+    const gint64 until = g_get_monotonic_time() + 300 * 1000;
+    gui::WaitUntil([&] { return g_get_monotonic_time() > until; });
+  };
+  painted();
+  previous = gui::ReadPixel(GTK_WIDGET(view), x, y);
+  ASSERT_TRUE(previous);
+
+  // Every frame drawn from the outline's first: what it shows beside the outline.
+  struct Frames {
+    qvweb::PageBridge* bridge;
+    std::vector<gui::Rgb> beside;
+  } frames{shell_->Bridge(), {}};
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(shell_->MainWindow());
+  const gulong watch = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+    auto* f = static_cast<Frames*>(data);
+    GtkWidget* outline = f->bridge->Connected() ? f->bridge->EmbeddedWidget("outline") : nullptr;
+    if (outline && gtk_widget_get_mapped(outline))
+      if (const auto pixel = gui::ReadPixel(f->bridge->WebView(), 5, 300)) f->beside.push_back(*pixel);
+  }), &frames);
+  webkit_web_view_load_uri(view, OutlineUri().c_str());
+  const bool loaded =
+      gui::WaitUntil([&] { return !webkit_web_view_is_loading(view) && !frames.beside.empty(); }, 20000);
+  painted();
+  g_signal_handler_disconnect(clock, watch);
+  ASSERT_TRUE(loaded);
+  EXPECT_NE(gui::ReadPixel(GTK_WIDGET(view), x, y), previous);
+  EXPECT_EQ(std::count(frames.beside.begin(), frames.beside.end(), *previous), 0) << "of " << frames.beside.size();
 }
 
 }  // namespace

@@ -522,9 +522,15 @@ void InstallDialogGlobals(JSCContext* context, std::uint64_t pageId) {
 // of its size, the control is made in the program, and its proxy becomes the
 // global name of the id before the page's next script runs (the observer's
 // callback runs first). The placeholder's rectangle goes to the program
-// whenever it may have changed.
-constexpr char kEmbeddingScript[] = R"JS((function(embed, place) {
+// whenever it may have changed. A main document tells the program when it
+// has painted itself after loading: three frames after the load event, as
+// the first ones may not hold what it loaded yet.
+constexpr char kEmbeddingScript[] = R"JS((function(embed, place, painted) {
   var placed = [];
+  if (painted) window.addEventListener('load', function() {
+    var frames = 3;
+    requestAnimationFrame(function next() { if (--frames > 0) requestAnimationFrame(next); else setTimeout(painted, 0); });
+  });
   function report() {
     for (var i = 0; i < placed.length; ++i) {
       var p = placed[i], r = p.holder.getBoundingClientRect();
@@ -571,7 +577,7 @@ constexpr char kEmbeddingScript[] = R"JS((function(embed, place) {
   window.addEventListener('load', report);
 }))JS";
 
-void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageId) {
+void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageId, bool mainFrame) {
   auto* embedPage = new std::uint64_t(pageId);
   JSCValue* embed = jsc_value_new_function_variadic(
       context, "embed",
@@ -602,14 +608,24 @@ void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageI
         return jsc_value_new_undefined(c);
       })),
       placePage, [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, JSC_TYPE_VALUE);
+  // Only a main document tells that it has painted.
+  JSCValue* painted = mainFrame ? jsc_value_new_function(
+                                      context, "painted", G_CALLBACK((+[](gpointer data) {
+                                        SendToProgram("Painted", g_variant_new("(t)", *static_cast<std::uint64_t*>(data)));
+                                      })),
+                                      new std::uint64_t(pageId),
+                                      [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, G_TYPE_NONE, 0)
+                                : jsc_value_new_null(context);
   JSCValue* installer = jsc_context_evaluate(context, kEmbeddingScript, -1);
   if (jsc_value_is_function(installer)) {
-    JSCValue* r = jsc_value_function_call(installer, JSC_TYPE_VALUE, embed, JSC_TYPE_VALUE, place, G_TYPE_NONE);
+    JSCValue* r = jsc_value_function_call(installer, JSC_TYPE_VALUE, embed, JSC_TYPE_VALUE, place, JSC_TYPE_VALUE,
+                                          painted, G_TYPE_NONE);
     if (r) g_object_unref(r);
   }
   g_object_unref(installer);
   g_object_unref(embed);
   g_object_unref(place);
+  g_object_unref(painted);
   (void)window;
 }
 
@@ -667,7 +683,7 @@ void WindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFr
   }
   g_object_unref(maker);
   g_object_unref(create);
-  InstallEmbedding(context, window, pageId);
+  InstallEmbedding(context, window, pageId, webkit_frame_is_main_frame(frame));
   if (webkit_frame_is_main_frame(frame)) InstallDialogGlobals(context, pageId);
   g_object_unref(window);
   g_object_unref(context);
