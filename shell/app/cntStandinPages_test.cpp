@@ -157,6 +157,17 @@ TEST_F(StandinPagesTest, EveryEnabledMenuItemOnEveryPageReachesAHandler) {
   EXPECT_TRUE(WaitUntil([&] { return shell_->MainWindow() == nullptr; }));
 }
 
+TEST_F(StandinPagesTest, TheStartPagesLinksOpenTheirPages) {
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+  const std::pair<const char16_t*, const char*> links[] = {
+      {u"machine", "viewport.htm"}, {u"outline", "optfile.htm"}, {u"script", "script.htm"}};
+  for (const auto& [link, page] : links) {
+    ASSERT_TRUE(Open("index.htm"));
+    ASSERT_EQ(Call(u"click_link", {Variant(link)}), "1") << page;
+    EXPECT_TRUE(WaitUntil([&] { return PageName() == page; }, 10000)) << page << " " << PageName();
+  }
+}
+
 TEST_F(StandinPagesTest, TheSessionsFilesSurviveThePagesAndTheTreeProcessesAndUnloads) {
   DialogAnswerer answerer;
   ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
