@@ -191,8 +191,8 @@ class qvlEngineLink final
   // Marks the run and runs it here, or on a worker thread with Threading.
   void StartRun();
   void RunProcessing();
-  // `stateAsReset`: nothing changed the state since the last clean-up, so
-  // it is not reset again.
+  // `stateAsReset`: nothing of this engine changed the state since the last
+  // clean-up, so only the process's events are reset again.
   void CleanupAfterRun(bool stateAsReset = false);
   // Every member that may change the processing state calls this first; a
   // clean-up afterwards marks the state as ResetState leaves it again.

@@ -2,9 +2,12 @@
 // the clients do: the example machine with a script and a command that its
 // script answers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "compat/events/named_event.h"
+#include "compat/text/numbers.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
 #include "engine/processing/engineobject/testing/EngineRunFixture.h"
@@ -124,13 +127,17 @@ TEST_F(EngineOptionFileTest, AnOptionFileReadAgainWipesOutWhatTheRunBeforeChange
     const std::string& script;  // of the run in between
     bool userParameter;         // a user parameter given before it
     bool clientSetsAfter;       // the client sets a register after it
+    bool processStopAfter;      // another engine of the process stops its run after it
   };
   const Case cases[] = {
-      {"script sets registers", changing, false, false},
-      {"script sets registers and the run fails", failing, false, false},
-      {"user parameter", plain, true, false},
-      {"client sets a register after a failed run", failing, false, true},
+      {"script sets registers", changing, false, false, false},
+      {"script sets registers and the run fails", failing, false, false, false},
+      {"user parameter", plain, true, false, false},
+      {"client sets a register after a failed run", failing, false, true, false},
+      {"another engine stops after a failed run", failing, false, false, true},
   };
+  auto processStop = qvsync::NamedEvent::Open(u"terminate_processing_" + qvtext::FormatIntU16(getpid()));
+  ASSERT_TRUE(processStop);
   for (int road = 0; road < 3; ++road) {
     // A failed run renames its file: each run names it, as qvlBatch does.
     const auto run = [&] {
@@ -153,6 +160,7 @@ TEST_F(EngineOptionFileTest, AnOptionFileReadAgainWipesOutWhatTheRunBeforeChange
         std::int32_t set = 0;
         EXPECT_EQ(engine->SetParam(qvcom::Bstr(u"TP"), qvcom::Variant(qvcom::Bstr(u"ROUGH")), 1, &set), S_OK) << ErrorText();
       }
+      if (c.processStopAfter) processStop->Set();
       Load(plain);
       EXPECT_EQ(run(), S_OK) << ErrorText();
       EXPECT_EQ(ReadFile(), first);

@@ -137,7 +137,11 @@ void qvlEngineLink::RunProcessing() {
 
 void qvlEngineLink::CleanupAfterRun(bool stateAsReset) {
   ReleaseRunObjects();
-  if (!stateAsReset) ResetState();
+  // Another engine of the process may have set the shared events since.
+  if (stateAsReset)
+    ResetProcessEvents();
+  else
+    ResetState();
   ReleaseCurrentNode();
   ResetStream();
   stateAsReset_ = true;
