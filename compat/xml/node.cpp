@@ -271,17 +271,32 @@ std::string_view Node::NameUtf8(std::string& scratch) const {
   return n->name ? detail::Chars(n->name) : "";
 }
 
+namespace {
+
+// In place, without measuring the stored text: most names differ at once.
+bool StoredEquals(const xmlChar* stored, std::string_view text) noexcept {
+  const char* chars = detail::Chars(stored);
+  for (const char c : text) {
+    if (*chars == '\0' || *chars != c) return false;
+    ++chars;
+  }
+  return *chars == '\0';
+}
+
+}  // namespace
+
 bool Node::IsElementNamed(std::string_view local_name) const noexcept {
   if (!node_) return false;
   xmlNodePtr n = Raw(node_);
   if (n->type != XML_ELEMENT_NODE || n->ns || !n->name) return false;
-  // In place, without measuring the stored name: most names differ at once.
-  const char* name = detail::Chars(n->name);
-  for (const char c : local_name) {
-    if (*name == '\0' || *name != c) return false;
-    ++name;
-  }
-  return *name == '\0';
+  return StoredEquals(n->name, local_name);
+}
+
+bool Node::IsElementNamed(std::string_view namespace_uri, std::string_view local_name) const noexcept {
+  if (!node_) return false;
+  xmlNodePtr n = Raw(node_);
+  if (n->type != XML_ELEMENT_NODE || !n->ns || !n->ns->href || !n->name) return false;
+  return StoredEquals(n->name, local_name) && StoredEquals(n->ns->href, namespace_uri);
 }
 
 void Node::MoveToNextSibling() noexcept {

@@ -90,6 +90,9 @@ class Node {
   // True for an element of this local name in no namespace: the nodes that
   // an unprefixed name test of XPath selects.
   bool IsElementNamed(std::string_view local_name) const noexcept;
+  // True for an element of this local name in that namespace: what a
+  // prefixed name test selects with the prefix bound to `namespace_uri`.
+  bool IsElementNamed(std::string_view namespace_uri, std::string_view local_name) const noexcept;
   // Moves this handle to its next sibling: NextSibling() in place.
   void MoveToNextSibling() noexcept;
   // Moves this handle to its first child: FirstChild() in place.

@@ -245,6 +245,16 @@ TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
   EXPECT_TRUE(root.LastChild().IsElementNamed("TM"));
   EXPECT_FALSE(root.FirstChild().FirstChild().IsElementNamed("#text"));
   EXPECT_FALSE(Node().IsElementNamed(""));
+  // A prefixed name: the local name in the prefix's namespace, whatever prefix
+  // the document gave it.
+  const Node y = doc.SelectSingleNode(u"/r/*[local-name()='Y']");
+  EXPECT_TRUE(y.IsElementNamed("urn:p", "Y"));
+  EXPECT_FALSE(y.IsElementNamed("urn:p", "p:Y"));
+  EXPECT_FALSE(y.IsElementNamed("urn:q", "Y"));
+  EXPECT_FALSE(y.IsElementNamed("urn:", "Y"));
+  EXPECT_FALSE(root.FirstChild().IsElementNamed("", "X"));
+  EXPECT_TRUE(root.LastChild().PreviousSibling().IsElementNamed("urn:d", "TM"));
+  EXPECT_FALSE(Node().IsElementNamed("urn:p", "Y"));
   Node none;
   none.TextInto(text);
   EXPECT_TRUE(text.empty());

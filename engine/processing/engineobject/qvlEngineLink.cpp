@@ -54,6 +54,7 @@ void qvlEngineLink::fire_on_completed(std::uint32_t step, std::uint32_t total, s
 // --- boundaries --------------------------------------------------------------
 
 qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void()>& body) {
+  TouchState();
   refusedAsBusy_ = false;
   const bool forScript = boundary == Boundary::kScript;
   const bool fromScript = scriptHost_.IsRunning();

@@ -191,7 +191,12 @@ class qvlEngineLink final
   // Marks the run and runs it here, or on a worker thread with Threading.
   void StartRun();
   void RunProcessing();
-  void CleanupAfterRun();
+  // `stateAsReset`: nothing of this engine changed the state since the last
+  // clean-up, so only the process's events are reset again.
+  void CleanupAfterRun(bool stateAsReset = false);
+  // Every member that may change the processing state calls this first; a
+  // clean-up afterwards marks the state as ResetState leaves it again.
+  void TouchState() { stateAsReset_ = false; }
   // Hands the linked transformer to the objects of the processing state.
   void LinkTransformerToState();
   // The fed interface's boundary: on a failure the output is closed with
@@ -222,6 +227,9 @@ class qvlEngineLink final
   // From a successful StartProcessing to its end; read by TerminateProcessing
   // on the client's thread.
   std::atomic<bool> fedRunActive_{false};
+  // True from a clean-up until a member may have changed the state: the
+  // option file is then read without resetting the state a second time.
+  std::atomic<bool> stateAsReset_{false};
 
   corOptfileReader optfileReader_;
 

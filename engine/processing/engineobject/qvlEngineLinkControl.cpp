@@ -85,6 +85,7 @@ qvcom::HRESULT qvlEngineLink::SetNCFileExplicit(const Bstr& fileName) {
     FireStoredError();
     return GetResultCode();
   }
+  TouchState();
   OutputController->SetFileName(fileName);
   return GetResultCode();
 }
@@ -96,6 +97,7 @@ qvcom::HRESULT qvlEngineLink::TerminateProcessing(std::int32_t timeoutMs) {
     Clear();
     SetMessageCategory(kAssertion);
   }
+  TouchState();
   StopEvent.Set();
   SetTerminateIsError(true);
   if (!workerStarted_ || worker_.IsWorkerThread()) return qvcom::S_OK;
@@ -104,6 +106,7 @@ qvcom::HRESULT qvlEngineLink::TerminateProcessing(std::int32_t timeoutMs) {
 }
 
 qvcom::HRESULT qvlEngineLink::Break() {
+  TouchState();
   StopEvent.Set();
   SetTerminateIsError(false);
   return qvcom::S_OK;

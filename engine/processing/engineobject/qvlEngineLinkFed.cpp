@@ -11,6 +11,7 @@ using qvcom::HRESULT;
 // error there, as a run of a whole document does.
 template <class Body>
 HRESULT qvlEngineLink::FedGuard(bool clean, const Body& body) {
+  TouchState();
   refusedAsBusy_ = false;
   try {
     body();
@@ -72,6 +73,7 @@ HRESULT qvlEngineLink::AddParam(std::u16string_view name, std::u16string_view va
 
 HRESULT qvlEngineLink::BindParam(std::u16string_view name, std::int32_t* param) {
   if (!param) return qvcom::E_POINTER;
+  TouchState();
   *param = corProcessorSAX::BindParam(name);
   return qvcom::S_OK;
 }

@@ -2,9 +2,12 @@
 // the clients do: the example machine with a script and a command that its
 // script answers.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
+#include "compat/events/named_event.h"
+#include "compat/text/numbers.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
 #include "engine/processing/engineobject/testing/EngineRunFixture.h"
@@ -105,6 +108,64 @@ TEST_F(EngineOptionFileTest, ABlankVBScriptSectionRuns) {
   Load("\n  \n", false, "VBScript");
   EXPECT_EQ(RunDocument(kProgram), S_OK) << ErrorText();
   EXPECT_NE(ReadFile().find("G17 G40 G49 G80 G90"), std::string::npos) << ReadFile();
+}
+
+// What one run leaves in the engine is gone once the option file is read
+// again: the next run writes, byte for byte, what the engine's first run
+// wrote, on every road, after a run that ended well or failed, whatever the
+// script or the client set in or after it. (The fuzz targets read the option
+// file before each input and rely on this.)
+TEST_F(EngineOptionFileTest, AnOptionFileReadAgainWipesOutWhatTheRunBeforeChanged) {
+  const std::string plain = "function Move() { return StandardResponse(); }";
+  // Feed, block number, a register of no option file, and an update flag.
+  const std::string changing =
+      "function Move() { SetParam('F', 777); SetParam('N', 5000); SetUpdatedProperty('QQ', 1);"
+      " SetUpdatedProperty('X', 0); return StandardResponse(); }";
+  const std::string failing = "function Move() { SetParam('F', 777); SetParam('N', 5000); throw new Error('stop'); }";
+  struct Case {
+    const char* name;
+    const std::string& script;  // of the run in between
+    bool userParameter;         // a user parameter given before it
+    bool clientSetsAfter;       // the client sets a register after it
+    bool processStopAfter;      // another engine of the process stops its run after it
+  };
+  const Case cases[] = {
+      {"script sets registers", changing, false, false, false},
+      {"script sets registers and the run fails", failing, false, false, false},
+      {"user parameter", plain, true, false, false},
+      {"client sets a register after a failed run", failing, false, true, false},
+      {"another engine stops after a failed run", failing, false, false, true},
+  };
+  auto processStop = qvsync::NamedEvent::Open(u"terminate_processing_" + qvtext::FormatIntU16(getpid()));
+  ASSERT_TRUE(processStop);
+  for (int road = 0; road < 3; ++road) {
+    // A failed run renames its file: each run names it, as qvlBatch does.
+    const auto run = [&] {
+      EXPECT_EQ(engine->SetNCFileExplicit(qvcom::Bstr(Path("part.tap"))), S_OK);
+      return road == 0 ? RunDocument(kProgram) : road == 1 ? RunStream(kProgram) : RunFed(kProgram);
+    };
+    Load(plain);
+    ASSERT_EQ(run(), S_OK) << ErrorText();
+    const std::string first = ReadFile();
+    ASSERT_NE(first.find("F"), std::string::npos) << first;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", road " + std::to_string(road));
+      Load(c.script);
+      if (c.userParameter) {
+        std::int32_t stored = 0;
+        ASSERT_EQ(engine->SetParamExternally(qvcom::Bstr(u"F"), qvcom::Bstr(u"555"), &stored), S_OK);
+      }
+      EXPECT_EQ(run() == S_OK, &c.script != &failing) << ErrorText();
+      if (c.clientSetsAfter) {
+        std::int32_t set = 0;
+        EXPECT_EQ(engine->SetParam(qvcom::Bstr(u"TP"), qvcom::Variant(qvcom::Bstr(u"ROUGH")), 1, &set), S_OK) << ErrorText();
+      }
+      if (c.processStopAfter) processStop->Set();
+      Load(plain);
+      EXPECT_EQ(run(), S_OK) << ErrorText();
+      EXPECT_EQ(ReadFile(), first);
+    }
+  }
 }
 
 TEST_F(EngineOptionFileTest, AFormatPreviewEndsWhenAnOptionFileIsLoaded) {

@@ -22,10 +22,14 @@ HRESULT qvlEngineLink::SetOptionFile(qvcom::IUnknown* document, std::int32_t* ac
   Clear();
   SetMessageCategory(kOptionFileReadingError);
   std::int32_t needed = corOptfileReader::kNone;
+  // Taken before the guard, which counts this call as a change: after a
+  // run's clean-up the state is as the reset leaves it, and resetting it
+  // again would cost as much as the reading.
+  const bool asReset = stateAsReset_;
   const HRESULT hr = Guard(Boundary::kFullClosingOutput, [&] {
     WaitIfRunning();
     engineState_ = kOpenForModification;
-    CleanupAfterRun();
+    CleanupAfterRun(asReset);
     std::optional<qvxml::Document> optionFile = qvxml::DocumentOf(document);
     if (!optionFile) Fail(65, u"Wrong pointer to XML-node");
     // The reader's paths name the option file's namespace by its usual prefix,
@@ -131,9 +135,14 @@ void qvlEngineLink::RunProcessing() {
   EndRun();
 }
 
-void qvlEngineLink::CleanupAfterRun() {
+void qvlEngineLink::CleanupAfterRun(bool stateAsReset) {
   ReleaseRunObjects();
-  ResetState();
+  // Another engine of the process may have set the shared events since.
+  if (stateAsReset)
+    ResetProcessEvents();
+  else
+    ResetState();
   ReleaseCurrentNode();
   ResetStream();
+  stateAsReset_ = true;
 }

@@ -1,6 +1,8 @@
 // One command of the commands section: the settings and items of its block;
 // structures are expanded in place, referenced commands read first.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "engine/processing/blocks/corBlockItemNestedCmd.h"
 #include "engine/processing/blocks/corBlockMap.h"
@@ -8,9 +10,6 @@
 #include "engine/processing/optfile/corOptfileReader.h"
 
 namespace {
-
-constexpr std::u16string_view kItemKinds =
-    u"qvl:cmd-item-param | qvl:cmd-item-text | qvl:cmd-item-struct | qvl:cmd-item-cmd | qvl:cmd-item-table";
 
 // The first element of `candidates` whose id is `id`. Ids are compared, never
 // put into an expression, so no id can change what is selected.
@@ -25,7 +24,7 @@ qvxml::Node FirstWithId(const qvxml::NodeList& candidates, std::u16string_view i
 qvxml::Node StructureDefinition(const qvxml::Node& from, std::u16string_view id) {
   for (const qvxml::Node& structure : from.SelectNodes(u"//qvl:structure")) {
     if (corOptfileReader::Attribute(structure, u"id") != id) continue;
-    if (qvxml::Node definition = structure.SelectSingleNode(u"qvl:definition")) return definition;
+    if (qvxml::Node definition = corOptfileReader::Child(structure, "definition")) return definition;
   }
   return {};
 }
@@ -52,7 +51,7 @@ void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring&
   block->Disallowed = state == u"disallowed" ? 1 : 0;
   block->SetDisallowedMessage(disallowedMessage);
   block->AdvancedFunction = advancedFunction;
-  const qvxml::Node definition = command.SelectSingleNode(u"qvl:definition");
+  const qvxml::Node definition = Child(command, "definition");
   if (!definition) FailUnreported();
   ReadDefinition(definition, *block);
 
@@ -72,20 +71,31 @@ void corOptfileReader::FailNestedTooDeep() {
 }
 
 void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBase& block) {
-  for (const qvxml::Node& group : definition.SelectNodes(u"qvl:block")) {
+  // The groups and their items by a walk of the children, in document order
+  // as the paths "qvl:block" and "qvl:cmd-item-param | ..." select them.
+  // An item of the namespace is told by its qualified name, as the reader
+  // always has: one written with another prefix is skipped.
+  std::string scratch;
+  qvxml::Node group = definition;
+  for (group.MoveToFirstChild(); group; group.MoveToNextSibling()) {
+    if (!group.IsElementNamed(kNamespace, "block")) continue;
     const utlBstring disabled = Attribute(group, u"disabled");
     if (!disabled.empty() && disabled != u"false") continue;
-    for (const qvxml::Node& item : group.SelectNodes(kItemKinds)) {
-      const qvcom::Bstr kind = item.Name();
-      if (kind.Str() == u"qvl:cmd-item-text") {
+    qvxml::Node item = group;
+    for (item.MoveToFirstChild(); item; item.MoveToNextSibling()) {
+      const std::string_view name = item.NameUtf8(scratch);
+      if (!name.starts_with("qvl:")) continue;
+      const std::string_view kind = name.substr(4);
+      if (!item.IsElementNamed(kNamespace, kind)) continue;
+      if (kind == "cmd-item-text") {
         ReadTextItem(item, block);
-      } else if (kind.Str() == u"qvl:cmd-item-param") {
+      } else if (kind == "cmd-item-param") {
         ReadParamItem(item, block);
-      } else if (kind.Str() == u"qvl:cmd-item-cmd") {
+      } else if (kind == "cmd-item-cmd") {
         ReadCommandItem(item, block);
-      } else if (kind.Str() == u"qvl:cmd-item-table") {
+      } else if (kind == "cmd-item-table") {
         ReadTableItem(item, block);
-      } else if (kind.Str() == u"qvl:cmd-item-struct") {
+      } else if (kind == "cmd-item-struct") {
         // The structure's items go into this block, in the item's place.
         const utlBstring id = Attribute(item, u"id");
         if (!ExpandingStructures.insert(id).second) Fail(37, u"Cyclic nested structure");

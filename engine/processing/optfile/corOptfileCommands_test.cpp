@@ -66,6 +66,24 @@ TEST_F(Commands, ItemsOfAllBlocksGoToTheCommandsBlockInDocumentOrder) {
   EXPECT_EQ(e.access, corOptfileReader::kNone);
 }
 
+// Definitions, blocks and an item's parts are found by namespace, whatever
+// their prefix; an item itself counts only under the prefix qvl of the
+// namespace (as the parameters section reads its elements).
+TEST_F(Commands, ItemsAreToldByTheirQualifiedNameInTheNamespace) {
+  Read(CommandsFile(R"(<qvl:command id="PS" xmlns:k="urn:Kerrow">
+      <k:definition>
+        <k:block>
+          <qvl:cmd-item-text><k:text>a</k:text></qvl:cmd-item-text>
+          <k:cmd-item-param id="X"/>
+          <qvl:cmd-item-param id="Y" xmlns:qvl="urn:other"/>
+          <cmd-item-param id="Z"/>
+          <qvl:cmd-item-param id="N"/>
+        </k:block>
+      </k:definition>
+    </qvl:command>)"));
+  EXPECT_EQ(Items(u"PS"), (Words{"text:a", "number:N"}));
+}
+
 TEST_F(Commands, DisabledBlocksAreSkipped) {
   Read(CommandsFile(R"(<qvl:command id="PS"><qvl:definition>
       <qvl:block disabled="true"><qvl:cmd-item-param id="A"/></qvl:block>

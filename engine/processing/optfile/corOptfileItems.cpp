@@ -34,11 +34,11 @@ std::int32_t FlagOr(const qvxml::Node& item, std::u16string_view name, std::int3
 }  // namespace
 
 void corOptfileReader::ReadTextItem(const qvxml::Node& item, corBlockBase& block) {
-  const qvxml::Node text = item.SelectSingleNode(u"qvl:text");
+  const qvxml::Node text = Child(item, "text");
   if (!text) FailUnreported();
   const corBlockItemFlags flags(IntegerAttribute(item, u"dependency"), -1, 0, 0);
   corBlockItemLinksCollection links;
-  if (const qvxml::Node itemLinks = item.SelectSingleNode(u"qvl:item-links")) ReadItemLinks(itemLinks, links);
+  if (const qvxml::Node itemLinks = Child(item, "item-links")) ReadItemLinks(itemLinks, links);
   block.AddItem(
       utlSmartPtr<corBlockItemBase>(new corBlockItemText(Target.Output, Target.Shared, links, flags, Text(text))));
 }
@@ -54,7 +54,7 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
   const std::int32_t longBlock = isBlockNumber ? FlagOr(item, u"longBlock", 0) : 0;
 
   corBlockItemNewVal newValue(Target.Output, 0, {}, {});
-  if (const qvxml::Node value = item.SelectSingleNode(u"qvl:item-value")) {
+  if (const qvxml::Node value = Child(item, "item-value")) {
     newValue.Type = IntegerAttribute(value, u"type");
     if (newValue.Type == 1 || newValue.Type == 3)
       newValue.Value = Text(value);
@@ -63,7 +63,7 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
   }
 
   corBlockItemLinksCollection links;
-  if (const qvxml::Node itemLinks = item.SelectSingleNode(u"qvl:item-links")) ReadItemLinks(itemLinks, links);
+  if (const qvxml::Node itemLinks = Child(item, "item-links")) ReadItemLinks(itemLinks, links);
 
   const utlSafePointer<corRegBase> reg = Target.Registers->GetOrCreateRegister(id, corRegisterMap::kPlain);
   corWordFormat* format = &Target.Formats->GetFormat(reg->GetFormatIndex());

@@ -45,6 +45,13 @@ double corOptfileReader::ToReal(std::u16string_view text) { return qvtext::Parse
 
 utlBstring corOptfileReader::Text(const qvxml::Node& element) { return utlBstring(element.Text()); }
 
+qvxml::Node corOptfileReader::Child(const qvxml::Node& parent, std::string_view localName) {
+  qvxml::Node child = parent;
+  for (child.MoveToFirstChild(); child && !child.IsElementNamed(kNamespace, localName); child.MoveToNextSibling()) {
+  }
+  return child;
+}
+
 void corOptfileReader::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
                             const char16_t* a3) {
   Target.Output->Error(1, number, format, a1, a2, a3);

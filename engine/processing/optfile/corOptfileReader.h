@@ -93,6 +93,12 @@ class corOptfileReader {
   }
   // An element's whole text, blanks kept.
   static utlBstring Text(const qvxml::Node& element);
+  // The option file's namespace, which the prefix qvl names in the paths.
+  static constexpr std::string_view kNamespace = "urn:Kerrow";
+  // The first child element of `parent` that the path "qvl:<localName>"
+  // selects, or null: found by a walk of the children, which costs far less
+  // than evaluating the path for each of the many items of a file.
+  static qvxml::Node Child(const qvxml::Node& parent, std::string_view localName);
 
  protected:
   // Files the error (error flag set) and ends the read.

@@ -75,8 +75,7 @@ void corProcessorBase::ResetState() {
   OutputController->Reset();
   TableMap->clear();
 
-  StopEvent.Reset();
-  EndEvent.Reset();
+  ResetProcessEvents();
   Stopped = 0;
   ForgetRunFailed();
   StartSection = 0;
@@ -106,6 +105,11 @@ void corProcessorBase::ResetState() {
 
   ToolList.Clear();
   ToolpathList.Clear();
+}
+
+void corProcessorBase::ResetProcessEvents() {
+  StopEvent.Reset();
+  EndEvent.Reset();
 }
 
 void corProcessorBase::ReleaseRunObjects() {

@@ -59,6 +59,9 @@ class corProcessorBase : public corInfoOutput {
   // vectors 0 0 1, empty tables and preload lists, events reset, counters 0.
   // Run at construction and after every run; never fails.
   virtual void ResetState();
+  // The process's stop and end events reset (part of ResetState): every
+  // engine and the transformer of the process share them.
+  void ResetProcessEvents();
   // Releases what one run held: the command code, the script, the input
   // model, the block nesting and the model document.
   void ReleaseRunObjects();
