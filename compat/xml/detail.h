@@ -206,6 +206,7 @@ xmlAttrPtr FindAttributeNs(xmlNodePtr element, std::string_view uri, std::string
 // `is_declaration` tells whether `qname` has that form.
 xmlNsPtr FindDeclaration(xmlNodePtr element, std::string_view qname, bool* is_declaration);
 qvcom::Bstr AttributeValue(xmlAttrPtr attr);
+void AppendAttributeValue(std::u16string& out, xmlAttrPtr attr);
 
 // Splits "p:local" into its parts (prefix empty when none).
 inline void SplitQName(std::string_view qname, std::string_view* prefix, std::string_view* local) {

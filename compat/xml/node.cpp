@@ -103,14 +103,20 @@ xmlNsPtr FindDeclaration(xmlNodePtr element, std::string_view qname, bool* is_de
   return nullptr;
 }
 
-qvcom::Bstr AttributeValue(xmlAttrPtr attr) {
+// A value held in one text node (the usual case) is read in place.
+void AppendAttributeValue(std::u16string& out, xmlAttrPtr attr) {
   xmlNodePtr first = attr->children;
-  if (!first) return qvcom::Bstr(u"");
-  if (first->next == nullptr && first->type == XML_TEXT_NODE) return ToBstr(first->content);
+  if (!first) return;
+  if (first->next == nullptr && first->type == XML_TEXT_NODE) return AppendUtf16(out, first->content);
   xmlChar* content = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr));
-  qvcom::Bstr value = ToBstr(content);
+  AppendUtf16(out, content);
   xmlFree(content);
-  return value;
+}
+
+qvcom::Bstr AttributeValue(xmlAttrPtr attr) {
+  std::u16string value;
+  AppendAttributeValue(value, attr);
+  return qvcom::Bstr(std::move(value));
 }
 
 }  // namespace detail
@@ -357,14 +363,27 @@ long Node::Line() const noexcept {
   return line > 0 ? line : 0;
 }
 
-qvcom::Bstr Node::GetAttribute(std::u16string_view qualified_name) const {
-  if (!node_) return qvcom::Bstr();
-  const std::string name = detail::ToUtf8(qualified_name);
+bool Node::AttributeInto(std::u16string_view qualified_name, std::u16string& out) const {
+  out.clear();
+  if (!node_) return false;
+  // The name converted on the stack: attribute names are short.
+  const detail::Utf8Text name(qualified_name);
   bool declaration = false;
-  if (xmlNsPtr ns = detail::FindDeclaration(Raw(node_), name, &declaration)) return ToBstr(ns->href);
-  if (declaration) return qvcom::Bstr();
-  xmlAttrPtr attr = detail::FindAttribute(Raw(node_), name);
-  return attr ? detail::AttributeValue(attr) : qvcom::Bstr();
+  if (xmlNsPtr ns = detail::FindDeclaration(Raw(node_), name.View(), &declaration)) {
+    detail::AppendUtf16(out, ns->href);
+    return true;
+  }
+  if (declaration) return false;
+  xmlAttrPtr attr = detail::FindAttribute(Raw(node_), name.View());
+  if (!attr) return false;
+  detail::AppendAttributeValue(out, attr);
+  return true;
+}
+
+qvcom::Bstr Node::GetAttribute(std::u16string_view qualified_name) const {
+  std::u16string value;
+  if (!AttributeInto(qualified_name, value)) return qvcom::Bstr();
+  return qvcom::Bstr(std::move(value));
 }
 
 bool Node::HasAttribute(std::u16string_view qualified_name) const { return !GetAttribute(qualified_name).IsNull(); }

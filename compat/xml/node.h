@@ -121,6 +121,9 @@ class Node {
   // the attribute is absent (which reads as empty text), an empty one when it
   // is present and empty. "xmlns" and "xmlns:p" read namespace declarations.
   qvcom::Bstr GetAttribute(std::u16string_view qualified_name) const;
+  // GetAttribute's value into `out` (replaced; its storage is reused), and
+  // whether the attribute is there: absent leaves `out` empty.
+  bool AttributeInto(std::u16string_view qualified_name, std::u16string& out) const;
   bool HasAttribute(std::u16string_view qualified_name) const;
   // The attribute with this namespace URI and local name; null when absent.
   qvcom::Bstr GetAttributeNs(std::u16string_view namespace_uri, std::u16string_view local_name) const;

@@ -109,7 +109,10 @@ TEST(XmlNode, AbsentAndEmptyAttributes) {
       {u"qvl:id", false, u""},  // the attribute is in no namespace
       {u"ID", false, u""},      // names are case-sensitive
   };
+  std::u16string reused = u"left over from the previous read";
   for (const auto& c : cases) {
+    EXPECT_EQ(x.AttributeInto(c.name, reused), c.present) << U8(c.name);
+    EXPECT_EQ(reused, c.value) << U8(c.name);
     const qvcom::Bstr value = x.GetAttribute(c.name);
     EXPECT_EQ(x.HasAttribute(c.name), c.present) << U8(c.name);
     EXPECT_EQ(!value.IsNull(), c.present) << U8(c.name);
@@ -119,6 +122,10 @@ TEST(XmlNode, AbsentAndEmptyAttributes) {
   // Namespace declarations read as attributes, as in the DOM.
   EXPECT_EQ(doc.DocumentElement().GetAttribute(u"xmlns:qvl"), u"urn:Kerrow");
   EXPECT_TRUE(doc.DocumentElement().GetAttribute(u"xmlns").IsNull());
+  EXPECT_TRUE(doc.DocumentElement().AttributeInto(u"xmlns:qvl", reused));
+  EXPECT_EQ(reused, u"urn:Kerrow");
+  EXPECT_FALSE(doc.DocumentElement().AttributeInto(u"xmlns", reused));
+  EXPECT_EQ(reused, u"");
   const NodeList attributes = x.Attributes();
   ASSERT_EQ(attributes.Length(), 3u);
   EXPECT_EQ(attributes.Item(0).Name(), u"id");

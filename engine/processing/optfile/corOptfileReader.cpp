@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "compat/text/numbers.h"
 #include "engine/foundation/registers/corSharedData.h"
@@ -32,7 +33,9 @@ corOptfileReader::XmlAccess corOptfileReader::Read(const qvxml::Document* docume
 }
 
 utlBstring corOptfileReader::Attribute(const qvxml::Node& element, std::u16string_view name) {
-  return utlBstring(element.GetAttribute(name));
+  utlBstring value;
+  element.AttributeInto(name, value);
+  return value;
 }
 
 std::int32_t corOptfileReader::ToInteger(std::u16string_view text) {
@@ -43,7 +46,11 @@ std::int32_t corOptfileReader::ToInteger(std::u16string_view text) {
 
 double corOptfileReader::ToReal(std::u16string_view text) { return qvtext::ParseDoublePrefix(text); }
 
-utlBstring corOptfileReader::Text(const qvxml::Node& element) { return utlBstring(element.Text()); }
+utlBstring corOptfileReader::Text(const qvxml::Node& element) {
+  utlBstring text;
+  element.TextInto(text);
+  return text;
+}
 
 qvxml::Node corOptfileReader::Child(const qvxml::Node& parent, std::string_view localName) {
   qvxml::Node child = parent;
@@ -60,8 +67,28 @@ void corOptfileReader::Fail(int number, const char16_t* format, const char16_t* 
 
 void corOptfileReader::FailUnreported() { throw 0; }
 
+namespace {
+
+// The local name of a path "qvl:<name>" that names one child by a plain
+// name test, in ASCII; empty for any other path.
+std::string PlainChildName(std::u16string_view path) {
+  constexpr std::u16string_view prefix = u"qvl:";
+  if (!path.starts_with(prefix) || path.size() == prefix.size()) return {};
+  std::string name;
+  for (const char16_t c : path.substr(prefix.size())) {
+    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
+    if (!plain) return {};
+    name.push_back(static_cast<char>(c));
+  }
+  return name;
+}
+
+}  // namespace
+
 qvxml::Node corOptfileReader::RequireChild(const qvxml::Node& parent, std::u16string_view path) {
-  qvxml::Node child = parent.SelectSingleNode(path);
+  // The sections' many single children by a walk, any other path by XPath.
+  const std::string plainName = PlainChildName(path);
+  qvxml::Node child = plainName.empty() ? parent.SelectSingleNode(path) : Child(parent, plainName);
   if (!child) {
     const utlBstring name(path);
     Fail(corOptfileMessage::kElementMissing, corOptfileMessage::kElementMissingText, name.c_str());
