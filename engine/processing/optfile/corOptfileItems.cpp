@@ -91,7 +91,9 @@ void corOptfileReader::ReadTableItem(const qvxml::Node& item, corBlockBase& bloc
 
 void corOptfileReader::ReadItemLinks(const qvxml::Node& itemLinks, corBlockItemLinksCollection& links) {
   links.LinkList.clear();
-  for (const qvxml::Node& link : itemLinks.SelectNodes(u"qvl:item-link")) {
+  qvxml::Node link = itemLinks;
+  for (link.MoveToFirstChild(); link; link.MoveToNextSibling()) {
+    if (!link.IsElementNamed(kNamespace, "item-link")) continue;
     const std::int32_t sign = IntegerAttribute(link, u"sign") == 1 ? 1 : 0;
     links.LinkList.emplace_back(sign,
                                 Target.Registers->GetOrCreateRegister(Attribute(link, u"id"), corRegisterMap::kPlain));

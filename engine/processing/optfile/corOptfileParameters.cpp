@@ -1,4 +1,5 @@
 // The parameters section: word formats and the registers bound to them.
+#include <string>
 #include <string_view>
 
 #include "engine/foundation/formats/corWordFormatMap.h"
@@ -25,10 +26,17 @@ constexpr FlagField kFlagFields[] = {
 
 enum class ParameterKind { kParameter, kUserParameter, kGroup };
 
+bool IsParameterElement(const qvxml::Node& element) {
+  constexpr std::string_view ns = corOptfileReader::kNamespace;
+  return element.IsElementNamed(ns, "param") || element.IsElementNamed(ns, "group") ||
+         element.IsElementNamed(ns, "user-param") || element.IsElementNamed(ns, "user-group");
+}
+
 ParameterKind KindOf(const qvxml::Node& element) {
-  const qvcom::Bstr name = element.Name();
-  if (name.Str() == u"qvl:user-param") return ParameterKind::kUserParameter;
-  if (name.Str() == u"qvl:group" || name.Str() == u"qvl:user-group") return ParameterKind::kGroup;
+  std::string scratch;
+  const std::string_view name = element.NameUtf8(scratch);
+  if (name == "qvl:user-param") return ParameterKind::kUserParameter;
+  if (name == "qvl:group" || name == "qvl:user-group") return ParameterKind::kGroup;
   return ParameterKind::kParameter;
 }
 
@@ -87,8 +95,11 @@ int corOptfileReader::ReadFormat(const qvxml::Node& format, int isFirst) {
 
 void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int formatIndex) {
   corRegisterMap& registers = *Target.Registers;
-  const qvxml::NodeList elements = format.SelectNodes(u"qvl:param | qvl:group | qvl:user-param | qvl:user-group");
-  for (const qvxml::Node& element : elements) {
+  // The children that "qvl:param | qvl:group | qvl:user-param | qvl:user-group"
+  // selects, in document order, by a walk.
+  qvxml::Node element = format;
+  for (element.MoveToFirstChild(); element; element.MoveToNextSibling()) {
+    if (!IsParameterElement(element)) continue;
     const ParameterKind kind = KindOf(element);
     const utlBstring id = Attribute(element, u"id");
     const utlBstring prefix = Attribute(element, u"prefix");
@@ -113,7 +124,7 @@ void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int forma
         registers.AddParameterName(Attribute(element, u"name"), reg);
         if (const int code = TypeCode(type)) reg->DefineType(code);
       }
-      const qvxml::Node initValue = element.SelectSingleNode(u"qvl:init-value");
+      const qvxml::Node initValue = Child(element, "init-value");
       if (initValue) AssignInitialValue(*reg, Text(initValue), typeLetter);
     } else {
       registers.CreateRegister(id, corRegisterMap::kDynamic, corRegBase::kReal, 0, 0);
@@ -125,7 +136,7 @@ void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int forma
         Fail(corOptfileMessage::kAxisOnWrongRegister, corOptfileMessage::kAxisOnWrongRegisterText, id.c_str(),
              axisName.c_str());
       }
-      const qvxml::Node initValue = element.SelectSingleNode(u"qvl:init-value");
+      const qvxml::Node initValue = Child(element, "init-value");
       reg->SetFromText(initValue ? Text(initValue) : utlBstring(u"0.0"), u'r');
       dynamic->AxisName = axisName;
       if (!axis.empty()) {
@@ -153,7 +164,9 @@ void corOptfileReader::ReadGroupValues(const qvxml::Node& group, const utlBstrin
   auto& reg = static_cast<corRegEnum&>(*Target.Registers->GetRegister(id));
   utlBstring initialState;
   bool hasInitialState = false;
-  for (const qvxml::Node& value : group.SelectNodes(u"qvl:group-value")) {
+  qvxml::Node value = group;
+  for (value.MoveToFirstChild(); value; value.MoveToNextSibling()) {
+    if (!value.IsElementNamed(kNamespace, "group-value")) continue;
     const utlBstring state = Attribute(value, u"state");
     if (Attribute(value, u"init") == u"true") {
       initialState = state;
