@@ -78,3 +78,21 @@ const corBuiltInLabels* corFindBuiltInLabels(std::u16string_view id) {
       std::find_if(std::begin(kLabels), std::end(kLabels), [&](const auto& row) { return row.id == id; });
   return found == std::end(kLabels) ? nullptr : found;
 }
+
+const std::vector<corBuiltInRegister>& corBuiltInRegisterList() {
+  static const std::vector<corBuiltInRegister> list = [] {
+    std::vector<corBuiltInRegister> built;
+    for (const corBuiltInGroup& group : kGroups) {
+      corForEachWord(group.ids, [&](std::u16string_view id) {
+        corBuiltInRegister& reg =
+            built.emplace_back(corBuiltInRegister{utlBstring(id), &group, corFindBuiltInLabels(id), {}, {}});
+        if (const corBuiltInLabels* row = reg.labelRow) {
+          corForEachWord(row->labels, [&](std::u16string_view label) { reg.labels.emplace_back(label); });
+          reg.initialLabel = utlBstring(row->initial);
+        }
+      });
+    }
+    return built;
+  }();
+  return list;
+}

@@ -4,6 +4,9 @@
 // registers with the label each starts on.
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "engine/foundation/util/utlBstring.h"
 
 // Registers of one kind and value type; `ids` are separated by single blanks.
 struct corBuiltInGroup {
@@ -22,6 +25,18 @@ struct corBuiltInLabels {
 };
 
 std::span<const corBuiltInGroup> corBuiltInGroups();
+
+// One built-in register as the groups give it, its id and labels split once
+// for every map that creates the built-ins (each run does).
+struct corBuiltInRegister {
+  utlBstring id;
+  const corBuiltInGroup* group;
+  const corBuiltInLabels* labelRow;  // null for a register without labels
+  std::vector<utlBstring> labels;
+  utlBstring initialLabel;
+};
+// In the groups' order, each group's ids in the order it lists them.
+const std::vector<corBuiltInRegister>& corBuiltInRegisterList();
 // Null when the id names no built-in label register.
 const corBuiltInLabels* corFindBuiltInLabels(std::u16string_view id);
 

@@ -117,12 +117,12 @@ void corRegisterMap::CreateRegister(const utlBstring& id, int kind, int valueTyp
   }
 }
 
-void corRegisterMap::GiveBuiltInLabels(corRegBase& reg) {
-  const corBuiltInLabels* const row = corFindBuiltInLabels(reg.GetId());
-  if (!row || (reg.GetKind() != kLabel && reg.GetKind() != kContrModel)) return;
+void corRegisterMap::GiveBuiltInLabels(corRegBase& reg, const corBuiltInRegister& builtIn) {
+  if (!builtIn.labelRow || (reg.GetKind() != kLabel && reg.GetKind() != kContrModel)) return;
   auto& labels = static_cast<corRegEnum&>(reg);
-  corForEachWord(row->labels, [&](std::u16string_view label) { labels.SetLabelValue(utlBstring(label), {}); });
-  labels.SetString(utlBstring(row->initial));
+  const utlBstring noOutputText;
+  for (const utlBstring& label : builtIn.labels) labels.SetLabelValue(label, noOutputText);
+  labels.SetString(builtIn.initialLabel);
   labels.SetInitState(corRegBase::kDefined);
 }
 
@@ -131,12 +131,10 @@ void corRegisterMap::CreateBuiltInRegisters() {
   AxisCoordIndex.clear();
   WorkplaneAxisRegisters.clear();
   MachineCoords.Clear();
-  for (const corBuiltInGroup& group : corBuiltInGroups()) {
-    corForEachWord(group.ids, [&](std::u16string_view id) {
-      const utlBstring key(id);
-      CreateRegister(key, group.kind, group.valueType, group.pointGroup, group.isLength);
-      if (group.kind == kLabel || group.kind == kContrModel) GiveBuiltInLabels(*Find(key));
-    });
+  for (const corBuiltInRegister& builtIn : corBuiltInRegisterList()) {
+    const corBuiltInGroup& group = *builtIn.group;
+    CreateRegister(builtIn.id, group.kind, group.valueType, group.pointGroup, group.isLength);
+    if (group.kind == kLabel || group.kind == kContrModel) GiveBuiltInLabels(*Find(builtIn.id), builtIn);
   }
   feed_ = static_cast<corRegRate*>(Find(u"F"));
   toolLengthSwitch_ = Find(u"ZT");

@@ -31,6 +31,7 @@
 #include "engine/foundation/util/utlSafePointer.h"
 #include "engine/foundation/util/utlSmartPtr.h"
 
+struct corBuiltInRegister;
 class corRegRate;
 class corSharedData;
 class corWordFormatMap;
@@ -157,7 +158,7 @@ class corRegisterMap : public corRegisterLookup {
   // and the new one is deleted. Returns the register of the entry.
   corRegBase* Insert(const utlBstring& id, corRegBase* created);
   corRegBase* Build(const utlBstring& id, int kind, int pointGroup);
-  void GiveBuiltInLabels(corRegBase& reg);
+  void GiveBuiltInLabels(corRegBase& reg, const corBuiltInRegister& builtIn);
   // The position of the register's axis letter among MachineCoords' letters, or -1.
   std::int32_t MachineAxisIndex(const utlSafePointer<corRegBase>& reg) const;
 
