@@ -29,11 +29,6 @@ void PushKeptValues(duk_context* ctx) {
   duk_remove(ctx, -2);
 }
 
-// Each block carries its size in front, for the count of what the heap holds.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-
-std::size_t& SizeOf(void* block) { return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - kHeader); }
-
 }  // namespace
 
 // Duktape's execution-timeout check (duk_config.h of our build).
@@ -42,7 +37,7 @@ extern "C" int qvDuktapeInterruptCheck(void* heap_udata) {
 }
 
 Heap::Heap(ScriptSite* site, std::size_t memory_limit)
-    : site_(site), owner_(std::this_thread::get_id()), memory_limit_(memory_limit) {
+    : memory_(memory_limit), site_(site), owner_(std::this_thread::get_id()) {
   ctx_ = duk_create_heap(Allocate, Reallocate, Free, this, Fatal);
   if (!ctx_) return;
   duk_push_heap_stash(ctx_);
@@ -81,6 +76,7 @@ void Heap::CloseNow() {
   // Destroying the heap runs the finalizers that release the host objects.
   duk_destroy_heap(ctx_);
   ctx_ = nullptr;
+  memory_.Release();
   for (auto& [identity, host] : hosts_by_identity) delete host;
   hosts_by_identity.clear();
   hosts_by_wrapper.clear();
@@ -92,7 +88,7 @@ void Heap::CloseNow() {
 Heap::Entry::Entry(Heap& heap) : heap_(heap) {
   if (heap_.depth_++ > 0) return;
   // A bound reached stays reached: the heap is as full as it was.
-  heap_.abort_ = heap_.exhausted_ ? Abort::kOutOfMemory : Abort::kNone;
+  heap_.abort_ = heap_.memory_.Exhausted() ? Abort::kOutOfMemory : Abort::kNone;
   if (heap_.time_limit_.count() > 0) heap_.deadline_ = std::chrono::steady_clock::now() + heap_.time_limit_;
 }
 
@@ -104,7 +100,7 @@ Heap::Entry::~Entry() {
 
 bool Heap::MustStop() {
   if (abort_ != Abort::kNone) return true;
-  if (exhausted_) {
+  if (memory_.Exhausted()) {
     abort_ = Abort::kOutOfMemory;
   } else if ((interrupt_check_ && interrupt_check_()) ||
              (time_limit_.count() > 0 && depth_ > 0 && std::chrono::steady_clock::now() >= deadline_)) {
@@ -113,46 +109,17 @@ bool Heap::MustStop() {
   return abort_ != Abort::kNone;
 }
 
-bool Heap::AllocationFits(std::size_t more) {
-  if (!bounded_ || more <= memory_limit_ - std::min(in_use_, memory_limit_)) return true;
-  exhausted_ = true;
-  return false;
-}
-
 void* Heap::Allocate(void* udata, duk_size_t size) {
   Heap& heap = *static_cast<Heap*>(udata);
-  if (!heap.AllocationFits(size)) return nullptr;
-  void* raw = std::malloc(kHeader + size);
-  if (!raw) return nullptr;
-  void* block = static_cast<char*>(raw) + kHeader;
-  SizeOf(block) = size;
-  heap.in_use_ += size;
-  return block;
+  return heap.memory_.Allocate(size, heap.bounded_);
 }
 
 void* Heap::Reallocate(void* udata, void* block, duk_size_t size) {
-  if (!block) return Allocate(udata, size);
   Heap& heap = *static_cast<Heap*>(udata);
-  if (size == 0) {
-    Free(udata, block);
-    return nullptr;
-  }
-  const std::size_t before = SizeOf(block);
-  if (size > before && !heap.AllocationFits(size - before)) return nullptr;
-  void* raw = std::realloc(static_cast<char*>(block) - kHeader, kHeader + size);
-  if (!raw) return nullptr;
-  block = static_cast<char*>(raw) + kHeader;
-  SizeOf(block) = size;
-  heap.in_use_ = heap.in_use_ - before + size;
-  return block;
+  return heap.memory_.Reallocate(block, size, heap.bounded_);
 }
 
-void Heap::Free(void* udata, void* block) {
-  if (!block) return;
-  Heap& heap = *static_cast<Heap*>(udata);
-  heap.in_use_ -= SizeOf(block);
-  std::free(static_cast<char*>(block) - kHeader);
-}
+void Heap::Free(void* udata, void* block) { static_cast<Heap*>(udata)->memory_.Free(block); }
 
 std::string Heap::AddSource(std::u16string_view text) {
   std::string file = "script" + std::to_string(sources_.size() + 1);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "compat/object/dispatch.h"
+#include "compat/script/heap_memory.h"
 #include "compat/script/script_engine.h"
 
 namespace qvscript::detail {
@@ -122,16 +123,17 @@ class Heap : public std::enable_shared_from_this<Heap> {
   // (zero: none) bounds each outermost call.
   void SetInterruptCheck(std::function<bool()> check) { interrupt_check_ = std::move(check); }
   void SetTimeLimit(std::chrono::milliseconds time_limit) { time_limit_ = time_limit; }
-  void SetMemoryLimit(std::size_t bytes) { memory_limit_ = bytes; }
-  std::size_t MemoryLimit() const { return memory_limit_; }
-  std::size_t MemoryInUse() const { return in_use_; }
+  void SetMemoryLimit(std::size_t bytes) { memory_.SetLimit(bytes); }
+  std::size_t MemoryLimit() const { return memory_.Limit(); }
+  // What the heap holds from the system.
+  std::size_t MemoryInUse() const { return memory_.Held(); }
   // Asked by the engine's execution-timeout check; once it says yes it keeps
   // saying so until the outermost call has returned, so that no catch in
   // the script can go on.
   bool MustStop();
   // Why the script in hand stops: a bound reached counts from the refused
   // allocation on, before any check has run.
-  Abort AbortReason() const { return abort_ != Abort::kNone ? abort_ : exhausted_ ? Abort::kOutOfMemory : Abort::kNone; }
+  Abort AbortReason() const { return abort_ != Abort::kNone ? abort_ : memory_.Exhausted() ? Abort::kOutOfMemory : Abort::kNone; }
 
   // Duktape's allocation functions (udata: the heap), keeping the bound.
   static void* Allocate(void* udata, duk_size_t size);
@@ -166,6 +168,7 @@ class Heap : public std::enable_shared_from_this<Heap> {
   ScriptPosition last_throw;
 
  private:
+  HeapMemory memory_;  // before the heap: it outlives it
   duk_context* ctx_ = nullptr;
   ScriptSite* site_;
   std::thread::id owner_;
@@ -180,14 +183,10 @@ class Heap : public std::enable_shared_from_this<Heap> {
   std::atomic<bool> closing_{false};  // read by Forget on any thread
 
   void CloseNow();
-  bool AllocationFits(std::size_t more);
 
   int depth_ = 0;                // calls of the host into the script on the stack
   bool close_deferred_ = false;  // Close asked while the script ran
   bool bounded_ = false;         // the memory bound holds for the allocation in hand
-  std::size_t memory_limit_;
-  std::size_t in_use_ = 0;
-  bool exhausted_ = false;  // an allocation was refused at the bound
   Abort abort_ = Abort::kNone;
   std::function<bool()> interrupt_check_;
   std::chrono::milliseconds time_limit_{0};

@@ -1,0 +1,124 @@
+#include "compat/script/heap_memory.h"
+
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace qvscript::detail {
+namespace {
+
+// Each block carries its size in front: Duktape frees without one.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+// The largest block, header included, that a pool serves. Duktape's objects,
+// strings and property tables are mostly far smaller.
+constexpr std::size_t kLargestPooled = 1024;
+
+std::size_t& SizeOf(void* block) { return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - kHeader); }
+char* RawOf(void* block) { return static_cast<char*>(block) - kHeader; }
+bool IsPooled(std::size_t size) { return size <= kLargestPooled - kHeader; }
+
+void* BlockAt(void* raw, std::size_t size) {
+  void* block = static_cast<char*>(raw) + kHeader;
+  SizeOf(block) = size;
+  return block;
+}
+
+std::pmr::pool_options PoolOptions() {
+  std::pmr::pool_options options;
+  options.largest_required_pool_block = kLargestPooled;
+  return options;
+}
+
+}  // namespace
+
+HeapMemory::HeapMemory(std::size_t limit) : limit_(limit), pools_(PoolOptions(), &chunks_) {}
+
+HeapMemory::~HeapMemory() { Release(); }
+
+void HeapMemory::Release() { pools_.release(); }
+
+bool HeapMemory::Fits(std::size_t more) {
+  if (!bounded_ || more <= limit_ - std::min(held_, limit_)) return true;
+  exhausted_ = true;
+  return false;
+}
+
+void* HeapMemory::Chunks::do_allocate(std::size_t bytes, std::size_t alignment) {
+  if (!owner_.Fits(bytes)) throw std::bad_alloc();
+  void* chunk = std::pmr::new_delete_resource()->allocate(bytes, alignment);
+  owner_.held_ += bytes;
+  return chunk;
+}
+
+void HeapMemory::Chunks::do_deallocate(void* chunk, std::size_t bytes, std::size_t alignment) {
+  owner_.held_ -= bytes;
+  std::pmr::new_delete_resource()->deallocate(chunk, bytes, alignment);
+}
+
+void* HeapMemory::AllocateSmall(std::size_t total) {
+  void* raw;
+  try {
+    raw = pools_.allocate(total, kHeader);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  ASAN_UNPOISON_MEMORY_REGION(raw, total);
+  return raw;
+}
+
+void* HeapMemory::AllocateLarge(std::size_t total) {
+  if (!Fits(total)) return nullptr;
+  void* raw = std::malloc(total);
+  if (raw) held_ += total;
+  return raw;
+}
+
+void* HeapMemory::Allocate(std::size_t size, bool bounded) {
+  bounded_ = bounded;
+  if (size > SIZE_MAX - kHeader) return nullptr;
+  const std::size_t total = kHeader + size;
+  void* raw = IsPooled(size) ? AllocateSmall(total) : AllocateLarge(total);
+  return raw ? BlockAt(raw, size) : nullptr;
+}
+
+void* HeapMemory::Reallocate(void* block, std::size_t size, bool bounded) {
+  if (!block) return Allocate(size, bounded);
+  if (size == 0) {
+    Free(block);
+    return nullptr;
+  }
+  const std::size_t before = SizeOf(block);
+  if (IsPooled(before) || IsPooled(size)) {
+    // Into another pool or out of the pools: moved.
+    void* moved = Allocate(size, bounded);
+    if (!moved) return nullptr;
+    std::memcpy(moved, block, std::min(before, size));
+    Free(block);
+    return moved;
+  }
+  bounded_ = bounded;
+  if (size > SIZE_MAX - kHeader) return nullptr;
+  if (size > before && !Fits(size - before)) return nullptr;
+  void* raw = std::realloc(RawOf(block), kHeader + size);
+  if (!raw) return nullptr;
+  held_ = held_ - before + size;
+  return BlockAt(raw, size);
+}
+
+void HeapMemory::Free(void* block) {
+  if (!block) return;
+  const std::size_t size = SizeOf(block);
+  const std::size_t total = kHeader + size;
+  if (!IsPooled(size)) {
+    held_ -= total;
+    std::free(RawOf(block));
+    return;
+  }
+  pools_.deallocate(RawOf(block), total, kHeader);
+  ASAN_POISON_MEMORY_REGION(RawOf(block), total);
+}
+
+}  // namespace qvscript::detail

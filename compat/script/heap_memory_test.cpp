@@ -1,0 +1,106 @@
+// The script heap's memory: the bound on what it holds, blocks that keep
+// their contents when they move, and freed blocks poisoned for the sanitizer.
+#include "compat/script/heap_memory.h"
+
+#include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
+
+#include <cstring>
+#include <vector>
+
+namespace qvscript::detail {
+namespace {
+
+constexpr std::size_t kLimit = std::size_t{1} << 20;
+
+struct HeapMemoryTest : ::testing::Test {
+  HeapMemory memory{kLimit};
+  std::vector<void*> blocks;
+
+  // Blocks of `size` until one is refused; the bytes they hold.
+  std::size_t FillWith(std::size_t size) {
+    std::size_t live = 0;
+    while (void* block = memory.Allocate(size, true)) {
+      blocks.push_back(block);
+      live += size;
+      EXPECT_LE(memory.Held(), kLimit);
+    }
+    return live;
+  }
+  void FreeAll() {
+    for (void* block : blocks) memory.Free(block);
+    blocks.clear();
+  }
+  ~HeapMemoryTest() override { FreeAll(); }
+};
+
+// Free blocks of one size stay with the heap: blocks of other sizes cannot
+// add to them beyond the bound, whatever the script frees in between.
+TEST_F(HeapMemoryTest, WhatTheHeapHoldsStaysWithinTheBoundWhenBlockSizesChange) {
+  EXPECT_GT(FillWith(24), kLimit / 3);
+  EXPECT_TRUE(memory.Exhausted());
+  FreeAll();
+  // The free small blocks still count: other sizes find the heap full.
+  const std::size_t sizes[] = {56, 120, 300, 700, 5000};
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    EXPECT_LT(FillWith(size), kLimit / 8);
+    EXPECT_LE(memory.Held(), kLimit);
+    FreeAll();
+  }
+  // Only the host's own allocations pass the bound.
+  void* host = memory.Allocate(2 * kLimit, false);
+  ASSERT_NE(host, nullptr);
+  EXPECT_GT(memory.Held(), kLimit);
+  memory.Free(host);
+}
+
+TEST_F(HeapMemoryTest, AMovedBlockKeepsItsContents) {
+  const struct {
+    std::size_t from, to;
+  } moves[] = {{40, 200}, {200, 40}, {100, 6000}, {6000, 100}, {6000, 60000}, {60000, 6000}, {900, 1100}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(::testing::Message() << move.from << " -> " << move.to);
+    auto* block = static_cast<unsigned char*>(memory.Allocate(move.from, true));
+    ASSERT_NE(block, nullptr);
+    for (std::size_t i = 0; i < move.from; ++i) block[i] = static_cast<unsigned char>(i * 7);
+    block = static_cast<unsigned char*>(memory.Reallocate(block, move.to, true));
+    ASSERT_NE(block, nullptr);
+    for (std::size_t i = 0; i < std::min(move.from, move.to); ++i)
+      ASSERT_EQ(block[i], static_cast<unsigned char>(i * 7)) << "at " << i;
+    memory.Free(block);
+  }
+}
+
+TEST_F(HeapMemoryTest, ALargeBlockGrowsOnlyWithinTheBound) {
+  const std::size_t before = memory.Held();
+  void* block = memory.Allocate(100000, true);
+  ASSERT_NE(block, nullptr);
+  const std::size_t held = memory.Held();
+  EXPECT_EQ(memory.Reallocate(block, 2 * kLimit, true), nullptr);
+  EXPECT_TRUE(memory.Exhausted());
+  EXPECT_EQ(memory.Held(), held);
+  // The refused block is still the caller's, as realloc leaves it.
+  block = memory.Reallocate(block, 10000, true);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(memory.Held(), held - 90000);
+  EXPECT_EQ(memory.Reallocate(block, 0, true), nullptr);
+  EXPECT_EQ(memory.Held(), before);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST_F(HeapMemoryTest, AFreedSmallBlockIsPoisonedUntilHandedOutAgain) {
+  void* block = memory.Allocate(48, true);
+  ASSERT_NE(block, nullptr);
+  EXPECT_FALSE(__asan_region_is_poisoned(block, 48));
+  memory.Free(block);
+  EXPECT_TRUE(__asan_address_is_poisoned(block));
+  void* again = memory.Allocate(48, true);
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(__asan_region_is_poisoned(again, 48));
+  memory.Free(again);
+}
+#endif
+
+}  // namespace
+}  // namespace qvscript::detail
