@@ -11,18 +11,21 @@
 
 namespace {
 
-// The first element of `candidates` whose id is `id`. Ids are compared, never
-// put into an expression, so no id can change what is selected.
-qvxml::Node FirstWithId(const qvxml::NodeList& candidates, std::u16string_view id) {
-  for (const qvxml::Node& candidate : candidates)
-    if (candidate.Type() == qvxml::NodeType::kElement && corOptfileReader::Attribute(candidate, u"id") == id)
-      return candidate;
+// The first of `candidates` whose id is `id`. Ids are compared, never put
+// into an expression, so no id can change what is selected.
+qvxml::Node FirstWithId(const std::vector<qvxml::Node>& candidates, std::u16string_view id) {
+  std::u16string candidateId;
+  for (const qvxml::Node& candidate : candidates) {
+    candidateId.clear();
+    candidate.AttributeInto(u"id", candidateId);
+    if (candidateId == id) return candidate;
+  }
   return {};
 }
 
 // The definition of the first structure with that id that has one.
-qvxml::Node StructureDefinition(const qvxml::Node& from, std::u16string_view id) {
-  for (const qvxml::Node& structure : from.SelectNodes(u"//qvl:structure")) {
+qvxml::Node StructureDefinition(const std::vector<qvxml::Node>& structures, std::u16string_view id) {
+  for (const qvxml::Node& structure : structures) {
     if (corOptfileReader::Attribute(structure, u"id") != id) continue;
     if (qvxml::Node definition = corOptfileReader::Child(structure, "definition")) return definition;
   }
@@ -30,6 +33,40 @@ qvxml::Node StructureDefinition(const qvxml::Node& from, std::u16string_view id)
 }
 
 }  // namespace
+
+void corOptfileReader::ForgetCommandsAndStructures() {
+  IndexedDocument = nullptr;
+  AnyCommandElements.clear();
+  StructureElements.clear();
+}
+
+void corOptfileReader::IndexCommandsAndStructures(const qvxml::Node& anyNode) {
+  const qvxml::Node root = anyNode.OwnerDocument().AsNode();
+  if (root.Identity() == IndexedDocument) return;
+  ForgetCommandsAndStructures();
+  IndexedDocument = root.Identity();
+  // Depth first through the whole document, so each list is in document
+  // order; `ancestors` ends with the parent of `node`.
+  std::vector<qvxml::Node> ancestors{root};
+  qvxml::Node node = root;
+  node.MoveToFirstChild();
+  while (!ancestors.empty()) {
+    if (!node) {
+      node = ancestors.back();
+      ancestors.pop_back();
+      node.MoveToNextSibling();
+      continue;
+    }
+    if (node.Type() != qvxml::NodeType::kElement) {
+      node.MoveToNextSibling();
+      continue;
+    }
+    if (ancestors.back().IsElementNamed(kNamespace, "commands")) AnyCommandElements.push_back(node);
+    if (node.IsElementNamed(kNamespace, "structure")) StructureElements.push_back(node);
+    ancestors.push_back(node);
+    node.MoveToFirstChild();
+  }
+}
 
 void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring& id) {
   if (ReadCommandIds.count(id)) return;
@@ -100,7 +137,9 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
         const utlBstring id = Attribute(item, u"id");
         if (!ExpandingStructures.insert(id).second) Fail(37, u"Cyclic nested structure");
         EnterNesting();
-        if (const qvxml::Node structure = StructureDefinition(item, id)) ReadDefinition(structure, block);
+        IndexCommandsAndStructures(item);
+        if (const qvxml::Node structure = StructureDefinition(StructureElements, id))
+          ReadDefinition(structure, block);
         LeaveNesting();
         ExpandingStructures.erase(id);
       }
@@ -113,8 +152,8 @@ void corOptfileReader::ReadCommandItem(const qvxml::Node& item, corBlockBase& bl
   const bool allowAdvanced = Attribute(item, u"advanced") == u"true";
   if (!ReadCommandIds.count(code)) {
     // The referenced command is read first, so that its block is complete.
-    if (const qvxml::Node command = FirstWithId(item.SelectNodes(u"//qvl:commands/*"), code))
-      ReadCommand(command, code);
+    IndexCommandsAndStructures(item);
+    if (const qvxml::Node command = FirstWithId(AnyCommandElements, code)) ReadCommand(command, code);
   }
   corBlockBase* nested = Target.Blocks->Find(code).get();
   // Each block's output runs through those it nests: the chain's length is
@@ -124,6 +163,6 @@ void corOptfileReader::ReadCommandItem(const qvxml::Node& item, corBlockBase& bl
   int& levels = BlockNesting.try_emplace(&block, 1).first->second;
   levels = std::max(levels, (nestedLevels == BlockNesting.end() ? 1 : nestedLevels->second) + 1);
   if (levels > corOptfileMessage::kMaxNesting) FailNestedTooDeep();
-  block.AddItem(utlSmartPtr<corBlockItemBase>(
-      new corBlockItemNestedCmd(Target.Output, Target.Shared, nested, allowAdvanced ? 1 : 0)));
+  block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemNestedCmd>(Target.Output, Target.Shared, nested,
+                                                                          allowAdvanced ? 1 : 0));
 }

@@ -56,7 +56,8 @@ constexpr DrillSetting kDrillSettings[] = {
 void corOptfileReader::ReadConfiguration(const qvxml::Document& document) {
   if (!Target.Shared->Transformer) Fail(5, u"Multiaxis transformer is not attached!");
 
-  const qvxml::Node config = document.SelectSingleNode(u"/qvl:option-file/qvl:configuration");
+  constexpr std::string_view kPath[] = {"option-file", "configuration"};
+  const qvxml::Node config = FirstAlong(document.AsNode(), kPath);
   if (!config) FailUnreported();
 
   corSharedData& shared = *Target.Shared;

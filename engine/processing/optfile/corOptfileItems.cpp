@@ -40,7 +40,7 @@ void corOptfileReader::ReadTextItem(const qvxml::Node& item, corBlockBase& block
   corBlockItemLinksCollection links;
   if (const qvxml::Node itemLinks = Child(item, "item-links")) ReadItemLinks(itemLinks, links);
   block.AddItem(
-      utlSmartPtr<corBlockItemBase>(new corBlockItemText(Target.Output, Target.Shared, links, flags, Text(text))));
+      utlSmartPtr<corBlockItemBase>::Make<corBlockItemText>(Target.Output, Target.Shared, links, flags, Text(text)));
 }
 
 void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& block) {
@@ -68,11 +68,11 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
   const utlSafePointer<corRegBase> reg = Target.Registers->GetOrCreateRegister(id, corRegisterMap::kPlain);
   corWordFormat* format = &Target.Formats->GetFormat(reg->GetFormatIndex());
   if (isBlockNumber) {
-    block.AddItem(utlSmartPtr<corBlockItemBase>(
-        new corBlockItemBlockNum(Target.Output, Target.Shared, links, flags, reg, format, newValue, longBlock)));
+    block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemBlockNum>(Target.Output, Target.Shared, links, flags,
+                                                                           reg, format, newValue, longBlock));
   } else {
-    block.AddItem(utlSmartPtr<corBlockItemBase>(
-        new corBlockItemParam(Target.Output, Target.Shared, links, flags, reg, format, newValue)));
+    block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemParam>(Target.Output, Target.Shared, links, flags,
+                                                                        reg, format, newValue));
   }
 }
 
@@ -83,8 +83,8 @@ void corOptfileReader::ReadTableItem(const qvxml::Node& item, corBlockBase& bloc
   const auto table = Target.Tables->find(id);
   if (table == Target.Tables->end() || !table->second)
     Fail(corOptfileMessage::kUnknownTable, corOptfileMessage::kUnknownTableText, id.c_str());
-  block.AddItem(utlSmartPtr<corBlockItemBase>(
-      new corBlockItemTable(Target.Output, Target.Shared, table->second, tableItemType, outputBlockNumber)));
+  block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemTable>(Target.Output, Target.Shared, table->second,
+                                                                      tableItemType, outputBlockNumber));
   // A table's rows come from the preload scan of the whole program model.
   AccessLevel = std::min(AccessLevel, kSimplified);
 }

@@ -72,7 +72,10 @@ bool IsLabelRegister(corRegBase& reg) {
 }  // namespace
 
 void corOptfileReader::ReadParameters(const qvxml::Document& document) {
-  const qvxml::NodeList formats = document.SelectNodes(u"/qvl:option-file/qvl:parameters/qvl:format");
+  constexpr std::string_view kPath[] = {"option-file", "parameters"};
+  constexpr std::string_view kFormat[] = {"format"};
+  std::vector<qvxml::Node> formats;
+  AllAlong(document.AsNode(), kPath, kFormat, formats);
   int position = 0;
   for (const qvxml::Node& format : formats) {
     const int index = ReadFormat(format, position == 0 ? 1 : 0);

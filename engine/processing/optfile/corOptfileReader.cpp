@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "compat/text/numbers.h"
 #include "engine/foundation/registers/corSharedData.h"
@@ -69,26 +70,71 @@ void corOptfileReader::FailUnreported() { throw 0; }
 
 namespace {
 
-// The local name of a path "qvl:<name>" that names one child by a plain
-// name test, in ASCII; empty for any other path.
-std::string PlainChildName(std::u16string_view path) {
+// The local names of a path of plain name tests ("qvl:a/qvl:b", with a
+// leading "/" from the document), in ASCII; false for any other path.
+bool PlainSteps(std::u16string_view path, bool& absolute, std::vector<std::string>& steps) {
   constexpr std::u16string_view prefix = u"qvl:";
-  if (!path.starts_with(prefix) || path.size() == prefix.size()) return {};
-  std::string name;
-  for (const char16_t c : path.substr(prefix.size())) {
-    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
-    if (!plain) return {};
-    name.push_back(static_cast<char>(c));
+  absolute = path.starts_with(u'/');
+  if (absolute) path.remove_prefix(1);
+  while (true) {
+    if (!path.starts_with(prefix)) return false;
+    path.remove_prefix(prefix.size());
+    std::string& name = steps.emplace_back();
+    while (!path.empty() && path.front() != u'/') {
+      const char16_t c = path.front();
+      const bool plain =
+          (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
+      if (!plain) return false;
+      name.push_back(static_cast<char>(c));
+      path.remove_prefix(1);
+    }
+    if (name.empty()) return false;
+    if (path.empty()) return true;
+    path.remove_prefix(1);
   }
-  return name;
 }
 
 }  // namespace
 
+qvxml::Node corOptfileReader::FirstAlong(const qvxml::Node& from, std::span<const std::string_view> steps) {
+  if (steps.empty()) return from;
+  qvxml::Node child = from;
+  for (child.MoveToFirstChild(); child; child.MoveToNextSibling()) {
+    if (!child.IsElementNamed(kNamespace, steps.front())) continue;
+    if (qvxml::Node found = FirstAlong(child, steps.subspan(1))) return found;
+  }
+  return {};
+}
+
+void corOptfileReader::AllAlong(const qvxml::Node& from, std::span<const std::string_view> steps,
+                                std::span<const std::string_view> lastNames, std::vector<qvxml::Node>& found) {
+  qvxml::Node child = from;
+  for (child.MoveToFirstChild(); child; child.MoveToNextSibling()) {
+    if (!steps.empty()) {
+      if (child.IsElementNamed(kNamespace, steps.front())) AllAlong(child, steps.subspan(1), lastNames, found);
+      continue;
+    }
+    for (const std::string_view name : lastNames) {
+      if (child.IsElementNamed(kNamespace, name)) {
+        found.push_back(child);
+        break;
+      }
+    }
+  }
+}
+
 qvxml::Node corOptfileReader::RequireChild(const qvxml::Node& parent, std::u16string_view path) {
-  // The sections' many single children by a walk, any other path by XPath.
-  const std::string plainName = PlainChildName(path);
-  qvxml::Node child = plainName.empty() ? parent.SelectSingleNode(path) : Child(parent, plainName);
+  // Paths of plain steps, which are all the sections use, by a walk; any
+  // other path by XPath.
+  bool absolute = false;
+  std::vector<std::string> names;
+  qvxml::Node child;
+  if (PlainSteps(path, absolute, names)) {
+    const std::vector<std::string_view> steps(names.begin(), names.end());
+    child = FirstAlong(absolute ? parent.OwnerDocument().AsNode() : parent, steps);
+  } else {
+    child = parent.SelectSingleNode(path);
+  }
   if (!child) {
     const utlBstring name(path);
     Fail(corOptfileMessage::kElementMissing, corOptfileMessage::kElementMissingText, name.c_str());

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "compat/xml/document.h"
 #include "compat/xml/node.h"
@@ -99,6 +101,13 @@ class corOptfileReader {
   // selects, or null: found by a walk of the children, which costs far less
   // than evaluating the path for each of the many items of a file.
   static qvxml::Node Child(const qvxml::Node& parent, std::string_view localName);
+  // What the path "qvl:<steps[0]>/qvl:<steps[1]>/..." selects from `from`,
+  // found by a walk: the first such element in document order, or null...
+  static qvxml::Node FirstAlong(const qvxml::Node& from, std::span<const std::string_view> steps);
+  // ...and all of them, the last step naming any of `lastNames` (the union
+  // of the paths), appended to `found` in document order.
+  static void AllAlong(const qvxml::Node& from, std::span<const std::string_view> steps,
+                       std::span<const std::string_view> lastNames, std::vector<qvxml::Node>& found);
 
  protected:
   // Files the error (error flag set) and ends the read.
@@ -106,8 +115,8 @@ class corOptfileReader {
                          const char16_t* a2 = nullptr, const char16_t* a3 = nullptr);
   // Ends the read without a report of its own ("Unexpected error" follows).
   [[noreturn]] static void FailUnreported();
-  // The first child of `parent` that the relative XPath `path` selects;
-  // error "element missing" (naming `path`) when there is none.
+  // The first element that the XPath `path` selects from `parent`; error
+  // "element missing" (naming `path`) when there is none.
   qvxml::Node RequireChild(const qvxml::Node& parent, std::u16string_view path);
   // Files a failed transformer call (any result but S_OK) with the
   // transformer's message and ends the read.
@@ -150,6 +159,14 @@ class corOptfileReader {
   std::set<utlBstring> ExpandingStructures;
   // Ids of the commands read so far in this read.
   std::set<utlBstring> ReadCommandIds;
+  // What the paths "//qvl:commands/*" and "//qvl:structure" select in the
+  // document of `anyNode`, in document order: gathered by one walk when a
+  // command or structure of that document is first looked up by id.
+  void IndexCommandsAndStructures(const qvxml::Node& anyNode);
+  void ForgetCommandsAndStructures();
+  const void* IndexedDocument = nullptr;  // the lists hold it
+  std::vector<qvxml::Node> AnyCommandElements;
+  std::vector<qvxml::Node> StructureElements;
   // How deep the reading of commands and structures has gone: each command
   // read for a nested item and each structure expanded is a level.
   int ReadingDepth = 0;

@@ -26,7 +26,11 @@ constexpr HeaderText kHistoryTexts[] = {
 }  // namespace
 
 void corOptfileReader::ReadTables(const qvxml::Document& document) {
-  for (const qvxml::Node& table : document.SelectNodes(u"/qvl:option-file/qvl:tables/qvl:table")) ReadTable(table);
+  constexpr std::string_view kPath[] = {"option-file", "tables"};
+  constexpr std::string_view kTable[] = {"table"};
+  std::vector<qvxml::Node> tables;
+  AllAlong(document.AsNode(), kPath, kTable, tables);
+  for (const qvxml::Node& table : tables) ReadTable(table);
   Target.Tables->ResolveConfigReferences();
 }
 
@@ -34,8 +38,11 @@ void corOptfileReader::ReadCommands(const qvxml::Document& document) {
   ReadCommandIds.clear();
   BlockNesting.clear();
   ReadingDepth = 0;
-  const qvxml::NodeList commands = document.SelectNodes(
-      u"/qvl:option-file/qvl:commands/qvl:command | /qvl:option-file/qvl:commands/qvl:user-command");
+  ForgetCommandsAndStructures();
+  constexpr std::string_view kPath[] = {"option-file", "commands"};
+  constexpr std::string_view kCommand[] = {"command", "user-command"};
+  std::vector<qvxml::Node> commands;
+  AllAlong(document.AsNode(), kPath, kCommand, commands);
   for (const qvxml::Node& command : commands) {
     const utlBstring id = Attribute(command, u"id");
     ReadCommand(command, id);
