@@ -37,8 +37,6 @@ void corBlockBase::Reset() {
   kinds_.clear();
   params_.clear();
   sections_.clear();
-  // An ordinary block is then built without reallocation.
-  OutputText.reserve(256);
   StepPending = 0;
   AdvancedDispId = -1;
   scriptSerial_ = 0;
@@ -46,6 +44,14 @@ void corBlockBase::Reset() {
 }
 
 void corBlockBase::AddItem(utlSmartPtr<corBlockItemBase> item) {
+  // Most blocks hold a handful of items: room for them at once rather than
+  // growing three lists item by item.
+  if (Items.empty()) {
+    constexpr std::size_t kUsualItems = 8;
+    kinds_.reserve(kUsualItems);
+    params_.reserve(kUsualItems);
+    Items.reserve(kUsualItems);
+  }
   kinds_.push_back(item->GetKind());
   params_.push_back(dynamic_cast<corBlockItemParam*>(item.get()));
   Items.push_back(std::move(item));

@@ -31,6 +31,10 @@ bool EndsWithItsFirstBreak(std::u16string_view line) {
 utlBstring& corBlockBase::EvaluateItems() {
   InfoOutput->SetMessageCategory(utlInfoOutput::kCommandProcessingError);
   OutputText.clear();
+  // An ordinary block is then built without reallocation; blocks that a run
+  // never writes take no room.
+  constexpr std::size_t kUsualBlockText = 256;
+  if (OutputText.capacity() < kUsualBlockText) OutputText.reserve(kUsualBlockText);
   pending_.clear();
   BeforeEvaluate();
   // The conversion answers the same while nothing has changed since the last
