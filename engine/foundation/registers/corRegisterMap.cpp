@@ -39,15 +39,12 @@ corRegBase* corRegisterMap::Find(std::u16string_view id) const {
   return found == index_.end() ? nullptr : found->second;
 }
 
-corRegBase* corRegisterMap::Insert(const utlBstring& id, corRegBase* created) {
+corRegBase* corRegisterMap::Insert(const utlBstring& id, utlSmartPtr<corRegBase> created) {
   const auto [entry, inserted] = registers_.try_emplace(id);
-  if (!inserted) {
-    delete created;
-    return entry->second.get();
-  }
-  entry->second.Attach(created);
-  index_.emplace(std::u16string_view(entry->first), created);
-  return created;
+  if (!inserted) return entry->second.get();
+  entry->second = std::move(created);
+  index_.emplace(std::u16string_view(entry->first), entry->second.get());
+  return entry->second.get();
 }
 
 utlSafePointer<corRegBase> corRegisterMap::GetOrCreateRegister(const utlBstring& id, int kind) {
@@ -66,28 +63,30 @@ utlSafePointer<corRegBase> corRegisterMap::GetOrCreateRegister(const utlBstring&
 
 // --- Creation
 
-corRegBase* corRegisterMap::Build(const utlBstring& id, int kind, int pointGroup) {
+utlSmartPtr<corRegBase> corRegisterMap::Build(const utlBstring& id, int kind, int pointGroup) {
+  using Made = utlSmartPtr<corRegBase>;
   switch (kind) {
-    case kPlain: return new corRegister(id, shared_, info_);
-    case kCoord: return new corRegCoord(id, pointGroup, shared_, info_);
-    case kFrameNum: return new corRegFrameNum(id, shared_, info_);
-    case kArcAngle: return new corRegArcAngle(id, shared_, info_);
-    case kLabel: return new corRegEnum(id, shared_, info_);
-    case kRate: return new corRegRate(id, shared_, info_);
-    case kDynamic: return new corRegDynamic(id, shared_, info_);
-    case kInfoThrow: return new corRegInfoThrow(id, shared_, info_);
-    case kContrModel: return new corRegContrModel(id, shared_, info_);
-    case kDate: return new corRegDate(id, shared_, info_);
-    case kTime: return new corRegTime(id, shared_, info_);
-    case kUDPValue: return new corRegUDPValue(id, shared_, info_, this);
-    default: return nullptr;
+    case kPlain: return Made::Make<corRegister>(id, shared_, info_);
+    case kCoord: return Made::Make<corRegCoord>(id, pointGroup, shared_, info_);
+    case kFrameNum: return Made::Make<corRegFrameNum>(id, shared_, info_);
+    case kArcAngle: return Made::Make<corRegArcAngle>(id, shared_, info_);
+    case kLabel: return Made::Make<corRegEnum>(id, shared_, info_);
+    case kRate: return Made::Make<corRegRate>(id, shared_, info_);
+    case kDynamic: return Made::Make<corRegDynamic>(id, shared_, info_);
+    case kInfoThrow: return Made::Make<corRegInfoThrow>(id, shared_, info_);
+    case kContrModel: return Made::Make<corRegContrModel>(id, shared_, info_);
+    case kDate: return Made::Make<corRegDate>(id, shared_, info_);
+    case kTime: return Made::Make<corRegTime>(id, shared_, info_);
+    case kUDPValue: return Made::Make<corRegUDPValue>(id, shared_, info_, this);
+    default: return {};
   }
 }
 
 void corRegisterMap::CreateRegister(const utlBstring& id, int kind, int valueType, int pointGroup, int isLength) {
-  corRegBase* const created = Build(id, kind, pointGroup);
-  if (!created) return;
-  corRegBase* const reg = Insert(id, created);
+  utlSmartPtr<corRegBase> made = Build(id, kind, pointGroup);
+  if (!made) return;
+  corRegBase* const created = made.get();
+  corRegBase* const reg = Insert(id, std::move(made));
   switch (kind) {
     case kPlain:
       reg->DefineType(valueType);

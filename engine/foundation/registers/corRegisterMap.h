@@ -156,8 +156,8 @@ class corRegisterMap : public corRegisterLookup {
   corRegBase* Find(std::u16string_view id) const;
   // Enters a register the map built; an id that is there keeps its register
   // and the new one is deleted. Returns the register of the entry.
-  corRegBase* Insert(const utlBstring& id, corRegBase* created);
-  corRegBase* Build(const utlBstring& id, int kind, int pointGroup);
+  corRegBase* Insert(const utlBstring& id, utlSmartPtr<corRegBase> created);
+  utlSmartPtr<corRegBase> Build(const utlBstring& id, int kind, int pointGroup);
   void GiveBuiltInLabels(corRegBase& reg, const corBuiltInRegister& builtIn);
   // The position of the register's axis letter among MachineCoords' letters, or -1.
   std::int32_t MachineAxisIndex(const utlSafePointer<corRegBase>& reg) const;

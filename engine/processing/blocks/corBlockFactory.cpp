@@ -24,8 +24,9 @@
 namespace {
 
 template <int Kind>
-corBlockBase* MakeCircular(const corBlockLinks& links) {
-  return new corBlockCircular(Kind, links.registers, links.formats, links.transform, links.shared, links.output);
+utlSmartPtr<corBlockBase> MakeCircular(const corBlockLinks& links) {
+  return utlSmartPtr<corBlockBase>::Make<corBlockCircular>(Kind, links.registers, links.formats, links.transform,
+                                                           links.shared, links.output);
 }
 
 struct BlockClass {
@@ -73,7 +74,7 @@ const std::vector<BlockClass>& BlockClasses() {
 
 }  // namespace
 
-corBlockBase* corBlockFactory::Create(std::u16string_view code, const corBlockLinks& links) {
+utlSmartPtr<corBlockBase> corBlockFactory::Create(std::u16string_view code, const corBlockLinks& links) {
   for (const BlockClass& entry : BlockClasses())
     if (entry.code == code) return entry.create(links);
   return Make<corBlockUnk>(links);

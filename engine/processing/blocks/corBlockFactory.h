@@ -17,15 +17,16 @@ struct corBlockLinks {
 
 namespace corBlockFactory {
 
-using CreateFunction = corBlockBase* (*)(const corBlockLinks& links);
+using CreateFunction = utlSmartPtr<corBlockBase> (*)(const corBlockLinks& links);
 
 // A block of the standard constructor's arguments.
 template <class Block>
-corBlockBase* Make(const corBlockLinks& links) {
-  return new Block(links.registers, links.formats, links.transform, links.shared, links.output);
+utlSmartPtr<corBlockBase> Make(const corBlockLinks& links) {
+  return utlSmartPtr<corBlockBase>::Make<Block>(links.registers, links.formats, links.transform, links.shared,
+                                                links.output);
 }
 
 // A new block of the code's class; its Id is left to the caller.
-corBlockBase* Create(std::u16string_view code, const corBlockLinks& links);
+utlSmartPtr<corBlockBase> Create(std::u16string_view code, const corBlockLinks& links);
 
 }  // namespace corBlockFactory

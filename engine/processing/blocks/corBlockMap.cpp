@@ -43,7 +43,7 @@ void corBlockMap::clear() {
 utlSmartPtr<corBlockBase>& corBlockMap::CreateBlock(std::u16string_view code) {
   auto entry = find(code);
   if (entry == end()) entry = emplace(utlBstring(code), utlSmartPtr<corBlockBase>()).first;
-  entry->second.Attach(corBlockFactory::Create(code, links_));
+  entry->second = corBlockFactory::Create(code, links_);
   entry->second->Id = entry->first;
   // The entry's node stays where it is until it is erased.
   if (const std::size_t slot = FoundSlot(code); slot != kNoSlot) found_[slot] = &entry->second;
