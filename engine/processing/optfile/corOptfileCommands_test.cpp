@@ -162,6 +162,28 @@ TEST_F(Commands, IdsAreComparedNotPutIntoExpressions) {
   EXPECT_EQ(e.blocks.count(injected), 0u);
 }
 
+// A command or structure looked up by id is any that "//qvl:commands/*" or
+// "//qvl:structure" selects: wherever it stands in the document, and by its
+// namespace rather than its prefix.
+TEST_F(Commands, LookupsByIdFindWhatTheirPathsSelectWhereverItStands) {
+  const std::string commands =
+      Command("PS",
+              "<qvl:cmd-item-cmd id=\"T2\"/><qvl:cmd-item-cmd id=\"T3\"/><qvl:cmd-item-cmd id=\"T4\"/>"
+              "<qvl:cmd-item-cmd id=\"T5\"/><qvl:cmd-item-struct id=\"deep\"/>") +
+      R"(<k:command xmlns:k="urn:Kerrow" id="T3"><k:definition><k:block>)" + Text("other prefix") +
+      "</k:block></k:definition></k:command>\n" + R"(<plain id="T4"><qvl:definition><qvl:block>)" +
+      Text("any element") + "</qvl:block></qvl:definition></plain>\n";
+  const std::string elsewhere =
+      "<qvl:library><qvl:commands>" + Command("T2", Text("library") + Structure("deep", Text("deep"))) +
+      "</qvl:commands></qvl:library>\n<commands>" + Command("T5", Text("no namespace")) + "</commands>\n";
+  Read(CommandsFile(commands, elsewhere));
+  EXPECT_EQ(Items(u"PS"), (Words{"nested:T2", "nested:T3", "nested:T4", "nested:", "text:deep"}));
+  EXPECT_EQ(Items(u"T2"), (Words{"text:library"}));
+  EXPECT_EQ(Items(u"T3"), (Words{"text:other prefix"}));
+  EXPECT_EQ(Items(u"T4"), (Words{"text:any element"}));
+  EXPECT_EQ(ItemAt<corBlockItemNestedCmd>(u"PS", 3).GetBlock().get(), e.blocks.GetDefaultBlock().get());
+}
+
 TEST_F(Commands, ProgramCloseEndsWithABlockNumber) {
   Read(CommandsFile(""));
   ASSERT_EQ(Items(u"PC"), (Words{"number:N"}));
