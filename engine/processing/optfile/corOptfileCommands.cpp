@@ -112,7 +112,6 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
   // as the paths "qvl:block" and "qvl:cmd-item-param | ..." select them.
   // An item of the namespace is told by its qualified name, as the reader
   // always has: one written with another prefix is skipped.
-  std::string scratch;
   qvxml::Node group = definition;
   for (group.MoveToFirstChild(); group; group.MoveToNextSibling()) {
     if (!group.IsElementNamed(kNamespace, "block")) continue;
@@ -120,7 +119,8 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
     if (!disabled.empty() && disabled != u"false") continue;
     qvxml::Node item = group;
     for (item.MoveToFirstChild(); item; item.MoveToNextSibling()) {
-      const std::string_view name = item.NameUtf8(scratch);
+      // Read before any recursion below, which reuses the scratch.
+      const std::string_view name = item.NameUtf8(NameScratch);
       if (!name.starts_with("qvl:")) continue;
       const std::string_view kind = name.substr(4);
       if (!item.IsElementNamed(kNamespace, kind)) continue;

@@ -72,14 +72,19 @@ namespace {
 
 // The local names of a path of plain name tests ("qvl:a/qvl:b", with a
 // leading "/" from the document), in ASCII; false for any other path.
-bool PlainSteps(std::u16string_view path, bool& absolute, std::vector<std::string>& steps) {
+// `steps` keeps its strings' room from call to call; `count` says how many
+// hold this path's names.
+bool PlainSteps(std::u16string_view path, bool& absolute, std::vector<std::string>& steps, std::size_t& count) {
   constexpr std::u16string_view prefix = u"qvl:";
   absolute = path.starts_with(u'/');
   if (absolute) path.remove_prefix(1);
+  count = 0;
   while (true) {
     if (!path.starts_with(prefix)) return false;
     path.remove_prefix(prefix.size());
-    std::string& name = steps.emplace_back();
+    if (count == steps.size()) steps.emplace_back();
+    std::string& name = steps[count++];
+    name.clear();
     while (!path.empty() && path.front() != u'/') {
       const char16_t c = path.front();
       const bool plain =
@@ -126,12 +131,14 @@ void corOptfileReader::AllAlong(const qvxml::Node& from, std::span<const std::st
 qvxml::Node corOptfileReader::RequireChild(const qvxml::Node& parent, std::u16string_view path) {
   // Paths of plain steps, which are all the sections use, by a walk; any
   // other path by XPath.
+  constexpr std::size_t kMaxSteps = 8;
   bool absolute = false;
-  std::vector<std::string> names;
+  std::size_t count = 0;
   qvxml::Node child;
-  if (PlainSteps(path, absolute, names)) {
-    const std::vector<std::string_view> steps(names.begin(), names.end());
-    child = FirstAlong(absolute ? parent.OwnerDocument().AsNode() : parent, steps);
+  if (PlainSteps(path, absolute, StepScratch, count) && count <= kMaxSteps) {
+    std::string_view steps[kMaxSteps];
+    for (std::size_t i = 0; i < count; ++i) steps[i] = StepScratch[i];
+    child = FirstAlong(absolute ? parent.OwnerDocument().AsNode() : parent, std::span(steps, count));
   } else {
     child = parent.SelectSingleNode(path);
   }

@@ -177,4 +177,7 @@ class corOptfileReader {
   // entry.
   std::map<const corBlockBase*, int> BlockNesting;
   XmlAccess AccessLevel = kNone;
+  // Room reused by every item's name and every required path's steps.
+  std::string NameScratch;
+  std::vector<std::string> StepScratch;
 };
