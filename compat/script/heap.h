@@ -125,8 +125,7 @@ class Heap : public std::enable_shared_from_this<Heap> {
   void SetTimeLimit(std::chrono::milliseconds time_limit) { time_limit_ = time_limit; }
   void SetMemoryLimit(std::size_t bytes) { memory_.SetLimit(bytes); }
   std::size_t MemoryLimit() const { return memory_.Limit(); }
-  // What the heap holds from the system.
-  std::size_t MemoryInUse() const { return memory_.Held(); }
+  std::size_t MemoryInUse() const { return memory_.Live(); }
   // Asked by the engine's execution-timeout check; once it says yes it keeps
   // saying so until the outermost call has returned, so that no catch in
   // the script can go on.

@@ -3,6 +3,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -41,13 +42,22 @@ HeapMemory::~HeapMemory() { Release(); }
 void HeapMemory::Release() { pools_.release(); }
 
 bool HeapMemory::Fits(std::size_t more) {
-  if (!bounded_ || more <= limit_ - std::min(held_, limit_)) return true;
+  if (!bounded_ || more <= limit_ - std::min(live_, limit_)) return true;
+  exhausted_ = true;
+  return false;
+}
+
+bool HeapMemory::HoldingFits(std::size_t more) {
+  // Free blocks of one size serve no other: the heap may hold as much again
+  // as the bound, never more.
+  const std::size_t cap = limit_ > SIZE_MAX / 2 ? SIZE_MAX : limit_ * 2;
+  if (!bounded_ || more <= cap - std::min(held_, cap)) return true;
   exhausted_ = true;
   return false;
 }
 
 void* HeapMemory::Chunks::do_allocate(std::size_t bytes, std::size_t alignment) {
-  if (!owner_.Fits(bytes)) throw std::bad_alloc();
+  if (!owner_.HoldingFits(bytes)) throw std::bad_alloc();
   void* chunk = std::pmr::new_delete_resource()->allocate(bytes, alignment);
   owner_.held_ += bytes;
   return chunk;
@@ -70,7 +80,7 @@ void* HeapMemory::AllocateSmall(std::size_t total) {
 }
 
 void* HeapMemory::AllocateLarge(std::size_t total) {
-  if (!Fits(total)) return nullptr;
+  if (!HoldingFits(total)) return nullptr;
   void* raw = std::malloc(total);
   if (raw) held_ += total;
   return raw;
@@ -78,10 +88,12 @@ void* HeapMemory::AllocateLarge(std::size_t total) {
 
 void* HeapMemory::Allocate(std::size_t size, bool bounded) {
   bounded_ = bounded;
-  if (size > SIZE_MAX - kHeader) return nullptr;
+  if (size > SIZE_MAX - kHeader || !Fits(size)) return nullptr;
   const std::size_t total = kHeader + size;
   void* raw = IsPooled(size) ? AllocateSmall(total) : AllocateLarge(total);
-  return raw ? BlockAt(raw, size) : nullptr;
+  if (!raw) return nullptr;
+  live_ += size;
+  return BlockAt(raw, size);
 }
 
 void* HeapMemory::Reallocate(void* block, std::size_t size, bool bounded) {
@@ -92,8 +104,11 @@ void* HeapMemory::Reallocate(void* block, std::size_t size, bool bounded) {
   }
   const std::size_t before = SizeOf(block);
   if (IsPooled(before) || IsPooled(size)) {
-    // Into another pool or out of the pools: moved.
+    // Into another pool or out of the pools: moved. Shrinking frees first
+    // what it gives up, so that it is never refused at the bound.
+    if (size < before) live_ -= before - size;
     void* moved = Allocate(size, bounded);
+    if (size < before) live_ += before - size;
     if (!moved) return nullptr;
     std::memcpy(moved, block, std::min(before, size));
     Free(block);
@@ -101,9 +116,10 @@ void* HeapMemory::Reallocate(void* block, std::size_t size, bool bounded) {
   }
   bounded_ = bounded;
   if (size > SIZE_MAX - kHeader) return nullptr;
-  if (size > before && !Fits(size - before)) return nullptr;
+  if (size > before && !(Fits(size - before) && HoldingFits(size - before))) return nullptr;
   void* raw = std::realloc(RawOf(block), kHeader + size);
   if (!raw) return nullptr;
+  live_ = live_ - before + size;
   held_ = held_ - before + size;
   return BlockAt(raw, size);
 }
@@ -112,6 +128,7 @@ void HeapMemory::Free(void* block) {
   if (!block) return;
   const std::size_t size = SizeOf(block);
   const std::size_t total = kHeader + size;
+  live_ -= size;
   if (!IsPooled(size)) {
     held_ -= total;
     std::free(RawOf(block));

@@ -7,9 +7,11 @@
 // to the system at once when it closes; larger ones, which Duktape grows and
 // shrinks, come from the C allocator and keep its in-place growth.
 //
-// The bound counts what the heap holds from the system: the pools' chunks,
-// free blocks in them included, and the large blocks. So a script that frees
-// and allocates blocks of other sizes cannot hold more than the bound.
+// The bound counts the blocks in use, as Duktape asked for them: freed
+// objects make room again, for the script and for the error that ends it.
+// Free blocks of one size serve no other, so a script that frees and
+// allocates blocks of other sizes could leave the pools holding far more;
+// what the heap holds is therefore refused beyond twice the bound.
 //
 // Under AddressSanitizer a freed small block is poisoned until it is handed
 // out again, so that a use after free inside a live heap is still reported.
@@ -37,7 +39,9 @@ class HeapMemory {
 
   void SetLimit(std::size_t bytes) { limit_ = bytes; }
   std::size_t Limit() const { return limit_; }
-  // What the heap holds from the system.
+  // The bytes of the blocks in use.
+  std::size_t Live() const { return live_; }
+  // What the heap holds from the system: the pools' chunks and large blocks.
   std::size_t Held() const { return held_; }
   // An allocation was refused at the bound.
   bool Exhausted() const { return exhausted_; }
@@ -55,11 +59,14 @@ class HeapMemory {
     HeapMemory& owner_;
   };
 
+  // Whether `more` bytes in use, or held from the system, keep the bound.
   bool Fits(std::size_t more);
+  bool HoldingFits(std::size_t more);
   void* AllocateSmall(std::size_t total);
   void* AllocateLarge(std::size_t total);
 
   std::size_t limit_;
+  std::size_t live_ = 0;
   std::size_t held_ = 0;
   bool exhausted_ = false;
   bool bounded_ = false;  // for the allocation in hand

@@ -1,5 +1,6 @@
-// The script heap's memory: the bound on what it holds, blocks that keep
-// their contents when they move, and freed blocks poisoned for the sanitizer.
+// The script heap's memory: the bound on the blocks in use and on what the
+// pools hold, blocks that keep their contents when they move, and freed
+// blocks poisoned for the sanitizer.
 #include "compat/script/heap_memory.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ struct HeapMemoryTest : ::testing::Test {
     while (void* block = memory.Allocate(size, true)) {
       blocks.push_back(block);
       live += size;
-      EXPECT_LE(memory.Held(), kLimit);
+      EXPECT_LE(memory.Live(), kLimit);
+      EXPECT_LE(memory.Held(), 2 * kLimit);
     }
     return live;
   }
@@ -34,25 +36,39 @@ struct HeapMemoryTest : ::testing::Test {
   ~HeapMemoryTest() override { FreeAll(); }
 };
 
-// Free blocks of one size stay with the heap: blocks of other sizes cannot
-// add to them beyond the bound, whatever the script frees in between.
-TEST_F(HeapMemoryTest, WhatTheHeapHoldsStaysWithinTheBoundWhenBlockSizesChange) {
-  EXPECT_GT(FillWith(24), kLimit / 3);
+// The bound counts the blocks in use: freed ones make room again.
+TEST_F(HeapMemoryTest, TheBoundCountsTheBlocksInUse) {
+  EXPECT_GT(FillWith(100), kLimit * 3 / 4);
   EXPECT_TRUE(memory.Exhausted());
-  FreeAll();
-  // The free small blocks still count: other sizes find the heap full.
-  const std::size_t sizes[] = {56, 120, 300, 700, 5000};
-  for (const std::size_t size : sizes) {
-    SCOPED_TRACE(size);
-    EXPECT_LT(FillWith(size), kLimit / 8);
-    EXPECT_LE(memory.Held(), kLimit);
-    FreeAll();
+  // A shrinking block is never refused at the bound.
+  void* last = blocks.back();
+  blocks.back() = memory.Reallocate(last, 40, true);
+  ASSERT_NE(blocks.back(), nullptr);
+  memory.Free(blocks.back());
+  blocks.pop_back();
+  for (std::size_t i = 0; i < 10; ++i) {
+    memory.Free(blocks.back());
+    blocks.pop_back();
   }
+  EXPECT_NE(memory.Allocate(700, true), nullptr);
   // Only the host's own allocations pass the bound.
   void* host = memory.Allocate(2 * kLimit, false);
   ASSERT_NE(host, nullptr);
-  EXPECT_GT(memory.Held(), kLimit);
+  EXPECT_GT(memory.Live(), kLimit);
   memory.Free(host);
+}
+
+// Free blocks of one size serve no other: however the sizes change, the
+// pools hold no more than twice the bound.
+TEST_F(HeapMemoryTest, WhatThePoolsHoldStaysWithinTwiceTheBoundWhenBlockSizesChange) {
+  const std::size_t sizes[] = {24, 56, 120, 300, 700, 24, 5000};
+  for (const std::size_t size : sizes) {
+    SCOPED_TRACE(size);
+    FillWith(size);
+    EXPECT_TRUE(memory.Exhausted());
+    FreeAll();
+  }
+  EXPECT_LE(memory.Held(), 2 * kLimit);
 }
 
 TEST_F(HeapMemoryTest, AMovedBlockKeepsItsContents) {
@@ -76,6 +92,7 @@ TEST_F(HeapMemoryTest, ALargeBlockGrowsOnlyWithinTheBound) {
   const std::size_t before = memory.Held();
   void* block = memory.Allocate(100000, true);
   ASSERT_NE(block, nullptr);
+  EXPECT_EQ(memory.Live(), 100000u);
   const std::size_t held = memory.Held();
   EXPECT_EQ(memory.Reallocate(block, 2 * kLimit, true), nullptr);
   EXPECT_TRUE(memory.Exhausted());
@@ -83,8 +100,10 @@ TEST_F(HeapMemoryTest, ALargeBlockGrowsOnlyWithinTheBound) {
   // The refused block is still the caller's, as realloc leaves it.
   block = memory.Reallocate(block, 10000, true);
   ASSERT_NE(block, nullptr);
+  EXPECT_EQ(memory.Live(), 10000u);
   EXPECT_EQ(memory.Held(), held - 90000);
   EXPECT_EQ(memory.Reallocate(block, 0, true), nullptr);
+  EXPECT_EQ(memory.Live(), 0u);
   EXPECT_EQ(memory.Held(), before);
 }
 

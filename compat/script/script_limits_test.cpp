@@ -99,6 +99,8 @@ TEST(ScriptLimits, AtTheMemoryBoundTheScriptFailsAndStaysStopped) {
     ASSERT_EQ(f.site.errors.size(), 1u);
     EXPECT_EQ(f.site.errors[0].abort, ScriptAbort::kOutOfMemory);
     EXPECT_EQ(f.site.errors[0].description.ToUtf8(), "Out of memory");
+    // What the collection freed leaves room to say where the script was.
+    EXPECT_TRUE(f.site.errors[0].has_position);
     EXPECT_LE(f.engine->MemoryInUse(), std::size_t{8} << 20);
     // The heap is as full as it was: later calls stop too, and reach the site.
     EXPECT_EQ(f.engine->ParseScriptText(u"var more = 1; while (true) {}"), SCRIPT_E_REPORTED);
