@@ -54,10 +54,7 @@ utlBstring corOptfileReader::Text(const qvxml::Node& element) {
 }
 
 qvxml::Node corOptfileReader::Child(const qvxml::Node& parent, std::string_view localName) {
-  qvxml::Node child = parent;
-  for (child.MoveToFirstChild(); child && !child.IsElementNamed(kNamespace, localName); child.MoveToNextSibling()) {
-  }
-  return child;
+  return FirstAlong(parent, std::span(&localName, 1));
 }
 
 void corOptfileReader::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
