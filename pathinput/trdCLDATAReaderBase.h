@@ -156,6 +156,10 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // first hole: at rapid, raised along the tool axis by `rise`.
   void WriteCycleApproach(double rise);
   void WriteDrillingCycle(int& remaining);
+  // The BT of the hole just written (CY): its point's height above its top.
+  void WriteHoleHeight();
+  // A hole top (HOLETOP) holds for the cycles of its own toolpath and tool.
+  void ForgetHoleTop() { ClearNamedValue(u"HT"); }
   double AxisHeight(double value) const;
   void ReadWorkplane(matWorkplane3D& workplane);
   void WriteWorkplane(const matWorkplane3D& workplane, const WorkplaneNames& names, std::u16string_view target);

@@ -246,6 +246,36 @@ TEST(DrillingCycle, ToolChangeApproachesTheFirstHoleAtRapidAboveTheHoleTop) {
   EXPECT_EQ(TextAt(doc, u"/PROGRAM/CS[2]/Z"), "1");   // the cycle keeps the hole's point
 }
 
+// A hole top holds for the cycles of its own toolpath and tool: a later
+// toolpath's holes, drilled with another tool or on a boss, are not to be
+// drilled from an earlier toolpath's top.
+TEST(DrillingCycle, HoleTopHoldsUntilTheNextToolpathOrToolChange) {
+  struct Case {
+    const char* what;
+    std::function<void(CldataText&)> between;
+    const char* bt;  // the second cycle's BT for its hole at Z10
+    const char* ht;
+  } const cases[] = {
+      {"the same toolpath", [](CldataText&) {}, "13", "-3"},
+      {"a new toolpath", [](CldataText& t) { t.Directive("TOOLPATH BOSS"); }, "0", "0"},
+      {"a tool change", [](CldataText& t) { Loadtl(t, 2); }, "0", "0"},
+  };
+  for (const Case& c : cases) {
+    CldataText text;
+    text.Record(29000, 0, {I(6), A("HT"), F(-3)});
+    text.Record(2000, 1054, {I(163), F(5), F(5), F(315), F(100), F(0), F(2)}).Goto({10, 10, 0});
+    c.between(text);
+    text.Record(2000, 1054, {I(163), F(5), F(5), F(315), F(100), F(0), F(2)}).Goto({50, 50, 10}).Fini();
+    AsciiRunner runner;
+    const auto run = runner.Read(text.Text());
+    ASSERT_TRUE(run.completed) << c.what << ": " << run.messages.back();
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[1]/BT"), "3") << c.what;
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[2]/BT"), c.bt) << c.what;
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[2]/HT"), c.ht) << c.what;
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/CY[2]/BT"), c.bt) << c.what;
+  }
+}
+
 TEST(HandCoded, ToolChangesAndToolpathOffsets) {
   CldataText text;
   Loadtl(text, 1);
@@ -372,6 +402,33 @@ TEST(ToolChangePrelude, OnlyTheFirstPointOfAContinuedMotionIsBR) {
     ExpectBothEncodingsGive(program, c.commands, c.what, [](const qvxml::Document& doc) {
       EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/X"), "1");
       EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR[2]/X"), "(none)");
+    });
+  }
+}
+
+// Every hole says how far its point lies above its top: the hole top when
+// one is given, else its own point (BT 0), also for the points that a
+// continuation record holds.
+TEST(DrillingCycle, EveryHoleCarriesItsHeightAboveItsTop) {
+  struct Case {
+    const char* what;
+    bool holeTop;
+    const char* bt[4];
+  } const cases[] = {
+      {"without a hole top", false, {"0", "0", "0", "0"}},
+      {"with hole top -3", true, {"3", "-2", "7", "1"}},
+  };
+  for (const Case& c : cases) {
+    trdtest::CldataProgram program;
+    if (c.holeTop) program.Record(29000, 0, {Int(6), Text("HT"), Real(-3)});
+    program.Record(2000, 1054, {Int(163), Real(5), Real(5), Real(315), Real(100), Real(0), Real(2)});
+    program.Goto({10, 10, 0, 30, 10, -5, 50, 10, 4}).Motion(5000, 6, {70, 10, -2}).Fini();
+    ExpectBothEncodingsGive(program, "PS SY CS CY MM CY CY CY EY PE", c.what, [&](const qvxml::Document& doc) {
+      EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY/BT"), c.bt[0]) << c.what;
+      for (int hole = 0; hole < 4; ++hole) {
+        const std::u16string path = u"/PROGRAM/CY[" + std::u16string(1, char16_t(u'1' + hole)) + u"]/BT";
+        EXPECT_EQ(TextAt(doc, path), c.bt[hole]) << c.what << ", hole " << hole + 1;
+      }
     });
   }
 }

@@ -28,6 +28,7 @@ void trdCLDATAReaderData::Reset() {
   totalRecords = 0;
   found = nullptr;
   cycleCommandCode.clear();
+  cycleHoleTop.reset();
   toolChangeCode.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/geometry/matWorkplane3D.h"
@@ -89,6 +90,8 @@ class trdCLDATAReaderData {
   std::map<utlBstring, utlBstring> textStore;
   std::map<utlBstring, std::int32_t> integerStore;
   utlBstring cycleCommandCode;
+  // The hole top of the cycle being written, for each of its holes.
+  std::optional<double> cycleHoleTop;
   utlBstring toolChangeCode;
   utlSafePointer<trdXMLWriterBase> writer;
   const trdRecordMap* recordMap = nullptr;

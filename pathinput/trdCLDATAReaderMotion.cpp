@@ -69,6 +69,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
         toolChanged = false;
       } else {
         WriteMove(moveCode);
+        if (motionMode == kMotionDrillingCycle) WriteHoleHeight();
       }
       remaining -= pointSize;
     }
@@ -95,6 +96,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
         toolChanged = false;
       } else {
         WriteMove(moveCode);
+        if (motionMode == kMotionDrillingCycle) WriteHoleHeight();
       }
     }
   }
@@ -152,6 +154,14 @@ void trdCLDATAReaderBase::WriteMotionLabel(std::u16string_view label) {
   if (label.empty()) return;
   ++commandCount;
   writer->StartCommandWithString(u"MM"sv, labelName_, label);
+}
+
+void trdCLDATAReaderBase::WriteHoleHeight() {
+  // Each hole says how far its point lies above its top: with a hole top
+  // given the top is one height for every hole, without one each point is
+  // its own hole's top. The option file needs this for holes at other
+  // heights than the first.
+  writer->AddReal(u"BT", cycleHoleTop ? AxisHeight(*cycleHoleTop) : 0.0, {});
 }
 
 double trdCLDATAReaderBase::AxisHeight(double value) const {
@@ -239,8 +249,13 @@ void trdCLDATAReaderBase::WriteDrillingCycle(int& remaining) {
   real(u"RT", szValue - currentWorkplane.PointToLocal(position.point).z);
   if (cycle.fcGiven) writer->AddString(u"FC", cycle.fc, {});
 
+  cycleHoleTop.reset();
+  if (cycle.holeTopGiven) cycleHoleTop = cycle.holeTop;
   if (!cycleCommandCode.empty()) StartCommand(cycleCommandCode);
-  if (pointRead) WriteMove(u"CY");
+  if (pointRead) {
+    WriteMove(u"CY");
+    WriteHoleHeight();
+  }
   cycle.Reset();
   if (!cycleCommandCode.empty()) {
     writer->AddReal(u"X", position.point.x, cycleCommandCode);

@@ -179,6 +179,7 @@ void trdCLDATAReaderBase::TranslateToolChange() {
   }
   StartCommand(toolChangeCode);
   toolChanged = true;
+  ForgetHoleTop();
 
   // Words 1 to 8: number, then three values each followed by an unused word,
   // then two more values.
