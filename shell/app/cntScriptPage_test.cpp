@@ -70,7 +70,7 @@ TEST_F(ScriptPageTest, TheOptionFilesScriptIsEditedWithCompletionAndTakenBack) {
   }, 30000));
   editor_ = FindDescendant(widget, GTK_SOURCE_TYPE_VIEW);
   ASSERT_NE(editor_, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return EditorText().find("function CycleHeights()") != std::string::npos; }));
+  ASSERT_TRUE(WaitUntil([&] { return EditorText().find("function CycleStart(code)") != std::string::npos; }));
 
   ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
   gtk_widget_grab_focus(editor_);

@@ -31,9 +31,10 @@ TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
                                  "text:G17 G40 G49 G80 G90"}));
   const Words rapid{"number:N", "param:MM", "param:X", "param:Y", "param:Z"};
   EXPECT_EQ(Items(u"RM"), rapid);
-  // The first move after a tool change writes its feed; as a rapid the
-  // script answers it as RM.
-  EXPECT_EQ(Items(u"BR"), (Words{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:F"}));
+  // The first move after a tool change: X and Y, then Z with the tool's
+  // length offset and its feed; as a rapid the script answers it as QB.
+  EXPECT_EQ(Items(u"BR"), (Words{"number:N", "text:G0", "param:X", "param:Y", "number:N", "param:MM", "text:G43",
+                                 "param:Z", "param:HREG", "param:F"}));
   EXPECT_EQ(e.blocks.Find(u"BR")->AdvancedFunction, u"FirstMove");
   const Words linear{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:F"};
   EXPECT_EQ(Items(u"LM"), linear);
@@ -44,17 +45,19 @@ TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
   EXPECT_EQ(Items(u"KC"),
             (Words{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:I", "param:J", "param:F"}));
   EXPECT_EQ(Items(u"CD"),
-            (Words{"number:N", "text:G83", "param:X", "param:Y", "param:DT", "param:CP", "param:CF", "param:PD"}));
-  EXPECT_EQ(Items(u"CA"), (Words{"number:N", "text:M29", "param:S", "number:N", "text:G84", "param:X", "param:Y",
-                                 "param:DT", "param:CP", "param:CF"}));
+            (Words{"number:N", "param:FC", "text:G83", "param:X", "param:Y", "param:DT", "param:CP", "param:CF",
+                   "param:PD"}));
+  EXPECT_EQ(Items(u"CA"), (Words{"number:N", "text:M29", "param:S", "number:N", "param:FC", "param:TAPD", "param:X",
+                                 "param:Y", "param:DT", "param:CP", "param:CF"}));
   // A cycle without a G code raises a user error that names it.
   EXPECT_EQ(Items(u"CH"), (Words{"param:EU"}));
-  EXPECT_EQ(e.blocks.Find(u"CS")->AdvancedFunction, u"CycleHeights");
-  EXPECT_EQ(Items(u"PE"), (Words{"number:N", "text:M5 M9", "number:N", "text:G91 G28 Z0", "number:N", "text:M30"}));
+  EXPECT_EQ(e.blocks.Find(u"CS")->AdvancedFunction, u"CycleCS");
+  EXPECT_EQ(Items(u"PE"),
+            (Words{"number:N", "param:SE", "param:CO", "number:N", "text:G91 G28 Z0", "number:N", "text:M30"}));
   EXPECT_EQ(Items(u"PC"), (Words{"number:N"}));
 
   // The cycle's hole position is written in every cycle block.
-  const auto& x = dynamic_cast<const corBlockItemParam&>(*e.blocks.Find(u"CS")->GetItems().at(2));
+  const auto& x = dynamic_cast<const corBlockItemParam&>(*e.blocks.Find(u"CS")->GetItems().at(3));
   EXPECT_EQ(x.GetRegister()->GetId(), u"X");
   EXPECT_EQ(x.GetFlags().outputToTape, 1);
   EXPECT_EQ(e.access, corOptfileReader::kNone);
@@ -72,7 +75,7 @@ TEST_F(ExampleSections, ToolTableHeaderAndScript) {
   EXPECT_EQ(e.Register(u"FV").GetString(0), u"1.0");
   EXPECT_EQ(e.Register(u"CR").GetString(0), u"Sun Dec 14 00:00:00 2025");
   EXPECT_EQ(e.scriptLanguage, u"JScript");
-  EXPECT_NE(e.scriptText.ToUtf8().find("function CycleHeights()"), std::string::npos);
+  EXPECT_NE(e.scriptText.ToUtf8().find("function CycleStart(code)"), std::string::npos);
   EXPECT_NE(e.scriptText.ToUtf8().find("function FirstMove()"), std::string::npos);
 }
 

@@ -41,9 +41,8 @@ Vector3 MachineToolTip(const Vector3& slides, double toolLength);
 // The slide values an NC position asks for when its X, Y and Z words are
 // the tool tip (mapoPointType "tool_tip" of the option file: the slides plus
 // the tip's place with every axis at zero). The words then do not depend on
-// the tool: the control is to add each tool's length itself, although the
-// example's program start cancels length compensation (G49) and its tool
-// change writes no G43.
+// the tool: the control adds each tool's length itself, through the length
+// offset (G43 H) that the first move after each tool change selects.
 Vector3 SlidesForToolTipWords(const MachineAxes& words, double toolLength);
 
 // A point of the machine's space carried back onto the part, which the

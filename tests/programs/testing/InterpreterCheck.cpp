@@ -13,6 +13,7 @@
 #include "batch/testing/qvlChildProcess.h"
 #include "tests/programs/testing/CldataRecords.h"
 #include "tests/programs/testing/KinematicsCheck.h"
+#include "tests/programs/testing/ToolTable.h"
 
 namespace qvtest {
 
@@ -99,11 +100,16 @@ std::string Text(const Point& p) {
   return out.str();
 }
 
-// One canonical move of the interpreter.
+// One canonical move of the interpreter, where the tool tip goes: the
+// program's Z plus the length offset in force, less the length of the tool
+// in the spindle.
 struct Move {
   std::string block;  // the N word of its NC line
   bool feed = false;
   bool arc = false;
+  // After a tool change, the traverse over the first point that keeps Z: the
+  // tool stands where the changer left it, at no height the toolpath gives.
+  bool positioning = false;
   Point start, end;
   Point centre;  // arcs in the XY plane: x, y
 };
@@ -116,9 +122,24 @@ std::vector<double> Numbers(const std::string& arguments) {
   return numbers;
 }
 
-std::vector<Move> CanonicalMoves(const std::string& canon) {
+// The word format's rounding (three decimals) with some room.
+constexpr double kTolerance = 0.0006;
+
+struct CanonicalReading {
   std::vector<Move> moves;
-  Point at;
+  // The first move made with a length offset other than its tool's length.
+  std::string lengthFault;
+};
+
+CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools) {
+  CanonicalReading reading;
+  Point at;          // where the tip stands
+  double atZ = 0;    // the program's Z there
+  double offset = 0; // the length offset in force
+  int tool = 0;
+  bool changed = false;    // a tool change, and Z not moved since
+  bool offsetSet = false;  // a length offset selected since the tool change
+  std::string offsetBlock;  // the block of a new length offset, until a move
   std::istringstream in(canon);
   for (std::string line; std::getline(in, line);) {
     const std::vector<std::string> words = Words(line);
@@ -126,23 +147,70 @@ std::vector<Move> CanonicalMoves(const std::string& canon) {
     const std::string call = line.substr(line.find(words[2]));
     const std::size_t open = call.find('(');
     const std::string name = call.substr(0, open);
+    const std::string arguments = call.substr(open + 1, call.rfind(')') - open - 1);
+    if (name == "CHANGE_TOOL") {
+      tool = std::atoi(arguments.c_str());
+      changed = true;
+      offsetSet = false;
+      continue;
+    }
+    if (name == "USE_TOOL_LENGTH_OFFSET") {
+      // "x y z, ...": the first triple is the offset along the axes.
+      std::istringstream triple(arguments);
+      double x = 0, y = 0, z = 0;
+      triple >> x >> y >> z;
+      // A new offset moves the tip where the program's Z stays: the control
+      // moves Z, for which the interpreter writes no move when the block
+      // moves no axis.
+      if (std::fabs(z - offset) > kTolerance) offsetBlock = words[1];
+      offset = z;
+      offsetSet = true;
+      continue;
+    }
+    const bool motion = name == "STRAIGHT_TRAVERSE" || name == "STRAIGHT_FEED" || name == "ARC_FEED";
+    if (motion && words[1] == offsetBlock) offsetBlock.clear();
+    if (!offsetBlock.empty() && words[1] != offsetBlock) {
+      Move move;
+      move.block = offsetBlock;
+      move.start = at;
+      move.end = {at.x, at.y, atZ + offset - tools.Length(tool)};
+      at = move.end;
+      reading.moves.push_back(move);
+      changed = false;
+      offsetBlock.clear();
+    }
     if (name != "STRAIGHT_TRAVERSE" && name != "STRAIGHT_FEED" && name != "ARC_FEED") continue;
-    const std::vector<double> n = Numbers(call.substr(open + 1, call.rfind(')') - open - 1));
+    const std::vector<double> n = Numbers(arguments);
     Move move;
     move.block = words[1];
     move.start = at;
     move.feed = name != "STRAIGHT_TRAVERSE";
+    double programZ = atZ;
     if (name == "ARC_FEED" && n.size() >= 6) {
       move.arc = true;
       move.end = {n[0], n[1], n[5]};
       move.centre = {n[2], n[3], 0};
+      programZ = n[5];
     } else if (n.size() >= 3) {
       move.end = {n[0], n[1], n[2]};
+      programZ = n[2];
+    }
+    move.positioning = changed && !offsetSet && !move.feed && !move.arc && std::fabs(programZ - atZ) < kTolerance;
+    const double length = tools.Length(tool);
+    move.end.z = programZ + offset - length;
+    if (changed && !move.positioning) changed = false;
+    if (tool > 0 && !move.positioning && std::fabs(offset - length) > kTolerance && reading.lengthFault.empty()) {
+      std::ostringstream fault;
+      fault << move.block << " moves tool " << tool << " of length " << length << " with a length offset of "
+            << offset << ": its tip is " << offset - length << " mm off every Z of the program (no G43 H" << tool
+            << " after its tool change?)";
+      reading.lengthFault = fault.str();
     }
     at = move.end;
-    moves.push_back(move);
+    atZ = programZ;
+    reading.moves.push_back(move);
   }
-  return moves;
+  return reading;
 }
 
 // What the toolpath asks for, point by point.
@@ -162,11 +230,15 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
   double radius = 0, depth = 0, clearance = 0;
   // The hole top is a height; without one the hole's point is its top.
   std::optional<double> holeTop;
+  // Inch input: the NC program is metric.
+  double scale = 1;
   for (std::size_t r = 0; r < records.size(); ++r) {
     const CldataRecord& record = records[r];
     const std::size_t n = record.words.size();
-    auto word = [&](std::size_t i) { return record.Number(i).value_or(0.0); };
-    if (record.recordClass == 3000 && record.code == 2 && n >= 7) {
+    auto word = [&](std::size_t i) { return record.Number(i).value_or(0.0) * scale; };
+    if (record.recordClass == 9000 && record.code == 9 && n >= 1) {
+      scale = record.Number(1) == 173 ? 25.4 : 1;
+    } else if (record.recordClass == 3000 && record.code == 2 && n >= 7) {
       mode = kCircle;
       centre = {word(n - 6), word(n - 5), word(n - 4)};
       radius = word(n);
@@ -175,8 +247,13 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
       mode = kCycle;
       depth = word(n - 4);
       clearance = word(n);
-    } else if (record.recordClass == 29000 && n >= 2 && word(1) == 6) {
+    } else if (record.recordClass == 29000 && n >= 2 && record.Number(1) == 6) {
       holeTop = word(n);
+    } else if ((record.recordClass == 2000 && record.code == 1055) ||
+               (record.recordClass == 2000 && record.code == 1079 && n >= 2 &&
+                record.words[1].text.rfind("TOOLPATH", 0) == 0)) {
+      // A hole top holds for its own toolpath and tool.
+      holeTop.reset();
     } else if ((record.recordClass == 5000 || record.recordClass == 32000) && record.code == 5) {
       // The motion and its continuations: points of three words after two.
       std::vector<Point> points;
@@ -184,7 +261,8 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
         const CldataRecord& motion = records[m];
         if (m > r && !((motion.recordClass == 5000 || motion.recordClass == 32000) && motion.code == 6)) break;
         for (std::size_t i = 3; i + 2 <= motion.words.size(); i += 3)
-          points.push_back({motion.Number(i).value_or(0), motion.Number(i + 1).value_or(0), motion.Number(i + 2).value_or(0)});
+          points.push_back({motion.Number(i).value_or(0) * scale, motion.Number(i + 1).value_or(0) * scale,
+                            motion.Number(i + 2).value_or(0) * scale});
         r = m;
       }
       for (std::size_t i = 0; i < points.size(); ++i) {
@@ -211,8 +289,6 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
   return targets;
 }
 
-// The word format's rounding (three decimals) with some room.
-constexpr double kTolerance = 0.0006;
 // The examples' arc tolerance, for arcs the engine writes as chords.
 constexpr double kChordTolerance = 0.01 + kTolerance;
 
@@ -234,16 +310,22 @@ class MoveMatcher {
   }
 
  private:
-  // Moves that do not move (a tool change's first move at the current point).
+  // Moves that do not move (a tool change's first move at the current
+  // point), and the positioning over the first point after a tool change.
   void SkipStandstill() {
-    while (next_ < moves_.size() && !moves_[next_].arc && Distance(moves_[next_].end, moves_[next_].start) < kTolerance)
+    while (next_ < moves_.size() && !moves_[next_].arc &&
+           (moves_[next_].positioning || Distance(moves_[next_].end, moves_[next_].start) < kTolerance))
       ++next_;
   }
   std::string Describe(const Move& move) const {
     return move.block + (move.arc ? " arc to " : move.feed ? " feed to " : " traverse to ") + Text(move.end);
   }
   std::string LinearTo(const Target& target) {
+    // A point where the tool stands already (the initial height a cycle
+    // returned to) needs no move.
+    const bool there = next_ > 0 && Distance(moves_[next_ - 1].end, target.point) <= kTolerance;
     SkipStandstill();
+    if (there && (next_ >= moves_.size() || Distance(moves_[next_].end, target.point) > kTolerance)) return {};
     if (next_ >= moves_.size()) return "no move to " + Text(target.point);
     const Move& move = moves_[next_++];
     if (move.arc || Distance(move.end, target.point) > kTolerance)
@@ -269,6 +351,14 @@ class MoveMatcher {
   }
   std::string Hole(const Target& target) {
     SkipStandstill();
+    // Before a hole higher than the tool travels, the cycle ends and the
+    // tool rises over the last hole (a traverse straight up, a block of its
+    // own); the cycle starts again over the new hole.
+    if (next_ + 1 < moves_.size() && !moves_[next_].feed && !moves_[next_].arc &&
+        PlaneDistance(moves_[next_].end, moves_[next_].start) <= kTolerance &&
+        moves_[next_].end.z > moves_[next_].start.z + kTolerance &&
+        PlaneDistance(moves_[next_].end, target.point) > kTolerance && moves_[next_ + 1].block != moves_[next_].block)
+      ++next_;
     // The first move after a tool change goes to the first hole before the
     // cycle starts: a traverse of its own that ends over the hole at its
     // retract plane.
@@ -282,6 +372,15 @@ class MoveMatcher {
     }
     if (next_ >= moves_.size()) return "no hole at " + Text(target.point);
     const std::string block = moves_[next_].block;
+    // An ISO control moves over the hole at the height it stands at; the
+    // interpreter first rises to the R plane when it stands lower, which
+    // hides a move through what lies between the holes.
+    if (next_ + 1 < moves_.size() && moves_[next_ + 1].block == block && !moves_[next_].feed &&
+        PlaneDistance(moves_[next_].end, moves_[next_].start) <= kTolerance &&
+        moves_[next_].end.z > moves_[next_].start.z + kTolerance &&
+        PlaneDistance(moves_[next_ + 1].end, moves_[next_ + 1].start) > kTolerance)
+      return "the control moves to the hole at " + Text(target.point) + " at Z " +
+             std::to_string(moves_[next_].start.z) + ", below its retract plane " + std::to_string(target.retract);
     double lowest = moves_[next_].end.z;
     std::optional<double> feedStart;
     for (bool first = true; next_ < moves_.size() && moves_[next_].block == block; first = false) {
@@ -344,11 +443,11 @@ void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc,
   ASSERT_TRUE(fs::exists(program)) << "LinuxCNC's rs274 is missing: tools/setup.sh --tests installs linuxcnc-uspace";
   const fs::path folder = workRoot / "interpreter";
   fs::create_directories(folder);
+  const std::optional<std::vector<CldataRecord>> records = ReadAsciiCldata(ReadWholeFile(programCase.input));
+  // Each tool with its real length: the program's Z is the tool tip.
+  const ToolTable tools = records ? ToolTable(*records) : ToolTable();
   {
-    std::ofstream tools(folder / "tools.tbl");
-    // Diameter 6 mm: the interpreter reads the table in inches, and cutter
-    // compensation needs a radius the entry moves can take.
-    for (int tool = 1; tool < 100; ++tool) tools << "T" << tool << " P" << tool << " D0.2362 Z0\n";
+    std::ofstream(folder / "tools.tbl") << tools.Rs274Text();
     std::ofstream(folder / "program.ngc", std::ios::binary) << InterpreterText(nc);
   }
   // rs274 shares its tool table through $HOME/.tool.mmap; a HOME of the
@@ -361,11 +460,12 @@ void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc,
   ASSERT_EQ(status, 0) << "rs274 refuses the NC program:\n" << said;
   // It reports some errors without failing.
   ASSERT_EQ(said.find("rror"), std::string::npos) << said;
+  const CanonicalReading reading = CanonicalMoves(ReadWholeFile(folder / "canon.txt"), tools);
+  EXPECT_EQ(reading.lengthFault, "") << "a tool runs without its length";
   if (programCase.interpreter == "kinematics") CheckWithKinematics(programCase, nc);
   if (programCase.interpreter != "moves") return;
-  const std::optional<std::vector<CldataRecord>> records = ReadAsciiCldata(ReadWholeFile(programCase.input));
   ASSERT_TRUE(records) << "the moves are checked against ASCII CLDATA input";
-  MoveMatcher matcher(WithoutReferenceMoves(CanonicalMoves(ReadWholeFile(folder / "canon.txt")), nc));
+  MoveMatcher matcher(WithoutReferenceMoves(reading.moves, nc));
   const std::string fault = matcher.Follow(ToolpathTargets(*records));
   EXPECT_TRUE(fault.empty()) << fault;
 }

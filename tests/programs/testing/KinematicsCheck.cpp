@@ -50,6 +50,14 @@ class PathFollower {
   std::string Follow(const std::vector<NcPosition>& positions) {
     for (const NcPosition& position : positions) {
       TakeFromPoints();
+      if (position.positioning) {
+        // The way from the tool changer is no part of the toolpath: the
+        // block after it counts only where it ends.
+        machine_ = position.axes;
+        lastBlock_ = position.block;
+        positioned_ = true;
+        continue;
+      }
       const std::string fault = Take(position);
       if (!fault.empty()) return "block " + position.block + ": " + fault;
       machine_ = position.axes;
@@ -96,10 +104,11 @@ class PathFollower {
     const double rounding = TipRounding(position.axes, pose);
     // How the machine gets to a FROM point the CLDATA does not say.
     const bool toFrom = std::exchange(wayToFrom_, false);
+    const bool fromChanger = std::exchange(positioned_, false);
     if (toFrom && Reaches(pose, *at_, rounding)) return {};
     if (retracted_ && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
     if (next_ < path_.size() && Reaches(pose, path_[next_], rounding)) {
-      const std::string fault = CheckCut(position, toFrom);
+      const std::string fault = CheckCut(position, toFrom || fromChanger);
       if (!fault.empty()) return fault;
       at_ = path_[next_++];
       anchor_ = at_->pose;
@@ -110,7 +119,7 @@ class PathFollower {
       return {};
     }
     if (at_ && next_ < path_.size() && OnSegment(pose, rounding)) {
-      const std::string fault = CheckCut(position, toFrom);
+      const std::string fault = CheckCut(position, toFrom || fromChanger);
       if (!fault.empty()) return fault;
       anchor_ = pose;
       retracted_ = false;
@@ -226,6 +235,7 @@ class PathFollower {
   std::optional<MachineAxes> machine_;  // the axes as the last block left them
   bool retracted_ = false;  // the tool stands above the toolpath on its axis
   bool wayToFrom_ = false;  // a FROM point was taken, no block since
+  bool positioned_ = false;  // the positioning after a tool change, no block since
   std::string lastBlock_;
   // The block on the way to the next point that came nearest to it.
   std::string nearestBlock_;

@@ -43,6 +43,7 @@ NcReading ReadNcPositions(const std::string& nc) {
   bool rapid = true;
   MachineAxes axes;
   std::string written;  // the axis letters written so far
+  bool toolChanged = false;
   int lineNumber = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNumber;
@@ -55,7 +56,8 @@ NcReading ReadNcPositions(const std::string& nc) {
                                   : "line " + std::to_string(lineNumber);
     // G28 goes to the reference point, which is no toolpath position.
     if (std::find(all.begin(), all.end(), "G28") != all.end()) continue;
-    bool moves = false;
+    bool moves = false, movesZ = false;
+    if (std::find(all.begin(), all.end(), "M6") != all.end()) toolChanged = true;
     for (const std::string& word : all) {
       const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
       const double value = std::atof(word.c_str() + 1);
@@ -78,6 +80,7 @@ NcReading ReadNcPositions(const std::string& nc) {
         *axis = value;
         if (written.find(letter) == std::string::npos) written += letter;
         moves = true;
+        movesZ = movesZ || letter == 'Z';
       }
     }
     if (!reading.problem.empty()) {
@@ -85,11 +88,13 @@ NcReading ReadNcPositions(const std::string& nc) {
       return reading;
     }
     if (!moves) continue;
-    if (written.size() < 5) {
+    const bool positioning = toolChanged && rapid && !movesZ;
+    toolChanged = false;
+    if (written.size() < (positioning && written.find('Z') == std::string::npos ? 4u : 5u)) {
       reading.problem = "block " + block + ": a move before all of X, Y, Z, A and C were written";
       return reading;
     }
-    reading.positions.push_back({block, rapid, axes});
+    reading.positions.push_back({block, rapid, positioning, axes});
   }
   return reading;
 }

@@ -14,6 +14,9 @@ namespace qvtest {
 struct NcPosition {
   std::string block;  // its N word
   bool rapid = false;
+  // After a tool change, the rapid that sets X, Y and the rotary axes and
+  // leaves Z where the changer left it: at no point of the toolpath.
+  bool positioning = false;
   MachineAxes axes;
 };
 
