@@ -295,7 +295,7 @@ TEST_F(BatchProgramTest, NestingBeyondTheLimitIsAnOptionFileError) {
     const Outcome tooDeep = RunBatch(Folder(), {road, "too-deep.qvopt", "part.cut"});
     EXPECT_EQ(tooDeep.exitCode, 1) << tooDeep.console;
     EXPECT_TRUE(Contains(tooDeep.console, "Option file reading error!\n"
-                                          "Command %br(TP)% nests commands or structures more than 1000 levels deep\n"))
+                                          "Command TP nests commands or structures more than 1000 levels deep\n"))
         << tooDeep.console;
   }
 }

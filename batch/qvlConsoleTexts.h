@@ -3,6 +3,7 @@
 // its output know them.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Printed with the product version and the program's name.
 inline constexpr char16_t kUsageFormat[] =
@@ -50,8 +51,15 @@ inline constexpr char16_t kSameOutputFormat[] =
 inline constexpr char16_t kInterruptedFormat[] = u"\nThe run was interrupted; the NC file written so far is %s\n";
 inline constexpr char16_t kInterruptedNoFile[] = u"\nThe run was interrupted before an NC file was written\n";
 
-// An error of the engine, the translator or the run, with its text.
+// An error or warning of the engine, the translator or the run, with its text.
 inline constexpr char16_t kErrorFormat[] = u"\n%s\n";
+// After a run's hundredth warning, once.
+inline constexpr char16_t kMoreWarnings[] = u"\nFurther warnings of this run are not shown\n";
+
+// A message's text as the console shows it: the marks of a command code
+// (%br(CD)%) and of a parameter code (%pr(X)%), which the graphical program
+// turns into links, become the code alone.
+std::u16string ConsoleMessageText(std::u16string_view text);
 // Printed while a model is built, and by the ticker while a run is active.
 inline constexpr char kProgressDot[] = ".";
 

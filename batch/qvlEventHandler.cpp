@@ -12,6 +12,13 @@ using Args = std::span<Variant>;
 
 bool IsKnownSource(std::int32_t kind) { return kind == kTranslatorEvents || kind == kEngineEvents; }
 
+// A message's category sits in bits 11 to 14 of its code: 8 is a warning,
+// 11 a user warning (of the option file's script).
+bool IsWarning(std::int32_t code) {
+  const std::int32_t category = (code >> 11) & 0xF;
+  return category == 8 || category == 11;
+}
+
 // The object argument of a late-bound call.
 qvcom::IUnknown* ObjectArg(Args args, std::size_t index) {
   if (index >= args.size()) return nullptr;
@@ -50,6 +57,7 @@ HRESULT qvlEventHandler::EventAdvise(qvcom::IUnknown* source, std::int32_t sourc
   }
   errorSeen_ = false;
   commandsRead_ = 0;
+  warningsSeen_ = 0;
   // Set before the ticker starts, so that its first look sees it.
   ticking_ = true;
   ticker_.Start();
@@ -99,7 +107,14 @@ void qvlEventHandler::OnCompleted(qvlEventSource source, std::int32_t step, std:
 void qvlEventHandler::OnError(qvlEventSource source, std::int32_t, std::u16string_view text) {
   errorSeen_ = true;
   if (source == kEngineEvents) StopTicking();
-  console_.Print(kErrorFormat, text);
+  console_.Print(kErrorFormat, ConsoleMessageText(text));
+}
+
+void qvlEventHandler::OnMessage(qvlEventSource, std::int32_t code, std::u16string_view text) {
+  if (!IsWarning(code)) return;
+  const std::int32_t seen = ++warningsSeen_;
+  if (seen <= kShownWarnings) console_.Print(kErrorFormat, ConsoleMessageText(text));
+  else if (seen == kShownWarnings + 1) console_.Print(kMoreWarnings);
 }
 
 void qvlEventHandler::PrintProgress(std::int32_t step, std::int32_t total) {

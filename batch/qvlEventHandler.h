@@ -2,8 +2,9 @@
 // The console's event sink. During a console run it receives the events of
 // the engine and of the CLDATA translator and turns them into console
 // output: progress lines with the record count and percentage, a dot per
-// step while a model is being built, and every error text. Information and
-// warnings are not shown. A ticker adds a dot every 500 ms while a run is
+// step while a model is being built, every error text and the warnings (a
+// skipped record must not pass unseen; a run's first hundred are shown).
+// Information is not shown. A ticker adds a dot every 500 ms while a run is
 // active.
 //
 // The processing driver connects it to the engine, then to the translator,
@@ -57,7 +58,10 @@ class qvlEventHandler final : public qvcom::DispatchObject<qvlEventHandler, Iqvl
   void OnCompleted(qvlEventSource source, std::int32_t step, std::int32_t total, std::int32_t code,
                    std::u16string_view file) override;
   void OnError(qvlEventSource source, std::int32_t code, std::u16string_view text) override;
-  void OnMessage(qvlEventSource, std::int32_t, std::u16string_view) override {}
+  void OnMessage(qvlEventSource source, std::int32_t code, std::u16string_view text) override;
+
+  // The warnings a run shows; the rest are counted in one line.
+  static constexpr int kShownWarnings = 100;
 
   // Shared by every handler of the process: set while a run is active.
   static bool Ticking() { return ticking_; }
@@ -82,5 +86,6 @@ class qvlEventHandler final : public qvcom::DispatchObject<qvlEventHandler, Iqvl
   std::atomic<std::int32_t> commandsRead_{0};
   std::atomic<std::int32_t> outputDrivesEngine_{0};
   std::atomic<bool> errorSeen_{false};
+  std::atomic<std::int32_t> warningsSeen_{0};
   qvlTicker ticker_;
 };

@@ -2,6 +2,7 @@
 // translator shows on the console, its connections, and its ticker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -135,22 +136,47 @@ TEST_F(EventHandlerTest, AfterAnErrorCompletionsAddNothing) {
   EXPECT_EQ(captured_.Text(), "\nCommand processing error!\nBad block\n\nProcessing has terminated\n");
 }
 
-TEST_F(EventHandlerTest, MessagesAreNotShown) {
+TEST_F(EventHandlerTest, WarningsAreShownInformationIsNot) {
   handler_->OnMessage(kEngineEvents, 0x4806, u"Information!\nSomething");
-  handler_->OnMessage(kTranslatorEvents, 0x4001, u"Warning!\nSomething");
-  EXPECT_EQ(captured_.Text(), "");
+  handler_->OnMessage(kTranslatorEvents, 0x4190, u"Warning!\nUnknown record in CLDATA file (class: 2000; code: 1040)"
+                                                  u"\nCLDATA record: 7");
+  handler_->OnMessage(kEngineEvents, 0x5801, u"User warning!\nCheck the clamps");
+  EXPECT_EQ(captured_.Text(),
+            "\nWarning!\nUnknown record in CLDATA file (class: 2000; code: 1040)\nCLDATA record: 7\n"
+            "\nUser warning!\nCheck the clamps\n");
+}
+
+TEST_F(EventHandlerTest, ARunShowsItsFirstHundredWarningsAndSaysThatMoreCame) {
+  for (int i = 0; i < qvlEventHandler::kShownWarnings + 5; ++i) handler_->OnMessage(kEngineEvents, 0x4002, u"#");
+  const std::string text = captured_.Text();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '#'), qvlEventHandler::kShownWarnings);
+  EXPECT_TRUE(text.ends_with("\nFurther warnings of this run are not shown\n")) << text;
+  // The next run counts afresh.
+  Connect();
+  handler_->OnMessage(kEngineEvents, 0x4002, u"again");
+  EXPECT_TRUE(captured_.TextWithoutDots().ends_with("\nagain\n"));
+}
+
+TEST_F(EventHandlerTest, CommandAndParameterMarksShowAsTheirCodes) {
+  handler_->OnError(kEngineEvents, -17, u"User error!\nNo G code\nCommands: %br(PS)% --> %br(CD)%");
+  handler_->OnMessage(kEngineEvents, 0x4005, u"Warning!\nParameter %pr(X)% isn't initialised");
+  EXPECT_EQ(captured_.Text(),
+            "\nUser error!\nNo G code\nCommands: PS --> CD\n"
+            "\nWarning!\nParameter X isn't initialised\n");
 }
 
 TEST_F(EventHandlerTest, EventsArriveThroughTheSourcesConnectionPoints) {
   Connect();
   handler_->put_OutputDrvAsCore(1);
   translator_->Progress(250, 1000);
-  translator_->Message(0x4001, u"Warning!\nhidden");
+  translator_->Message(0x4001, u"Warning!\nshown too");
+  translator_->Message(0x4801, u"Information!\nhidden");
   engine_->Progress(2, 3);
   engine_->Error(-5, u"Error!\nshown");
   engine_->Completed(2, 3, -5);
   EXPECT_EQ(captured_.TextWithoutDots(),
             "\n250 Records Processed (25 percent complete)."
+            "\nWarning!\nshown too\n"
             "\n2 Records Processed (66 percent complete)."
             "\nError!\nshown\n");
 

@@ -95,7 +95,7 @@ void qvlQuorvelProcessorBase::CreateComponents() {
 void qvlQuorvelProcessorBase::FillMessageTable() { cntFillMessageCatalogue(*this); }
 
 void qvlQuorvelProcessorBase::fire_on_error(std::int32_t, const utlBstring& text) {
-  PrintConsole(kErrorFormat, std::u16string_view(text.c_str() ? text.c_str() : u""));
+  PrintConsole(kErrorFormat, ConsoleMessageText(std::u16string_view(text.c_str() ? text.c_str() : u"")));
 }
 
 std::u16string qvlQuorvelProcessorBase::GetCatalogueFolder() const {

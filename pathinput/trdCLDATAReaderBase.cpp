@@ -72,8 +72,8 @@ void trdCLDATAReaderBase::TranslateCurrentRecord(bool& headerRead) {
   }
   found = lookedUp_;
   if (!found) {
-    output_.Message(utlInfoOutput::kWarningKind, trdMessages::kUnknownRecord, trdMessages::kUnknownRecordText,
-                    UnsignedText(recordClass).c_str(), UnsignedText(recordCode).c_str());
+    output_.RecordWarning(trdMessages::kUnknownRecord, trdMessages::kUnknownRecordText, sequenceNumber,
+                          UnsignedText(recordClass).c_str(), UnsignedText(recordCode).c_str());
     SkipRecord();
   } else if (found->flag == trdRecordDescriptor::kTableDriven) {
     TranslateTable();
@@ -135,9 +135,9 @@ void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list) {
         if (const trdWordList* minor = d.FindMinorList(value)) {
           TranslateByDescriptor(*minor);
         } else {
-          output_.Message(utlInfoOutput::kWarningKind, trdMessages::kUnknownMinor, trdMessages::kUnknownMinorText,
-                          UnsignedText(value).c_str(), UnsignedText(recordClass).c_str(),
-                          UnsignedText(recordCode).c_str());
+          output_.RecordWarning(trdMessages::kUnknownMinor, trdMessages::kUnknownMinorText, sequenceNumber,
+                                UnsignedText(value).c_str(), UnsignedText(recordClass).c_str(),
+                                UnsignedText(recordCode).c_str());
           SkipRecord();
         }
         break;

@@ -189,6 +189,11 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void FireProgress();
 
   void TranslatePostprocessorWord(bool& headerRead);
+  // FEDRAT: a feed per minute as given; a feed per revolution as the feed a
+  // minute at the last spindle speed (WriteFeedPerMinute), kept to be
+  // written again at the next speed.
+  void TranslateFeed();
+  void WriteFeedPerMinute();
   void TranslateCoolant();
   void TranslateSpindle();
   void TranslateToolChange();

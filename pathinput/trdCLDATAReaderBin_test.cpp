@@ -418,7 +418,8 @@ TEST(BinaryFiles, ARecordLeftUnreadIsPassedOverWithAllItsSegments) {
   BinaryRunner runner;
   const auto run = runner.Read(file);
   ASSERT_TRUE(run.completed) << run.messages.back();
-  EXPECT_EQ(run.messages, std::vector<std::string>{"16784 Warning!\\nUnknown record in CLDATA file (class: 4000; code: 1)"});
+  EXPECT_EQ(run.messages, std::vector<std::string>{"16784 Warning!\\nUnknown record in CLDATA file (class: 4000; code: 1)"
+                                                   "\\nCLDATA record: 2"});
   EXPECT_EQ(run.commands, "PS FE MM LM LM LM LM CO PE");
   EXPECT_EQ(trdtest::TextAt(run.document, u"/PROGRAM/LM[4]/NZ"), "23");
 }

@@ -24,6 +24,7 @@ void trdCLDATAReaderData::Reset() {
   toolChanged = false;
   baseWorkplaneWritten = false;
   otOffset = szValue = 0.0;
+  spindleSpeed = feedPerRevolution = 0.0;
   extraVector = false;
   totalRecords = 0;
   found = nullptr;

@@ -82,6 +82,10 @@ class trdCLDATAReaderData {
   bool baseWorkplaneWritten = false;
   double otOffset = 0.0;
   double szValue = 0.0;
+  // The last spindle speed (revolutions a minute) and, while the feed is
+  // given per revolution, that feed: the engine's feed is per minute.
+  double spindleSpeed = 0.0;
+  double feedPerRevolution = 0.0;
   bool extraVector = false;
   std::int32_t totalRecords = 0;
   utlBstring versionText;

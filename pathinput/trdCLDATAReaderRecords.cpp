@@ -30,6 +30,10 @@ constexpr int kUnitsMillimetre = 171;
 constexpr int kUnitsInch = 173;
 constexpr int kSpindleCounterClockwise = 59;
 constexpr int kSpindleClockwise = 60;
+// FEDRAT's unit word.
+constexpr int kFeedInchesPerRevolution = 74;
+constexpr int kFeedMillimetresPerMinute = 315;
+constexpr int kFeedMillimetresPerRevolution = 316;
 constexpr int kWorkplaneWords = 17;
 // Origin, then the nine axis values, of the first workplane (into PS) and of
 // a toolpath's workplane (into TP).
@@ -97,10 +101,7 @@ void trdCLDATAReaderBase::TranslatePostprocessorWord(bool& headerRead) {
       motionMode = kMotionPositionOnly;
       break;
     case 1009:  // FEDRAT
-      CheckDataWords(2);
-      ReadWordAsReal(word_);
-      StartCommand(u"FE");
-      writer->AddRealText(u"F", word_, {});
+      TranslateFeed();
       motionMode = kMotionLinear;
       break;
     case 1030:
@@ -134,6 +135,30 @@ void trdCLDATAReaderBase::TranslatePostprocessorWord(bool& headerRead) {
   }
 }
 
+void trdCLDATAReaderBase::TranslateFeed() {
+  CheckDataWords(2);
+  const double feed = ReadWordAsReal(word_);
+  utlBstring unitText;
+  const std::int32_t unit = DataWordCount() >= 2 ? ReadWordAsInteger(unitText) : kFeedMillimetresPerMinute;
+  if (unit != kFeedInchesPerRevolution && unit != kFeedMillimetresPerRevolution) {
+    feedPerRevolution = 0.0;
+    StartCommand(u"FE");
+    writer->AddRealText(u"F", word_, {});
+    return;
+  }
+  // The engine, its feed limits and the multi-axis feed are per minute: a
+  // feed per revolution is written as the feed a minute at the spindle's
+  // speed, and again whenever the speed changes.
+  if (!(spindleSpeed > 0.0)) Fail(trdMessages::kFeedWithoutSpindleSpeed, trdMessages::kFeedWithoutSpindleSpeedText);
+  feedPerRevolution = feed;
+  WriteFeedPerMinute();
+}
+
+void trdCLDATAReaderBase::WriteFeedPerMinute() {
+  StartCommand(u"FE");
+  writer->AddReal(u"F", feedPerRevolution * spindleSpeed, {});
+}
+
 void trdCLDATAReaderBase::TranslateCoolant() {
   CheckDataWords(1);
   const std::int32_t word = ReadWordAsInteger(word_);
@@ -154,7 +179,7 @@ void trdCLDATAReaderBase::TranslateSpindle() {
     writer->AddString(u"SE", u"OFF", {});
   } else if (words == 9) {
     StartCommand(u"ON");
-    ReadWordAsReal(word_);
+    spindleSpeed = ReadWordAsReal(word_);
     writer->AddRealText(u"S", word_, {});
     SkipWord();
     const std::int32_t direction = ReadWordAsInteger(word_);
@@ -165,6 +190,7 @@ void trdCLDATAReaderBase::TranslateSpindle() {
     ReadWordAsReal(word_);
     writer->AddRealText(u"TI", word_, toolChangeCode);
     SkipWordsOfRecord(2);
+    if (feedPerRevolution > 0.0 && spindleSpeed > 0.0) WriteFeedPerMinute();
   } else if (policy_.checksWordCounts) {
     FailSyntax();
   }

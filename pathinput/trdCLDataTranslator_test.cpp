@@ -3,6 +3,7 @@
 // the worker thread.
 #include "pathinput/trdCLDataTranslator.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,24 @@ TEST_F(TranslatorTest, SimplifiedHandsTheReducedModelOverThenStreamsFromTheStart
                           "OnCompleted 48 48 0"}));
   EXPECT_EQ(events_->lines[1], "OnProgress 2 48");
   EXPECT_EQ(events_->lines[events_->lines.size() - 2], "OnProgress 46 48");
+}
+
+TEST_F(TranslatorTest, AnUnknownRecordIsWarnedAboutOnceWithItsNumberOnEitherRoad) {
+  const Bstr file = File("copy.cut",
+                         ";I6A8F29;\n"
+                         "I     3 I     1 I  2000 I     5;\n"
+                         "I     9 I     2 I  2000 I  1040 I     1 I     0 F+400000000+02 F+000000000+00 F+000000000+00 I     3;\n"
+                         "I     2 I     3 I 14000;\n");
+  for (const std::int32_t mode : {kNone, kSimplified}) {
+    SCOPED_TRACE(mode);
+    events_->lines.clear();
+    ASSERT_EQ(translator_->ReadCLDATA(file, mode, engine_.Get()), S_OK);
+    const Lines lines = events_->Progressless();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "OnMessage 16784 Warning! | Unknown record in CLDATA file (class: 2000; code: 1040) | "
+                         "CLDATA record: 2"),
+              1);
+  }
 }
 
 TEST_F(TranslatorTest, AnyOtherModeOnlyChecksTheFile) {

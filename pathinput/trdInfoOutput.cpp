@@ -26,6 +26,17 @@ void trdInfoOutput::ErrorText(int isError, int number, const char16_t* text) {
   utlInfoOutput::ErrorText(isError, number, text);
 }
 
+void trdInfoOutput::RecordWarning(int number, const char16_t* format, std::int32_t record, const char16_t* a1,
+                                  const char16_t* a2, const char16_t* a3) {
+  if (twoPass && pass == 0) return;
+  utlBstring text = ComposeMessage(kWarningKind, format, a1, a2, a3, nullptr, nullptr, nullptr, nullptr);
+  text += u"\n";
+  text += FormatLocalized(u"CLDATA record:");
+  text += u" ";
+  text += utlBstring::FromInt(record);
+  fire_on_message(kWarningKind | number, text);
+}
+
 void trdInfoOutput::fire_on_progress(std::uint32_t position, std::uint32_t total) {
   progressPosition = position;
   progressTotal = total;

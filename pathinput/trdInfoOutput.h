@@ -21,6 +21,11 @@ class trdInfoOutput : public utlInfoOutput {
              const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
              const char16_t* a5 = nullptr, const char16_t* a6 = nullptr, const char16_t* a7 = nullptr) override;
   void ErrorText(int isError, int number, const char16_t* text) override;
+  // A warning about one record of the input, with the record's sequence
+  // number on a line of its own. In the first pass of a two-pass run the
+  // records are read again later: the warning is given once, in the second.
+  void RecordWarning(int number, const char16_t* format, std::int32_t record, const char16_t* a1 = nullptr,
+                     const char16_t* a2 = nullptr, const char16_t* a3 = nullptr);
   // Keeps the position and total; the translator fires its event on top.
   void fire_on_progress(std::uint32_t position, std::uint32_t total) override;
 

@@ -25,6 +25,9 @@ inline constexpr char16_t kBinarySyntaxErrorText[] = u"Syntax error in binary CL
 inline constexpr char16_t kNotFiniteText[] = u"Number that is not finite in CLDATA record %1 (class: %2)";
 inline constexpr int kUnknownCycle = 421;
 inline constexpr char16_t kUnknownCycleText[] = u"Unknown DRILLING CYCLE code : %1";
+inline constexpr int kFeedWithoutSpindleSpeed = 424;
+inline constexpr char16_t kFeedWithoutSpindleSpeedText[] =
+    u"Feed per revolution without a spindle speed: a SPINDL record with the speed must come before the FEDRAT";
 inline constexpr int kUnknownCoolant = 423;
 inline constexpr char16_t kUnknownCoolantText[] = u"Unknown COOLANT code : %1";
 

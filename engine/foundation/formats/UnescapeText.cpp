@@ -54,3 +54,8 @@ utlBstring& UnescapeText(utlBstring& text) {
   text.resize(write);
   return text;
 }
+
+void corProtectBackslashes(utlBstring& text, std::size_t from) {
+  for (std::size_t at = text.find(u'\\', from); at != utlBstring::npos; at = text.find(u'\\', at + 2))
+    text.insert(at, 1, u'\\');
+}

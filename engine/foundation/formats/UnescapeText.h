@@ -8,3 +8,7 @@
 
 // Resolves the escapes in place, left to right, each character once.
 utlBstring& UnescapeText(utlBstring& text);
+
+// The inverse for data: every backslash from `from` on is doubled, so that
+// UnescapeText gives the text back as it was.
+void corProtectBackslashes(utlBstring& text, std::size_t from = 0);

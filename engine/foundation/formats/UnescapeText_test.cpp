@@ -50,3 +50,21 @@ TEST(UnescapeText, ChangesTheTextInPlace) {
 }
 
 }  // namespace
+
+TEST(UnescapeText, ProtectedDataComesBackAsItWas) {
+  const std::u16string_view texts[] = {
+      u"EM D6 \\x28HSS\\x29 SEE C:\\tools\\new", u"\\", u"\\\\", u"end\\", u"\\n\\t\\xFF", u"no escape", u"",
+  };
+  for (const std::u16string_view data : texts) {
+    utlBstring text(data);
+    corProtectBackslashes(text);
+    EXPECT_EQ(UnescapeText(text), data) << utlBstring(data).ToUtf8();
+  }
+}
+
+TEST(UnescapeText, ProtectionStartsWhereTheDataDoes) {
+  // The option file's own text before the data keeps its escapes.
+  utlBstring text(u"(\\x41 C:\\new");
+  corProtectBackslashes(text, 6);
+  EXPECT_EQ(UnescapeText(text), u"(A C:\\new");
+}

@@ -5,10 +5,14 @@
 #include <cmath>
 
 #include "compat/text/numbers.h"
+#include "engine/foundation/formats/UnescapeText.h"
 #include "engine/foundation/registers/corRegBase.h"
 #include "engine/foundation/registers/corSharedData.h"
 
 namespace {
+
+// Label registers write their group's text, which the option file gives.
+bool IsLabelKind(int kind) { return kind == 4 || kind == 8; }
 
 char16_t* CopyAscii(std::string_view text, char16_t* at) {
   for (const char c : text) *at++ = static_cast<char16_t>(c);
@@ -191,9 +195,16 @@ void corWordFormat::AppendRegister(corRegBase& reg, int readMode, utlBstring& ou
       if (!AppendIfCommon(scaled, unit, out)) AppendOtherNumber(scaled, unit, status, 0, out);
       break;
     }
-    case qvcom::VT_BSTR:
+    case qvcom::VT_BSTR: {
+      const std::size_t start = out.size();
       AppendString(reg.GetStringForOutput(), out);
+      // A register's text is data (a CAM text, a script's result): the
+      // output writer resolves backslash escapes in the whole block, so a
+      // backslash of the data is doubled to come out as written. A label's
+      // text is the option file's own group value, escapes and all.
+      if (!IsLabelKind(reg.GetKind())) corProtectBackslashes(out, start);
       break;
+    }
     default:
       break;
   }

@@ -11,6 +11,7 @@
 
 #include "compat/testing/locale_guard.h"
 #include "compat/text/unicode.h"
+#include "engine/foundation/formats/UnescapeText.h"
 #include "engine/foundation/formats/testing/FormatFields.h"
 #include "engine/foundation/registers/corRegCoord.h"
 #include "engine/foundation/registers/corRegEnum.h"
@@ -467,6 +468,27 @@ TEST_F(WordFormatTest, AppendingARegisterGivesTheFormattedWordAfterTheText) {
   EXPECT_EQ(line, u"G1 ");
   ASSERT_EQ(output.errors.size(), 1u);
   EXPECT_EQ(output.errors[0].number, 23);
+}
+
+TEST_F(WordFormatTest, TextRegistersComeThroughTheOutputWritersEscapesAsWritten) {
+  // The output writer resolves backslash escapes in whole blocks: a text
+  // register's value is data and must survive that; a label's group value
+  // is the option file's text, escapes meant.
+  corWordFormat format(&shared, &output);
+  kDefaultFormat.DefineInto(format);
+  const std::u16string_view camText = u"EM D6 \\x28HSS\\x29 SEE C:\\tools\\new";
+  corRegister text(u"TS", &shared, &output);
+  text.DefineType(corRegBase::kString);
+  text.SetString(utlBstring(camText));
+  utlBstring block = u"(";
+  format.AppendRegister(text, 0, block);
+  EXPECT_EQ(UnescapeText(block), u"(" + utlBstring(camText));
+
+  corRegEnum co(u"CO", &shared, &output);
+  co.SetLabelValue(u"DOUBLE", u"M7\\x20M8");
+  co.SetString(u"DOUBLE");
+  utlBstring word = format.FormatRegister(&co, 0);
+  EXPECT_EQ(UnescapeText(word), u"M7 M8");
 }
 
 TEST_F(WordFormatTest, RegisterWithOutputSwitchedOffGivesAnEmptyWord) {

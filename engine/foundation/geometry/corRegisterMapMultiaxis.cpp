@@ -86,6 +86,19 @@ void corRegisterMap::SetMultiaxisPosition(const PointRegisters& point, const Poi
     p[k] = *point[k]->GetRawRealRef(0);
     v[k] = *vector[k]->GetRawRealRef(0);
   }
+  SetMultiaxisPosition(p, v, reset, rapid);
+}
+
+void corRegisterMap::MachinePointOf(const double point[3], const double toolVector[3], double machinePoint[3]) {
+  shared_->SkipNextLinearization = 1;
+  SetMultiaxisPosition(point, toolVector, 0, 1);
+  if (autoCoordCtrl_) autoCoordCtrl_->SetAttachPoint(0);
+  double w[3];
+  if (!NextLinearizedPosition(machinePoint, w, nullptr))
+    for (int k = 0; k < 3; ++k) machinePoint[k] = point[k];
+}
+
+void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], int reset, int rapid) {
   ImxsTrsLink* const transformer = &LinkedTransformer();
   utlInfoOutput* const output = info_.get();
   int result = 0;

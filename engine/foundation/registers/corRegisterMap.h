@@ -125,6 +125,10 @@ class corRegisterMap : public corRegisterLookup {
   void SetMultiaxisPosition(const PointRegisters& point, const PointRegisters& vector, int reset, int rapid);
   void SetMultiaxisPosition(const utlBstring& x, const utlBstring& y, const utlBstring& z, const utlBstring& i,
                             const utlBstring& j, const utlBstring& k, int reset, int rapid);
+  void SetMultiaxisPosition(const double point[3], const double toolVector[3], int reset, int rapid);
+  // The output point of the machine positioned at `point` with `toolVector`
+  // in one rapid step, as MoveMultiaxis gives it, into no register.
+  void MachinePointOf(const double point[3], const double toolVector[3], double machinePoint[3]);
   // Positions the machine in one rapid step and writes its first position
   // back into the point's registers (and, with updateToolVector, the
   // transformer's tool vector into the vector's). When the transformer

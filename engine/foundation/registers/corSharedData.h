@@ -52,6 +52,10 @@ class corSharedData {
   int QuadrantMode = 0;
   int LinearizationSource = 0;
   int ArcClockwise = 0;
+  // The arc's start, centre and axis as they came, before the machine was
+  // positioned: the centre is no position (it may lie beyond the axes'
+  // travel), so the arc's end places it from points the tool goes through.
+  matVector3D ArcInputStart, ArcInputCentre, ArcInputAxis;
   int LinearizeXY = 1;  // arcs disabled per plane
   int LinearizeXZ = 1;
   int LinearizeYZ = 1;

@@ -100,6 +100,8 @@ int corBlockCircular::IsWholeTurn() {
 
 utlBstring corBlockCircular::BeginOutput() {
   corRegisterMap& registers = *RegisterMap;
+  // Before the end point, so that the machine stands at the end afterwards.
+  if (ArcKind != kMiddlePoint) PlaceCentre();
   registers.MoveMultiaxis(1, {&Reg(kX), &Reg(kY), &Reg(kZ)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 1);
   registers.RefreshMachineCoordinates();
   registers.BindMachineAxes();

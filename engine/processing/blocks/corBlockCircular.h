@@ -72,6 +72,10 @@ class corBlockCircular : public corBlockBase {
   double AngleFactor() const;
   // 10 to the power minus X's decimal places.
   double OutputResolution();
+  // The centre's machine position (its global values in I, J, K), from two
+  // points of the arc positioned before the end point; the start is the
+  // machine's already (corBlockCircularCentre.cpp).
+  void PlaceCentre();
 
   // The registers an arc command reaches, bound once per register-map
   // generation. An axis's end, start and centre slots follow X, Y, Z.

@@ -104,7 +104,8 @@ void corBlockMotion::WritePendingPosition() {
     Vector[k]->SetReal(PendingVector[k], Vector[k]->GetDecimals(), 0);
   }
   if (!Feed) return;
-  corCheckCuttingFeed(*Feed, *SharedData, *InfoOutput);
+  // A hole of a drilling cycle is drilled at the cycle's own feed.
+  if (Id != u"CY") corCheckCuttingFeed(*Feed, *SharedData, *InfoOutput);
   // A 3-axis move, or one in a local workplane, keeps the programmed feed:
   // the transformer's recalculation does not apply to it.
   if (MachiningMode->ReadsText(kThreeAxis) || WPTransform->IsWorkplaneOn()) PendingFeed = Feed->GetRequested();

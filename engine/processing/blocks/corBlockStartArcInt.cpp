@@ -18,8 +18,16 @@ enum ArcStates : int { kWriteArcs = 2, kEngineLinearizes = 3, kInputPoints = 4 }
 
 utlBstring corBlockStartArcInt::BeginOutput() {
   corRegisterMap& registers = *RegisterMap;
+  corSharedData& shared = *SharedData;
+  const auto input = [&](std::size_t slot) {
+    return matVector3D(corRawValue(Reg(slot)), corRawValue(Reg(slot + 1)), corRawValue(Reg(slot + 2)));
+  };
+  shared.ArcInputStart = input(kXB);
+  shared.ArcInputCentre = input(kI);
+  shared.ArcInputAxis = input(kXA);
+  // Only the start is a position here; the arc's end places the centre
+  // (corBlockCircular::PlaceCentre).
   registers.MoveMultiaxis(1, {&Reg(kXB), &Reg(kYB), &Reg(kZB)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 0);
-  registers.MoveMultiaxis(1, {&Reg(kI), &Reg(kJ), &Reg(kK)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 0);
   registers.RefreshMachineCoordinates();
   registers.BindMachineAxes();
   WPTransform->TransformAll(0);

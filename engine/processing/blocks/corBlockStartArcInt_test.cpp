@@ -1,8 +1,10 @@
 // The arc start: which plane an arc lies in, which way it turns, and
 // whether it is written as an arc, linearised by the engine or replaced by
 // the input's points.
+#include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -121,15 +123,35 @@ TEST_F(ArcStartTest, MachineWithoutTheAxisReplacesTheArc) {
   EXPECT_EQ(State(), "LIN 4 XY 0");
 }
 
-TEST_F(ArcStartTest, StartPointAndCentreGoThroughTheTransformer) {
+// The positions the transformer was sent, as (x, y).
+std::vector<std::pair<double, double>> Targets(const qvtest::IdentityTrsLink& transformer) {
+  std::vector<std::pair<double, double>> targets;
+  for (const auto& call : transformer.Calls())
+    if (std::string(call.method) == "SetPosition")
+      targets.emplace_back(std::round(call.Arg(0) * 1000) / 1000, std::round(call.Arg(1) * 1000) / 1000);
+  return targets;
+}
+
+TEST_F(ArcStartTest, TheCentreIsNoPositionTheArcsEndPlacesItFromPointsOfTheArc) {
+  // A centre beyond the axes' travel must not stop an arc whose points are
+  // all within it: only points the tool goes through are positioned, and the
+  // centre takes the machine's shift of them (here a gauge point's offset).
+  e.transformer->SetMachineOffset(matVector3D(5, -2, 1));
   e.Set(u"XB", 10);
-  e.Set(u"I", 3);
+  e.Set(u"YB", 0);
+  e.Set(u"I", 0);
+  e.Set(u"J", 0);
   e.Run(u"CI");
-  const auto& calls = e.transformer->Calls();
-  std::vector<double> targets;
-  for (const auto& call : calls)
-    if (std::string(call.method) == "SetPosition") targets.push_back(call.Arg(0));
-  EXPECT_EQ(targets, (std::vector<double>{10, 3}));
+  EXPECT_EQ(Targets(*e.transformer), (std::vector<std::pair<double, double>>{{10, 0}}));
+  e.Set(u"X", 0);
+  e.Set(u"Y", 10);
+  e.Run(u"EC");
+  // A third and two thirds of the way round, then the end.
+  EXPECT_EQ(Targets(*e.transformer),
+            (std::vector<std::pair<double, double>>{{10, 0}, {8.66, 5}, {5, 8.66}, {0, 10}}));
+  EXPECT_NEAR(e.Get(u"I"), 5, 1e-9);
+  EXPECT_NEAR(e.Get(u"J"), -2, 1e-9);
+  EXPECT_NEAR(e.Get(u"K"), 1, 1e-9);
 }
 
 }  // namespace

@@ -94,6 +94,26 @@ struct Point {
 
 double Distance(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
 double PlaneDistance(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Point Middle(const Point& a, const Point& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
+// The distance of p from the axis through c along the unit vector n: the
+// radius of p about that axis.
+double RadiusAbout(const Point& p, const Point& c, const Point& n) {
+  const Point d = Minus(p, c);
+  const double along = Dot(d, n);
+  return std::sqrt(std::max(0.0, Dot(d, d) - along * along));
+}
+Point Unit(const Point& v) {
+  const double length = std::sqrt(Dot(v, v));
+  return length > 0 ? Point{v.x / length, v.y / length, v.z / length} : Point{0, 0, 1};
+}
+
+// The interpreter's arc planes (G17, G18, G19): the normal about which a
+// positive rotation turns, and the coordinate the plane leaves out.
+enum Plane { kXY, kXZ, kYZ };
+const Point kPlaneNormal[] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+const char* const kPlaneName[] = {"XY", "XZ", "YZ"};
 std::string Text(const Point& p) {
   std::ostringstream out;
   out << "(" << p.x << ", " << p.y << ", " << p.z << ")";
@@ -111,7 +131,11 @@ struct Move {
   // tool stands where the changer left it, at no height the toolpath gives.
   bool positioning = false;
   Point start, end;
-  Point centre;  // arcs in the XY plane: x, y
+  // Arcs: the centre in the plane (the left-out coordinate is the end's),
+  // the plane and the turn about its normal (positive counter-clockwise).
+  Point centre;
+  Plane plane = kXY;
+  double rotation = 0;
 };
 
 std::vector<double> Numbers(const std::string& arguments) {
@@ -134,6 +158,7 @@ struct CanonicalReading {
 CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools) {
   CanonicalReading reading;
   Point at;          // where the tip stands
+  Plane plane = kXY;
   double atZ = 0;    // the program's Z there
   double offset = 0; // the length offset in force
   int tool = 0;
@@ -179,6 +204,12 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
       changed = false;
       offsetBlock.clear();
     }
+    if (name == "SELECT_PLANE") {
+      plane = call.find("PLANE_XZ") != std::string::npos   ? kXZ
+              : call.find("PLANE_YZ") != std::string::npos ? kYZ
+                                                           : kXY;
+      continue;
+    }
     if (name != "STRAIGHT_TRAVERSE" && name != "STRAIGHT_FEED" && name != "ARC_FEED") continue;
     const std::vector<double> n = Numbers(arguments);
     Move move;
@@ -187,10 +218,23 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
     move.feed = name != "STRAIGHT_TRAVERSE";
     double programZ = atZ;
     if (name == "ARC_FEED" && n.size() >= 6) {
+      // (first end, second end, first centre, second centre, rotation, end
+      // along the normal): the first and second axes are X Y in G17, Z X in
+      // G18, Y Z in G19.
       move.arc = true;
-      move.end = {n[0], n[1], n[5]};
-      move.centre = {n[2], n[3], 0};
-      programZ = n[5];
+      move.plane = plane;
+      move.rotation = n[4];
+      if (plane == kXY) {
+        move.end = {n[0], n[1], n[5]};
+        move.centre = {n[2], n[3], n[5]};
+      } else if (plane == kXZ) {
+        move.end = {n[1], n[5], n[0]};
+        move.centre = {n[3], n[5], n[2]};
+      } else {
+        move.end = {n[5], n[0], n[1]};
+        move.centre = {n[5], n[2], n[3]};
+      }
+      programZ = move.end.z;
     } else if (n.size() >= 3) {
       move.end = {n[0], n[1], n[2]};
       programZ = n[2];
@@ -198,6 +242,7 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
     move.positioning = changed && !offsetSet && !move.feed && !move.arc && std::fabs(programZ - atZ) < kTolerance;
     const double length = tools.Length(tool);
     move.end.z = programZ + offset - length;
+    if (move.arc) move.centre.z += offset - length;  // the centre is a program point too
     if (changed && !move.positioning) changed = false;
     if (tool > 0 && !move.positioning && std::fabs(offset - length) > kTolerance && reading.lengthFault.empty()) {
       std::ostringstream fault;
@@ -218,6 +263,7 @@ struct Target {
   enum Kind { kPoint, kArcEnd, kHole } kind = kPoint;
   Point point;
   Point centre;
+  Point axis;  // arcs: the unit normal about which the arc turns counter-clockwise
   double radius = 0;
   double bottom = 0, retract = 0;  // holes
   int record = 0;                  // its place in the CLDATA file
@@ -226,7 +272,7 @@ struct Target {
 std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
   std::vector<Target> targets;
   enum { kLinear, kCircle, kCycle } mode = kLinear;
-  Point centre;
+  Point centre, axis;
   double radius = 0, depth = 0, clearance = 0;
   // The hole top is a height; without one the hole's point is its top.
   std::optional<double> holeTop;
@@ -241,6 +287,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
     } else if (record.recordClass == 3000 && record.code == 2 && n >= 7) {
       mode = kCircle;
       centre = {word(n - 6), word(n - 5), word(n - 4)};
+      axis = Unit({word(n - 3), word(n - 2), word(n - 1)});
       radius = word(n);
     } else if (record.recordClass == 2000 && record.code == 1054 && n >= 7) {
       // CYCLE: code, first depth, ..., total depth, unit, feed, ..., clearance.
@@ -274,6 +321,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
           if (i + 1 < points.size()) continue;
           target.kind = Target::kArcEnd;
           target.centre = centre;
+          target.axis = axis;
           target.radius = radius;
         } else if (mode == kCycle) {
           target.kind = Target::kHole;
@@ -332,19 +380,35 @@ class MoveMatcher {
       return "expected a move to " + Text(target.point) + ", got " + Describe(move);
     return {};
   }
+  // An arc of the NC program follows the CLDATA circle: its plane is the
+  // circle's, its centre the circle's centre, its radius the circle's and
+  // it turns the same way; chords (the engine's, or the input's points) end
+  // on the circle and keep their middles within the arc tolerance of it.
   std::string ArcTo(const Target& target) {
     SkipStandstill();
     for (;;) {
       if (next_ >= moves_.size()) return "no arc to " + Text(target.point);
       const Move& move = moves_[next_++];
       if (move.arc) {
-        if (PlaneDistance(move.centre, target.centre) > kTolerance)
+        const Point& normal = kPlaneNormal[move.plane];
+        const double along = Dot(normal, target.axis);
+        if (std::fabs(std::fabs(along) - 1) > 1e-6)
+          return "an arc in the " + std::string(kPlaneName[move.plane]) + " plane in " + Describe(move) +
+                 ", the circle turns about " + Text(target.axis);
+        if (RadiusAbout(move.centre, target.centre, normal) > kTolerance)
           return "arc centre " + Text(move.centre) + " in " + Describe(move) + ", expected " + Text(target.centre);
-        if (std::fabs(PlaneDistance(move.end, target.centre) - target.radius) > kTolerance)
-          return "arc radius " + std::to_string(PlaneDistance(move.end, target.centre)) + " in " + Describe(move) +
-                 ", expected " + std::to_string(target.radius);
-      } else if (std::fabs(PlaneDistance(move.end, target.centre) - target.radius) > kChordTolerance) {
-        return "expected an arc about " + Text(target.centre) + ", got " + Describe(move);
+        if (std::fabs(RadiusAbout(move.end, target.centre, normal) - target.radius) > kTolerance)
+          return "arc radius " + std::to_string(RadiusAbout(move.end, target.centre, normal)) + " in " +
+                 Describe(move) + ", expected " + std::to_string(target.radius);
+        if ((move.rotation > 0) != (along > 0))
+          return "the arc turns the wrong way in " + Describe(move);
+      } else {
+        if (std::fabs(RadiusAbout(move.end, target.centre, target.axis) - target.radius) > kChordTolerance)
+          return "expected an arc about " + Text(target.centre) + ", got " + Describe(move);
+        if (std::fabs(RadiusAbout(Middle(move.start, move.end), target.centre, target.axis) - target.radius) >
+            kChordTolerance)
+          return "a chord that leaves the arc about " + Text(target.centre) + " by more than its tolerance: " +
+                 Describe(move);
       }
       if (Distance(move.end, target.point) <= kTolerance) return {};
     }
