@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "batch/testing/ScriptedOptionFile.h"
@@ -307,11 +308,12 @@ TEST_F(BatchProgramTest, AnInterruptedRunExits130AndMarksItsFile) {
   // output opened but still empty, as while the program start's script
   // runs, counts as no NC file written).
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  const auto written = [&](const char* name) {
+  const auto written = [&] {
     std::error_code error;
-    return fs::file_size(Folder() / name, error) > 0 && !error;
+    const fs::path file = qvtest::FileBeingWritten(Folder() / "long.tap");
+    return !file.empty() && fs::file_size(file, error) > 0 && !error;
   };
-  while (!written("long.tap") && !written("long.err") && std::chrono::steady_clock::now() < deadline)
+  while (!written() && !fs::exists(Folder() / "long.err") && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   run.Signal(SIGINT);
   const Outcome outcome = run.Wait();
@@ -326,6 +328,42 @@ TEST_F(BatchProgramTest, AnInterruptedRunExits130AndMarksItsFile) {
   EXPECT_TRUE(Contains(outcome.console, "\nThe run was interrupted; the NC file written so far is " +
                                             (Folder() / "long.err").string() + "\n"))
       << outcome.console;
+}
+
+// A run killed outright (SIGKILL, as a crash or a power cut would end it)
+// cannot mark anything: the NC file of an earlier run stays as it was, byte
+// for byte, and what the killed run wrote is left only under a name that no
+// one takes for an NC program. The next run replaces the earlier file.
+TEST_F(BatchProgramTest, AKilledRunLeavesTheEarlierNcFileAsItWas) {
+  Write("long.cut", trdtest::MovesToolpath(400000).Ascii());
+  ASSERT_EQ(RunBatch(Folder(), {kOptionFile.string(), "long.cut", "long.tap"}).exitCode, 0);
+  // An earlier program of a few hundred bytes, as a user keeps it.
+  const std::string earlier = ReadFile(Folder() / "long.tap").substr(0, 324);
+  Write("long.tap", earlier);
+  BatchRun run(Folder(), {kOptionFile.string(), "long.cut"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  fs::path partial;
+  std::error_code error;
+  while (std::chrono::steady_clock::now() < deadline &&
+         ((partial = qvtest::FileBeingWritten(Folder() / "long.tap")).empty() || fs::file_size(partial, error) < 16384))
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_FALSE(partial.empty());
+  run.Signal(SIGKILL);
+  EXPECT_EQ(run.Wait().exitCode, 128 + SIGKILL);
+  EXPECT_EQ(ReadFile(Folder() / "long.tap"), earlier);
+  EXPECT_FALSE(fs::exists(Folder() / "long.err"));
+  // Every file beside the input is the inputs, the earlier program, the
+  // console's log and the killed run's unfinished file.
+  std::set<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(Folder())) files.insert(entry.path().filename());
+  EXPECT_EQ(files, (std::set<fs::path>{"long.cut", "long.tap", "console.log", partial.filename()}));
+  EXPECT_NE(partial.extension(), ".tap");
+  EXPECT_GE(fs::file_size(partial), 16384u);
+
+  const Outcome again = RunBatch(Folder(), {kOptionFile.string(), "long.cut"});
+  EXPECT_EQ(again.exitCode, 0) << again.console;
+  EXPECT_GT(fs::file_size(Folder() / "long.tap"), earlier.size());
+  EXPECT_TRUE(fs::exists(partial));  // another run's file is no run's to remove
 }
 
 // Waits for `child` to end; one that is still running after a minute is
@@ -363,7 +401,7 @@ TEST_F(BatchProgramTest, ALoopingScriptStopsOnEachInterruptSignal) {
     // The NC file is open before the script's function runs; the pause
     // lets the run reach the loop (a signal before it stops the run too).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(Folder() / "part.tap") && std::chrono::steady_clock::now() < deadline)
+    while (qvtest::FileBeingWritten(Folder() / "part.tap").empty() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     run.Signal(c.signal);

@@ -275,7 +275,7 @@ TEST_F(ServerModeTest, TerminateStopsALoopingScript) {
   // the run reach the loop. A stop asked before the run has loaded its
   // option file would be cleared by that: it is asked until the run answers.
   const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
-  while (!fs::exists(Folder() / "part.tap") && std::chrono::steady_clock::now() < deadline)
+  while (qvtest::FileBeingWritten(Folder() / "part.tap").empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   for (int attempt = 0; attempt < 300 && !server.HasKeptReply("Process"); ++attempt) {

@@ -26,6 +26,16 @@ std::string ReadWholeFile(const fs::path& path) {
   return text.str();
 }
 
+fs::path FileBeingWritten(const fs::path& output) {
+  const std::string prefix = output.filename().string() + ".";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(output.parent_path(), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && entry.path().extension() == ".incomplete") return entry.path();
+  }
+  return {};
+}
+
 BatchChild::BatchChild(const fs::path& folder, std::vector<std::string> arguments, Pipes pipes,
                        const fs::path& programPath)
     : log_(folder / "console.log") {

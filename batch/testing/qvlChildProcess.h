@@ -55,5 +55,9 @@ class BatchChild {
 // The staged qvlBatch.
 std::filesystem::path BatchProgramPath();
 std::string ReadWholeFile(const std::filesystem::path& path);
+// The file a run writes its NC program to before it takes the name
+// `output`: "<output>.XXXXXX.incomplete" in the same folder; empty when
+// there is none.
+std::filesystem::path FileBeingWritten(const std::filesystem::path& output);
 
 }  // namespace qvtest

@@ -1,10 +1,12 @@
 #include "compat/file/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,36 @@ bool WriteAllAt(int fd, std::string_view bytes, std::uint64_t offset) {
   return true;
 }
 
+// The longest file name the temporary keeps of its target's: room for the
+// suffix within the usual 255 bytes of a name.
+constexpr std::size_t kKeptNameBytes = 200;
+constexpr std::string_view kTemporarySuffix = ".incomplete";
+
+std::string KeptName(const std::filesystem::path& target) {
+  std::string name = target.filename().string();
+  if (name.size() <= kKeptNameBytes) return name;
+  std::size_t cut = kKeptNameBytes;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+  name.resize(cut);
+  return name;
+}
+
+std::string RandomLetters(std::size_t count) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device source;
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  std::string letters(count, 'x');
+  for (char& letter : letters) letter = kLetters[pick(source)];
+  return letters;
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // a rename the folder lost in a crash still left a whole file
+  ::close(fd);
+}
+
 }  // namespace
 
 bool WriteAll(int fd, std::string_view bytes, std::size_t* written) {
@@ -67,6 +99,7 @@ bool OutputFile::Fail() {
 
 bool OutputFile::Create(const std::filesystem::path& file) {
   Close();
+  temporary_.clear();
   written_ = 0;
   error_ = 0;
   // Never through a link: in a folder others can write to, a link put at
@@ -75,6 +108,49 @@ bool OutputFile::Create(const std::filesystem::path& file) {
   if (fd_ < 0) return Fail();
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
+}
+
+bool OutputFile::CreateBeside(const std::filesystem::path& target) {
+  Close();
+  written_ = 0;
+  error_ = 0;
+  const std::filesystem::path folder = target.parent_path();
+  const std::string name = KeptName(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path candidate = folder / (name + "." + RandomLetters(6) + std::string(kTemporarySuffix));
+    // A new file only: never one someone else put there, nor through a link.
+    fd_ = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd_ >= 0) {
+      temporary_ = std::move(candidate);
+      break;
+    }
+    if (errno != EEXIST) return Fail();
+  }
+  if (fd_ < 0) return Fail();
+  struct stat earlier{};
+  if (::lstat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode))
+    ::fchmod(fd_, earlier.st_mode & 0777);  // who may read the NC file stays as it was
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return true;
+}
+
+bool OutputFile::RenameTo(const std::filesystem::path& path) {
+  if (temporary_.empty()) {
+    errno = ENOENT;
+    return Fail();
+  }
+  if (::rename(temporary_.c_str(), path.c_str()) != 0) return Fail();
+  temporary_.clear();
+  SyncFolder(path.parent_path());
+  return true;
+}
+
+bool OutputFile::RemoveTemporary() {
+  Close();
+  if (temporary_.empty()) return true;
+  const bool removed = ::unlink(temporary_.c_str()) == 0 || errno == ENOENT;
+  if (removed) temporary_.clear();
+  return removed || Fail();
 }
 
 bool OutputFile::Append(std::string_view bytes) {

@@ -23,6 +23,19 @@ class OutputFile {
   // a file still open here is closed first. A symbolic link at `file` is
   // refused (ELOOP), never followed.
   bool Create(const std::filesystem::path& file);
+  // Creates a new file beside `target`, in its folder, that takes the
+  // target's name only through RenameTo: "<name>.XXXXXX.incomplete", a name
+  // no reader takes for the target's kind of file. It gets the permissions
+  // of a regular file already at `target`.
+  bool CreateBeside(const std::filesystem::path& target);
+  // The path CreateBeside gave the file; empty after Create, and once the
+  // file has been renamed or removed.
+  const std::filesystem::path& TemporaryPath() const { return temporary_; }
+  // Gives the file CreateBeside made the name `path`, replacing what is
+  // there, and waits until the folder holds the new name.
+  bool RenameTo(const std::filesystem::path& path);
+  // Closes the file and removes the file CreateBeside made.
+  bool RemoveTemporary();
   bool IsOpen() const { return fd_ >= 0; }
 
   // Appends at the end of what was written so far.
@@ -46,6 +59,7 @@ class OutputFile {
   bool Fail();
 
   int fd_ = -1;
+  std::filesystem::path temporary_;
   std::uint64_t written_ = 0;
   int error_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "compat/file/output_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +18,37 @@ using qvfile::OutputFile;
 std::string ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file written beside its target takes the target's name only when asked,
+// also for a name as long as a folder takes.
+TEST(OutputFile, AFileBesideItsTargetReplacesItWhenRenamed) {
+  qvtest::TempFolder folder;
+  for (const std::string& name : {std::string("part.tap"), std::string(250, 'n') + ".tap"}) {
+    SCOPED_TRACE(name.size());
+    const auto target = folder.Path() / name;
+    std::ofstream(target) << "earlier";
+    OutputFile file;
+    ASSERT_TRUE(file.CreateBeside(target)) << std::strerror(file.Error());
+    const auto beside = file.TemporaryPath();
+    EXPECT_EQ(beside.parent_path(), folder.Path());
+    EXPECT_EQ(beside.extension(), ".incomplete");
+    EXPECT_LE(beside.filename().string().size(), 255u);
+    ASSERT_TRUE(file.Append("new"));
+    EXPECT_EQ(ReadBytes(target), "earlier");
+    ASSERT_TRUE(file.RenameTo(target));
+    EXPECT_TRUE(file.TemporaryPath().empty());
+    file.Close();
+    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_FALSE(std::filesystem::exists(beside));
+
+    ASSERT_TRUE(file.CreateBeside(target));
+    const auto dropped = file.TemporaryPath();
+    ASSERT_TRUE(file.RemoveTemporary());
+    EXPECT_FALSE(std::filesystem::exists(dropped));
+    EXPECT_EQ(ReadBytes(target), "new");
+    std::filesystem::remove(target);
+  }
 }
 
 TEST(OutputFile, AppendsAndInsertsAcrossChunks) {

@@ -91,7 +91,7 @@ TEST_F(EngineOptionFileTest, ARuntimeErrorFailsTheRunWithItsTextAndPlace) {
   EXPECT_EQ(ErrorText().rfind("Script error!\nFunction 'GetParam()' refers to parameter '%pr(NOPE)%' which does not exist.", 0),
             0u)
       << ErrorText();
-  EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\r\nScript source:   return GetParam('NOPE');"),
+  EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\nScript source:   return GetParam('NOPE');"),
             std::string::npos)
       << ErrorText();
   EXPECT_TRUE(Exists("part.err")) << "a failed run's file is marked";
@@ -100,7 +100,7 @@ TEST_F(EngineOptionFileTest, ARuntimeErrorFailsTheRunWithItsTextAndPlace) {
 TEST_F(EngineOptionFileTest, ASyntaxErrorIsReportedWithItsPlace) {
   Load("var a = 1;\nvar b = ;", false);
   RunDocument(kProgram);
-  EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\r\nScript source: var b = ;"), std::string::npos)
+  EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\nScript source: var b = ;"), std::string::npos)
       << ErrorText();
 }
 

@@ -168,7 +168,7 @@ TEST_F(EngineScriptCallsTest, ASyntaxErrorIsShownBeforeWhatFollowsFromIt) {
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind("Script error!\n", 0), 0u) << errors[0];
-    EXPECT_NE(errors[0].find("Script location: line 2, col 1.\r\nScript source: function Move( {"), std::string::npos)
+    EXPECT_NE(errors[0].find("Script location: line 2, col 1.\nScript source: function Move( {"), std::string::npos)
         << errors[0];
     EXPECT_EQ(errors[0].find("Unknown advanced function"), std::string::npos) << errors[0];
     EXPECT_EQ(errors[1].rfind("Script error!\nUnknown advanced function (Move).", 0), 0u) << errors[1];

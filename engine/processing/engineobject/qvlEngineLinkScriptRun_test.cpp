@@ -101,7 +101,7 @@ TEST_F(EngineScriptRunTest, AnErrorInAnAdvancedFunctionFailsTheRunWithItsPlace) 
   EXPECT_NE(RunDocument(kProgram), S_OK);
   const std::int32_t code = utlInfoOutput::kScriptError << 11 | 111;
   EXPECT_EQ(result, code);
-  EXPECT_EQ(ErrorText(), "Script error!\nno tool\nCommands: %br(LM)%\nScript location: line 3, col 1.\r\n"
+  EXPECT_EQ(ErrorText(), "Script error!\nno tool\nCommands: %br(LM)%\nScript location: line 3, col 1.\n"
                          "Script source:   throw new Error('no tool');");
   const std::string completed = events->Summary().back();
   EXPECT_EQ(completed.substr(completed.size() - 7), "," + std::to_string(code) + ")") << completed;
@@ -111,7 +111,7 @@ TEST_F(EngineScriptRunTest, AnErrorInAnAdvancedFunctionFailsTheRunWithItsPlace) 
 TEST_F(EngineScriptRunTest, ASyntaxErrorIsReportedAndTheRunGoesOn) {
   Load(u"var a = 1;\nfunction Move( {\n}");
   RunDocument(kProgram);
-  EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\r\nScript source: function Move( {"),
+  EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\nScript source: function Move( {"),
             std::string::npos)
       << ErrorText();
   EXPECT_FALSE(Exists("part.tap"));

@@ -74,7 +74,7 @@ TEST_F(EngineScriptTest, AFailedMethodInsideABlockKeepsItsErrorAndFiresNothing) 
   EXPECT_TRUE(qvcom::Failed(result.code));
   EXPECT_EQ(engine_->GetStoredCode(), 90);
   EXPECT_EQ(Stored(), u"Error!\nFunction 'GetParam()' refers to parameter '%pr(QQ)%' which does not exist.\n"
-                      u"Commands: %br(LM)%\nScript location: line 2, col 1.\r\nScript source:   return GetParam('QQ');");
+                      u"Commands: %br(LM)%\nScript location: line 2, col 1.\nScript source:   return GetParam('QQ');");
   EXPECT_TRUE(events_->Summary().empty());
   EXPECT_EQ(engine_->GetEngineState(), qvlEngineLink::kOpenForModification);
   // The same run's later block texts are refused.
@@ -91,7 +91,7 @@ TEST_F(EngineScriptTest, AdvancedResponseInsideABlockKeepsItsErrorAndFiresNothin
   EXPECT_TRUE(events_->Summary().empty());
   EXPECT_EQ(engine_->GetStoredCode(), 91);
   EXPECT_EQ(Stored(), u"Error!\nFunction 'AdvancedResponse()' refers to command '%br(Q9)%' which does not exist.\n"
-                      u"Commands: %br(LM)%\nScript location: line 1, col 1.\r\nScript source: "
+                      u"Commands: %br(LM)%\nScript location: line 1, col 1.\nScript source: "
                       u"function Nested() { return AdvancedResponse('Q9'); }");
 }
 
@@ -116,7 +116,7 @@ TEST_F(EngineScriptTest, LanguagesAndScriptErrors) {
   engine_->Clear();
   EXPECT_EQ(Script(u"var a = 1;\nvar b = ;"), 0);
   EXPECT_EQ(engine_->GetStoredCode(), -(utlInfoOutput::kScriptError << 11 | 111));
-  EXPECT_NE(Stored().find(u"Script location: line 2, col 1.\r\nScript source: var b = ;"), std::u16string::npos);
+  EXPECT_NE(Stored().find(u"Script location: line 2, col 1.\nScript source: var b = ;"), std::u16string::npos);
 }
 
 TEST_F(EngineScriptTest, TheModelNeedsAccessGivenAtRunTime) {

@@ -138,8 +138,11 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
         if (!ExpandingStructures.insert(id).second) Fail(37, u"Cyclic nested structure");
         EnterNesting();
         IndexCommandsAndStructures(item);
-        if (const qvxml::Node structure = StructureDefinition(StructureElements, id))
-          ReadDefinition(structure, block);
+        const qvxml::Node structure = StructureDefinition(StructureElements, id);
+        // A structure that is not there would leave its words out of the block.
+        if (!structure)
+          FailElement(corOptfileMessage::kUnknownStructure, corOptfileMessage::kUnknownStructureText, item, id.c_str());
+        ReadDefinition(structure, block);
         LeaveNesting();
         ExpandingStructures.erase(id);
       }
@@ -153,7 +156,11 @@ void corOptfileReader::ReadCommandItem(const qvxml::Node& item, corBlockBase& bl
   if (!ReadCommandIds.count(code)) {
     // The referenced command is read first, so that its block is complete.
     IndexCommandsAndStructures(item);
-    if (const qvxml::Node command = FirstWithId(AnyCommandElements, code)) ReadCommand(command, code);
+    const qvxml::Node command = FirstWithId(AnyCommandElements, code);
+    // A command the file does not define writes nothing where its words belong.
+    if (!command)
+      FailElement(corOptfileMessage::kUnknownCommand, corOptfileMessage::kUnknownCommandText, item, code.c_str());
+    ReadCommand(command, code);
   }
   corBlockBase* nested = Target.Blocks->Find(code).get();
   // Each block's output runs through those it nests: the chain's length is

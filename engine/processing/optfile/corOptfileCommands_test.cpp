@@ -15,11 +15,17 @@ namespace {
 using qvtest::BlockItemsText;
 using Words = std::vector<std::string>;
 
-// An option file with the base configuration and these commands (and
-// whatever else `more` holds: structures, tables).
+// An option file with the base configuration, a format for the registers
+// that the items below write, and these commands (and whatever else `more`
+// holds: structures, tables).
 std::string CommandsFile(std::string_view commands, std::string_view more = {}) {
-  return qvtest::OptionFileText(qvtest::BaseConfiguration(), "  <qvl:commands>\n" + std::string(commands) +
-                                                                 "  </qvl:commands>\n" + std::string(more));
+  std::string parameters = "  <qvl:parameters><qvl:format mScale=\"1\" iScale=\"1\">";
+  for (const char* id : {"N", "X", "Y", "Z", "A", "B", "C", "D", "E", "F", "FRESH", "SG", "PN"})
+    parameters += "<qvl:param id=\"" + std::string(id) + "\"/>";
+  parameters += "</qvl:format></qvl:parameters>\n";
+  return qvtest::OptionFileText(qvtest::BaseConfiguration(), parameters + "  <qvl:commands>\n" +
+                                                                 std::string(commands) + "  </qvl:commands>\n" +
+                                                                 std::string(more));
 }
 
 // A command whose one block holds these items.
@@ -111,15 +117,21 @@ TEST_F(Commands, StateSetsTheBlock) {
 
 TEST_F(Commands, AnInactiveCommandReferredToIsReadOnce) {
   Read(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"XX\" advanced=\"true\"/>") +
-                    Command("XX", Text("inactive"), "state=\"inactive\"") + Command("XX", Text("second"))));
+                    Command("XX", Text("inactive"), "state=\"inactive\"")));
   EXPECT_EQ(Items(u"PS"), (Words{"nested:XX"}));
   EXPECT_EQ(ItemAt<corBlockItemNestedCmd>(u"PS", 0).GetAllowAdvanced(), 1);
   EXPECT_TRUE(Items(u"XX").empty());
 }
 
-TEST_F(Commands, OnlyTheFirstCommandOfACodeCounts) {
-  Read(CommandsFile(Command("PS", Text("first")) + Command("PS", Text("second"))));
-  EXPECT_EQ(Items(u"PS"), (Words{"text:first"}));
+// Of two commands of one code only the first would count, silently: the
+// second is refused, also when the first is inactive.
+TEST_F(Commands, TwoCommandsOfOneCodeAreRefused) {
+  for (const char* state : {"", "state=\"inactive\""}) {
+    e.Reset();
+    const auto report = e.ReadFailing(CommandsFile(Command("PS", Text("first"), state) + Command("PS", Text("second"))),
+                                      corOptfileMessage::kDuplicateId);
+    EXPECT_EQ(report.args, (std::vector<std::u16string>{u"qvl:command", u"35", u"PS", u"34"}));
+  }
 }
 
 TEST_F(Commands, LinearMoveDefinitionServesLinearisedArcs) {
@@ -139,27 +151,34 @@ TEST_F(Commands, UserCommandsAreReadLikeCommands) {
 }
 
 TEST_F(Commands, ReferencedCommandIsReadFirst) {
-  Read(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"T1\"/><qvl:cmd-item-cmd id=\"QQ\" advanced=\"TRUE\"/>") +
+  Read(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"T1\" advanced=\"TRUE\"/>") +
                     Command("T1", Text("t1"), "state=\"disallowed\"")));
   const auto& nested = ItemAt<corBlockItemNestedCmd>(u"PS", 0);
   EXPECT_EQ(nested.GetBlock().get(), e.blocks.Find(u"T1").get());
   EXPECT_EQ(Items(u"T1"), (Words{"text:t1"}));
   EXPECT_EQ(Block(u"T1").Disallowed, 1);
   EXPECT_EQ(nested.GetAllowAdvanced(), 0);
-  // A code without a block of its own runs the default block.
-  EXPECT_EQ(ItemAt<corBlockItemNestedCmd>(u"PS", 1).GetBlock().get(), e.blocks.GetDefaultBlock().get());
+
+  // A code that no command of the file has would write nothing in its place.
+  e.Reset();
+  const auto report =
+      e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"QQ\"/>")), corOptfileMessage::kUnknownCommand);
+  EXPECT_EQ(report.args, (std::vector<std::u16string>{u"qvl:cmd-item-cmd", u"34", u"QQ"}));
 }
 
 TEST_F(Commands, IdsAreComparedNotPutIntoExpressions) {
   // Ids that would break out of a quoted XPath literal select nothing else.
   const char16_t* injected = u"x' or @id='T1";
-  Read(
-      CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"x' or @id='T1\"/><qvl:cmd-item-struct id=\"s' or '1'='1\"/>") +
-                       Command("T1", Text("t1")),
-                   Structure("s", Text("structure"))));
-  ASSERT_EQ(Block(u"PS").GetItems().size(), 1u);
-  EXPECT_EQ(ItemAt<corBlockItemNestedCmd>(u"PS", 0).GetBlock().get(), e.blocks.GetDefaultBlock().get());
+  const auto command = e.ReadFailing(
+      CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"x' or @id='T1\"/>") + Command("T1", Text("t1"))),
+      corOptfileMessage::kUnknownCommand);
+  EXPECT_EQ(command.args.at(2), injected);
   EXPECT_EQ(e.blocks.count(injected), 0u);
+  e.Reset();
+  const auto structure = e.ReadFailing(
+      CommandsFile(Command("PS", "<qvl:cmd-item-struct id=\"s' or '1'='1\"/>"), Structure("s", Text("structure"))),
+      corOptfileMessage::kUnknownStructure);
+  EXPECT_EQ(structure.args.at(2), u"s' or '1'='1");
 }
 
 // A command or structure looked up by id is any that "//qvl:commands/*" or
@@ -169,7 +188,7 @@ TEST_F(Commands, LookupsByIdFindWhatTheirPathsSelectWhereverItStands) {
   const std::string commands =
       Command("PS",
               "<qvl:cmd-item-cmd id=\"T2\"/><qvl:cmd-item-cmd id=\"T3\"/><qvl:cmd-item-cmd id=\"T4\"/>"
-              "<qvl:cmd-item-cmd id=\"T5\"/><qvl:cmd-item-struct id=\"deep\"/>") +
+              "<qvl:cmd-item-struct id=\"deep\"/>") +
       R"(<k:command xmlns:k="urn:Kerrow" id="T3"><k:definition><k:block>)" + Text("other prefix") +
       "</k:block></k:definition></k:command>\n" + R"(<plain id="T4"><qvl:definition><qvl:block>)" +
       Text("any element") + "</qvl:block></qvl:definition></plain>\n";
@@ -177,11 +196,13 @@ TEST_F(Commands, LookupsByIdFindWhatTheirPathsSelectWhereverItStands) {
       "<qvl:library><qvl:commands>" + Command("T2", Text("library") + Structure("deep", Text("deep"))) +
       "</qvl:commands></qvl:library>\n<commands>" + Command("T5", Text("no namespace")) + "</commands>\n";
   Read(CommandsFile(commands, elsewhere));
-  EXPECT_EQ(Items(u"PS"), (Words{"nested:T2", "nested:T3", "nested:T4", "nested:", "text:deep"}));
+  EXPECT_EQ(Items(u"PS"), (Words{"nested:T2", "nested:T3", "nested:T4", "text:deep"}));
   EXPECT_EQ(Items(u"T2"), (Words{"text:library"}));
   EXPECT_EQ(Items(u"T3"), (Words{"text:other prefix"}));
   EXPECT_EQ(Items(u"T4"), (Words{"text:any element"}));
-  EXPECT_EQ(ItemAt<corBlockItemNestedCmd>(u"PS", 3).GetBlock().get(), e.blocks.GetDefaultBlock().get());
+  // A command outside the namespace is not one.
+  e.Reset();
+  e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"T5\"/>"), elsewhere), corOptfileMessage::kUnknownCommand);
 }
 
 TEST_F(Commands, ProgramCloseEndsWithABlockNumber) {
@@ -227,9 +248,21 @@ INSTANTIATE_TEST_SUITE_P(
             "Given", R"(dependency="2" outputToTape="3" outputNext="1" global="1" longBlock="1")", {2, 3, 1, 1}, 1},
         FlagCase{"Zero", R"(dependency="0" outputToTape="0")", {0, 0, 0, 0}, 0},
         FlagCase{"Negative", R"(dependency="-2" outputToTape="-1" outputNext="-1" longBlock="-1")", {-1, -1, 0, 0}, 0},
-        FlagCase{"NotANumber", R"(dependency="x" outputToTape="abc" global="yes" longBlock="on")", {-1, -1, 0, 0}, 0},
-        FlagCase{"LeadingNumber", R"(outputToTape=" 2nd")", {-1, 2, 0, 0}, 0}),
+        FlagCase{"Empty", R"(dependency="" outputToTape=" ")", {-1, -1, 0, 0}, 0},
+        FlagCase{"Blanks", R"(outputToTape=" 2 ")", {-1, 2, 0, 0}, 0}),
     [](const auto& info) { return info.param.name; });
+
+// A flag that holds no number would silently keep its default: refused.
+TEST_F(Commands, ParameterFlagsThatAreNoNumberAreRefused) {
+  for (const char* attributes : {R"(dependency="x")", R"(outputToTape="abc")", R"(global="yes")", R"(longBlock="on")",
+                                 R"(outputToTape=" 2nd")", R"(outputNext="1.5")"}) {
+    SCOPED_TRACE(attributes);
+    e.Reset();
+    const auto report = e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-param id=\"N\" " + std::string(attributes) + "/>")),
+                                      corOptfileMessage::kNotANumber);
+    EXPECT_EQ(report.args.at(1), u"qvl:cmd-item-param");
+  }
+}
 
 TEST_F(Commands, TextItemsTakeTheirDependencyAndLinks) {
   Read(CommandsFile(Command("PS", R"(<qvl:cmd-item-text><qvl:text>a</qvl:text></qvl:cmd-item-text>
@@ -342,11 +375,31 @@ TEST_F(Commands, TableItemNamingNoTableIsRefused) {
 }
 
 TEST_F(Commands, StructuresExpandInPlace) {
+  const std::string structures = Structure("xy", "<qvl:cmd-item-param id=\"X\"/><qvl:cmd-item-struct id=\"y\"/>") +
+                                 Structure("y", "<qvl:cmd-item-param id=\"Y\"/>");
   Read(CommandsFile(Command("PS", Text("a") + "<qvl:cmd-item-struct id=\"xy\"/><qvl:cmd-item-struct id=\"xy\"/>" +
-                                      "<qvl:cmd-item-struct id=\"none\"/>" + Text("b")),
-                    Structure("xy", "<qvl:cmd-item-param id=\"X\"/><qvl:cmd-item-struct id=\"y\"/>") +
-                        Structure("y", "<qvl:cmd-item-param id=\"Y\"/>") + Structure("y", Text("later y"))));
+                                      Text("b")),
+                    structures));
   EXPECT_EQ(Items(u"PS"), (Words{"text:a", "param:X", "param:Y", "param:X", "param:Y", "text:b"}));
+
+  // A structure that is not there, or one of two with one id: refused.
+  e.Reset();
+  e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-struct id=\"none\"/>"), structures),
+                corOptfileMessage::kUnknownStructure);
+  e.Reset();
+  e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-struct id=\"xy\"/>"), structures + Structure("y", Text("later y"))),
+                corOptfileMessage::kDuplicateId);
+}
+
+// A parameter item whose register no format of the file defines would write
+// its value without an address; a user error or warning writes no word.
+TEST_F(Commands, ParameterItemsNeedARegisterOfTheFile) {
+  const auto report = e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-param id=\"Q\"/>")),
+                                    corOptfileMessage::kParameterWithoutFormat);
+  EXPECT_EQ(report.args, (std::vector<std::u16string>{u"qvl:cmd-item-param", u"34", u"Q"}));
+  e.Reset();
+  Read(CommandsFile(Command("PS", "<qvl:cmd-item-param id=\"EU\"><qvl:item-value type=\"1\">no</qvl:item-value></qvl:cmd-item-param>"
+                                  "<qvl:cmd-item-param id=\"WU\"/>")));
 }
 
 TEST_F(Commands, StructureIncludingItselfIsRefused) {

@@ -1,9 +1,7 @@
 // The items of a command's definition: texts, parameters (and the block
 // number), tables, and the links of texts and parameters.
 #include <algorithm>
-#include <optional>
 
-#include "compat/text/numbers.h"
 #include "engine/foundation/formats/corWordFormatMap.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/tables/corTableMap.h"
@@ -14,24 +12,13 @@
 #include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 
-namespace {
-
-// The number that an item flag's attribute gives; none when the attribute
-// is empty, holds no number, or a negative one: the flag keeps its default.
-std::optional<std::int32_t> FlagValue(const qvxml::Node& item, std::u16string_view name) {
-  const utlBstring text = corOptfileReader::Attribute(item, name);
-  std::size_t used = 0;
-  qvtext::ParseIntPrefix(text, &used);
-  const std::int32_t value = corOptfileReader::ToInteger(text);
-  if (used == 0 || value < 0) return std::nullopt;
-  return value;
+std::int32_t corOptfileReader::ItemFlag(const qvxml::Node& item, std::u16string_view name, std::int32_t otherwise) {
+  // Absent, or a negative number: the flag keeps its default. Any other
+  // text is a mistake that would change what the item writes.
+  if (IsBlank(Attribute(item, name))) return otherwise;
+  const std::int32_t value = IntegerAttribute(item, name);
+  return value < 0 ? otherwise : value;
 }
-
-std::int32_t FlagOr(const qvxml::Node& item, std::u16string_view name, std::int32_t otherwise) {
-  return FlagValue(item, name).value_or(otherwise);
-}
-
-}  // namespace
 
 void corOptfileReader::ReadTextItem(const qvxml::Node& item, corBlockBase& block) {
   const qvxml::Node text = Child(item, "text");
@@ -48,10 +35,11 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
   // Those two are known only from the whole program model.
   if (id == u"SG" || id == u"PN") AccessLevel = std::min(AccessLevel, kSimplified);
 
-  const corBlockItemFlags flags(FlagOr(item, u"dependency", -1), FlagOr(item, u"outputToTape", -1),
-                                FlagOr(item, u"outputNext", 0), FlagOr(item, u"global", 0));
+
+  const corBlockItemFlags flags(ItemFlag(item, u"dependency", -1), ItemFlag(item, u"outputToTape", -1),
+                                ItemFlag(item, u"outputNext", 0), ItemFlag(item, u"global", 0));
   const bool isBlockNumber = id == u"N";
-  const std::int32_t longBlock = isBlockNumber ? FlagOr(item, u"longBlock", 0) : 0;
+  const std::int32_t longBlock = isBlockNumber ? ItemFlag(item, u"longBlock", 0) : 0;
 
   corBlockItemNewVal newValue(Target.Output, 0, {}, {});
   if (const qvxml::Node value = Child(item, "item-value")) {
@@ -66,6 +54,11 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
   if (const qvxml::Node itemLinks = Child(item, "item-links")) ReadItemLinks(itemLinks, links);
 
   const utlSafePointer<corRegBase> reg = Target.Registers->GetOrCreateRegister(id, corRegisterMap::kPlain);
+  // Without a format of the file the word would have no address letter. A
+  // user error or warning writes no word: it stops the run or warns.
+  if (!DefinedParameters.count(id) && reg->GetKind() != corRegisterMap::kInfoThrow)
+    FailElement(corOptfileMessage::kParameterWithoutFormat, corOptfileMessage::kParameterWithoutFormatText, item,
+                id.c_str());
   corWordFormat* format = &Target.Formats->GetFormat(reg->GetFormatIndex());
   if (isBlockNumber) {
     block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemBlockNum>(Target.Output, Target.Shared, links, flags,

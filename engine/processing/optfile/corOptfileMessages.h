@@ -35,4 +35,46 @@ inline constexpr int kNestedTooDeep = 125;
 inline constexpr char16_t kNestedTooDeepText[] = u"Command %br(%1)% nests commands or structures more than %2 levels deep";
 inline constexpr int kMaxNesting = 1000;
 
+// The checks of what a file holds: each names the element and its line, so
+// that a mistake that would write wrong NC is found in the file at once.
+
+// "Attribute %1 of option file element %2 in line %3 is not a number: '%4'"
+inline constexpr int kNotANumber = 127;
+inline constexpr char16_t kNotANumberText[] = u"Attribute %1 of option file element %2 in line %3 is not a number: '%4'";
+
+// "Attribute %1 of option file element %2 in line %3 is not between %4 and %5: '%6'"
+inline constexpr int kOutOfRange = 128;
+inline constexpr char16_t kOutOfRangeText[] =
+    u"Attribute %1 of option file element %2 in line %3 is not between %4 and %5: '%6'";
+
+// "Attribute %1 of option file element %2 in line %3 must not be 0": a
+// scale of 0 would write every value as 0.
+inline constexpr int kZero = 129;
+inline constexpr char16_t kZeroText[] = u"Attribute %1 of option file element %2 in line %3 must not be 0";
+
+// "Option file element %1 in line %2 has no attribute %3"
+inline constexpr int kAttributeMissing = 130;
+inline constexpr char16_t kAttributeMissingText[] = u"Option file element %1 in line %2 has no attribute %3";
+
+// "Option file element %1 in line %2 repeats the id '%3' of line %4": of
+// two definitions with one id only one would count, silently.
+inline constexpr int kDuplicateId = 131;
+inline constexpr char16_t kDuplicateIdText[] = u"Option file element %1 in line %2 repeats the id '%3' of line %4";
+
+// "Option file element %1 in line %2 names structure '%3', which the file does not define"
+inline constexpr int kUnknownStructure = 132;
+inline constexpr char16_t kUnknownStructureText[] =
+    u"Option file element %1 in line %2 names structure '%3', which the file does not define";
+
+// "Option file element %1 in line %2 names command %br(%3)%, which the file does not define"
+inline constexpr int kUnknownCommand = 133;
+inline constexpr char16_t kUnknownCommandText[] =
+    u"Option file element %1 in line %2 names command %br(%3)%, which the file does not define";
+
+// "Option file element %1 in line %2 writes parameter %pr(%3)%, which no format of the file defines":
+// without its format the word would have no address letter.
+inline constexpr int kParameterWithoutFormat = 134;
+inline constexpr char16_t kParameterWithoutFormatText[] =
+    u"Option file element %1 in line %2 writes parameter %pr(%3)%, which no format of the file defines";
+
 }  // namespace corOptfileMessage

@@ -1,4 +1,6 @@
 // The parameters section: word formats and the registers bound to them.
+#include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -12,17 +14,22 @@
 
 namespace {
 
-// The format attributes that make up the flag word, with their shifts. The
-// values are not masked: a value wider than its field spills into the next.
+// The format attributes that make up the flag word, with their shifts and
+// widths. A value wider than its field would spill into the next field and
+// change another setting: it is refused.
 struct FlagField {
   std::u16string_view attribute;
   int shift;
+  int bits;
 };
 constexpr FlagField kFlagFields[] = {
-    {u"outputToTape", 0}, {u"incremental", 2}, {u"sign", 3},      {u"dependency", 5},
-    {u"leadZeros", 7},    {u"trailZeros", 8},  {u"decZero", 9},   {u"intZero", 11},
-    {u"exponent", 13},    {u"widthMode", 15},  {u"decSep", 17},
+    {u"outputToTape", 0, 2}, {u"incremental", 2, 1}, {u"sign", 3, 2},    {u"dependency", 5, 2},
+    {u"leadZeros", 7, 1},    {u"trailZeros", 8, 1},  {u"decZero", 9, 2}, {u"intZero", 11, 2},
+    {u"exponent", 13, 2},    {u"widthMode", 15, 2},  {u"decSep", 17, 2},
 };
+
+// Decimal places beyond those a double holds would write digits that are noise.
+constexpr std::int32_t kMaxDecimalPlaces = 15;
 
 enum class ParameterKind { kParameter, kUserParameter, kGroup };
 
@@ -72,6 +79,7 @@ bool IsLabelRegister(corRegBase& reg) {
 }  // namespace
 
 void corOptfileReader::ReadParameters(const qvxml::Document& document) {
+  DefinedParameters.clear();
   constexpr std::string_view kPath[] = {"option-file", "parameters"};
   constexpr std::string_view kFormat[] = {"format"};
   std::vector<qvxml::Node> formats;
@@ -87,13 +95,23 @@ void corOptfileReader::ReadParameters(const qvxml::Document& document) {
 int corOptfileReader::ReadFormat(const qvxml::Node& format, int isFirst) {
   int flagWord = 0;
   for (const FlagField& field : kFlagFields) {
-    // Shifted as unsigned: a negative or wide value spills bits, never overflows.
-    flagWord |= static_cast<int>(static_cast<unsigned>(IntegerAttribute(format, field.attribute)) << field.shift);
+    const std::int32_t value = IntegerAttributeBetween(format, field.attribute, 0, (1 << field.bits) - 1);
+    flagWord |= value << field.shift;
   }
-  return Target.Formats->AddFormat(flagWord, IntegerAttribute(format, u"width"), Attribute(format, u"mZeroString"),
-                                   IntegerAttribute(format, u"mDecPlaces"), Attribute(format, u"iZeroString"),
-                                   IntegerAttribute(format, u"iDecPlaces"), isFirst, RealAttribute(format, u"mScale"),
-                                   RealAttribute(format, u"iScale"));
+  const std::int32_t width = IntegerAttributeBetween(format, u"width", 0, std::numeric_limits<std::int32_t>::max());
+  const std::int32_t metricPlaces = IntegerAttributeBetween(format, u"mDecPlaces", 0, kMaxDecimalPlaces);
+  const std::int32_t inchPlaces = IntegerAttributeBetween(format, u"iDecPlaces", 0, kMaxDecimalPlaces);
+  return Target.Formats->AddFormat(flagWord, width, Attribute(format, u"mZeroString"), metricPlaces,
+                                   Attribute(format, u"iZeroString"), inchPlaces, isFirst, ScaleAttribute(format, u"mScale"),
+                                   ScaleAttribute(format, u"iScale"));
+}
+
+double corOptfileReader::ScaleAttribute(const qvxml::Node& format, std::u16string_view name) {
+  // A format of texts needs no scale; one given as 0 would write every value as 0.
+  const double scale = RealAttribute(format, name);
+  if (scale == 0.0 && format.HasAttribute(name))
+    FailAttribute(corOptfileMessage::kZero, corOptfileMessage::kZeroText, format, name);
+  return scale;
 }
 
 void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int formatIndex) {
@@ -105,6 +123,7 @@ void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int forma
     if (!IsParameterElement(element)) continue;
     const ParameterKind kind = KindOf(element);
     const utlBstring id = Attribute(element, u"id");
+    RequireFirstDefinition(DefinedParameters, id, element);
     const utlBstring prefix = Attribute(element, u"prefix");
     const utlBstring postfix = Attribute(element, u"postfix");
     const utlBstring type = Attribute(element, u"type");
@@ -153,6 +172,7 @@ void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int forma
     // The decimal places of the configured units (the metric ones unless inches).
     reg->SetFormat(formatIndex, prefix, postfix, wordFormat.GetIncremental(), wordFormat.GetDecPlaces());
 
+    if (!outputted.empty() && outputted != u"1" && outputted != u"2") IntegerAttributeBetween(element, u"outputted", 1, 2);
     if (outputted == u"1") {
       reg->SetUpdated(1, 1);
       reg->SetUpdated(1, 0);
@@ -167,10 +187,15 @@ void corOptfileReader::ReadGroupValues(const qvxml::Node& group, const utlBstrin
   auto& reg = static_cast<corRegEnum&>(*Target.Registers->GetRegister(id));
   utlBstring initialState;
   bool hasInitialState = false;
+  std::map<utlBstring, long> states;
   qvxml::Node value = group;
   for (value.MoveToFirstChild(); value; value.MoveToNextSibling()) {
     if (!value.IsElementNamed(kNamespace, "group-value")) continue;
     const utlBstring state = Attribute(value, u"state");
+    // A value without its state would be written for a state no one sets.
+    if (state.empty())
+      FailElement(corOptfileMessage::kAttributeMissing, corOptfileMessage::kAttributeMissingText, value, u"state");
+    RequireFirstDefinition(states, state, value);
     if (Attribute(value, u"init") == u"true") {
       initialState = state;
       hasInitialState = true;

@@ -29,14 +29,19 @@ TEST(corOptfileParameters, FormatWithoutAttributesIsAllZero) {
   EXPECT_EQ(format.GetScale(), 0.0);
 }
 
-TEST(corOptfileParameters, FlagFieldsArePackedUnmasked) {
+TEST(corOptfileParameters, FlagFieldsArePackedAndAValueWiderThanItsFieldIsRefused) {
   OptfileEngine e;
-  // incremental 3 sets bits 2 and 3: the sign field gains 1, a plus sign.
   ASSERT_TRUE(e.Read(ParametersFile(
-      R"(<qvl:format incremental="3" decSep="1" mDecPlaces="2" mScale="1" intZero="1" decZero="1" trailZeros="1"/>)"))) << e.LastError();
+      R"(<qvl:format incremental="1" sign="1" decSep="1" mDecPlaces="2" mScale="1" intZero="1" decZero="1" trailZeros="1"/>)")))
+      << e.LastError();
   corWordFormat& format = e.formats.GetFormat(0);
   EXPECT_EQ(format.GetIncremental(), 1);
   EXPECT_EQ(Formatted(format, 2.5), u"+2.50");
+  // incremental 3 would set the sign field's bit too: a plus sign nobody asked for.
+  e.Reset();
+  const auto report = e.ReadFailing(ParametersFile(R"(<qvl:format incremental="3" mScale="1"/>)"),
+                                    corOptfileMessage::kOutOfRange);
+  EXPECT_EQ(report.args, (std::vector<std::u16string>{u"incremental", u"qvl:format", u"33", u"0", u"1", u"3"}));
 }
 
 TEST(corOptfileParameters, FirstFormatRedefinesDefaultAndLaterOnesAppend) {
@@ -191,10 +196,14 @@ TEST_P(corOptfileParametersFailure, EndsTheReadWithItsNumber) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, corOptfileParametersFailure,
     ::testing::Values(
+        // The configuration gave the arc tolerance its value.
         FailureCase{"group_on_initialised_register", R"(<qvl:format>
+          <qvl:group id="AT"><qvl:group-value state="A">a</qvl:group-value></qvl:group></qvl:format>)",
+                    29},
+        FailureCase{"group_on_parameter_of_the_file", R"(<qvl:format>
           <qvl:param id="QQ" type="s"><qvl:init-value>a</qvl:init-value></qvl:param>
           <qvl:group id="QQ"><qvl:group-value state="A">a</qvl:group-value></qvl:group></qvl:format>)",
-                    29},
+                    corOptfileMessage::kDuplicateId},
         FailureCase{"initial_value_without_type", R"(<qvl:format>
           <qvl:param id="NEW"><qvl:init-value>1</qvl:init-value></qvl:param></qvl:format>)",
                     61},
@@ -205,14 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
                     97},
         FailureCase{"register_in_two_formats", R"(<qvl:format/>
           <qvl:format><qvl:param id="X"/></qvl:format><qvl:format><qvl:param id="X"/></qvl:format>)",
-                    73},
+                    corOptfileMessage::kDuplicateId},
         FailureCase{"group_on_coordinate_register",
                     R"(<qvl:format><qvl:group id="X"><qvl:group-value state="A">a</qvl:group-value></qvl:group></qvl:format>)",
                     corOptfileMessage::kGroupOnWrongRegister},
         FailureCase{"axis_on_coordinate_register", R"(<qvl:format><qvl:param id="Y" axis="Y"/></qvl:format>)",
                     corOptfileMessage::kAxisOnWrongRegister},
-        FailureCase{"axis_on_plain_register", R"(<qvl:format>
-          <qvl:user-param id="UA" name="Plain" type="r"/><qvl:param id="UA" axis="A"/></qvl:format>)",
+        FailureCase{"axis_on_plain_register", R"(<qvl:format><qvl:param id="U1" axis="A"/></qvl:format>)",
                     corOptfileMessage::kAxisOnWrongRegister}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,7 +1,9 @@
 #include "engine/processing/optfile/corOptfileReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,9 +60,74 @@ qvxml::Node corOptfileReader::Child(const qvxml::Node& parent, std::string_view 
 }
 
 void corOptfileReader::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
-                            const char16_t* a3) {
-  Target.Output->Error(1, number, format, a1, a2, a3);
+                            const char16_t* a3, const char16_t* a4, const char16_t* a5, const char16_t* a6) {
+  Target.Output->Error(1, number, format, a1, a2, a3, a4, a5, a6);
   throw 0;
+}
+
+utlBstring corOptfileReader::ElementName(const qvxml::Node& element) {
+  std::string scratch;
+  return utlBstring::FromUtf8(element.NameUtf8(scratch));
+}
+
+utlBstring corOptfileReader::LineOf(const qvxml::Node& element) {
+  return utlBstring::FromInt(static_cast<int>(element.Line()));
+}
+
+void corOptfileReader::FailAttribute(int number, const char16_t* format, const qvxml::Node& element,
+                                     std::u16string_view attribute, const char16_t* a4, const char16_t* a5,
+                                     const char16_t* a6) {
+  const utlBstring name(attribute);
+  Fail(number, format, name.c_str(), ElementName(element).c_str(), LineOf(element).c_str(), a4, a5, a6);
+}
+
+void corOptfileReader::FailElement(int number, const char16_t* format, const qvxml::Node& element, const char16_t* a3,
+                                   const char16_t* a4) {
+  Fail(number, format, ElementName(element).c_str(), LineOf(element).c_str(), a3, a4);
+}
+
+void corOptfileReader::RequireFirstDefinition(std::map<utlBstring, long>& seen, const utlBstring& id,
+                                              const qvxml::Node& element) {
+  const auto [first, isFirst] = seen.emplace(id, element.Line());
+  if (isFirst) return;
+  const utlBstring firstLine = utlBstring::FromInt(static_cast<int>(first->second));
+  FailElement(corOptfileMessage::kDuplicateId, corOptfileMessage::kDuplicateIdText, element, id.c_str(),
+              firstLine.c_str());
+}
+
+bool corOptfileReader::IsBlank(std::u16string_view text) {
+  return text.find_first_not_of(u" \t\r\n") == std::u16string_view::npos;
+}
+
+std::int32_t corOptfileReader::IntegerAttribute(const qvxml::Node& element, std::u16string_view name) {
+  const utlBstring text = Attribute(element, name);
+  if (IsBlank(text)) return 0;
+  const std::optional<std::int64_t> value = qvtext::ParseInt(text);
+  if (!value) FailAttribute(corOptfileMessage::kNotANumber, corOptfileMessage::kNotANumberText, element, name, text.c_str());
+  return ToInteger(text);
+}
+
+std::int32_t corOptfileReader::IntegerAttributeBetween(const qvxml::Node& element, std::u16string_view name,
+                                                       std::int32_t minimum, std::int32_t maximum) {
+  const std::int32_t value = IntegerAttribute(element, name);
+  if (value < minimum || value > maximum) {
+    const utlBstring low = utlBstring::FromInt(minimum);
+    const utlBstring high = utlBstring::FromInt(maximum);
+    const utlBstring text = Attribute(element, name);
+    FailAttribute(corOptfileMessage::kOutOfRange, corOptfileMessage::kOutOfRangeText, element, name, low.c_str(),
+                  high.c_str(), text.c_str());
+  }
+  return value;
+}
+
+double corOptfileReader::RealAttribute(const qvxml::Node& element, std::u16string_view name) {
+  const utlBstring text = Attribute(element, name);
+  if (IsBlank(text)) return 0.0;
+  const std::optional<double> value = qvtext::ParseDouble(text);
+  // NaN or an infinity is no setting either.
+  if (!value || !std::isfinite(*value))
+    FailAttribute(corOptfileMessage::kNotANumber, corOptfileMessage::kNotANumberText, element, name, text.c_str());
+  return *value;
 }
 
 void corOptfileReader::FailUnreported() { throw 0; }

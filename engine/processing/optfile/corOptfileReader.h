@@ -87,12 +87,15 @@ class corOptfileReader {
   // The leading decimal real with a point as separator, whatever the
   // user's locale (none gives 0.0).
   static double ToReal(std::u16string_view text);
-  static std::int32_t IntegerAttribute(const qvxml::Node& element, std::u16string_view name) {
-    return ToInteger(Attribute(element, name));
-  }
-  static double RealAttribute(const qvxml::Node& element, std::u16string_view name) {
-    return ToReal(Attribute(element, name));
-  }
+  // True for a text of blanks alone, which a numeric attribute reads as absent.
+  static bool IsBlank(std::u16string_view text);
+  // An integer or real attribute: absent (0) or a whole number, blanks
+  // around it allowed; any other text ends the read with kNotANumber.
+  std::int32_t IntegerAttribute(const qvxml::Node& element, std::u16string_view name);
+  double RealAttribute(const qvxml::Node& element, std::u16string_view name);
+  // The same, and within [minimum, maximum] when given (kOutOfRange).
+  std::int32_t IntegerAttributeBetween(const qvxml::Node& element, std::u16string_view name, std::int32_t minimum,
+                                       std::int32_t maximum);
   // An element's whole text, blanks kept.
   static utlBstring Text(const qvxml::Node& element);
   // The option file's namespace, which the prefix qvl names in the paths.
@@ -112,7 +115,19 @@ class corOptfileReader {
  protected:
   // Files the error (error flag set) and ends the read.
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
-                         const char16_t* a2 = nullptr, const char16_t* a3 = nullptr);
+                         const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
+                         const char16_t* a5 = nullptr, const char16_t* a6 = nullptr);
+  // Errors about one element, named by its qualified name and its line.
+  [[noreturn]] void FailAttribute(int number, const char16_t* format, const qvxml::Node& element,
+                                  std::u16string_view attribute, const char16_t* a4 = nullptr,
+                                  const char16_t* a5 = nullptr, const char16_t* a6 = nullptr);
+  [[noreturn]] void FailElement(int number, const char16_t* format, const qvxml::Node& element,
+                                const char16_t* a3 = nullptr, const char16_t* a4 = nullptr);
+  static utlBstring ElementName(const qvxml::Node& element);
+  static utlBstring LineOf(const qvxml::Node& element);
+  // Remembers where `id` is defined among `seen`; a second definition ends
+  // the read with kDuplicateId.
+  void RequireFirstDefinition(std::map<utlBstring, long>& seen, const utlBstring& id, const qvxml::Node& element);
   // Ends the read without a report of its own ("Unexpected error" follows).
   [[noreturn]] static void FailUnreported();
   // The first element that the XPath `path` selects from `parent`; error
@@ -133,6 +148,7 @@ class corOptfileReader {
 
   // --- Parameters section.
   int ReadFormat(const qvxml::Node& format, int isFirst);
+  double ScaleAttribute(const qvxml::Node& format, std::u16string_view name);
   void ReadFormatParameters(const qvxml::Node& format, int formatIndex);
   void ReadGroupValues(const qvxml::Node& group, const utlBstring& id);
 
@@ -143,6 +159,8 @@ class corOptfileReader {
   void ReadCommand(const qvxml::Node& command, const utlBstring& id);
   void ReadDefinition(const qvxml::Node& definition, corBlockBase& block);
   void ReadTextItem(const qvxml::Node& item, corBlockBase& block);
+  // An item's output flag: its number, or `otherwise` when it is absent or negative.
+  std::int32_t ItemFlag(const qvxml::Node& item, std::u16string_view name, std::int32_t otherwise);
   void ReadParamItem(const qvxml::Node& item, corBlockBase& block);
   void ReadCommandItem(const qvxml::Node& item, corBlockBase& block);
   void ReadTableItem(const qvxml::Node& item, corBlockBase& block);
@@ -159,6 +177,12 @@ class corOptfileReader {
   std::set<utlBstring> ExpandingStructures;
   // Ids of the commands read so far in this read.
   std::set<utlBstring> ReadCommandIds;
+  // The registers that the parameters section defines, with their lines.
+  std::map<utlBstring, long> DefinedParameters;
+  // Every table, command and structure id of the file, with its line.
+  std::map<utlBstring, long> DefinedTables;
+  std::map<utlBstring, long> DefinedCommands;
+  std::map<utlBstring, long> DefinedStructures;
   // What the paths "//qvl:commands/*" and "//qvl:structure" select in the
   // document of `anyNode`, in document order: gathered by one walk when a
   // command or structure of that document is first looked up by id.

@@ -30,7 +30,11 @@ void corOptfileReader::ReadTables(const qvxml::Document& document) {
   constexpr std::string_view kTable[] = {"table"};
   std::vector<qvxml::Node> tables;
   AllAlong(document.AsNode(), kPath, kTable, tables);
-  for (const qvxml::Node& table : tables) ReadTable(table);
+  DefinedTables.clear();
+  for (const qvxml::Node& table : tables) {
+    RequireFirstDefinition(DefinedTables, Attribute(table, u"id"), table);
+    ReadTable(table);
+  }
   Target.Tables->ResolveConfigReferences();
 }
 
@@ -43,6 +47,13 @@ void corOptfileReader::ReadCommands(const qvxml::Document& document) {
   constexpr std::string_view kCommand[] = {"command", "user-command"};
   std::vector<qvxml::Node> commands;
   AllAlong(document.AsNode(), kPath, kCommand, commands);
+  // Of two definitions with one id only the first would count, silently.
+  DefinedCommands.clear();
+  for (const qvxml::Node& command : commands) RequireFirstDefinition(DefinedCommands, Attribute(command, u"id"), command);
+  DefinedStructures.clear();
+  IndexCommandsAndStructures(document.AsNode());
+  for (const qvxml::Node& structure : StructureElements)
+    RequireFirstDefinition(DefinedStructures, Attribute(structure, u"id"), structure);
   for (const qvxml::Node& command : commands) {
     const utlBstring id = Attribute(command, u"id");
     ReadCommand(command, id);

@@ -1,5 +1,9 @@
 #include "engine/processing/output/corStandartIOController.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -92,8 +96,10 @@ corStandartIOController::corStandartIOController(utlSafePointer<corRegisterLooku
   Reset();
 }
 
+corStandartIOController::~corStandartIOController() { DiscardUnfinishedFile(); }
+
 void corStandartIOController::Reset() {
-  file_.Close();
+  DiscardUnfinishedFile();
   // A preview run may have grown the buffer to the whole program: give it back.
   utlBstring().swap(text_);
   text_.reserve(kReservedText);
@@ -267,12 +273,25 @@ void corStandartIOController::Open() {
     throw 0;
   }
   writeFailed_ = false;
-  if (!file_.Create(FilePath(fileName_))) {
+  const std::filesystem::path target = FilePath(fileName_);
+  struct stat earlier{};
+  const bool exists = ::lstat(target.c_str(), &earlier) == 0;
+  int refusal = 0;
+  if (exists && S_ISLNK(earlier.st_mode)) refusal = ELOOP;
+  else if (exists && S_ISDIR(earlier.st_mode)) refusal = EISDIR;
+  // A file its owner made read-only is not replaced behind their back.
+  else if (exists && S_ISREG(earlier.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    refusal = errno;
+  // A regular file is written beside the target and takes its place only
+  // when the run succeeds: until then an earlier NC file stays as it was,
+  // and a run killed midway leaves nothing that passes for a whole program.
+  // A device or pipe has no place to take and is written directly.
+  staged_ = !exists || S_ISREG(earlier.st_mode);
+  if (refusal == 0 && !(staged_ ? file_.CreateBeside(target) : file_.Create(target))) refusal = file_.Error();
+  if (refusal != 0) {
     // Which file, and why: a missing folder is the user's to mend.
-    std::error_code ec;
-    const utlBstring reason = file_.Error() == ELOOP && std::filesystem::is_symlink(FilePath(fileName_), ec)
-                                  ? utlBstring(u"it is a symbolic link, which is never written through")
-                                  : utlInfoOutput::SystemErrorText(file_.Error());
+    const utlBstring reason = refusal == ELOOP ? utlBstring(u"it is a symbolic link, which is never written through")
+                                               : utlInfoOutput::SystemErrorText(refusal);
     info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", fileName_.c_str(), reason.c_str());
     throw 0;
   }
@@ -295,6 +314,7 @@ void corStandartIOController::Close() {
   // Only what reached the disk makes a finished file; otherwise the file
   // stays open for CloseWithErrors to mark.
   if (!file_.Sync()) RaiseFileError();
+  if (staged_ && !file_.RenameTo(FilePath(fileName_))) RaiseFileError();
   file_.Close();
 }
 
@@ -303,23 +323,48 @@ void corStandartIOController::CloseWithErrors() {
   const bool failedBefore = writeFailed_;
   if (!WriteText(text_) && !failedBefore) WarnFileError(file_.Error());
   text_.clear();
-  if (file_.Written() <= startLength_) {
+  const std::filesystem::path target = FilePath(fileName_);
+  if (!staged_) {
+    // A device or pipe takes no banner and no new name.
     file_.Close();
-    std::error_code removed;
-    if (!std::filesystem::remove(FilePath(fileName_), removed) && removed) WarnFileError(removed.value());
+    return;
+  }
+  if (file_.Written() <= startLength_) {
+    if (!file_.RemoveTemporary()) WarnFileError(file_.Error());
+    RemoveEarlierOutput(target);
     return;
   }
   InsertErrorBanner();
   file_.Close();
-  if (ProcessingMode() == kDebug) return;
-  // The name marks the file as failed even where the banner could not go in.
+  if (ProcessingMode() == kDebug) {
+    // The listing keeps its name, its banner on top.
+    if (!file_.RenameTo(target)) WarnFileError(file_.Error());
+    return;
+  }
+  // The name marks the file as failed even where the banner could not go in;
+  // where that name is refused, the marked file takes the output's own.
   const utlBstring errorName = ErrorFileName(fileName_);
-  std::error_code renamed;
-  std::filesystem::rename(FilePath(fileName_), FilePath(errorName), renamed);
-  if (renamed)
-    WarnFileError(renamed.value());
-  else
+  if (file_.RenameTo(FilePath(errorName))) {
+    if (errorName != fileName_) RemoveEarlierOutput(target);
     fileName_ = errorName;
+  } else {
+    WarnFileError(file_.Error());
+    if (!file_.RenameTo(target)) WarnFileError(file_.Error());
+  }
+}
+
+void corStandartIOController::RemoveEarlierOutput(const std::filesystem::path& target) {
+  // A failed run leaves no unmarked NC file at its output path, not even
+  // an earlier run's: only a regular file goes, never what a link names.
+  struct stat earlier{};
+  if (::lstat(target.c_str(), &earlier) != 0 || !S_ISREG(earlier.st_mode)) return;
+  if (::unlink(target.c_str()) != 0 && errno != ENOENT) WarnFileError(errno);
+}
+
+void corStandartIOController::DiscardUnfinishedFile() {
+  // A file its run neither finished nor marked is no NC program.
+  if (file_.IsOpen() && !file_.TemporaryPath().empty()) file_.RemoveTemporary();
+  file_.Close();
 }
 
 void corStandartIOController::InsertErrorBanner() {

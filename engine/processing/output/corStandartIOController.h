@@ -5,12 +5,15 @@
 // listing with one division per command, and in preview mode nothing is
 // written and the whole text stays in the buffer. It also stores each input
 // parameter in its register, converting lengths when the input's units are
-// not the option file's. A failed run leaves no file when nothing was
-// written, otherwise a file with an error banner at its top, renamed to
-// ".err" in normal mode.
+// not the option file's. The NC file is written under a temporary name
+// beside the output and takes the output's name only when the run
+// succeeds. A failed run leaves nothing at the output path: no file when
+// nothing was written, otherwise a file with an error banner at its top,
+// named ".err" in normal mode (a debug listing keeps the output's name).
 //
 // Errors are filed with the message output and raised as the integer 0.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -34,11 +37,12 @@ class corStandartIOController {
 
   corStandartIOController(utlSafePointer<corRegisterLookup> registers, utlSafePointer<corBlockRunner> blocks,
                           utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> info);
-  virtual ~corStandartIOController() = default;
+  virtual ~corStandartIOController();
   corStandartIOController(const corStandartIOController&) = delete;
   corStandartIOController& operator=(const corStandartIOController&) = delete;
 
-  // Closes an open file and empties the buffer; the file name stays.
+  // Closes an open file (a file no Close finished is removed) and empties
+  // the buffer; the file name stays.
   void Reset();
 
   // The text of one block into `out`. An empty id names the innermost
@@ -82,14 +86,17 @@ class corStandartIOController {
   static constexpr char16_t kNotFiniteNumberText[] = u"Parameter %1 is not a finite number: %2";
   [[noreturn, gnu::cold]] void RefuseNotFinite(const corRegBase& reg, double value);
 
-  // Creates the output file (nothing in preview mode).
+  // Creates the run's file beside the output (nothing in preview mode). An
+  // output that is a link, a folder or a read-only file is refused.
   void Open();
-  // Finishes the file of a successful run; a run that wrote nothing fails
-  // with "Output is empty" and leaves the file to CloseWithErrors.
+  // Finishes the file of a successful run and gives it the output's name,
+  // replacing an earlier file; a run that wrote nothing fails with "Output
+  // is empty" and leaves the file to CloseWithErrors.
   void Close();
   // Finishes the file of a failed run: removes it when nothing was
   // written, else puts the error banner at its top and, in normal mode,
-  // renames it to ".err". Raises nothing; what fails here is warned about.
+  // names it ".err". An earlier file at the output path is removed. Raises
+  // nothing; what fails here is warned about.
   void CloseWithErrors();
 
   void SetFileName(const utlBstring& name) { fileName_ = name; }
@@ -123,6 +130,8 @@ class corStandartIOController {
   [[noreturn]] void RaiseFileError();
   void WarnFileError(int error);
   void InsertErrorBanner();
+  void RemoveEarlierOutput(const std::filesystem::path& target);
+  void DiscardUnfinishedFile();
 
   utlBstring text_;
   utlBstring fileName_;
@@ -134,6 +143,7 @@ class corStandartIOController {
   int unitConversion_ = kNoConversion;
   int atFileStart_ = 1;  // until the first non-empty text after a reset
   qvfile::OutputFile file_;
+  bool staged_ = false;  // the file is written beside the output, not into it
   bool writeFailed_ = false;
   utlBstring commandText_;  // reused by every command
   std::string bytes_;  // reused for the code-page conversion

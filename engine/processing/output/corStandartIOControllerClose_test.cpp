@@ -1,7 +1,12 @@
 // How a run's file ends: finished, empty, marked as failed, or cut short by
 // a file system that refuses to take more.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,7 +95,6 @@ TEST(EmptyRun, FailsAndLeavesNoFile) {
   EXPECT_EQ(empty.flagOrKind, 1);
   EXPECT_EQ(empty.format, u"Output is empty");
   EXPECT_EQ(h.info.GetMessageCategory(), utlInfoOutput::kError);
-  EXPECT_TRUE(std::filesystem::exists(h.Path("part.tap")));  // until the failure path removes it
   h.output.CloseWithErrors();
   EXPECT_TRUE(std::filesystem::is_empty(h.folder.Path()));
 }
@@ -103,6 +107,122 @@ TEST(FinishedRun, CloseAndLaterClosesLeaveTheFileAlone) {
   h.output.CloseWithErrors();
   EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "N10");
   EXPECT_FALSE(std::filesystem::exists(h.Path("part.err")));
+}
+
+std::set<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+std::filesystem::path FileBeingWritten(const OutputHarness& h) {
+  const std::filesystem::path found = h.FileBeingWritten("part.tap");
+  EXPECT_EQ(found.extension(), ".incomplete");
+  return found;
+}
+
+// An NC file of an earlier run stays as it was while a run writes; the
+// run's file takes its place only when the run has succeeded.
+TEST(EarlierFile, StaysUntilTheRunSucceedsAndIsThenReplacedWhole) {
+  OutputHarness h;
+  h.SetFile("part.tap");
+  std::ofstream(h.Path("part.tap")) << "earlier program";
+  ::chmod(h.Path("part.tap").c_str(), 0640);
+  h.Write({std::u16string(5000, u'x'), u"N20"}, false);
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "earlier program");
+  EXPECT_EQ(OutputHarness::ReadBytes(FileBeingWritten(h)), std::string(4096, 'x'));
+  h.output.Close();
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), std::string(5000, 'x') + "N20");
+  EXPECT_EQ(FilesIn(h.folder.Path()), std::set<std::string>{"part.tap"});
+  // Who may read the NC file stays as it was.
+  EXPECT_EQ(std::filesystem::status(h.Path("part.tap")).permissions(),
+            std::filesystem::perms(0640));
+  EXPECT_TRUE(h.info.messages.empty());
+}
+
+// A failed run leaves its marked file and no NC file at the output path,
+// not even the earlier one; in debug mode the marked listing keeps the name.
+TEST(EarlierFile, AFailedRunLeavesOnlyItsMarkedFile) {
+  const struct {
+    int mode;
+    std::vector<std::u16string> texts;
+    std::set<std::string> left;
+  } cases[] = {
+      {OutputHarness::kNormal, {u"N10"}, {"part.err"}},
+      {OutputHarness::kNormal, {u""}, {}},
+      {OutputHarness::kDebug, {u"N10"}, {"part.tap"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.left.empty() ? "nothing written" : *c.left.begin());
+    OutputHarness h(c.mode);
+    h.SetFile("part.tap");
+    std::ofstream(h.Path("part.tap")) << "earlier program";
+    h.Write(c.texts, false);
+    h.output.CloseWithErrors();
+    EXPECT_EQ(FilesIn(h.folder.Path()), c.left);
+    const std::string marked =
+        c.mode == OutputHarness::kDebug
+            ? "<html><head><style></style></head><body><div style='background-color:#FF0000;color:#FFFF00;font:bold "
+              "16 Arial'>" + kBanner
+            : kBanner;
+    for (const std::string& name : c.left) EXPECT_EQ(OutputHarness::ReadBytes(h.Path(name)).rfind(marked, 0), 0u);
+  }
+}
+
+// An output that is itself named ".err" keeps the marked file.
+TEST(EarlierFile, AFailedRunToAnErrFileKeepsItMarked) {
+  OutputHarness h;
+  h.SetFile("part.err");
+  std::ofstream(h.Path("part.err")) << "earlier program";
+  h.Write({u"N10"}, false);
+  h.output.CloseWithErrors();
+  EXPECT_EQ(FilesIn(h.folder.Path()), std::set<std::string>{"part.err"});
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.err")), kBanner + "N10");
+}
+
+// A run that neither finished nor marked its file (its engine reset or
+// destroyed midway) leaves nothing of it, and the earlier file as it was.
+TEST(EarlierFile, AnUnfinishedRunLeavesNothingOfItsOwn) {
+  for (const bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "destroyed" : "reset");
+    qvtest::TempFolder folder;
+    {
+      OutputHarness h;
+      h.output.SetFileName(utlBstring::FromUtf8((folder.Path() / "part.tap").string()));
+      std::ofstream(folder.Path() / "part.tap") << "earlier program";
+      h.Write({std::u16string(5000, u'x')}, false);
+      if (!destroyed) h.output.Reset();
+    }
+    EXPECT_EQ(FilesIn(folder.Path()), std::set<std::string>{"part.tap"});
+    EXPECT_EQ(OutputHarness::ReadBytes(folder.Path() / "part.tap"), "earlier program");
+  }
+}
+
+// What the run would not replace, it refuses before writing anything: a
+// folder or a file its owner made read-only. A device takes the text directly.
+TEST(EarlierFile, WhatCannotBeReplacedIsRefusedAndADeviceIsWrittenDirectly) {
+  OutputHarness h;
+  std::filesystem::create_directory(h.Path("folder.tap"));
+  h.SetFile("folder.tap");
+  const auto folder = ExpectRaised(h.info, 126, [&] { h.output.Open(); });
+  EXPECT_EQ(folder.args.at(1), utlInfoOutput::SystemErrorText(EISDIR));
+
+  if (::geteuid() != 0) {  // the superuser writes every file
+    std::ofstream(h.Path("kept.tap")) << "read-only program";
+    ::chmod(h.Path("kept.tap").c_str(), 0444);
+    h.SetFile("kept.tap");
+    const auto readOnly = ExpectRaised(h.info, 126, [&] { h.output.Open(); });
+    EXPECT_EQ(readOnly.args.at(1), utlInfoOutput::SystemErrorText(EACCES));
+    EXPECT_EQ(OutputHarness::ReadBytes(h.Path("kept.tap")), "read-only program");
+  }
+  EXPECT_EQ(FilesIn(h.folder.Path()).size(), ::geteuid() != 0 ? 2u : 1u);
+
+  h.output.SetFileName(u"/dev/null");
+  h.Write({u"N10"});
+  h.Write({u"N10"}, false);
+  h.output.CloseWithErrors();
+  EXPECT_TRUE(std::filesystem::exists("/dev/null"));
+  EXPECT_EQ(h.output.GetFileName(), u"/dev/null");
 }
 
 // A full disk: the file system takes no byte of the output.

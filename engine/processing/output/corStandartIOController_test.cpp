@@ -66,7 +66,7 @@ TEST(OutputText, WritesWholeBlocksAndTheRestAtClose) {
   OutputHarness h;
   h.SetFile("part.tap");
   h.Write({std::u16string(5000, u'x')}, false);
-  EXPECT_EQ(std::filesystem::file_size(h.Path("part.tap")), 4096u);
+  EXPECT_EQ(std::filesystem::file_size(h.FileBeingWritten("part.tap")), 4096u);
   EXPECT_EQ(h.output.GetText().size(), 904u);
   h.output.Close();
   EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), std::string(5000, 'x'));
@@ -78,7 +78,7 @@ TEST(OutputText, ACharacterOfTwoUnitsAtABlockEndStaysWhole) {
   std::u16string text(4095, u'x');
   text += u"\U0001F600y";
   h.Write({text}, false);
-  EXPECT_EQ(std::filesystem::file_size(h.Path("part.tap")), 4095u);
+  EXPECT_EQ(std::filesystem::file_size(h.FileBeingWritten("part.tap")), 4095u);
   h.output.Close();
   EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), std::string(4095, 'x') + "?y");
 }

@@ -112,7 +112,8 @@ void corScriptHost::OnScriptError(const qvscript::ScriptError& error) {
                                                 utlBstring::FromInt(static_cast<std::int32_t>(error.line)).c_str(),
                                                 utlBstring::FromInt(static_cast<std::int32_t>(error.column)).c_str());
       if (!error.source_line.IsNull()) {
-        lines += u"\r\n";
+        // A line feed, as between every other line of a message.
+        lines += u"\n";
         lines += info_->FormatLocalized(u"Script source: %1", error.source_line.c_str());
       }
       info_->SetScriptLocation(lines);

@@ -132,7 +132,7 @@ TEST(corScriptHost, ASyntaxErrorIsReportedWithItsPlaceAndTheRunGoesOn) {
   EXPECT_EQ(f.output.GetStoredCode(), -(utlInfoOutput::kScriptError << 11 | 111));
   const std::u16string text = f.Text();
   EXPECT_EQ(text.rfind(u"Script error!\n", 0), 0u) << utlBstring(text).ToUtf8();
-  EXPECT_NE(text.find(u"\nScript location: line 2, col 1.\r\nScript source: var b = ;"), std::u16string::npos)
+  EXPECT_NE(text.find(u"\nScript location: line 2, col 1.\nScript source: var b = ;"), std::u16string::npos)
       << utlBstring(text).ToUtf8();
 }
 
@@ -142,7 +142,7 @@ TEST(corScriptHost, AnErrorInsideABlockIsFiledWithoutTheErrorFlagAndWithTheComma
   f.output.PushCommand(u"TC", 1);
   EXPECT_TRUE(qvcom::Failed(f.CallAdvanced(u"Tool").code));
   EXPECT_EQ(f.output.GetStoredCode(), utlInfoOutput::kScriptError << 11 | 111);
-  EXPECT_EQ(f.Text(), u"Script error!\nno tool\nCommands: %br(TC)%\nScript location: line 2, col 1.\r\n"
+  EXPECT_EQ(f.Text(), u"Script error!\nno tool\nCommands: %br(TC)%\nScript location: line 2, col 1.\n"
                       u"Script source:   throw new Error('no tool');");
 }
 
@@ -153,7 +153,7 @@ TEST(corScriptHost, AnErrorStoredByACoreMethodKeepsItsNumberAndGainsThePlace) {
   EXPECT_TRUE(qvcom::Failed(f.CallAdvanced(u"Read").code));
   EXPECT_EQ(f.output.GetStoredCode(), 90);
   EXPECT_EQ(f.Text(), u"Error!\nFunction 'GetParam()' refers to parameter '%pr(QQ)%' which does not exist.\n"
-                      u"Commands: %br(LM)%\nScript location: line 2, col 1.\r\n"
+                      u"Commands: %br(LM)%\nScript location: line 2, col 1.\n"
                       u"Script source:   return GetParam('QQ');");
 }
 

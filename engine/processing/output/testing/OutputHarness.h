@@ -77,6 +77,20 @@ class OutputHarness {
     if (close) output.Close();
   }
 
+  // The file a run writes before it takes the name `name` of the
+  // harness's folder: the one file beside it whose name begins with
+  // `name` and a dot; empty when there is none.
+  std::filesystem::path FileBeingWritten(const std::string& name) const {
+    std::filesystem::path found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+      const std::string entryName = entry.path().filename().string();
+      if (entryName.rfind(name + ".", 0) != 0) continue;
+      EXPECT_TRUE(found.empty()) << entryName;
+      found = entry.path();
+    }
+    return found;
+  }
+
   static std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
