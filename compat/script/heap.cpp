@@ -158,7 +158,9 @@ bool Heap::RefusedByStop(std::size_t size) {
   if (++allocations_since_check_ < kAllocationsBetweenChecks && bytes_since_check_ < kBytesBetweenChecks) return false;
   allocations_since_check_ = 0;
   bytes_since_check_ = 0;
-  if (abort_ != Abort::kNone || !StopRequested()) return false;
+  // A bound reached is why the script stops, however long the collections
+  // that follow it take.
+  if (abort_ != Abort::kNone || memory_.Exhausted() || !StopRequested()) return false;
   BeginAbort(Abort::kInterrupted);
   return true;
 }

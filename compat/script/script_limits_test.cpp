@@ -183,7 +183,9 @@ TEST(ScriptLimits, AtTheMemoryBoundTheScriptFailsAndStaysStopped) {
 TEST(ScriptLimits, TheDefaultsApplyToEnginesMadeAfterThem) {
   const ScriptLimits before = DefaultLimits();
   EXPECT_EQ(before.memoryBytes, std::size_t{512} << 20);
-  SetDefaultLimits({std::size_t{4} << 20, std::chrono::milliseconds(30)});
+  // The time limit now bounds built-ins too: it must leave the doubling below
+  // time to reach the memory bound in a sanitizer build.
+  SetDefaultLimits({std::size_t{4} << 20, std::chrono::milliseconds(300)});
   ScriptFixture f;
   SetDefaultLimits(before);
   EXPECT_EQ(f.engine->ParseScriptText(u"while (true) {}"), SCRIPT_E_REPORTED);
