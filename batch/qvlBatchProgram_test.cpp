@@ -416,6 +416,40 @@ TEST_F(BatchProgramTest, ALoopingScriptStopsOnEachInterruptSignal) {
   }
 }
 
+// A script whose time goes into built-ins (an unassigned replace in a loop,
+// the common mistake) stops on a signal within moments, as any script does:
+// before, it ran on for minutes and needed SIGKILL.
+TEST_F(BatchProgramTest, AScriptBusyInBuiltInsStopsSoonAfterASignal) {
+  const char* const loops[] = {
+      "  var t = new Array(100001).join('abcdefghi(');\n"
+      "  while (t.indexOf('(') >= 0) t.replace(/\\(/g, '[');\n",
+      "  var s = new Array(4000001).join('a');\n"
+      "  for (;;) s.replace(/a/g, 'bb');\n",
+      "  var s = new Array(8000001).join('a');\n"
+      "  for (;;) { try { var u = s.replace(/a/g, 'bb'); } catch (e) {} }\n",
+  };
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  for (const char* loop : loops) {
+    SCOPED_TRACE(loop);
+    fs::remove(Folder() / "part.tap");
+    fs::remove(Folder() / "part.err");
+    Write("busy.qvopt", qvtest::ExampleOptionFileWithScript(std::string("function FirstMove() {\n") + loop + "}"));
+    BatchRun run(Folder(), {"busy.qvopt", "part.cut"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(Folder() / "part.tap") && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto signalled = std::chrono::steady_clock::now();
+    run.Signal(SIGINT);
+    const Outcome outcome = WaitAtMostAMinute(run);
+    // A generous bound for a loaded machine; the stop itself takes moments.
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
+    EXPECT_EQ(outcome.exitCode, 130) << outcome.console;
+    ASSERT_TRUE(fs::exists(Folder() / "part.err")) << outcome.console;
+    EXPECT_FALSE(Contains(outcome.console, "Script error")) << outcome.console;
+  }
+}
+
 // A script that allocates without end stops at the bound of its memory (here
 // lowered through the settings file) with the system's message.
 TEST_F(BatchProgramTest, AScriptStopsAtItsMemoryBound) {

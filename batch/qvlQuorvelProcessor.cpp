@@ -130,6 +130,7 @@ void qvlQuorvelProcessor::OnCompleted(qvlEventSource source, std::int32_t step, 
   base_->step_ = step;
   base_->total_ = total;
   base_->stage_ = 1;
+  if (engineFailed_.exchange(false)) BreakOther(source);
   // In a threaded streamed run the engine may be the last to report: its
   // completion is the client's too.
   if (base_->engineDriven_ || threaded) ReportCompleted(step, total, code);
@@ -137,10 +138,19 @@ void qvlQuorvelProcessor::OnCompleted(qvlEventSource source, std::int32_t step, 
 }
 
 void qvlQuorvelProcessor::OnError(qvlEventSource source, std::int32_t code, std::u16string_view text) {
-  BreakOther(source);
   base_->stage_ = source == kEngineEvents ? 1 : 0;
+  const bool threaded = base_->Threading() != 0;
+  if (source == kEngineEvents && !threaded) {
+    ReportError(code, text);
+    // An engine error that ends the run comes with the engine's completion,
+    // which then stops the translator; one without (the script's global
+    // code failed) lets the run go on, as the console's does.
+    engineFailed_ = true;
+    return;
+  }
+  BreakOther(source);
   ReportError(code, text);
-  if (base_->Threading() == 0) return;
+  if (!threaded) return;
   // Process has returned, and a failed component completes no more: the run
   // ends for the client here.
   ReportCompleted(base_->step_, base_->total_, code);
@@ -227,6 +237,7 @@ HRESULT qvlQuorvelProcessor::Process(qvcom::IUnknown* callback, std::int32_t* re
   }
   completedFired_ = false;
   errorFired_ = false;
+  engineFailed_ = false;
   return base_->Process(kNoAccessRequested, callback, result);
 }
 

@@ -106,6 +106,8 @@ class qvlQuorvelProcessor final
   std::array<Connection, 2> connections_;  // by qvlEventSource
   std::atomic<bool> completedFired_{false};
   std::atomic<bool> errorFired_{false};
+  // The engine reported an error; its completion follows when it ends the run.
+  std::atomic<bool> engineFailed_{false};
   std::mutex runMutex_;
   std::condition_variable runEnded_;
   bool runActive_ = false;  // from Process to its completion

@@ -120,6 +120,9 @@ void ExpectProtocolOnly(const Lines& output) {
 class ServerModeTest : public ::testing::Test {
  protected:
   const fs::path& Folder() const { return folder_.Path(); }
+  // Processes part.cut with loop.qvopt, whose script never ends, and stops
+  // the run with Terminate.
+  void ExpectTerminateStopsTheRun();
   void SetPaths(ServerSession& server, const fs::path& option, const std::string& source) {
     server.Send("put OptionFile " + Quoted(option));
     EXPECT_EQ(server.ReplyTo("OptionFile"), "ok OptionFile");
@@ -262,12 +265,28 @@ TEST_F(ServerModeTest, TerminateStopsALongRun) {
   }
 }
 
-// A script that never ends: Terminate stops the run, the server answers the
-// next request and ends at the end of its input.
+// A script that never ends, in its own code or in built-ins: Terminate stops
+// the run soon, the server answers the next request and ends at the end of
+// its input.
 TEST_F(ServerModeTest, TerminateStopsALoopingScript) {
-  std::ofstream(Folder() / "loop.qvopt", std::ios::binary)
-      << qvtest::ExampleOptionFileWithScript("function FirstMove() {\n  while (true) {}\n}");
+  const char* const loops[] = {
+      "  while (true) {}\n",
+      // An unassigned replace: the time goes into the built-in.
+      "  var t = new Array(100001).join('abcdefghi(');\n"
+      "  while (t.indexOf('(') >= 0) t.replace(/\\(/g, '[');\n",
+  };
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  for (const char* loop : loops) {
+    SCOPED_TRACE(loop);
+    fs::remove(Folder() / "part.tap");
+    fs::remove(Folder() / "part.err");
+    std::ofstream(Folder() / "loop.qvopt", std::ios::binary)
+        << qvtest::ExampleOptionFileWithScript(std::string("function FirstMove() {\n") + loop + "}");
+    ExpectTerminateStopsTheRun();
+  }
+}
+
+void ServerModeTest::ExpectTerminateStopsTheRun() {
   ServerSession server(Folder());
   SetPaths(server, Folder() / "loop.qvopt", "part.cut");
   server.Send("call Process");
@@ -278,6 +297,7 @@ TEST_F(ServerModeTest, TerminateStopsALoopingScript) {
   while (qvtest::FileBeingWritten(Folder() / "part.tap").empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto asked = std::chrono::steady_clock::now();
   for (int attempt = 0; attempt < 300 && !server.HasKeptReply("Process"); ++attempt) {
     server.Send("call Terminate 0");
     const std::string reply = server.ReplyTo("Terminate");
@@ -286,6 +306,8 @@ TEST_F(ServerModeTest, TerminateStopsALoopingScript) {
   }
   // Without its answer the server is not waited for (it is killed).
   ASSERT_TRUE(StartsWith(server.ReplyTo("Process"), "error Process ")) << ::testing::PrintToString(server.Output());
+  // A generous bound for a loaded machine: the stop itself takes moments.
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, 5s);
   const Lines events = server.TakeEvents();
   EXPECT_EQ(CountStarting(events, "event OnCompleted "), 1u) << ::testing::PrintToString(events);
   server.Send("get ProductVersion");
@@ -293,6 +315,51 @@ TEST_F(ServerModeTest, TerminateStopsALoopingScript) {
   EXPECT_EQ(server.Finish().exitCode, 0);
   ASSERT_TRUE(fs::exists(Folder() / "part.err"));
   EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]", 0), 0u);
+}
+
+// The script stops its own run with Break(): the client hears that the
+// script stopped it, and where (the answer's text had been empty).
+TEST_F(ServerModeTest, AScriptThatStopsItsRunSaysSoInTheAnswer) {
+  std::ofstream(Folder() / "break.qvopt", std::ios::binary)
+      << qvtest::ExampleOptionFileWithScript("function FirstMove() {\n  Break();\n  return StandardResponse();\n}");
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  ServerSession server(Folder());
+  SetPaths(server, Folder() / "break.qvopt", "part.cut");
+  server.Send("call Process");
+  const std::string reply = server.ReplyTo("Process");
+  EXPECT_TRUE(StartsWith(reply, "error Process 0x80004005 ")) << reply;
+  EXPECT_NE(reply.find("The script stopped the run"), std::string::npos) << reply;
+  EXPECT_NE(reply.find("Script location: line 3, col 1."), std::string::npos) << reply;
+  EXPECT_EQ(server.Finish().exitCode, 0);
+  const Lines events = server.TakeEvents();
+  EXPECT_EQ(CountStarting(events, "event OnError "), 1u) << ::testing::PrintToString(events);
+  EXPECT_EQ(CountStarting(events, "event OnCompleted "), 1u) << ::testing::PrintToString(events);
+}
+
+// The script's global code fails: the error is reported at once, with its
+// place, and the run goes on to its end, as on the console (the server had
+// stopped the run there, writing a few blocks).
+TEST_F(ServerModeTest, AnErrorOfTheScriptsGlobalCodeLetsTheRunGoOnAsOnTheConsole) {
+  const std::string option = qvtest::ExampleOptionFileWithScript("undefinedFunction();\n");
+  std::ofstream(Folder() / "global.qvopt", std::ios::binary) << option;
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  ServerSession server(Folder());
+  SetPaths(server, Folder() / "global.qvopt", "part.cut");
+  server.Send("call Process");
+  const std::string reply = server.ReplyTo("Process");
+  EXPECT_TRUE(StartsWith(reply, "error Process 0x80004005 ")) << reply;
+  EXPECT_NE(reply.find("identifier 'undefinedFunction' undefined"), std::string::npos) << reply;
+  EXPECT_EQ(server.Finish().exitCode, 0);
+  const Lines events = server.TakeEvents();
+  EXPECT_EQ(CountStarting(events, "event OnError "), 1u) << ::testing::PrintToString(events);
+  ASSERT_EQ(CountStarting(events, "event OnCompleted "), 1u) << ::testing::PrintToString(events);
+  EXPECT_TRUE(StartsWith(events.back(), "event OnCompleted 26 26 ")) << events.back();
+  const std::string served = qvtest::ReadWholeFile(Folder() / "part.err");
+  EXPECT_NE(served.find("M30"), std::string::npos) << served;
+  fs::remove(Folder() / "part.err");
+  const qvtest::ChildOutcome console = qvtest::BatchChild(Folder(), {"global.qvopt", "part.cut"}).Wait();
+  EXPECT_EQ(console.exitCode, 1) << console.console;
+  EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.err"), served);
 }
 
 TEST_F(ServerModeTest, MalformedRequestsAreAnsweredAndServingGoesOn) {

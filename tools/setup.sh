@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; with --tests also what the
-# tests need and the locale they use.
+# tests need and the locale they use; with --fuzz also what the tests need
+# and the clang build of the fuzz targets (tools/fuzz.sh).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 lists=("$here/packages.txt")
 tests=0
-if [ "${1:-}" = "--tests" ]; then
-  tests=1
-  lists+=("$here/packages-test.txt")
-fi
+case "${1:-}" in
+  --tests)
+    tests=1
+    lists+=("$here/packages-test.txt")
+    ;;
+  --fuzz)
+    tests=1
+    lists+=("$here/packages-test.txt" "$here/packages-fuzz.txt")
+    ;;
+esac
 sudo_cmd=""
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive

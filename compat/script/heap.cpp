@@ -31,10 +31,29 @@ void PushKeptValues(duk_context* ctx) {
 
 }  // namespace
 
-// Duktape's execution-timeout check (duk_config.h of our build).
+// Duktape's execution-timeout check (duk_config.h of our build), asked by
+// the executor.
 extern "C" int qvDuktapeInterruptCheck(void* heap_udata) {
+  return heap_udata && static_cast<Heap*>(heap_udata)->ExecutorMustStop() ? 1 : 0;
+}
+
+// The same check, asked by the regular-expression matcher.
+extern "C" int qvDuktapeRegexpCheck(void* heap_udata) {
   return heap_udata && static_cast<Heap*>(heap_udata)->MustStop() ? 1 : 0;
 }
+
+// Added to Duktape by our build (compat/script/duktape.cmake).
+extern "C" void qvDuktapeInterruptSoon(duk_context* ctx);
+
+namespace {
+
+// How often an allocation asks whether the script must stop: the check is a
+// poll, but a clock is read for a time limit. A built-in that builds a long
+// text allocates large blocks, one that loops allocates many small ones.
+constexpr std::uint32_t kAllocationsBetweenChecks = 256;
+constexpr std::size_t kBytesBetweenChecks = std::size_t{64} << 10;
+
+}  // namespace
 
 Heap::Heap(ScriptSite* site, std::size_t memory_limit)
     : memory_(memory_limit), site_(site), owner_(std::this_thread::get_id()) {
@@ -95,27 +114,66 @@ Heap::Entry::Entry(Heap& heap) : heap_(heap) {
 Heap::Entry::~Entry() {
   if (--heap_.depth_ > 0) return;
   heap_.abort_ = Abort::kNone;
+  heap_.executor_stopping_ = false;
   if (heap_.close_deferred_) heap_.CloseNow();
+}
+
+bool Heap::StopRequested() {
+  return (interrupt_check_ && interrupt_check_()) ||
+         (time_limit_.count() > 0 && depth_ > 0 && std::chrono::steady_clock::now() >= deadline_);
+}
+
+void Heap::BeginAbort(Abort reason) {
+  abort_ = reason;
+  // A script that catches the failure of a built-in would otherwise run on
+  // to the next check, a quarter million instructions away.
+  CheckSoon();
+}
+
+void Heap::CheckSoon() {
+  if (ctx_) qvDuktapeInterruptSoon(ctx_);
 }
 
 bool Heap::MustStop() {
   if (abort_ != Abort::kNone) return true;
-  if (memory_.Exhausted()) {
-    abort_ = Abort::kOutOfMemory;
-  } else if ((interrupt_check_ && interrupt_check_()) ||
-             (time_limit_.count() > 0 && depth_ > 0 && std::chrono::steady_clock::now() >= deadline_)) {
-    abort_ = Abort::kInterrupted;
-  }
+  if (memory_.Exhausted())
+    BeginAbort(Abort::kOutOfMemory);
+  else if (StopRequested())
+    BeginAbort(Abort::kInterrupted);
   return abort_ != Abort::kNone;
+}
+
+bool Heap::ExecutorMustStop() {
+  // From here on the executor stops the script before each instruction it
+  // would run: no built-in runs any more, and the error that unwinds the
+  // script may take memory to say where it stood.
+  executor_stopping_ = MustStop();
+  return executor_stopping_;
+}
+
+bool Heap::RefusedByStop(std::size_t size) {
+  if (!bounded_ || reading_error_ || depth_ == 0 || executor_stopping_) return false;
+  if (abort_ == Abort::kInterrupted) return true;
+  bytes_since_check_ += size;
+  if (++allocations_since_check_ < kAllocationsBetweenChecks && bytes_since_check_ < kBytesBetweenChecks) return false;
+  allocations_since_check_ = 0;
+  bytes_since_check_ = 0;
+  // A bound reached is why the script stops, however long the collections
+  // that follow it take.
+  if (abort_ != Abort::kNone || memory_.Exhausted() || !StopRequested()) return false;
+  BeginAbort(Abort::kInterrupted);
+  return true;
 }
 
 void* Heap::Allocate(void* udata, duk_size_t size) {
   Heap& heap = *static_cast<Heap*>(udata);
+  if (heap.RefusedByStop(size)) return nullptr;
   return heap.memory_.Allocate(size, heap.bounded_);
 }
 
 void* Heap::Reallocate(void* udata, void* block, duk_size_t size) {
   Heap& heap = *static_cast<Heap*>(udata);
+  if (size > 0 && heap.RefusedByStop(size)) return nullptr;
   return heap.memory_.Reallocate(block, size, heap.bounded_);
 }
 

@@ -119,8 +119,11 @@ class Heap : public std::enable_shared_from_this<Heap> {
   };
 
   // Stopping scripts: `check` (may be empty) is asked every few thousand
-  // instructions whether the running script must stop; `time_limit`
-  // (zero: none) bounds each outermost call.
+  // instructions, every slice of a regular expression's matching and every
+  // so many allocations whether the running script must stop; `time_limit`
+  // (zero: none) bounds each outermost call. Once a script must stop, the
+  // heap refuses it every allocation, so that a built-in working on a long
+  // text fails at once instead of running to its end.
   void SetInterruptCheck(std::function<bool()> check) { interrupt_check_ = std::move(check); }
   void SetTimeLimit(std::chrono::milliseconds time_limit) { time_limit_ = time_limit; }
   void SetMemoryLimit(std::size_t bytes) { memory_.SetLimit(bytes); }
@@ -130,9 +133,27 @@ class Heap : public std::enable_shared_from_this<Heap> {
   // saying so until the outermost call has returned, so that no catch in
   // the script can go on.
   bool MustStop();
+  // MustStop as the executor asks it, before an instruction.
+  bool ExecutorMustStop();
+  // Has the engine ask MustStop before the script's next instruction.
+  void CheckSoon();
   // Why the script in hand stops: a bound reached counts from the refused
   // allocation on, before any check has run.
   Abort AbortReason() const { return abort_ != Abort::kNone ? abort_ : memory_.Exhausted() ? Abort::kOutOfMemory : Abort::kNone; }
+
+  // While the host reads the error that ended a script, a stop refuses it
+  // nothing: the script has unwound already.
+  class ReadingError {
+   public:
+    explicit ReadingError(Heap& heap) : heap_(heap), before_(heap.reading_error_) { heap.reading_error_ = true; }
+    ~ReadingError() { heap_.reading_error_ = before_; }
+    ReadingError(const ReadingError&) = delete;
+    ReadingError& operator=(const ReadingError&) = delete;
+
+   private:
+    Heap& heap_;
+    bool before_;
+  };
 
   // Duktape's allocation functions (udata: the heap), keeping the bound.
   static void* Allocate(void* udata, duk_size_t size);
@@ -182,10 +203,22 @@ class Heap : public std::enable_shared_from_this<Heap> {
   std::atomic<bool> closing_{false};  // read by Forget on any thread
 
   void CloseNow();
+  // Whether the host's check or the time limit says stop.
+  bool StopRequested();
+  // Sets why the script stops, and has the engine interrupt it before its
+  // next instruction.
+  void BeginAbort(Abort reason);
+  // Whether an allocation, of `size` bytes, is refused because the running
+  // script must stop; asks the check only every so many allocations.
+  bool RefusedByStop(std::size_t size);
 
   int depth_ = 0;                // calls of the host into the script on the stack
   bool close_deferred_ = false;  // Close asked while the script ran
   bool bounded_ = false;         // the memory bound holds for the allocation in hand
+  bool reading_error_ = false;   // the host reads the error that ended a script
+  bool executor_stopping_ = false;  // the executor stops the script at each instruction
+  std::uint32_t allocations_since_check_ = 0;
+  std::size_t bytes_since_check_ = 0;
   Abort abort_ = Abort::kNone;
   std::function<bool()> interrupt_check_;
   std::chrono::milliseconds time_limit_{0};

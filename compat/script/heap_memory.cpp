@@ -17,6 +17,12 @@ constexpr std::size_t kHeader = alignof(std::max_align_t);
 // strings and property tables are mostly far smaller.
 constexpr std::size_t kLargestPooled = 1024;
 
+// The pools serve a block from the pool of the smallest block size that
+// holds it, and align it only as that size allows: a 24-byte block is
+// 8-aligned whatever alignment was asked. Asked only for multiples of the
+// header's alignment, they serve blocks aligned as malloc's are.
+std::size_t PooledTotal(std::size_t size) { return (kHeader + size + kHeader - 1) / kHeader * kHeader; }
+
 std::size_t& SizeOf(void* block) { return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - kHeader); }
 char* RawOf(void* block) { return static_cast<char*>(block) - kHeader; }
 bool IsPooled(std::size_t size) { return size <= kLargestPooled - kHeader; }
@@ -89,8 +95,7 @@ void* HeapMemory::AllocateLarge(std::size_t total) {
 void* HeapMemory::Allocate(std::size_t size, bool bounded) {
   bounded_ = bounded;
   if (size > SIZE_MAX - kHeader || !Fits(size)) return nullptr;
-  const std::size_t total = kHeader + size;
-  void* raw = IsPooled(size) ? AllocateSmall(total) : AllocateLarge(total);
+  void* raw = IsPooled(size) ? AllocateSmall(PooledTotal(size)) : AllocateLarge(kHeader + size);
   if (!raw) return nullptr;
   live_ += size;
   return BlockAt(raw, size);
@@ -127,13 +132,13 @@ void* HeapMemory::Reallocate(void* block, std::size_t size, bool bounded) {
 void HeapMemory::Free(void* block) {
   if (!block) return;
   const std::size_t size = SizeOf(block);
-  const std::size_t total = kHeader + size;
   live_ -= size;
   if (!IsPooled(size)) {
-    held_ -= total;
+    held_ -= kHeader + size;
     std::free(RawOf(block));
     return;
   }
+  const std::size_t total = PooledTotal(size);
   pools_.deallocate(RawOf(block), total, kHeader);
   ASAN_POISON_MEMORY_REGION(RawOf(block), total);
 }

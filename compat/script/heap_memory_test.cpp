@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sanitizer/asan_interface.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -35,6 +37,25 @@ struct HeapMemoryTest : ::testing::Test {
   }
   ~HeapMemoryTest() override { FreeAll(); }
 };
+
+// Every block is aligned as malloc's are, whatever pool serves it (a pool of
+// 24-byte blocks aligns them to 8 only), and moving keeps that.
+TEST_F(HeapMemoryTest, EveryBlockIsAlignedAsMallocAlignsIt) {
+  const auto aligned = [](void* block) {
+    return reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t) == 0;
+  };
+  for (std::size_t size = 1; size <= 2048; ++size) {
+    for (int copy = 0; copy < 3; ++copy) {
+      void* block = memory.Allocate(size, true);
+      ASSERT_NE(block, nullptr);
+      EXPECT_TRUE(aligned(block)) << size;
+      block = memory.Reallocate(block, 20, true);
+      ASSERT_NE(block, nullptr);
+      EXPECT_TRUE(aligned(block)) << size << " moved to 20";
+      blocks.push_back(block);
+    }
+  }
+}
 
 // The bound counts the blocks in use: freed ones make room again.
 TEST_F(HeapMemoryTest, TheBoundCountsTheBlocksInUse) {

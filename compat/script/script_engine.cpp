@@ -76,6 +76,24 @@ void ScriptEngine::SetInterruptCheck(std::function<bool()> check) {
   heap_->SetInterruptCheck(std::move(check));
 }
 
+void ScriptEngine::CheckSoon() {
+  QV_ASSERT_ENGINE_THREAD();
+  if (heap_->IsOpen() && heap_->IsRunning()) heap_->CheckSoon();
+}
+
+ScriptEngine::Place ScriptEngine::CallerPlace() const {
+  QV_ASSERT_ENGINE_THREAD();
+  Place place;
+  if (!heap_->IsOpen() || !heap_->IsRunning()) return place;
+  const detail::ScriptPosition position = detail::CurrentPosition(heap_->Context());
+  const std::u16string* text = position.known ? heap_->SourceNamed(position.file) : nullptr;
+  if (!text) return place;
+  place.known = true;
+  place.line = position.line;
+  place.source_line = qvcom::Bstr(detail::SourceLine(*text, position.line));
+  return place;
+}
+
 void ScriptEngine::SetMemoryLimit(std::size_t bytes) {
   QV_ASSERT_ENGINE_THREAD();
   heap_->SetMemoryLimit(bytes);

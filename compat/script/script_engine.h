@@ -166,9 +166,23 @@ class ScriptEngine {
   // stack (the host was called from the script).
   bool IsRunning() const;
 
-  // Asked on the engine's thread every few thousand instructions while a
-  // script runs: true stops it. Empty: no check.
+  // Asked on the engine's thread while a script runs (every few thousand
+  // instructions, every so many allocations, and while a regular expression
+  // matches): true stops it. Empty: no check.
   void SetInterruptCheck(std::function<bool()> check);
+  // Called by the host while the script has called it: the interrupt check
+  // is asked before the script's next instruction.
+  void CheckSoon();
+
+  // Where the script stands while it has called the host: the line of its
+  // innermost function, counted from 1, and the text of that line. Not
+  // known outside such a call.
+  struct Place {
+    bool known = false;
+    std::uint32_t line = 0;
+    qvcom::Bstr source_line;
+  };
+  Place CallerPlace() const;
   void SetMemoryLimit(std::size_t bytes);
   void SetTimeLimit(std::chrono::milliseconds timePerCall);
   std::size_t MemoryInUse() const;

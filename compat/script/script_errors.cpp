@@ -11,6 +11,10 @@ namespace qvscript::detail {
 namespace {
 
 constexpr std::u16string_view kNotAnError = u"Exception thrown and not caught";
+// Marks the error of a nested call whose failure the site has heard of: a
+// hidden key, which no script can set (a script's own `number` can be any
+// value, the nested call's result code included).
+constexpr const char* kHiddenReported = "\xFF" "qvReported";
 
 // JScript scripts read an error's text as `description`.
 constexpr const char* kDescriptionAlias =
@@ -36,6 +40,10 @@ void PushErrorAtScriptLine(duk_context* ctx, std::u16string_view description, qv
   const duk_idx_t error = duk_get_top_index(ctx);
   duk_push_int(ctx, code);
   DefineOwn(ctx, error, "number");
+  if (code == SCRIPT_E_REPORTED) {
+    duk_push_true(ctx);
+    DefineOwn(ctx, error, kHiddenReported);
+  }
   // Blame the script, not this file.
   if (position.known) {
     duk_push_uint(ctx, position.line);
@@ -54,6 +62,7 @@ struct Thrown {
   std::uint32_t line = 0;
   std::string file;
   std::optional<qvcom::HRESULT> number;
+  bool reported = false;
 };
 
 duk_ret_t ReadThrown(duk_context* ctx) {
@@ -61,8 +70,8 @@ duk_ret_t ReadThrown(duk_context* ctx) {
     const char* key;
     bool as_text;
   };
-  static constexpr Field kFields[] = {
-      {"message", true}, {"name", true}, {"lineNumber", false}, {"fileName", true}, {"number", false}};
+  static constexpr Field kFields[] = {{"message", true},  {"name", true},   {"lineNumber", false},
+                                      {"fileName", true}, {"number", false}, {kHiddenReported, false}};
   const duk_idx_t value = duk_normalize_index(ctx, -1);
   const bool is_error = duk_is_error(ctx, value);
   duk_push_boolean(ctx, is_error);
@@ -74,28 +83,29 @@ duk_ret_t ReadThrown(duk_context* ctx) {
     duk_get_prop_string(ctx, value, field.key);
     if (field.as_text && !duk_is_undefined(ctx, -1)) duk_to_string(ctx, -1);
   }
-  return 6;
+  return 7;
 }
 
 Thrown TakeThrown(duk_context* ctx) {
   Thrown thrown;
   auto body = ReadThrown;
-  if (ProtectedCall(ctx, 1, 6, body) != DUK_EXEC_SUCCESS) return thrown;
-  // [is_error message name lineNumber fileName number]
-  thrown.is_error = duk_get_boolean(ctx, -6);
+  if (ProtectedCall(ctx, 1, 7, body) != DUK_EXEC_SUCCESS) return thrown;
+  // [is_error message name lineNumber fileName number reported]
+  thrown.is_error = duk_get_boolean(ctx, -7);
   if (thrown.is_error) {
-    thrown.message = TextAt(ctx, -5);
-    thrown.name = std::string(BytesAt(ctx, -4));
-    const double line = duk_get_number_default(ctx, -3, 0);
+    thrown.message = TextAt(ctx, -6);
+    thrown.name = std::string(BytesAt(ctx, -5));
+    const double line = duk_get_number_default(ctx, -4, 0);
     thrown.line = line >= 1 && line < 4e9 ? static_cast<std::uint32_t>(line) : 0;
-    thrown.file = std::string(BytesAt(ctx, -2));
-    if (duk_is_number(ctx, -1)) {
-      const double number = duk_get_number(ctx, -1);
+    thrown.file = std::string(BytesAt(ctx, -3));
+    if (duk_is_number(ctx, -2)) {
+      const double number = duk_get_number(ctx, -2);
       if (number < 0 && number >= -2147483648.0 && number == static_cast<qvcom::HRESULT>(number))
         thrown.number = static_cast<qvcom::HRESULT>(number);
     }
+    thrown.reported = duk_get_boolean_default(ctx, -1, false);
   }
-  duk_pop_n(ctx, 6);
+  duk_pop_n(ctx, 7);
   return thrown;
 }
 
@@ -196,6 +206,7 @@ namespace qvscript::detail {
 
 qvcom::HRESULT ReportError(Heap& heap, qvcom::ExcepInfo* excep) {
   duk_context* ctx = heap.Context();
+  Heap::ReadingError reading(heap);
   Thrown thrown = TakeThrown(ctx);
   ScriptError error;
   if (thrown.is_error) {
@@ -206,7 +217,7 @@ qvcom::HRESULT ReportError(Heap& heap, qvcom::ExcepInfo* excep) {
     error.description = qvcom::Bstr(kNotAnError);
   }
   // A nested call of the host into the script reported it already.
-  const bool reported = error.code == SCRIPT_E_REPORTED;
+  const bool reported = thrown.reported;
   switch (heap.AbortReason()) {
     case Heap::Abort::kNone: break;
     case Heap::Abort::kInterrupted:

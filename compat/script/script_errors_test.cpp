@@ -33,6 +33,10 @@ TEST(ScriptErrors, ReachTheSiteWithTextLineAndSource) {
        u"Register X does not exist", E_FAIL, 2, u"core.Fail('Register X does not exist');"},
       {"member that fails bare, inside a function", u"function f() {\n  return FailBare();\n}", u"f",
        u"Type mismatch", DISP_E_TYPEMISMATCH, 2, u"  return FailBare();"},
+      // The number a nested call's failure carries, set by the script itself:
+      // still the script's own error, reported.
+      {"Error with the number of one reported", u"function f() {\n  var e = new Error('mine');\n  e.number = 0x80020101 | 0;\n  throw e;\n}",
+       u"f", u"mine", SCRIPT_E_REPORTED, 2, u"  var e = new Error('mine');"},
       {"lines end with CR LF", u"var a;\r\nvar b;\r\nnosuch();\r\n", nullptr, u"identifier 'nosuch' undefined", E_FAIL,
        3, u"nosuch();"},
   };

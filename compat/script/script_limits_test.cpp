@@ -1,6 +1,7 @@
 // Scripts that must be stopped: interrupted from outside, out of their time
 // or memory, or closed by the host while they run.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "compat/script/script_test_support.h"
@@ -68,6 +69,76 @@ TEST(ScriptLimits, AFunctionCalledByTheHostStopsWhenAnotherThreadAsks) {
   EXPECT_EQ(f.site.errors[0].abort, ScriptAbort::kInterrupted);
 }
 
+// Scripts whose time goes into built-ins, which count no instructions: a
+// stop from another thread ends them within moments, not when the built-in
+// (or a quarter million of its calls) is done.
+TEST(ScriptLimits, AScriptInsideBuiltInsStopsSoonAfterAnotherThreadAsks) {
+  const struct {
+    const char* name;
+    const char16_t* script;
+  } cases[] = {
+      // An unassigned replace: the text never changes.
+      {"replace in a loop, one match per ten characters",
+       u"var t = new Array(100001).join('abcdefghi(');\nwhile (t.indexOf('(') >= 0) t.replace(/\\(/g, '[');"},
+      {"replace in a loop, a match per character",
+       u"var s = new Array(4000001).join('a');\nfor (;;) s.replace(/a/g, 'bb');"},
+      {"replace in a loop that catches",
+       u"var s = new Array(4000001).join('a');\nfor (;;) { try { s.replace(/a/g, 'bb'); } catch (e) {} }"},
+      {"one replace", u"var s = new Array(8000001).join('a');\nvar u = s.replace(/a/g, 'bb');"},
+      // Backtracking without end: the matcher allocates nothing.
+      {"backtracking pattern", u"var t = new Array(31).join('a') + 'b';\nfor (;;) /^(a+)+$/.test(t);"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptFixture f;
+    std::atomic<bool> stop{false};
+    f.engine->SetInterruptCheck([&] { return stop.load(); });
+    std::chrono::steady_clock::time_point asked;
+    std::thread asker([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      asked = std::chrono::steady_clock::now();
+      stop = true;
+    });
+    EXPECT_EQ(f.engine->ParseScriptText(c.script), SCRIPT_E_REPORTED);
+    const auto stopped = std::chrono::steady_clock::now();
+    asker.join();
+    // A generous bound: before, these ran for minutes after the stop.
+    EXPECT_LT(stopped - asked, std::chrono::seconds(3));
+    ASSERT_EQ(f.site.errors.size(), 1u);
+    EXPECT_EQ(f.site.errors[0].abort, ScriptAbort::kInterrupted);
+    EXPECT_EQ(f.site.errors[0].description.ToUtf8(), "Operation aborted");
+    // Once the stop is withdrawn the engine runs again, and allocates.
+    stop = false;
+    EXPECT_EQ(f.EvalText(u"var result = new Array(1001).join('x').replace(/x/g, 'y').length;"), "1000");
+  }
+}
+
+// The host, called from the script, asks for the check before the script's
+// next instruction (a script that stops its own run).
+TEST(ScriptLimits, CheckSoonStopsTheScriptBeforeItsNextInstruction) {
+  ScriptFixture f;
+  auto callback = MakeObject<Callback>();
+  bool stop = false;
+  f.engine->SetInterruptCheck([&] { return stop; });
+  ScriptEngine::Place place;
+  callback->action = [&] {
+    stop = true;
+    place = f.engine->CallerPlace();
+    f.engine->CheckSoon();
+  };
+  ASSERT_EQ(f.engine->AddNamedItem(u"host", kItemIsVisible, callback.Get()), S_OK);
+  EXPECT_FALSE(f.engine->CallerPlace().known) << "no script runs";
+  EXPECT_EQ(f.engine->ParseScriptText(u"var after = 0;\ntry {\n  host.Run(); after = 1;\n} catch (e) { after = 2; }"),
+            SCRIPT_E_REPORTED);
+  ASSERT_EQ(f.site.errors.size(), 1u);
+  EXPECT_EQ(f.site.errors[0].abort, ScriptAbort::kInterrupted);
+  EXPECT_TRUE(place.known);
+  EXPECT_EQ(place.line, 3u);
+  EXPECT_EQ(place.source_line.ToUtf8(), "  host.Run(); after = 1;");
+  stop = false;
+  EXPECT_EQ(f.EvalText(u"var result = after;"), "0");
+}
+
 TEST(ScriptLimits, EachCallGetsTheTimeLimitAnew) {
   ScriptFixture f;
   f.engine->SetTimeLimit(std::chrono::milliseconds(50));
@@ -112,7 +183,9 @@ TEST(ScriptLimits, AtTheMemoryBoundTheScriptFailsAndStaysStopped) {
 TEST(ScriptLimits, TheDefaultsApplyToEnginesMadeAfterThem) {
   const ScriptLimits before = DefaultLimits();
   EXPECT_EQ(before.memoryBytes, std::size_t{512} << 20);
-  SetDefaultLimits({std::size_t{4} << 20, std::chrono::milliseconds(30)});
+  // The time limit now bounds built-ins too: it must leave the doubling below
+  // time to reach the memory bound in a sanitizer build.
+  SetDefaultLimits({std::size_t{4} << 20, std::chrono::milliseconds(300)});
   ScriptFixture f;
   SetDefaultLimits(before);
   EXPECT_EQ(f.engine->ParseScriptText(u"while (true) {}"), SCRIPT_E_REPORTED);

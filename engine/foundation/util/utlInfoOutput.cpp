@@ -157,6 +157,20 @@ void utlInfoOutput::FireStoredError() {
   fire_on_error(code, text);
 }
 
+utlInfoOutput::StoredMessage utlInfoOutput::TakeStored() {
+  StoredMessage taken{resultCode_, std::move(messageText_), storedCode_, categoryWord_, reported_};
+  PutBackStored({});
+  return taken;
+}
+
+void utlInfoOutput::PutBackStored(StoredMessage message) {
+  resultCode_ = message.resultCode;
+  messageText_ = std::move(message.text);
+  storedCode_ = message.code;
+  categoryWord_ = message.categoryWord;
+  reported_ = message.reported;
+}
+
 void utlInfoOutput::SetErrorText(const char16_t* text) {
   messageText_ = utlBstring(text);
   reported_ = true;

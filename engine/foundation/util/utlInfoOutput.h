@@ -106,6 +106,18 @@ class utlInfoOutput {
   // result code stays for the caller to return. Nothing when none is stored.
   void FireStoredError();
 
+  // The stored message as a whole, to be set aside (TakeStored, which
+  // leaves none stored) and put back later as it was.
+  struct StoredMessage {
+    qvcom::HRESULT resultCode = 0;
+    utlBstring text;
+    std::int32_t code = 0;
+    std::uint32_t categoryWord = 0;
+    bool reported = false;
+  };
+  StoredMessage TakeStored();
+  void PutBackStored(StoredMessage message);
+
   // The component's numbered texts; an id added twice keeps its first text.
   void AddMessage(std::int32_t id, const char16_t* text);
   const utlBstring& GetMessageText(std::int32_t id) const;

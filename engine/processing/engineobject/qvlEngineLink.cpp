@@ -31,7 +31,7 @@ qvcom::HRESULT qvlEngineLink::InterfaceSupportsErrorInfo(const qvcom::IID& iid) 
 
 void qvlEngineLink::fire_on_error(std::int32_t code, const utlBstring& text) {
   FireEvent(kEventOnError, {qvcom::Variant(code), qvcom::Variant(text.ToBstr())});
-  if (SharedData.ProcessingMode != kModePreview)
+  if (SharedData.ProcessingMode != kModePreview && !RunGoesOnAfterError())
     fire_on_completed(static_cast<std::uint32_t>(CommandsRead.load()), static_cast<std::uint32_t>(CommandsTotal.load()),
                       static_cast<std::uint32_t>(code));
 }
@@ -95,17 +95,16 @@ qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void(
   return GetResultCode();
 }
 
-qvcom::HRESULT qvlEngineLink::ScriptCallFailure(Boundary boundary) {
-  // A refused call leaves the run as it was; any other failure leaves the
-  // engine state as its kind says (later block texts of the run then fail).
-  if (!refusedAsBusy_ && (boundary == Boundary::kScript || boundary == Boundary::kFull ||
-                          boundary == Boundary::kFullClosingOutput))
-    engineState_ = kOpenForModification;
+qvcom::HRESULT qvlEngineLink::ScriptCallFailure(Boundary) {
+  // The failure is the script's to handle: one it catches (reading an
+  // optional parameter) leaves the run as it was, state included; one it
+  // does not catch comes back as the run's error where it leaves the script.
   qvcom::ErrorInfo thrown;
   thrown.clsid = GetErrorCLSID();
   thrown.iid = GetErrorIID();
   thrown.description = LastMsgText().ToBstr();
   thrown.helpContext = static_cast<std::uint32_t>(GetStoredCode());
+  SetAsideScriptCallError();
   qvcom::SetErrorInfo(std::move(thrown));
   return qvcom::E_FAIL;
 }

@@ -109,5 +109,7 @@ qvcom::HRESULT qvlEngineLink::Break() {
   TouchState();
   StopEvent.Set();
   SetTerminateIsError(false);
+  // The run's own script stops itself where it stands.
+  if (scriptHost_.IsRunning()) scriptHost_.StopAskedByScript();
   return qvcom::S_OK;
 }

@@ -6,9 +6,8 @@
 using qvcom::HRESULT;
 
 // A call whose work raised nothing answers S_OK, even with an error stored
-// that did not stop it (a script's global code that failed, a failing core
-// call that the script caught): the run goes on to its end and reports that
-// error there, as a run of a whole document does.
+// that did not stop it (a script's global code that failed): the run goes on
+// to its end and fails there, as a run of a whole document does.
 template <class Body>
 HRESULT qvlEngineLink::FedGuard(bool clean, const Body& body) {
   TouchState();

@@ -113,8 +113,8 @@ TEST_F(EngineScriptCallsTest, AFailingCallInAnAdvancedFunctionFailsTheRunOnceAnd
 }
 
 // Caught, the failure is the script's to handle: the run goes to its end,
-// with what the script wrote, and the error it caught is reported there.
-TEST_F(EngineScriptCallsTest, ACaughtFailingCallLetsTheRunGoOnAndIsReportedAtItsEnd) {
+// with what the script wrote, as a run without the failure would.
+TEST_F(EngineScriptCallsTest, ACaughtFailingCallLetsTheRunGoOnToItsEnd) {
   for (const FailingCall& c : kFailingCalls)
     for (Road road : kRoads) {
       SCOPED_TRACE(std::string(c.name) + ", " + RoadName(road));
@@ -123,10 +123,19 @@ TEST_F(EngineScriptCallsTest, ACaughtFailingCallLetsTheRunGoOnAndIsReportedAtIts
            u"; } catch (e) { seen = 'global'; }\n"
            u"function Move() {\n  try { " + c.call + u"; } catch (e) { return '\\r\\n(caught ' + seen + ')'; }\n"
            u"  return 'unreached';\n}");
-      ExpectOneError(Run(road), c.message);
-      const std::string file = ReadFile("part.err");
+      EXPECT_EQ(Run(road), S_OK);
+      EXPECT_TRUE(Errors().empty()) << Errors().front();
+      EXPECT_FALSE(Exists("part.err"));
+      const std::string file = ReadFile("part.tap");
       EXPECT_NE(file.find("\r\n(caught global)\r\n(caught global)\r\n(PATH)"), std::string::npos) << file;
       EXPECT_NE(file.find("M30"), std::string::npos) << file;
+      // Block texts are still given after the failure, in the same function.
+      RemoveOutputs();
+      Load(u"function Move() {\n  try { " + std::u16string(c.call) +
+           u"; } catch (e) {}\n  return StandardResponse();\n}");
+      EXPECT_EQ(Run(road), S_OK);
+      EXPECT_TRUE(Errors().empty()) << Errors().front();
+      EXPECT_NE(ReadFile("part.tap").find("M30"), std::string::npos);
     }
 }
 

@@ -76,11 +76,12 @@ TEST_F(EngineScriptTest, AFailedMethodInsideABlockKeepsItsErrorAndFiresNothing) 
   EXPECT_EQ(Stored(), u"Error!\nFunction 'GetParam()' refers to parameter '%pr(QQ)%' which does not exist.\n"
                       u"Commands: %br(LM)%\nScript location: line 2, col 1.\nScript source:   return GetParam('QQ');");
   EXPECT_TRUE(events_->Summary().empty());
-  EXPECT_EQ(engine_->GetEngineState(), qvlEngineLink::kOpenForModification);
-  // The same run's later block texts are refused.
+  // The failure was the script's to handle: the engine's state is as it
+  // was, and block texts are still given (a script that catches the failure
+  // goes on with them).
+  EXPECT_EQ(engine_->GetEngineState(), qvlEngineLink::kProcessing);
   Bstr text;
-  EXPECT_EQ(engine_->StandardResponse(Bstr(u""), &text), qvcom::E_FAIL);
-  EXPECT_EQ(engine_->GetStoredCode(), -49);
+  EXPECT_EQ(engine_->StandardResponse(Bstr(u""), &text), qvcom::S_OK);
 }
 
 // Its failure inside a block is the block's to report, once, with the

@@ -7,6 +7,14 @@ int corInfoOutput::Clear() {
   return utlInfoOutput::Clear();
 }
 
+bool corInfoOutput::PutBackScriptCallError(const utlBstring& description) {
+  std::optional<StoredMessage> error = std::move(scriptCallError_);
+  scriptCallError_.reset();
+  if (!error || !utlSameText(error->text, description)) return false;
+  PutBackStored(std::move(*error));
+  return true;
+}
+
 void corInfoOutput::Error(int isError, int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
                           const char16_t* a3, const char16_t* a4, const char16_t* a5, const char16_t* a6,
                           const char16_t* a7) {

@@ -5,6 +5,7 @@
 // also lets a block refuse a command that nests itself.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -58,6 +59,23 @@ class corInfoOutput : public utlInfoOutput {
   void MarkRunFailed() { runFailed_ = true; }
   bool RunFailed() const { return runFailed_; }
   void ForgetRunFailed() { runFailed_ = false; }
+  // Fires the stored error of a run that goes on to its end (the script's
+  // own global code failed): the run's completion comes at that end, not
+  // with this error, so that a client takes it for no end of the run.
+  void FireStoredErrorOfRunGoingOn() {
+    runGoesOn_ = true;
+    FireStoredError();
+    runGoesOn_ = false;
+  }
+  bool RunGoesOnAfterError() const { return runGoesOn_; }
+
+  // A failing engine call from the script throws into it, and the script
+  // may catch that: its error is set aside, not left stored. When an error
+  // with the same text leaves the script, it was not caught and comes back
+  // (true); any other error leaving the script drops it.
+  void SetAsideScriptCallError() { scriptCallError_ = utlInfoOutput::TakeStored(); }
+  bool PutBackScriptCallError(const utlBstring& description);
+  void ForgetScriptCallError() { scriptCallError_.reset(); }
 
   // 1 when the same code with the same flag is already executing (the stack
   // is then unchanged), otherwise pushes it and returns 0.
@@ -113,5 +131,7 @@ class corInfoOutput : public utlInfoOutput {
   utlBstring scriptLocation_;
   bool scriptErrorMark_ = false;
   bool runFailed_ = false;
+  bool runGoesOn_ = false;
+  std::optional<StoredMessage> scriptCallError_;
   std::atomic<std::int32_t> terminateIsError_{0};
 };

@@ -50,6 +50,7 @@ qvcom::HRESULT corScriptHost::CreateScriptEngine(const utlBstring& language, con
   }
   lastErrorFromCore_ = false;
   stopped_ = false;
+  stopAsked_ = false;
   const bool failed = engine_->ParseScriptText(text) == qvscript::SCRIPT_E_REPORTED;
   // A failed engine member that the script did not catch ends the run, as
   // a stop does; the stored error is the run's to fire.
@@ -63,7 +64,7 @@ qvcom::HRESULT corScriptHost::CreateScriptEngine(const utlBstring& language, con
   // counts as failed.
   if (failed) {
     info_->MarkRunFailed();
-    info_->FireStoredError();
+    info_->FireStoredErrorOfRunGoingOn();
     info_->ClearScriptLocation();
   }
 
@@ -87,6 +88,7 @@ void corScriptHost::Release() {
     return;
   }
   releaseDeferred_ = false;
+  if (info_) info_->ForgetScriptCallError();
   if (shared_ && shared_->ScriptDispatch.get() == calls_.get()) shared_->ScriptDispatch = nullptr;
   // The script's objects go before the engine that made them.
   calls_.reset();
@@ -95,28 +97,26 @@ void corScriptHost::Release() {
 }
 
 void corScriptHost::OnScriptError(const qvscript::ScriptError& error) {
+  // A failing engine call that the script did not catch: its error is back.
+  const utlBstring description = error.description.IsNull() ? utlBstring() : utlBstring(error.description);
+  info_->PutBackScriptCallError(description);
   lastErrorFromCore_ = info_->IsReported();
   if (error.abort == qvscript::ScriptAbort::kInterrupted) {
+    stopped_ = true;
+    if (stopAsked_) {
+      ReportStopAskedByScript();
+      return;
+    }
     // Asked to stop: the run ends as a stopped run does, with no script
     // error of its own (the script was only where the run stood).
-    stopped_ = true;
     const bool stopStored = (static_cast<std::uint32_t>(info_->GetStoredCode()) & 0x3FFu) == kProcessingTerminated;
     if (!stopStored) info_->Error(0, kProcessingTerminated, u"Processing has terminated");
     return;
   }
   if (error.abort == qvscript::ScriptAbort::kOutOfMemory) stopped_ = true;
-  const utlBstring description = error.description.IsNull() ? utlBstring() : utlBstring(error.description);
   if (error.has_position) {
     if (!info_->IsScriptErrorMarked()) {
-      utlBstring lines = info_->FormatLocalized(u"Script location: line %1, col %2.",
-                                                utlBstring::FromInt(static_cast<std::int32_t>(error.line)).c_str(),
-                                                utlBstring::FromInt(static_cast<std::int32_t>(error.column)).c_str());
-      if (!error.source_line.IsNull()) {
-        // A line feed, as between every other line of a message.
-        lines += u"\n";
-        lines += info_->FormatLocalized(u"Script source: %1", error.source_line.c_str());
-      }
-      info_->SetScriptLocation(lines);
+      info_->SetScriptLocation(LocationLines(error.line, error.column, error.source_line));
     } else {
       info_->ClearScriptLocation();
     }
@@ -142,5 +142,37 @@ void corScriptHost::OnScriptError(const qvscript::ScriptError& error) {
       info_->SetErrorText(text.c_str());
     }
   }
+  info_->MarkScriptError();
+}
+
+utlBstring corScriptHost::LocationLines(std::uint32_t line, std::uint32_t column, const qvcom::Bstr& sourceLine) {
+  utlBstring lines = info_->FormatLocalized(u"Script location: line %1, col %2.",
+                                            utlBstring::FromInt(static_cast<std::int32_t>(line)).c_str(),
+                                            utlBstring::FromInt(static_cast<std::int32_t>(column)).c_str());
+  if (!sourceLine.IsNull()) {
+    // A line feed, as between every other line of a message.
+    lines += u"\n";
+    lines += info_->FormatLocalized(u"Script source: %1", sourceLine.c_str());
+  }
+  return lines;
+}
+
+void corScriptHost::StopAskedByScript() {
+  if (!IsRunning()) return;
+  stopAsked_ = true;
+  stopAskedAt_ = engine_->CallerPlace();
+  engine_->CheckSoon();
+}
+
+void corScriptHost::ReportStopAskedByScript() {
+  // Not a stop from outside, which the user asked for and knows of: the
+  // run ends as failed, and the message says who stopped it and where.
+  info_->ClearScriptLocation();
+  if (stopAskedAt_.known) info_->SetScriptLocation(LocationLines(stopAskedAt_.line, 1, stopAskedAt_.source_line));
+  info_->SetMessageCategory(utlInfoOutput::kScriptError);
+  info_->Error(1, kStoppedByScript, u"The script stopped the run");
+  utlBstring text = info_->LastMsgText();
+  text += info_->ContextText();
+  info_->SetErrorText(text.c_str());
   info_->MarkScriptError();
 }

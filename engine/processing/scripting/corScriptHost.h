@@ -33,6 +33,8 @@ class corScriptHost final : public qvscript::ScriptSite {
   static constexpr std::u16string_view kMemoryLimitValue = u"ScriptMemoryLimit";
   // The engine's number of "Processing has terminated".
   static constexpr int kProcessingTerminated = 75;
+  // The engine's number of "The script stopped the run".
+  static constexpr int kStoppedByScript = 115;
 
   // `stopRequested` (may be empty) tells whether the run has been asked to
   // stop; it is asked while the script runs, on the run's thread.
@@ -60,6 +62,10 @@ class corScriptHost final : public qvscript::ScriptSite {
   // engine was called from its own script.
   bool IsRunning() const { return engine_ && engine_->IsRunning(); }
 
+  // The script asked the engine to stop the run (Break): it stops before
+  // its next instruction, and the run ends with an error naming the place.
+  void StopAskedByScript();
+
   void OnScriptError(const qvscript::ScriptError& error) override;
 
  private:
@@ -73,4 +79,11 @@ class corScriptHost final : public qvscript::ScriptSite {
   // first, or a stop of the script.
   bool lastErrorFromCore_ = false;
   bool stopped_ = false;
+  // Where the script asked to stop the run; not known when it did not.
+  qvscript::ScriptEngine::Place stopAskedAt_;
+  bool stopAsked_ = false;
+
+  void ReportStopAskedByScript();
+  // "Script location: ..." and "Script source: ...", localized.
+  utlBstring LocationLines(std::uint32_t line, std::uint32_t column, const qvcom::Bstr& sourceLine);
 };

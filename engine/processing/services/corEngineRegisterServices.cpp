@@ -20,6 +20,7 @@ corRegBase& corEngineServices::ExistingRegister(const utlBstring& id, const char
 
 void corEngineServices::SetParam(const utlBstring& id, const qvcom::Variant& value, int outputMode) {
   corRegBase& reg = ExistingRegister(id, u"SetParam()");
+  RefuseUnsettableValue(reg, value);
   // The format's decimals follow the output units (the input's count as
   // metric until the program start); a register without a format keeps its own.
   int decimals = reg.GetDecimals();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/processing/services/testing/ServiceEngine.h"
 
 namespace {
@@ -65,6 +68,53 @@ TEST(corEngineServices, AValueOfTheWrongTypeIsRefused) {
   ServiceEngine e;
   e.FormattedRegister(u"udp_n", corRegBase::kInt, 0, 0);
   EXPECT_EQ(e.Raised([&] { e.services.SetParam(u"udp_n", Variant(u"four"), 0); }), 59);
+}
+
+// Values a script gives by mistake are refused, not turned into an output:
+// no value (a misspelt property) had become 0, an infinity was clamped,
+// 2.7 became tool 3. The register keeps its value.
+TEST(corEngineServices, SetParamRefusesNoValueNonFiniteNumbersAndFractionsForWholeNumbers) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    const char16_t* id;
+    Variant value;
+    int number;  // 0: taken
+    const char16_t* text;
+  } cases[] = {
+      {"undefined to a real", u"XX", Variant(), 59,
+       u"Type conversion from 'unknown' type to 'real' type has failed in SetParam for %pr(XX)%"},
+      {"undefined to a text", u"udp_s", Variant(), 59,
+       u"Type conversion from 'unknown' type to 'string' type has failed in SetParam for %pr(udp_s)%"},
+      {"null to a real", u"XX", Variant::Null(), 59,
+       u"Type conversion from 'unknown' type to 'real' type has failed in SetParam for %pr(XX)%"},
+      {"Infinity to a real", u"XX", Variant(inf), 418, u"Parameter XX is not a finite number: Infinity"},
+      {"-Infinity to an integer", u"udp_n", Variant(-inf), 418, u"Parameter udp_n is not a finite number: -Infinity"},
+      {"NaN to a real", u"XX", Variant(std::nan("")), 418, u"Parameter XX is not a finite number: NaN"},
+      {"a text of Infinity to a real", u"XX", Variant(u"Infinity"), 59,
+       u"Type conversion from 'string' type to 'real' type has failed in SetParam for %pr(XX)%"},
+      {"2.7 to an integer", u"udp_n", Variant(2.7), 59,
+       u"Type conversion from 'real' type to 'int' type has failed in SetParam for %pr(udp_n)%"},
+      {"a text of 2.5 to an integer", u"udp_n", Variant(u"2.5"), 59,
+       u"Type conversion from 'string' type to 'int' type has failed in SetParam for %pr(udp_n)%"},
+      {"a whole number arithmetic left a little off", u"udp_n", Variant(0.1 * 30), 0, nullptr},
+      {"3.0 to an integer", u"udp_n", Variant(3.0), 0, nullptr},
+      {"Infinity to a text", u"udp_s", Variant(inf), 0, nullptr},
+      {"2.7 to a real", u"XX", Variant(2.7), 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServiceEngine e;
+    e.FormattedRegister(u"XX", corRegBase::kReal, 3, 4);
+    e.FormattedRegister(u"udp_s", corRegBase::kString, 3, 4);
+    e.FormattedRegister(u"udp_n", corRegBase::kInt, 0, 0);
+    e.services.SetParam(c.id, Variant(std::int32_t(5)), 0);
+    const Variant before = e.services.GetParam(c.id, 0);
+    EXPECT_EQ(e.Raised([&] { e.services.SetParam(c.id, c.value, 0); }), c.number) << e.LastMsgText().ToUtf8();
+    if (c.number == 0) continue;
+    EXPECT_EQ(e.LastMsgText(), u"Error!\n" + utlBstring(c.text));
+    EXPECT_EQ(e.services.GetParam(c.id, 0), before);
+  }
 }
 
 TEST(corEngineServices, GetCoordinateOfAnUnknownIdCreatesAnUntypedRegister) {

@@ -34,6 +34,10 @@ class corEngineServices {
   // The value converted to the register's type with the decimals of its
   // word format for the output units; mode 1 marks it updated, 2 not.
   void SetParam(const utlBstring& id, const qvcom::Variant& value, int outputMode);
+  // What SetParam refuses before converting: no value (error 59, as a null),
+  // a number that is not finite for a numeric register (418), a fraction
+  // for an integer register (59).
+  void RefuseUnsettableValue(const corRegBase& reg, const qvcom::Variant& value);
   qvcom::Variant GetParam(const utlBstring& id, int rounding);
   qvcom::Variant GetParamPrevValue(const utlBstring& id, int rounding);
   // These create an untyped register for an unknown id.

@@ -1,4 +1,3 @@
-[ This file has been processed with errors!!! ]
 %
 N10 O1000 (VMC 650)
 N20 G21 G17 G40 G49 G80 G90
