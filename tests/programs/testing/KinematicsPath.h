@@ -15,6 +15,8 @@ struct NcPosition {
   std::string block;  // its N word
   bool rapid = false;
   MachineAxes axes;
+  double feed = 0;           // the F in force (modal), 0 before any
+  bool feedWritten = false;  // the block has an F word of its own
 };
 
 struct NcReading {
@@ -37,6 +39,7 @@ struct PathPoint {
   int record = 0;     // its place in the CLDATA file
   int tool = 0;
   double toolLength = 0;
+  double feed = 0;  // the FEDRAT in force, 0 before any
 };
 
 struct CldataPath {
