@@ -105,6 +105,10 @@ class corSharedData {
   // last from point; before it the machine stands at the from point (or
   // nowhere yet), and X Y Z hold no position of the tool.
   int MoveMade = 0;
+  // Where the last position sent to the transformer put the tool on the part
+  // (global coordinates, tip then tool axis). X Y Z and IT JT KT hold the
+  // machine's answer after a block, which is no point of the part.
+  double ToolPose[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
   // Point groups (bit n: group n) whose registers may carry a marker of 1
   // or 2 (corRegCoord::SetMarker); every group is taken as marked after a reset.
   std::uint32_t MarkedPointGroups = ~0u;
