@@ -100,7 +100,7 @@ class corSharedData {
   // these values, not that answer.
   double FromPoint[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   int FromPointKept = 0;  // FromPoint holds a from point of this run
-  int FromPointInput = 0;  // the input gave XF..KF since FromPoint was taken
+  int FromPointInput = 0;  // what the input gave of XF..KF since FromPoint was taken (corFromPoint.h)
   // A move, arc, cycle or probe has positioned the transformer since the
   // last from point; before it the machine stands at the from point (or
   // nowhere yet), and X Y Z hold no position of the tool.
