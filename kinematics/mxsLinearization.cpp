@@ -110,13 +110,17 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
     pending = true;
     const int solved = SolveBetween(s, e, a, b, probe_, split);
     if (solved == kUnsolved) return 0;
+    const bool skipSingular = a.singular && !b.singular;
     mxsCopyPosition(probe_, pending_);
     if (solved == kPartlySolved) {
-      // The partial position goes in, and the way from it onwards is tested
-      // as any other: passed over, it kept neither the tolerance nor a feed
-      // of this move.
       flush();
       cursor = Sequence::NextOf(cursor);
+      if (skipSingular) {
+        // The entry skipped to is passed without a flush: its feed would
+        // stay the solve's, none of this move's (F1 after the clamp).
+        cursor = Sequence::NextOf(cursor);
+        RecalculateSequenceFeedrates(cursor, 0.0);
+      }
     }
   }
 
