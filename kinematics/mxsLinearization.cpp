@@ -115,7 +115,12 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
     if (solved == kPartlySolved) {
       flush();
       cursor = Sequence::NextOf(cursor);
-      if (skipSingular) cursor = Sequence::NextOf(cursor);
+      if (skipSingular) {
+        // The entry skipped to is passed without a flush: its feed would
+        // stay the solve's, none of this move's (F1 after the clamp).
+        cursor = Sequence::NextOf(cursor);
+        RecalculateSequenceFeedrates(cursor, 0.0);
+      }
     }
   }
 

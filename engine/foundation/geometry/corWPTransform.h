@@ -63,8 +63,14 @@ class corWPTransform {
   // The current workplane record := XO, YO, ZO and O1 to O9, in base coordinates.
   void ReadWorkplaneRegisters();
   // The local workplane := the current record's; with `convert` and a
-  // linked transformer, the current point is re-positioned through it.
+  // linked transformer, the current point is re-positioned through it: the
+  // point of the registers (kConvertRegisters) or, for a workplane command,
+  // which moves nothing, where the tool stands (kConvertInPlace).
+  static constexpr int kConvertRegisters = 1;
+  static constexpr int kConvertInPlace = 2;
   void TransformMove(int convert);
+  // X Y Z and IT JT KT := where the tool stands on the part (global values).
+  void TakeToolPose();
   // The record := the workplane whose axes follow the machine's rotary axes
   // with the tool at `origin` along `toolAxis`; WX, WY, WZ := the output point.
   void WorkplaneFromMachine(matVector3D origin, matVector3D toolAxis, corWorkplaneData& record);
@@ -88,7 +94,7 @@ class corWPTransform {
  private:
   void BindRegisters();
   // The re-positioning of TransformMove.
-  void RepositionThroughTransformer();
+  void RepositionThroughTransformer(bool inPlace);
   static bool IsTrivial(const matWorkplane3D& workplane);
   void Unmark(const corPoint& group);
   // Whether no group is marked: the usual case between two moves.

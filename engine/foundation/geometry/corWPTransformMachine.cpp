@@ -32,15 +32,24 @@ void corWPTransform::TransformMove(int convert) {
   localWorkplane_ = shared_->CurrentWorkplane.workplane;
   // Before the first move the point registers hold no position of the tool:
   // the machine stays where it stands (at the from point, or nowhere yet).
-  if (convert && shared_->Transformer && shared_->MoveMade) RepositionThroughTransformer();
+  if (convert && shared_->Transformer && shared_->MoveMade) RepositionThroughTransformer(convert == kConvertInPlace);
   TransformAll(1);
 }
 
-void corWPTransform::RepositionThroughTransformer() {
+void corWPTransform::TakeToolPose() {
+  SetGlobalValues(Group(1), shared_->ToolPose);
+  SetGlobalValues(Group(9), shared_->ToolPose + 3);
+}
+
+void corWPTransform::RepositionThroughTransformer(bool inPlace) {
   ImxsTrsLink* const transformer = shared_->Transformer.Get();
   utlInfoOutput* const output = output_.get();
   corPoint& point = Group(1);
   corPoint& toolAxis = Group(9);
+  // After a block X Y Z hold the machine's answer, not a point of the part:
+  // a workplane command re-positions where the tool stands, so it moves
+  // nothing.
+  if (inPlace) TakeToolPose();
   const matVector3D p = GlobalValues(point), v = GlobalValues(toolAxis);
   const double target[3] = {p.x, p.y, p.z}, vector[3] = {v.x, v.y, v.z};
 

@@ -1,5 +1,6 @@
 #include "engine/foundation/geometry/corWPTransform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -329,6 +330,25 @@ TEST_F(WorkplaneTransformTest, TransformMoveRepositionsTheCurrentPointOnlyWithAL
   EXPECT_EQ(Get(u"X"), 1.0);
   EXPECT_EQ(Reg(u"F").GetReal(0), 1234.5);
   EXPECT_EQ(Get(u"X", 1), 1.0);  // then converted as a whole
+}
+
+// A workplane command moves nothing: it re-positions where the tool stands
+// on the part, not at X Y Z, which hold the last block's machine words.
+TEST_F(WorkplaneTransformTest, TransformMoveInPlaceRepositionsWhereTheToolStands) {
+  shared.CurrentWorkplane.workplane.SetIdentity();
+  shared.MultiaxisLinearization = 1;
+  shared.MoveMade = 1;
+  const double pose[6] = {40.0, 30.0, 20.0, 0.5, 0.0, 0.8660254};
+  std::copy(pose, pose + 6, shared.ToolPose);
+  Set(u"X", 7.071);
+  Set(u"Y", 57.866);
+  Set(u"Z", 48.768);
+  Set(u"KT", 1.0);
+  LinkTransformer();
+  transform.TransformMove(corWPTransform::kConvertInPlace);
+  const auto* aim = transformer->LastCall("SetPosition");
+  ASSERT_NE(aim, nullptr);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(aim->Arg(k), pose[k]) << k;
 }
 
 TEST_F(WorkplaneTransformTest, RepositioningFailuresRaise) {

@@ -104,11 +104,15 @@ class corSharedData {
   // these values, not that answer.
   double FromPoint[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   int FromPointKept = 0;  // FromPoint holds a from point of this run
-  int FromPointInput = 0;  // the input gave XF..KF since FromPoint was taken
+  int FromPointInput = 0;  // what the input gave of XF..KF since FromPoint was taken (corFromPoint.h)
   // A move, arc, cycle or probe has positioned the transformer since the
   // last from point; before it the machine stands at the from point (or
   // nowhere yet), and X Y Z hold no position of the tool.
   int MoveMade = 0;
+  // Where the last position sent to the transformer put the tool on the part
+  // (global coordinates, tip then tool axis). X Y Z and IT JT KT hold the
+  // machine's answer after a block, which is no point of the part.
+  double ToolPose[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
   // Point groups (bit n: group n) whose registers may carry a marker of 1
   // or 2 (corRegCoord::SetMarker); every group is taken as marked after a reset.
   std::uint32_t MarkedPointGroups = ~0u;

@@ -16,6 +16,7 @@ static_assert(std::size(kStandardCodes) == 75);
 
 constexpr std::u16string_view kRapidMove = u"BR";
 constexpr std::u16string_view kLinearMove = u"LM";
+constexpr std::u16string_view kRapidMotion = u"RM";
 constexpr char16_t kCodeSeparator = u'_';
 
 }  // namespace
@@ -174,7 +175,10 @@ void corBlockMap::AppendStep(corBlockBase& block, utlBstring& out, int allowAdva
 }
 
 corBlockBase* corBlockMap::HandOverToLinearMove(corBlockBase& rapid) {
-  corBlockBase* linear = Find(kLinearMove).get();
+  // A first move that is a rapid goes on as a rapid: the linear move's
+  // block would put its feed word on G0 blocks.
+  const bool rapidMotion = links_.registers->GetRegister(u"MM")->GetString(0) == u"RAP";
+  corBlockBase* linear = Find(rapidMotion ? kRapidMotion : kLinearMove).get();
   auto* from = dynamic_cast<corLinearizedMotion*>(&rapid);
   auto* to = dynamic_cast<corLinearizedMotion*>(linear);
   if (!from || !to) {

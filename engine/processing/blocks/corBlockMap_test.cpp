@@ -277,6 +277,25 @@ TEST(corBlockMap, RapidMoveHandsItsStepsOnlyToAMoveBlock) {
   EXPECT_EQ(e.output.errors.back().number, 1);
 }
 
+// The first move after a tool change goes on with the linear move's block
+// when it cuts, with the rapid's when it is a rapid: LM's feed word has no
+// place on a G0 block.
+TEST(corBlockMap, AFirstMoveGoesOnWithTheBlockOfItsMotion) {
+  for (const char16_t* motion : {u"RAP", u"LIN"}) {
+    BlockEngine e;
+    e.Install<qvtest::SteppingMove>(u"BR").steps = 3;
+    e.Block(u"BR", {e.Text(u"BR")});
+    e.Install<qvtest::SteppingMove>(u"RM");
+    e.Block(u"RM", {e.Text(u"RM")});
+    e.Install<qvtest::SteppingMove>(u"LM");
+    e.Block(u"LM", {e.Text(u"LM")});
+    e.Register(u"MM")->SetString(motion);
+    utlBstring out;
+    e.blocks.RunBlock(u"BR", out, 0, 1);
+    EXPECT_EQ(out, utlBstring(motion) == u"RAP" ? u"BR;RM;RM;" : u"BR;LM;LM;") << utlBstring(motion).ToUtf8();
+  }
+}
+
 TEST(corBlockMap, NestedTextIsWrappedUnlessItsCommandIsExecuting) {
   BlockEngine e;
   qvtest::ScriptDouble script;

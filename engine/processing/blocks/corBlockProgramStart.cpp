@@ -48,6 +48,11 @@ void corBlockProgramStart::InitializeTransformer() {
   corCheckTransformer(output, &transformer, 0,
                       transformer.SetMachineAttachPoint(control ? control->AttachPointSetting : 0, userPoint, &result));
   corCheckTransformer(output, &transformer, 1, transformer.InitializeMultiaxisProcessor(&result));
+  // The transformer starts without linearisation; it takes the option
+  // file's setting here, not first at a from point, which a toolpath need
+  // not have.
+  corCheckTransformer(output, &transformer, 0,
+                      transformer.SetLinTolerance(SharedData->MultiaxisLinearization, 0.0, 0.0, nullptr));
   RegisterMap->RefreshMachineCoordinates();
   const int attachPoint = control ? control->DefaultAttachPoint() : corAutoCoordCtrl::kPivot;
   corCheckTransformer(output, &transformer, 0, transformer.SetGeometryCompensation(attachPoint, 0.0, &result));

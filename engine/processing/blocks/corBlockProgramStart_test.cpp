@@ -30,12 +30,15 @@ class StartEngine : public BlockEngine {
 TEST(corBlockProgramStart, SetsTheTransformerUpForTheRun) {
   StartEngine e;
   e.coordCtrl->AttachPointSetting = 2;
+  e.shared.MultiaxisLinearization = 1;
   e.Command(u"PS");
   EXPECT_EQ(e.transformer->CallNames(),
-            (std::vector<std::string>{"SetMachineAttachPoint", "InitializeMultiaxisProcessor", "GetMachineCoordSet",
-                                      "SetGeometryCompensation", "GetAxesNumber", "GetNumOfHeadRotayAxes",
-                                      "CoDetermineRetractAndReconfigureFeedRates"}));
+            (std::vector<std::string>{"SetMachineAttachPoint", "InitializeMultiaxisProcessor", "SetLinTolerance",
+                                      "GetMachineCoordSet", "SetGeometryCompensation", "GetAxesNumber",
+                                      "GetNumOfHeadRotayAxes", "CoDetermineRetractAndReconfigureFeedRates"}));
   EXPECT_EQ(e.transformer->LastCall("SetMachineAttachPoint")->Arg(0), 2);
+  // The option file's linearisation from the start, not first at a FROM.
+  EXPECT_EQ(e.transformer->LastCall("SetLinTolerance")->Arg(0), 1);
   EXPECT_EQ(e.transformer->AttachPointCode(), 3);  // the geometry compensation's output point: pivot
   const auto* rates = e.transformer->LastCall("CoDetermineRetractAndReconfigureFeedRates");
   EXPECT_EQ(rates->Arg(0), 8000);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/processing/blocks/corFromPoint.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 #include "engine/processing/blocks/testing/ToolpathPreload.h"
 
@@ -85,7 +86,7 @@ class FromPointEngine : public BlockEngine {
   // The FROM record's point, as the processors store a command's parameters.
   void GiveFromPoint() {
     for (int k = 0; k < 6; ++k) Register(kIds[k])->SetReal(kFrom[k], 3, 0);
-    shared.FromPointInput = 1;
+    shared.FromPointInput = kFromPointGiven | kFromAxisGiven;
   }
   // Every positioning of the transformer aimed at the from point itself.
   void ExpectEveryAimAtTheFromPoint(const char* order) {
@@ -114,6 +115,26 @@ TEST(corBlockToolpathStart, TheMachineStartsAtTheFromPointWhateverComesFirst) {
     e.ExpectEveryAimAtTheFromPoint(name.c_str());
     // The registers hold the machine's answer, for the blocks that print it.
     EXPECT_EQ(e.Register(u"ZF")->GetReal(0), 30) << name;
+  }
+}
+
+// A FROM of three words (a 3+2 or 3-axis toolpath) brings no tool axis: the
+// toolpath's workplane gives it, not IF JF KF of an earlier multi-axis FROM.
+TEST(corBlockToolpathStart, AFromPointWithoutAToolAxisStandsAlongTheWorkplaneAxis) {
+  FromPointEngine e;
+  e.GiveFromPoint();
+  e.Command(u"FR");
+  const matVector3D workplaneZ(0.0, -0.5, 0.8660254);
+  e.shared.ReferenceToolAxis = workplaneZ;
+  const double point[3] = {0, 0, 100};
+  for (int k = 0; k < 3; ++k) e.Register(FromPointEngine::kIds[k])->SetReal(point[k], 3, 0);
+  e.shared.FromPointInput = kFromPointGiven;
+  e.Command(u"FR");
+  const auto* aim = e.transformer->LastCall("Reset");
+  ASSERT_NE(aim, nullptr);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(aim->Arg(k), point[k]) << k;
+    EXPECT_NEAR(aim->Arg(3 + k), workplaneZ.Component(k), 1e-9) << k;
   }
 }
 

@@ -23,6 +23,9 @@ void corBlockWorkplane::OnCommand() {
   // a move there would go to a point that no record holds. The first move
   // brings its own tool axis.
   if (!SharedData->MoveMade) return;
+  // The tool axis is checked, and corrected, where the tool stands: X Y Z
+  // and IT JT KT hold the machine's answer of the last block.
+  WPTransform->TakeToolPose();
   if (!WPTransform->CheckToolAxis()) return;
   if (SharedData->MultiaxisLinearization) {
     // The move goes in front of the workplane (GetRedirect).
@@ -47,13 +50,13 @@ utlBstring corBlockWorkplane::GetRedirect(const utlBstring& code) {
 
 void corBlockWorkplane::BeforeEvaluate() {
   if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
-  if (!corIsCoordCtrlEnabled(CoordCtrl)) WPTransform->TransformMove(1);
+  if (!corIsCoordCtrlEnabled(CoordCtrl)) WPTransform->TransformMove(corWPTransform::kConvertInPlace);
 }
 
 void corBlockWorkplaneON::OnCommand() {
   RegisterMap->GetRegister(u"MW")->SetString(u"ON");
   if (SharedData->ProcessingMode == kPreviewMode) WPTransform->SetWorkplane();
-  WPTransform->TransformMove(1);
+  WPTransform->TransformMove(corWPTransform::kConvertInPlace);
 }
 
 void corBlockWorkplaneOFF::OnCommand() {

@@ -1,5 +1,6 @@
 #include "engine/processing/blocks/corBlockWorkplane.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -22,13 +23,16 @@ class WorkplaneEngine : public BlockEngine {
     Feed().SetLimits(0.0, 10000.0, 3000.0);
   }
   // A 3+2 job, after its first move, whose tool axis lies `angle` radians
-  // off the workplane's Z axis.
+  // off the workplane's Z axis: the tool stands at (5, 6, 7) on the part,
+  // and X Y Z hold the last block's machine words.
   void TiltedThreePlusTwo(double angle) {
     shared.MoveMade = 1;
     coordCtrl->SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
-    Register(u"IT")->SetReal(std::sin(angle), 9, 0);
-    Register(u"JT")->SetReal(0.0, 9, 0);
-    Register(u"KT")->SetReal(std::cos(angle), 9, 0);
+    const double pose[6] = {5.0, 6.0, 7.0, std::sin(angle), 0.0, std::cos(angle)};
+    std::copy(pose, pose + 6, shared.ToolPose);
+    const char16_t* const ids[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
+    const double words[3] = {-40.0, 55.0, 61.0};
+    for (int k = 0; k < 6; ++k) Register(ids[k])->SetReal(k < 3 ? words[k] : pose[k], 9, 0);
   }
   utlBstring Label(const char16_t* id) { return Register(id)->GetString(0); }
 };
@@ -61,11 +65,13 @@ TEST(corBlockWorkplane, PutsATiltedToolAxisBackWithAMoveInFront) {
 TEST(corBlockWorkplane, WithoutLinearisationTurnsTheMachineAtOnce) {
   WorkplaneEngine e;
   e.TiltedThreePlusTwo(0.002);
-  e.Register(u"X")->SetReal(5.0, 3, 0);
   EXPECT_EQ(e.Command(u"OW"), u"G68;");
   const auto* call = e.transformer->LastCall("SetPosition");
   ASSERT_NE(call, nullptr);
+  // Where the tool stands, not the machine words of the block before.
   EXPECT_EQ(call->Arg(0), 5.0);
+  EXPECT_EQ(call->Arg(1), 6.0);
+  EXPECT_EQ(call->Arg(2), 7.0);
   EXPECT_DOUBLE_EQ(call->Arg(5), 1.0);  // along the corrected axis
   EXPECT_EQ(call->Arg(6), 1.0);  // as a rapid move
 }

@@ -6,6 +6,15 @@ bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegister
                                     vector[0].get(), vector[1].get(), vector[2].get()};
   if (shared.FromPointInput) {
     for (int k = 0; k < 6; ++k) shared.FromPoint[k] = *registers[k]->GetRawRealRef(0);
+    if (!(shared.FromPointInput & kFromAxisGiven)) {
+      // IF JF KF still hold an earlier FROM's axis, which is not this one's.
+      matVector3D axis = shared.ReferenceToolAxis;
+      if (axis.Length() < 1e-9) axis = matVector3D(0.0, 0.0, 1.0);
+      for (int k = 0; k < 3; ++k) {
+        shared.FromPoint[3 + k] = axis.Component(k);
+        registers[3 + k]->SetReal(axis.Component(k), registers[3 + k]->GetDecimals(), 0);
+      }
+    }
     shared.FromPointKept = 1;
     shared.FromPointInput = 0;
     return true;
@@ -15,7 +24,9 @@ bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegister
   return true;
 }
 
-bool corIsFromPointParam(std::u16string_view name) {
-  return name.size() == 2 && name[1] == u'F' &&
-         std::u16string_view(u"XYZIJK").find(name[0]) != std::u16string_view::npos;
+int corFromPointParamKind(std::u16string_view name) {
+  if (name.size() != 2 || name[1] != u'F') return 0;
+  if (std::u16string_view(u"XYZ").find(name[0]) != std::u16string_view::npos) return kFromPointGiven;
+  if (std::u16string_view(u"IJK").find(name[0]) != std::u16string_view::npos) return kFromAxisGiven;
+  return 0;
 }

@@ -10,10 +10,16 @@
 
 // Puts the from point as the toolpath gave it into XF..KF: the registers'
 // values when the input gave them since the point was last taken, else the
-// kept point. False when this run has no from point (none given, none kept);
-// the registers then stay as they are.
+// kept point. A from point given without a tool axis (a 3-axis FROM) stands
+// along the workplane's z axis, the axis its toolpath cuts along. False when
+// this run has no from point (none given, none kept); the registers then
+// stay as they are.
 bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegisters& point,
                       const corRegisterMap::PointRegisters& vector);
 
-// Whether a command parameter is one of XF YF ZF IF JF KF.
-bool corIsFromPointParam(std::u16string_view name);
+// What the input gave of the from point (SharedData::FromPointInput bits).
+constexpr int kFromPointGiven = 1;  // XF YF ZF
+constexpr int kFromAxisGiven = 2;   // IF JF KF
+
+// kFromPointGiven for XF YF ZF, kFromAxisGiven for IF JF KF, else 0.
+int corFromPointParamKind(std::u16string_view name);

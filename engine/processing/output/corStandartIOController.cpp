@@ -262,8 +262,8 @@ void corStandartIOController::SetInputNumber(corRegBase& reg, double number) {
     else if (unitConversion_ == kMillimetreToInch) number *= kInchesPerMillimetre;
   }
   reg.SetReal(number, reg.GetDecimals(), 0);
-  if (reg.IsFromPointParam < 0) reg.IsFromPointParam = corIsFromPointParam(reg.GetId()) ? 1 : 0;
-  if (reg.IsFromPointParam) shared_->FromPointInput = 1;
+  if (reg.IsFromPointParam < 0) reg.IsFromPointParam = static_cast<signed char>(corFromPointParamKind(reg.GetId()));
+  shared_->FromPointInput |= reg.IsFromPointParam;
 }
 
 void corStandartIOController::Open() {

@@ -48,6 +48,7 @@ class PathFollower {
         angularRounding_(0.5 * std::pow(10.0, -settings.angularDecimals) * kDegree) {}
 
   std::string Follow(const std::vector<NcPosition>& positions) {
+    StartAtInitialPosition();
     for (const NcPosition& position : positions) {
       TakeFromPoints();
       if (position.positioning) {
@@ -72,6 +73,25 @@ class PathFollower {
   }
 
  private:
+  // Without a FROM point first the machine stands where the control starts
+  // it, every slide and rotary axis at zero: the way from there to the first
+  // point is a move of the program like any other.
+  void StartAtInitialPosition() {
+    if (path_.empty() || path_.front().from) return;
+    const double toolLength = path_.front().toolLength;
+    const Vector3 tip = MachineToolTip({}, toolLength);
+    const MachineAxes initial{tip.x, tip.y, tip.z, 0.0, 0.0};
+    PathPoint start;
+    start.pose = PartToolPose(initial, toolLength);
+    start.from = true;
+    start.tool = path_.front().tool;
+    start.toolLength = toolLength;
+    at_ = start;
+    anchor_ = start.pose;
+    machine_ = initial;
+    lastBlock_ = "the machine's initial position";
+  }
+
   // A FROM point needs no block: the toolpath starts there.
   void TakeFromPoints() {
     while (next_ < path_.size() && path_[next_].from) {
@@ -100,6 +120,8 @@ class PathFollower {
   }
 
   std::string Take(const NcPosition& position) {
+    // An F word on a G0 block becomes the control's feed for the cuts after it.
+    if (position.rapid && position.feedWritten) return "a rapid (G0) with an F word";
     const ToolPose pose = PoseOf(position.axes);
     const double rounding = TipRounding(position.axes, pose);
     // How the machine gets to a FROM point the CLDATA does not say.
@@ -157,6 +179,10 @@ class PathFollower {
     const PathPoint& to = path_[next_];
     if (to.rapid) return {};
     if (position.rapid) return "a rapid (G0) where CLDATA " + Describe(to) + " cuts";
+    // Every cutting block moves at the feed the CLDATA programmed.
+    if (to.feed > 0 && std::fabs(position.feed - to.feed) > 1e-6)
+      return "a cut at F" + NumberText(position.feed) + " where CLDATA " + Describe(to) + " asks for F" +
+             NumberText(to.feed);
     // The machine's way to the first block of a program is not written.
     if (!machine_ || !at_ || afterFrom) return {};
     const MachineAxes& from = *machine_;

@@ -41,6 +41,7 @@ NcReading ReadNcPositions(const std::string& nc) {
   NcReading reading;
   std::istringstream in(nc);
   bool rapid = true;
+  double feed = 0;
   MachineAxes axes;
   std::string written;  // the axis letters written so far
   bool toolChanged = false;
@@ -56,7 +57,7 @@ NcReading ReadNcPositions(const std::string& nc) {
                                   : "line " + std::to_string(lineNumber);
     // G28 goes to the reference point, which is no toolpath position.
     if (std::find(all.begin(), all.end(), "G28") != all.end()) continue;
-    bool moves = false, movesZ = false;
+    bool moves = false, movesZ = false, feedWritten = false;
     if (std::find(all.begin(), all.end(), "M6") != all.end()) toolChanged = true;
     for (const std::string& word : all) {
       const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
@@ -71,6 +72,9 @@ NcReading ReadNcPositions(const std::string& nc) {
           reading.problem = "block " + block + ": " + word + " is a drilling cycle";
         else if (code == 91)
           reading.problem = "block " + block + ": G91 (incremental positions)";
+      } else if (letter == 'F') {
+        feed = value;
+        feedWritten = true;
       } else if (std::string("XYZAC").find(letter) != std::string::npos) {
         double* axis = letter == 'X'   ? &axes.x
                        : letter == 'Y' ? &axes.y
@@ -94,12 +98,13 @@ NcReading ReadNcPositions(const std::string& nc) {
       reading.problem = "block " + block + ": a move before all of X, Y, Z, A and C were written";
       return reading;
     }
-    reading.positions.push_back({block, rapid, positioning, axes});
+    reading.positions.push_back({block, rapid, positioning, axes, feed, feedWritten});
   }
   return reading;
 }
 
 std::string Describe(const PathPoint& point) {
+  if (point.record == 0) return "the machine's initial position " + VectorText(point.pose.tip);
   return "record " + std::to_string(point.record) + " (" + (point.from ? "FROM " : "GOTO ") +
          VectorText(point.pose.tip) + ")";
 }
@@ -107,6 +112,7 @@ std::string Describe(const PathPoint& point) {
 CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
   CldataPath path;
   bool multiaxis = false, rapid = false;
+  double feed = 0;
   int tool = 0;
   double toolLength = 0, nextToolLength = 0;
   auto add = [&](const CldataRecord& record, std::size_t first, bool withDirection, std::size_t r, bool from) {
@@ -121,6 +127,7 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
     point.record = static_cast<int>(r + 1);
     point.tool = tool;
     point.toolLength = toolLength;
+    point.feed = feed;
     path.points.push_back(point);
   };
   for (std::size_t r = 0; r < records.size() && path.problem.empty(); ++r) {
@@ -133,6 +140,7 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
       rapid = true;
     } else if (kind == 2000 * 10000 + 1009) {
       rapid = false;
+      feed = record.Number(1).value_or(0);
     } else if (kind == 29000 * 10000 && record.Number(1) == 1 && n >= 2) {
       // Tool type and length, for the next tool change.
       nextToolLength = record.Number(n).value_or(0);

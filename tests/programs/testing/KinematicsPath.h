@@ -18,6 +18,8 @@ struct NcPosition {
   // leaves Z where the changer left it: at no point of the toolpath.
   bool positioning = false;
   MachineAxes axes;
+  double feed = 0;           // the F in force (modal), 0 before any
+  bool feedWritten = false;  // the block has an F word of its own
 };
 
 struct NcReading {
@@ -40,6 +42,7 @@ struct PathPoint {
   int record = 0;     // its place in the CLDATA file
   int tool = 0;
   double toolLength = 0;
+  double feed = 0;  // the FEDRAT in force, 0 before any
 };
 
 struct CldataPath {
