@@ -130,11 +130,12 @@ var OptionEdit = (function () {
     return true;
   };
   // The whole text; the file is written in UTF-8, so it says so.
+  // The document keeps no line breaks between its top-level nodes (the
+  // comments before the root): each goes on a line of its own.
   Edit.prototype.text = function () {
-    var text = new XMLSerializer().serializeToString(this.doc);
-    var declaration = /^<\?xml[^?]*\?>/.exec(text);
-    var utf8 = '<?xml version="1.0" encoding="UTF-8"?>';
-    return declaration ? utf8 + text.substring(declaration[0].length) : utf8 + "\n" + text;
+    var serializer = new XMLSerializer(), parts = ['<?xml version="1.0" encoding="UTF-8"?>'];
+    for (var node = this.doc.firstChild; node; node = node.nextSibling) parts.push(serializer.serializeToString(node));
+    return parts.join("\n") + "\n";
   };
   // Writes the text to `path`, which then is the edit's file. Answers "" or
   // why the file was not written.
