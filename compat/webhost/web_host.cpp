@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "compat/classes/class_creation.h"
 #include "compat/object/connection.h"
@@ -550,6 +552,45 @@ gboolean PageBridge::DrawCurtain(GtkWidget* view, cairo_t* cr, gpointer self) {
   return FALSE;
 }
 
+gboolean PageBridge::OnEmbeddedKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* bridge = static_cast<PageBridge*>(self);
+  GtkWidget* overlay = bridge->overlay_;
+  GtkWidget* window = gtk_widget_get_toplevel(overlay);
+  GtkWidget* focus = GTK_IS_WINDOW(window) ? gtk_window_get_focus(GTK_WINDOW(window)) : nullptr;
+  // Only keys a control on the page let through; the page's own keys are WebKit's.
+  if (!focus || focus == GTK_WIDGET(bridge->view_) || !gtk_widget_is_ancestor(focus, overlay)) return FALSE;
+  if (event->keyval == GDK_KEY_Escape) {
+    // Back to the page around the control.
+    gtk_widget_grab_focus(GTK_WIDGET(bridge->view_));
+    return TRUE;
+  }
+  const bool tab = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_KP_Tab ||
+                   event->keyval == GDK_KEY_ISO_Left_Tab;
+  if (!tab && event->keyval != GDK_KEY_F6) return FALSE;
+  // The next control down the page, as the page lays them out (GTK would
+  // order them by their middles, with the page's view among them), then
+  // the page itself.
+  const bool back = (event->state & GDK_SHIFT_MASK) != 0 || event->keyval == GDK_KEY_ISO_Left_Tab;
+  std::vector<GtkWidget*> order;
+  for (const auto& e : bridge->embedded_)
+    if (e->widget && gtk_widget_get_mapped(e->widget)) order.push_back(e->widget);
+  std::stable_sort(order.begin(), order.end(), [overlay](GtkWidget* a, GtkWidget* b) {
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    gtk_widget_translate_coordinates(a, overlay, 0, 0, &ax, &ay);
+    gtk_widget_translate_coordinates(b, overlay, 0, 0, &bx, &by);
+    return ay != by ? ay < by : ax < bx;
+  });
+  std::ptrdiff_t here = -1;
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (focus == order[i] || gtk_widget_is_ancestor(focus, order[i])) here = static_cast<std::ptrdiff_t>(i);
+  const GtkDirectionType direction = back ? GTK_DIR_TAB_BACKWARD : GTK_DIR_TAB_FORWARD;
+  const std::ptrdiff_t step = back ? -1 : 1;
+  for (std::ptrdiff_t i = here + step; here >= 0 && i >= 0 && i < static_cast<std::ptrdiff_t>(order.size()); i += step)
+    if (gtk_widget_child_focus(order[static_cast<std::size_t>(i)], direction)) return TRUE;
+  gtk_widget_grab_focus(GTK_WIDGET(bridge->view_));
+  return TRUE;
+}
+
 GtkWidget* PageBridge::EmbeddedWidget(const std::string& elementId) const {
   for (const auto& e : embedded_)
     if (e->elementId == elementId) return e->widget;
@@ -691,6 +732,8 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
     if (embedded->control && qvcom::Succeeded(embedded->control->ActivateWidget(&widget)) && widget) {
       embedded->widget = GTK_WIDGET(widget);
       gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), embedded->widget);
+      // Before the control's own container (a scrolled window takes Ctrl+Tab).
+      g_signal_connect(embedded->widget, "key-press-event", G_CALLBACK(&PageBridge::OnEmbeddedKey), this);
       gtk_widget_set_no_show_all(embedded->widget, FALSE);
     }
     const Variant v(object.Get());

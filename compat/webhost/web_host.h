@@ -137,6 +137,9 @@ class PageBridge final : public qvgtk::WebPage {
   qvcom::HRESULT CallPage(const char* method, GVariant* parameters, qvcom::Variant* result, bool wait);
   static gboolean PlaceChild(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer self);
   static gboolean DrawCurtain(GtkWidget* view, cairo_t* cr, gpointer self);
+  // Tab, F6 and Escape that an embedded control let through: the keyboard
+  // moves to the next control down the page, or to the page.
+  static gboolean OnEmbeddedKey(GtkWidget* control, GdkEventKey* event, gpointer self);
   // Hides what the view shows (or shows it again); see `covered_`.
   void Cover(bool cover);
   // The document has painted itself: the curtain goes a few frames later.

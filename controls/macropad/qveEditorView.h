@@ -52,6 +52,9 @@ class qveEditorView {
   // Pastes the clipboard's text at the selection before it returns.
   virtual void Paste() = 0;
   virtual void DeleteSelection() = 0;
+  // The user's last edit taken back, or made again; nothing when there is none.
+  virtual void Undo() = 0;
+  virtual void Redo() = 0;
   virtual void Focus() = 0;
 
   // The first match of `what` inside from..to (forwards), or the last one

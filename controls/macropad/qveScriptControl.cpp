@@ -126,6 +126,8 @@ void qveScriptControl::CutSelected() { EditAndFocus(&qveEditorView::Cut); }
 void qveScriptControl::CopySelected() { EditAndFocus(&qveEditorView::Copy); }
 void qveScriptControl::PasteFromClipboard() { EditAndFocus(&qveEditorView::Paste); }
 void qveScriptControl::DeleteSelected() { EditAndFocus(&qveEditorView::DeleteSelection); }
+void qveScriptControl::UndoEdit() { EditAndFocus(&qveEditorView::Undo); }
+void qveScriptControl::RedoEdit() { EditAndFocus(&qveEditorView::Redo); }
 
 void qveScriptControl::SelectAll() {
   if (!editor_) return;

@@ -102,6 +102,8 @@ class qveScriptControl final
   void FindScriptFunction(std::u16string_view name);
   void InsertFunctionTemplate(std::u16string_view text, bool toCaret);
   void CutSelected();
+  void UndoEdit();
+  void RedoEdit();
   void CopySelected();
   void PasteFromClipboard();
   void DeleteSelected();

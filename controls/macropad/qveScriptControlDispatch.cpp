@@ -120,6 +120,9 @@ const Table& qveScriptControl::DispatchMembers() {
     plain(u"DeleteSelected", 17, &qveScriptControl::DeleteSelected);
     plain(u"SelectAll", 18, &qveScriptControl::SelectAll);
     plain(u"FindString", 19, &qveScriptControl::FindString);
+    // The menu's Undo and Redo reach the editor as its own keys do.
+    plain(u"Undo", 23, &qveScriptControl::UndoEdit);
+    plain(u"Redo", 24, &qveScriptControl::RedoEdit);
     t.Method(u"LinkLocale", 20, [](qveScriptControl& self, Args args, Variant* r) {
       std::int32_t cookie = 0;
       if (HRESULT hr = qvcom::ArgInt(args, 1, &cookie, 0); qvcom::Failed(hr)) return hr;

@@ -249,6 +249,19 @@ TEST(EditCommands, WorkOnTheSelectionAndFocusTheEditor) {
   EXPECT_EQ(f.editor.text, u"");
 }
 
+TEST(Editing, UndoAndRedoFromThePageReachTheEditorAndFocusIt) {
+  ControlFixture f;
+  ASSERT_EQ(qvcom::CallMethod(f.control.Get(), u"Undo", {}), qvcom::S_OK);  // nothing without an editor
+  f.Attach();
+  const int focused = f.editor.focusCount;
+  ASSERT_EQ(qvcom::CallMethod(f.control.Get(), u"Undo", {}), qvcom::S_OK);
+  ASSERT_EQ(qvcom::CallMethod(f.control.Get(), u"Undo", {}), qvcom::S_OK);
+  ASSERT_EQ(qvcom::CallMethod(f.control.Get(), u"Redo", {}), qvcom::S_OK);
+  EXPECT_EQ(f.editor.undoCount, 2);
+  EXPECT_EQ(f.editor.redoCount, 1);
+  EXPECT_EQ(f.editor.focusCount, focused + 3);
+}
+
 TEST(Module, ThePathOfTheCodeThatServesIt) {
   ControlFixture f;
   qvcom::Variant path;

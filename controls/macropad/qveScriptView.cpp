@@ -166,6 +166,12 @@ class ScriptView final : public qveEditorView {
   }
   void Cut() override { gtk_text_buffer_cut_clipboard(TextBuffer(), Clipboard(), TRUE); }
   void Copy() override { gtk_text_buffer_copy_clipboard(TextBuffer(), Clipboard()); }
+  void Undo() override {
+    if (gtk_source_buffer_can_undo(buffer_)) gtk_source_buffer_undo(buffer_);
+  }
+  void Redo() override {
+    if (gtk_source_buffer_can_redo(buffer_)) gtk_source_buffer_redo(buffer_);
+  }
   void Paste() override {
     // Waited for, so that the script read right after holds the text.
     gchar* text = gtk_clipboard_wait_for_text(Clipboard());

@@ -44,6 +44,18 @@ int KeyOf(guint keyval) {
   }
 }
 
+// Tab and Shift+Tab (with or without Ctrl), F6 and Escape.
+bool LeavesTheTree(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_F6:
+    case GDK_KEY_Escape: return true;
+    default: return false;
+  }
+}
+
 ProjectTreeModifiers ModifiersOf(guint state) {
   return {.shift = (state & GDK_SHIFT_MASK) != 0, .ctrl = (state & GDK_CONTROL_MASK) != 0};
 }
@@ -285,6 +297,9 @@ void ProjectTreeGtkView::OnRowExpanded(GtkTreeView*, GtkTreeIter* iter, GtkTreeP
   guint handle = 0;
   gtk_tree_model_get(GTK_TREE_MODEL(self->store_), iter, kHandleColumn, &handle, -1);
   self->model_.SetExpanded(handle, true);
+  // GTK opens the row alone: what was open below it opens again.
+  if (const ProjectTreeNode* node = self->model_.Node(handle))
+    for (ProjectItemHandle child : node->children) self->ApplyExpansion(child);
 }
 
 void ProjectTreeGtkView::OnRowCollapsed(GtkTreeView*, GtkTreeIter* iter, GtkTreePath*, gpointer data) {
@@ -297,8 +312,11 @@ void ProjectTreeGtkView::OnRowCollapsed(GtkTreeView*, GtkTreeIter* iter, GtkTree
 
 gboolean ProjectTreeGtkView::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<ProjectTreeGtkView*>(data);
+  // The keys that take the focus elsewhere go on to the window and the
+  // page around the tree, so the keyboard can leave it.
+  if (LeavesTheTree(event->keyval)) return FALSE;
   const int key = KeyOf(event->keyval);
-  // Every key stays with the control: the tree view's own keys never run.
+  // Every other key stays with the control: the tree view's own keys never run.
   if (key) self->model_.KeyDown(key, ModifiersOf(event->state), key == kMenuKey ? self->MenuKeyPlace() : PopupPlace{});
   return TRUE;
 }

@@ -132,6 +132,27 @@ TEST_F(ProjectViewGui, ClicksAndKeysSelectThroughTheModel) {
   EXPECT_EQ(recorder_->seen, (Lines{"2 " + Path("part1.tap")}));
 }
 
+TEST_F(ProjectViewGui, ReopeningTheCldataFilesShowsTheirNcFilesAgain) {
+  // The rows without the selection, which GTK moves to a row it closes.
+  const auto shown = [this] {
+    Lines rows = Rows(view_);
+    for (std::string& row : rows)
+      if (const std::size_t sel = row.find(" [sel]"); sel != std::string::npos) row.erase(sel, 6);
+    return rows;
+  };
+  const Lines all = shown();
+  ASSERT_EQ(all.size(), 7u) << ::testing::PrintToString(all);
+  // What the expander does: "CLDATA files" (the session's second row) closed, then opened.
+  GtkTreePath* cldata = gtk_tree_path_new_from_string("0:1");
+  ASSERT_TRUE(gtk_tree_view_collapse_row(view_, cldata));
+  qvtest::gui::Settle();
+  EXPECT_EQ(shown().size(), 3u);
+  ASSERT_TRUE(gtk_tree_view_expand_row(view_, cldata, FALSE));
+  gtk_tree_path_free(cldata);
+  qvtest::gui::Settle();
+  EXPECT_EQ(shown(), all);
+}
+
 TEST_F(ProjectViewGui, RightClickShowsTheTapPopupAndTheMenuKeyTheCutPopup) {
   PopupProbe probe;
   probe.tree = view_;

@@ -168,8 +168,11 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
       cntActionCode code = 0;
       ArgActionCode(a, 0, &code);
       const bool enable = ArgFlag(a, 1);
+      // A third argument, for a greyed command: why it cannot be used, its menu item's tooltip.
+      Bstr why;
+      if (a.size() > 2) qvcom::ArgString(a, 2, &why);
       s.toolbar_.Enable(code, enable);
-      s.menu_.Enable(code, enable);
+      s.menu_.Enable(code, enable, why.View());
       return qvcom::S_OK;
     });
     t.Method(u"MarkEvent", 11, [](Self& s, Args a, Variant*) {

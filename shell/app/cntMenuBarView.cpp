@@ -1,5 +1,6 @@
 #include "shell/app/cntMenuBarView.h"
 
+#include "compat/text/unicode.h"
 #include "controls/common/menu_builder.h"
 
 namespace {
@@ -25,8 +26,11 @@ cntMenuBarView::cntMenuBarView(cntContainerMenu& model, std::function<void(cntAc
   Append(GTK_MENU_SHELL(bar_), model_.Items());
   gtk_widget_show_all(bar_);
   model_.onItemChanged = [this](const cntMenuItem& item) {
-    if (GtkWidget* widget = ItemOf(static_cast<cntActionCode>(item.id)); widget && !item.popup)
+    if (GtkWidget* widget = ItemOf(static_cast<cntActionCode>(item.id)); widget && !item.popup) {
       qvctl::UpdateMenuItem(widget, SpecOf(item));
+      gtk_widget_set_tooltip_text(widget,
+                                  item.whyGrayed.empty() ? nullptr : qvtext::Utf16ToUtf8(item.whyGrayed).c_str());
+    }
   };
 }
 

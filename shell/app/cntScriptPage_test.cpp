@@ -30,7 +30,11 @@ class ScriptPageTest : public ::testing::Test {
     // The script page as installed, opened from a start page of the test's own.
     qvtest::MakeInstallationRoot(
         root, {fs::path(QV_SHELL_PAGES) / "script.htm", fs::path(QV_SHELL_PAGES) / "standin.js",
-               fs::path(QV_SHELL_TEST_PAGES) / "index.htm"});
+               fs::path(QV_SHELL_PAGES) / "optionedit.js", fs::path(QV_SHELL_TEST_PAGES) / "index.htm"});
+    // The option-file update's scripts, which the page reads the option file through.
+    fs::create_directories(root / "file/browser/scripts");
+    for (const auto& script : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "batch/scripts"))
+      fs::copy_file(script.path(), root / "file/browser/scripts" / script.path().filename());
     ASSERT_NO_FATAL_FAILURE(qvtest::StartShell(shell_, cntStartInfo{u"", false, "/x/sys/exec/quorvel", root}));
   }
   void TearDown() override { qvtest::StopShell(shell_); }

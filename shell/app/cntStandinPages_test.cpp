@@ -6,122 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 
-#include "compat/classes/component_library.h"
-#include "compat/gtk/dialog_buttons.h"
-#include "compat/testing/component_library.h"
-#include "compat/testing/gui/gui_harness.h"
-#include "compat/testing/temp_folder.h"
-#include "compat/text/unicode.h"
-#include "shell/app/testing/cntShellPage.h"
-#include "shell/core/cntActionCode.h"
+#include "shell/app/testing/cntStandinPages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace qvtest::gui;
 using qvcom::Variant;
+using qvtest::DialogAnswerer;
+using qvtest::StandinPagesTest;
 
-constexpr const char* kPages[] = {"index.htm", "optfile.htm", "script.htm", "viewport.htm"};
+constexpr const char* kPages[] = {"index.htm", "optfile.htm", "script.htm", "viewport.htm", "nc.htm"};
 
-// Answers every dialog that comes up, with Cancel, and keeps its title and
-// a message box's text.
-class DialogAnswerer {
- public:
-  DialogAnswerer() { timer_ = g_timeout_add(50, &Tick, this); }
-  ~DialogAnswerer() { g_source_remove(timer_); }
-  std::vector<std::string> seen;
-
- private:
-  static gboolean Tick(gpointer data) {
-    auto* self = static_cast<DialogAnswerer*>(data);
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* w = windows; w; w = w->next) {
-      if (!GTK_IS_DIALOG(w->data) || !gtk_widget_get_mapped(GTK_WIDGET(w->data))) continue;
-      std::string shown = gtk_window_get_title(GTK_WINDOW(w->data)) ? gtk_window_get_title(GTK_WINDOW(w->data)) : "";
-      if (GTK_IS_MESSAGE_DIALOG(w->data)) {
-        gchar* text = nullptr;
-        g_object_get(w->data, "text", &text, nullptr);
-        shown += std::string(": ") + (text ? text : "");
-        g_free(text);
-      }
-      self->seen.push_back(shown);
-      gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_CANCEL);
-    }
-    g_list_free(windows);
-    return G_SOURCE_CONTINUE;
+// The enabled command items, as menu paths a user would choose.
+void EnabledItems(const std::vector<cntMenuItem>& items, const std::u16string& path,
+                  std::vector<std::pair<std::u16string, cntActionCode>>& out) {
+  for (const cntMenuItem& item : items) {
+    if (item.separator || item.grayed) continue;
+    std::u16string caption = item.caption.substr(0, item.caption.find(u'\t'));
+    std::erase(caption, u'&');
+    const std::u16string here = path.empty() ? caption : path + u"\n" + caption;
+    if (item.popup) EnabledItems(item.submenu, here, out);
+    else out.emplace_back(here, static_cast<cntActionCode>(item.id));
   }
-  guint timer_ = 0;
-};
-
-class StandinPagesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* library : {QV_LANGHUB, QV_POPUPS_LIBRARY, QV_PROJECTVIEW_LIBRARY, QV_SETTINGSOUTLINE_LIBRARY,
-                                QV_MACROPAD_LIBRARY, QV_VIEWPORT_LIBRARY, QV_KINEMATICS_LIBRARY, QV_ENGINE_LIBRARY,
-                                QV_PATHINPUT_LIBRARY})
-      ASSERT_TRUE(qvtest::LoadComponent(library)) << library;
-    const fs::path root(QV_STAGE_DIR);
-    ASSERT_NO_FATAL_FAILURE(
-        qvtest::StartShell(shell_, cntStartInfo{u"", false, (root / "sys/exec/quorvel").string(), root}));
-    ASSERT_TRUE(PageUp());
-    // The user's files in a folder of the test's own: runs write beside them.
-    for (const char* name : {"mill3axis.qvopt", "part.cut"})
-      fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples" / name, folder_.Path() / name);
-    std::ofstream(folder_.Path() / "notes.txt") << "Not a toolpath\n";
-  }
-  void TearDown() override { qvtest::StopShell(shell_); }
-
-  std::string Call(const char16_t* name, std::vector<Variant> args = {}) {
-    return qvtest::CallPage(*shell_, name, std::move(args));
-  }
-  std::string File(const char* name) const { return (folder_.Path() / name).string(); }
-  Variant Text(const std::string& utf8) { return Variant(qvtext::Utf8ToUtf16(utf8)); }
-  // The page has its handlers and shows its files.
-  bool PageUp() {
-    return WaitUntil([&] { return shell_->Bridge()->Connected() && Call(u"standin_ready") == "1"; }, 30000);
-  }
-  std::string PageName() {
-    const char* uri = webkit_web_view_get_uri(shell_->Bridge()->View());
-    std::string name = uri ? fs::path(std::string(uri).substr(0, std::string(uri).find('?'))).filename().string() : "";
-    return name;
-  }
-  bool Open(const std::string& page) {
-    gchar* uri = g_filename_to_uri((fs::path(QV_STAGE_DIR) / "file/browser" / page).c_str(), nullptr, nullptr);
-    webkit_web_view_load_uri(shell_->Bridge()->View(), uri);
-    g_free(uri);
-    return WaitUntil([&] { return PageName() == page && !webkit_web_view_is_loading(shell_->Bridge()->View()); },
-                     30000) &&
-           PageUp();
-  }
-  qvcom::HRESULT Menu(const std::u16string& path) {
-    return qvcom::CallMethod(static_cast<qvcom::IDispatch*>(shell_.Get()), u"DbgCallMenuCommand", {Variant(path)});
-  }
-  // -1 while no page answers (one is loading).
-  int Handled(cntActionCode code) {
-    const char16_t text[] = {static_cast<char16_t>(code & 0xFF), static_cast<char16_t>(code >> 8), 0};
-    const std::string count = Call(u"handled_count", {Variant(text)});
-    return count == "failed" ? -1 : std::stoi(count);
-  }
-  // The enabled command items, as menu paths a user would choose.
-  void EnabledItems(const std::vector<cntMenuItem>& items, const std::u16string& path,
-                    std::vector<std::pair<std::u16string, cntActionCode>>& out) {
-    for (const cntMenuItem& item : items) {
-      if (item.separator || item.grayed) continue;
-      std::u16string caption = item.caption.substr(0, item.caption.find(u'\t'));
-      std::erase(caption, u'&');
-      const std::u16string here = path.empty() ? caption : path + u"\n" + caption;
-      if (item.popup) EnabledItems(item.submenu, here, out);
-      else out.emplace_back(here, static_cast<cntActionCode>(item.id));
-    }
-  }
-
-  qvtest::TempUserSettings settings_;
-  qvtest::TempFolder folder_;
-  qvcom::ComPtr<cntContIFace> shell_;
-};
+}
 
 TEST_F(StandinPagesTest, EveryEnabledMenuItemOnEveryPageReachesAHandler) {
   DialogAnswerer answerer;
@@ -131,7 +41,7 @@ TEST_F(StandinPagesTest, EveryEnabledMenuItemOnEveryPageReachesAHandler) {
     ASSERT_TRUE(Open(page)) << page;
     std::vector<std::pair<std::u16string, cntActionCode>> items;
     EnabledItems(shell_->Menu().Items(), u"", items);
-    ASSERT_GT(items.size(), 20u) << page;
+    ASSERT_GE(items.size(), 8u) << page;
     for (const auto& [path, code] : items) {
       if (code == exit) continue;  // last, below
       const int before = Handled(code);
@@ -196,6 +106,74 @@ TEST_F(StandinPagesTest, TheSessionsFilesSurviveThePagesAndTheTreeProcessesAndUn
   ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Unload")}), "1");
   EXPECT_TRUE(WaitUntil([&] { return Call(u"tree_files") == File("notes.txt"); })) << Call(u"tree_files");
   EXPECT_EQ(Call(u"session_text").find(File("part.cut")), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the window's focus lies inside `widget`.
+bool FocusIn(GtkWidget* window, GtkWidget* widget) {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+}
+
+TEST_F(StandinPagesTest, TheKeyboardLeavesTheProjectTree) {
+  GtkWidget* tree = nullptr;
+  GtkWidget* machine = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    tree = shell_->Bridge()->EmbeddedWidget("tree");
+    machine = shell_->Bridge()->EmbeddedWidget("mtd");
+    return tree && machine && gtk_widget_get_mapped(tree) && gtk_widget_get_mapped(machine);
+  }, 30000));
+  GtkWidget* window = shell_->MainWindow();
+  ASSERT_TRUE(FocusWindow(window));
+  const struct {
+    const char* name;
+    unsigned key, modifiers;
+    bool toTheMachine;
+  } keys[] = {
+      {"Tab", GDK_KEY_Tab, 0, true},
+      {"Ctrl+Tab", GDK_KEY_Tab, GDK_CONTROL_MASK, true},
+      {"Shift+Tab", GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK, false},
+      {"F6", GDK_KEY_F6, 0, true},
+      {"Escape", GDK_KEY_Escape, 0, false},
+  };
+  for (const auto& k : keys) {
+    gtk_widget_grab_focus(FindDescendant(tree, GTK_TYPE_TREE_VIEW));
+    Settle();
+    ASSERT_TRUE(FocusIn(window, tree)) << k.name;
+    PressKey(k.key, k.modifiers);
+    EXPECT_TRUE(WaitUntil([&] { return !FocusIn(window, tree); })) << k.name;
+    if (k.toTheMachine) {
+      GtkWidget* f = gtk_window_get_focus(GTK_WINDOW(window));
+      EXPECT_TRUE(FocusIn(window, machine)) << k.name << " " << (f ? G_OBJECT_TYPE_NAME(f) : "none");
+    }
+  }
+  // Escape gives the keys back to the page.
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window)), GTK_WIDGET(shell_->Bridge()->View()));
+}
+
+TEST_F(StandinPagesTest, CommandsAPageDoesNotDoAreGreyedSayingWhy) {
+  const struct {
+    const char* page;
+    cntActionCode code;
+    bool greyed;
+  } cases[] = {
+      {"index.htm", ActionCode('E', 'F'), true},  {"index.htm", ActionCode('E', 'U'), true},
+      {"index.htm", ActionCode('A', 'I'), true},  {"index.htm", ActionCode('G', 'H'), true},
+      {"index.htm", ActionCode('F', 'P'), true},  {"index.htm", ActionCode('G', 'O'), true},
+      {"script.htm", ActionCode('E', 'F'), false}, {"script.htm", ActionCode('E', 'U'), false},
+      {"script.htm", ActionCode('E', 'R'), false}, {"optfile.htm", ActionCode('E', 'U'), true},
+  };
+  for (const auto& c : cases) {
+    if (PageName() != c.page) ASSERT_TRUE(Open(c.page)) << c.page;
+    const cntMenuItem* item = FindItem(shell_->Menu().Items(), c.code);
+    ASSERT_NE(item, nullptr);
+    const std::string what = std::string(c.page) + " " + qvtext::Utf16ToUtf8(item->caption);
+    EXPECT_EQ(item->grayed, c.greyed) << what;
+    EXPECT_EQ(item->whyGrayed.empty(), !c.greyed) << what;
+  }
 }
 
 }  // namespace

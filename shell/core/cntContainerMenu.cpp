@@ -55,11 +55,13 @@ void cntContainerMenu::UpdateMenuItemShortcut(cntActionCode action, const cntCap
   Changed(*item);
 }
 
-bool cntContainerMenu::Enable(cntActionCode action, bool enable) {
+bool cntContainerMenu::Enable(cntActionCode action, bool enable, std::u16string_view why) {
   cntMenuItem* item = Find(action);
   if (!item) return false;
-  if (item->grayed == !enable) return true;
+  const std::u16string reason(enable ? std::u16string_view() : why);
+  if (item->grayed == !enable && item->whyGrayed == reason) return true;
   item->grayed = !enable;
+  item->whyGrayed = reason;
   Changed(*item);
   return true;
 }

@@ -29,7 +29,8 @@ class cntContainerMenu {
   void UpdateMenuItemShortcut(cntActionCode action, const cntCaptionTranslator& translate);
   // Greys or enables, checks or unchecks, the action's item; false when the
   // action has none.
-  bool Enable(cntActionCode action, bool enable);
+  // `why` (greyed only) says why the command cannot be used.
+  bool Enable(cntActionCode action, bool enable, std::u16string_view why = {});
   bool Check(cntActionCode action, bool check);
   // Takes a menu-bar item away by position (the Debug menu without the switch).
   void RemoveTopLevel(std::size_t position);

@@ -15,6 +15,7 @@ struct cntMenuItem {
   bool separator = false;
   bool popup = false;  // opens `submenu`
   bool grayed = false;
+  std::u16string whyGrayed;  // the tooltip of a greyed item: why it cannot be used here
   bool checked = false;
   std::vector<cntMenuItem> submenu;
 };

@@ -1,10 +1,12 @@
 // What every stand-in page shares: the session (the option file, the CLDATA
 // files and the NC file made from each), kept across the pages for the
 // run; a handler for every command of the shell, or the command greyed;
-// the file dialogs of the popup library; and processing as qvlBatch
-// processes, failing with its error texts. A page calls Standin.start once,
-// with its own parts: a line to note, the session changed, and handlers of
-// its own.
+// the file dialogs of the popup library; saving the option file a page
+// edits, and asking before its edits would be lost; and processing as
+// qvlBatch processes, failing with its error texts. A page calls
+// Standin.start once, with its own parts: a line to note, the session
+// changed, the option file it edits (edit), a new option file opened
+// (optionOpened), and handlers of its own.
 var Standin = (function () {
   var KEY = "quorvel.session";
   var ACTIONS = {
@@ -22,13 +24,34 @@ var Standin = (function () {
   };
   // Editing keys go on to the page: their handlers answer false.
   var PASS_ON = { EC: 1, EP: 1, ET: 1, ES: 1, EU: 1, ER: 1, MU: 1, MD: 1 };
-  // The stand-ins keep no session files, list no folders and never change
-  // an option file: these commands are greyed on every page.
-  var GREYED = { SL: 1, FO: 1, SS: 1, SA: 1, SF: 1, CF: 1, OS: 1 };
-  var page = { note: function () {}, changed: function () {}, commands: {} };
+  // The stand-ins keep no session files and list no folders: these
+  // commands are greyed on every page.
+  var GREYED = { SL: 1, FO: 1, SS: 1, SA: 1, SF: 1, CF: 1 };
+  // Commands the stand-ins do not do, greyed with the reason as their
+  // tooltip, unless a page does them itself.
+  var EDIT_KEYS = "From the menu this reaches the script editor, on its page; elsewhere use the key where you type.";
+  var NOT_OFFERED = {
+    ON: "The stand-in pages make no new option files: open one with File > Open > Option File.",
+    SP: "The stand-in pages keep no session files, so a session has no properties.",
+    EU: EDIT_KEYS, ER: EDIT_KEYS, ET: EDIT_KEYS, EC: EDIT_KEYS, EP: EDIT_KEYS, ED: EDIT_KEYS, ES: EDIT_KEYS,
+    EF: "Find searches the option file's script, on the script page.",
+    AI: "The stand-in pages add nothing to an option file.", AB: "The stand-in pages add nothing to an option file.",
+    AT: "The stand-in pages add nothing to an option file.", AC: "The stand-in pages add nothing to an option file.",
+    GH: "The stand-in pages keep no history of their own: use View > Back and Forward.",
+    VM: "The stand-in pages always show their messages in their log.",
+    FP: "The stand-in pages have no program options.",
+    HT: "No help is installed with the stand-in pages.",
+    MR: "The stand-in pages record no macros and run no tests.", DT: "The stand-in pages record no macros and run no tests.",
+    DB: "The stand-in pages record no macros and run no tests.", DA: "The stand-in pages record no macros and run no tests.",
+    DF: "The stand-in pages record no macros and run no tests.", DC: "The stand-in pages record no macros and run no tests."
+  };
+  var page = { note: function () {}, changed: function () {}, edit: function () { return null; },
+               optionOpened: null, commands: {} };
 
   function external() { return window.external; }
-  function catalogue(id, arg) { return String(external().GetString(id)).replace("%1", arg || ""); }
+  function catalogue(id, arg) {
+    return String(external().GetString(id)).replace(/\\n/g, "\n").replace("%1", arg || "");
+  }
   function baseName(path) { return String(path).replace(/^.*[\/\\]/, ""); }
   function folderOf(path) { return String(path).replace(/[\/\\][^\/\\]*$/, ""); }
   function extension(path) { var m = /\.[^.\/\\]*$/.exec(String(path).toLowerCase()); return m ? m[0] : ""; }
@@ -52,11 +75,54 @@ var Standin = (function () {
     enableCommands(s);
     page.changed(s);
   }
+  // What this page told the program, by command: each call is a round
+  // trip, so only a change is sent.
+  var told = {};
+  function enable(code, on, why) {
+    var state = on ? "1" : "0" + (why || "");
+    if (told[code] === state) return;
+    told[code] = state;
+    if (on || !why) external().EnableEvent(code, on ? 1 : 0);
+    else external().EnableEvent(code, 0, why);
+  }
   function enableCommands(s) {
-    var x = external();
-    for (var code in GREYED) x.EnableEvent(code, 0);
-    x.EnableEvent("OA", s.option ? 1 : 0);
-    x.EnableEvent("CU", s.cldata.length ? 1 : 0);
+    for (var code in GREYED) enable(code, 0);
+    for (code in NOT_OFFERED) enable(code, page.commands[code] ? 1 : 0, NOT_OFFERED[code]);
+    enable("GO", lastNcFile(s) ? 1 : 0, "No NC file has been made yet: process a CLDATA file first.");
+    enable("PD", s.option && s.cldata.length ? 1 : 0);
+    enable("OA", s.option ? 1 : 0);
+    enable("OS", unsaved() ? 1 : 0);
+    enable("CU", s.cldata.length ? 1 : 0);
+  }
+  // The NC file made last, or "".
+  function lastNcFile(s) {
+    var made = "";
+    for (var i = 0; i < s.cldata.length; ++i) if (s.nc[s.cldata[i]]) made = s.nc[s.cldata[i]];
+    return made;
+  }
+  // The page's option file with edits not yet saved, or null.
+  function unsaved() {
+    var edit = page.edit();
+    return edit && edit.changed ? edit : null;
+  }
+  // The page calls this when its edits changed.
+  function editChanged() { enableCommands(session()); }
+
+  // Before the page's edits would be lost (another page, another option
+  // file, the end of the program): Yes saves them, No drops them, Cancel
+  // stays. True when the page may go on.
+  function mayDropEdits() {
+    var edit = unsaved();
+    if (!edit) return true;
+    var answer = Number(dialogs().ShowMessageDialog((catalogue(436) + "\n\n" + edit.path).replace(/\|/g, "/") + "|3|3"));
+    if (answer == 6) return saveOptionFile();
+    return answer == 7;
+  }
+  // Moves to another page once the edits are safe.
+  function go(address) {
+    if (!mayDropEdits()) return false;
+    location.href = address;
+    return true;
   }
 
   // A file dropped, named on the command line or chosen in a dialog: an
@@ -74,6 +140,8 @@ var Standin = (function () {
       var doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
       doc.async = false;
       if (!doc.load(path)) { fail(catalogue(439, path)); return ""; }
+      if (!mayDropEdits()) return "";
+      s = session();
       s.option = path;
     } else if (s.cldata.indexOf(path) < 0) {
       s.cldata.push(path);
@@ -81,6 +149,7 @@ var Standin = (function () {
     store(s);
     page.note("Loaded " + path);
     external().SetWindowTitle("Quorvel - " + baseName(path));
+    if (isOptionFile(path) && page.optionOpened) page.optionOpened(path);
     return isOptionFile(path) ? "option" : "cldata";
   }
   // The option file a page has read itself.
@@ -133,25 +202,48 @@ var Standin = (function () {
     var path = String(dialogs().ShowOpenFile(mask, 3, last ? folderOf(last) : "", catalogue(318), 0) || "");
     return path ? loadFile(path) : "";
   }
-  // A copy of the option file under a name the user chooses, which then
-  // becomes the session's option file.
+  // Writes the page's edits over the option file. True when they were written.
+  function saveOptionFile() {
+    var edit = page.edit();
+    if (!edit) { fail("No option file is edited on this page."); return false; }
+    var error = edit.saveTo(edit.path);
+    if (error) { fail("The option file cannot be saved: " + edit.path + "\n" + error); return false; }
+    page.note(catalogue(508) + " " + edit.path);
+    enableCommands(session());
+    return true;
+  }
+  // The option file under a name the user chooses, with the page's edits,
+  // which then becomes the session's option file.
   function saveOptionFileAs() {
     var s = session();
     if (!s.option) { fail("No option file is loaded."); return ""; }
-    var path = String(dialogs().ShowSaveFile(catalogue(313) + "\n*.qvopt\n", 1, folderOf(s.option), catalogue(509), 0) || "");
-    if (!path || path == s.option) return "";
-    var text = new ActiveXObject("Scripting.FileSystemObject").OpenTextFile(s.option).ReadAll();
-    new ActiveXObject("qvlPopups.qvlUtils2").WriteUTF8(text, path);
+    var edit = page.edit();
+    var from = edit ? edit.path : s.option;
+    var path = String(dialogs().ShowSaveFile(catalogue(313) + "\n*.qvopt\n", 1, folderOf(from), catalogue(509), 0) || "");
+    if (!path) return "";
+    var error;
+    if (edit) {
+      error = edit.saveTo(path);
+    } else {
+      var utils = new ActiveXObject("qvlPopups.qvlUtils2");
+      var text = new ActiveXObject("Scripting.FileSystemObject").OpenTextFile(s.option).ReadAll();
+      error = path == s.option || Number(utils.WriteUTF8(text, path)) ? "" : String(utils.GetErrorString());
+    }
+    if (error) { fail("The option file cannot be saved: " + path + "\n" + error); return ""; }
+    s = session();
     s.option = path;
     store(s);
     page.note(catalogue(510) + " " + path);
+    external().SetWindowTitle("Quorvel - " + baseName(path));
     return path;
   }
 
-  // One CLDATA file post-processed with the option file into <file>.tap,
-  // the objects linked as qvlBatch links them. Answers the NC file, or ""
-  // after the failure was shown with qvlBatch's text.
-  function processFile(optionFile, cldataFile) {
+  // One CLDATA file post-processed with the option file into <file>.tap
+  // (a debug run: its listing <file>.htm), the objects linked as qvlBatch
+  // links them. The option file is the page's edited one when it has one:
+  // a run uses what the user sees. Answers the NC file, or "" after the
+  // failure was shown with qvlBatch's text.
+  function processFile(optionFile, cldataFile, mode) {
     var engine = new ActiveXObject("qvlEngine.qvlEngineLink");
     var transformer = new ActiveXObject("qvlMultiaxis.mxsTrsLink2");
     var translator = new ActiveXObject("QvlPathInput.trdCLDataTranslator");
@@ -169,17 +261,22 @@ var Standin = (function () {
     translator.attachEvent("OnProgress", count);
     engine.attachEvent("OnError", failed);
     translator.attachEvent("OnError", failed);
-    engine.ProcessingMode = "normal";
+    engine.ProcessingMode = mode == "debug" ? "debug" : "normal";
     engine.Threading = 0;
     translator.Threading = 0;
-    var output = cldataFile.replace(/\.[^.\/]*$/, "") + ".tap";
+    var output = cldataFile.replace(/\.[^.\/]*$/, "") + (mode == "debug" ? ".htm" : ".tap");
     try {
       engine.SetParamExternally("QV", external().EditorVersion);
       engine.SetParamExternally("NC", baseName(output).replace(/\.[^.]*$/, ""));
       engine.SetParamExternally("VC", baseName(optionFile).replace(/\.[^.]*$/, ""));
-      var doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
-      doc.async = false;
-      if (!doc.load(optionFile)) throw new Error(catalogue(439, optionFile));
+      var edit = page.edit(), doc;
+      if (edit && edit.path == optionFile) {
+        doc = edit.engineDocument();
+      } else {
+        doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
+        doc.async = false;
+        if (!doc.load(optionFile)) throw new Error(catalogue(439, optionFile));
+      }
       var needed = engine.SetOptionFile(doc);
       var access = Math.min(3, needed);
       engine.SetNCFileExplicit(output);
@@ -212,15 +309,39 @@ var Standin = (function () {
     store(s);
     return output;
   }
-  // The files given, or every loaded CLDATA file; answers the NC files made.
-  function process(files) {
+  // A CLDATA file's program model written as XML-CLDATA (.cxm) where the
+  // user chooses. Answers the file written, or "".
+  function saveAsCxm(cldataFile) {
+    var path = String(dialogs().ShowSaveFile(catalogue(317) + "\n*.cxm\n", 1, folderOf(cldataFile), "Save as CXM", 0) || "");
+    if (!path) return "";
+    var translator = new ActiveXObject("QvlPathInput.trdCLDataTranslator"), errors = [];
+    var locale = external().LocaleManager;
+    if (locale) translator.LinkLocale(locale, locale.GetLangFileCookie(0, "Quorvel"));
+    translator.attachEvent("OnError", function (code, message) { errors.push(String(message)); });
+    translator.Threading = 0;
+    var model = null;
+    try {
+      model = translator.ReadCLDATA2XML(cldataFile);
+    } catch (e) {
+      if (!errors.length) errors.push(String(e && e.message || e));
+    }
+    if (errors.length || !model) { fail(errors[0] || catalogue(564, cldataFile)); return ""; }
+    var utils = new ActiveXObject("qvlPopups.qvlUtils2");
+    var text = '<?xml version="1.0" encoding="UTF-8"?>\n' + String(model.documentElement.xml);
+    if (!Number(utils.WriteUTF8(text, path))) { fail("The file cannot be written: " + path + "\n" + utils.GetErrorString()); return ""; }
+    page.note(catalogue(832, path));
+    return path;
+  }
+  // The files given, or every loaded CLDATA file, in the mode given
+  // ("normal" or "debug"); answers the NC files made.
+  function process(files, mode) {
     var s = session();
     if (!s.option) { fail("No option file is loaded."); return ""; }
     files = files || s.cldata;
     if (!files.length) { fail("No CLDATA file is loaded."); return ""; }
     var made = [];
     for (var i = 0; i < files.length; ++i) {
-      var output = processFile(s.option, files[i]);
+      var output = processFile(s.option, files[i], mode);
       if (output) made.push(output);
     }
     return made.join("|");
@@ -230,20 +351,29 @@ var Standin = (function () {
     external().ShowAboutDialog("About Quorvel", "System language,Program language,Command line");
   }
 
+  // The option file's outline or its script, each on a page of its own.
+  function openOptionPage(name) {
+    var option = session().option;
+    return go(name + (option ? "?file=" + encodeURIComponent(option) : ""));
+  }
+
   // The commands every page has; a page's own handlers come first.
   var SHARED = {
-    FE: function () { return 1; },
+    FE: function () { return mayDropEdits() ? 1 : 0; },
     HA: function () { about(); return true; },
     PS: function () { process(); return true; },
     PA: function () { process(); return true; },
+    PD: function () { process(null, "debug"); return true; },
+    GO: function () { var made = lastNcFile(session()); if (made) go("nc.htm?file=" + encodeURIComponent(made)); return true; },
     OL: function () { openOptionFile(); return true; },
     CL: function () { openCldata(); return true; },
     OA: function () { saveOptionFileAs(); return true; },
+    OS: function () { saveOptionFile(); return true; },
     CU: function () { var s = session(); unloadCldata(s.cldata.slice(-1)); return true; },
     SN: function () { clearSession(); return true; },
-    GS: function () { location.href = "script.htm"; return true; },
-    GB: function () { history.back(); return true; },
-    GF: function () { history.forward(); return true; }
+    GS: function () { openOptionPage("script.htm"); return true; },
+    GB: function () { if (mayDropEdits()) history.back(); return true; },
+    GF: function () { if (mayDropEdits()) history.forward(); return true; }
   };
   // How often each command was handled, kept with the session.
   function handledCounts() {
@@ -278,6 +408,7 @@ var Standin = (function () {
   return {
     start: start, ready: ready, isReady: function () { return isReady; }, session: session, loadFile: loadFile, setOptionFile: setOptionFile, unloadCldata: unloadCldata, forgetNcFiles: forgetNcFiles, clearSession: clearSession,
     process: process, openOptionFile: openOptionFile, openCldata: openCldata, saveOptionFileAs: saveOptionFileAs,
+    saveOptionFile: saveOptionFile, editChanged: editChanged, saveAsCxm: saveAsCxm, go: go, openOptionPage: openOptionPage, dialogs: dialogs,
     catalogue: catalogue, baseName: baseName, isOptionFile: isOptionFile, fail: fail, ACTIONS: ACTIONS,
     handled: function (code) { return handledCounts()[code] || 0; }
   };
@@ -287,3 +418,5 @@ var Standin = (function () {
 function handled_count(code) { return Standin.handled(code); }
 function session_text() { return JSON.stringify(Standin.session()); }
 function standin_ready() { return Standin.isReady() ? 1 : 0; }
+// For the tests: a click on one of the page's links.
+function click_link(id) { document.getElementById(id).click(); return 1; }

@@ -82,6 +82,8 @@ class FakeEditor final : public qveEditorView {
   void Copy() override { clipboard = SelectedText(); }
   void Paste() override { ReplaceSelection(clipboard); }
   void DeleteSelection() override { ReplaceSelection(u""); }
+  void Undo() override { ++undoCount; }
+  void Redo() override { ++redoCount; }
   void Focus() override { ++focusCount; }
 
   bool Search(std::u16string_view what, std::int32_t from, std::int32_t to, bool backwards,
@@ -139,6 +141,7 @@ class FakeEditor final : public qveEditorView {
   std::int32_t anchor = 0, caret = 0;
   std::u16string clipboard;
   int focusCount = 0;
+  int undoCount = 0, redoCount = 0;
   std::vector<std::u16string> names;
   bool namesShown = false;
   std::size_t selectedName = 0;

@@ -42,9 +42,10 @@ function outline_command_group(code) {
   return OUTLINE_GENERAL_GROUP;
 }
 
-// The document to walk: a copy of the page's own when the page can parse one.
+// The document to walk: a copy of the page's own when the page can parse
+// one; a document of the page's own as it is.
 function outline_local_document(document) {
-  if (typeof DOMParser != "function") return document;
+  if (typeof DOMParser != "function" || typeof document.xml != "string") return document;
   var copy = new DOMParser().parseFromString(String(document.xml), "text/xml");
   return copy.documentElement && copy.getElementsByTagName("parsererror").length == 0 ? copy : document;
 }

@@ -1,0 +1,259 @@
+// What a user edits on the stand-in pages, as installed: the script in the
+// script editor and the outline's user parameters go into the option file
+// when saved, a run uses what the page shows, nothing is lost without a
+// question, and the files a run makes can be looked at.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+
+#include "shell/app/testing/cntStandinPages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace qvtest::gui;
+using qvcom::Variant;
+using qvtest::DialogAnswerer;
+
+constexpr cntActionCode kSave = ActionCode('O', 'S');
+constexpr const char* kQuestion = "This option file has changed.";
+// A comment's text replaced, which shows in the NC file.
+constexpr const char* kEdit = "\nfunction CommentText(t) { return 'EDITED'; }\n";
+constexpr const char* kEdited = "return 'EDITED';";
+
+class StandinEditsTest : public qvtest::StandinPagesTest {
+ protected:
+  void SetUp() override {
+    StandinPagesTest::SetUp();
+    if (HasFatalFailure()) return;
+    original_ = Read(File("mill3axis.qvopt"));
+    ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+    ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
+  }
+  // The script page's editor, once it shows the option file's script.
+  GtkTextView* ScriptEditor(const std::string& showing = "function CycleHeights()") {
+    GtkWidget* widget = nullptr;
+    const bool up = WaitUntil([&] {
+      return (widget = shell_->Bridge()->EmbeddedWidget("editor")) && gtk_widget_get_mapped(widget) &&
+             EditorText(widget).find(showing) != std::string::npos;
+    }, 30000);
+    return up ? GTK_TEXT_VIEW(FindDescendant(widget, GTK_TYPE_TEXT_VIEW)) : nullptr;
+  }
+  static std::string EditorText(GtkWidget* widget) {
+    GtkWidget* view = FindDescendant(widget, GTK_TYPE_TEXT_VIEW);
+    if (!view) return "";
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
+    std::string out = text;
+    g_free(text);
+    return out;
+  }
+  // Types the text with the keys of a US keyboard.
+  static void TypeKeys(const std::string& text) {
+    const std::map<char, std::pair<unsigned, unsigned>> keys = {
+        {' ', {GDK_KEY_space, 0}},           {'\n', {GDK_KEY_Return, 0}},          {'(', {GDK_KEY_9, GDK_SHIFT_MASK}},
+        {')', {GDK_KEY_0, GDK_SHIFT_MASK}},  {'{', {GDK_KEY_bracketleft, GDK_SHIFT_MASK}},
+        {'}', {GDK_KEY_bracketright, GDK_SHIFT_MASK}},                          {'\'', {GDK_KEY_apostrophe, 0}},
+        {';', {GDK_KEY_semicolon, 0}},       {'/', {GDK_KEY_slash, 0}}};
+    for (char c : text) {
+      if (std::islower(static_cast<unsigned char>(c))) PressKey(GDK_KEY_a + (c - 'a'));
+      else if (std::isupper(static_cast<unsigned char>(c))) PressKey(GDK_KEY_a + (c - 'A'), GDK_SHIFT_MASK);
+      else PressKey(keys.at(c).first, keys.at(c).second);
+    }
+  }
+  // The text typed at the end of the script; true once the page holds it.
+  bool TypeAtEnd(const std::string& text, const std::string& held) {
+    GtkTextView* editor = ScriptEditor();
+    if (!editor || !FocusWindow(shell_->MainWindow())) return false;
+    gtk_widget_grab_focus(GTK_WIDGET(editor));
+    Settle();
+    PressKey(GDK_KEY_End, GDK_CONTROL_MASK);
+    TypeKeys(text);
+    return WaitUntil([&] { return Call(u"option_file_script").find(held) != std::string::npos; });
+  }
+  bool RunMakes(const std::u16string& menu, const char* output) {
+    fs::remove(File(output));
+    return Menu(menu) == qvcom::S_OK && WaitUntil([&] { return fs::exists(File(output)); }, 20000);
+  }
+
+  std::string original_;
+};
+
+TEST_F(StandinEditsTest, AnEditedScriptIsProcessedAsShownThenSavedAndShownAgain) {
+  DialogAnswerer answerer;
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_NE(ScriptEditor(), nullptr);
+  EXPECT_TRUE(Greyed(kSave));  // nothing to save yet
+  ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
+  EXPECT_TRUE(WaitUntil([&] { return !Greyed(kSave); }));
+
+  // A run takes the script as the page shows it, before it is saved.
+  ASSERT_TRUE(RunMakes(u"Tools\nProcess", "part.tap"));
+  EXPECT_NE(Read(File("part.tap")).find("N10 O1000 (EDITED)"), std::string::npos) << Read(File("part.tap"));
+  EXPECT_EQ(Read(File("mill3axis.qvopt")), original_);
+
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return Read(File("mill3axis.qvopt")).find("return 'EDITED';") != std::string::npos; }));
+  EXPECT_TRUE(WaitUntil([&] { return Greyed(kSave); }));
+  // The rest of the file is kept as it was, comments and line breaks too;
+  // only ">" may be written either way.
+  const auto plainGt = [](std::string text) {
+    for (std::size_t at; (at = text.find("&gt;")) != std::string::npos;) text.replace(at, 4, ">");
+    return text;
+  };
+  std::string expected = original_;
+  expected.insert(expected.find("</qvl:script>"), kEdit);
+  EXPECT_TRUE(plainGt(Read(File("mill3axis.qvopt"))) == plainGt(expected)) << Read(File("mill3axis.qvopt"));
+
+  // Saved: the pages change without a question, and the script comes back.
+  ASSERT_EQ(Call(u"click_link", {Variant(u"back")}), "1");
+  ASSERT_TRUE(Reached("index.htm"));
+  ASSERT_TRUE(Open("script.htm"));
+  EXPECT_NE(ScriptEditor("return 'EDITED';"), nullptr);
+  EXPECT_FALSE(answerer.SawStart(std::string("Quorvel: ") + kQuestion)) << ::testing::PrintToString(answerer.seen);
+}
+
+TEST_F(StandinEditsTest, AnEditedScriptsErrorStopsTheRunAndIsShown) {
+  DialogAnswerer answerer;
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_TRUE(TypeAtEnd("\nthis is not javascript (((\n", "not javascript"));
+  fs::remove(File("part.tap"));
+  ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
+  // The engine's report, with where the script goes wrong.
+  EXPECT_TRUE(WaitUntil([&] { return answerer.SawStart("Quorvel: Script error!\nunterminated statement"); }, 20000))
+      << ::testing::PrintToString(answerer.seen);
+  EXPECT_TRUE(answerer.seen.back().ends_with("Script source: this is not javascript (((")) << answerer.seen.back();
+  EXPECT_FALSE(fs::exists(File("part.tap")));
+  EXPECT_EQ(Read(File("mill3axis.qvopt")), original_);
+  EXPECT_EQ(Call(u"session_text").find("part.tap"), std::string::npos) << ::testing::PrintToString(answerer.seen);
+}
+
+TEST_F(StandinEditsTest, LeavingAPageOrTheProgramWithUnsavedEditsAsksFirst) {
+  DialogAnswerer answerer;
+  const std::string question = std::string("Quorvel: ") + kQuestion;
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
+
+  // Cancel stays, with the edits.
+  answerer.Answer(kQuestion, qvgtk::kButtonCancel);
+  ASSERT_EQ(Call(u"click_link", {Variant(u"back")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return answerer.SawStart(question); }));
+  Settle();
+  EXPECT_EQ(PageName(), "script.htm");
+  EXPECT_NE(Call(u"option_file_script").find("'EDITED'"), std::string::npos);
+
+  // No leaves without saving.
+  answerer.seen.clear();
+  answerer.Answer(kQuestion, qvgtk::kButtonNo);
+  ASSERT_EQ(Menu(u"View\nBack"), qvcom::S_OK);
+  EXPECT_TRUE(answerer.SawStart(question));
+  ASSERT_TRUE(Reached("index.htm"));
+  EXPECT_EQ(Read(File("mill3axis.qvopt")), original_);
+
+  // Yes saves, then the program ends.
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
+  answerer.seen.clear();
+  answerer.Answer(kQuestion, qvgtk::kButtonCancel);
+  ASSERT_EQ(Menu(u"File\nExit"), qvcom::S_OK);
+  EXPECT_TRUE(answerer.SawStart(question));
+  Settle();
+  ASSERT_NE(shell_->MainWindow(), nullptr);
+  answerer.Answer(kQuestion, qvgtk::kButtonYes);
+  ASSERT_EQ(Menu(u"File\nExit"), qvcom::S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return shell_->MainWindow() == nullptr; }));
+  EXPECT_NE(Read(File("mill3axis.qvopt")).find("return 'EDITED';"), std::string::npos);
+}
+
+TEST_F(StandinEditsTest, ARenamedUserParameterIsSavedAsANewFileThatBecomesTheSessions) {
+  DialogAnswerer answerer;
+  ASSERT_TRUE(Open("optfile.htm"));
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  EXPECT_TRUE(Greyed(kSave));
+  ASSERT_EQ(Call(u"rename_node_as_user", {Text("Program number"), Text("Job number")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); })) << Call(u"event_log");
+
+  answerer.ChooseFile("Save option file as...", File("renamed.qvopt"));
+  ASSERT_EQ(Menu(u"File\nSave Option File As..."), qvcom::S_OK);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(File("renamed.qvopt")); }, 20000))
+      << ::testing::PrintToString(answerer.seen);
+  EXPECT_NE(Read(File("renamed.qvopt")).find("<qvl:user-param id=\"PNUM\" name=\"Job number\""), std::string::npos);
+  EXPECT_EQ(Read(File("mill3axis.qvopt")), original_);
+  EXPECT_TRUE(WaitUntil([&] { return Greyed(kSave); }));
+  EXPECT_NE(Call(u"session_text").find(File("renamed.qvopt")), std::string::npos);
+
+  // Shown again from the new file.
+  ASSERT_TRUE(Open("optfile.htm"));
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("renamed.qvopt")) != std::string::npos; }));
+  EXPECT_EQ(Call(u"rename_node_as_user", {Text("Job number"), Text("Job")}), "1");
+}
+
+TEST_F(StandinEditsTest, AnotherOptionFileOpenedOnAnEditingPageIsShownThere) {
+  DialogAnswerer answerer;
+  // Another option file, its script told apart by a function's name.
+  std::string other = original_;
+  other.replace(other.find("function CycleHeights()"), 23, "function OtherHeights()");
+  std::ofstream(File("other.qvopt")) << other;
+  answerer.ChooseFile("Select option file", File("other.qvopt"));
+
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_NE(ScriptEditor(), nullptr);
+  ASSERT_EQ(Menu(u"File\nOpen\nOption File..."), qvcom::S_OK);
+  EXPECT_NE(ScriptEditor("function OtherHeights()"), nullptr) << Call(u"option_file_script");
+  EXPECT_NE(Call(u"session_text").find(File("other.qvopt")), std::string::npos);
+
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+  ASSERT_TRUE(Open("optfile.htm"));
+  ASSERT_EQ(Menu(u"File\nOpen\nOption File..."), qvcom::S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("other.qvopt")) != std::string::npos; }))
+      << Call(u"event_log");
+}
+
+TEST_F(StandinEditsTest, TheTreeOpensTheNcFileAndProcessesAsDebug) {
+  DialogAnswerer answerer;
+  ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Process")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"tree_files").find(File("part.tap")) != std::string::npos || fs::exists(File("part.tap")); }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"session_text").find(File("part.tap")) != std::string::npos; }));
+  ASSERT_EQ(Call(u"tree_command", {Text("part.tap"), Text("View")}), "1");
+  ASSERT_TRUE(Reached("nc.htm"));
+  EXPECT_NE(Call(u"nc_text").find("N10 O1000 (VMC 650)"), std::string::npos) << Call(u"nc_text");
+
+  ASSERT_TRUE(Open("index.htm"));
+  ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Process as debug")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(File("part.htm")); }, 20000)) << ::testing::PrintToString(answerer.seen);
+  EXPECT_TRUE(WaitUntil([&] { return Read(File("part.htm")).ends_with("</body></html>"); }));
+  EXPECT_TRUE(Read(File("part.htm")).starts_with("<html>")) << Read(File("part.htm")).substr(0, 200);
+}
+
+TEST_F(StandinEditsTest, AParametersEditAndTheTreesSaveAsCxmDoWhatTheySay) {
+  DialogAnswerer answerer;
+  answerer.EnterText("Parameter PNUM", "2000");
+  ASSERT_TRUE(Open("optfile.htm"));
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  ASSERT_EQ(Call(u"node_command", {Text("Program number"), Text("Edit")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }, 10000)) << ::testing::PrintToString(answerer.seen);
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+  EXPECT_NE(Read(File("mill3axis.qvopt")).find("<qvl:init-value>2000</qvl:init-value>"), std::string::npos);
+  ASSERT_TRUE(RunMakes(u"Tools\nProcess", "part.tap"));
+  EXPECT_NE(Read(File("part.tap")).find("N10 O2000 (VMC 650)"), std::string::npos) << Read(File("part.tap"));
+
+  answerer.ChooseFile("Save as CXM", File("part.cxm"));
+  ASSERT_TRUE(Open("index.htm"));
+  ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Save as CXM")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(File("part.cxm")) && fs::file_size(File("part.cxm")) > 0; }, 20000))
+      << ::testing::PrintToString(answerer.seen);
+  const std::string cxm = Read(File("part.cxm"));
+  EXPECT_TRUE(cxm.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROGRAM")) << cxm.substr(0, 200);
+  // The user's XML-CLDATA file processes as its CLDATA file does.
+  fs::rename(File("part.tap"), File("from-cut.tap"));
+  ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Unload")}), "1");
+  ASSERT_EQ(Call(u"load_file", {Text(File("part.cxm"))}), "cldata");
+  ASSERT_TRUE(RunMakes(u"Tools\nProcess", "part.tap"));
+  EXPECT_EQ(Read(File("part.tap")), Read(File("from-cut.tap")));
+}
+
+}  // namespace
