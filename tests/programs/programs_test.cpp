@@ -24,6 +24,10 @@ using qvtest::ProgramCase;
 using qvtest::ProgramRun;
 using qvtest::ReadWholeFile;
 
+// qvlBatch registers the libraries it loads in the user's settings file: a
+// store of this test's own keeps it from loading another build's libraries.
+const qvtest::TempUserSettings kOwnSettings;
+
 bool Accepting() {
   const char* accept = std::getenv("QV_ACCEPT_GOLDEN");
   return accept && std::string(accept) == "1";
