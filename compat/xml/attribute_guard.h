@@ -21,7 +21,7 @@ namespace qvxml::detail {
 class AttributeGuard {
  public:
   // Attributes one element may carry: far beyond any document of ours.
-  static constexpr std::size_t kMaxAttributes = 1000;
+  static constexpr std::size_t kMaxAttributes = 256;
 
   explicit AttributeGuard(std::size_t limit = kMaxAttributes) : limit_(limit) {}
 

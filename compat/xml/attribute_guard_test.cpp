@@ -36,17 +36,17 @@ struct Case {
 // Only the attributes of start tags count: not an '=' in a value, a comment,
 // a CDATA section, an instruction or the document type's subset.
 TEST(AttributeGuard, CountsTheAttributesOfStartTagsOnly) {
-  const std::string many = std::string(1001, '=');
+  const std::string many = std::string(257, '=');
   const Case cases[] = {
-      {"at the limit", "<r><GO" + Attributes(1000) + "/></r>", false, 0},
-      {"one too many", "<r>\n<GO" + Attributes(1001) + "/></r>", true, 2},
-      {"each element its own", "<r><a" + Attributes(1000) + "/><b" + Attributes(1000) + "/></r>", false, 0},
+      {"at the limit", "<r><GO" + Attributes(256) + "/></r>", false, 0},
+      {"one too many", "<r>\n<GO" + Attributes(257) + "/></r>", true, 2},
+      {"each element its own", "<r><a" + Attributes(256) + "/><b" + Attributes(256) + "/></r>", false, 0},
       {"in a value", "<r a='" + many + "' b=\"" + many + "\"/>", false, 0},
-      {"in a comment", "<r><!-- <x" + Attributes(1001) + "> --></r>", false, 0},
-      {"in CDATA", "<r><![CDATA[<x" + Attributes(1001) + ">]]></r>", false, 0},
+      {"in a comment", "<r><!-- <x" + Attributes(257) + "> --></r>", false, 0},
+      {"in CDATA", "<r><![CDATA[<x" + Attributes(257) + ">]]></r>", false, 0},
       {"in an instruction", "<?xml version='1.0'?><?pi " + many + "?><r/>", false, 0},
       {"in the document type", "<!DOCTYPE r [<!-- ' --><!ATTLIST r a CDATA '" + many + "'>]><r/>", false, 0},
-      {"after the document type", "<!DOCTYPE r [<!ELEMENT r ANY>]>\n\n<r" + Attributes(1001) + "/>", true, 3},
+      {"after the document type", "<!DOCTYPE r [<!ELEMENT r ANY>]>\n\n<r" + Attributes(257) + "/>", true, 3},
   };
   for (const Case& c : cases) {
     AttributeGuard whole;
@@ -65,7 +65,7 @@ TEST(AttributeGuard, CountsTheAttributesOfStartTagsOnly) {
 }
 
 TEST(AttributeGuard, ReadsUtf16AndUtf32) {
-  const std::string ascii = "<?xml version='1.0'?>\n<GO" + Attributes(1001) + "/>";
+  const std::string ascii = "<?xml version='1.0'?>\n<GO" + Attributes(257) + "/>";
   for (const bool bigEndian : {false, true}) {
     const std::string utf16 = Utf16(ascii, bigEndian);
     AttributeGuard guard;
@@ -75,7 +75,7 @@ TEST(AttributeGuard, ReadsUtf16AndUtf32) {
     AttributeGuard wide;
     EXPECT_FALSE(wide.Scan(utf32.data(), utf32.size())) << bigEndian;
   }
-  const std::string fine = Utf16("<?xml version='1.0'?><GO" + Attributes(1000) + "/>", false);
+  const std::string fine = Utf16("<?xml version='1.0'?><GO" + Attributes(256) + "/>", false);
   AttributeGuard guard;
   EXPECT_TRUE(guard.Scan(fine.data(), fine.size()));
 }
@@ -86,8 +86,8 @@ TEST(AttributeGuard, ALoadRefusesTheElement) {
   const std::string text = "<PROGRAM>\n<GO" + Attributes(200000) + "/></PROGRAM>";
   EXPECT_FALSE(document.LoadBytes(text));
   EXPECT_EQ(document.LastParseError().line, 2);
-  EXPECT_EQ(document.LastParseError().reason, u"Element 'GO' has more than 1000 attributes");
-  EXPECT_TRUE(document.LoadBytes("<PROGRAM><GO" + Attributes(1000) + "/></PROGRAM>"));
+  EXPECT_EQ(document.LastParseError().reason, u"Element 'GO' has more than 256 attributes");
+  EXPECT_TRUE(document.LoadBytes("<PROGRAM><GO" + Attributes(256) + "/></PROGRAM>"));
 }
 
 }  // namespace

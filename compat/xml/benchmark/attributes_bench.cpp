@@ -1,8 +1,9 @@
 // Not a test: loads documents whose elements carry many attributes and
-// prints each load's time and its multiple of the 2,000-attribute case's,
-// measured in the same run. Loading must stay linear in the input: an
-// element of 200,000 attributes (2.3 MB) costs no more than a hundred
-// times the small case, however the parser itself fares with it.
+// prints each load's time, its multiple of the 2,000-attribute case's and of
+// 2 MB of ordinary elements, measured in the same run. Loading stays linear
+// in the input: an element of 200,000 attributes (2.3 MB) costs no more than
+// a hundred times one of 2,000, and 2 MB of elements at the limit a small
+// multiple of 2 MB of ordinary ones.
 //
 //   build-release/tests/xml_attributes_bench [repeats]
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "compat/xml/attribute_guard.h"
 #include "compat/xml/document.h"
 
 namespace {
@@ -42,24 +44,31 @@ double BestSeconds(const std::string& document, int repeats, bool& loaded) {
 
 int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-  // Elements of 1,000 attributes (the most one may carry) filling 2 MB.
-  std::string atTheLimit = "<PROGRAM>";
-  while (atTheLimit.size() < (std::size_t{2} << 20)) atTheLimit += Element(1000);
-  atTheLimit += "</PROGRAM>";
+  // 2 MB of elements of `attributes` each.
+  const auto filled = [](std::size_t attributes) {
+    std::string text = "<PROGRAM>";
+    while (text.size() < (std::size_t{2} << 20)) text += Element(attributes);
+    return text + "</PROGRAM>";
+  };
   const std::vector<Row> rows = {
       {"2,000 attributes", "<PROGRAM>" + Element(2000) + "</PROGRAM>"},
       {"20,000 attributes", "<PROGRAM>" + Element(20000) + "</PROGRAM>"},
       {"200,000 attributes", "<PROGRAM>" + Element(200000) + "</PROGRAM>"},
-      {"2 MB of 1,000-attribute elements", atTheLimit},
+      {"2 MB, elements of 20 attributes", filled(20)},
+      {"2 MB, elements of 256 attributes", filled(qvxml::detail::AttributeGuard::kMaxAttributes)},
   };
-  std::printf("%-34s %10s %10s %12s %s\n", "document", "bytes", "seconds", "x 2,000", "result");
-  double base = 0.0;
-  for (const Row& row : rows) {
-    bool loaded = false;
-    const double seconds = BestSeconds(row.document, repeats, loaded);
-    if (base == 0.0) base = seconds;
-    std::printf("%-34s %10zu %10.4f %12.1f %s\n", row.what, row.document.size(), seconds, seconds / base,
-                loaded ? "loaded" : "refused");
+  // Each load against the smallest element's, and against 2 MB of ordinary
+  // elements: both stay within a small multiple of their input's size.
+  std::vector<double> seconds(rows.size());
+  std::vector<bool> loaded(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    bool ok = false;
+    seconds[i] = BestSeconds(rows[i].document, repeats, ok);
+    loaded[i] = ok;
   }
+  std::printf("%-34s %10s %10s %10s %12s %s\n", "document", "bytes", "seconds", "x 2,000", "x ordinary", "result");
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    std::printf("%-34s %10zu %10.4f %10.1f %12.2f %s\n", rows[i].what, rows[i].document.size(), seconds[i],
+                seconds[i] / seconds[0], seconds[i] / seconds[3], loaded[i] ? "loaded" : "refused");
   return 0;
 }
