@@ -31,8 +31,12 @@ class corEngineServices {
   // --- Registers ------------------------------------------------------------
   // The register of `id` when it exists; error 90 naming `method` otherwise.
   corRegBase& ExistingRegister(const utlBstring& id, const char16_t* method);
+  // The longest text SetParam stores: a few hundred registers of them stay
+  // far inside the script's own memory bound.
+  static constexpr std::size_t kMaxScriptText = 65536;
   // The value converted to the register's type with the decimals of its
-  // word format for the output units; mode 1 marks it updated, 2 not.
+  // word format for the output units; mode 1 marks it updated, 2 not. A
+  // text longer than kMaxScriptText is error 115.
   void SetParam(const utlBstring& id, const qvcom::Variant& value, int outputMode);
   qvcom::Variant GetParam(const utlBstring& id, int rounding);
   qvcom::Variant GetParamPrevValue(const utlBstring& id, int rounding);
