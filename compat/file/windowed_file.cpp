@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace qvfile {
 
@@ -17,6 +18,8 @@ namespace {
 constexpr std::size_t kReadAhead = std::size_t{1} << 20;
 // How far the window may trail behind before its first pages go back.
 constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
+// The window's memory is reserved on this boundary.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 }  // namespace
 
@@ -37,9 +40,11 @@ WindowedFile::Status WindowedFile::Open(const std::filesystem::path& file) {
     return status_ = Status::kNothingToRead;
   }
   size_ = static_cast<std::size_t>(st.st_size);
-  reserved_ = (size_ + page_ - 1) / page_ * page_;
+  reserved_ = (size_ + kHugePage - 1) / kHugePage * kHugePage;
   // Address space only: pages take memory when the window reads into them.
-  void* data = ::mmap(nullptr, reserved_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  // One more huge page of it, so that the window starts on one.
+  void* data = ::mmap(nullptr, reserved_ + kHugePage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (data == MAP_FAILED) {
     systemError_ = errno;
     ::close(fd_);
@@ -47,15 +52,20 @@ WindowedFile::Status WindowedFile::Open(const std::filesystem::path& file) {
     size_ = reserved_ = 0;
     return status_ = Status::kCannotOpen;
   }
-  data_ = static_cast<char*>(data);
+  mapping_ = static_cast<char*>(data);
+  const auto address = reinterpret_cast<std::uintptr_t>(mapping_);
+  data_ = mapping_ + ((kHugePage - address % kHugePage) % kHugePage);
+  // Each page the window takes is a fresh one, and taking a page costs far
+  // more than filling it: huge pages take 512 times fewer.
+  ::madvise(data_, reserved_, MADV_HUGEPAGE);
   return status_ = Status::kOpen;
 }
 
 void WindowedFile::Close() {
-  if (data_) ::munmap(data_, reserved_);
+  if (mapping_) ::munmap(mapping_, reserved_ + kHugePage);
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  data_ = nullptr;
+  mapping_ = data_ = nullptr;
   size_ = reserved_ = 0;
   begin_ = end_ = 0;
   status_ = Status::kClosed;
@@ -72,10 +82,12 @@ bool WindowedFile::Ensure(std::size_t offset, std::size_t length) {
   const std::size_t to = std::min(size_, std::max(wanted, offset + kReadAhead));
   if (from >= begin_ && from <= end_) {
     // Moving on: what the window holds from `from` stays, the rest is read.
+    // Given back in whole huge pages: a part of one would split it.
     std::size_t keep = begin_;
-    if (from - begin_ >= kReleaseStep) {
-      Release(begin_, from);
-      keep = from;
+    const std::size_t releasable = from / kHugePage * kHugePage;
+    if (releasable >= begin_ + kReleaseStep) {
+      Release(begin_, releasable);
+      keep = releasable;
     }
     if (!ReadRange(end_, to)) return false;
     begin_ = keep;

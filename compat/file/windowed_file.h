@@ -64,6 +64,7 @@ class WindowedFile {
 
   std::filesystem::path path_;
   int fd_ = -1;
+  char* mapping_ = nullptr;  // the reservation; data_ starts in it on a huge page
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t reserved_ = 0;

@@ -66,7 +66,7 @@ TEST(WindowedFile, EnsuredBytesAreTheFilesWhereverAsked) {
   // Read from the start to the end, the window trails by a few megabytes.
   for (std::size_t offset = 0; offset < bytes.size(); offset += 4096) ASSERT_TRUE(file.Ensure(offset, 4096));
   EXPECT_GT(file.WindowBegin(), 0U);
-  EXPECT_LE(file.WindowEnd() - file.WindowBegin(), std::size_t{6} << 20);
+  EXPECT_LE(file.WindowEnd() - file.WindowBegin(), std::size_t{8} << 20);
   EXPECT_EQ(file.Bytes()[0], '\0');
 }
 
