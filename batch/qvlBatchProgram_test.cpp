@@ -436,7 +436,7 @@ TEST_F(BatchProgramTest, AScriptBusyInBuiltInsStopsSoonAfterASignal) {
     Write("busy.qvopt", qvtest::ExampleOptionFileWithScript(std::string("function FirstMove() {\n") + loop + "}"));
     BatchRun run(Folder(), {"busy.qvopt", "part.cut"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(Folder() / "part.tap") && std::chrono::steady_clock::now() < deadline)
+    while (qvtest::FileBeingWritten(Folder() / "part.tap").empty() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto signalled = std::chrono::steady_clock::now();

@@ -188,6 +188,11 @@ void qvlQuorvelProcessor::WaitForRunEnd() {
   runEnded_.wait(lock, [this] { return !runActive_; });
 }
 
+bool qvlQuorvelProcessor::WaitForRunEnd(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(runMutex_);
+  return runEnded_.wait_for(lock, timeout, [this] { return !runActive_; });
+}
+
 void qvlQuorvelProcessor::ReportError(std::int32_t code, std::u16string_view text) {
   if (errorFired_.exchange(true)) return;
   const std::int32_t stored = NegativeOf(code);

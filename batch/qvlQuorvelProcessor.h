@@ -8,6 +8,7 @@
 // breaks the other so that both stop.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,8 @@ class qvlQuorvelProcessor final
   // Waits until the last Process has reported its completion (at once when
   // none ran); a threaded run goes on after Process returned.
   void WaitForRunEnd();
+  // The same for at most `timeout`; true when no run is going.
+  bool WaitForRunEnd(std::chrono::milliseconds timeout);
 
  private:
   class Runner;

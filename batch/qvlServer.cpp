@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <iostream>
 #include <optional>
 
@@ -105,6 +106,13 @@ void qvlServer::Serve(std::istream& in) {
       continue;
     }
     HandleLine(line);
+  }
+  // The client has gone, or has said all it will: a run still going is
+  // stopped as Terminate stops it. A stop asked while the run is starting
+  // is cleared by its start, so it is asked again until the run has ended.
+  while (!object_->WaitForRunEnd(std::chrono::milliseconds(0))) {
+    object_->Terminate(0);
+    object_->WaitForRunEnd(std::chrono::milliseconds(200));
   }
   WaitForRunEnd();
 }

@@ -3,8 +3,9 @@
 // line protocol (qvlServerProtocol.h). Requests are read one line at a time
 // and answered in order; Process runs beside the reader, so that Terminate
 // can stop it: every other request waits until the running Process has
-// ended. The object's events are written as they come. End of input ends
-// the server once the last run, asynchronous ones too, has completed.
+// ended. The object's events are written as they come. End of input stops
+// a run still going, as Terminate does, and ends the server once the last
+// run, asynchronous ones too, has completed.
 #include <functional>
 #include <istream>
 #include <mutex>
@@ -26,7 +27,7 @@ class qvlServer {
   qvlServer(const qvlServer&) = delete;
   qvlServer& operator=(const qvlServer&) = delete;
 
-  // Serves the requests of `in` until its end.
+  // Serves the requests of `in` until its end; then stops a running run.
   void Serve(std::istream& in);
   // Answers one request line.
   void HandleLine(std::string_view line);

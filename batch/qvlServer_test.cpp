@@ -96,6 +96,18 @@ class ServerSession {
     }
     return child_.Wait();
   }
+  // Ends the input; the outcome when the server then ends within
+  // `timeout`, none when it is still running (it is killed with the session).
+  std::optional<qvtest::ChildOutcome> FinishWithin(std::chrono::seconds timeout) {
+    child_.CloseInput();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::optional<std::string> line = child_.ReadLine(timeout)) {
+      output_.push_back(*line);
+      if (StartsWith(*line, "event ")) events_.push_back(*line);
+    }
+    if (std::chrono::steady_clock::now() - start >= timeout) return std::nullopt;
+    return child_.Wait();
+  }
   // Every line the server wrote: each must be a reply or an event.
   const Lines& Output() const { return output_; }
 
@@ -360,6 +372,30 @@ TEST_F(ServerModeTest, AnErrorOfTheScriptsGlobalCodeLetsTheRunGoOnAsOnTheConsole
   const qvtest::ChildOutcome console = qvtest::BatchChild(Folder(), {"global.qvopt", "part.cut"}).Wait();
   EXPECT_EQ(console.exitCode, 1) << console.console;
   EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.err"), served);
+}
+
+// A client that goes away while a script loops: the end of its input stops
+// the run, which fails and is marked, and the server ends.
+TEST_F(ServerModeTest, TheEndOfInputStopsTheRunningProcess) {
+  std::ofstream(Folder() / "loop.qvopt", std::ios::binary)
+      << qvtest::ExampleOptionFileWithScript("function FirstMove() {\n  while (true) {}\n}");
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  ServerSession server(Folder());
+  SetPaths(server, Folder() / "loop.qvopt", "part.cut");
+  server.Send("call Process");
+  const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
+  while (qvtest::FileBeingWritten(Folder() / "part.tap").empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::optional<qvtest::ChildOutcome> outcome = server.FinishWithin(30s);
+  ASSERT_TRUE(outcome) << "the server still runs after the end of its input";
+  EXPECT_EQ(outcome->exitCode, 0);
+  EXPECT_TRUE(std::any_of(server.Output().begin(), server.Output().end(),
+                          [](const std::string& line) { return StartsWith(line, "error Process "); }))
+      << ::testing::PrintToString(server.Output());
+  EXPECT_EQ(CountStarting(server.TakeEvents(), "event OnCompleted "), 1u);
+  ASSERT_TRUE(fs::exists(Folder() / "part.err"));
+  EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]", 0), 0u);
 }
 
 TEST_F(ServerModeTest, MalformedRequestsAreAnsweredAndServingGoesOn) {

@@ -14,9 +14,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void trdCLDATAReaderAscii::BeginInput(std::string_view file) {
-  start = cursor = file.data();
-  end = file.data() + file.size();
-  fileSize = file.size();
+  BeginBytes(file);
   // Every file declares its own widths.
   integerWidth_ = textWidth_ = mantissaDigits_ = exponentDigits_ = kUndeclared;
   SettleWidths();
@@ -45,9 +43,11 @@ int trdCLDATAReaderAscii::ReadFile(std::string_view file) {
 }
 
 std::int32_t trdCLDATAReaderAscii::ReadDeclarationNumber() {
+  Need(cursor, 1);
   if (cursor >= end || !IsDigit(*cursor)) SyntaxError();
   std::int64_t value = 0;
-  while (cursor < end && IsDigit(*cursor)) {
+  // Zeros may lead: byte by byte, each in the window.
+  while (cursor < end && (Need(cursor, 1), IsDigit(*cursor))) {
     value = value * 10 + (*cursor++ - '0');
     if (value > std::numeric_limits<std::int32_t>::max()) SyntaxError();
   }
@@ -55,9 +55,11 @@ std::int32_t trdCLDATAReaderAscii::ReadDeclarationNumber() {
 }
 
 void trdCLDATAReaderAscii::ReadFieldFormat() {
+  Need(cursor, 1);
   if (cursor >= end) SyntaxError();
   separator_ = *cursor++;
   for (;;) {
+    Need(cursor, 2);
     if (cursor >= end) SyntaxError();
     const char letter = *cursor++;
     if (letter == separator_) return SettleWidths();
@@ -96,11 +98,11 @@ void trdCLDATAReaderAscii::CountRecords() {
   const char* const saved = cursor;
   // Back over the file's end to the start of its last record...
   const char* p = end;
-  while (p > start && (IsBlank(p[-1]) || p[-1] == separator_)) --p;
-  while (p > start && p[-1] != separator_) --p;
+  while (p > start && (IsBlank(ByteBefore(p)) || ByteBefore(p) == separator_)) --p;
+  while (p > start && ByteBefore(p) != separator_) --p;
   if (p == start) SyntaxError();
   // ...then forward to its word count and sequence number.
-  while (p < end && *p != 'I') ++p;
+  while (p < end && (Need(p, 1), *p != 'I')) ++p;
   if (p >= end) SyntaxError();
   cursor = p + 1;
   TakeIntegerField();

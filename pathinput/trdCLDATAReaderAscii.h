@@ -10,7 +10,8 @@
 // Windows-1252) without its trailing spaces. Blanks (space, line feed,
 // carriage return) may stand between any two fields.
 //
-// The reader works in place on the mapped file and copies nothing of it.
+// The reader works in place on the input's bytes and copies nothing of
+// them; every field is in the window before it is read.
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -70,8 +71,16 @@ class trdCLDATAReaderAscii final : public trdCLDATAReaderBase {
   [[noreturn]] void SyntaxError();
   bool AtSeparator() const { return typeLetter_ == static_cast<unsigned char>(separator_); }
   static bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r'; }
+  // What a field's common road reads at most past its start, with the
+  // letters between fields (ReadVector's three fields), and then some.
+  static constexpr std::size_t kFieldLookahead = 256;
+  // Passes over blanks; the bytes after them are then in the window.
   void SkipBlanks() {
-    while (cursor < end && IsBlank(*cursor)) ++cursor;
+    do {
+      Need(cursor, kFieldLookahead);
+      while (cursor < windowEnd_ && IsBlank(*cursor)) ++cursor;
+    } while (cursor == windowEnd_ && cursor != end);
+    Need(cursor, kFieldLookahead);
   }
   // Reads the next type letter (kEndOfData at the end of the file).
   void NextTypeLetter() {

@@ -1,4 +1,5 @@
 // Fields of ASCII CLDATA: type letters, I, F and A fields, and their texts.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -82,10 +83,11 @@ bool trdCLDATAReaderAscii::ReadCommonHeader() {
     field += 4 * step;
   } else {
     for (std::size_t i = 0; i < 4; ++i) {
-      // Blanks may stand between the fields, as the general road skips them.
-      if (i) while (field < end && IsBlank(*field)) ++field;
+      // Blanks may stand between the fields, as the general road skips them;
+      // a header that leaves the window is the general road's.
+      if (i) while (field < windowEnd_ && IsBlank(*field)) ++field;
       // Eight bytes readable from the start of the field's digits.
-      if (end - field < 9 || *field != 'I') return false;
+      if (windowEnd_ - field < 9 || *field != 'I') return false;
       bytes[i] = LittleEndianWord(field + 1) & headerMask_;
       field += step;
     }
@@ -133,6 +135,8 @@ bool trdCLDATAReaderAscii::ParseHeaderField(HeaderField& known, std::uint64_t by
 
 std::string_view trdCLDATAReaderAscii::TakeField(std::int64_t width) {
   if (width < 0 || width > end - cursor) SyntaxError();
+  // An integer's quick road reads eight bytes of a narrower field.
+  Need(cursor, std::max<std::size_t>(static_cast<std::size_t>(width), 8));
   const std::string_view field(cursor, static_cast<std::size_t>(width));
   cursor += width;
   return field;
@@ -409,6 +413,7 @@ void trdCLDATAReaderAscii::SkipEachWord(int count) {
   // the last: the fields and the letters after them are passed at once.
   if (typeLetter_ == 'I' && width >= 0 && count > 0 && count * (width + 1) <= end - cursor) {
     const std::int64_t span = count * (width + 1);
+    Need(cursor, static_cast<std::size_t>(span));
     bool sideBySide = !IsBlank(cursor[span - 1]);
     for (std::int64_t letter = width; letter < span - 1; letter += width + 1) sideBySide &= cursor[letter] == 'I';
     if (sideBySide) {

@@ -149,11 +149,6 @@ void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list) {
   currentList_ = outer;
 }
 
-void trdCLDATAReaderBase::ReleaseInputAt(std::size_t offset) {
-  releasableInput_->ReleaseBefore(offset);
-  releasedUpTo_ = offset;
-}
-
 void trdCLDATAReaderBase::FireProgress() {
   const double total = totalRecords;
   const double twoPass = output_.twoPass ? 1.0 : 0.0;

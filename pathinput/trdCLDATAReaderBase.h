@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "compat/file/mapped_file.h"
+#include "compat/file/windowed_file.h"
 #include "compat/object/hresult.h"
 #include "pathinput/trdCLDATAReaderData.h"
 #include "pathinput/trdEncodingPolicy.h"
@@ -38,10 +38,17 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
 
   void SetWriter(trdXMLWriterBase* target) { writer = target; }
   void SetRecordMap(const trdRecordMap* map) { recordMap = map; }
-  // The mapping that the files given to ReadFile lie in: its pages are given
-  // back as the reading moves past them, so that a large file does not stay
-  // resident. Null (the default): the bytes are left alone.
-  void SetReleasableInput(const qvfile::MappedFile* input) { releasableInput_ = input; }
+  // The windowed file whose Bytes() are given to ReadFile: the reading asks
+  // it for the bytes before it reads them, and a file that can no longer
+  // give them (it was shortened) is a reading error. Null (the default), or
+  // other bytes given to ReadFile: they are all there already.
+  void SetInput(qvfile::WindowedFile* input) { input_ = input; }
+  // The first of the (non-empty) bytes, which tells the encoding.
+  char FirstByte(std::string_view file) {
+    BeginBytes(file);
+    Need(start, 1);
+    return *start;
+  }
 
   // Word handlers, named by the record map's descriptors. Each reads its
   // word(s) itself; kind is the value type, name the handler name.
@@ -112,22 +119,34 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // Looks the current record up and translates it; headerRead is set when
   // the translation has already read the next record's header.
   void TranslateCurrentRecord(bool& headerRead);
-  // After every record: a progress report per 5 percent, and the input's
-  // pages before the cursor given back.
+  // After every record: a progress report per 5 percent.
   void ReportProgress() {
-    ReleaseInputBefore(cursor);
     if (progressGate_.IsDue(sequenceNumber, totalRecords, output_.twoPass, output_.pass, output_.progressStep))
       FireProgress();
   }
-  // Gives back the releasable input's pages before `position` (a pointer
-  // into the file being read) each time a few megabytes more are passed.
-  // Inline: it is asked after every record.
-  void ReleaseInputBefore(const char* position) {
-    if (!releasableInput_ || !start || position < start) return;
-    const auto offset = static_cast<std::size_t>(position - start);
-    if (offset < releasedUpTo_) releasedUpTo_ = 0;  // another file, or the count before the reading
-    if (offset - releasedUpTo_ >= kReleaseStep) ReleaseInputAt(offset);
+  // --- The input's window ---------------------------------------------------
+  // Sets start, cursor and end to the bytes, and the window to what the
+  // windowed input holds of them (all of them for other bytes).
+  void BeginBytes(std::string_view file);
+  // Makes the `length` bytes from `position` (a pointer into the file being
+  // read, at most end), cut at the end, readable: read into the window when
+  // it does not hold them, or a reading error when the file cannot give
+  // them. Inline: it is asked before every field.
+  void Need(const char* position, std::size_t length) {
+    if (position >= windowBegin_ && position <= windowEnd_ &&
+        (static_cast<std::size_t>(windowEnd_ - position) >= length || windowEnd_ == end)) [[likely]]
+      return;
+    FillWindow(position, length);
   }
+  // The byte before `position`, read into the window when it is not there.
+  char ByteBefore(const char* position) {
+    if (position <= windowBegin_ || position > windowEnd_) [[unlikely]]
+      FillWindowBefore(position);
+    return position[-1];
+  }
+  // The window: the bytes of [windowBegin_, windowEnd_) are the file's.
+  const char* windowBegin_ = nullptr;
+  const char* windowEnd_ = nullptr;
   // The program end, `commtotal` and the writer's end.
   void EndProgram();
 
@@ -181,10 +200,11 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   const trdEncodingPolicy policy_;
 
  private:
-  static constexpr std::size_t kReleaseStep = std::size_t{4} << 20;
-  const qvfile::MappedFile* releasableInput_ = nullptr;
-  std::size_t releasedUpTo_ = 0;
-  void ReleaseInputAt(std::size_t offset);
+  qvfile::WindowedFile* input_ = nullptr;
+  [[gnu::noinline]] void FillWindow(const char* position, std::size_t length);
+  [[gnu::noinline]] void FillWindowBefore(const char* position);
+  // Error 431 or 432: the input can no longer give what the reading needs.
+  [[noreturn]] void FailInput();
   // The report ReportProgress found due.
   void FireProgress();
 

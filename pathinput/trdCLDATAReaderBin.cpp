@@ -14,6 +14,8 @@ namespace {
 constexpr unsigned char kContinuedSegment = 0x81;
 constexpr std::int32_t kFullSegment = 128;
 constexpr std::int32_t kSequenceWrap = 65535;
+// A segment from its length byte: the byte, the data and the trailing byte.
+constexpr std::size_t kSegmentSpan = 1 + kFullSegment + 1;
 
 template <class T>
 T ReadLittleEndian(const char* bytes) {
@@ -36,9 +38,7 @@ void trdCLDATAReaderBin::ReadingError(int number) {
 }
 
 void trdCLDATAReaderBin::BeginInput(std::string_view file) {
-  start = cursor = file.data();
-  end = file.data() + file.size();
-  fileSize = file.size();
+  BeginBytes(file);
   segmentStart = cursor;
   segmentLength = 0;
   continued = false;
@@ -71,6 +71,7 @@ void trdCLDATAReaderBin::CountRecords() {
   bool beginsRecord = true;
   const char* p = cursor;
   while (end - p > 1) {
+    Need(p, kSegmentSpan);
     const unsigned char length = static_cast<unsigned char>(*p);
     const bool goesOn = length == kContinuedSegment;
     const std::ptrdiff_t dataLength = goesOn ? kFullSegment : length;
@@ -86,12 +87,12 @@ void trdCLDATAReaderBin::CountRecords() {
     beginsRecord = !goesOn;
     if (end - data <= dataLength) break;
     p = data + dataLength + 1;
-    ReleaseInputBefore(p);
   }
   totalRecords = trdClampToInt32(last + wrapOffset);
 }
 
 void trdCLDATAReaderBin::ReadSegmentLength(int number) {
+  Need(cursor, kSegmentSpan);
   if (cursor >= end) ReadingError(number);
   const unsigned char length = static_cast<unsigned char>(*cursor++);
   continued = length == kContinuedSegment;
@@ -158,6 +159,9 @@ std::uint32_t trdCLDATAReaderBin::ReadWord() {
     cursor += 2;
     return low | (high << 16);
   }
+  // A record may claim more words than its segment holds: those are read
+  // from the bytes after it, as they stand in the file.
+  Need(cursor, 4);
   if (end - cursor < 4) ReadingError(trdMessages::kSyntaxError);
   const std::uint32_t word = ReadLittleEndian<std::uint32_t>(cursor);
   cursor += 4;

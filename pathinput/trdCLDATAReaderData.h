@@ -1,5 +1,5 @@
 #pragma once
-// The state of one reading pass: where the reader stands in the mapped file,
+// The state of one reading pass: where the reader stands in the input file,
 // the current record, what earlier records left for later ones (motion mode,
 // position, workplanes, tool and cycle data, named values) and the writer
 // that receives the program model.
@@ -48,7 +48,7 @@ class trdCLDATAReaderData {
   // Empties the three named-value stores.
   void ClearNamedValues();
 
-  // The mapped file.
+  // The input file's bytes.
   const char* start = nullptr;
   const char* cursor = nullptr;
   const char* end = nullptr;

@@ -21,7 +21,7 @@ trdCLDataTranslator::trdCLDataTranslator() {
   for (trdCLDATAReaderBase* reader : {static_cast<trdCLDATAReaderBase*>(&asciiReader_),
                                       static_cast<trdCLDATAReaderBase*>(&binaryReader_)}) {
     reader->SetRecordMap(&recordMap_);
-    reader->SetReleasableInput(&input_);
+    reader->SetInput(&input_);
     reader->versionText = version_.GetShortVersion();
   }
   UseWriter(documentWriter_);

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "compat/file/mapped_file.h"
+#include "compat/file/windowed_file.h"
 #include "compat/object/connection.h"
 #include "compat/object/event_info.h"
 #include "compat/object/worker.h"
@@ -71,11 +71,11 @@ class trdCLDataTranslator final
 
   void UseWriter(trdXMLWriterBase& writer);
   void UseStreamWriter();
-  void MapInputFile(const qvcom::Bstr& file);
-  void UnmapInputFile() { input_.Close(); }
-  // One pass over the mapped file into the current writer; a stop is
+  void OpenInputFile(const qvcom::Bstr& file);
+  void CloseInputFile() { input_.Close(); }
+  // One pass over the input file into the current writer; a stop is
   // reported, fired and leaves the run failed.
-  void ReadMappedFile(bool resetStopRequest);
+  void ReadInputFile(bool resetStopRequest);
   // A pass, its completion event, and the clean-up after it.
   void RunTranslation(bool resetStopRequest);
   // RunTranslation here, or on the worker thread with Threading on.
@@ -93,7 +93,7 @@ class trdCLDataTranslator final
   trdCLDATAReaderBin binaryReader_{output_};
   const trdCLDATAReaderBase* activeReader_ = nullptr;
   utlVersion version_;
-  qvfile::MappedFile input_;
+  qvfile::WindowedFile input_;
   std::int32_t outputMode_ = 0;
   qvcom::ComPtr<IQVLEngineProcessing> engine_;
   // The run streams into engine_: a stop ends the engine's run too.

@@ -1,4 +1,4 @@
-// The translator's runs: mapping the input, the passes over it into the
+// The translator's runs: opening the input, the passes over it into the
 // chosen writer, the worker thread, and what a stop leaves behind.
 #include <algorithm>
 #include <cerrno>
@@ -49,14 +49,14 @@ void trdCLDataTranslator::ResetReaders() {
   }
 }
 
-void trdCLDataTranslator::MapInputFile(const qvcom::Bstr& file) {
+void trdCLDataTranslator::OpenInputFile(const qvcom::Bstr& file) {
   // The name as given, as a UTF-8 path.
   const std::string path = file.ToUtf8();
   int cannotOpen = 0;
   switch (input_.Open(path)) {
-    case qvfile::MappedFile::Status::kMapped:
+    case qvfile::WindowedFile::Status::kOpen:
       return;
-    case qvfile::MappedFile::Status::kCannotOpen:
+    case qvfile::WindowedFile::Status::kCannotOpen:
       cannotOpen = input_.SystemError();
       break;
     default: {
@@ -75,11 +75,12 @@ void trdCLDataTranslator::MapInputFile(const qvcom::Bstr& file) {
   throw 0;
 }
 
-void trdCLDataTranslator::ReadMappedFile(bool resetStopRequest) {
+void trdCLDataTranslator::ReadInputFile(bool resetStopRequest) {
   if (resetStopRequest) output_.ResetStopRequest();
   const std::string_view bytes = input_.Bytes();
   try {
-    const char first = bytes.empty() ? '\0' : bytes.front();
+    // The first byte tells the encoding; it too is read through the window.
+    const char first = bytes.empty() ? '\0' : asciiReader_.FirstByte(bytes);
     if (first == 'K') {
       activeReader_ = &binaryReader_;
       binaryReader_.ReadFile(bytes);
@@ -91,7 +92,7 @@ void trdCLDataTranslator::ReadMappedFile(bool resetStopRequest) {
       throw 0;
     }
   } catch (int stop) {
-    UnmapInputFile();
+    CloseInputFile();
     output_.FireReportedError();
     // An engine that asked to stop has reported for itself.
     if (stop != trdXMLWriterSAXBase::kEngineStopped) output_.ReportUnexpectedErrorOnce();
@@ -103,14 +104,14 @@ void trdCLDataTranslator::ReadMappedFile(bool resetStopRequest) {
 
 void trdCLDataTranslator::RunTranslation(bool resetStopRequest) {
   activeReader_ = nullptr;
-  ReadMappedFile(resetStopRequest);
+  ReadInputFile(resetStopRequest);
   const std::int64_t total = activeReader_ ? activeReader_->totalRecords : 0;
   const std::int64_t position = activeReader_ ? activeReader_->sequenceNumber : 0;
   output_.fire_on_completed(ClampToUnsigned(output_.pass * total + position), ClampToUnsigned(total * (output_.pass + 1)),
                             0);
   // No stored value outlives a run, whatever its end.
   ResetReaders();
-  UnmapInputFile();
+  CloseInputFile();
 }
 
 void trdCLDataTranslator::StartTranslation() {
@@ -150,7 +151,7 @@ HRESULT trdCLDataTranslator::ReadCLDATA(qvcom::Bstr file, std::int32_t outputMod
       output_.Error(1, kInternalError, u"Internal error: %1", u"no engine to stream the program into");
       throw 0;
     }
-    MapInputFile(file);
+    OpenInputFile(file);
     output_.SetMessageCategory(utlInfoOutput::kCldataReadingError);
     if (outputMode == kOutputNone) {
       runFeedsEngine_ = true;
@@ -163,13 +164,13 @@ HRESULT trdCLDataTranslator::ReadCLDATA(qvcom::Bstr file, std::int32_t outputMod
       UseWriter(hybridWriter_);
       hybridWriter_.Reset();
       activeReader_ = nullptr;
-      ReadMappedFile(true);
+      ReadInputFile(true);
       ResetReaders();
       if (output_.RunResult() == qvcom::S_OK) {
         output_.pass = 1;
         const auto model = qvxml::MakeDocumentObject(documentWriter_.GetDocument());
         if (engine_->SetXmlModel(model.Get()) != qvcom::S_OK) {
-          UnmapInputFile();
+          CloseInputFile();
           engine_->AbortProcessing();
           output_.MarkRunFailed();
         } else {
@@ -179,10 +180,10 @@ HRESULT trdCLDataTranslator::ReadCLDATA(qvcom::Bstr file, std::int32_t outputMod
         }
       }
     } else {
-      UnmapInputFile();
+      CloseInputFile();
     }
   } catch (int) {
-    UnmapInputFile();
+    CloseInputFile();
     FailMethod();
   }
   // A run handed to the worker has started well; its outcome comes as events.
@@ -201,13 +202,13 @@ HRESULT trdCLDataTranslator::ReadCLDATA2XML(qvcom::Bstr file, qvcom::IUnknown** 
   try {
     UseWriter(documentWriter_);
     documentWriter_.Reset();
-    MapInputFile(file);
+    OpenInputFile(file);
     output_.SetMessageCategory(utlInfoOutput::kCldataReadingError);
     RunTranslation(true);
     // Also after a reading error: the document holds what was read.
     *document = qvxml::MakeDocumentObject(documentWriter_.GetDocument()).Detach();
   } catch (int) {
-    UnmapInputFile();
+    CloseInputFile();
     FailMethod();
   }
   EndMethod();

@@ -4,6 +4,7 @@
 #include "pathinput/trdCLDataTranslator.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -330,6 +331,59 @@ TEST_F(TranslatorTest, BinaryFilesGoTheSameRoads) {
   ComPtr<qvcom::IUnknown> object;
   ASSERT_EQ(translator_->ReadCLDATA2XML(File("b.cut", program.Binary()), object.Put()), S_OK);
   EXPECT_EQ(trdtest::CommandCodes(*qvxml::DocumentOf(object.Get())), "PS TP MS MM LM LM PE");
+}
+
+// A CAM system writing the file again, a file on a share: the file shrinks
+// while it is read. The run ends with the reading error and fails, on both
+// roads and in both encodings; it never ends with a fault.
+TEST_F(TranslatorTest, AFileShortenedWhileReadEndsTheRunWithAReadingError) {
+  trdtest::CldataProgram program;
+  program.Record(2000, 1045, {trdtest::Text("LONG")}).Directive("TOOLPATH T1");
+  // Larger than what the reading holds at once (a few megabytes).
+  for (int i = 0; i < 160000; ++i) program.Goto({i % 100 * 1.0, 2, 3});
+  program.Fini();
+  struct Case {
+    const char* what;
+    const std::string& bytes;
+    bool streamed;
+  } const cases[] = {
+      {"ascii-stream", program.Ascii(), true},
+      {"ascii-document", program.Ascii(), false},
+      {"binary-stream", program.Binary(), true},
+      {"binary-document", program.Binary(), false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT(c.bytes.size(), std::size_t{5} << 20) << c.what;
+    const std::filesystem::path path = folder_.Path() / (std::string(c.what) + ".cut");
+    const Bstr file = File(path.filename().string(), c.bytes);
+    events_->lines.clear();
+    engine_ = qvcom::MakeObject<RecordingEngine>();
+    // Early in the file, far from its end: what is still to come is gone.
+    events_->onEvent = [&path, seen = 0](qvcom::DISPID id) mutable {
+      if (id == ItrdCLDataTranslatorEvents::kOnProgress && ++seen == 2) std::filesystem::resize_file(path, 100000);
+    };
+    ComPtr<qvcom::IUnknown> object;
+    const qvcom::HRESULT result = c.streamed ? translator_->ReadCLDATA(file, kNone, engine_.Get())
+                                             : translator_->ReadCLDATA2XML(file, object.Put());
+    events_->onEvent = nullptr;
+    EXPECT_EQ(result, E_FAIL) << c.what;
+    const std::string text = "The input file " + path.string() + " became shorter while it was read";
+    EXPECT_EQ(LastMessage(), "CLDATA reading error!\n" + text) << c.what;
+    const Lines events = events_->Progressless();
+    ASSERT_GE(events.size(), 3u) << c.what;
+    EXPECT_EQ(events[events.size() - 3], "OnError -6575 CLDATA reading error! | " + text) << c.what;
+    EXPECT_EQ(events.back().substr(events.back().size() - 2), " 0") << c.what;
+    if (c.streamed) {
+      EXPECT_EQ(engine_->trace.find("EndProcessing"), std::string::npos) << c.what;
+      EXPECT_EQ(engine_->trace.substr(engine_->trace.size() - 16), "AbortProcessing\n") << c.what;
+    } else {
+      // What was read before is handed out, without the program's end.
+      ASSERT_TRUE(object) << c.what;
+      const std::string codes = trdtest::CommandCodes(*qvxml::DocumentOf(object.Get()));
+      EXPECT_EQ(codes.rfind("PS TP MS MM LM MM LM", 0), 0u) << c.what;
+      EXPECT_EQ(codes.find("PE"), std::string::npos) << c.what;
+    }
+  }
 }
 
 TEST_F(TranslatorTest, IsCalledByName) {

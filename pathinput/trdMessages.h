@@ -23,6 +23,12 @@ inline constexpr char16_t kBinarySyntaxErrorText[] = u"Syntax error in binary CL
 // the record that holds it, by its sequence number and class (a motion's
 // code is the reader's own by then).
 inline constexpr char16_t kNotFiniteText[] = u"Number that is not finite in CLDATA record %1 (class: %2)";
+// The input file can no longer give the bytes the reading needs: it was
+// shortened while it was read, or a read failed.
+inline constexpr int kInputShortened = 431;
+inline constexpr char16_t kInputShortenedText[] = u"The input file %1 became shorter while it was read";
+inline constexpr int kInputUnreadable = 432;
+inline constexpr char16_t kInputUnreadableText[] = u"Cannot read the input file %1: %2";
 inline constexpr int kUnknownCycle = 421;
 inline constexpr char16_t kUnknownCycleText[] = u"Unknown DRILLING CYCLE code : %1";
 inline constexpr int kFeedWithoutSpindleSpeed = 424;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "compat/text/unicode.h"
+#include "compat/xml/attribute_guard.h"
 
 namespace qvxml::detail {
 
@@ -192,6 +193,7 @@ void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSin
           const std::function<bool()>& stop) {
   std::vector<char> buffer(chunk);
   std::size_t total = 0;
+  AttributeGuard guard;
   for (;;) {
     if (stop()) return;
     const long n = source.Read(buffer.data(), buffer.size());
@@ -201,6 +203,15 @@ void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSin
     }
     if (n == 0) break;
     total += static_cast<std::size_t>(n);
+    // An element with too many attributes never reaches the parser, which
+    // would take time quadratic in their number.
+    if (!guard.Scan(buffer.data(), static_cast<std::size_t>(n))) {
+      std::u16string reason = u"Element '";
+      AppendUtf16(reason, guard.Element().data(), guard.Element().size());
+      reason += u"' has more than " + qvtext::Utf8ToUtf16(std::to_string(AttributeGuard::kMaxAttributes)) + u" attributes";
+      sink.Set(XML_ERR_USER_STOP, guard.Line(), reason);
+      return;
+    }
     xmlParseChunk(ctxt, buffer.data(), static_cast<int>(n), 0);
   }
   if (stop()) return;

@@ -3,6 +3,8 @@
 // the clients hear of them.
 #include <gtest/gtest.h>
 
+#include "compat/text/unicode.h"
+
 #include "engine/foundation/util/testing/RecordingLocale.h"
 #include "engine/processing/engineobject/testing/EngineRunFixture.h"
 
@@ -71,6 +73,42 @@ TEST_F(EngineScriptRunTest, AStartSectionWrittenAtTheEndStillAnswersThroughTheSc
     const qvcom::HRESULT hr = road == 0 ? RunDocument(noMoves) : road == 1 ? RunStream(noMoves) : RunFed(noMoves);
     EXPECT_EQ(hr, S_OK) << ErrorText();
     EXPECT_EQ(ReadFile(), "%\r\nT2.0\r\nM30");
+  }
+}
+
+// What a script stores in registers is held outside its bounded heap, in
+// every register it names: a text of 64 Mi characters copied into each text
+// register took gigabytes. A text past 65,536 characters is refused, with
+// its own message; one at that length is stored.
+TEST_F(EngineScriptRunTest, ATextTooLongForAParameterIsRefused) {
+  struct Case {
+    const char16_t* length;
+    const char* expected;  // the NC text, or the start of the error
+  } const cases[] = {
+      {u"65536", "\r\n(65536 65536)"},
+      {u"65537", "Script error!\nParameter '%pr(OI)%' cannot hold a text of more than 65536 characters"},
+      {u"64 * 1024 * 1024", "Script error!\nParameter '%pr(OI)%' cannot hold a text of more than 65536 characters"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(qvtext::Utf16ToUtf8(c.length));
+    const std::u16string script =
+        u"function Move() {\n"
+        u"  var text = 'x';\n"
+        u"  while (text.length * 2 <= " + std::u16string(c.length) + u") text += text;\n"
+        u"  text += text.substr(0, " + c.length + u" - text.length);\n"
+        u"  var names = 'OI PP ST SP TS TT PA TP PG MN VA CN CS QV FV AU UC CM CR LM VB VC SF NC WN WI PC DN'.split(' ');\n"
+        u"  for (var i = 0; i < names.length; ++i) SetParam(names[i], text);\n"
+        u"  return '\\r\\n(' + GetParam('OI').length + ' ' + GetParam('DN').length + ')';\n"
+        u"}";
+    Load(script.c_str(), {{u"LM", u"Move"}});
+    const qvcom::HRESULT hr = RunStream(kProgram);
+    if (c.expected[0] == '\r') {
+      EXPECT_EQ(hr, S_OK) << ErrorText();
+      EXPECT_NE(ReadFile().find(c.expected), std::string::npos);
+    } else {
+      EXPECT_NE(hr, S_OK);
+      EXPECT_EQ(ErrorText().rfind(c.expected, 0), 0u) << ErrorText();
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 // Registers by id, block texts and the script's own messages.
 #include <stdexcept>
 
+#include "compat/text/numbers.h"
+
 #include "engine/processing/services/corEngineServices.h"
 
 void corEngineServices::Fail(int isError, int number, const char16_t* format, const char16_t* a1,
@@ -21,6 +23,11 @@ corRegBase& corEngineServices::ExistingRegister(const utlBstring& id, const char
 void corEngineServices::SetParam(const utlBstring& id, const qvcom::Variant& value, int outputMode) {
   corRegBase& reg = ExistingRegister(id, u"SetParam()");
   RefuseUnsettableValue(reg, value);
+  // What the script stores here lives outside its bounded heap, twice (the
+  // value and the previous one), in every register it reaches.
+  if (value.Type() == qvcom::VT_BSTR && value.StringValue().Length() > kMaxScriptText)
+    Fail(0, 116, u"Parameter '%pr(%1)%' cannot hold a text of more than %2 characters", id.c_str(),
+         qvtext::FormatIntU16(kMaxScriptText).c_str());
   // The format's decimals follow the output units (the input's count as
   // metric until the program start); a register without a format keeps its own.
   int decimals = reg.GetDecimals();

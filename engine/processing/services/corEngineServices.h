@@ -31,8 +31,12 @@ class corEngineServices {
   // --- Registers ------------------------------------------------------------
   // The register of `id` when it exists; error 90 naming `method` otherwise.
   corRegBase& ExistingRegister(const utlBstring& id, const char16_t* method);
+  // The longest text SetParam stores: a few hundred registers of them stay
+  // far inside the script's own memory bound.
+  static constexpr std::size_t kMaxScriptText = 65536;
   // The value converted to the register's type with the decimals of its
-  // word format for the output units; mode 1 marks it updated, 2 not.
+  // word format for the output units; mode 1 marks it updated, 2 not. A
+  // text longer than kMaxScriptText is error 116.
   void SetParam(const utlBstring& id, const qvcom::Variant& value, int outputMode);
   // What SetParam refuses before converting: no value (error 59, as a null),
   // a number that is not finite for a numeric register (418), a fraction

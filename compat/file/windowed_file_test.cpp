@@ -1,0 +1,95 @@
+#include "compat/file/windowed_file.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "compat/testing/temp_folder.h"
+
+namespace {
+
+using qvfile::WindowedFile;
+
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  return bytes;
+}
+
+TEST(WindowedFile, OpensAFileOrSaysWhyNot) {
+  qvtest::TempFolder folder;
+  const auto empty = folder.Path() / "empty.cut";
+  std::ofstream(empty, std::ios::binary);
+  struct Case {
+    std::filesystem::path path;
+    WindowedFile::Status status;
+    int error;
+  } const cases[] = {
+      {empty, WindowedFile::Status::kNothingToRead, 0},
+      {folder.Path(), WindowedFile::Status::kNothingToRead, 0},
+      {folder.Path() / "missing.cut", WindowedFile::Status::kCannotOpen, ENOENT},
+  };
+  for (const Case& c : cases) {
+    WindowedFile file;
+    EXPECT_EQ(file.Open(c.path), c.status) << c.path;
+    EXPECT_FALSE(file.IsOpen()) << c.path;
+    EXPECT_TRUE(file.Bytes().empty()) << c.path;
+    EXPECT_EQ(file.SystemError(), c.error) << c.path;
+    EXPECT_FALSE(file.Ensure(0, 1)) << c.path;
+  }
+}
+
+// Wherever the reader asks, forward, back or far ahead, the bytes asked for
+// are the file's; pages the window left read as zero, never fault.
+TEST(WindowedFile, EnsuredBytesAreTheFilesWhereverAsked) {
+  qvtest::TempFolder folder;
+  const auto path = folder.Path() / "large.cut";
+  const std::string bytes = Pattern((9 << 20) + 123);
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  WindowedFile file;
+  ASSERT_EQ(file.Open(path), WindowedFile::Status::kOpen);
+  ASSERT_EQ(file.Bytes().size(), bytes.size());
+  const std::size_t steps[][2] = {{0, 1},          {100, 5000},          {(1 << 20) - 3, 10}, {3 << 20, 1 << 20},
+                                  {8 << 20, 4096}, {bytes.size() - 7, 100}, {0, 64},          {bytes.size(), 1},
+                                  {5000, 3 << 20}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(file.Ensure(step[0], step[1])) << step[0];
+    const std::size_t length = std::min(step[1], bytes.size() - step[0]);
+    EXPECT_EQ(file.Bytes().substr(step[0], length), std::string_view(bytes).substr(step[0], length)) << step[0];
+    EXPECT_LE(file.WindowBegin(), step[0]);
+    EXPECT_GE(file.WindowEnd(), step[0] + length);
+  }
+  // Read from the start to the end, the window trails by a few megabytes.
+  for (std::size_t offset = 0; offset < bytes.size(); offset += 4096) ASSERT_TRUE(file.Ensure(offset, 4096));
+  EXPECT_GT(file.WindowBegin(), 0U);
+  EXPECT_LE(file.WindowEnd() - file.WindowBegin(), std::size_t{8} << 20);
+  EXPECT_EQ(file.Bytes()[0], '\0');
+}
+
+TEST(WindowedFile, AFileShortenedWhileReadFailsItsNextRead) {
+  qvtest::TempFolder folder;
+  const auto path = folder.Path() / "shrinks.cut";
+  const std::string bytes = Pattern(3 << 20);
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  WindowedFile file;
+  ASSERT_EQ(file.Open(path), WindowedFile::Status::kOpen);
+  ASSERT_TRUE(file.Ensure(0, 100));
+  std::filesystem::resize_file(path, 100000);
+  // What the window holds stays readable; beyond it, the shortened file says so.
+  EXPECT_TRUE(file.Ensure(50, 1000));
+  EXPECT_FALSE(file.Ensure(2 << 20, 100));
+  EXPECT_EQ(file.GetFailure(), WindowedFile::Failure::kShortened);
+  // Once failed, always failed: no half-read window is offered.
+  EXPECT_FALSE(file.Ensure(0, 1));
+  EXPECT_EQ(file.Bytes()[(2 << 20) + 10], '\0');
+  file.Close();
+  EXPECT_EQ(file.GetStatus(), WindowedFile::Status::kClosed);
+  EXPECT_EQ(file.GetFailure(), WindowedFile::Failure::kNone);
+}
+
+}  // namespace
