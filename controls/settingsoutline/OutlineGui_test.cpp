@@ -135,17 +135,18 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
                    "Multi-Axis Modes [pic]", "Probing Cycles [pic]", "General [pic]", "PE [pic]", "User Commands [pic]"}));
   EXPECT_EQ(Under("Moves"), (Lines{"BR [pic]", "RM [pic]", "LM [pic]"}));
   EXPECT_EQ(Under("Tool Control"), (Lines{"LT [pic]", "LF [pic]", "ON [pic]", "OF [pic]", "CO [pic]", "CR [pic]"}));
-  EXPECT_EQ(Under("Circle Processing"), (Lines{"KC [pic]"}));
+  EXPECT_EQ(Under("Circle Processing"), (Lines{"KC [pic]", "JC [pic]", "IC [pic]"}));
   EXPECT_EQ(Under("Drilling Cycles"),
             (Lines{"CS [pic]", "CD [pic]", "CE [pic]", "CB [pic]", "CT [pic]", "CA [pic]", "BA [pic]", "BB [pic]",
                    "BC [pic]", "BD [pic]", "BE [pic]", "SG [pic]", "CH [pic]", "CG [pic]", "SA [pic]", "SC [pic]",
                    "SD [pic]", "SF [pic]", "SH [pic]", "SI [pic]", "SJ [pic]", "SK [pic]", "SL [pic]", "CY [pic]",
                    "EY [pic]"}));
   EXPECT_EQ(Under("General", "Commands"),
-            (Lines{"TP [pic]", "CC [pic]", "FC [pic]", "QB [pic]", "QL [pic]", "QZ [pic]"}));
+            (Lines{"PP [pic]", "TP [pic]", "CC [pic]", "FC [pic]", "QB [pic]", "QL [pic]", "QZ [pic]"}));
   EXPECT_EQ(Under("General", "Parameters"),
             (Lines{"CF [pic]", "CO [pic]", "CP [pic]", "CU [pic]", "DT [pic]", "DW [pic]", "F [pic]", "FC [pic]",
-                   "I [pic]", "J [pic]", "K [pic]", "MM [pic]", "MN [pic]", "N [pic]", "PD [pic]", "S [pic]",
+                   "I [pic]", "J [pic]", "K [pic]", "MM [pic]", "MN [pic]", "N [pic]", "PD [pic]", "PL [pic]",
+                   "PP [pic]", "S [pic]",
                    "SE [pic]", "TN [pic]", "TP [pic]", "TS [pic]", "UE [pic]", "X [pic]", "Y [pic]", "Z [pic]"}));
   EXPECT_EQ(Under("User Parameters"),
             (Lines{"Cutter compensation register [pic]", "Height before a higher hole [pic]", "Program number [pic]",
@@ -153,14 +154,14 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
   EXPECT_EQ(Under("Formats"), (Lines{"Default format [pic]", "Format 1 [pic]", "Format 2 [pic]", "Format 3 [pic]",
                                      "Format 4 [pic]", "Format 5 [pic]", "Format 6 [pic]", "Format 7 [pic]"}));
   EXPECT_EQ(Under("Structures"),
-            (Lines{"arc [pic]", "cycle-heights [pic]", "first-move [pic]", "rapid [pic]", "tool-change [pic]",
-                   "xyz [pic]"}));
+            (Lines{"arc [pic]", "arc-xz [pic]", "arc-yz [pic]", "cycle-heights [pic]", "first-move [pic]", "rapid [pic]",
+                   "tool-change [pic]", "xyz [pic]"}));
   EXPECT_EQ(Under("Tables"), (Lines{"Tool list [pic]"}));
   EXPECT_EQ(Under("Script Functions"),
-            (Lines{"CommentText [pic]", "CutterCompensation [pic]", "CycleBA [pic]", "CycleBB [pic]",
+            (Lines{"AsciiText [pic]", "CommentText [pic]", "CutterCompensation [pic]", "CycleBA [pic]", "CycleBB [pic]",
                    "CycleBC [pic]", "CycleBD [pic]", "CycleBE [pic]", "CycleCA [pic]", "CycleCS [pic]",
                    "CycleCT [pic]", "CycleEnd [pic]", "CycleHole [pic]", "CycleSG [pic]", "CycleStart [pic]",
-                   "FirstMove [pic]", "HoleTop [pic]", "PeckCycleCB [pic]", "PeckCycleCD [pic]", "PeckCycleCE [pic]",
+                   "FirstMove [pic]", "HoleTop [pic]", "OperatorText [pic]", "PeckCycleCB [pic]", "PeckCycleCD [pic]", "PeckCycleCE [pic]",
                    "PeckCycleStart [pic]", "ProgramStart [pic]", "SetHoleHeights [pic]", "ToolChange [pic]",
                    "ToolpathStart [pic]", "TravelHeight [pic]"}));
   // Text parameters show the text picture, numeric ones the number picture.

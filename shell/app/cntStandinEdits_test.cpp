@@ -33,7 +33,7 @@ class StandinEditsTest : public qvtest::StandinPagesTest {
     ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
   }
   // The script page's editor, once it shows the option file's script.
-  GtkTextView* ScriptEditor(const std::string& showing = "function CycleHeights()") {
+  GtkTextView* ScriptEditor(const std::string& showing = "function TravelHeight()") {
     GtkWidget* widget = nullptr;
     const bool up = WaitUntil([&] {
       return (widget = shell_->Bridge()->EmbeddedWidget("editor")) && gtk_widget_get_mapped(widget) &&
@@ -196,7 +196,7 @@ TEST_F(StandinEditsTest, AnotherOptionFileOpenedOnAnEditingPageIsShownThere) {
   DialogAnswerer answerer;
   // Another option file, its script told apart by a function's name.
   std::string other = original_;
-  other.replace(other.find("function CycleHeights()"), 23, "function OtherHeights()");
+  other.replace(other.find("function TravelHeight()"), 23, "function OtherHeights()");
   std::ofstream(File("other.qvopt")) << other;
   answerer.ChooseFile("Select option file", File("other.qvopt"));
 

@@ -28,7 +28,7 @@ class ExampleSections : public testing::Test {
 
 TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
   EXPECT_EQ(Items(u"PS"), (Words{"text:%", "number:N", "param:PNUM", "param:MN", "number:N", "param:UE",
-                                 "text:G17 G40 G49 G80 G90"}));
+                                 "param:PL", "text:G40 G49 G80 G90"}));
   const Words rapid{"number:N", "param:MM", "param:X", "param:Y", "param:Z"};
   EXPECT_EQ(Items(u"RM"), rapid);
   // The first move after a tool change: X and Y, then Z with the tool's
@@ -39,16 +39,16 @@ TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
   const Words linear{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:F"};
   EXPECT_EQ(Items(u"LM"), linear);
   EXPECT_EQ(Items(u"LC"), linear);
-  const Words toolChange{"number:N", "param:TN", "text:M6", "param:TS"};
+  const Words toolChange{"number:N", "param:PL", "param:TN", "text:M6", "param:TS"};
   EXPECT_EQ(Items(u"LT"), toolChange);
   EXPECT_EQ(Items(u"LF"), toolChange);
   EXPECT_EQ(Items(u"KC"),
-            (Words{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:I", "param:J", "param:F"}));
+            (Words{"number:N", "param:PL", "param:MM", "param:X", "param:Y", "param:Z", "param:I", "param:J", "param:F"}));
   EXPECT_EQ(Items(u"CD"),
-            (Words{"number:N", "param:FC", "text:G83", "param:X", "param:Y", "param:DT", "param:CP", "param:CF",
-                   "param:PD"}));
-  EXPECT_EQ(Items(u"CA"), (Words{"number:N", "text:M29", "param:S", "number:N", "param:FC", "param:TAPD", "param:X",
-                                 "param:Y", "param:DT", "param:CP", "param:CF"}));
+            (Words{"number:N", "param:FC", "text:G83", "param:PL", "param:X", "param:Y", "param:DT", "param:CP",
+                   "param:CF", "param:PD"}));
+  EXPECT_EQ(Items(u"CA"), (Words{"number:N", "text:M29", "param:S", "number:N", "param:FC", "param:TAPD", "param:PL",
+                                 "param:X", "param:Y", "param:DT", "param:CP", "param:CF"}));
   // A cycle without a G code raises a user error that names it.
   EXPECT_EQ(Items(u"CH"), (Words{"param:EU"}));
   EXPECT_EQ(e.blocks.Find(u"CS")->AdvancedFunction, u"CycleCS");
@@ -57,7 +57,7 @@ TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
   EXPECT_EQ(Items(u"PC"), (Words{"number:N"}));
 
   // The cycle's hole position is written in every cycle block.
-  const auto& x = dynamic_cast<const corBlockItemParam&>(*e.blocks.Find(u"CS")->GetItems().at(3));
+  const auto& x = dynamic_cast<const corBlockItemParam&>(*e.blocks.Find(u"CS")->GetItems().at(4));
   EXPECT_EQ(x.GetRegister()->GetId(), u"X");
   EXPECT_EQ(x.GetFlags().outputToTape, 1);
   EXPECT_EQ(e.access, corOptfileReader::kNone);

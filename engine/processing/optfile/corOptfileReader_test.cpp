@@ -75,7 +75,7 @@ TEST(corOptfileReader, ExampleOptionFile) {
   EXPECT_EQ(e.shared.LineEnd, u"");
   EXPECT_EQ(e.shared.CircularEnabled, 1);
   EXPECT_EQ(e.shared.LinearizeXY, 0);
-  EXPECT_EQ(e.shared.LinearizeXZ, 1);
+  EXPECT_EQ(e.shared.LinearizeXZ, 0);  // XZ and YZ arcs are G18 and G19 arcs
   EXPECT_EQ(dynamic_cast<corRegFrameNum&>(e.Register(u"N")).GetReal(0), 10.0);
   EXPECT_EQ(dynamic_cast<corRegRate&>(e.Register(u"F")).GetMaximumCutting(), 8000.0);
   EXPECT_EQ(e.Register(u"RM").GetReal(0), 15000.0);
