@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +51,18 @@ std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
   for (std::string word; in >> word;) words.push_back(word);
   return words;
+}
+
+// The interpreter pads a canonical line's N word to six characters and
+// writes a longer one (N100000) without a blank before the call: one is put
+// there, so that count, N word and call are three words as in other lines.
+std::string SeparatedCanonicalLine(std::string line) {
+  const std::size_t n = line.find(" N");
+  if (n == std::string::npos) return line;
+  std::size_t end = n + 2;
+  while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+  if (end > n + 2 && end < line.size() && line[end] != ' ') line.insert(end, " ");
+  return line;
 }
 
 bool HasWord(const std::vector<std::string>& words, const std::string& word) {
@@ -166,7 +179,8 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
   bool offsetSet = false;  // a length offset selected since the tool change
   std::string offsetBlock;  // the block of a new length offset, until a move
   std::istringstream in(canon);
-  for (std::string line; std::getline(in, line);) {
+  for (std::string read; std::getline(in, read);) {
+    const std::string line = SeparatedCanonicalLine(read);
     const std::vector<std::string> words = Words(line);
     if (words.size() < 3) continue;
     const std::string call = line.substr(line.find(words[2]));
