@@ -70,6 +70,12 @@ void StyleCheckItems(GtkWidget* item) {
   g_object_unref(css);
 }
 
+// A greyed item says why as its tooltip; an item in use has none.
+void ShowWhyGreyed(GtkWidget* item, const MenuItemSpec& spec) {
+  const bool why = !spec.sensitive && !spec.whyGreyed.empty();
+  gtk_widget_set_tooltip_text(item, why ? qvtext::Utf16ToUtf8(spec.whyGreyed).c_str() : nullptr);
+}
+
 }  // namespace
 
 GtkWidget* BuildMenuItem(const MenuItemSpec& spec, const MenuActivated& activated) {
@@ -83,6 +89,7 @@ GtkWidget* BuildMenuItem(const MenuItemSpec& spec, const MenuActivated& activate
     StyleCheckItems(item);
   }
   gtk_widget_set_sensitive(item, spec.sensitive);
+  ShowWhyGreyed(item, spec);
   auto* data = new ItemData{spec, activated};
   g_object_set_data_full(G_OBJECT(item), kSpecKey, data, [](gpointer p) { delete static_cast<ItemData*>(p); });
   if (!spec.separator) g_signal_connect(item, "activate", G_CALLBACK(&OnItemActivated), data);
@@ -102,7 +109,9 @@ void UpdateMenuItem(GtkWidget* item, const MenuItemSpec& spec) {
   data->spec.text = spec.text;
   data->spec.sensitive = spec.sensitive;
   data->spec.checked = spec.checked;
+  data->spec.whyGreyed = spec.whyGreyed;
   gtk_widget_set_sensitive(item, spec.sensitive);
+  ShowWhyGreyed(item, spec);
   ShowMark(item, data);
 }
 

@@ -157,4 +157,25 @@ TEST_F(MenuBuilderTest, TheMnemonicChoosesAndEscapeDismisses) {
   EXPECT_EQ(activated_, std::vector<std::int32_t>{10});
 }
 
+
+TEST_F(MenuBuilderTest, AGreyedItemSaysWhyInItsTooltipAndAnItemInUseSaysNothing) {
+  MenuItemSpec spec{u"Compare", 30, false, false};
+  spec.whyGreyed = u"No second file.";
+  GtkWidget* item = qvctl::BuildMenuItem(spec);
+  g_object_ref_sink(item);
+  gchar* tip = gtk_widget_get_tooltip_text(item);
+  EXPECT_STREQ(tip, "No second file.");
+  g_free(tip);
+  spec.sensitive = true;  // the reason is kept, but an item in use needs none
+  qvctl::UpdateMenuItem(item, spec);
+  EXPECT_EQ(gtk_widget_get_tooltip_text(item), nullptr);
+  spec.sensitive = false;
+  spec.whyGreyed = u"Not now.";
+  qvctl::UpdateMenuItem(item, spec);
+  tip = gtk_widget_get_tooltip_text(item);
+  EXPECT_STREQ(tip, "Not now.");
+  g_free(tip);
+  g_object_unref(item);
+}
+
 }  // namespace

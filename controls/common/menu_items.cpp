@@ -51,4 +51,19 @@ MenuHit FindMenuCommand(std::span<const MenuItemSpec> items, std::u16string_view
   return MenuHit::kFound;
 }
 
+void PageGreyedCommands::Set(std::int32_t id, bool enabled, std::u16string why) {
+  if (enabled) greyed_.erase(id);
+  else greyed_[id] = std::move(why);
+}
+
+void PageGreyedCommands::ApplyTo(std::span<MenuItemSpec> items) const {
+  for (MenuItemSpec& item : items) {
+    if (item.separator) continue;
+    const auto greyed = greyed_.find(item.id);
+    if (greyed == greyed_.end()) continue;
+    item.sensitive = false;
+    item.whyGreyed = greyed->second;
+  }
+}
+
 }  // namespace qvctl

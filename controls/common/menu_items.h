@@ -9,6 +9,7 @@
 // The GTK menus themselves are made by menu_builder.h.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,21 @@ struct MenuItemSpec {
   // toggle the mark: the owner's model sets it.
   bool checkable = false;
   bool checked = false;
+  // Why a greyed item cannot be used here, shown as its tooltip; empty for none.
+  std::u16string whyGreyed;
+};
+
+// Commands that the page hosting a control does not do, greyed with the
+// reason as their tooltip over the control's own enabling. A command the
+// page enables again follows the control's rule alone: a page can take a
+// command away, never offer one the control greys.
+class PageGreyedCommands {
+ public:
+  void Set(std::int32_t id, bool enabled, std::u16string why);
+  void ApplyTo(std::span<MenuItemSpec> items) const;
+
+ private:
+  std::map<std::int32_t, std::u16string> greyed_;
 };
 
 // The text in GTK's mnemonic form: "&" becomes "_", "&&" gives "&", a

@@ -64,4 +64,32 @@ TEST(MenuText, AHookFindsTheLowerOfEqualItemsByWhatTheUserSees) {
   EXPECT_EQ(id, 13);
 }
 
+
+TEST(PageGreyedCommands, GreyWithTheirReasonUntilEnabledWhenTheControlsOwnStateReturns) {
+  std::vector<MenuItemSpec> items = {{u"Open", 10}, {u"", 0, true}, {u"Save", 11}, {u"Grey", 12, false, false}};
+  qvctl::PageGreyedCommands greyed;
+  greyed.Set(11, false, u"Nothing to save.");
+  greyed.Set(12, false, u"Not here.");
+  greyed.Set(0, false, u"A separator is no command.");
+  std::vector<MenuItemSpec> shown = items;
+  greyed.ApplyTo(shown);
+  EXPECT_TRUE(shown[0].sensitive);
+  EXPECT_TRUE(shown[1].whyGreyed.empty());
+  EXPECT_FALSE(shown[2].sensitive);
+  EXPECT_EQ(shown[2].whyGreyed, u"Nothing to save.");
+  EXPECT_EQ(shown[3].whyGreyed, u"Not here.");
+  std::int32_t id = 0;
+  EXPECT_EQ(qvctl::FindMenuCommand(shown, u"Save", &id), qvctl::MenuHit::kDisabled);
+
+  // Enabled again, each item is as the control made it: the page offers
+  // nothing the control greys.
+  greyed.Set(11, true, u"");
+  greyed.Set(12, true, u"");
+  shown = items;
+  greyed.ApplyTo(shown);
+  EXPECT_TRUE(shown[2].sensitive);
+  EXPECT_FALSE(shown[3].sensitive);
+  EXPECT_TRUE(shown[2].whyGreyed.empty() && shown[3].whyGreyed.empty());
+}
+
 }  // namespace

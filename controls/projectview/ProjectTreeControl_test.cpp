@@ -154,6 +154,23 @@ TEST_F(ProjectTreeControl, HooksFailWith199AndShowNothing) {
   EXPECT_TRUE(notices_.empty());
 }
 
+TEST_F(ProjectTreeControl, APageGreysACommandItDoesNotDoUntilItEnablesItAgain) {
+  ASSERT_EQ(Call(u"LinkLocale", {Linkable(), Variant(std::int32_t{0})}), qvcom::S_OK);
+  ASSERT_EQ(Call(u"DbgSelectItem", {Text("CLDATA files")}), qvcom::S_OK);
+  // Add's id in the tree's menus, greyed with a reason; Unload All stays.
+  ASSERT_EQ(Call(u"EnableCommand", {Variant(std::int32_t{32776}), Variant(std::int32_t{0}), Text("Not here.")}),
+            qvcom::S_OK);
+  first_->seen.clear();
+  EXPECT_EQ(Call(u"DbgCallMenuCommand", {Text("Add")}), static_cast<HRESULT>(0x800400C7));
+  EXPECT_EQ(Call(u"DbgCallMenuCommand", {Text("Unload All")}), qvcom::S_OK);
+  EXPECT_EQ(first_->seen, (Lines{"13"}));
+  // Enabled again without a reason: the control's own rule decides.
+  ASSERT_EQ(Call(u"EnableCommand", {Variant(std::int32_t{32776}), Variant(std::int32_t{1})}), qvcom::S_OK);
+  EXPECT_EQ(Call(u"DbgCallMenuCommand", {Text("Add")}), qvcom::S_OK);
+  EXPECT_EQ(first_->seen, (Lines{"13", "11"}));
+  EXPECT_TRUE(notices_.empty());
+}
+
 TEST_F(ProjectTreeControl, MenusAreTranslatedAndTheHookStillMatchesEnglish) {
   ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
   std::ofstream(folder_.Path() / "treedeu.po") << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"

@@ -57,6 +57,7 @@ void ProjectTreeModel::Enable(int popup, std::int32_t id, bool enabled) {
 std::vector<qvctl::MenuItemSpec> ProjectTreeModel::PopupItems(int popup) const {
   std::vector<qvctl::MenuItemSpec> items;
   for (const PopupEntry& entry : popups_[popup]) items.push_back(entry.item);
+  pageGreyed_.ApplyTo(items);
   return items;
 }
 
@@ -243,6 +244,7 @@ std::vector<qvctl::MenuItemSpec> ProjectTreeModel::PrepareHookPopup(const utlBst
     if (spec.text.empty()) spec.separator = true;
     english.push_back(std::move(spec));
   }
+  pageGreyed_.ApplyTo(english);
   return english;
 }
 

@@ -169,6 +169,11 @@ class ProjectTreeModel {
   void SetReProcessAllEnabled(std::int32_t value) { reprocessAllEnabled_ = value; }
   std::int32_t CompareEnabled() const { return compareEnabled_; }
   void SetCompareEnabled(std::int32_t value) { compareEnabled_ = value == -1 ? 1 : 0; }
+  // A command of the popups that the page does not do: greyed, with `why`
+  // as its tooltip, until the page enables it again.
+  void EnableCommand(std::int32_t id, bool enabled, std::u16string why) {
+    pageGreyed_.Set(id, enabled, std::move(why));
+  }
   // The hooks; they report error 199 and raise.
   void DbgSelectItem(const utlBstring& text);
   void DbgCallMenuCommand(const utlBstring& text);
@@ -259,4 +264,5 @@ class ProjectTreeModel {
   std::array<std::vector<PopupEntry>, 5> popups_;
   int lastPopup_ = -1;
   std::map<std::int32_t, std::u16string> englishTexts_;
+  qvctl::PageGreyedCommands pageGreyed_;
 };

@@ -184,6 +184,19 @@ const qvcom::DispatchTable<qvlProjectTree>& qvlProjectTree::DispatchMembers() {
     t.Get(u"CanProcessAll", 0xC, [](Self& self, Args, Variant* r) {
       return self.Framed([&] { *r = Variant(self.model_.CanProcessAll()); });
     });
+    // An addition to the tree's members: how a page greys a command of
+    // the popups that it does not do, with the reason as the item's tooltip
+    // (the command's id, 0 or 1, the reason).
+    t.Method(u"EnableCommand", 0x200, [](Self& self, Args args, Variant*) {
+      std::int32_t id = 0, enabled = 1;
+      utlBstring why;
+      QV_TRY(qvcom::ArgInt(args, 0, &id));
+      QV_TRY(qvcom::ArgInt(args, 1, &enabled));
+      if (args.size() > 2) {
+        QV_TRY(qvctl::TextArg(args, 2, &why));
+      }
+      return self.Framed([&] { self.model_.EnableCommand(id, enabled != 0, std::u16string(why)); });
+    });
     t.Method(u"DbgSelectItem", 0xD, [](Self& self, Args args, Variant*) {
       utlBstring text;
       QV_TRY(qvctl::TextArg(args, 0, &text));

@@ -155,6 +155,19 @@ TEST_F(OutlineControl, EventsCarryTheirArgumentsAndHandlersMayChangeTheTree) {
   EXPECT_EQ(Call(u"DbgSelectItem", {Text("zeta")}), qvcom::S_OK);
 }
 
+TEST_F(OutlineControl, APageGreysACommandItDoesNotDoUntilItEnablesItAgain) {
+  ASSERT_EQ(Link(), qvcom::S_OK);
+  ASSERT_EQ(Call(u"AddNode", {Text("MyBlock"), Text("MB"), Int(0)}), qvcom::S_OK);
+  // A block's Notes greyed with a reason; its Delete stays.
+  ASSERT_EQ(Call(u"EnableCommand", {Int(32789), Int(0), Text("No notes here.")}), qvcom::S_OK);
+  first_->seen.clear();
+  EXPECT_EQ(Call(u"DbgCallMenuCommand", {Text("Notes")}), kError199);
+  EXPECT_EQ(first_->seen, Lines{});
+  ASSERT_EQ(Call(u"EnableCommand", {Int(32789), Int(1)}), qvcom::S_OK);
+  EXPECT_EQ(Call(u"DbgCallMenuCommand", {Text("Notes")}), qvcom::S_OK);
+  EXPECT_EQ(first_->seen, (Lines{"22 32789|Notes", "18 MB|0"}));
+}
+
 TEST_F(OutlineControl, TitlesAndMenusAreTranslatedAndTheHooksStillMatchEnglish) {
   ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
   std::ofstream(folder_.Path() / "outlinedeu.po")

@@ -159,7 +159,9 @@ qvctl::MenuItemSpec* OutlineModel::PopupItem(int popup, std::int32_t id) {
 
 std::vector<qvctl::MenuItemSpec> OutlineModel::PopupItems(int popup) const {
   if (popup < 0 || popup >= kPopupCount) return {};
-  return popups_[popup];
+  std::vector<qvctl::MenuItemSpec> items = popups_[popup];
+  pageGreyed_.ApplyTo(items);
+  return items;
 }
 
 int OutlineModel::PrepareMenu() {
@@ -285,6 +287,7 @@ std::vector<qvctl::MenuItemSpec> OutlineModel::PrepareHookPopup(const utlBstring
     if (english == englishTexts_.end()) item.separator = true;
     else item.text = english->second;
   }
+  pageGreyed_.ApplyTo(items);
   return items;
 }
 

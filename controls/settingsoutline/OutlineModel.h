@@ -167,6 +167,11 @@ class OutlineModel {
   void RunCommand(std::int32_t id);
   // The popup as it stands (translated texts, enabling, marks).
   std::vector<qvctl::MenuItemSpec> PopupItems(int popup) const;
+  // A command of the popups that the page does not do: greyed, with `why`
+  // as its tooltip, until the page enables it again.
+  void EnableCommand(std::int32_t id, bool enabled, std::u16string why) {
+    pageGreyed_.Set(id, enabled, std::move(why));
+  }
   int MenuPopup() const { return menuPopup_; }
   // Prepares the menu of the selected node without showing it: its popup,
   // or kNoPopup when the node has none.
@@ -273,6 +278,7 @@ class OutlineModel {
 
   std::array<std::vector<qvctl::MenuItemSpec>, kPopupCount> popups_;
   std::map<std::int32_t, std::u16string> englishTexts_;
+  qvctl::PageGreyedCommands pageGreyed_;
   int menuPopup_ = kNoPopup;
   HeldNode menuNode_;
 

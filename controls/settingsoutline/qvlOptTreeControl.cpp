@@ -149,6 +149,19 @@ const qvcom::DispatchTable<qvlOptTreeControl>& qvlOptTreeControl::DispatchMember
       QV_TRY(TextArg(args, 0, &type));
       return self.Framed([&] { self.model_.ChangeIconParam(type); });
     });
+    // An addition to the outline's members: how a page greys a command of
+    // the popups that it does not do, with the reason as the item's tooltip
+    // (the command's id, 0 or 1, the reason).
+    t.Method(u"EnableCommand", 0x200, [](Self& self, Args args, Variant*) {
+      std::int32_t id = 0, enabled = 1;
+      utlBstring why;
+      QV_TRY(qvcom::ArgInt(args, 0, &id));
+      QV_TRY(qvcom::ArgInt(args, 1, &enabled));
+      if (args.size() > 2) {
+        QV_TRY(TextArg(args, 2, &why));
+      }
+      return self.Framed([&] { self.model_.EnableCommand(id, enabled != 0, std::u16string(why)); });
+    });
     t.Method(u"DbgCallMenuCommand", 20, [](Self& self, Args args, Variant*) {
       utlBstring text;
       QV_TRY(TextArg(args, 0, &text));

@@ -127,9 +127,12 @@ inline void Click(GtkTreeView* tree, const std::string& label, guint button, Gdk
 }
 
 // While a popup runs: its items as "text" or "(text)" when insensitive,
-// then `act` on the shown menu (close it, or activate an item).
+// with their tooltips, then `act` on the shown menu (close it, or activate
+// an item).
 struct PopupProbe {
   std::vector<std::string> items;
+  // Each item's tooltip, "" for none (a separator's too).
+  std::vector<std::string> tips;
   std::function<void(GtkMenu*)> act;
   GtkTreeView* tree = nullptr;
 };
@@ -142,6 +145,9 @@ inline void ProbeNextPopup(PopupProbe& probe) {
     GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
     for (GList* c = children; c; c = c->next) {
       GtkWidget* item = GTK_WIDGET(c->data);
+      gchar* tip = gtk_widget_get_tooltip_text(item);
+      p->tips.push_back(tip ? tip : "");
+      g_free(tip);
       if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
         p->items.push_back("-");
         continue;
