@@ -1,13 +1,16 @@
 // What a user edits on the stand-in pages, as installed: the script in the
 // script editor and the outline's user parameters go into the option file
 // when saved, a run uses what the page shows, nothing is lost without a
-// question, and the files a run makes can be looked at.
+// question, and the files a run makes can be looked at; the NC files made
+// with an option file saved since are made again, and the context menus'
+// commands the pages do not do are greyed, saying why.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
 #include <map>
 
+#include "controls/common/testing/TreeViewProbe.h"
 #include "shell/app/testing/cntStandinPages.h"
 
 namespace {
@@ -254,6 +257,158 @@ TEST_F(StandinEditsTest, AParametersEditAndTheTreesSaveAsCxmDoWhatTheySay) {
   ASSERT_EQ(Call(u"load_file", {Text(File("part.cxm"))}), "cldata");
   ASSERT_TRUE(RunMakes(u"Tools\nProcess", "part.tap"));
   EXPECT_EQ(Read(File("part.tap")), Read(File("from-cut.tap")));
+}
+
+
+// The menu a right click on the row of `label` opens in the page's control
+// `id`, read and closed: its items, and "item: tooltip" for each with one.
+struct ShownMenu {
+  std::vector<std::string> items, tips;
+};
+
+class StandinContextMenusTest : public StandinEditsTest {
+ protected:
+  GtkTreeView* ControlTree(const char* id) {
+    GtkWidget* widget = nullptr;
+    WaitUntil([&] { return (widget = shell_->Bridge()->EmbeddedWidget(id)) && gtk_widget_get_mapped(widget); }, 30000);
+    return widget ? GTK_TREE_VIEW(FindDescendant(widget, GTK_TYPE_TREE_VIEW)) : nullptr;
+  }
+  ShownMenu RightClick(const char* id, const std::string& label) {
+    GtkTreeView* tree = ControlTree(id);
+    if (!tree) return {};
+    PopupProbe probe;
+    probe.tree = tree;
+    probe.act = [](GtkMenu* menu) { gtk_menu_shell_cancel(GTK_MENU_SHELL(menu)); };
+    ProbeNextPopup(probe);
+    GtkTreePath* path = PathOfLabel(tree, label);
+    if (!path) return {};
+    gtk_tree_view_expand_to_path(tree, path);
+    gtk_tree_path_free(path);
+    Settle();
+    Click(tree, label, 3);
+    WaitUntil([&] { return !probe.items.empty(); });
+    ShownMenu shown;
+    shown.items = probe.items;
+    for (std::size_t i = 0; i < probe.items.size() && i < probe.tips.size(); ++i)
+      if (!probe.tips[i].empty()) shown.tips.push_back(probe.items[i] + ": " + probe.tips[i]);
+    return shown;
+  }
+};
+
+constexpr const char* kNoSessionFiles =
+    "The stand-in pages keep no session files: the session lasts while the program runs.";
+constexpr const char* kAddNothing = "The stand-in pages add nothing to an option file.";
+
+TEST_F(StandinContextMenusTest, AnNcFileMadeWithAnOptionFileSavedSinceIsMadeAgain) {
+  DialogAnswerer answerer;
+  ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Process")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"session_text").find(File("part.tap")) != std::string::npos; }, 20000));
+  ASSERT_NE(Read(File("part.tap")).find("N10 O1000 (VMC 650)"), std::string::npos);
+  // Up to date: Re-Process is greyed, saying why; Re-Process All makes every NC file again.
+  const ShownMenu upToDate = RightClick("tree", "part.tap");
+  EXPECT_EQ(upToDate.items,
+            (std::vector<std::string>{"&View", "&Delete", "-", "(Compare)", "(Re-Process)", "Re-Process All", "-",
+                                      "&Explorer"}));
+  EXPECT_EQ(upToDate.tips, (std::vector<std::string>{
+                               "(Compare): The stand-in pages compare no NC files: View shows one.",
+                               "(Re-Process): The NC file is up to date: it was made with the option file as it is saved."}));
+  std::ofstream(File("part.tap")) << "Not made again\n";
+  ASSERT_EQ(Call(u"tree_command", {Text("part.tap"), Text("Re-Process All")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return Read(File("part.tap")).find("N10 O1000 (VMC 650)") != std::string::npos; }, 20000))
+      << ::testing::PrintToString(answerer.seen);
+
+  // The option file's program number changed and saved on the outline page.
+  answerer.EnterText("Parameter PNUM", "2000");
+  ASSERT_TRUE(Open("optfile.htm"));
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  ASSERT_EQ(Call(u"node_command", {Text("Program number"), Text("Edit")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }, 10000)) << ::testing::PrintToString(answerer.seen);
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+
+  // Back in the tree the NC file is out of date; Re-Process makes it with the saved option file.
+  ASSERT_TRUE(Open("index.htm"));
+  EXPECT_NE(Call(u"session_text").find("\"stale\":{\"" + File("part.tap") + "\":1}"), std::string::npos)
+      << Call(u"session_text");
+  const ShownMenu outOfDate = RightClick("tree", "part.tap");
+  ASSERT_GE(outOfDate.items.size(), 5u);
+  EXPECT_EQ(outOfDate.items[4], "Re-Process");
+  ASSERT_EQ(Call(u"tree_command", {Text("part.tap"), Text("Re-Process")}), "1");
+  EXPECT_TRUE(WaitUntil([&] { return Read(File("part.tap")).find("N10 O2000 (VMC 650)") != std::string::npos; }, 20000))
+      << Read(File("part.tap")).substr(0, 200);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"session_text").find("\"stale\":{}") != std::string::npos; }))
+      << Call(u"session_text");
+
+  // A debug listing out of date is made again as a debug listing.
+  ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Process as debug")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"session_text").find(File("part.htm")) != std::string::npos; }, 20000));
+  answerer.EnterText("Parameter PNUM", "3000");
+  ASSERT_TRUE(Open("optfile.htm"));
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  ASSERT_EQ(Call(u"node_command", {Text("Program number"), Text("Edit")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }, 10000));
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+  ASSERT_TRUE(Open("index.htm"));
+  fs::remove(File("part.tap"));
+  ASSERT_EQ(Read(File("part.htm")).find("O3000"), std::string::npos);
+  ASSERT_EQ(Call(u"tree_command", {Text("part.htm"), Text("Re-Process")}), "1");
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::string listing = Read(File("part.htm"));
+    return listing.find("O3000") != std::string::npos && listing.ends_with("</body></html>");
+  }, 20000));
+  EXPECT_FALSE(fs::exists(File("part.tap")));
+}
+
+TEST_F(StandinContextMenusTest, TheTreesCommandsThePagesDoNotDoAreGreyedSayingWhy) {
+  const ShownMenu session = RightClick("tree", "New Session");
+  EXPECT_EQ(session.items, (std::vector<std::string>{"New", "(Open...)", "-", "(Save)", "(Save As...)", "-",
+                                                     "&Clear tree", "-", "(Properties)"}));
+  EXPECT_EQ(session.tips,
+            (std::vector<std::string>{
+                std::string("(Open...): ") + kNoSessionFiles, std::string("(Save): ") + kNoSessionFiles,
+                std::string("(Save As...): ") + kNoSessionFiles,
+                "(Properties): The stand-in pages keep no session files, so a session has no properties."}));
+  const ShownMenu option = RightClick("tree", "mill3axis.qvopt");
+  EXPECT_EQ(option.items, (std::vector<std::string>{"(New)", "Open...", "-", "(&Save)", "Save As...", "-",
+                                                    "Go to Editor"}));
+  EXPECT_EQ(option.tips,
+            (std::vector<std::string>{
+                "(New): The stand-in pages make no new option files: open one with File > Open > Option File.",
+                "(&Save): The option file has no unsaved changes: it is edited and saved on the outline and script "
+                "pages."}));
+  // Before an option file is loaded nothing processes, and the menu says why.
+  ASSERT_EQ(Call(u"tree_command", {Text("New Session"), Text("Clear tree")}), "1");
+  ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
+  const ShownMenu cldata = RightClick("tree", "part.cut");
+  ASSERT_GE(cldata.items.size(), 2u);
+  EXPECT_EQ(cldata.items[0], "(&Process)");
+  EXPECT_EQ(cldata.tips[0], "(&Process): No option file is loaded: open one with File > Open > Option File.");
+  // The test hook meets the greyed commands as a user does.
+  EXPECT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Process")}), "failed");
+}
+
+TEST_F(StandinContextMenusTest, TheOutlinesCommandsThePageDoesNotDoAreGreyedSayingWhy) {
+  ASSERT_TRUE(Open("optfile.htm"));
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  const ShownMenu tables = RightClick("outline", "Tables");
+  EXPECT_EQ(tables.items, (std::vector<std::string>{"(Add Table...)"}));
+  EXPECT_EQ(tables.tips, (std::vector<std::string>{std::string("(Add Table...): ") + kAddNothing}));
+  const ShownMenu block = RightClick("outline", "BR");
+  ASSERT_FALSE(block.items.empty());
+  EXPECT_EQ(block.items.back(), "(Help)");
+  EXPECT_EQ(block.tips.back(), "(Help): No help is installed with the stand-in pages.");
+  const ShownMenu structure = RightClick("outline", "xyz");
+  EXPECT_EQ(structure.items,
+            (std::vector<std::string>{"(UnStructure)", "(Rename)", "(Delete)", "-", "(Notes)"}));
+  EXPECT_EQ(structure.tips,
+            (std::vector<std::string>{"(UnStructure): The stand-in pages change no structures.",
+                                      "(Rename): On this page only parameters of your own are renamed.",
+                                      "(Delete): On this page only commands and parameters of your own are deleted.",
+                                      "(Notes): The stand-in pages keep no notes in an option file."}));
+  // What the page does stays offered: a parameter of the user's is edited, renamed and deleted.
+  const ShownMenu parameter = RightClick("outline", "Program number");
+  EXPECT_EQ(parameter.items, (std::vector<std::string>{"Edit", "Rename", "Delete"}));
+  EXPECT_TRUE(parameter.tips.empty());
+  EXPECT_EQ(Call(u"node_command", {Text("Tables"), Text("Add Table...")}), "failed");
 }
 
 }  // namespace

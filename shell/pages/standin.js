@@ -24,23 +24,31 @@ var Standin = (function () {
   };
   // Editing keys go on to the page: their handlers answer false.
   var PASS_ON = { EC: 1, EP: 1, ET: 1, ES: 1, EU: 1, ER: 1, MU: 1, MD: 1 };
-  // The stand-ins keep no session files and list no folders: these
-  // commands are greyed on every page.
-  var GREYED = { SL: 1, FO: 1, SS: 1, SA: 1, SF: 1, CF: 1 };
   // Commands the stand-ins do not do, greyed with the reason as their
-  // tooltip, unless a page does them itself.
+  // tooltip, unless a page does them itself. The pages' controls grey
+  // theirs with the same reasons.
   var EDIT_KEYS = "From the menu this reaches the script editor, on its page; elsewhere use the key where you type.";
+  var NO_SESSION_FILES = "The stand-in pages keep no session files: the session lasts while the program runs.";
+  var ADD_NOTHING = "The stand-in pages add nothing to an option file.";
+  var NO_NEW_OPTION_FILE = "The stand-in pages make no new option files: open one with File > Open > Option File.";
+  var NO_HELP = "No help is installed with the stand-in pages.";
   var NOT_OFFERED = {
-    ON: "The stand-in pages make no new option files: open one with File > Open > Option File.",
+    ON: NO_NEW_OPTION_FILE,
     SP: "The stand-in pages keep no session files, so a session has no properties.",
+    SL: NO_SESSION_FILES, FO: NO_SESSION_FILES, SS: NO_SESSION_FILES, SA: NO_SESSION_FILES, SF: NO_SESSION_FILES,
+    CF: "The stand-in pages load no folders: load the CLDATA files one by one with File > Load CLDATA.",
+    AP: ADD_NOTHING, AG: ADD_NOTHING, AF: ADD_NOTHING, AA: ADD_NOTHING, AS: ADD_NOTHING, AD: ADD_NOTHING,
+    GT: "The stand-in pages have no settings pages: the option file's outline shows its settings.",
+    GI: "The stand-in pages have no settings pages: the option file's outline shows its settings.",
+    OC: "The stand-in pages run no integrity checks: processing reports what is wrong.",
+    PW: "The stand-in pages have no postprocessing wizard.",
     EU: EDIT_KEYS, ER: EDIT_KEYS, ET: EDIT_KEYS, EC: EDIT_KEYS, EP: EDIT_KEYS, ED: EDIT_KEYS, ES: EDIT_KEYS,
     EF: "Find searches the option file's script, on the script page.",
-    AI: "The stand-in pages add nothing to an option file.", AB: "The stand-in pages add nothing to an option file.",
-    AT: "The stand-in pages add nothing to an option file.", AC: "The stand-in pages add nothing to an option file.",
+    AI: ADD_NOTHING, AB: ADD_NOTHING, AT: ADD_NOTHING, AC: ADD_NOTHING,
     GH: "The stand-in pages keep no history of their own: use View > Back and Forward.",
     VM: "The stand-in pages always show their messages in their log.",
     FP: "The stand-in pages have no program options.",
-    HT: "No help is installed with the stand-in pages.",
+    HT: NO_HELP,
     MR: "The stand-in pages record no macros and run no tests.", DT: "The stand-in pages record no macros and run no tests.",
     DB: "The stand-in pages record no macros and run no tests.", DA: "The stand-in pages record no macros and run no tests.",
     DF: "The stand-in pages record no macros and run no tests.", DC: "The stand-in pages record no macros and run no tests."
@@ -68,6 +76,10 @@ var Standin = (function () {
     if (typeof s.option != "string") s.option = "";
     if (!(s.cldata instanceof Array)) s.cldata = [];
     if (!s.nc || typeof s.nc != "object") s.nc = {};
+    // By NC file: the option file it was made with, and whether that file
+    // was saved with changes since (the NC file is out of date).
+    if (!s.made || typeof s.made != "object") s.made = {};
+    if (!s.stale || typeof s.stale != "object") s.stale = {};
     return s;
   }
   function store(s) {
@@ -86,8 +98,7 @@ var Standin = (function () {
     else external().EnableEvent(code, 0, why);
   }
   function enableCommands(s) {
-    for (var code in GREYED) enable(code, 0);
-    for (code in NOT_OFFERED) enable(code, page.commands[code] ? 1 : 0, NOT_OFFERED[code]);
+    for (var code in NOT_OFFERED) enable(code, page.commands[code] ? 1 : 0, NOT_OFFERED[code]);
     enable("GO", lastNcFile(s) ? 1 : 0, "No NC file has been made yet: process a CLDATA file first.");
     enable("PD", s.option && s.cldata.length ? 1 : 0);
     enable("OA", s.option ? 1 : 0);
@@ -175,8 +186,14 @@ var Standin = (function () {
     for (var cldata in s.nc) if (paths.indexOf(s.nc[cldata]) >= 0) delete s.nc[cldata];
     store(s);
   }
+  // The option file was written: what was made with it is out of date.
+  function optionFileWritten(path) {
+    var s = session();
+    for (var nc in s.made) if (s.made[nc] == path) s.stale[nc] = 1;
+    store(s);
+  }
   function clearSession() {
-    store({ option: "", cldata: [], nc: {} });
+    store({ option: "", cldata: [], nc: {}, made: {}, stale: {} });
     external().SetWindowTitle("Quorvel");
     page.note("New session");
   }
@@ -209,7 +226,7 @@ var Standin = (function () {
     var error = edit.saveTo(edit.path);
     if (error) { fail("The option file cannot be saved: " + edit.path + "\n" + error); return false; }
     page.note(catalogue(508) + " " + edit.path);
-    enableCommands(session());
+    optionFileWritten(edit.path);
     return true;
   }
   // The option file under a name the user chooses, with the page's edits,
@@ -230,6 +247,7 @@ var Standin = (function () {
       error = path == s.option || Number(utils.WriteUTF8(text, path)) ? "" : String(utils.GetErrorString());
     }
     if (error) { fail("The option file cannot be saved: " + path + "\n" + error); return ""; }
+    if (edit || path != s.option) optionFileWritten(path);
     s = session();
     s.option = path;
     store(s);
@@ -306,6 +324,8 @@ var Standin = (function () {
     page.note("Processed " + baseName(cldataFile) + " into " + output + " (" + progress + " progress events)");
     var s = session();
     s.nc[cldataFile] = output;
+    s.made[output] = optionFile;
+    delete s.stale[output];
     store(s);
     return output;
   }
@@ -345,6 +365,31 @@ var Standin = (function () {
       if (output) made.push(output);
     }
     return made.join("|");
+  }
+
+  // NC files made again from their CLDATA files with the option files they
+  // were made with (lists of equal length), each in the mode it was made
+  // in; answers the NC files made.
+  function reprocess(inputs, options, outputs) {
+    var made = [];
+    for (var i = 0; i < outputs.length; ++i) {
+      var output = processFile(options[i], inputs[i], extension(outputs[i]) == ".htm" ? "debug" : "normal");
+      if (output) made.push(output);
+    }
+    return made.join("|");
+  }
+  // Every NC file of the session made again.
+  function reprocessAll() {
+    var s = session(), inputs = [], options = [], outputs = [];
+    for (var i = 0; i < s.cldata.length; ++i) {
+      var nc = s.nc[s.cldata[i]];
+      if (!nc) continue;
+      inputs.push(s.cldata[i]);
+      options.push(s.made[nc] || s.option);
+      outputs.push(nc);
+    }
+    if (!outputs.length) { fail("No NC file has been made yet: process a CLDATA file first."); return ""; }
+    return reprocess(inputs, options, outputs);
   }
 
   function about() {
@@ -407,9 +452,10 @@ var Standin = (function () {
 
   return {
     start: start, ready: ready, isReady: function () { return isReady; }, session: session, loadFile: loadFile, setOptionFile: setOptionFile, unloadCldata: unloadCldata, forgetNcFiles: forgetNcFiles, clearSession: clearSession,
-    process: process, openOptionFile: openOptionFile, openCldata: openCldata, saveOptionFileAs: saveOptionFileAs,
+    process: process, reprocess: reprocess, reprocessAll: reprocessAll, openOptionFile: openOptionFile, openCldata: openCldata, saveOptionFileAs: saveOptionFileAs,
     saveOptionFile: saveOptionFile, editChanged: editChanged, saveAsCxm: saveAsCxm, go: go, openOptionPage: openOptionPage, dialogs: dialogs,
-    catalogue: catalogue, baseName: baseName, isOptionFile: isOptionFile, fail: fail, ACTIONS: ACTIONS,
+    catalogue: catalogue, baseName: baseName, extension: extension, unsaved: function () { return !!unsaved(); },
+    NOT_OFFERED: NOT_OFFERED, isOptionFile: isOptionFile, fail: fail, ACTIONS: ACTIONS,
     handled: function (code) { return handledCounts()[code] || 0; }
   };
 })();
