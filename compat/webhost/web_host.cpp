@@ -798,6 +798,30 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
         invocation, g_variant_new("(@(yv))", EncodeValue(WireValue::Object(WireTag::kNative, embedded_.back()->objectId))));
     return;
   }
+  if (!std::strcmp(method, "Focus")) {
+    // The page's keyboard reached a control's place: the keys go to the control.
+    // After this request: the control may tell the page at once (a tree
+    // selects a row as it takes the focus), which the page, no longer
+    // waiting, must hear as any other event.
+    struct Focusing {
+      PageBridge* bridge;
+      std::shared_ptr<bool> alive;
+      guint64 object = 0;
+    };
+    auto* focusing = new Focusing{this, alive_};
+    g_variant_get(parameters, "(tt)", nullptr, &focusing->object);
+    g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
+      const auto* f = static_cast<Focusing*>(data);
+      if (*f->alive)
+        for (auto& e : f->bridge->embedded_)
+          if (e->objectId == f->object && e->widget && gtk_widget_get_mapped(e->widget) &&
+              !gtk_widget_child_focus(e->widget, GTK_DIR_TAB_FORWARD))
+            gtk_widget_grab_focus(e->widget);
+      return G_SOURCE_REMOVE;
+    }, focusing, [](gpointer data) { delete static_cast<Focusing*>(data); });
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    return;
+  }
   if (!std::strcmp(method, "Place")) {
     guint64 object = 0;
     gint32 x = 0, y = 0, w = 0, h = 0;

@@ -188,6 +188,44 @@ TEST_F(StandinPagesTest, TheKeyboardLeavesEveryControlOfThePages) {
   }
 }
 
+TEST_F(StandinPagesTest, TheKeyboardReachesEveryControlFromThePage) {
+  const struct {
+    const char* page;
+    const char* control;
+  } controls[] = {
+      {"index.htm", "tree"}, {"index.htm", "mtd"}, {"optfile.htm", "outline"}, {"script.htm", "editor"},
+      {"viewport.htm", "preview"},
+  };
+  GtkWidget* window = shell_->MainWindow();
+  GtkWidget* view = GTK_WIDGET(shell_->Bridge()->View());
+  for (const auto& c : controls) {
+    if (PageName() != c.page) {
+      ASSERT_TRUE(Open(c.page)) << c.page;
+    }
+    GtkWidget* control = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      control = shell_->Bridge()->EmbeddedWidget(c.control);
+      return control && gtk_widget_get_mapped(control) && KeyWidgetOf(control);
+    }, 30000)) << c.control;
+    ASSERT_TRUE(FocusWindow(window));
+    // From the page, as Escape left it: Tab goes through the page's links
+    // and controls in the page's order.
+    gtk_widget_grab_focus(view);
+    Settle();
+    bool reached = false;
+    for (int tab = 0; tab < 12 && !reached; ++tab) {
+      PressKey(GDK_KEY_Tab);
+      reached = WaitUntil([&] { return FocusIn(window, control); }, 300);
+    }
+    EXPECT_TRUE(reached) << c.control;
+    if (!reached) continue;
+    // Escape gives the keys to the page, which keeps them.
+    PressKey(GDK_KEY_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return gtk_window_get_focus(GTK_WINDOW(window)) == view; })) << c.control;
+    EXPECT_FALSE(WaitUntil([&] { return FocusIn(window, control); }, 500)) << c.control;
+  }
+}
+
 TEST_F(StandinPagesTest, CommandsAPageDoesNotDoAreGreyedSayingWhy) {
   const struct {
     const char* page;
