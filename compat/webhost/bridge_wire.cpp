@@ -32,6 +32,7 @@ const char kBridgeIntrospection[] =
     "<method name='Place'><arg type='t' direction='in'/><arg type='t' direction='in'/><arg type='i' direction='in'/>"
     "<arg type='i' direction='in'/><arg type='i' direction='in'/><arg type='i' direction='in'/>"
     "<arg type='b' direction='in'/></method>"
+    "<method name='Focus'><arg type='t' direction='in'/><arg type='t' direction='in'/></method>"
     "</interface></node>";
 
 const char kPageIntrospection[] =

@@ -321,7 +321,8 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
   overlay_ = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay_), GTK_WIDGET(view_));
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&PageBridge::PlaceChild), this);
-  // Over what the view draws, under the embedded controls.
+  // Over what the view draws, under the embedded controls: the curtain,
+  // or what was drawn last while the page's process waits.
   g_signal_connect_after(view_, "draw", G_CALLBACK(&PageBridge::DrawCurtain), this);
   g_signal_connect(overlay_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      delete static_cast<PageBridge*>(self);
@@ -350,6 +351,7 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
 PageBridge::~PageBridge() {
   if (curtainTimeout_) g_source_remove(curtainTimeout_);
   if (curtainTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(view_), curtainTick_);
+  if (kept_) cairo_surface_destroy(kept_);
   host_.Forget(this);
   *alive_ = false;
   gone_ = true;
@@ -438,7 +440,12 @@ qvcom::HRESULT PageBridge::CallPage(const char* method, GVariant* parameters, Va
       holder);
   g_variant_unref(parameters);
   const std::shared_ptr<bool> alive = alive_;
+  ++awaitingPage_;
   while (!waitState->done && *alive && !gone_) g_main_context_iteration(nullptr, TRUE);
+  if (*alive) {
+    --awaitingPage_;
+    RedrawIfKeptShown();
+  }
   if (!waitState->done || !*alive) return qvcom::E_FAIL;
   if (!waitState->reply) {
     std::int32_t code = 0;
@@ -545,11 +552,57 @@ void PageBridge::LiftCurtainSoon() {
 }
 
 gboolean PageBridge::DrawCurtain(GtkWidget* view, cairo_t* cr, gpointer self) {
-  if (!static_cast<PageBridge*>(self)->covered_) return FALSE;
-  // The window's own background, as where no page is.
-  gtk_render_background(gtk_widget_get_style_context(gtk_widget_get_toplevel(view)), cr, 0, 0,
-                        gtk_widget_get_allocated_width(view), gtk_widget_get_allocated_height(view));
+  auto* bridge = static_cast<PageBridge*>(self);
+  const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
+  const bool busy = bridge->PageProcessBusy();
+  if (bridge->covered_) {
+    // The window's own background, as where no page is.
+    gtk_render_background(gtk_widget_get_style_context(gtk_widget_get_toplevel(view)), cr, 0, 0, width, height);
+  } else if (busy) {
+    // WebKit has drawn what it could (nothing where a window was, while
+    // its process waits): the page as it was last drawn goes over it.
+    // WebKit always draws first, so that it takes the frames it is sent.
+    if (bridge->kept_ && bridge->keptWidth_ == width && bridge->keptHeight_ == height) {
+      cairo_set_source_surface(cr, bridge->kept_, 0, 0);
+      cairo_paint(cr);
+      bridge->keptShown_ = true;
+    }
+    return FALSE;
+  }
+  if (!busy) bridge->KeepDrawn(view, cr);
   return FALSE;
+}
+
+void PageBridge::RedrawIfKeptShown() {
+  if (!keptShown_ || PageProcessBusy()) return;
+  keptShown_ = false;
+  // WebKit may have asked to draw a new frame meanwhile, and been answered
+  // with the image.
+  gtk_widget_queue_draw(GTK_WIDGET(view_));
+}
+
+void PageBridge::KeepDrawn(GtkWidget* view, cairo_t* cr) {
+  GdkRectangle clip;
+  if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return;
+  const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (!kept_ || keptWidth_ != width || keptHeight_ != height) {
+    if (kept_) cairo_surface_destroy(kept_);
+    // Of the window's own kind: the copies below stay in the X server.
+    kept_ = cairo_surface_create_similar(target, CAIRO_CONTENT_COLOR, std::max(width, 1), std::max(height, 1));
+    keptWidth_ = width;
+    keptHeight_ = height;
+  }
+  // Where the view's origin lies on the surface drawn to.
+  double x = 0, y = 0;
+  cairo_user_to_device(cr, &x, &y);
+  cairo_t* copy = cairo_create(kept_);
+  gdk_cairo_rectangle(copy, &clip);
+  cairo_clip(copy);
+  cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(copy, target, -x, -y);
+  cairo_paint(copy);
+  cairo_destroy(copy);
 }
 
 gboolean PageBridge::OnEmbeddedKey(GtkWidget*, GdkEventKey* event, gpointer self) {
@@ -698,7 +751,9 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
     PageBridge* self;
     std::shared_ptr<bool> alive;
     ~Done() {
-      if (*alive) --self->serving_;
+      if (!*alive) return;
+      --self->serving_;
+      self->RedrawIfKeptShown();
     }
   } done{this, alive};
 
@@ -741,6 +796,30 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
     embedded_.push_back(std::move(embedded));
     g_dbus_method_invocation_return_value(
         invocation, g_variant_new("(@(yv))", EncodeValue(WireValue::Object(WireTag::kNative, embedded_.back()->objectId))));
+    return;
+  }
+  if (!std::strcmp(method, "Focus")) {
+    // The page's keyboard reached a control's place: the keys go to the control.
+    // After this request: the control may tell the page at once (a tree
+    // selects a row as it takes the focus), which the page, no longer
+    // waiting, must hear as any other event.
+    struct Focusing {
+      PageBridge* bridge;
+      std::shared_ptr<bool> alive;
+      guint64 object = 0;
+    };
+    auto* focusing = new Focusing{this, alive_};
+    g_variant_get(parameters, "(tt)", nullptr, &focusing->object);
+    g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
+      const auto* f = static_cast<Focusing*>(data);
+      if (*f->alive)
+        for (auto& e : f->bridge->embedded_)
+          if (e->objectId == f->object && e->widget && gtk_widget_get_mapped(e->widget) &&
+              !gtk_widget_child_focus(e->widget, GTK_DIR_TAB_FORWARD))
+            gtk_widget_grab_focus(e->widget);
+      return G_SOURCE_REMOVE;
+    }, focusing, [](gpointer data) { delete static_cast<Focusing*>(data); });
+    g_dbus_method_invocation_return_value(invocation, nullptr);
     return;
   }
   if (!std::strcmp(method, "Place")) {

@@ -137,6 +137,10 @@ class PageBridge final : public qvgtk::WebPage {
   qvcom::HRESULT CallPage(const char* method, GVariant* parameters, qvcom::Variant* result, bool wait);
   static gboolean PlaceChild(GtkOverlay*, GtkWidget* widget, GdkRectangle* allocation, gpointer self);
   static gboolean DrawCurtain(GtkWidget* view, cairo_t* cr, gpointer self);
+  void KeepDrawn(GtkWidget* view, cairo_t* cr);
+  // The page's process goes on: what WebKit has meanwhile is drawn.
+  void RedrawIfKeptShown();
+  bool PageProcessBusy() const { return serving_ > 0 || awaitingPage_ > 0; }
   // Tab, F6 and Escape that an embedded control let through: the keyboard
   // moves to the next control down the page, or to the page.
   static gboolean OnEmbeddedKey(GtkWidget* control, GdkEventKey* event, gpointer self);
@@ -153,6 +157,7 @@ class PageBridge final : public qvgtk::WebPage {
   qvcom::Variant dialogArguments_;
   qvcom::Variant returnValue_;
   int serving_ = 0;
+  int awaitingPage_ = 0;  // calls into the page waited for
   std::uint64_t answered_ = 0;
   bool gone_ = false;
   struct Kept {
@@ -171,6 +176,15 @@ class PageBridge final : public qvgtk::WebPage {
   guint curtainTimeout_ = 0;
   guint curtainTick_ = 0;
   int framesToLift_ = 0;
+  // What the view drew last, in the view's coordinates. While the page's
+  // process is held in a call (a modal question asked from inside the
+  // page's call into the program, or the program waiting for the page),
+  // WebKit cannot draw the view, and what a moved or closed window
+  // uncovers would keep the window's remains; the view is drawn from this
+  // image over what WebKit draws. The page cannot change meanwhile.
+  cairo_surface_t* kept_ = nullptr;
+  int keptWidth_ = 0, keptHeight_ = 0;
+  bool keptShown_ = false;  // drawn over WebKit's since the process waits
   std::vector<qvcom::ComPtr<Sink>> sinks_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -6,6 +6,7 @@
 // commands the pages do not do are greyed, saying why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -170,6 +171,93 @@ TEST_F(StandinEditsTest, LeavingAPageOrTheProgramWithUnsavedEditsAsksFirst) {
   ASSERT_EQ(Menu(u"File\nExit"), qvcom::S_OK);
   EXPECT_TRUE(WaitUntil([&] { return shell_->MainWindow() == nullptr; }));
   EXPECT_NE(Read(File("mill3axis.qvopt")).find("return 'EDITED';"), std::string::npos);
+}
+
+// The part of the screen, null when it cannot be read.
+GdkPixbuf* ScreenArea(const GdkRectangle& area) {
+  return gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width, area.height);
+}
+
+// How many pixels of two areas of the same size differ.
+int DifferingPixels(GdkPixbuf* a, GdkPixbuf* b) {
+  int differing = 0;
+  const int stride = gdk_pixbuf_get_rowstride(a), channels = gdk_pixbuf_get_n_channels(a);
+  for (int y = 0; y < gdk_pixbuf_get_height(a); ++y)
+    for (int x = 0; x < gdk_pixbuf_get_width(a); ++x) {
+      const guchar* p = gdk_pixbuf_get_pixels(a) + y * stride + x * channels;
+      const guchar* q = gdk_pixbuf_get_pixels(b) + y * stride + x * channels;
+      if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2]) ++differing;
+    }
+  return differing;
+}
+
+// The question asked from inside the page's call holds the page's process
+// until it is answered: what it uncovers meanwhile must still show the page.
+TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
+  GtkWidget* editor = shell_->Bridge()->EmbeddedWidget("editor");
+  ASSERT_NE(editor, nullptr);
+  // Each look: the question found and moved off the page, then (some
+  // frames later) the screen read where it was, then Cancel.
+  struct Probe {
+    GtkWidget* editor = nullptr;
+    int looks = 0;  // since the last step
+    GtkWindow* question = nullptr;
+    bool moved = false;
+    GdkRectangle covered{};  // of the page, beside the editor, on the screen
+    GdkPixbuf* uncovered = nullptr;
+    bool answered = false;
+  } probe;
+  probe.editor = editor;
+  const guint timer = g_timeout_add(50, [](gpointer data) -> gboolean {
+    auto* p = static_cast<Probe*>(data);
+    ++p->looks;
+    if (!p->question) {
+      GList* windows = gtk_window_list_toplevels();
+      for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) p->question = GTK_WINDOW(w->data);
+      g_list_free(windows);
+      p->looks = 0;
+      return G_SOURCE_CONTINUE;
+    }
+    if (!p->moved) {
+      if (p->looks < 50) return G_SOURCE_CONTINUE;  // a user reads it first
+      int qx = 0, qy = 0, ex = 0, ey = 0;
+      gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(p->question)), &qx, &qy);
+      gdk_window_get_origin(gtk_widget_get_window(p->editor), &ex, &ey);
+      GtkAllocation e;
+      gtk_widget_get_allocation(p->editor, &e);
+      const int left = std::max(qx, ex + e.x + e.width);
+      p->covered = {left, qy, qx + gtk_widget_get_allocated_width(GTK_WIDGET(p->question)) - left,
+                    gtk_widget_get_allocated_height(GTK_WIDGET(p->question))};
+      gtk_window_move(p->question, 0, 0);
+      p->moved = true;
+      p->looks = 0;
+      return G_SOURCE_CONTINUE;
+    }
+    if (p->looks < 8) return G_SOURCE_CONTINUE;  // what it uncovered drawn meanwhile
+    if (p->covered.width > 0) p->uncovered = ScreenArea(p->covered);
+    p->answered = qvgtk::PressDialogButton(GTK_DIALOG(p->question), qvgtk::kButtonCancel);
+    return G_SOURCE_REMOVE;
+  }, &probe);
+  // View > Back by its key, from the editor.
+  PressKey(GDK_KEY_Left, GDK_MOD1_MASK);
+  const bool answered = WaitUntil([&] { return probe.answered; }, 10000);
+  if (!answered) g_source_remove(timer);
+  ASSERT_TRUE(answered);
+  ASSERT_GT(probe.covered.width, 0) << "the question covers no part of the page beside the editor";
+  ASSERT_NE(probe.uncovered, nullptr);
+  // Cancel stays on the page, which draws itself again as it is.
+  Settle();
+  EXPECT_EQ(PageName(), "script.htm");
+  GdkPixbuf* page = ScreenArea(probe.covered);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(DifferingPixels(probe.uncovered, page), 0)
+      << "of " << probe.covered.width << " x " << probe.covered.height << " at " << probe.covered.x << ","
+      << probe.covered.y;
+  g_object_unref(page);
+  g_object_unref(probe.uncovered);
 }
 
 TEST_F(StandinEditsTest, ARenamedUserParameterIsSavedAsANewFileThatBecomesTheSessions) {

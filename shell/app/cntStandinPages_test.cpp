@@ -118,40 +118,112 @@ bool FocusIn(GtkWidget* window, GtkWidget* widget) {
   return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
 }
 
-TEST_F(StandinPagesTest, TheKeyboardLeavesTheProjectTree) {
-  GtkWidget* tree = nullptr;
-  GtkWidget* machine = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    tree = shell_->Bridge()->EmbeddedWidget("tree");
-    machine = shell_->Bridge()->EmbeddedWidget("mtd");
-    return tree && machine && gtk_widget_get_mapped(tree) && gtk_widget_get_mapped(machine);
-  }, 30000));
-  GtkWidget* window = shell_->MainWindow();
-  ASSERT_TRUE(FocusWindow(window));
+// The widget that takes the keys inside a control of the page.
+GtkWidget* KeyWidgetOf(GtkWidget* control) {
+  for (GType type : {GTK_TYPE_TREE_VIEW, GTK_TYPE_TEXT_VIEW, GTK_TYPE_DRAWING_AREA})
+    if (GtkWidget* found = FindDescendant(control, type)) return found;
+  return nullptr;
+}
+
+TEST_F(StandinPagesTest, TheKeyboardLeavesEveryControlOfThePages) {
+  // Where each key goes from a control: the next control down the page
+  // (the page itself after the last), the one before it, or the page.
+  enum Goes { kNext, kBefore, kPage, kStays };
   const struct {
+    const char* page;
+    const char* control;
+    const char* next;  // the control after it, or "" for the page
+    const char* before;
+  } controls[] = {
+      {"index.htm", "tree", "mtd", ""},
+      {"index.htm", "mtd", "", "tree"},
+      {"optfile.htm", "outline", "", ""},
+      {"script.htm", "editor", "", ""},
+      {"viewport.htm", "preview", "", ""},
+  };
+  struct Key {
     const char* name;
     unsigned key, modifiers;
-    bool toTheMachine;
-  } keys[] = {
-      {"Tab", GDK_KEY_Tab, 0, true},
-      {"Ctrl+Tab", GDK_KEY_Tab, GDK_CONTROL_MASK, true},
-      {"Shift+Tab", GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK, false},
-      {"F6", GDK_KEY_F6, 0, true},
-      {"Escape", GDK_KEY_Escape, 0, false},
   };
-  for (const auto& k : keys) {
-    gtk_widget_grab_focus(FindDescendant(tree, GTK_TYPE_TREE_VIEW));
-    Settle();
-    ASSERT_TRUE(FocusIn(window, tree)) << k.name;
-    PressKey(k.key, k.modifiers);
-    EXPECT_TRUE(WaitUntil([&] { return !FocusIn(window, tree); })) << k.name;
-    if (k.toTheMachine) {
+  const Key tab{"Tab", GDK_KEY_Tab, 0}, ctrlTab{"Ctrl+Tab", GDK_KEY_Tab, GDK_CONTROL_MASK},
+      shiftTab{"Shift+Tab", GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK}, f6{"F6", GDK_KEY_F6, 0},
+      escape{"Escape", GDK_KEY_Escape, 0};
+  GtkWidget* window = shell_->MainWindow();
+  for (const auto& c : controls) {
+    if (PageName() != c.page) {
+      ASSERT_TRUE(Open(c.page)) << c.page;
+    }
+    GtkWidget* control = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      control = shell_->Bridge()->EmbeddedWidget(c.control);
+      return control && gtk_widget_get_mapped(control) && KeyWidgetOf(control);
+    }, 30000)) << c.control;
+    ASSERT_TRUE(FocusWindow(window));
+    // The script editor keeps Tab, which indents.
+    const bool editor = std::string(c.control) == "editor";
+    const std::pair<Key, Goes> keys[] = {
+        {tab, editor ? kStays : kNext}, {ctrlTab, kNext}, {shiftTab, editor ? kStays : kBefore},
+        {f6, kNext}, {escape, kPage}};
+    for (const auto& [k, goes] : keys) {
+      const std::string what = std::string(c.control) + " " + k.name;
+      gtk_widget_grab_focus(KeyWidgetOf(control));
+      Settle();
+      ASSERT_TRUE(FocusIn(window, control)) << what;
+      PressKey(k.key, k.modifiers);
+      if (goes == kStays) {
+        Settle();
+        EXPECT_TRUE(FocusIn(window, control)) << what;
+        continue;
+      }
+      EXPECT_TRUE(WaitUntil([&] { return !FocusIn(window, control); })) << what;
+      const char* to = goes == kNext ? c.next : goes == kBefore ? c.before : "";
       GtkWidget* f = gtk_window_get_focus(GTK_WINDOW(window));
-      EXPECT_TRUE(FocusIn(window, machine)) << k.name << " " << (f ? G_OBJECT_TYPE_NAME(f) : "none");
+      const char* focused = f ? G_OBJECT_TYPE_NAME(f) : "none";
+      if (*to) {
+        EXPECT_TRUE(FocusIn(window, shell_->Bridge()->EmbeddedWidget(to))) << what << " " << focused;
+      } else {
+        EXPECT_EQ(f, GTK_WIDGET(shell_->Bridge()->View())) << what << " " << focused;
+      }
     }
   }
-  // Escape gives the keys back to the page.
-  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window)), GTK_WIDGET(shell_->Bridge()->View()));
+}
+
+TEST_F(StandinPagesTest, TheKeyboardReachesEveryControlFromThePage) {
+  const struct {
+    const char* page;
+    const char* control;
+  } controls[] = {
+      {"index.htm", "tree"}, {"index.htm", "mtd"}, {"optfile.htm", "outline"}, {"script.htm", "editor"},
+      {"viewport.htm", "preview"},
+  };
+  GtkWidget* window = shell_->MainWindow();
+  GtkWidget* view = GTK_WIDGET(shell_->Bridge()->View());
+  for (const auto& c : controls) {
+    if (PageName() != c.page) {
+      ASSERT_TRUE(Open(c.page)) << c.page;
+    }
+    GtkWidget* control = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      control = shell_->Bridge()->EmbeddedWidget(c.control);
+      return control && gtk_widget_get_mapped(control) && KeyWidgetOf(control);
+    }, 30000)) << c.control;
+    ASSERT_TRUE(FocusWindow(window));
+    // From the page, as Escape left it: Tab goes through the page's links
+    // and controls in the page's order.
+    gtk_widget_grab_focus(view);
+    Settle();
+    bool reached = false;
+    for (int tab = 0; tab < 12 && !reached; ++tab) {
+      PressKey(GDK_KEY_Tab);
+      reached = WaitUntil([&] { return FocusIn(window, control); }, 300);
+    }
+    EXPECT_TRUE(reached) << c.control;
+    if (!reached) continue;
+    // Escape gives the keys to the page, which keeps them.
+    PressKey(GDK_KEY_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return gtk_window_get_focus(GTK_WINDOW(window)) == view; })) << c.control;
+    EXPECT_FALSE(WaitUntil([&] { return FocusIn(window, control); }, 500)) << c.control;
+  }
 }
 
 TEST_F(StandinPagesTest, CommandsAPageDoesNotDoAreGreyedSayingWhy) {

@@ -524,8 +524,11 @@ void InstallDialogGlobals(JSCContext* context, std::uint64_t pageId) {
 // callback runs first). The placeholder's rectangle goes to the program
 // whenever it may have changed. A main document tells the program when it
 // has painted itself after loading: three frames after the load event, as
-// the first ones may not hold what it loaded yet.
-constexpr char kEmbeddingScript[] = R"JS((function(embed, place, painted) {
+// the first ones may not hold what it loaded yet. A placeholder stands in
+// the page's Tab order, as a control does: reached by the keyboard, it hands
+// the keys to the control and lets go of the page's focus, so that the page
+// regaining the keys (Escape) does not send them back.
+constexpr char kEmbeddingScript[] = R"JS((function(embed, place, painted, focus) {
   var placed = [];
   if (painted) window.addEventListener('load', function() {
     var frames = 3;
@@ -552,8 +555,11 @@ constexpr char kEmbeddingScript[] = R"JS((function(embed, place, painted) {
     if (element.getAttribute('width')) holder.style.width = length(element.getAttribute('width'));
     if (element.getAttribute('height')) holder.style.height = length(element.getAttribute('height'));
     if (!holder.style.display) holder.style.display = 'inline-block';
+    holder.tabIndex = 0;
+    holder.style.outline = 'none';
     element.parentNode.replaceChild(holder, element);
     var proxy = embed(m[1], element.id || '');
+    holder.addEventListener('focus', function() { focus(proxy); holder.blur(); });
     if (element.id) Object.defineProperty(window, element.id, {value: proxy, configurable: true, writable: true});
     placed.push({holder: holder, proxy: proxy});
     if (sizes) sizes.observe(holder);
@@ -616,16 +622,29 @@ void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageI
                                       new std::uint64_t(pageId),
                                       [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, G_TYPE_NONE, 0)
                                 : jsc_value_new_null(context);
+  auto* focusPage = new std::uint64_t(pageId);
+  JSCValue* focus = jsc_value_new_function_variadic(
+      context, "focus",
+      G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
+        JSCContext* c = jsc_context_get_current();
+        const std::uint64_t page = *static_cast<std::uint64_t*>(data);
+        if (!a || a->len < 1) return jsc_value_new_undefined(c);
+        const WireValue object = ToWire(page, JSC_VALUE(g_ptr_array_index(a, 0)));
+        if (object.tag == WireTag::kNative) SendToProgram("Focus", g_variant_new("(tt)", page, object.id));
+        return jsc_value_new_undefined(c);
+      })),
+      focusPage, [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, JSC_TYPE_VALUE);
   JSCValue* installer = jsc_context_evaluate(context, kEmbeddingScript, -1);
   if (jsc_value_is_function(installer)) {
     JSCValue* r = jsc_value_function_call(installer, JSC_TYPE_VALUE, embed, JSC_TYPE_VALUE, place, JSC_TYPE_VALUE,
-                                          painted, G_TYPE_NONE);
+                                          painted, JSC_TYPE_VALUE, focus, G_TYPE_NONE);
     if (r) g_object_unref(r);
   }
   g_object_unref(installer);
   g_object_unref(embed);
   g_object_unref(place);
   g_object_unref(painted);
+  g_object_unref(focus);
   (void)window;
 }
 
