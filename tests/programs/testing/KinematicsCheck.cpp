@@ -55,7 +55,7 @@ class PathFollower {
         // After a tool change the machine comes onto a FROM point from the
         // changer: the block that goes there counts only where it ends.
         wayToFrom_ = wayToFrom_ || wayOntoFrom_;
-        wayOntoFrom_ = false;
+        wayOntoFrom_ = wayOntoRapid_ = false;
       }
       if (position.positioning) {
         // The way from the tool changer is no part of the toolpath: the
@@ -118,10 +118,8 @@ class PathFollower {
     }
     const ToolPose standing = PoseOf(*machine_);
     wayOntoFrom_ = !Reaches(standing, *at_, TipRounding(*machine_, standing));
-    wayToFrom_ = false;
-    wayStart_ = *machine_;
-    wayCameDown_ = false;
-    wayLowestMove_.reset();
+    wayToFrom_ = wayOntoRapid_ = false;
+    StartWay();
   }
 
   double ToolLength() const { return next_ < path_.size() ? path_[next_].toolLength : at_ ? at_->toolLength : 0.0; }
@@ -146,7 +144,7 @@ class PathFollower {
     if (position.rapid && position.feedWritten) return "a rapid (G0) with an F word";
     const ToolPose pose = PoseOf(position.axes);
     const double rounding = TipRounding(position.axes, pose);
-    if (wayOntoFrom_) return TakeOnWayOntoFrom(position, pose, rounding);
+    if (wayOntoFrom_ || wayOntoRapid_) return TakeOnWay(position, pose, rounding);
     // How the machine gets to a FROM point the CLDATA does not say.
     const bool toFrom = std::exchange(wayToFrom_, false);
     const bool fromChanger = std::exchange(positioned_, false);
@@ -176,16 +174,32 @@ class PathFollower {
       return {};
     }
     if (anchor_ && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
+    // A rapid move of the CLDATA may be made as a positioning, as the way
+    // onto a FROM point is.
+    if (position.rapid && machine_ && next_ < path_.size() && path_[next_].rapid) {
+      StartWay();
+      wayOntoRapid_ = true;
+      if (TakeOnWay(position, pose, rounding).empty()) return {};
+      wayOntoRapid_ = false;
+    }
     return Off(pose, rounding);
+  }
+
+  void StartWay() {
+    wayStart_ = *machine_;
+    wayCameDown_ = false;
+    wayLowestMove_.reset();
   }
 
   // The way onto a later FROM point is no cut the CAM asked for: the machine
   // is positioned there at rapid, with the rotary axes turned clear of the
   // part. Z moves alone: up first, then X, Y, A and C at the way's top (no
   // lower than where the way began or than the FROM point), then Z down onto
-  // the FROM point.
-  std::string TakeOnWayOntoFrom(const NcPosition& position, const ToolPose& pose, double rounding) {
-    const std::string onto = " on the way onto CLDATA " + Describe(*at_) + " from block " + lastBlock_;
+  // the FROM point. A rapid move the control does not make in one block is
+  // positioned the same way.
+  std::string TakeOnWay(const NcPosition& position, const ToolPose& pose, double rounding) {
+    const PathPoint& target = wayOntoFrom_ ? *at_ : path_[next_];
+    const std::string onto = " on the way onto CLDATA " + Describe(target) + " from block " + lastBlock_;
     if (!position.rapid)
       return "a cutting block (F" + NumberText(position.feed) + ")" + onto + ", where the machine is positioned at rapid";
     const MachineAxes& from = *machine_;
@@ -206,11 +220,17 @@ class PathFollower {
     } else if (movesZ && wayLowestMove_) {
       return "Z rises again after X, Y, A or C moved" + onto;
     }
-    if (!Reaches(pose, *at_, rounding)) return {};
+    if (!Reaches(pose, target, rounding)) return {};
     if (wayLowestMove_ && *wayLowestMove_ < to.z - linear)
-      return "X, Y, A or C move at Z" + NumberText(*wayLowestMove_) + ", below the FROM point's Z" + NumberText(to.z) +
+      return "X, Y, A or C move at Z" + NumberText(*wayLowestMove_) + ", below the end point's Z" + NumberText(to.z) +
              onto;
-    wayOntoFrom_ = false;
+    if (wayOntoRapid_) {
+      at_ = path_[next_++];
+      anchor_ = at_->pose;
+      retracted_ = false;
+      nearestBlock_.clear();
+    }
+    wayOntoFrom_ = wayOntoRapid_ = false;
     return {};
   }
 
@@ -322,6 +342,7 @@ class PathFollower {
   // On the way onto a later FROM point: where the way began, whether Z came
   // down already, and the lowest Z at which X, Y, A or C moved.
   bool wayOntoFrom_ = false;
+  bool wayOntoRapid_ = false;  // positioned onto the next point, a rapid one
   MachineAxes wayStart_;
   bool wayCameDown_ = false;
   std::optional<double> wayLowestMove_;

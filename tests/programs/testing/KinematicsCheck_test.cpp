@@ -272,6 +272,33 @@ TEST(FollowWithKinematics, PositionsOntoALaterFromPointAtRapidAndChecksTheFirstC
   }
 }
 
+TEST(FollowWithKinematics, TakesARapidMoveMadeAsAPositioning) {
+  // After the cut, a rapid move to (30, 0, 100) with the tool vertical.
+  std::vector<CldataRecord> records = Toolpath();
+  records.push_back(Record(2000, 5, {}));               // 7 RAPID
+  records.push_back(Point(5, {30, 0, 100, 0, 0, 1}));  // 8
+  const FollowCase cases[] = {
+      {"in one block", Edited(kFollowingNc, "N130 ", "N121 G0 X30.0 Y0 Z100.0 A0\nN130 "), ""},
+      {"up, turned and across at the top, then down",
+       Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 A0\nN123 X30.0 Y0\nN124 Z100.0\nN130 "), ""},
+      {"in two slanting blocks", Edited(kFollowingNc, "N130 ", "N121 G0 X20.0 Z120.0 A0\nN122 X30.0 Y0 Z100.0\nN130 "),
+       "block N121: the tool tip (20.0000, 5.0000, 120.0000), direction (0.0000, 0.0000, 1.0000), stands 22.9129 mm off"},
+      {"turned low, then up, across and down",
+       Edited(kFollowingNc, "N130 ", "N121 G0 A0\nN122 Z150.0\nN123 X30.0 Y0\nN124 Z100.0\nN130 "),
+       "block N122: Z rises again after X, Y, A or C moved on the way onto CLDATA record 8 (GOTO (30.0000, 0.0000, "
+       "100.0000)) from block N121"},
+  };
+  for (const FollowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithKinematics(c.nc, records, KinematicsSettings{});
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
 TEST(FollowWithKinematics, TakesThreeWordPointsAlongTheWorkplanesZAxis) {
   // 3+2 after the cut: multi-axis off, a workplane whose z axis leans 30
   // degrees towards -Y (A30 C180), a rapid to (0, 0, 50) on both rotary axes.
