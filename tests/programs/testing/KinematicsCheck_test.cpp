@@ -10,6 +10,7 @@
 
 #include "batch/testing/qvlChildProcess.h"
 #include "tests/programs/testing/ExampleMachineKinematics.h"
+#include "tests/programs/testing/KinematicsPath.h"
 
 namespace qvtest {
 namespace {
@@ -346,6 +347,16 @@ TEST(FollowWithKinematics, TakesThreeWordPointsAlongTheWorkplanesZAxis) {
   EXPECT_EQ(FollowWithKinematics(Edited(kFollowingNc, "N130 ", "N125 G0 X0 Y0 Z50.0 A30.0 C180.0\nN130 "), records,
                                  KinematicsSettings{}),
             "");
+  // A FROM point of three words takes the axis of its toolpath's workplane,
+  // also when the workplane record follows it.
+  std::vector<CldataRecord> fromFirst = Toolpath();
+  fromFirst.push_back(Record(9000, 2, {trdtest::Int(0)}));
+  fromFirst.push_back(Point(3, {0, 0, 150}));
+  fromFirst.push_back(Record(28000, 2, workplane));
+  fromFirst.push_back(Point(5, {0, 0, 50}));
+  const CldataPath path = ReadCldataPath(fromFirst);
+  ASSERT_EQ(path.points.size(), 5u);
+  for (std::size_t i : {3, 4}) EXPECT_NEAR(Length(path.points[i].pose.direction - Vector3{0, -0.5, 0.866025}), 0, 1e-6) << i;
   // The tool of the cut before, turned a quarter about the table.
   const std::string aside = FollowWithKinematics(Edited(kFollowingNc, "N130 ", "N125 G0 X0 Y0 Z50.0 A30.0 C90.0\nN130 "),
                                                  records, KinematicsSettings{});
