@@ -15,6 +15,10 @@ namespace {
 
 using Sequence = mxsLinearizationSequence;
 
+// After a partial position, how often one step may be split before it is
+// taken as it stands: near a singular pose the splits may not converge.
+constexpr int kMostSplitsOfAStep = 48;
+
 // The fields of a position that a solve may leave as they stand.
 void CopyFieldsLeftBySolve(const mtkPosition& from, mtkPosition& to) {
   to.outputPoint = from.outputPoint;
@@ -74,17 +78,21 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
     probed = SolveBetween(s, e, s, e, probe_, 0.5);
   }
   if (probed == kUnsolved) return 0;
-  if (probed == kPartlySolved) return 1;
+  // A partial middle (out of a singular pose) does not go in; the move is
+  // split from its start as after any partial position.
+  const bool probeIn = probed != kPartlySolved;
   Sequence::Entry probeEntry;
-  if (inPlace) {
+  if (probeIn && inPlace) {
     probeEntry = sequence.InsertSpareAfter(startEntry);
     settle.probe = inPlace;
-  } else {
+  } else if (probeIn) {
     probeEntry = sequence.InsertAfter(startEntry, probe_);
   }
 
   Sequence::Entry cursor = startEntry;
   bool pending = false, inserted = false;
+  int partialPositions = probeIn ? 0 : 1;  // met in this move
+  int splitsOfThisStep = 0;  // of the step from the cursor on
   const auto flush = [&] {
     if (pending) {
       sequence.InsertAfter(cursor, pending_);
@@ -102,25 +110,30 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
     mtkPosition& a = Sequence::ValueOf(cursor);
     mtkPosition& b = pending ? pending_ : Sequence::ValueOf(Sequence::NextOf(cursor));
     const double split = DeviationTest(s, e, a, b, probe_, 0.5);
-    if (split < 0.0) {
+    const bool unending = split >= 0.0 && partialPositions > 0 && ++splitsOfThisStep > kMostSplitsOfAStep;
+    if (unending && pending) {
+      // The step to the entry after the cursor is taken as it stands.
+      pending = false;
+      pending_.Reset();
+    }
+    if (split < 0.0 || unending) {
       flush();
       cursor = Sequence::NextOf(cursor);
+      splitsOfThisStep = 0;
       continue;
     }
     pending = true;
     const int solved = SolveBetween(s, e, a, b, probe_, split);
     if (solved == kUnsolved) return 0;
-    const bool skipSingular = a.singular && !b.singular;
     mxsCopyPosition(probe_, pending_);
     if (solved == kPartlySolved) {
+      // The partial position goes in, and the step after it is tested as
+      // any other (within the bound above), so that it keeps the tolerance
+      // and this move's feed.
+      ++partialPositions;
       flush();
       cursor = Sequence::NextOf(cursor);
-      if (skipSingular) {
-        // The entry skipped to is passed without a flush: its feed would
-        // stay the solve's, none of this move's (F1 after the clamp).
-        cursor = Sequence::NextOf(cursor);
-        RecalculateSequenceFeedrates(cursor, 0.0);
-      }
+      splitsOfThisStep = 0;
     }
   }
 
@@ -129,10 +142,11 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
   // by most at its middle, four times as far as each half does. The probe
   // goes only when the move's own middle keeps within them.
   const bool walked = cursor == next.list.Last();  // not stopped by the terminate event
-  if (!inserted && walked && RotaryAxesTurn(s, e) && DeviationTest(s, e, s, e, probe_, 0.5) >= 0.0) inserted = true;
+  if (!inserted && walked && probeIn && RotaryAxesTurn(s, e) && DeviationTest(s, e, s, e, probe_, 0.5) >= 0.0)
+    inserted = true;
   if (!inserted) {
     settle.probe = nullptr;
-    sequence.Erase(probeEntry, 1);
+    if (probeIn) sequence.Erase(probeEntry, 1);
     // The end's feed goes back to the step from the start.
     RecalculateSequenceFeedrates(endEntry, 0.0);
   }

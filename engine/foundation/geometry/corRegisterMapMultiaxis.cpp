@@ -110,7 +110,10 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
   corCheckTransformer(output, transformer, 0,
                       reset ? transformer->Reset(p, v, &reached) : transformer->SetPosition(p, v, rapid, &reached));
   if (!reached) corRaiseNoSolution(output);
-  if (!reset) shared_->MoveMade = 1;
+  if (!reset) {
+    shared_->MoveMade = 1;
+    shared_->MachinePlaced = 1;
+  }
   for (int k = 0; k < 3; ++k) {
     shared_->ToolPose[k] = p[k];
     shared_->ToolPose[3 + k] = v[k];

@@ -113,6 +113,19 @@ class corSharedData {
   // (global coordinates, tip then tool axis). X Y Z and IT JT KT hold the
   // machine's answer after a block, which is no point of the part.
   double ToolPose[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+  // The NC program has put the machine at a position of this run since its
+  // start or the last tool change: a from point elsewhere needs a way there.
+  // Before the first move the machine stands at the from point; after a tool
+  // change where the changer left it, and the first move brings it back.
+  int MachinePlaced = 0;
+  // The option file writes the way onto a from point (the FR command has a
+  // definition); 3+2 work then turns the tool onto a new workplane's axis
+  // along that way, not by a cut.
+  int FromWayDefined = 0;
+  // The from-position block runs for a workplane of a 3+2 toolpath: the
+  // tool turns onto the workplane's axis where it stands (X Y Z, IT JT KT),
+  // which is no from point of the toolpath.
+  int ReorientPending = 0;
   // Point groups (bit n: group n) whose registers may carry a marker of 1
   // or 2 (corRegCoord::SetMarker); every group is taken as marked after a reset.
   std::uint32_t MarkedPointGroups = ~0u;

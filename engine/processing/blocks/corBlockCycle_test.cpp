@@ -272,6 +272,9 @@ TEST(corBlockFrom, ResetsTheMachineToTheFromPointAndTakesItsToolAxis) {
   e.Set(u"KF", 0);
   e.Set(u"F", 9000);  // clamped to the maximum cutting feed
   e.Block(u"FR", {e.Text(u"FROM")});
+  // A move has left the machine elsewhere: the block writes the way there.
+  e.shared.FromWayDefined = 1;
+  e.shared.MachinePlaced = 1;
   EXPECT_EQ(e.Command(u"FR"), u"FROM;");
   const auto* reset = e.transformer->LastCall("Reset");
   ASSERT_NE(reset, nullptr);

@@ -4,13 +4,38 @@
 #include "engine/processing/blocks/corBlockMachine.h"
 #include "engine/processing/blocks/corFromPoint.h"
 
+namespace {
+
+const char16_t* const kPointNames[] = {u"X", u"Y", u"Z"};
+const char16_t* const kAxisNames[] = {u"IT", u"JT", u"KT"};
+const char16_t* const kFromPointNames[] = {u"XF", u"YF", u"ZF"};
+const char16_t* const kFromAxisNames[] = {u"IF", u"JF", u"KF"};
+
+void CopyGlobal(corRegisterMap& registers, const char16_t* const from[3], const char16_t* const to[3]) {
+  for (int k = 0; k < 3; ++k)
+    corSetOwn(*registers.GetRegister(to[k]), corRawValue(*registers.GetRegister(from[k]), 0), 0);
+}
+
+}  // namespace
+
 void corBlockFrom::OnCommand() {
   corRegisterMap& registers = *RegisterMap;
   const corRegisterMap::PointRegisters point = registers.FindPointRegisters(u"XF", u"YF", u"ZF");
   const corRegisterMap::PointRegisters vector = registers.FindPointRegisters(u"IF", u"JF", u"KF");
-  // A toolpath start before this command may have left the machine's answer
-  // in the registers: the transformer gets the point the toolpath gave.
-  corTakeFromPoint(*SharedData, point, vector);
+  if (SharedData->ReorientPending) {
+    // A 3+2 workplane: the tool turns onto its axis where it stands, which
+    // the workplane put into X Y Z and IT JT KT. The toolpath's own from
+    // point stays kept.
+    SharedData->ReorientPending = 0;
+    CopyGlobal(registers, kPointNames, kFromPointNames);
+    CopyGlobal(registers, kAxisNames, kFromAxisNames);
+  } else {
+    // A toolpath start before this command may have left the machine's
+    // answer in the registers: the transformer gets the point the toolpath
+    // gave.
+    corTakeFromPoint(*SharedData, point, vector);
+  }
+  WayPending = SharedData->MachinePlaced && SharedData->FromWayDefined;
   registers.MoveMultiaxis(1, point, vector, 1, 1);
   // The tool now stands at the from point, not at the last move's X Y Z: a
   // workplane before the next move must not put it back there.
@@ -19,14 +44,33 @@ void corBlockFrom::OnCommand() {
   // The programmed feed stays as the command gave it.
   feed.corRegBase::SetReal(feed.Clamp(feed.GetReal(0)), feed.GetDecimals(), 0);
   WPTransform->TransformAll(0);
-}
-
-void corBlockFrom::BeforeEvaluate() {
-  corRegisterMap& registers = *RegisterMap;
-  const char16_t* const from[] = {u"IF", u"JF", u"KF"};
-  const char16_t* const to[] = {u"IT", u"JT", u"KT"};
+  if (!WayPending) return;
+  // The way ends where a move to the from point would: X Y Z and the rotary
+  // axes hold the machine's answer there, for the way's words (and the
+  // option file's script) and for the next move, which starts there.
   for (int which = 0; which < 2; ++which)
     for (int k = 0; k < 3; ++k)
-      corSetOwn(*registers.GetRegister(to[k]), corRawValue(*registers.GetRegister(from[k]), which), which);
+      corSetOwn(*registers.GetRegister(kPointNames[k]), corRawValue(*registers.GetRegister(kFromPointNames[k]), which),
+                which);
+  registers.BindMachineAxes();
+}
+
+utlBstring corBlockFrom::BeginOutput() {
+  if (WayPending) return corBlockBase::BeginOutput();
+  // The machine stands at the from point already: nothing to write, but the
+  // tool axis is the from point's all the same.
+  TakeFromAxis();
+  StepPending = 0;
+  return {};
+}
+
+void corBlockFrom::BeforeEvaluate() { TakeFromAxis(); }
+
+void corBlockFrom::TakeFromAxis() {
+  corRegisterMap& registers = *RegisterMap;
+  for (int which = 0; which < 2; ++which)
+    for (int k = 0; k < 3; ++k)
+      corSetOwn(*registers.GetRegister(kAxisNames[k]), corRawValue(*registers.GetRegister(kFromAxisNames[k]), which),
+                which);
   registers.BindMachineAxes();
 }

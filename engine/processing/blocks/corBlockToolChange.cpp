@@ -19,6 +19,8 @@ void corBlockToolChange::OnCommand() {
   const double reach = further >= kSmallestReach ? further : toolLength;
   const double radius = registers.GetRegister(u"TD")->GetReal(0) * 0.5;
   corRequireTolerances(registers, *InfoOutput).SetAngularFromReach(reach, radius);
+  // The changer takes the spindle away: the first move after it comes from there.
+  SharedData->MachinePlaced = 0;
 }
 
 utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {

@@ -187,4 +187,42 @@ TEST(corBlockToolpathStart, ALaterFromPointOfTheInputIsTakenAnew) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(reset->Arg(k), next[k]);
 }
 
+// The option file's way onto a from point is written only where a move of
+// the program has left the machine elsewhere: not where the program starts
+// (the machine stands at the from point), nor after a tool change, whose
+// first move comes down from the changer. The way ends where a move to the
+// from point would: X Y Z hold the machine's answer there.
+TEST(corBlockFrom, WritesTheWayOnlyWhereAMoveLeftTheMachineElsewhere) {
+  const struct {
+    const char* name;
+    std::vector<const char16_t*> before;
+    const char16_t* text;
+  } cases[] = {
+      {"program start", {}, u""},
+      {"after a move", {u"LM"}, u"(WAY);"},
+      {"after a move and a tool change", {u"LM", u"LF"}, u""},
+      {"after a tool change and a move", {u"LF", u"LM"}, u"(WAY);"},
+      {"after an earlier way", {u"LM", u"FR"}, u"(WAY);"},
+  };
+  for (const auto& c : cases) {
+    FromPointEngine e;
+    e.Block(u"FR", {e.Text(u"(WAY)")});
+    e.Block(u"LM", {e.Text(u"(LM)")});
+    e.shared.FromWayDefined = 1;
+    e.Register(u"KT")->SetReal(1, 3, 0);
+    e.Register(u"Z")->SetReal(60, 3, 0);
+    for (const char16_t* code : c.before) {
+      if (utlBstring(code) == u"FR") e.GiveFromPoint();
+      e.Command(code);
+    }
+    e.GiveFromPoint();
+    EXPECT_EQ(qvtest::Utf8(e.Command(u"FR")), qvtest::Utf8(c.text)) << c.name;
+    if (!utlBstring(c.text).empty()) {
+      EXPECT_EQ(e.Register(u"Z")->GetReal(0), e.Register(u"ZF")->GetReal(0)) << c.name;
+    }
+    // The tool axis is the from point's whether or not a way is written.
+    EXPECT_EQ(e.Register(u"KT")->GetReal(0), e.Register(u"KF")->GetReal(0)) << c.name;
+  }
+}
+
 }  // namespace

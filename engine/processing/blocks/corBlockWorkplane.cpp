@@ -2,6 +2,7 @@
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockTransformer.h"
+#include "engine/processing/blocks/corFromPoint.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ void corBlockWorkplane::OnCommand() {
   // a move there would go to a point that no record holds. The first move
   // brings its own tool axis.
   if (!SharedData->MoveMade) return;
+  // A from point of this toolpath still to come brings the tool onto the
+  // workplane's axis on its own way there.
+  if (SharedData->FromWayDefined && (SharedData->FromPointInput & kFromPointGiven)) return;
   // The tool axis is checked, and corrected, where the tool stands: X Y Z
   // and IT JT KT hold the machine's answer of the last block.
   WPTransform->TakeToolPose();
@@ -43,7 +47,17 @@ utlBstring corBlockWorkplane::GetRedirect(const utlBstring& code) {
   if (corIsCoordCtrlEnabled(CoordCtrl) && RegisterMap->GetRegister(u"MW")->GetString(0) == u"ON") codes = u"WF_";
   if (ToolAxisMovePending) {
     ToolAxisMovePending = 0;
-    codes += RegisterMap->GetRegister(u"SR")->GetString(0) == u"PROBING" ? u"OS_" : u"LM_";
+    if (RegisterMap->GetRegister(u"SR")->GetString(0) == u"PROBING") {
+      codes += u"OS_";
+    } else if (SharedData->FromWayDefined) {
+      // Turned at the part, the tool would swing about the last point cut:
+      // the way the option file writes onto a from point (away from the
+      // part, turned, back) takes it onto the axis where it stands.
+      SharedData->ReorientPending = 1;
+      codes += u"FR_";
+    } else {
+      codes += u"LM_";
+    }
   }
   return codes + code;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/processing/blocks/corFromPoint.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 
 namespace {
@@ -59,6 +60,33 @@ TEST(corBlockWorkplane, PutsATiltedToolAxisBackWithAMoveInFront) {
     EXPECT_EQ(qvtest::Utf8(text), qvtest::Utf8(c.text));
     EXPECT_DOUBLE_EQ(e.Register(u"KT")->GetReal(0), 1.0);
     EXPECT_EQ(dynamic_cast<corBlockWorkplane&>(*e.blocks.Find(u"OW")).ToolAxisMovePending, 0);
+  }
+}
+
+// Where the option file writes a way onto a from point, the tool turns onto
+// the workplane's axis along it (away from the part), not by a cut about the
+// point where it stands; a from point of the toolpath still to come turns it
+// on its own way there.
+TEST(corBlockWorkplane, TurnsTheToolAlongTheWayOntoAFromPoint) {
+  for (int fromComing : {0, 1}) {
+    WorkplaneEngine e;
+    e.Block(u"FR", {e.Text(u"(FR)")});
+    e.shared.FromWayDefined = 1;
+    e.shared.MachinePlaced = 1;
+    e.shared.MultiaxisLinearization = 1;
+    e.TiltedThreePlusTwo(0.002);
+    if (fromComing) e.shared.FromPointInput = kFromPointGiven;
+    EXPECT_EQ(qvtest::Utf8(e.Command(u"OW")), fromComing ? "G68;" : "(FR);G68;");
+    EXPECT_EQ(e.shared.ReorientPending, 0);
+    if (fromComing) {
+      EXPECT_EQ(e.transformer->CountCalls("Reset"), 0);
+      continue;
+    }
+    const auto* reset = e.transformer->LastCall("Reset");
+    ASSERT_NE(reset, nullptr);
+    // Where the tool stands, along the corrected axis.
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(reset->Arg(k), 5.0 + k) << k;
+    EXPECT_DOUBLE_EQ(reset->Arg(5), 1.0);
   }
 }
 

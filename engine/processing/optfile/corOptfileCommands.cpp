@@ -91,6 +91,7 @@ void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring&
   const qvxml::Node definition = Child(command, "definition");
   if (!definition) FailUnreported();
   ReadDefinition(definition, *block);
+  if (id == u"FR" && (!block->GetItems().empty() || !advancedFunction.empty())) Target.Shared->FromWayDefined = 1;
 
   LeaveNesting();
   ReadingCommand.swap(referrer);

@@ -51,6 +51,12 @@ class PathFollower {
     StartAtInitialPosition();
     for (const NcPosition& position : positions) {
       TakeFromPoints();
+      if (position.afterToolChange) {
+        // After a tool change the machine comes onto a FROM point from the
+        // changer: the block that goes there counts only where it ends.
+        wayToFrom_ = wayToFrom_ || wayOntoFrom_;
+        wayOntoFrom_ = wayOntoRapid_ = wayInPlace_ = false;
+      }
       if (position.positioning) {
         // The way from the tool changer is no part of the toolpath: the
         // block after it counts only where it ends.
@@ -74,12 +80,14 @@ class PathFollower {
 
  private:
   // Without a FROM point first the machine stands where the control starts
-  // it, every slide and rotary axis at zero: the way from there to the first
-  // point is a move of the program like any other.
+  // it, every slide and rotary axis at zero, with the tool tip at the head's
+  // gauge point (the first tool's length comes in with its length offset):
+  // the way from there to the first point is a move of the program like any
+  // other.
   void StartAtInitialPosition() {
     if (path_.empty() || path_.front().from) return;
     const double toolLength = path_.front().toolLength;
-    const Vector3 tip = MachineToolTip({}, toolLength);
+    const Vector3 tip = MachineToolTip({}, 0.0);
     const MachineAxes initial{tip.x, tip.y, tip.z, 0.0, 0.0};
     PathPoint start;
     start.pose = PartToolPose(initial, toolLength);
@@ -92,14 +100,27 @@ class PathFollower {
     lastBlock_ = "the machine's initial position";
   }
 
-  // A FROM point needs no block: the toolpath starts there.
+  // A FROM point where the program starts needs no block: the machine
+  // stands there. Onto a later one the machine is positioned from where it
+  // stands (TakeOnWayOntoFrom).
   void TakeFromPoints() {
+    const std::optional<ToolPose> lastOnPath = anchor_;
+    bool taken = false;
     while (next_ < path_.size() && path_[next_].from) {
       at_ = path_[next_++];
       anchor_ = at_->pose;
       retracted_ = false;
-      wayToFrom_ = true;
+      taken = true;
     }
+    if (!taken) return;
+    if (!machine_) {
+      wayToFrom_ = true;
+      return;
+    }
+    const ToolPose standing = PoseOf(*machine_);
+    wayOntoFrom_ = !Reaches(standing, *at_, TipRounding(*machine_, standing));
+    wayToFrom_ = wayOntoRapid_ = wayInPlace_ = false;
+    StartWay(lastOnPath);
   }
 
   double ToolLength() const { return next_ < path_.size() ? path_[next_].toolLength : at_ ? at_->toolLength : 0.0; }
@@ -124,6 +145,7 @@ class PathFollower {
     if (position.rapid && position.feedWritten) return "a rapid (G0) with an F word";
     const ToolPose pose = PoseOf(position.axes);
     const double rounding = TipRounding(position.axes, pose);
+    if (wayOntoFrom_ || wayOntoRapid_ || wayInPlace_) return TakeOnWay(position, pose, rounding);
     // How the machine gets to a FROM point the CLDATA does not say.
     const bool toFrom = std::exchange(wayToFrom_, false);
     const bool fromChanger = std::exchange(positioned_, false);
@@ -153,7 +175,90 @@ class PathFollower {
       return {};
     }
     if (anchor_ && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
+    // A rapid move of the CLDATA may be made as a positioning, as the way
+    // onto a FROM point is; so may a turn of the tool onto a new axis (3+2)
+    // that comes back down to where the tip stood.
+    if (position.rapid && machine_ && anchor_) {
+      StartWay(anchor_);
+      wayOntoRapid_ = next_ < path_.size() && path_[next_].rapid;
+      wayInPlace_ = true;
+      const std::string fault = TakeOnWay(position, pose, rounding);
+      if (fault.empty()) return {};
+      wayOntoRapid_ = wayInPlace_ = false;
+      // A slanting block is no positioning: said as a block off the toolpath.
+      if (fault.rfind("Z moves together", 0) != 0) return fault;
+    }
     return Off(pose, rounding);
+  }
+
+  // `lastOnPath`: the last pose on the toolpath before the way.
+  void StartWay(const std::optional<ToolPose>& lastOnPath) {
+    wayStart_ = *machine_;
+    wayCameDown_ = false;
+    wayLowestMove_.reset();
+    // Where the way begins with the tip at the part, X, Y, A and C move
+    // only once Z has risen.
+    const ToolPose standing = PoseOf(*machine_);
+    wayFromPart_ = lastOnPath && Length(standing.tip - lastOnPath->tip) <= TipRounding(*machine_, standing);
+  }
+
+  // The way onto a later FROM point is no cut the CAM asked for: the machine
+  // is positioned there at rapid, with the rotary axes turned clear of the
+  // part. Z moves alone: up first, then X, Y, A and C at the way's top (no
+  // lower than where the way began or than the FROM point), then Z down onto
+  // the FROM point. A rapid move the control does not make in one block is
+  // positioned the same way.
+  std::string TakeOnWay(const NcPosition& position, const ToolPose& pose, double rounding) {
+    const bool toPoint = wayOntoFrom_ || wayOntoRapid_;
+    const PathPoint& target = wayOntoFrom_ ? *at_ : toPoint ? path_[next_] : *at_;
+    const std::string onto = " on the way onto CLDATA " + Describe(target) + " from block " + lastBlock_;
+    if (!position.rapid)
+      return "a cutting block (F" + NumberText(position.feed) + ")" + onto + ", where the machine is positioned at rapid";
+    const MachineAxes& from = *machine_;
+    const MachineAxes& to = position.axes;
+    const double linear = linearRounding_ + 1e-9, angular = angularRounding_ / kDegree + 1e-9;
+    const bool movesZ = std::fabs(to.z - from.z) > linear;
+    const bool movesOthers = std::fabs(to.x - from.x) > linear || std::fabs(to.y - from.y) > linear ||
+                             std::fabs(to.a - from.a) > angular || std::fabs(to.c - from.c) > angular;
+    if (movesZ && movesOthers) return "Z moves together with X, Y, A or C" + onto;
+    if (movesOthers) {
+      if (wayCameDown_) return "X, Y, A or C move after Z came down" + onto;
+      if (wayFromPart_ && from.z <= wayStart_.z + linear)
+        return "X, Y, A or C move with the tool at the part, before Z rose" + onto;
+      if (from.z < wayStart_.z - linear)
+        return "X, Y, A or C move at Z" + NumberText(from.z) + ", below Z" + NumberText(wayStart_.z) +
+               " where the way began" + onto;
+      wayLowestMove_ = std::min(wayLowestMove_.value_or(from.z), from.z);
+    } else if (movesZ && to.z < from.z) {
+      wayCameDown_ = true;
+    } else if (movesZ && wayLowestMove_) {
+      return "Z rises again after X, Y, A or C moved" + onto;
+    }
+    // Turned in place: back down where the tip stood, along another axis.
+    if (wayInPlace_ && wayLowestMove_ && !(toPoint && Reaches(pose, target, rounding)) &&
+        Length(pose.tip - anchor_->tip) <= rounding) {
+      if (*wayLowestMove_ < to.z - linear)
+        return "X, Y, A or C move at Z" + NumberText(*wayLowestMove_) + ", below the end point's Z" +
+               NumberText(to.z) + " on the way back onto the tool tip's place " + VectorText(anchor_->tip) +
+               " from block " + lastBlock_;
+      anchor_ = ToolPose{anchor_->tip, pose.direction};
+      if (at_) at_->pose.direction = pose.direction;
+      retracted_ = false;
+      wayOntoFrom_ = wayOntoRapid_ = wayInPlace_ = false;
+      return {};
+    }
+    if (!toPoint || !Reaches(pose, target, rounding)) return {};
+    if (wayLowestMove_ && *wayLowestMove_ < to.z - linear)
+      return "X, Y, A or C move at Z" + NumberText(*wayLowestMove_) + ", below the end point's Z" + NumberText(to.z) +
+             onto;
+    if (wayOntoRapid_) {
+      at_ = path_[next_++];
+      anchor_ = at_->pose;
+      retracted_ = false;
+      nearestBlock_.clear();
+    }
+    wayOntoFrom_ = wayOntoRapid_ = wayInPlace_ = false;
+    return {};
   }
 
   bool OnSegment(const ToolPose& pose, double rounding) const {
@@ -260,7 +365,16 @@ class PathFollower {
   std::optional<ToolPose> anchor_;      // the last pose on the toolpath
   std::optional<MachineAxes> machine_;  // the axes as the last block left them
   bool retracted_ = false;  // the tool stands above the toolpath on its axis
-  bool wayToFrom_ = false;  // a FROM point was taken, no block since
+  bool wayToFrom_ = false;  // a FROM point where the program starts, no block since
+  // On the way onto a later FROM point: where the way began, whether Z came
+  // down already, and the lowest Z at which X, Y, A or C moved.
+  bool wayOntoFrom_ = false;
+  bool wayOntoRapid_ = false;  // positioned onto the next point, a rapid one
+  bool wayInPlace_ = false;    // or back onto the tip's place, the tool turned
+  bool wayFromPart_ = false;   // the way began with the tip at the part
+  MachineAxes wayStart_;
+  bool wayCameDown_ = false;
+  std::optional<double> wayLowestMove_;
   bool positioned_ = false;  // the positioning after a tool change, no block since
   std::string lastBlock_;
   // The block on the way to the next point that came nearest to it.

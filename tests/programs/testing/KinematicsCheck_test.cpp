@@ -10,6 +10,7 @@
 
 #include "batch/testing/qvlChildProcess.h"
 #include "tests/programs/testing/ExampleMachineKinematics.h"
+#include "tests/programs/testing/KinematicsPath.h"
 
 namespace qvtest {
 namespace {
@@ -235,6 +236,134 @@ TEST(FollowWithKinematics, LeavesTheWayToAFromPointUnchecked) {
                 .find("off the CLDATA segment from record 8 (FROM (30.0000, 0.0000, 100.0000)) to record 9"),
             std::string::npos)
       << FollowWithKinematics(fromTheEnd, records, KinematicsSettings{});
+}
+
+TEST(FollowWithKinematics, PositionsOntoALaterFromPointAtRapidAndChecksTheFirstCutFromThere) {
+  // A FROM point of a later toolpath, same tool, then a cut straight down.
+  std::vector<CldataRecord> records = Toolpath();
+  records.push_back(Point(3, {30, 0, 100, 0, 0, 1}));  // 7 FROM
+  records.push_back(Point(5, {30, 0, 40, 0, 0, 1}));   // 8 GOTO
+  const char* const positioned = "N121 G0 Z150.0\nN122 A0\nN123 X30.0 Y0\nN124 Z100.0\n";
+  const FollowCase cases[] = {
+      {"up, turned and across at the top, down onto the FROM point, then the cut",
+       Edited(kFollowingNc, "N130 ", std::string(positioned) + "N126 G1 Z40.0\nN130 "), ""},
+      {"one cutting block onto the FROM point", Edited(kFollowingNc, "N130 ", "N121 X30.0 Y0 Z100.0 A0\nN126 Z40.0\nN130 "),
+       "block N121: a cutting block (F1000.0000) on the way onto CLDATA record 7 (FROM (30.0000, 0.0000, 100.0000)) "
+       "from block N120, where the machine is positioned at rapid"},
+      {"one rapid block onto the FROM point", Edited(kFollowingNc, "N130 ", "N121 G0 X30.0 Y0 Z100.0 A0\nN126 G1 Z40.0\nN130 "),
+       "block N121: Z moves together with X, Y, A or C on the way onto CLDATA record 7"},
+      {"turned and moved across at the part", Edited(kFollowingNc, "N130 ", "N121 G0 A0\nN122 X30.0 Y0\nN123 Z100.0\nN126 G1 Z40.0\nN130 "),
+       "block N121: X, Y, A or C move with the tool at the part, before Z rose on the way onto CLDATA record 7"},
+      {"moved across after coming down",
+       Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 Z120.0\nN123 X30.0 Y0 A0\nN124 Z100.0\nN126 G1 Z40.0\nN130 "),
+       "block N123: X, Y, A or C move after Z came down on the way onto CLDATA record 7"},
+      {"the first cut turns C half a turn from the FROM point",
+       Edited(kFollowingNc, "N130 ", std::string(positioned) + "N126 G1 X-30.0 Z40.0 C180.0\nN130 "),
+       "block N126: on the way from block N124 the tool tip leaves the CLDATA segment from record 7 (FROM (30.0000, "
+       "0.0000, 100.0000)) to record 8"},
+  };
+  for (const FollowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithKinematics(c.nc, records, KinematicsSettings{});
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
+TEST(FollowWithKinematics, TakesARapidMoveMadeAsAPositioning) {
+  // After the cut, a rapid move to (30, 0, 100) with the tool vertical.
+  std::vector<CldataRecord> records = Toolpath();
+  records.push_back(Record(2000, 5, {}));               // 7 RAPID
+  records.push_back(Point(5, {30, 0, 100, 0, 0, 1}));  // 8
+  const FollowCase cases[] = {
+      {"in one block", Edited(kFollowingNc, "N130 ", "N121 G0 X30.0 Y0 Z100.0 A0\nN130 "), ""},
+      {"up, turned and across at the top, then down",
+       Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 A0\nN123 X30.0 Y0\nN124 Z100.0\nN130 "), ""},
+      {"in two slanting blocks", Edited(kFollowingNc, "N130 ", "N121 G0 X20.0 Z120.0 A0\nN122 X30.0 Y0 Z100.0\nN130 "),
+       "block N121: the tool tip (20.0000, 5.0000, 120.0000), direction (0.0000, 0.0000, 1.0000), stands 22.9129 mm off"},
+      {"turned low, then up, across and down",
+       Edited(kFollowingNc, "N130 ", "N121 G0 A0\nN122 Z150.0\nN123 X30.0 Y0\nN124 Z100.0\nN130 "),
+       "block N121: X, Y, A or C move with the tool at the part, before Z rose on the way onto CLDATA record 8 (GOTO "
+       "(30.0000, 0.0000, 100.0000)) from block N120"},
+      {"up, across at the top, down and across again",
+       Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 A0 X20.0\nN123 Z110.0\nN124 X30.0 Y0\nN125 Z100.0\nN130 "),
+       "block N124: X, Y, A or C move after Z came down on the way onto CLDATA record 8"},
+  };
+  for (const FollowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithKinematics(c.nc, records, KinematicsSettings{});
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
+TEST(FollowWithKinematics, TakesATurnOntoANewAxisMadeClearOfThePart) {
+  // 3+2 after the cut: the tool turned upright (a workplane whose z axis is
+  // the machine's), then a cut on from where the tip stood.
+  std::vector<CldataRecord> records = Toolpath();
+  records.push_back(Record(9000, 2, {trdtest::Int(0)}));  // 7
+  std::vector<trdtest::Word> workplane = {trdtest::Int(0), trdtest::Int(0)};
+  for (double value : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0}) workplane.push_back(trdtest::Real(value));
+  for (int i = 0; i < 3; ++i) workplane.push_back(trdtest::Int(0));
+  records.push_back(Record(28000, 2, workplane));  // 8
+  records.push_back(Point(5, {20, 0, 40}));         // 9
+  // Where the tip stands after the cut, (10, 0, 40), with A and C at 0.
+  const char* const upright = "N123 Z40.0\nN124 G1 X20.0\nN130 ";
+  const FollowCase cases[] = {
+      {"up, turned at the top, down onto the tip's place, then the cut",
+       Edited(kFollowingNc, "N130 ", std::string("N121 G0 Z150.0\nN122 X10.0 Y0 A0\n") + upright), ""},
+      {"turned at the part", Edited(kFollowingNc, "N130 ", "N121 G0 X10.0 Y0 Z40.0 A0\nN124 G1 X20.0\nN130 "),
+       "block N121: "},
+  };
+  for (const FollowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithKinematics(c.nc, records, KinematicsSettings{});
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
+TEST(FollowWithKinematics, TakesThreeWordPointsAlongTheWorkplanesZAxis) {
+  // 3+2 after the cut: multi-axis off, a workplane whose z axis leans 30
+  // degrees towards -Y (A30 C180), a rapid to (0, 0, 50) on both rotary axes.
+  std::vector<CldataRecord> records = Toolpath();
+  records.push_back(Record(9000, 2, {trdtest::Int(0)}));  // 7
+  std::vector<trdtest::Word> workplane = {trdtest::Int(0), trdtest::Int(0)};
+  for (double value : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.866025404, 0.5, 0.0, -0.5, 0.866025404})
+    workplane.push_back(trdtest::Real(value));
+  for (int i = 0; i < 3; ++i) workplane.push_back(trdtest::Int(0));
+  records.push_back(Record(28000, 2, workplane));          // 8
+  records.push_back(Record(2000, 5, {}));                  // 9 RAPID
+  records.push_back(Point(5, {0, 0, 50}));                 // 10
+  EXPECT_EQ(FollowWithKinematics(Edited(kFollowingNc, "N130 ", "N125 G0 X0 Y0 Z50.0 A30.0 C180.0\nN130 "), records,
+                                 KinematicsSettings{}),
+            "");
+  // A FROM point of three words takes the axis of its toolpath's workplane,
+  // also when the workplane record follows it.
+  std::vector<CldataRecord> fromFirst = Toolpath();
+  fromFirst.push_back(Record(9000, 2, {trdtest::Int(0)}));
+  fromFirst.push_back(Point(3, {0, 0, 150}));
+  fromFirst.push_back(Record(28000, 2, workplane));
+  fromFirst.push_back(Point(5, {0, 0, 50}));
+  const CldataPath path = ReadCldataPath(fromFirst);
+  ASSERT_EQ(path.points.size(), 5u);
+  for (std::size_t i : {3, 4}) EXPECT_NEAR(Length(path.points[i].pose.direction - Vector3{0, -0.5, 0.866025}), 0, 1e-6) << i;
+  // The tool of the cut before, turned a quarter about the table.
+  const std::string aside = FollowWithKinematics(Edited(kFollowingNc, "N130 ", "N125 G0 X0 Y0 Z50.0 A30.0 C90.0\nN130 "),
+                                                 records, KinematicsSettings{});
+  EXPECT_NE(aside.find("block N125: the tool tip (0.0000, 0.0000, 50.0000), direction (0.5000, 0.0000, 0.8660), "
+                       "stands 0.0000 mm and 41.4096 degrees from CLDATA record 10"),
+            std::string::npos)
+      << aside;
 }
 
 TEST(FollowWithKinematics, RefusesToolpathsItCannotFollow) {

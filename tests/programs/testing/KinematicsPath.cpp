@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace qvtest {
 
@@ -93,12 +94,12 @@ NcReading ReadNcPositions(const std::string& nc) {
     }
     if (!moves) continue;
     const bool positioning = toolChanged && rapid && !movesZ;
-    toolChanged = false;
+    const bool afterToolChange = std::exchange(toolChanged, false);
     if (written.size() < (positioning && written.find('Z') == std::string::npos ? 4u : 5u)) {
       reading.problem = "block " + block + ": a move before all of X, Y, Z, A and C were written";
       return reading;
     }
-    reading.positions.push_back({block, rapid, positioning, axes, feed, feedWritten});
+    reading.positions.push_back({block, rapid, positioning, afterToolChange, axes, feed, feedWritten});
   }
   return reading;
 }
@@ -109,9 +110,21 @@ std::string Describe(const PathPoint& point) {
          VectorText(point.pose.tip) + ")";
 }
 
+namespace {
+
+// The z axis of a workplane record (28000/2): origin, then the x, y and z axes.
+Vector3 WorkplaneZ(const CldataRecord& record) {
+  return Normalised({record.Number(12).value_or(0), record.Number(13).value_or(0), record.Number(14).value_or(1)});
+}
+
+}  // namespace
+
 CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
   CldataPath path;
   bool multiaxis = false, rapid = false;
+  // The workplane of the last 28000/2 record: a point of three words is the
+  // tool tip with the tool along its z axis (3+2).
+  Vector3 workplaneZ{0, 0, 1};
   double feed = 0;
   int tool = 0;
   double toolLength = 0, nextToolLength = 0;
@@ -119,9 +132,8 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
     auto word = [&](std::size_t i) { return record.Number(i).value_or(0.0); };
     PathPoint point;
     point.pose.tip = {word(first), word(first + 1), word(first + 2)};
-    // Without a tool axis of its own the tool stands along z.
-    point.pose.direction =
-        withDirection ? Normalised({word(first + 3), word(first + 4), word(first + 5)}) : Vector3{0, 0, 1};
+    // Without a tool axis of its own the tool stands along the workplane's z.
+    point.pose.direction = withDirection ? Normalised({word(first + 3), word(first + 4), word(first + 5)}) : workplaneZ;
     point.rapid = rapid && !from;
     point.from = from;
     point.record = static_cast<int>(r + 1);
@@ -147,8 +159,17 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
     } else if (kind == 2000 * 10000 + 1055) {
       tool = static_cast<int>(record.Number(1).value_or(0));
       toolLength = nextToolLength;
+    } else if (kind == 28000 * 10000 + 2 && n >= 14) {
+      workplaneZ = WorkplaneZ(record);
     } else if (kind == 5000 * 10000 + 3) {
+      // A FROM point of three words belongs to its toolpath, whose workplane
+      // record may follow it before the first move.
+      const Vector3 current = workplaneZ;
+      for (std::size_t next = r + 1; next < records.size() && records[next].recordClass != 5000; ++next)
+        if (records[next].recordClass == 28000 && records[next].code == 2 && records[next].words.size() >= 14)
+          workplaneZ = WorkplaneZ(records[next]);
       add(record, 3, multiaxis && n >= 8, r, true);
+      workplaneZ = current;
     } else if (record.recordClass == 5000 && record.code == 5) {
       // The motion and its continuations: points after two words.
       const std::size_t size = multiaxis ? 6 : 3;

@@ -17,6 +17,9 @@ struct NcPosition {
   // After a tool change, the rapid that sets X, Y and the rotary axes and
   // leaves Z where the changer left it: at no point of the toolpath.
   bool positioning = false;
+  // The first block that moves after a tool change: the machine comes from
+  // the changer, not from where the block before left it.
+  bool afterToolChange = false;
   MachineAxes axes;
   double feed = 0;           // the F in force (modal), 0 before any
   bool feedWritten = false;  // the block has an F word of its own
