@@ -78,18 +78,20 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
     probed = SolveBetween(s, e, s, e, probe_, 0.5);
   }
   if (probed == kUnsolved) return 0;
-  if (probed == kPartlySolved) return 1;
+  // A partial middle (out of a singular pose) does not go in; the move is
+  // split from its start as after any partial position.
+  const bool probeIn = probed != kPartlySolved;
   Sequence::Entry probeEntry;
-  if (inPlace) {
+  if (probeIn && inPlace) {
     probeEntry = sequence.InsertSpareAfter(startEntry);
     settle.probe = inPlace;
-  } else {
+  } else if (probeIn) {
     probeEntry = sequence.InsertAfter(startEntry, probe_);
   }
 
   Sequence::Entry cursor = startEntry;
   bool pending = false, inserted = false;
-  int partialPositions = 0;  // inserted into this move
+  int partialPositions = probeIn ? 0 : 1;  // met in this move
   int splitsOfThisStep = 0;  // of the step from the cursor on
   const auto flush = [&] {
     if (pending) {
@@ -140,10 +142,11 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
   // by most at its middle, four times as far as each half does. The probe
   // goes only when the move's own middle keeps within them.
   const bool walked = cursor == next.list.Last();  // not stopped by the terminate event
-  if (!inserted && walked && RotaryAxesTurn(s, e) && DeviationTest(s, e, s, e, probe_, 0.5) >= 0.0) inserted = true;
+  if (!inserted && walked && probeIn && RotaryAxesTurn(s, e) && DeviationTest(s, e, s, e, probe_, 0.5) >= 0.0)
+    inserted = true;
   if (!inserted) {
     settle.probe = nullptr;
-    sequence.Erase(probeEntry, 1);
+    if (probeIn) sequence.Erase(probeEntry, 1);
     // The end's feed goes back to the step from the start.
     RecalculateSequenceFeedrates(endEntry, 0.0);
   }

@@ -55,7 +55,7 @@ class PathFollower {
         // After a tool change the machine comes onto a FROM point from the
         // changer: the block that goes there counts only where it ends.
         wayToFrom_ = wayToFrom_ || wayOntoFrom_;
-        wayOntoFrom_ = wayOntoRapid_ = false;
+        wayOntoFrom_ = wayOntoRapid_ = wayInPlace_ = false;
       }
       if (position.positioning) {
         // The way from the tool changer is no part of the toolpath: the
@@ -104,6 +104,7 @@ class PathFollower {
   // stands there. Onto a later one the machine is positioned from where it
   // stands (TakeOnWayOntoFrom).
   void TakeFromPoints() {
+    const std::optional<ToolPose> lastOnPath = anchor_;
     bool taken = false;
     while (next_ < path_.size() && path_[next_].from) {
       at_ = path_[next_++];
@@ -118,8 +119,8 @@ class PathFollower {
     }
     const ToolPose standing = PoseOf(*machine_);
     wayOntoFrom_ = !Reaches(standing, *at_, TipRounding(*machine_, standing));
-    wayToFrom_ = wayOntoRapid_ = false;
-    StartWay();
+    wayToFrom_ = wayOntoRapid_ = wayInPlace_ = false;
+    StartWay(lastOnPath);
   }
 
   double ToolLength() const { return next_ < path_.size() ? path_[next_].toolLength : at_ ? at_->toolLength : 0.0; }
@@ -144,7 +145,7 @@ class PathFollower {
     if (position.rapid && position.feedWritten) return "a rapid (G0) with an F word";
     const ToolPose pose = PoseOf(position.axes);
     const double rounding = TipRounding(position.axes, pose);
-    if (wayOntoFrom_ || wayOntoRapid_) return TakeOnWay(position, pose, rounding);
+    if (wayOntoFrom_ || wayOntoRapid_ || wayInPlace_) return TakeOnWay(position, pose, rounding);
     // How the machine gets to a FROM point the CLDATA does not say.
     const bool toFrom = std::exchange(wayToFrom_, false);
     const bool fromChanger = std::exchange(positioned_, false);
@@ -175,20 +176,30 @@ class PathFollower {
     }
     if (anchor_ && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
     // A rapid move of the CLDATA may be made as a positioning, as the way
-    // onto a FROM point is.
-    if (position.rapid && machine_ && next_ < path_.size() && path_[next_].rapid) {
-      StartWay();
-      wayOntoRapid_ = true;
-      if (TakeOnWay(position, pose, rounding).empty()) return {};
-      wayOntoRapid_ = false;
+    // onto a FROM point is; so may a turn of the tool onto a new axis (3+2)
+    // that comes back down to where the tip stood.
+    if (position.rapid && machine_ && anchor_) {
+      StartWay(anchor_);
+      wayOntoRapid_ = next_ < path_.size() && path_[next_].rapid;
+      wayInPlace_ = true;
+      const std::string fault = TakeOnWay(position, pose, rounding);
+      if (fault.empty()) return {};
+      wayOntoRapid_ = wayInPlace_ = false;
+      // A slanting block is no positioning: said as a block off the toolpath.
+      if (fault.rfind("Z moves together", 0) != 0) return fault;
     }
     return Off(pose, rounding);
   }
 
-  void StartWay() {
+  // `lastOnPath`: the last pose on the toolpath before the way.
+  void StartWay(const std::optional<ToolPose>& lastOnPath) {
     wayStart_ = *machine_;
     wayCameDown_ = false;
     wayLowestMove_.reset();
+    // Where the way begins with the tip at the part, X, Y, A and C move
+    // only once Z has risen.
+    const ToolPose standing = PoseOf(*machine_);
+    wayFromPart_ = lastOnPath && Length(standing.tip - lastOnPath->tip) <= TipRounding(*machine_, standing);
   }
 
   // The way onto a later FROM point is no cut the CAM asked for: the machine
@@ -198,7 +209,8 @@ class PathFollower {
   // the FROM point. A rapid move the control does not make in one block is
   // positioned the same way.
   std::string TakeOnWay(const NcPosition& position, const ToolPose& pose, double rounding) {
-    const PathPoint& target = wayOntoFrom_ ? *at_ : path_[next_];
+    const bool toPoint = wayOntoFrom_ || wayOntoRapid_;
+    const PathPoint& target = wayOntoFrom_ ? *at_ : toPoint ? path_[next_] : *at_;
     const std::string onto = " on the way onto CLDATA " + Describe(target) + " from block " + lastBlock_;
     if (!position.rapid)
       return "a cutting block (F" + NumberText(position.feed) + ")" + onto + ", where the machine is positioned at rapid";
@@ -211,6 +223,8 @@ class PathFollower {
     if (movesZ && movesOthers) return "Z moves together with X, Y, A or C" + onto;
     if (movesOthers) {
       if (wayCameDown_) return "X, Y, A or C move after Z came down" + onto;
+      if (wayFromPart_ && from.z <= wayStart_.z + linear)
+        return "X, Y, A or C move with the tool at the part, before Z rose" + onto;
       if (from.z < wayStart_.z - linear)
         return "X, Y, A or C move at Z" + NumberText(from.z) + ", below Z" + NumberText(wayStart_.z) +
                " where the way began" + onto;
@@ -220,7 +234,20 @@ class PathFollower {
     } else if (movesZ && wayLowestMove_) {
       return "Z rises again after X, Y, A or C moved" + onto;
     }
-    if (!Reaches(pose, target, rounding)) return {};
+    // Turned in place: back down where the tip stood, along another axis.
+    if (wayInPlace_ && wayLowestMove_ && !(toPoint && Reaches(pose, target, rounding)) &&
+        Length(pose.tip - anchor_->tip) <= rounding) {
+      if (*wayLowestMove_ < to.z - linear)
+        return "X, Y, A or C move at Z" + NumberText(*wayLowestMove_) + ", below the end point's Z" +
+               NumberText(to.z) + " on the way back onto the tool tip's place " + VectorText(anchor_->tip) +
+               " from block " + lastBlock_;
+      anchor_ = ToolPose{anchor_->tip, pose.direction};
+      if (at_) at_->pose.direction = pose.direction;
+      retracted_ = false;
+      wayOntoFrom_ = wayOntoRapid_ = wayInPlace_ = false;
+      return {};
+    }
+    if (!toPoint || !Reaches(pose, target, rounding)) return {};
     if (wayLowestMove_ && *wayLowestMove_ < to.z - linear)
       return "X, Y, A or C move at Z" + NumberText(*wayLowestMove_) + ", below the end point's Z" + NumberText(to.z) +
              onto;
@@ -230,7 +257,7 @@ class PathFollower {
       retracted_ = false;
       nearestBlock_.clear();
     }
-    wayOntoFrom_ = wayOntoRapid_ = false;
+    wayOntoFrom_ = wayOntoRapid_ = wayInPlace_ = false;
     return {};
   }
 
@@ -343,6 +370,8 @@ class PathFollower {
   // down already, and the lowest Z at which X, Y, A or C moved.
   bool wayOntoFrom_ = false;
   bool wayOntoRapid_ = false;  // positioned onto the next point, a rapid one
+  bool wayInPlace_ = false;    // or back onto the tip's place, the tool turned
+  bool wayFromPart_ = false;   // the way began with the tip at the part
   MachineAxes wayStart_;
   bool wayCameDown_ = false;
   std::optional<double> wayLowestMove_;

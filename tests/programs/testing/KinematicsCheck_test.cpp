@@ -10,6 +10,7 @@
 
 #include "batch/testing/qvlChildProcess.h"
 #include "tests/programs/testing/ExampleMachineKinematics.h"
+#include "tests/programs/testing/KinematicsPath.h"
 
 namespace qvtest {
 namespace {
@@ -252,7 +253,7 @@ TEST(FollowWithKinematics, PositionsOntoALaterFromPointAtRapidAndChecksTheFirstC
       {"one rapid block onto the FROM point", Edited(kFollowingNc, "N130 ", "N121 G0 X30.0 Y0 Z100.0 A0\nN126 G1 Z40.0\nN130 "),
        "block N121: Z moves together with X, Y, A or C on the way onto CLDATA record 7"},
       {"turned and moved across at the part", Edited(kFollowingNc, "N130 ", "N121 G0 A0\nN122 X30.0 Y0\nN123 Z100.0\nN126 G1 Z40.0\nN130 "),
-       "block N123: Z rises again after X, Y, A or C moved on the way onto CLDATA record 7"},
+       "block N121: X, Y, A or C move with the tool at the part, before Z rose on the way onto CLDATA record 7"},
       {"moved across after coming down",
        Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 Z120.0\nN123 X30.0 Y0 A0\nN124 Z100.0\nN126 G1 Z40.0\nN130 "),
        "block N123: X, Y, A or C move after Z came down on the way onto CLDATA record 7"},
@@ -285,8 +286,40 @@ TEST(FollowWithKinematics, TakesARapidMoveMadeAsAPositioning) {
        "block N121: the tool tip (20.0000, 5.0000, 120.0000), direction (0.0000, 0.0000, 1.0000), stands 22.9129 mm off"},
       {"turned low, then up, across and down",
        Edited(kFollowingNc, "N130 ", "N121 G0 A0\nN122 Z150.0\nN123 X30.0 Y0\nN124 Z100.0\nN130 "),
-       "block N122: Z rises again after X, Y, A or C moved on the way onto CLDATA record 8 (GOTO (30.0000, 0.0000, "
-       "100.0000)) from block N121"},
+       "block N121: X, Y, A or C move with the tool at the part, before Z rose on the way onto CLDATA record 8 (GOTO "
+       "(30.0000, 0.0000, 100.0000)) from block N120"},
+      {"up, across at the top, down and across again",
+       Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 A0 X20.0\nN123 Z110.0\nN124 X30.0 Y0\nN125 Z100.0\nN130 "),
+       "block N124: X, Y, A or C move after Z came down on the way onto CLDATA record 8"},
+  };
+  for (const FollowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithKinematics(c.nc, records, KinematicsSettings{});
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
+TEST(FollowWithKinematics, TakesATurnOntoANewAxisMadeClearOfThePart) {
+  // 3+2 after the cut: the tool turned upright (a workplane whose z axis is
+  // the machine's), then a cut on from where the tip stood.
+  std::vector<CldataRecord> records = Toolpath();
+  records.push_back(Record(9000, 2, {trdtest::Int(0)}));  // 7
+  std::vector<trdtest::Word> workplane = {trdtest::Int(0), trdtest::Int(0)};
+  for (double value : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0}) workplane.push_back(trdtest::Real(value));
+  for (int i = 0; i < 3; ++i) workplane.push_back(trdtest::Int(0));
+  records.push_back(Record(28000, 2, workplane));  // 8
+  records.push_back(Point(5, {20, 0, 40}));         // 9
+  // Where the tip stands after the cut, (10, 0, 40), with A and C at 0.
+  const char* const upright = "N123 Z40.0\nN124 G1 X20.0\nN130 ";
+  const FollowCase cases[] = {
+      {"up, turned at the top, down onto the tip's place, then the cut",
+       Edited(kFollowingNc, "N130 ", std::string("N121 G0 Z150.0\nN122 X10.0 Y0 A0\n") + upright), ""},
+      {"turned at the part", Edited(kFollowingNc, "N130 ", "N121 G0 X10.0 Y0 Z40.0 A0\nN124 G1 X20.0\nN130 "),
+       "block N121: "},
   };
   for (const FollowCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -314,6 +347,16 @@ TEST(FollowWithKinematics, TakesThreeWordPointsAlongTheWorkplanesZAxis) {
   EXPECT_EQ(FollowWithKinematics(Edited(kFollowingNc, "N130 ", "N125 G0 X0 Y0 Z50.0 A30.0 C180.0\nN130 "), records,
                                  KinematicsSettings{}),
             "");
+  // A FROM point of three words takes the axis of its toolpath's workplane,
+  // also when the workplane record follows it.
+  std::vector<CldataRecord> fromFirst = Toolpath();
+  fromFirst.push_back(Record(9000, 2, {trdtest::Int(0)}));
+  fromFirst.push_back(Point(3, {0, 0, 150}));
+  fromFirst.push_back(Record(28000, 2, workplane));
+  fromFirst.push_back(Point(5, {0, 0, 50}));
+  const CldataPath path = ReadCldataPath(fromFirst);
+  ASSERT_EQ(path.points.size(), 5u);
+  for (std::size_t i : {3, 4}) EXPECT_NEAR(Length(path.points[i].pose.direction - Vector3{0, -0.5, 0.866025}), 0, 1e-6) << i;
   // The tool of the cut before, turned a quarter about the table.
   const std::string aside = FollowWithKinematics(Edited(kFollowingNc, "N130 ", "N125 G0 X0 Y0 Z50.0 A30.0 C90.0\nN130 "),
                                                  records, KinematicsSettings{});

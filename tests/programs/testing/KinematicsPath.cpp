@@ -110,6 +110,15 @@ std::string Describe(const PathPoint& point) {
          VectorText(point.pose.tip) + ")";
 }
 
+namespace {
+
+// The z axis of a workplane record (28000/2): origin, then the x, y and z axes.
+Vector3 WorkplaneZ(const CldataRecord& record) {
+  return Normalised({record.Number(12).value_or(0), record.Number(13).value_or(0), record.Number(14).value_or(1)});
+}
+
+}  // namespace
+
 CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
   CldataPath path;
   bool multiaxis = false, rapid = false;
@@ -151,10 +160,16 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
       tool = static_cast<int>(record.Number(1).value_or(0));
       toolLength = nextToolLength;
     } else if (kind == 28000 * 10000 + 2 && n >= 14) {
-      // Origin, then the x, y and z axes.
-      workplaneZ = Normalised({record.Number(12).value_or(0), record.Number(13).value_or(0), record.Number(14).value_or(1)});
+      workplaneZ = WorkplaneZ(record);
     } else if (kind == 5000 * 10000 + 3) {
+      // A FROM point of three words belongs to its toolpath, whose workplane
+      // record may follow it before the first move.
+      const Vector3 current = workplaneZ;
+      for (std::size_t next = r + 1; next < records.size() && records[next].recordClass != 5000; ++next)
+        if (records[next].recordClass == 28000 && records[next].code == 2 && records[next].words.size() >= 14)
+          workplaneZ = WorkplaneZ(records[next]);
       add(record, 3, multiaxis && n >= 8, r, true);
+      workplaneZ = current;
     } else if (record.recordClass == 5000 && record.code == 5) {
       // The motion and its continuations: points after two words.
       const std::size_t size = multiaxis ? 6 : 3;
