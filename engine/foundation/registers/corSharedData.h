@@ -122,10 +122,17 @@ class corSharedData {
   // definition); 3+2 work then turns the tool onto a new workplane's axis
   // along that way, not by a cut.
   int FromWayDefined = 0;
-  // The from-position block runs for a workplane of a 3+2 toolpath: the
-  // tool turns onto the workplane's axis where it stands (X Y Z, IT JT KT),
-  // which is no from point of the toolpath.
+  // A workplane of a 3+2 toolpath turns the tool onto its axis along the way
+  // onto a from point, with the next move: a rapid is itself that way (to
+  // its point), any other move follows a way onto where the tool stands.
+  int TurnPending = 0;
+  // The from-position block runs for that turn: the tool goes to TurnPose
+  // (global coordinates, tip then tool axis), which is no from point of the
+  // toolpath.
   int ReorientPending = 0;
+  double TurnPose[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+  // The move whose way the turn wrote writes nothing itself.
+  int SkipMove = 0;
   // Point groups (bit n: group n) whose registers may carry a marker of 1
   // or 2 (corRegCoord::SetMarker); every group is taken as marked after a reset.
   std::uint32_t MarkedPointGroups = ~0u;

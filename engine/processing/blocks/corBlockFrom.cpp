@@ -11,11 +11,6 @@ const char16_t* const kAxisNames[] = {u"IT", u"JT", u"KT"};
 const char16_t* const kFromPointNames[] = {u"XF", u"YF", u"ZF"};
 const char16_t* const kFromAxisNames[] = {u"IF", u"JF", u"KF"};
 
-void CopyGlobal(corRegisterMap& registers, const char16_t* const from[3], const char16_t* const to[3]) {
-  for (int k = 0; k < 3; ++k)
-    corSetOwn(*registers.GetRegister(to[k]), corRawValue(*registers.GetRegister(from[k]), 0), 0);
-}
-
 }  // namespace
 
 void corBlockFrom::OnCommand() {
@@ -23,13 +18,16 @@ void corBlockFrom::OnCommand() {
   const corRegisterMap::PointRegisters point = registers.FindPointRegisters(u"XF", u"YF", u"ZF");
   const corRegisterMap::PointRegisters vector = registers.FindPointRegisters(u"IF", u"JF", u"KF");
   if (SharedData->ReorientPending) {
-    // A 3+2 workplane: the tool turns onto its axis where it stands, which
-    // the workplane put into X Y Z and IT JT KT. The toolpath's own from
-    // point stays kept.
+    // A 3+2 workplane's turn onto its axis. The toolpath's own from point
+    // stays kept.
     SharedData->ReorientPending = 0;
-    CopyGlobal(registers, kPointNames, kFromPointNames);
-    CopyGlobal(registers, kAxisNames, kFromAxisNames);
+    for (int k = 0; k < 3; ++k) {
+      corSetOwn(*point[k], SharedData->TurnPose[k], 0);
+      corSetOwn(*vector[k], SharedData->TurnPose[3 + k], 0);
+    }
   } else {
+    // The way onto this from point turns the tool as well.
+    SharedData->TurnPending = 0;
     // A toolpath start before this command may have left the machine's
     // answer in the registers: the transformer gets the point the toolpath
     // gave.

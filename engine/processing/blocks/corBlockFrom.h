@@ -11,8 +11,8 @@ class corBlockFrom : public corBlockBase {
  public:
   using corBlockBase::corBlockBase;
 
-  // Resets the transformer to the from-point (or, for a 3+2 workplane, to
-  // where the tool stands along the workplane's axis).
+  // Resets the transformer to the from-point (or, for a 3+2 workplane's
+  // turn, to corSharedData::TurnPose).
   void OnCommand() override;
   // No text where the machine needs no way to the from-point.
   utlBstring BeginOutput() override;

@@ -26,6 +26,8 @@ corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap,
       MachiningMode(registerMap->GetRegister(u"TA")) {}
 
 void corBlockMotion::OnCommand() {
+  // A 3+2 turn's way went to this move's point already.
+  if (SharedData->SkipMove) return;
   if (CoordCtrl) CoordCtrl->SetAttachPoint(0);
   PositionTransformer();
 }
@@ -64,6 +66,11 @@ void corBlockMotion::FetchNextPosition() {
 }
 
 utlBstring corBlockMotion::BeginOutput() {
+  if (SharedData->SkipMove) {
+    SharedData->SkipMove = 0;
+    StepPending = 0;
+    return {};
+  }
   FetchNextPosition();
   return {};
 }

@@ -21,6 +21,7 @@ void corBlockToolChange::OnCommand() {
   corRequireTolerances(registers, *InfoOutput).SetAngularFromReach(reach, radius);
   // The changer takes the spindle away: the first move after it comes from there.
   SharedData->MachinePlaced = 0;
+  SharedData->TurnPending = 0;
 }
 
 utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {

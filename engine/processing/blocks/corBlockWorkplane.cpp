@@ -32,6 +32,17 @@ void corBlockWorkplane::OnCommand() {
   WPTransform->TakeToolPose();
   if (!WPTransform->CheckToolAxis()) return;
   if (SharedData->MultiaxisLinearization) {
+    if (SharedData->FromWayDefined && RegisterMap->GetRegister(u"SR")->GetString(0) != u"PROBING") {
+      const char16_t* const names[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
+      for (int k = 0; k < 6; ++k) SharedData->TurnPose[k] = *RegisterMap->GetRegister(names[k])->GetRawRealRef(0);
+      // Where the machine stands the turn goes with the next move (the
+      // processor runs it); after a tool change no way is written, and the
+      // transformer turns at once.
+      if (SharedData->MachinePlaced) {
+        SharedData->TurnPending = 1;
+        return;
+      }
+    }
     // The move goes in front of the workplane (GetRedirect).
     ToolAxisMovePending = 1;
     return;
@@ -51,8 +62,7 @@ utlBstring corBlockWorkplane::GetRedirect(const utlBstring& code) {
       codes += u"OS_";
     } else if (SharedData->FromWayDefined) {
       // Turned at the part, the tool would swing about the last point cut:
-      // the way the option file writes onto a from point (away from the
-      // part, turned, back) takes it onto the axis where it stands.
+      // it turns on the way the option file writes onto a from point.
       SharedData->ReorientPending = 1;
       codes += u"FR_";
     } else {

@@ -65,28 +65,38 @@ TEST(corBlockWorkplane, PutsATiltedToolAxisBackWithAMoveInFront) {
 
 // Where the option file writes a way onto a from point, the tool turns onto
 // the workplane's axis along it (away from the part), not by a cut about the
-// point where it stands; a from point of the toolpath still to come turns it
+// point where it stands: with the next move where the machine stands (the
+// processor runs it), at once after a tool change, whose way is the first
+// move from the changer; a from point of the toolpath still to come turns it
 // on its own way there.
 TEST(corBlockWorkplane, TurnsTheToolAlongTheWayOntoAFromPoint) {
-  for (int fromComing : {0, 1}) {
+  const struct {
+    const char* name;
+    int placed;
+    int fromComing;
+    const char* text;
+    int pending;
+  } cases[] = {
+      {"machine placed", 1, 0, "G68;", 1},
+      {"after a tool change", 0, 0, "G68;", 0},  // FR turns the transformer, and writes no way
+      {"a from point to come", 1, 1, "G68;", 0},
+  };
+  for (const auto& c : cases) {
     WorkplaneEngine e;
     e.Block(u"FR", {e.Text(u"(FR)")});
     e.shared.FromWayDefined = 1;
-    e.shared.MachinePlaced = 1;
+    e.shared.MachinePlaced = c.placed;
     e.shared.MultiaxisLinearization = 1;
     e.TiltedThreePlusTwo(0.002);
-    if (fromComing) e.shared.FromPointInput = kFromPointGiven;
-    EXPECT_EQ(qvtest::Utf8(e.Command(u"OW")), fromComing ? "G68;" : "(FR);G68;");
-    EXPECT_EQ(e.shared.ReorientPending, 0);
-    if (fromComing) {
-      EXPECT_EQ(e.transformer->CountCalls("Reset"), 0);
-      continue;
-    }
-    const auto* reset = e.transformer->LastCall("Reset");
-    ASSERT_NE(reset, nullptr);
+    if (c.fromComing) e.shared.FromPointInput = kFromPointGiven;
+    EXPECT_EQ(qvtest::Utf8(e.Command(u"OW")), c.text) << c.name;
+    EXPECT_EQ(e.shared.TurnPending, c.pending) << c.name;
+    EXPECT_EQ(e.shared.ReorientPending, 0) << c.name;
+    if (c.fromComing) continue;
     // Where the tool stands, along the corrected axis.
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(reset->Arg(k), 5.0 + k) << k;
-    EXPECT_DOUBLE_EQ(reset->Arg(5), 1.0);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(e.shared.TurnPose[k], 5.0 + k) << c.name;
+    EXPECT_DOUBLE_EQ(e.shared.TurnPose[5], 1.0) << c.name;
+    EXPECT_EQ(e.transformer->CountCalls("Reset"), c.pending ? 0 : 1) << c.name;
   }
 }
 

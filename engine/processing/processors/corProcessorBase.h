@@ -95,10 +95,16 @@ class corProcessorBase : public corInfoOutput {
   // block, for its output. Inline: every command of the program comes here.
   corBlockBase& RunCommandHook(std::u16string_view code) {
     if (!(code.size() == 2 && code[0] == u'P' && code[1] == u'S')) BlockMap->GetWPTransform()->TransformPointsBack();
+    if (SharedData.TurnPending) [[unlikely]] TurnBeforeMove(code);
     corBlockBase& block = *BlockMap->Find(code);
     block.OnCommand();
     return block;
   }
+  // A 3+2 workplane's pending turn onto its axis, before the command when it
+  // moves: the option file's way onto a from point (FR), to the point of a
+  // rapid, which then writes nothing itself, or for any other move to where
+  // the tool stands. A from point or a tool change brings its own way.
+  void TurnBeforeMove(std::u16string_view code);
   // Runs the TI block; error 46 (raised) when it writes anything.
   void RunInitCommand();
   // SG := the sum of every TM parameter of the model (0 when none).

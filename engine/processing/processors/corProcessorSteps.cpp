@@ -4,6 +4,9 @@
 #include "engine/processing/preload/corPreloadScan.h"
 #include "engine/processing/processors/corProcessorBase.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 enum InputUnits : int { kMillimetres = 0, kInches = 1 };
@@ -58,6 +61,42 @@ void corProcessorBase::RunStartPosition() {
   // Without a linked transformer there is nothing to compensate.
   if (RegisterMap->Transformer) RegisterMap->SetGeometryCompensation();
   SharedData.ControllerModelChanged = 1;
+}
+
+void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
+  // Commands that position the transformer.
+  static constexpr std::u16string_view kMoves[] = {
+      u"BR", u"RM", u"LM", u"CY", u"OR", u"OS", u"OT", u"OC", u"CI", u"KC", u"JC", u"IC", u"LC", u"CM",
+      u"EC", u"SM", u"SB", u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG", u"BA", u"BB", u"BC",
+      u"BD", u"BE", u"SA", u"SC", u"SD", u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL"};
+  if (code == u"FR" || code == u"LF" || code == u"LT" || code == u"PE") {
+    SharedData.TurnPending = 0;
+    return;
+  }
+  if (std::find(std::begin(kMoves), std::end(kMoves), code) == std::end(kMoves)) return;
+  SharedData.TurnPending = 0;
+  if (code == u"RM") {
+    // The rapid's point, along the workplane's axis.
+    const char16_t* const names[3] = {u"X", u"Y", u"Z"};
+    for (int k = 0; k < 3; ++k) SharedData.TurnPose[k] = *RegisterMap->GetRegister(names[k])->GetRawRealRef(0);
+    SharedData.SkipMove = 1;
+  }
+  // The way leaves the machine's answer in X Y Z; a move after it still
+  // needs its own point there.
+  const char16_t* const point[3] = {u"X", u"Y", u"Z"};
+  double target[2][3];
+  for (int which = 0; which < 2; ++which)
+    for (int k = 0; k < 3; ++k) target[which][k] = *RegisterMap->GetRegister(point[k])->GetRawRealRef(which);
+  SharedData.ReorientPending = 1;
+  corBlockBase& from = *BlockMap->Find(u"FR");
+  from.OnCommand();
+  OutputController->WriteCommand(u"FR", from);
+  if (SharedData.SkipMove) return;
+  for (int which = 0; which < 2; ++which)
+    for (int k = 0; k < 3; ++k) {
+      corRegBase& reg = *RegisterMap->GetRegister(point[k]);
+      reg.SetReal(target[which][k], reg.GetDecimals(), which);
+    }
 }
 
 void corProcessorBase::RunInitCommand() {
