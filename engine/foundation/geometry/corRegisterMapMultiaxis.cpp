@@ -113,6 +113,9 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
   if (!reset) {
     shared_->MoveMade = 1;
     shared_->MachinePlaced = 1;
+    // The run has left its start: a later toolpath starts where the tool
+    // stands, not at the first toolpath's from point.
+    shared_->StartPending = 0;
   }
   for (int k = 0; k < 3; ++k) {
     shared_->ToolPose[k] = p[k];

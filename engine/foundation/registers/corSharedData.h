@@ -96,7 +96,7 @@ class corSharedData {
   utlBstring UserParameterPrefix;  // "udp_" once reset
   int CompositeProbeRedirected = 0;
   matVector3D ReferenceToolAxis;
-  int StartPending = 0;  // set at the end of PS, cleared by the first TP after it
+  int StartPending = 0;  // set at the end of PS, cleared by the first TP or move after it
   int WarnedNoFeed = 0;  // a cut before any programmed feed was reported (once a run)
   // The from point as the toolpath gave it (model coordinates, point then
   // tool vector). Positioning the transformer there writes the machine's

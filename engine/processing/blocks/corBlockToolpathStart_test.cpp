@@ -52,6 +52,22 @@ TEST(corBlockToolpathStart, NamesTheToolpathInLaterMessages) {
   EXPECT_EQ(e.output.GetToolpathName(), u"ROUGH POCKET");
 }
 
+// A program whose first toolpath has no TOOLPATH directive: the directive of
+// a later one must not put the tool back at the first toolpath's from point.
+TEST(corBlockToolpathStart, AToolpathAfterAMoveStartsWhereTheToolStands) {
+  BlockEngine e;
+  e.Feed().SetLimits(0.0, 10000.0, 3000.0);
+  const char16_t* ids[6] = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
+  const double from[6] = {10, 20, 30, 0, 0, 1};
+  for (int k = 0; k < 6; ++k) e.Register(ids[k])->SetReal(from[k], 3, 0);
+  e.shared.FromPointInput = 1;
+  e.shared.StartPending = 1;
+  e.Command(u"LM");
+  e.Command(u"TP");
+  EXPECT_EQ(e.transformer->CountCalls("Reset"), 0);
+  EXPECT_EQ(e.shared.StartPending, 0);
+}
+
 TEST(corBlockToolpathStart, OnlyTheFirstToolpathAfterTheStartBeginsAtTheFromPoint) {
   BlockEngine e;
   e.Feed().SetLimits(0.0, 10000.0, 3000.0);
