@@ -433,4 +433,39 @@ TEST(DrillingCycle, EveryHoleCarriesItsHeightAboveItsTop) {
   }
 }
 
+// A workplane record in a toolpath's heading belongs to the toolpath element;
+// anywhere else OW carries its values itself, so that no road loses them.
+TEST(Workplane, GoesToTheToolpathOnlyInItsHeading) {
+  const auto workplane = [](CldataText& text) -> CldataText& {
+    return text.Record(28000, 2, {I(0), I(0), F(0), F(0), F(7), F(1), F(0), F(0), F(0), F(1), F(0), F(0), F(0),
+                                  F(1), I(0), I(0), I(0)});
+  };
+  struct Case {
+    const char* name;
+    std::function<void(CldataText&)> records;
+    const char* toolpathZO;
+    const char* workplaneZO;
+  };
+  const Case cases[] = {
+      {"in the heading", [&](CldataText& t) { workplane(t.Directive("TOOLPATH A")).Goto({1, 2, 3}); }, "7", "(none)"},
+      {"without a TOOLPATH directive", [&](CldataText& t) { workplane(t).Goto({1, 2, 3}); }, "(none)", "7"},
+      {"before the TOOLPATH directive",
+       [&](CldataText& t) { workplane(t).Directive("TOOLPATH A").Goto({1, 2, 3}); }, "(none)", "7"},
+      {"after the toolpath's first move",
+       [&](CldataText& t) { workplane(t.Directive("TOOLPATH A").Goto({1, 2, 3})).Goto({4, 5, 6}); }, "(none)", "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CldataText text = Fedrat(100);
+    c.records(text);
+    text.Fini();
+    AsciiRunner runner;
+    const auto run = runner.Read(text.Text());
+    ASSERT_TRUE(run.completed) << run.messages.back();
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/TP/ZO"), c.toolpathZO);
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/OW/ZO"), c.workplaneZO);
+  }
+}
+
+
 }  // namespace

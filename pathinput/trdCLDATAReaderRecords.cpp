@@ -349,7 +349,10 @@ void trdCLDATAReaderBase::TranslateWorkplane() {
                        currentWorkplane.axes * baseWorkplane.axes.Transpose());
   AnnounceMode();
   StartCommand(u"OW");
-  WriteWorkplane(currentWorkplane, kToolpathWorkplaneNames, u"TP");
+  // In a toolpath's heading the toolpath element takes the workplane, so
+  // that everything the heading starts works in it. Anywhere else no
+  // toolpath element is open to take it: OW carries its own values.
+  WriteWorkplane(currentWorkplane, kToolpathWorkplaneNames, toolpathStarted ? u"TP" : u"");
 }
 
 void trdCLDATAReaderBase::WriteWorkplane(const matWorkplane3D& workplane, const WorkplaneNames& names,

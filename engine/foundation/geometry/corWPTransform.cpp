@@ -1,6 +1,7 @@
 #include "engine/foundation/geometry/corWPTransform.h"
 
 #include <bit>
+#include <limits>
 
 #include "engine/foundation/registers/corCoordCtrlLink.h"
 #include "engine/foundation/registers/corRegisterMap.h"
@@ -61,6 +62,7 @@ void corWPTransform::Reset() {
   deltaWorkplane_.SetIdentity();
   deltaTrivial_ = true;
   deltaMode_ = kNoDelta;
+  storedWorkplane_.fill(std::numeric_limits<double>::quiet_NaN());
   for (std::size_t i = 0; i < groups_.size(); ++i) {
     const GroupDefinition& g = kGroups[i];
     groups_[i]->Bind(g.number, g.ids[0], g.ids[1], g.ids[2]);

@@ -80,6 +80,9 @@ class corWPTransform {
   // O1 to O9, XO, YO, ZO, AW, BW, CW and, with machine angles, the
   // workplane-axis registers.
   void StoreWorkplaneOutput(const corWorkplaneData& record);
+  // Whether XO, YO, ZO and O1 to O9 hold other values than the workplane
+  // last stored in them: a workplane was given since.
+  bool WorkplaneRegistersChanged() const;
   // IT, JT, KT := the reference tool axis when they are more than 0.001
   // radians off it; true when they were changed.
   bool CheckToolAxis();
@@ -130,6 +133,7 @@ class corWPTransform {
   corLabelReading mwOn_{u"ON"};
   std::array<corRegBase*, 3> origin_{};  // XO YO ZO
   std::array<corRegBase*, 9> axes_{};    // O1 ... O9
+  std::array<double, 12> storedWorkplane_{};  // XO YO ZO O1 ... O9 as last stored; NaN before
   std::array<corRegBase*, 3> angles_{};  // AW BW CW
   std::array<corRegBase*, 3> machineOrigin_{};  // WX WY WZ
   corRegBase* feed_ = nullptr;  // F

@@ -125,6 +125,8 @@ void corWPTransform::StoreWorkplaneOutput(const corWorkplaneData& record) {
     SetOwn(*origin_[index], record.workplane.origin.Component(i));
     SetOwn(*angles_[index], record.angles.Component(i) * kDegreesPerRadian);
   }
+  for (std::size_t i = 0; i < 3; ++i) storedWorkplane_[i] = *origin_[i]->GetRawRealRef(0);
+  for (std::size_t i = 0; i < axes_.size(); ++i) storedWorkplane_[3 + i] = *axes_[i]->GetRawRealRef(0);
   if (shared_->WorkplaneDefinition != 1) return;
   const mtkMachineCoordSet& machine = record.machineCoords;
   // With no machine axes there is no value to give.
@@ -140,6 +142,14 @@ void corWPTransform::StoreWorkplaneOutput(const corWorkplaneData& record) {
     if (index == utlBstring::npos || index >= machine.values.size()) index = 0;
     SetOwn(*reg, machine.values[index]);
   }
+}
+
+bool corWPTransform::WorkplaneRegistersChanged() const {
+  for (std::size_t i = 0; i < 3; ++i)
+    if (!(*origin_[i]->GetRawRealRef(0) == storedWorkplane_[i])) return true;
+  for (std::size_t i = 0; i < axes_.size(); ++i)
+    if (!(*axes_[i]->GetRawRealRef(0) == storedWorkplane_[3 + i])) return true;
+  return false;
 }
 
 bool corWPTransform::CheckToolAxis() {

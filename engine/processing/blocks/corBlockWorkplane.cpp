@@ -18,7 +18,10 @@ corBlockWorkplane::corBlockWorkplane(utlSafePointer<corRegisterMap> registerMap,
       CoordCtrl(corFindAutoCoordCtrl(*registerMap)) {}
 
 void corBlockWorkplane::OnCommand() {
-  if (SharedData->ProcessingMode == kPreviewMode) WPTransform->SetWorkplane();
+  // A workplane that OW brought itself holds from here on (the toolpath
+  // start took one given there): the tool axis of 3+2 work follows it.
+  if (SharedData->ProcessingMode == kPreviewMode || WPTransform->WorkplaneRegistersChanged())
+    WPTransform->SetWorkplane();
   if (!CoordCtrl || CoordCtrl->GetMachiningMode() != corAutoCoordCtrl::kThreePlusTwo) return;
   // Before the first move the point registers hold no position of the tool:
   // a move there would go to a point that no record holds. The first move

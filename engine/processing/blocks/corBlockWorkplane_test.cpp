@@ -20,7 +20,8 @@ class WorkplaneEngine : public BlockEngine {
     Block(u"LM", {Text(u"(LM)")});
     Block(u"OS", {Text(u"(OS)")});
     Block(u"WF", {Text(u"(WF)")});
-    shared.ReferenceToolAxis = matVector3D(0, 0, 1);
+    // OW takes the workplane its registers hold: the part's own.
+    for (const char16_t* axis : {u"O1", u"O5", u"O9"}) Register(axis)->SetReal(1.0, 9, 0);
     Feed().SetLimits(0.0, 10000.0, 3000.0);
   }
   // A 3+2 job, after its first move, whose tool axis lies `angle` radians
@@ -144,6 +145,24 @@ TEST(corBlockWorkplane, LeavesAToolAxisAloneThatNeedsNoCorrection) {
     EXPECT_EQ(e.blocks.Find(u"OW")->GetRedirect(u"OW"), u"OW");
     EXPECT_NEAR(e.Register(u"IT")->GetReal(0), std::sin(c.angle), 1e-9);
   }
+}
+
+// A workplane that OW brings itself holds at once, not only from the next
+// toolpath on: a vertical tool is put onto its tilted axis.
+TEST(corBlockWorkplane, TakesTheWorkplaneItBrings) {
+  WorkplaneEngine e;
+  e.TiltedThreePlusTwo(0.0);
+  const double angle = 0.5;
+  // Rows: X (cos, 0, -sin), Y (0, 1, 0), Z (sin, 0, cos).
+  const double axes[9] = {std::cos(angle), 0, -std::sin(angle), 0, 1, 0, std::sin(angle), 0, std::cos(angle)};
+  const char16_t* const names[9] = {u"O1", u"O2", u"O3", u"O4", u"O5", u"O6", u"O7", u"O8", u"O9"};
+  for (int k = 0; k < 9; ++k) e.Register(names[k])->SetReal(axes[k], 9, 0);
+  e.Command(u"OW");
+  EXPECT_NEAR(e.shared.ReferenceToolAxis.x, std::sin(angle), 1e-12);
+  const auto* call = e.transformer->LastCall("SetPosition");
+  ASSERT_NE(call, nullptr);
+  EXPECT_NEAR(call->Arg(3), std::sin(angle), 1e-12);
+  EXPECT_NEAR(call->Arg(5), std::cos(angle), 1e-12);
 }
 
 TEST(corBlockWorkplane, WithoutATransformerReportsError68) {
