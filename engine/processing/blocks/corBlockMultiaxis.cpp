@@ -1,6 +1,7 @@
 #include "engine/processing/blocks/corBlockMultiaxis.h"
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
+#include "engine/processing/blocks/corWorkplaneAxisTurn.h"
 
 namespace {
 
@@ -25,9 +26,14 @@ corBlockMultiaxisSwitch::corBlockMultiaxisSwitch(utlSafePointer<corRegisterMap> 
       LengthCompensation(registerMap->GetRegister(u"TC")) {}
 
 utlBstring corBlockMultiaxisSwitch::GetRedirect(const utlBstring& code) {
+  utlBstring codes;
   if (corIsCoordCtrlEnabled(CoordCtrl) && CoordCtrl->LocalWorkplaneSwitch() == corAutoCoordCtrl::kSwitchOff)
-    return u"WF_" + code;
-  return code;
+    codes = u"WF_";
+  if (ToolAxisMovePending) {
+    ToolAxisMovePending = 0;
+    codes += corAxisTurnCodes(*RegisterMap, *SharedData);
+  }
+  return codes + code;
 }
 
 void corBlockMultiaxisSwitch::BeforeEvaluate() {
@@ -45,6 +51,13 @@ void corBlockMultiaxisON::OnCommand() {
 
 void corBlockMultiaxisOFF::OnCommand() {
   // MultiaxisUsed stays: the job remains a multi-axis one (3+2 from now on).
+  const bool wasContinuous = SharedData->MultiaxisOn != 0;
   SharedData->MultiaxisOn = 0;
-  if (CoordCtrl) CoordCtrl->SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
+  if (!CoordCtrl) return;
+  CoordCtrl->SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
+  // The workplane read during continuous work is the one 3+2 work cuts
+  // along from here: the tool leaves the last continuous move's axis.
+  if (wasContinuous &&
+      corTurnOntoWorkplaneAxis(*RegisterMap, *WPTransform, *SharedData) == corAxisTurn::kMoveFirst)
+    ToolAxisMovePending = 1;
 }

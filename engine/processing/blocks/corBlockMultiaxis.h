@@ -16,9 +16,12 @@ class corBlockMultiaxisSwitch : public corBlockBase {
                           utlSafePointer<corInfoOutput> output);
 
   int HasRedirect() override { return 1; }
-  // WF in front when the local workplane must go off; never WN.
+  // WF in front when the local workplane must go off; never WN. Then the
+  // move onto the workplane's axis that going into 3+2 work may need.
   utlBstring GetRedirect(const utlBstring& code) override;
   void BeforeEvaluate() override;
+
+  std::int32_t ToolAxisMovePending = 0;  // a move must put the tool onto the workplane's axis first
 
  protected:
   corAutoCoordCtrl* CoordCtrl = nullptr;

@@ -1,0 +1,56 @@
+#include "engine/processing/blocks/corWorkplaneAxisTurn.h"
+
+#include "engine/processing/blocks/corFromPoint.h"
+
+namespace {
+
+bool Probing(corRegisterMap& registers) { return registers.GetRegister(u"SR")->GetString(0) == u"PROBING"; }
+
+}  // namespace
+
+corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& transform, corSharedData& shared) {
+  // Before the first move and without a from point the tool stands nowhere
+  // yet: the first move brings the workplane's axis.
+  if (!shared.MoveMade && !shared.FromPointKept) {
+    transform.CheckToolAxis();
+    return corAxisTurn::kNone;
+  }
+  // A from point of this toolpath still to come brings the tool onto the
+  // workplane's axis on its own way there.
+  if (shared.FromWayDefined && (shared.FromPointInput & kFromPointGiven)) return corAxisTurn::kNone;
+  // The tool axis is checked, and corrected, where the tool stands (the last
+  // move's point, or the from point no move has left): X Y Z and IT JT KT
+  // hold the machine's answer there, not a point of the part.
+  transform.TakeToolPose();
+  if (!transform.CheckToolAxis()) return corAxisTurn::kNone;
+  if (shared.MultiaxisLinearization) {
+    if (shared.FromWayDefined && !Probing(registers)) {
+      const char16_t* const names[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
+      for (int k = 0; k < 6; ++k) shared.TurnPose[k] = *registers.GetRegister(names[k])->GetRawRealRef(0);
+      // Where the machine stands the turn goes with the next move (the
+      // processor runs it); after a tool change or at the program's start
+      // no way is written, and the transformer turns at once.
+      if (shared.MachinePlaced) {
+        shared.TurnPending = 1;
+        return corAxisTurn::kNone;
+      }
+    }
+    return corAxisTurn::kMoveFirst;
+  }
+  // Without linearisation the machine turns onto the corrected axis at once.
+  registers.MoveMultiaxis(1, u"X", u"Y", u"Z", u"IT", u"JT", u"KT", 0, 1);
+  registers.RefreshMachineCoordinates();
+  registers.BindMachineAxes();
+  return corAxisTurn::kNone;
+}
+
+utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared) {
+  if (Probing(registers)) return u"OS_";
+  if (shared.FromWayDefined) {
+    // Turned at the part, the tool would swing about the last point cut: it
+    // turns on the way the option file writes onto a from point.
+    shared.ReorientPending = 1;
+    return u"FR_";
+  }
+  return u"LM_";
+}

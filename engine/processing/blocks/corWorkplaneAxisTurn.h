@@ -1,0 +1,24 @@
+#pragma once
+// 3+2 work cuts along the workplane's z axis. Where a command makes that
+// axis the one to cut along (a new workplane in 3+2 work, or multi-axis
+// output going off under a workplane read before), a tool axis left
+// elsewhere is put back onto it, wherever the tool stands: after a cut, or at
+// a from point that no move has left yet.
+#include "engine/foundation/util/utlBstring.h"
+#include "engine/foundation/geometry/corWPTransform.h"
+#include "engine/foundation/registers/corRegisterMap.h"
+#include "engine/foundation/registers/corSharedData.h"
+
+// What the command must still do for the turn.
+enum class corAxisTurn {
+  kNone,     // no turn, or the next move makes it (SharedData::TurnPending)
+  kMoveFirst  // a move goes in front of the command (corAxisTurnCodes)
+};
+
+// Checks the tool axis against the workplane's and prepares the turn.
+corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& transform, corSharedData& shared);
+
+// The codes of the move in front of the command: OS_ when probing, FR_ onto
+// the turn's pose when the option file writes a way onto a from point, else
+// LM_.
+utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared);
