@@ -2,6 +2,7 @@
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockTransformer.h"
+#include "engine/processing/blocks/corWorkplaneAxisTurn.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void corBlockToolChange::OnCommand() {
   corRequireTolerances(registers, *InfoOutput).SetAngularFromReach(reach, radius);
   // The changer takes the spindle away: the first move after it comes from there.
   SharedData->MachinePlaced = 0;
-  SharedData->TurnPending = 0;
+  if (SharedData->TurnPending) corTurnWherePlaced(registers, *SharedData);
 }
 
 utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {

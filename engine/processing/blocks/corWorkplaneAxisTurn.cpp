@@ -9,6 +9,8 @@ bool Probing(corRegisterMap& registers) { return registers.GetRegister(u"SR")->G
 }  // namespace
 
 corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& transform, corSharedData& shared) {
+  // No workplane given yet: the part's own, whose z axis is the machine's.
+  if (shared.ReferenceToolAxis.Length() < 1e-9) shared.ReferenceToolAxis = matVector3D(0.0, 0.0, 1.0);
   // Before the first move and without a from point the tool stands nowhere
   // yet: the first move brings the workplane's axis.
   if (!shared.MoveMade && !shared.FromPointKept) {
@@ -53,4 +55,14 @@ utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared) {
     return u"FR_";
   }
   return u"LM_";
+}
+
+void corTurnWherePlaced(corRegisterMap& registers, corSharedData& shared) {
+  const char16_t* const names[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
+  for (int k = 0; k < 6; ++k) {
+    corRegBase& reg = *registers.GetRegister(names[k]);
+    reg.SetReal(shared.TurnPose[k], reg.GetDecimals(), 0);
+  }
+  registers.MoveMultiaxis(1, u"X", u"Y", u"Z", u"IT", u"JT", u"KT", 1, 1);
+  shared.TurnPending = 0;
 }

@@ -22,3 +22,8 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
 // the turn's pose when the option file writes a way onto a from point, else
 // LM_.
 utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared);
+
+// A turn still pending where the machine leaves its place (a tool change):
+// the transformer stands on the turn's pose at once, without a way, so that
+// the first move after it does not turn the tool on its own way.
+void corTurnWherePlaced(corRegisterMap& registers, corSharedData& shared);

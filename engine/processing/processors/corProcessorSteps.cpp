@@ -69,7 +69,9 @@ void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
       u"BR", u"RM", u"LM", u"CY", u"OR", u"OS", u"OT", u"OC", u"CI", u"KC", u"JC", u"IC", u"LC", u"CM",
       u"EC", u"SM", u"SB", u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG", u"BA", u"BB", u"BC",
       u"BD", u"BE", u"SA", u"SC", u"SD", u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL"};
-  if (code == u"FR" || code == u"LF" || code == u"LT" || code == u"PE") {
+  // A from point's way turns the tool itself, and the program's end needs no
+  // turn; a tool change turns the transformer where it stands (its block).
+  if (code == u"FR" || code == u"PE") {
     SharedData.TurnPending = 0;
     return;
   }
