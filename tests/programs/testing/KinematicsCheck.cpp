@@ -232,7 +232,12 @@ class PathFollower {
     } else if (movesZ && to.z < from.z) {
       wayCameDown_ = true;
     } else if (movesZ && wayLowestMove_) {
-      return "Z rises again after X, Y, A or C moved" + onto;
+      // Down on the point with the tool along another axis (a workplane read
+      // after the FROM point): a way of its own turns it, from there.
+      const ToolPose standing = PoseOf(from);
+      if (!(toPoint && wayCameDown_ && Length(standing.tip - target.pose.tip) <= TipRounding(from, standing)))
+        return "Z rises again after X, Y, A or C moved" + onto;
+      StartWay(std::nullopt);
     }
     // Turned in place: back down where the tip stood, along another axis.
     if (wayInPlace_ && wayLowestMove_ && !(toPoint && Reaches(pose, target, rounding)) &&
@@ -247,7 +252,12 @@ class PathFollower {
       wayOntoFrom_ = wayOntoRapid_ = wayInPlace_ = false;
       return {};
     }
-    if (!toPoint || !Reaches(pose, target, rounding)) return {};
+    // A FROM point reached along another tool axis (a workplane read after
+    // it) may be left by a way of its own onto the rapid point after it.
+    const bool ontoRapidAfterFrom = wayOntoFrom_ && next_ < path_.size() && path_[next_].rapid &&
+                                    Reaches(pose, path_[next_], rounding);
+    if (ontoRapidAfterFrom) wayOntoRapid_ = true;
+    if (!ontoRapidAfterFrom && (!toPoint || !Reaches(pose, target, rounding))) return {};
     if (wayLowestMove_ && *wayLowestMove_ < to.z - linear)
       return "X, Y, A or C move at Z" + NumberText(*wayLowestMove_) + ", below the end point's Z" + NumberText(to.z) +
              onto;

@@ -273,6 +273,42 @@ TEST(FollowWithKinematics, PositionsOntoALaterFromPointAtRapidAndChecksTheFirstC
   }
 }
 
+TEST(FollowWithKinematics, TakesASecondWayThatTurnsTheToolAtTheFromPoint) {
+  // A FROM point tilted 30 degrees towards +Y (A30), then a plunge along that
+  // axis: X30 Y-25 Z93.301 A30 puts the tip on (30, 0, 100), X30 Y5 Z41.34
+  // A30 on (30, 0, 40).
+  std::vector<CldataRecord> records = Toolpath();
+  records.push_back(Point(3, {30, 0, 100, 0, 0.5, 0.866025404}));  // 7 FROM
+  records.push_back(Point(5, {30, 0, 40, 0, 0.5, 0.866025404}));   // 8 GOTO
+  const std::string upright = "N121 G0 Z150.0\nN122 A0\nN123 X30.0 Y0\n";
+  const std::string turned = "N126 A30.0\nN127 Y-25.0\nN128 Z93.301\nN129 G1 Y5.0 Z41.34\nN130 ";
+  const FollowCase cases[] = {
+      {"down onto the FROM point upright, then up, turned and down again",
+       Edited(kFollowingNc, "N130 ", upright + "N124 Z100.0\nN125 Z150.0\n" + turned), ""},
+      {"up again before the tip reached the FROM point",
+       Edited(kFollowingNc, "N130 ", upright + "N124 Z120.0\nN125 Z150.0\n" + turned),
+       "block N125: Z rises again after X, Y, A or C moved on the way onto CLDATA record 7"},
+  };
+  for (const FollowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithKinematics(c.nc, records, KinematicsSettings{});
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+  // The same FROM point, then a rapid to (30, 0, 60) along its axis (X30 Y-5
+  // Z58.66 A30): the second way may end there instead.
+  records.pop_back();
+  records.push_back(Record(2000, 5, {}));                         // 8 RAPID
+  records.push_back(Point(5, {30, 0, 60, 0, 0.5, 0.866025404}));  // 9 GOTO
+  const std::string ontoRapid = "N126 A30.0\nN127 Y-5.0\nN128 Z58.66\nN130 ";
+  EXPECT_EQ(FollowWithKinematics(Edited(kFollowingNc, "N130 ", upright + "N124 Z100.0\nN125 Z150.0\n" + ontoRapid),
+                                 records, KinematicsSettings{}),
+            "");
+}
+
 TEST(FollowWithKinematics, TakesARapidMoveMadeAsAPositioning) {
   // After the cut, a rapid move to (30, 0, 100) with the tool vertical.
   std::vector<CldataRecord> records = Toolpath();
