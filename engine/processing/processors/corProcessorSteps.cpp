@@ -78,9 +78,11 @@ void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
   if (std::find(std::begin(kMoves), std::end(kMoves), code) == std::end(kMoves)) return;
   SharedData.TurnPending = 0;
   if (code == u"RM") {
-    // The rapid's point, along the workplane's axis.
-    const char16_t* const names[3] = {u"X", u"Y", u"Z"};
-    for (int k = 0; k < 3; ++k) SharedData.TurnPose[k] = *RegisterMap->GetRegister(names[k])->GetRawRealRef(0);
+    // The rapid's point, along the workplane's axis; in continuous work the
+    // rapid brings its own axis.
+    const char16_t* const names[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
+    const int taken = SharedData.MultiaxisOn ? 6 : 3;
+    for (int k = 0; k < taken; ++k) SharedData.TurnPose[k] = *RegisterMap->GetRegister(names[k])->GetRawRealRef(0);
     SharedData.SkipMove = 1;
   }
   // The way leaves the machine's answer in X Y Z; a move after it still
