@@ -1,5 +1,8 @@
 #include "engine/processing/blocks/corBlockMultiaxis.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "engine/processing/blocks/testing/BlockEngine.h"
@@ -56,6 +59,38 @@ TEST(corBlockMultiaxis, SetRtcpAndLengthCompensationForTheNewMode) {
   EXPECT_EQ(Label(e, u"XP"), u"OFF");
   EXPECT_EQ(Label(e, u"TC"), u"ON");
   EXPECT_EQ(Label(e, u"OI"), e.coordCtrl->GetDisplayName(corAutoCoordCtrl::kThreePlusTwo));
+}
+
+// Off after continuous work, the tool leaves the last move's axis for the
+// workplane's (read during continuous work), as a new workplane in 3+2 work
+// turns it: with the next move where the machine stands.
+TEST(corBlockMultiaxis, OffTurnsTheToolOntoTheWorkplanesAxis) {
+  const struct {
+    const char* name;
+    int continuous;
+    double tilt;  // of the tool axis off the workplane's, radians
+    int pending;
+  } cases[] = {
+      {"tilted after continuous work", 1, 0.5, 1},
+      {"on the axis already", 1, 0.0, 0},
+      {"off again in 3+2 work", 0, 0.5, 0},
+  };
+  for (const auto& c : cases) {
+    BlockEngine e;
+    e.shared.MultiaxisLinearization = 1;
+    e.shared.FromWayDefined = 1;
+    e.shared.MachinePlaced = 1;
+    e.shared.MoveMade = 1;
+    e.shared.MultiaxisOn = c.continuous;
+    e.shared.ReferenceToolAxis = matVector3D(0.0, 0.0, 1.0);
+    const double pose[6] = {5.0, 6.0, 7.0, std::sin(c.tilt), 0.0, std::cos(c.tilt)};
+    std::copy(pose, pose + 6, e.shared.ToolPose);
+    e.Command(u"MF");
+    EXPECT_EQ(e.shared.TurnPending, c.pending) << c.name;
+    if (!c.pending) continue;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(e.shared.TurnPose[k], pose[k]) << c.name;
+    EXPECT_DOUBLE_EQ(e.shared.TurnPose[5], 1.0) << c.name;
+  }
 }
 
 TEST(corBlockMultiaxis, LeaveTheSwitchesAloneWithoutTheControl) {

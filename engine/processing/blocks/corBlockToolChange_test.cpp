@@ -1,5 +1,6 @@
 #include "engine/processing/blocks/corBlockToolChange.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,24 @@ TEST(corBlockToolChange, NextMultiaxisMoveSkipsLinearisationWhenLinearising) {
     e.Command(u"LT");
     EXPECT_EQ(e.shared.SkipNextLinearization, linearization);
   }
+}
+
+// A 3+2 turn due with the next move: the changer takes the spindle away, so
+// the transformer stands on the turned pose at once and the first move comes
+// from the changer along the new axis.
+TEST(corBlockToolChange, MakesADueTurnWhereTheChangerLeavesTheMachine) {
+  BlockEngine e;
+  e.shared.MultiaxisLinearization = 1;
+  e.shared.TurnPending = 1;
+  const double pose[6] = {5.0, 6.0, 7.0, 0.0, -0.5, 0.866025404};
+  std::copy(pose, pose + 6, e.shared.TurnPose);
+  Tool(e, 100, 10, 0);
+  e.Command(u"LT");
+  EXPECT_EQ(e.shared.TurnPending, 0);
+  EXPECT_EQ(e.shared.MachinePlaced, 0);
+  const auto* call = e.transformer->LastCall("Reset");
+  ASSERT_NE(call, nullptr);
+  for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(call->Arg(k), pose[k]) << k;
 }
 
 }  // namespace

@@ -77,10 +77,14 @@ TEST(corBlockWorkplane, TurnsTheToolAlongTheWayOntoAFromPoint) {
     int fromComing;
     const char* text;
     int pending;
+    int atFrom = 0;
   } cases[] = {
       {"machine placed", 1, 0, "G68;", 1},
       {"after a tool change", 0, 0, "G68;", 0},  // FR turns the transformer, and writes no way
       {"a from point to come", 1, 1, "G68;", 0},
+      // The way onto the from point went out along the axis known then.
+      {"at a from point no move has left", 1, 0, "G68;", 1, 1},
+      {"at a from point, then a tool change", 0, 0, "G68;", 0, 1},
   };
   for (const auto& c : cases) {
     WorkplaneEngine e;
@@ -89,6 +93,10 @@ TEST(corBlockWorkplane, TurnsTheToolAlongTheWayOntoAFromPoint) {
     e.shared.MachinePlaced = c.placed;
     e.shared.MultiaxisLinearization = 1;
     e.TiltedThreePlusTwo(0.002);
+    if (c.atFrom) {
+      e.shared.MoveMade = 0;
+      e.shared.FromPointKept = 1;
+    }
     if (c.fromComing) e.shared.FromPointInput = kFromPointGiven;
     EXPECT_EQ(qvtest::Utf8(e.Command(u"OW")), c.text) << c.name;
     EXPECT_EQ(e.shared.TurnPending, c.pending) << c.name;
@@ -115,7 +123,7 @@ TEST(corBlockWorkplane, WithoutLinearisationTurnsTheMachineAtOnce) {
   EXPECT_EQ(call->Arg(6), 1.0);  // as a rapid move
 }
 
-TEST(corBlockWorkplane, BeforeTheFirstMoveThereIsNoToolToPutBack) {
+TEST(corBlockWorkplane, BeforeTheFirstMoveTheAxisIsTakenWithoutAMove) {
   for (int linearization : {1, 0}) {
     WorkplaneEngine e;
     e.shared.MultiaxisLinearization = linearization;
@@ -123,7 +131,10 @@ TEST(corBlockWorkplane, BeforeTheFirstMoveThereIsNoToolToPutBack) {
     e.shared.MoveMade = 0;  // a workplane of the toolpath's start: X Y Z hold no position yet
     EXPECT_EQ(e.Command(u"OW"), u"G68;") << linearization;
     EXPECT_EQ(e.transformer->CountCalls("SetPosition"), 0) << linearization;
-    EXPECT_NEAR(e.Register(u"IT")->GetReal(0), 0.002, 1e-6) << linearization;  // left as it was
+    EXPECT_EQ(e.shared.TurnPending, 0) << linearization;
+    // The first move's tool axis, a 3+2 move bringing none of its own.
+    EXPECT_NEAR(e.Register(u"IT")->GetReal(0), 0.0, 1e-9) << linearization;
+    EXPECT_NEAR(e.Register(u"KT")->GetReal(0), 1.0, 1e-9) << linearization;
   }
 }
 
