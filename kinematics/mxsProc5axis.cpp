@@ -20,6 +20,24 @@ constexpr double kHalfTurnPeriod = 3.141592663589793;
 
 bool IsZeroVector(const matVector3D& v) { return v.IsZero(kZero); }
 
+// How near the singular direction a tool direction counts as on it. Snapped
+// there, the machine writes the singular pose in place of the asked one, so
+// the nearness is that of a direction the rotary words cannot tell apart
+// (well within a thousandth of a degree), not the tolerance of the cut: a
+// toolpath that passes farther from it is followed, the first axis turning.
+constexpr double kOnSingular = 1e-6;
+
+bool IsOnSingularDirection(const matAngleParts& parts) {
+  if (parts.IsSurelyBeyond(kOnSingular)) return false;
+  if (parts.IsSurelyWithin(kOnSingular)) return true;
+  const double angle = parts.Angle();
+  return angle < kOnSingular || std::fabs(kPi - angle) < kOnSingular;
+}
+
+bool IsOnSingularDirection(const matVector3D& v, const matVector3D& singular) {
+  return IsOnSingularDirection(matAngleParts(v, singular));
+}
+
 const matTurnAngle kHalfTurn(kPi);
 
 // The solver holds no state between equations: one serves every engine.
@@ -155,7 +173,7 @@ mxsProc5axis::AnglesToSingular& mxsProc5axis::KnownAnglesToSingular() const {
 bool mxsProc5axis::IsSingularAt(AnglesToSingular& known, double a2) const {
   const matAngleParts parts =
       known.byValue.Get(mxsExactNumber{a2}, [&] { return matAngleParts(ToolDirection(0.0, a2), singularDirection); });
-  return matGlobalTolerances().IsParallel(parts);
+  return IsOnSingularDirection(parts);
 }
 
 int mxsProc5axis::IsSingularAt(double a2) const {
@@ -164,11 +182,11 @@ int mxsProc5axis::IsSingularAt(double a2) const {
 
 int mxsProc5axis::IsOnSingular(const matVector3D& v, int which) const {
   if (!hasSingular) return 0;
-  return matGlobalTolerances().IsParallel(v, which ? singularDirection : singularRotated) ? 1 : 0;
+  return IsOnSingularDirection(v, which ? singularDirection : singularRotated) ? 1 : 0;
 }
 
 int mxsProc5axis::SnapToSingular(matVector3D& v, double& a2) const {
-  if (!matGlobalTolerances().IsParallel(v, singularDirection)) return 0;
+  if (!IsOnSingularDirection(v, singularDirection)) return 0;
   if (v.Dot(singularDirection) > 0.0) {
     v = singularDirection;
     a2 = singularAngle;
@@ -270,7 +288,7 @@ int mxsProc5axis::PassesThroughSingular(const matVector3D& a, const matVector3D&
   p.Normalize();
   // p between a and b, the cheaper test first; and S in the plane of a and b.
   if (!(a.Cross(p).Dot(p.Cross(b)) > 0.0)) return 1;
-  if (!matGlobalTolerances().IsParallel(p, s)) return 1;
+  if (!IsOnSingularDirection(p, s)) return 1;
   if (period <= kHalfTurnPeriod) return 2;
   return mxsTripleProduct(a, p, n) >= 0.0 ? 2 : 1;
 }

@@ -187,7 +187,9 @@ int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mt
 
   if (tolerances.IsSameDirection(start.space.vector, v)) {
     if (!referenceHasRotary) {
-      if (mxsIsSameDirectionStrict(start.space.vector, v) || r == 2) {
+      // An aim on the singular direction keeps the start's pose only where
+      // that is on it too: a start merely near it would stay off the aim.
+      if (mxsIsSameDirectionStrict(start.space.vector, v) || (r == 2 && start.singular)) {
         SetResult(out, start.space.vector, &start.coords, start.singular);
         return mxsSolved;
       }

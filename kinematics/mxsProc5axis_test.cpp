@@ -27,6 +27,14 @@ V HeadHeadLike(double a, double c) {
   return {SinDegrees(a) * SinDegrees(c), -SinDegrees(a) * CosDegrees(c), CosDegrees(a)};
 }
 
+// The example machine's tolerances for a 12 mm tool of length 0: 0.01 mm,
+// and the angle that moves the tool's edge by as much (0.095 degree).
+void CutToleranceOfA12MmToolOfLength0() {
+  matTolerances& tolerances = matGlobalTolerances();
+  tolerances.SetLinear(0.01);
+  tolerances.SetAngularFromReach(0.0, 6.0);
+}
+
 struct MachineMove {
   const char* why;
   V aim;
@@ -76,6 +84,21 @@ TEST_F(FiveAxisTest, TableTableMachineKeepsCAtItsSingularDirection) {
                  });
   const mtkPosition& connected = processor.LastConnected();
   EXPECT_EQ(connected.singular, 0);
+}
+
+// The cut's angular tolerance (here that of a 12 mm tool of length 0, 0.095
+// degree, widened by the engine's parallel factor for A square to C) is no
+// licence to write a near-vertical direction as the vertical: the tool is
+// turned as asked, and stands vertical only where asked to.
+TEST_F(FiveAxisTest, TableTableMachineFollowsADirectionNearTheVertical) {
+  LoadFile("table_table_ac.mtd");
+  CutToleranceOfA12MmToolOfLength0();
+  RunMoves(u"A", {
+                     {"tilted towards +x", TableTable(30, 90), 30, 90},
+                     {"0.1 degree off the vertical: A 0.1, not the vertical", TableTable(0.1, 90), 0.1, 90},
+                     {"0.0166 degree off it", TableTable(0.0166, 90), 0.0166, 90},
+                     {"from there onto the vertical: A stands up", V(0, 0, 1), 0, 90},
+                 });
 }
 
 TEST_F(FiveAxisTest, HeadHeadMachine) {
@@ -257,6 +280,17 @@ TEST_F(FiveAxisGeometryTest, RecordsTheSingularDirectionAlongTheFirstAxis) {
   ExpectNear(against, V(0, 0, -1), 1e-12);
   V tilted = Tilted(1, 0);
   EXPECT_EQ(engine.SnapToSingular(tilted, a2), 0);
+
+  // Snapped only where the rotary words could not tell the difference, not
+  // as far as the cut's angular tolerance (0.135 degree here, a 12 mm tool
+  // of length 0 with A square to C).
+  CutToleranceOfA12MmToolOfLength0();
+  V nearlyAlong = Tilted(0.1, 30);
+  EXPECT_EQ(engine.SnapToSingular(nearlyAlong, a2), 0);
+  ExpectNear(nearlyAlong, Tilted(0.1, 30), 0.0);
+  V withinRounding = Tilted(1e-7 * kDegrees, 30);
+  EXPECT_EQ(engine.SnapToSingular(withinRounding, a2), 2);
+  ExpectNear(withinRounding, V(0, 0, 1), 0.0);
 }
 
 TEST_F(FiveAxisGeometryTest, AnAimHasTwoSolutionsHalfATurnApart) {
@@ -308,16 +342,19 @@ TEST_F(FiveAxisGeometryTest, IsSingularAtAnswersForTheRecordingAsItIsNow) {
   EXPECT_EQ(engine.IsSingularAt(0.0), 0);
   engine.hasSingular = 1;
 
-  // What is remembered is told against the tolerance as it is now: the tool
-  // 1e-4 off S counts as on it under a tolerance of 2e-4, not under 5e-5,
-  // whichever way the tolerance went since the value was first asked.
+  // On S means on it within what the rotary words can tell apart, whatever
+  // the cut's tolerance: 1e-4 off S (0.006 degree) is off it even under a
+  // tolerance of 2e-4, 1e-7 off is on it under one of 5e-8.
   matTolerances& tolerances = matGlobalTolerances();
-  const double offS = 1e-4;
-  for (const double tolerance : {2e-4, 5e-5, 2e-4}) {
-    SCOPED_TRACE(tolerance);
-    tolerances.angular = tolerance;
+  const struct {
+    double offS, tolerance;
+    int onS;
+  } cases[] = {{1e-4, 2e-4, 0}, {1e-4, 5e-5, 0}, {1e-7, 2e-4, 1}, {1e-7, 5e-8, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offS << " off S, tolerance " << c.tolerance);
+    tolerances.angular = c.tolerance;
     tolerances.parallelFactor = 1.0;
-    EXPECT_EQ(engine.IsSingularAt(offS), tolerance > offS ? 1 : 0);
+    EXPECT_EQ(engine.IsSingularAt(c.offS), c.onS);
   }
 }
 
