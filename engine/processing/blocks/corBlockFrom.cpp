@@ -17,7 +17,8 @@ void corBlockFrom::OnCommand() {
   corRegisterMap& registers = *RegisterMap;
   const corRegisterMap::PointRegisters point = registers.FindPointRegisters(u"XF", u"YF", u"ZF");
   const corRegisterMap::PointRegisters vector = registers.FindPointRegisters(u"IF", u"JF", u"KF");
-  if (SharedData->ReorientPending) {
+  const bool turning = SharedData->ReorientPending != 0;
+  if (turning) {
     // A 3+2 workplane's turn onto its axis. The toolpath's own from point
     // stays kept.
     SharedData->ReorientPending = 0;
@@ -36,8 +37,9 @@ void corBlockFrom::OnCommand() {
   WayPending = SharedData->MachinePlaced && SharedData->FromWayDefined;
   registers.MoveMultiaxis(1, point, vector, 1, 1);
   // The tool now stands at the from point, not at the last move's X Y Z: a
-  // workplane before the next move must not put it back there.
-  SharedData->MoveMade = 0;
+  // workplane before the next move must not put it back there. A turn leaves
+  // it where it stood, along another axis: a later workplane checks it there.
+  if (!turning) SharedData->MoveMade = 0;
   auto& feed = static_cast<corRegRate&>(*registers.GetRegister(u"F"));
   // The programmed feed stays as the command gave it.
   feed.corRegBase::SetReal(feed.Clamp(feed.GetReal(0)), feed.GetDecimals(), 0);
