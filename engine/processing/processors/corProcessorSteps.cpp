@@ -85,20 +85,21 @@ void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
     for (int k = 0; k < taken; ++k) SharedData.TurnPose[k] = *RegisterMap->GetRegister(names[k])->GetRawRealRef(0);
     SharedData.SkipMove = 1;
   }
-  // The way leaves the machine's answer in X Y Z; a move after it still
-  // needs its own point there.
-  const char16_t* const point[3] = {u"X", u"Y", u"Z"};
-  double target[2][3];
+  // The way leaves the machine's answer in X Y Z and IT JT KT; a move after
+  // it still needs its own point and tool axis there (a continuous 5-axis
+  // move's axis is not the workplane's).
+  const char16_t* const pose[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
+  double target[2][6];
   for (int which = 0; which < 2; ++which)
-    for (int k = 0; k < 3; ++k) target[which][k] = *RegisterMap->GetRegister(point[k])->GetRawRealRef(which);
+    for (int k = 0; k < 6; ++k) target[which][k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(which);
   SharedData.ReorientPending = 1;
   corBlockBase& from = *BlockMap->Find(u"FR");
   from.OnCommand();
   OutputController->WriteCommand(u"FR", from);
   if (SharedData.SkipMove) return;
   for (int which = 0; which < 2; ++which)
-    for (int k = 0; k < 3; ++k) {
-      corRegBase& reg = *RegisterMap->GetRegister(point[k]);
+    for (int k = 0; k < 6; ++k) {
+      corRegBase& reg = *RegisterMap->GetRegister(pose[k]);
       reg.SetReal(target[which][k], reg.GetDecimals(), which);
     }
 }
