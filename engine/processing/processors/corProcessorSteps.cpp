@@ -86,19 +86,21 @@ void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
     SharedData.SkipMove = 1;
   }
   // The way leaves the machine's answer in X Y Z and IT JT KT; a move after
-  // it still needs its own point and tool axis there (a continuous 5-axis
-  // move's axis is not the workplane's).
+  // it still needs its own point there, and in continuous 5-axis work its
+  // own tool axis too (in 3+2 work it goes along the workplane's, as the way
+  // left it).
   const char16_t* const pose[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
+  const int kept = SharedData.MultiaxisOn ? 6 : 3;
   double target[2][6];
   for (int which = 0; which < 2; ++which)
-    for (int k = 0; k < 6; ++k) target[which][k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(which);
+    for (int k = 0; k < kept; ++k) target[which][k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(which);
   SharedData.ReorientPending = 1;
   corBlockBase& from = *BlockMap->Find(u"FR");
   from.OnCommand();
   OutputController->WriteCommand(u"FR", from);
   if (SharedData.SkipMove) return;
   for (int which = 0; which < 2; ++which)
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < kept; ++k) {
       corRegBase& reg = *RegisterMap->GetRegister(pose[k]);
       reg.SetReal(target[which][k], reg.GetDecimals(), which);
     }
