@@ -297,4 +297,43 @@ TEST(GetAttributeText, MissingAttributesReadEmpty) {
   EXPECT_EQ(text, u"before");
 }
 
+TEST(TurnBeforeMove, TheMoveAfterTheWayKeepsItsOwnPointAndInContinuousWorkItsToolAxis) {
+  // A 3+2 turn pending where the tool stands: the way onto the workplane's
+  // axis leaves the machine's answer in the registers. The move after it
+  // still goes to its own point; in continuous 5-axis work along its own
+  // tool axis, in 3+2 work along the workplane's that the way turned to.
+  struct Case {
+    const char* name;
+    int multiaxisOn;
+    std::array<double, 6> moveTarget;
+  };
+  const Case cases[] = {
+      {"continuous", 1, {10, 20, 30, 0.6, 0, 0.8}},
+      {"3+2", 0, {10, 20, 30, 0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    ProcessorHarness h;
+    RecordingEngine& e = h.engine;
+    const double turnPose[6] = {1, 2, 3, 0, 0, 1};
+    for (int k = 0; k < 6; ++k) e.SharedData.TurnPose[k] = turnPose[k];
+    const std::pair<const char16_t*, double> move[] = {{u"X", 10},   {u"Y", 20}, {u"Z", 30},
+                                                       {u"IT", 0.6}, {u"JT", 0}, {u"KT", 0.8}};
+    for (const auto& [id, value] : move) SetReal(e, id, value);
+    e.SharedData.MultiaxisOn = c.multiaxisOn;
+    e.SharedData.TurnPending = 1;
+    h.transformer->ClearCallLog();
+
+    e.RunCommandHook(u"LM");
+
+    std::vector<std::array<double, 6>> targets;
+    for (const auto& call : h.transformer->Calls())
+      if (std::string(call.method) == "Reset" || std::string(call.method) == "SetPosition")
+        targets.push_back({call.Arg(0), call.Arg(1), call.Arg(2), call.Arg(3), call.Arg(4), call.Arg(5)});
+    ASSERT_GE(targets.size(), 2u) << c.name;
+    EXPECT_EQ(targets.front(), (std::array<double, 6>{1, 2, 3, 0, 0, 1})) << c.name;  // the way
+    EXPECT_EQ(targets.back(), c.moveTarget) << c.name;
+    EXPECT_EQ(e.SharedData.TurnPending, 0) << c.name;
+  }
+}
+
 }  // namespace

@@ -77,28 +77,28 @@ void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
   }
   if (std::find(std::begin(kMoves), std::end(kMoves), code) == std::end(kMoves)) return;
   SharedData.TurnPending = 0;
+  // A move's point, and in continuous work its own tool axis; in 3+2 work
+  // the tool goes along the workplane's axis.
+  const char16_t* const pose[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
+  const int kept = SharedData.MultiaxisOn ? 6 : 3;
   if (code == u"RM") {
-    // The rapid's point, along the workplane's axis; in continuous work the
-    // rapid brings its own axis.
-    const char16_t* const names[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
-    const int taken = SharedData.MultiaxisOn ? 6 : 3;
-    for (int k = 0; k < taken; ++k) SharedData.TurnPose[k] = *RegisterMap->GetRegister(names[k])->GetRawRealRef(0);
+    // The way goes to the rapid's pose.
+    for (int k = 0; k < kept; ++k) SharedData.TurnPose[k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(0);
     SharedData.SkipMove = 1;
   }
-  // The way leaves the machine's answer in X Y Z; a move after it still
-  // needs its own point there.
-  const char16_t* const point[3] = {u"X", u"Y", u"Z"};
-  double target[2][3];
+  // The way leaves the machine's answer in X Y Z and IT JT KT; a move after
+  // it still needs its own pose there.
+  double target[2][6];
   for (int which = 0; which < 2; ++which)
-    for (int k = 0; k < 3; ++k) target[which][k] = *RegisterMap->GetRegister(point[k])->GetRawRealRef(which);
+    for (int k = 0; k < kept; ++k) target[which][k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(which);
   SharedData.ReorientPending = 1;
   corBlockBase& from = *BlockMap->Find(u"FR");
   from.OnCommand();
   OutputController->WriteCommand(u"FR", from);
   if (SharedData.SkipMove) return;
   for (int which = 0; which < 2; ++which)
-    for (int k = 0; k < 3; ++k) {
-      corRegBase& reg = *RegisterMap->GetRegister(point[k]);
+    for (int k = 0; k < kept; ++k) {
+      corRegBase& reg = *RegisterMap->GetRegister(pose[k]);
       reg.SetReal(target[which][k], reg.GetDecimals(), which);
     }
 }
