@@ -64,7 +64,7 @@ struct Variant {
   std::string Name() const { return std::string(road) + "-" + encoding; }
 };
 
-TEST(RandomPrograms, DISABLED_FollowTheirToolpathsOnTheExampleMachine) {
+TEST(RandomPrograms, FollowTheirToolpathsOnTheExampleMachine) {
   const std::uint64_t seed = static_cast<std::uint64_t>(Setting("QV_RANDOM_PROGRAMS_SEED", kDefaultSeed));
   const int first = static_cast<int>(Setting("QV_RANDOM_PROGRAMS_FIRST", 0));
   const int count = static_cast<int>(Setting("QV_RANDOM_PROGRAMS_COUNT", kDefaultCount));
