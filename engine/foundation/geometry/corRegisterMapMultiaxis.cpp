@@ -107,6 +107,8 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
   const bool skipLinearization = shared_->SkipNextLinearization != 0;
   if (skipLinearization) corCheckTransformer(output, transformer, 0, transformer->SetLinTolerance(0, 0.0, 0.0, nullptr));
   int reached = 0;
+  // Any positioning leaves a turn made without a way behind.
+  shared_->TurnUndoPending = 0;
   corCheckTransformer(output, transformer, 0,
                       reset ? transformer->Reset(p, v, &reached) : transformer->SetPosition(p, v, rapid, &reached));
   if (!reached) corRaiseNoSolution(output);

@@ -133,6 +133,12 @@ class corSharedData {
   double TurnPose[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
   // The move whose way the turn wrote writes nothing itself.
   int SkipMove = 0;
+  // A 3+2 turn made without a way after a tool change, with no positioning
+  // since: the pose before it (global coordinates, tip then tool axis).
+  // Continuous work switched on before the next move puts the tool back
+  // there, as that move brings its own axis from where the last move left it.
+  int TurnUndoPending = 0;
+  double TurnUndoPose[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
   // Point groups (bit n: group n) whose registers may carry a marker of 1
   // or 2 (corRegCoord::SetMarker); every group is taken as marked after a reset.
   std::uint32_t MarkedPointGroups = ~0u;

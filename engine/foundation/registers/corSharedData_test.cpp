@@ -62,6 +62,7 @@ const IntField kIntFields[] = {
     {"SkipNextLinearization", &corSharedData::SkipNextLinearization, 0, false},
     {"CompositeProbeRedirected", &corSharedData::CompositeProbeRedirected, 0, false},
     {"StartPending", &corSharedData::StartPending, 0, false},
+    {"TurnUndoPending", &corSharedData::TurnUndoPending, 0, false},
 };
 
 TEST(corSharedData, ConstructionValues) {

@@ -3,6 +3,7 @@
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 #include "engine/processing/blocks/corFromPoint.h"
+#include "engine/processing/blocks/corWorkplaneAxisTurn.h"
 
 namespace {
 
@@ -35,7 +36,10 @@ void corBlockFrom::OnCommand() {
     corTakeFromPoint(*SharedData, point, vector);
   }
   WayPending = SharedData->MachinePlaced && SharedData->FromWayDefined;
+  const corPoseBeforeTurn before(*SharedData);
   registers.MoveMultiaxis(1, point, vector, 1, 1);
+  // Without a way (after a tool change) the turn is made at once.
+  if (turning && !SharedData->MachinePlaced) before.Keep(*SharedData);
   // The tool now stands at the from point, not at the last move's X Y Z: a
   // workplane before the next move must not put it back there. A turn leaves
   // it where it stood, along another axis: a later workplane checks it there.

@@ -46,6 +46,7 @@ void corBlockMultiaxisSwitch::BeforeEvaluate() {
 void corBlockMultiaxisON::OnCommand() {
   SharedData->MultiaxisOn = 1;
   SharedData->MultiaxisUsed = 1;
+  corUndoTurnForContinuousWork(*RegisterMap, *SharedData);
   if (CoordCtrl) CoordCtrl->SetMachiningMode(corAutoCoordCtrl::kContinuous);
 }
 

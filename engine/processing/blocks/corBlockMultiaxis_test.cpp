@@ -93,6 +93,27 @@ TEST(corBlockMultiaxis, OffTurnsTheToolOntoTheWorkplanesAxis) {
   }
 }
 
+// A 3+2 turn made without a way after a tool change, no positioning since:
+// continuous work puts the tool back where the last move left it, and its
+// first move turns the tool along its own way from there.
+TEST(corBlockMultiaxis, OnTakesBackATurnMadeAfterAToolChange) {
+  for (int pending : {1, 0}) {
+    BlockEngine e;
+    e.shared.TurnUndoPending = pending;
+    const double pose[6] = {5.0, 6.0, 7.0, 0.0, -0.5, 0.866025404};
+    std::copy(pose, pose + 6, e.shared.TurnUndoPose);
+    e.Command(u"MN");
+    EXPECT_EQ(e.shared.TurnUndoPending, 0) << pending;
+    const auto* call = e.transformer->LastCall("Reset");
+    if (!pending) {
+      EXPECT_EQ(call, nullptr);
+      continue;
+    }
+    ASSERT_NE(call, nullptr);
+    for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(call->Arg(k), pose[k]) << k;
+  }
+}
+
 TEST(corBlockMultiaxis, LeaveTheSwitchesAloneWithoutTheControl) {
   BlockEngine e;
   e.Register(u"TC")->SetString(u"ON");

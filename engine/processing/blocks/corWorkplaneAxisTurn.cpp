@@ -1,5 +1,7 @@
 #include "engine/processing/blocks/corWorkplaneAxisTurn.h"
 
+#include <algorithm>
+
 #include "engine/processing/blocks/corFromPoint.h"
 
 namespace {
@@ -57,12 +59,31 @@ utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared) {
   return u"LM_";
 }
 
+corPoseBeforeTurn::corPoseBeforeTurn(const corSharedData& shared) : moved_(shared.MoveMade != 0) {
+  std::copy(shared.ToolPose, shared.ToolPose + 6, pose_);
+}
+
+void corPoseBeforeTurn::Keep(corSharedData& shared) const {
+  if (!moved_) return;
+  std::copy(pose_, pose_ + 6, shared.TurnUndoPose);
+  shared.TurnUndoPending = 1;
+}
+
 void corTurnWherePlaced(corRegisterMap& registers, corSharedData& shared) {
+  const corPoseBeforeTurn before(shared);
   const char16_t* const names[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
   for (int k = 0; k < 6; ++k) {
     corRegBase& reg = *registers.GetRegister(names[k]);
     reg.SetReal(shared.TurnPose[k], reg.GetDecimals(), 0);
   }
   registers.MoveMultiaxis(1, u"X", u"Y", u"Z", u"IT", u"JT", u"KT", 1, 1);
+  before.Keep(shared);
   shared.TurnPending = 0;
+}
+
+void corUndoTurnForContinuousWork(corRegisterMap& registers, corSharedData& shared) {
+  if (!shared.TurnUndoPending) return;
+  std::copy(shared.TurnUndoPose, shared.TurnUndoPose + 6, shared.TurnPose);
+  corTurnWherePlaced(registers, shared);
+  shared.TurnUndoPending = 0;
 }

@@ -27,3 +27,21 @@ utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared);
 // the transformer stands on the turn's pose at once, without a way, so that
 // the first move after it does not turn the tool on its own way.
 void corTurnWherePlaced(corRegisterMap& registers, corSharedData& shared);
+
+// The pose before a turn made without a way after a tool change, kept
+// (SharedData::TurnUndoPose) once the turn is made, where a move left the
+// tool.
+class corPoseBeforeTurn {
+ public:
+  explicit corPoseBeforeTurn(const corSharedData& shared);
+  void Keep(corSharedData& shared) const;
+
+ private:
+  bool moved_;
+  double pose_[6];
+};
+
+// Continuous work switched on after such a turn, before any positioning: the
+// transformer goes back onto the pose before it, from which the first move
+// turns the tool along its own way.
+void corUndoTurnForContinuousWork(corRegisterMap& registers, corSharedData& shared);
