@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
+#include <vector>
 
 #include "batch/testing/qvlChildProcess.h"
 #include "tests/programs/testing/ExampleMachineKinematics.h"
@@ -138,6 +140,21 @@ struct FollowCase {
   const char* fault;  // a part of the message; empty when the program follows
 };
 
+// Each case's NC program read against the records: it follows them, or the
+// reader's fault names the given part.
+template <std::size_t N>
+void ExpectFollowing(const FollowCase (&cases)[N], const std::vector<CldataRecord>& records) {
+  for (const FollowCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithKinematics(c.nc, records, KinematicsSettings{});
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
 TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
   const std::string nc = kFollowingNc;
   std::string everyOther = nc;
@@ -175,15 +192,7 @@ TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
       {"a drilling cycle", Edited(nc, "N130 M5 M9", "N130 G81 X0 Y0 Z0 R2.0 F100"),
        "block N130: G81 is a drilling cycle, which this check does not follow"},
   };
-  for (const FollowCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string fault = FollowWithKinematics(c.nc, Toolpath(), KinematicsSettings{});
-    if (std::string(c.fault).empty()) {
-      EXPECT_EQ(fault, "");
-    } else {
-      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-    }
-  }
+  ExpectFollowing(cases, Toolpath());
 }
 
 TEST(FollowWithKinematics, FollowsACutAfterAToolChangeFromWhereTheMachineStands) {
@@ -262,15 +271,7 @@ TEST(FollowWithKinematics, PositionsOntoALaterFromPointAtRapidAndChecksTheFirstC
        "block N126: on the way from block N124 the tool tip leaves the CLDATA segment from record 7 (FROM (30.0000, "
        "0.0000, 100.0000)) to record 8"},
   };
-  for (const FollowCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string fault = FollowWithKinematics(c.nc, records, KinematicsSettings{});
-    if (std::string(c.fault).empty()) {
-      EXPECT_EQ(fault, "");
-    } else {
-      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-    }
-  }
+  ExpectFollowing(cases, records);
 }
 
 TEST(FollowWithKinematics, TakesASecondWayThatTurnsTheToolAtTheFromPoint) {
@@ -289,15 +290,7 @@ TEST(FollowWithKinematics, TakesASecondWayThatTurnsTheToolAtTheFromPoint) {
        Edited(kFollowingNc, "N130 ", upright + "N124 Z120.0\nN125 Z150.0\n" + turned),
        "block N125: Z rises again after X, Y, A or C moved on the way onto CLDATA record 7"},
   };
-  for (const FollowCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string fault = FollowWithKinematics(c.nc, records, KinematicsSettings{});
-    if (std::string(c.fault).empty()) {
-      EXPECT_EQ(fault, "");
-    } else {
-      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-    }
-  }
+  ExpectFollowing(cases, records);
   // The same FROM point, then a rapid to (30, 0, 60) along its axis (X30 Y-5
   // Z58.66 A30): the second way may end there instead.
   records.pop_back();
@@ -328,15 +321,7 @@ TEST(FollowWithKinematics, TakesARapidMoveMadeAsAPositioning) {
        Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 A0 X20.0\nN123 Z110.0\nN124 X30.0 Y0\nN125 Z100.0\nN130 "),
        "block N124: X, Y, A or C move after Z came down on the way onto CLDATA record 8"},
   };
-  for (const FollowCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string fault = FollowWithKinematics(c.nc, records, KinematicsSettings{});
-    if (std::string(c.fault).empty()) {
-      EXPECT_EQ(fault, "");
-    } else {
-      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-    }
-  }
+  ExpectFollowing(cases, records);
 }
 
 TEST(FollowWithKinematics, TakesATurnOntoANewAxisMadeClearOfThePart) {
@@ -357,15 +342,7 @@ TEST(FollowWithKinematics, TakesATurnOntoANewAxisMadeClearOfThePart) {
       {"turned at the part", Edited(kFollowingNc, "N130 ", "N121 G0 X10.0 Y0 Z40.0 A0\nN124 G1 X20.0\nN130 "),
        "block N121: "},
   };
-  for (const FollowCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string fault = FollowWithKinematics(c.nc, records, KinematicsSettings{});
-    if (std::string(c.fault).empty()) {
-      EXPECT_EQ(fault, "");
-    } else {
-      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-    }
-  }
+  ExpectFollowing(cases, records);
 }
 
 TEST(FollowWithKinematics, TakesThreeWordPointsAlongTheWorkplanesZAxis) {
