@@ -2,6 +2,8 @@
 // NC files it writes and how it ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -189,7 +191,7 @@ TEST_F(BatchProgramTest, AnOutputThatIsAnInputIsRefusedWhateverPathLeadsThere) {
     const char* name;
     std::vector<std::string> arguments;  // before the road switch
     const char* input;                   // the file that must stay whole
-    const char* refusal;
+    std::string refusal;
   } cases[] = {
       {"SameName", {"machine.qvopt", "part.cut", "part.cut"}, "part.cut", "is the input file"},
       {"SymbolicLink", {"machine.qvopt", "part.cut", "link.tap"}, "part.cut", "is the input file"},
@@ -202,6 +204,11 @@ TEST_F(BatchProgramTest, AnOutputThatIsAnInputIsRefusedWhateverPathLeadsThere) {
       {"WorkplaneFile", {"machine.qvopt", "part.cut", "-w", "delta.mat", "-t", "delta.mat"}, "delta.mat",
        "is the delta-workplane file"},
       {"DirectoryMode", {"-d", "machine.qvopt", "in", "out"}, "in/p.cut", "is the input file"},
+      // A failed run's file takes the output's name with ".err".
+      {"ErrNameIsTheInput", {"machine.qvopt", "part.err", "part.tap"}, "part.err",
+       "A failed run's file " + (Folder() / "part.err").string() + " would replace the input file"},
+      {"ErrNameIsTheOptionFile", {"machine.err", "part.cut", "machine.tap"}, "machine.err",
+       "would replace the option file"},
   };
   for (const char* road : {"-performance:sax", "-performance:dom"}) {
     for (const Case& c : cases) {
@@ -210,7 +217,9 @@ TEST_F(BatchProgramTest, AnOutputThatIsAnInputIsRefusedWhateverPathLeadsThere) {
       fs::create_directories(Folder() / "in");
       fs::create_directories(Folder() / "out");
       Write("machine.qvopt", option);
+      Write("machine.err", option);
       Write("part.cut", part);
+      Write("part.err", part);
       Write("delta.mat", delta);
       Write("in/p.cut", part);
       fs::create_symlink("part.cut", Folder() / "link.tap");
@@ -226,7 +235,8 @@ TEST_F(BatchProgramTest, AnOutputThatIsAnInputIsRefusedWhateverPathLeadsThere) {
       EXPECT_TRUE(Contains(outcome.console, c.refusal)) << outcome.console;
       EXPECT_FALSE(Contains(outcome.console, "*****")) << outcome.console;
       EXPECT_EQ(ReadFile(Folder() / c.input), before);
-      EXPECT_FALSE(fs::exists(Folder() / "part.err"));
+      EXPECT_EQ(ReadFile(Folder() / "part.err"), part);
+      EXPECT_FALSE(fs::exists(Folder() / "part.tap"));
     }
   }
 }
@@ -469,6 +479,101 @@ TEST_F(BatchProgramTest, AScriptStopsAtItsMemoryBound) {
   EXPECT_LT(outcome.peakKiB, 1024 * 1024) << "KiB";
   ASSERT_TRUE(fs::exists(Folder() / "part.err"));
   EXPECT_EQ(ReadFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]\r\n%", 0), 0u);
+}
+
+// A run refused before it writes changes no file: an earlier NC file its
+// owner made read-only stays, with its mode, for the superuser too, in
+// single mode, with the default output and in directory mode; so does one
+// a run that fails before its output is opened leaves behind.
+TEST_F(BatchProgramTest, ARefusedRunChangesNoFile) {
+  const std::string part = ReadFile(kExamples / "part.cut");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* output;
+    std::string printed;
+  } cases[] = {
+      {"Single", {kOptionFile.string(), "part.cut", "out.tap"}, "out.tap", ": it is read-only\n"},
+      {"DefaultOutput", {kOptionFile.string(), "part.cut"}, "part.tap", ": it is read-only\n"},
+      {"DirectoryMode", {"-d", kOptionFile.string(), "in", "outs"}, "outs/p.tap", ": it is read-only\n"},
+      {"OptionFileMissing", {"missing.qvopt", "part.cut", "out.tap"}, "out.tap", "Cannot read option file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Folder());
+    fs::create_directories(Folder() / "in");
+    fs::create_directories(Folder() / "outs");
+    Write("part.cut", part);
+    Write("in/p.cut", part);
+    const fs::path output = Folder() / c.output;
+    WriteFile(output, "earlier program");
+    fs::permissions(output, fs::perms(0444));
+    const Outcome outcome = RunBatch(Folder(), c.arguments);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
+    EXPECT_TRUE(Contains(outcome.console, c.printed)) << outcome.console;
+    EXPECT_EQ(ReadFile(output), "earlier program");
+    EXPECT_EQ(fs::status(output).permissions(), fs::perms(0444));
+    fs::path marked = output;
+    EXPECT_FALSE(fs::exists(marked.replace_extension(".err")));
+  }
+}
+
+// An output path that is no regular file is refused at once, naming the
+// file: a FIFO does not hold the run up.
+TEST_F(BatchProgramTest, AFifoAtTheOutputPathIsRefusedAtOnce) {
+  Write("part.cut", ReadFile(kExamples / "part.cut"));
+  ASSERT_EQ(::mkfifo((Folder() / "part.tap").c_str(), 0600), 0);
+  const Outcome outcome = RunBatch(Folder(), {kOptionFile.string(), "part.cut"});
+  EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
+  EXPECT_TRUE(Contains(outcome.console, "Cannot open the output file " + (Folder() / "part.tap").string() +
+                                            ": it is a FIFO, not a regular file\n"))
+      << outcome.console;
+  EXPECT_EQ(fs::symlink_status(Folder() / "part.tap").type(), fs::file_type::fifo);
+}
+
+// Run by a second user (setpriv) in a sticky shared folder where another
+// user's file stands at the output's name: refused with a message that says
+// so, the planted file left as it was; and in a folder that user may not
+// write, although the file may be: said so.
+TEST_F(BatchProgramTest, ASecondUsersRunIsRefusedWithItsReason) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to run qvlBatch as a second user";
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    std::string printed;
+  } cases[] = {
+      {"StickyFolder", 01777, "it belongs to another user, and in its folder only they may replace it"},
+      {"FolderNotWritable", 0755,
+       "its folder cannot be written to, and the file is only ever replaced whole, through a new file beside it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path shared = Folder() / c.name;
+    fs::create_directories(shared);
+    fs::permissions(Folder(), fs::perms(0755));
+    fs::copy_file(kExamples / "part.cut", shared / "part.cut");
+    fs::copy_file(kOptionFile, shared / "machine.qvopt");
+    WriteFile(shared / "part.tap", "planted");
+    fs::permissions(shared / "part.tap", fs::perms(0666));
+    fs::permissions(shared, fs::perms(c.folderMode));
+    const fs::path config = Folder() / (std::string("config-") + c.name);
+    fs::create_directories(config);
+    fs::permissions(config, fs::perms(0777));
+    qvtest::EnvironmentGuard env;
+    env.Set("QUORVEL_CONFIG_HOME", config.c_str());
+    const Outcome outcome = BatchRun(shared,
+                                     {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                      qvtest::BatchProgramPath().string(), "machine.qvopt", "part.cut"},
+                                     BatchRun::Pipes::kNone, "/usr/bin/setpriv")
+                                .Wait();
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
+    EXPECT_TRUE(Contains(outcome.console, "Cannot open the output file " + (shared / "part.tap").string() + ": " +
+                                              c.printed + "\n"))
+        << outcome.console;
+    EXPECT_FALSE(Contains(outcome.console, "Internal error")) << outcome.console;
+    EXPECT_EQ(ReadFile(shared / "part.tap"), "planted");
+    EXPECT_FALSE(fs::exists(shared / "part.err"));
+  }
 }
 
 }  // namespace

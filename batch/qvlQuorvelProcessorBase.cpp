@@ -7,6 +7,7 @@
 #include "batch/qvlConsoleTexts.h"
 #include "batch/qvlProductVersion.h"
 #include "compat/classes/class_creation.h"
+#include "compat/file/replace_check.h"
 #include "compat/object/errorinfo.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
@@ -282,23 +283,44 @@ utlBstring qvlQuorvelProcessorBase::EngineMessage() const {
   return utlBstring(text.Type() == qvcom::VT_BSTR ? text.StringValue().View() : std::u16string_view());
 }
 
-const qvlQuorvelProcessorBase::InputFile* qvlQuorvelProcessorBase::InputAtOutput() const {
+const qvlQuorvelProcessorBase::InputFile* qvlQuorvelProcessorBase::InputAt(std::u16string_view path,
+                                                                          bool marked) const {
   static constexpr InputFile kInputs[] = {
       {&qvlQuorvelProcessorBase::source_, u"Output file %1 is the input file %2: nothing has been processed"},
       {&qvlQuorvelProcessorBase::optionFile_, u"Output file %1 is the option file %2: nothing has been processed"},
       {&qvlQuorvelProcessorBase::deltaWorkplaneFile_,
        u"Output file %1 is the delta-workplane file %2: nothing has been processed"},
   };
-  for (const InputFile& input : kInputs)
-    if (NameSameFile(output_, this->*input.path)) return &input;
+  // A failed run's file takes the output's name with ".err": that name is
+  // never an input either.
+  static constexpr InputFile kMarkedInputs[] = {
+      {&qvlQuorvelProcessorBase::source_,
+       u"A failed run's file %1 would replace the input file %2: nothing has been processed"},
+      {&qvlQuorvelProcessorBase::optionFile_,
+       u"A failed run's file %1 would replace the option file %2: nothing has been processed"},
+      {&qvlQuorvelProcessorBase::deltaWorkplaneFile_,
+       u"A failed run's file %1 would replace the delta-workplane file %2: nothing has been processed"},
+  };
+  for (const InputFile& input : marked ? kMarkedInputs : kInputs)
+    if (NameSameFile(path, this->*input.path)) return &input;
   return nullptr;
 }
 
+const qvlQuorvelProcessorBase::InputFile* qvlQuorvelProcessorBase::InputAtOutput() const {
+  if (const InputFile* input = InputAt(output_, false)) return input;
+  return InputAt(MarkedOutputPath(output_), true);
+}
+
 bool qvlQuorvelProcessorBase::RefuseOutputThatIsAnInput() {
-  const InputFile* input = InputAtOutput();
+  const InputFile* input = InputAt(output_, false);
+  std::u16string named = output_;
+  if (!input) {
+    named = MarkedOutputPath(output_);
+    input = InputAt(named, true);
+  }
   if (!input) return false;
   const std::u16string& path = this->*input->path;
-  ReportOwnError(kOutputIsInputCode, utlBstring(FormatLocalized(input->refusal, output_.c_str(), path.c_str())));
+  ReportOwnError(kOutputIsInputCode, utlBstring(FormatLocalized(input->refusal, named.c_str(), path.c_str())));
   return true;
 }
 
@@ -316,6 +338,10 @@ void qvlQuorvelProcessorBase::RemoveOutputOfEarlierRun() {
   // A file this run wrote (or touched) is the engine's to mark; only what is
   // exactly as it was before the run goes.
   if (FileIdentityOf(output_) != earlierOutput_ || IsMarkedAsFailed(output_)) return;
+  // What the run may not replace (a read-only file, another user's in a
+  // sticky folder, one in a folder it cannot write to) it does not remove
+  // either: a refused run changes no file.
+  if (!qvfile::MayReplace(qvtext::Utf16ToUtf8(output_))) return;
   std::error_code ec;
   std::filesystem::remove(qvtext::Utf16ToUtf8(output_), ec);
   earlierOutput_.reset();

@@ -142,6 +142,9 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   // The input, the option file or the delta-workplane file that the output
   // names, by any path or link; null when none.
   const InputFile* InputAtOutput() const;
+  // The input that `path` names (the output, or with `marked` the name of
+  // a failed run's file); null when none.
+  const InputFile* InputAt(std::u16string_view path, bool marked) const;
   // Refuses (reported) an output that is one of the inputs.
   bool RefuseOutputThatIsAnInput();
 

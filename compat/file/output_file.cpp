@@ -66,11 +66,15 @@ std::string RandomLetters(std::size_t count) {
   return letters;
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // a rename the folder lost in a crash still left a whole file
-  ::close(fd);
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The owner and group of the file a temporary replaces, where this user may
+// give them: the superuser both, an owner a group of their own.
+void KeepOwnerAndGroup(int fd, const struct stat& earlier) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0 || (made.st_uid == earlier.st_uid && made.st_gid == earlier.st_gid)) return;
+  if (::fchown(fd, earlier.st_uid, earlier.st_gid) == 0) return;
+  [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid);
 }
 
 }  // namespace
@@ -94,14 +98,26 @@ bool WriteAll(int fd, std::string_view bytes, std::size_t* written) {
 
 bool OutputFile::Fail() {
   error_ = errno;
+  reason_.clear();
   return false;
 }
 
+bool OutputFile::Refuse(const Refusal& refusal) {
+  error_ = refusal.error;
+  reason_ = refusal.reason;
+  return false;
+}
+
+std::string OutputFile::FailureText() const { return Refusal{error_, reason_}.Text(); }
+
 bool OutputFile::Create(const std::filesystem::path& file) {
   Close();
-  temporary_.clear();
+  folder_.Close();
+  temporaryName_.clear();
+  earlier_ = {};
   written_ = 0;
   error_ = 0;
+  reason_.clear();
   // Never through a link: in a folder others can write to, a link put at
   // the output's name would make the run overwrite the file it points to.
   fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -110,47 +126,122 @@ bool OutputFile::Create(const std::filesystem::path& file) {
   return true;
 }
 
-bool OutputFile::CreateBeside(const std::filesystem::path& target) {
+bool OutputFile::CreateBeside(const std::filesystem::path& target, mode_t newFileMode) {
   Close();
+  temporaryName_.clear();
+  earlier_ = {};
   written_ = 0;
   error_ = 0;
-  const std::filesystem::path folder = target.parent_path();
-  const std::string name = KeptName(target);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::filesystem::path candidate = folder / (name + "." + RandomLetters(6) + std::string(kTemporarySuffix));
+  reason_.clear();
+  targetName_ = target.filename().string();
+  if (targetName_.empty() || targetName_ == "." || targetName_ == "..") return Refuse({EISDIR, {}});
+  if (const Refusal refused = folder_.Open(target)) return Refuse(refused);
+  if (const Refusal refused = CheckReplaceable(folder_, targetName_, &earlier_)) return Refuse(refused);
+  if (earlier_.characterDevice) return OpenDevice(targetName_);
+  return CreateTemporary(earlier_, newFileMode);
+}
+
+bool OutputFile::OpenDevice(const std::string& name) {
+  // Without waiting: a FIFO put at the name since the look must not hang
+  // the run (opening one for writing without a reader fails at once).
+  fd_ = ::openat(folder_.Fd(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return Fail();
+  struct stat opened {};
+  if (::fstat(fd_, &opened) != 0 || !S_ISCHR(opened.st_mode)) {
+    Close();
+    return Refuse({EINVAL, "it is not a regular file"});
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  return true;
+}
+
+bool OutputFile::CreateTemporary(const TargetStatus& earlier, mode_t newFileMode) {
+  // Private from the start: created with the mode it ends with (the umask
+  // may narrow it), never widened on the way.
+  const mode_t mode = (earlier.exists ? earlier.status.st_mode : newFileMode) & 0777;
+  const std::string name = KeptName(targetName_);
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    std::string candidate = name + "." + RandomLetters(6) + std::string(kTemporarySuffix);
     // A new file only: never one someone else put there, nor through a link.
-    fd_ = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    fd_ = ::openat(folder_.Fd(), candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd_ >= 0) {
-      temporary_ = std::move(candidate);
-      break;
+      temporaryName_ = std::move(candidate);
+    } else if (errno != EEXIST) {
+      if ((errno == EACCES || errno == EPERM) && earlier.exists)
+        return Refuse({errno, "its folder cannot be written to, and the file is only ever replaced whole, "
+                              "through a new file beside it"});
+      return Fail();
     }
-    if (errno != EEXIST) return Fail();
   }
   if (fd_ < 0) return Fail();
-  struct stat earlier{};
-  if (::lstat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode))
-    ::fchmod(fd_, earlier.st_mode & 0777);  // who may read the NC file stays as it was
+  if (::fstat(fd_, &own_) != 0) {
+    const int error = errno;
+    RemoveTemporary();
+    errno = error;
+    return Fail();
+  }
+  if (earlier.exists) {
+    KeepOwnerAndGroup(fd_, earlier.status);
+    ::fchmod(fd_, mode);  // as the replaced file has it, whatever the umask took
+  }
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;
 }
 
-bool OutputFile::RenameTo(const std::filesystem::path& path) {
-  if (temporary_.empty()) {
-    errno = ENOENT;
-    return Fail();
-  }
-  if (::rename(temporary_.c_str(), path.c_str()) != 0) return Fail();
-  temporary_.clear();
-  SyncFolder(path.parent_path());
+std::filesystem::path OutputFile::TemporaryPath() const {
+  return temporaryName_.empty() ? std::filesystem::path() : folder_.Path() / temporaryName_;
+}
+
+bool OutputFile::ReplaceTarget() { return RenameTemporary(targetName_); }
+
+bool OutputFile::RenameBesideTo(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return Refuse({EINVAL, {}});
+  return RenameTemporary(name);
+}
+
+bool OutputFile::RenameTemporary(const std::string& name) {
+  if (temporaryName_.empty()) return Refuse({ENOENT, {}});
+  TargetStatus there;
+  if (const Refusal refused = CheckReplaceable(folder_, name, &there)) return Refuse(refused);
+  if (there.characterDevice) return Refuse({EINVAL, "it is not a regular file"});
+  // Only the file written here takes the name: in a folder others may
+  // write to, the temporary's name may have been given to another file.
+  struct stat now {};
+  const auto stillOwn = [&](const std::string& at) {
+    return ::fstatat(folder_.Fd(), at.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, own_);
+  };
+  if (!stillOwn(temporaryName_))
+    return Refuse({EBUSY, "the run's own file beside it was replaced or removed by someone else"});
+  if (::renameat(folder_.Fd(), temporaryName_.c_str(), folder_.Fd(), name.c_str()) != 0) return Fail();
+  temporaryName_.clear();
+  if (!stillOwn(name)) return Refuse({EBUSY, "another file took its place while it was renamed"});
+  ::fsync(folder_.Fd());  // a rename the folder lost in a crash still left a whole file
   return true;
 }
 
 bool OutputFile::RemoveTemporary() {
   Close();
-  if (temporary_.empty()) return true;
-  const bool removed = ::unlink(temporary_.c_str()) == 0 || errno == ENOENT;
-  if (removed) temporary_.clear();
+  if (temporaryName_.empty()) return true;
+  // Another file given the temporary's name is not this writer's to remove.
+  struct stat now {};
+  const bool own =
+      ::fstatat(folder_.Fd(), temporaryName_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, own_);
+  const bool removed = !own || ::unlinkat(folder_.Fd(), temporaryName_.c_str(), 0) == 0 || errno == ENOENT;
+  if (removed) temporaryName_.clear();
   return removed || Fail();
+}
+
+bool OutputFile::RemoveEarlierTarget() {
+  if (!earlier_.exists || earlier_.characterDevice || folder_.Fd() < 0) return true;
+  struct stat now {};
+  if (::fstatat(folder_.Fd(), targetName_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT || Fail();
+  const struct stat& was = earlier_.status;
+  const bool unchanged = S_ISREG(now.st_mode) && SameFile(now, was) && now.st_size == was.st_size &&
+                         now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec;
+  if (!unchanged) return true;  // not the file that was there: another's to keep
+  earlier_ = {};
+  return ::unlinkat(folder_.Fd(), targetName_.c_str(), 0) == 0 || errno == ENOENT || Fail();
 }
 
 bool OutputFile::Append(std::string_view bytes) {
@@ -202,6 +293,17 @@ bool OutputFile::Sync() {
 void OutputFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes, Refusal* failure,
+                     mode_t newFileMode) {
+  OutputFile file;
+  const bool written = file.CreateBeside(target, newFileMode) && file.Append(bytes) && file.Sync() &&
+                       (!file.Replacing() || file.ReplaceTarget());
+  if (written) return true;
+  if (failure) *failure = Refusal{file.Error(), file.Reason()};
+  file.RemoveTemporary();
+  return false;
 }
 
 }  // namespace qvfile

@@ -1,10 +1,17 @@
 #pragma once
 // A file that one writer fills front to back and may finally mark: bytes
 // inserted near its start after the fact. Every failure is returned, with
-// its errno in Error(), so that a full disk never passes unnoticed.
+// its errno in Error(), so that a full disk never passes unnoticed. Every
+// file the programs write (NC file, marked file, debug listing, option
+// file, settings) is written beside its target and replaces it whole.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+
+#include "compat/file/replace_check.h"
 
 namespace qvfile {
 
@@ -23,19 +30,33 @@ class OutputFile {
   // a file still open here is closed first. A symbolic link at `file` is
   // refused (ELOOP), never followed.
   bool Create(const std::filesystem::path& file);
-  // Creates a new file beside `target`, in its folder, that takes the
-  // target's name only through RenameTo: "<name>.XXXXXX.incomplete", a name
-  // no reader takes for the target's kind of file. It gets the permissions
-  // of a regular file already at `target`.
-  bool CreateBeside(const std::filesystem::path& target);
+  // Prepares to replace `target` whole. Its folder is opened once, and what
+  // stands at its name is checked (CheckReplaceable): a refusal leaves
+  // everything as it was, with Error() and Reason(). For nothing or a
+  // regular file, a new private file is created beside it,
+  // "<name>.XXXXXX.incomplete", with the mode the file it replaces has (else
+  // `newFileMode` under the umask; never wider at any moment) and, where
+  // the user may give them, its owner and group. It takes the target's name
+  // only through ReplaceTarget. A character device is opened and written
+  // directly (Replacing() is false).
+  bool CreateBeside(const std::filesystem::path& target, mode_t newFileMode = 0666);
+  // True while the file is a temporary that is to replace its target.
+  bool Replacing() const { return !temporaryName_.empty(); }
   // The path CreateBeside gave the file; empty after Create, and once the
   // file has been renamed or removed.
-  const std::filesystem::path& TemporaryPath() const { return temporary_; }
-  // Gives the file CreateBeside made the name `path`, replacing what is
-  // there, and waits until the folder holds the new name.
-  bool RenameTo(const std::filesystem::path& path);
+  std::filesystem::path TemporaryPath() const;
+  // Gives the temporary the target's name, when what is at the temporary's
+  // name is still the file written here and the target may still be
+  // replaced; then waits until the folder holds the new name.
+  bool ReplaceTarget();
+  // The same for another name in the target's folder (a failed run's
+  // marked file): what stands there is checked as the target was.
+  bool RenameBesideTo(const std::string& name);
   // Closes the file and removes the file CreateBeside made.
   bool RemoveTemporary();
+  // Removes the file that stood at the target's name when CreateBeside
+  // looked, when it is still there unchanged; nothing else.
+  bool RemoveEarlierTarget();
   bool IsOpen() const { return fd_ >= 0; }
 
   // Appends at the end of what was written so far.
@@ -54,14 +75,34 @@ class OutputFile {
   void Close();
 
   int Error() const { return error_; }
+  // Our reason for a refusal (English), or empty: the system's text of Error().
+  const std::string& Reason() const { return reason_; }
+  // The reason, or the system's text of the error.
+  std::string FailureText() const;
 
  private:
   bool Fail();
+  bool Refuse(const Refusal& refusal);
+  bool CreateTemporary(const TargetStatus& earlier, mode_t newFileMode);
+  bool OpenDevice(const std::string& name);
+  bool RenameTemporary(const std::string& name);
 
   int fd_ = -1;
-  std::filesystem::path temporary_;
+  TargetFolder folder_;
+  std::string targetName_;
+  std::string temporaryName_;
+  TargetStatus earlier_;  // what stood at the target's name when CreateBeside looked
+  struct stat own_ {};   // the temporary as it was created
   std::uint64_t written_ = 0;
   int error_ = 0;
+  std::string reason_;
 };
+
+// Writes `bytes` as the whole new content of `target`, as CreateBeside and
+// ReplaceTarget do (a character device is written directly): every program
+// that saves a file goes through here. False with `failure` set when it
+// was refused or failed; the target is then as it was.
+bool WriteFileSafely(const std::filesystem::path& target, std::string_view bytes, Refusal* failure = nullptr,
+                     mode_t newFileMode = 0666);
 
 }  // namespace qvfile

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/testing/file_size_cap.h"
+#include "compat/testing/hostile_paths.h"
 #include "compat/testing/temp_folder.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(OutputFile, AFileBesideItsTargetReplacesItWhenRenamed) {
     EXPECT_LE(beside.filename().string().size(), 255u);
     ASSERT_TRUE(file.Append("new"));
     EXPECT_EQ(ReadBytes(target), "earlier");
-    ASSERT_TRUE(file.RenameTo(target));
+    ASSERT_TRUE(file.ReplaceTarget());
     EXPECT_TRUE(file.TemporaryPath().empty());
     file.Close();
     EXPECT_EQ(ReadBytes(target), "new");
@@ -123,6 +124,105 @@ TEST(OutputFile, AFileThatCannotGrowKeepsItsBytesWhenAnInsertFails) {
   }
   file.Close();
   EXPECT_EQ(ReadBytes(path), "N10 G1 X1 Y2");
+}
+
+// The one safe write every program's saves go through, on the table of
+// hostile paths.
+TEST(WriteFileSafely, HostilePathsAreRefusedOrReplacedWhole) {
+  qvtest::RunHostilePathTable({"part.tap", "N10 G0 X1\r\n"}, [](const std::filesystem::path& target) {
+    return qvfile::WriteFileSafely(target, "N10 G0 X1\r\n");
+  });
+}
+
+// Each refusal says why, naming what stands there; the system's text where
+// it says it.
+TEST(WriteFileSafely, ARefusalSaysWhy) {
+  qvtest::TempFolder folder;
+  const auto at = [&](const char* name) { return folder.Path() / name; };
+  std::ofstream(at("read-only.tap")) << "kept";
+  ::chmod(at("read-only.tap").c_str(), 0444);
+  std::filesystem::create_symlink("read-only.tap", at("link.tap"));
+  ::mkfifo(at("fifo.tap").c_str(), 0600);
+  std::filesystem::create_directory(at("folder.tap"));
+  std::filesystem::create_directory_symlink(folder.Path(), at("linked"));
+  const struct {
+    std::filesystem::path target;
+    int error;
+    const char* reason;
+  } cases[] = {
+      {at("read-only.tap"), EACCES, "it is read-only"},
+      {at("link.tap"), ELOOP, "it is a symbolic link, which is never written through"},
+      {at("fifo.tap"), EINVAL, "it is a FIFO, not a regular file"},
+      {at("folder.tap"), EISDIR, ""},
+      {at("linked") / "part.tap", ELOOP, "its folder is a symbolic link, which is never written through"},
+      {at("missing") / "part.tap", ENOENT, ""},
+      {folder.Path() / "", EISDIR, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.string());
+    qvfile::Refusal failure;
+    EXPECT_FALSE(qvfile::WriteFileSafely(c.target, "new", &failure));
+    EXPECT_EQ(failure.error, c.error);
+    EXPECT_EQ(failure.reason, c.reason);
+    EXPECT_EQ(failure.Text(), *c.reason ? std::string(c.reason) : std::string(std::strerror(c.error)));
+  }
+  EXPECT_EQ(ReadBytes(at("read-only.tap")), "kept");
+  EXPECT_FALSE(qvfile::MayReplace(at("read-only.tap")));
+  EXPECT_TRUE(qvfile::MayReplace(at("new.tap")));
+}
+
+// Another file given the temporary's name (in a folder others may write
+// to) never takes the target's, and is not removed as the writer's own.
+TEST(OutputFile, OnlyTheFileItCreatedTakesTheTargetsName) {
+  qvtest::TempFolder folder;
+  const auto target = folder.Path() / "part.tap";
+  std::ofstream(target) << "earlier";
+  OutputFile file;
+  ASSERT_TRUE(file.CreateBeside(target));
+  ASSERT_TRUE(file.Append("ours"));
+  const auto temporary = file.TemporaryPath();
+  std::ofstream(folder.Path() / "theirs") << "theirs";
+  std::filesystem::rename(folder.Path() / "theirs", temporary);
+  EXPECT_FALSE(file.ReplaceTarget());
+  EXPECT_EQ(file.Error(), EBUSY);
+  EXPECT_EQ(ReadBytes(target), "earlier");
+  EXPECT_TRUE(file.RemoveTemporary());
+  EXPECT_EQ(ReadBytes(temporary), "theirs");
+}
+
+// The temporary is created with the mode it ends with: never readable by
+// more users than the file it replaces, at any moment.
+TEST(OutputFile, TheTemporaryIsPrivateFromTheStart) {
+  qvtest::TempFolder folder;
+  const auto target = folder.Path() / "part.tap";
+  std::ofstream(target) << "earlier";
+  ::chmod(target.c_str(), 0600);
+  OutputFile file;
+  ASSERT_TRUE(file.CreateBeside(target));
+  struct stat made {};
+  ASSERT_EQ(::stat(file.TemporaryPath().c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0600u);
+  EXPECT_TRUE(file.RemoveTemporary());
+}
+
+// A failed run removes the file that was at the target only while it is
+// still the one it saw.
+TEST(OutputFile, OnlyTheEarlierFileItSawIsRemoved) {
+  qvtest::TempFolder folder;
+  const auto target = folder.Path() / "part.tap";
+  for (const bool replacedMeanwhile : {false, true}) {
+    SCOPED_TRACE(replacedMeanwhile);
+    std::ofstream(target) << "earlier";
+    OutputFile file;
+    ASSERT_TRUE(file.CreateBeside(target));
+    if (replacedMeanwhile) {
+      std::ofstream(folder.Path() / "other") << "other";
+      std::filesystem::rename(folder.Path() / "other", target);
+    }
+    EXPECT_TRUE(file.RemoveTemporary());
+    EXPECT_TRUE(file.RemoveEarlierTarget());
+    EXPECT_EQ(std::filesystem::exists(target), replacedMeanwhile);
+  }
 }
 
 }  // namespace

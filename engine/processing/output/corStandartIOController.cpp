@@ -210,13 +210,19 @@ void corStandartIOController::WriteBuffer() {
 }
 
 void corStandartIOController::RaiseFileError() {
+  if (!file_.Reason().empty()) {
+    info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", fileName_.c_str(),
+                 utlBstring::FromUtf8(file_.Reason()).c_str());
+    throw 0;
+  }
   errno = file_.Error();
   info_->ReportSystemError();
   throw 0;
 }
 
-void corStandartIOController::WarnFileError(int error) {
-  const utlBstring reason = utlInfoOutput::SystemErrorText(error);
+void corStandartIOController::WarnFileError() {
+  const utlBstring reason = file_.Reason().empty() ? utlInfoOutput::SystemErrorText(file_.Error())
+                                                   : utlBstring::FromUtf8(file_.Reason());
   info_->Message(utlInfoOutput::kWarningKind, 1, u"Internal error: %1", reason.c_str());
 }
 
@@ -273,28 +279,19 @@ void corStandartIOController::Open() {
     throw 0;
   }
   writeFailed_ = false;
-  const std::filesystem::path target = FilePath(fileName_);
-  struct stat earlier{};
-  const bool exists = ::lstat(target.c_str(), &earlier) == 0;
-  int refusal = 0;
-  if (exists && S_ISLNK(earlier.st_mode)) refusal = ELOOP;
-  else if (exists && S_ISDIR(earlier.st_mode)) refusal = EISDIR;
-  // A file its owner made read-only is not replaced behind their back.
-  else if (exists && S_ISREG(earlier.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-    refusal = errno;
   // A regular file is written beside the target and takes its place only
   // when the run succeeds: until then an earlier NC file stays as it was,
   // and a run killed midway leaves nothing that passes for a whole program.
-  // A device or pipe has no place to take and is written directly.
-  staged_ = !exists || S_ISREG(earlier.st_mode);
-  if (refusal == 0 && !(staged_ ? file_.CreateBeside(target) : file_.Create(target))) refusal = file_.Error();
-  if (refusal != 0) {
+  // What may not be replaced is refused before anything is created; a
+  // character device is written directly.
+  if (!file_.CreateBeside(FilePath(fileName_))) {
     // Which file, and why: a missing folder is the user's to mend.
-    const utlBstring reason = refusal == ELOOP ? utlBstring(u"it is a symbolic link, which is never written through")
-                                               : utlInfoOutput::SystemErrorText(refusal);
+    const utlBstring reason = file_.Reason().empty() ? utlInfoOutput::SystemErrorText(file_.Error())
+                                                     : utlBstring::FromUtf8(file_.Reason());
     info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", fileName_.c_str(), reason.c_str());
     throw 0;
   }
+  staged_ = file_.Replacing();
   if (ProcessingMode() == kDebug) text_ = kHtmlHead;
   startLength_ = text_.size();
 }
@@ -314,56 +311,55 @@ void corStandartIOController::Close() {
   // Only what reached the disk makes a finished file; otherwise the file
   // stays open for CloseWithErrors to mark.
   if (!file_.Sync()) RaiseFileError();
-  if (staged_ && !file_.RenameTo(FilePath(fileName_))) RaiseFileError();
+  if (staged_ && !file_.ReplaceTarget()) RaiseFileError();
   file_.Close();
 }
 
 void corStandartIOController::CloseWithErrors() {
   if (ProcessingMode() == kPreview || !file_.IsOpen()) return;
   const bool failedBefore = writeFailed_;
-  if (!WriteText(text_) && !failedBefore) WarnFileError(file_.Error());
+  if (!WriteText(text_) && !failedBefore) WarnFileError();
   text_.clear();
-  const std::filesystem::path target = FilePath(fileName_);
   if (!staged_) {
-    // A device or pipe takes no banner and no new name.
+    // A device takes no banner and no new name.
     file_.Close();
     return;
   }
   if (file_.Written() <= startLength_) {
-    if (!file_.RemoveTemporary()) WarnFileError(file_.Error());
-    RemoveEarlierOutput(target);
+    if (!file_.RemoveTemporary()) WarnFileError();
+    RemoveEarlierOutput();
     return;
   }
   InsertErrorBanner();
   file_.Close();
   if (ProcessingMode() == kDebug) {
     // The listing keeps its name, its banner on top.
-    if (!file_.RenameTo(target)) WarnFileError(file_.Error());
+    if (!file_.ReplaceTarget()) WarnFileError();
     return;
   }
-  // The name marks the file as failed even where the banner could not go in;
-  // where that name is refused, the marked file takes the output's own.
+  // The name marks the file as failed even where the banner could not go
+  // in; where that name is refused (a link, a folder, a read-only file stand
+  // there), the marked file takes the output's own.
   const utlBstring errorName = ErrorFileName(fileName_);
-  if (file_.RenameTo(FilePath(errorName))) {
-    if (errorName != fileName_) RemoveEarlierOutput(target);
+  if (file_.RenameBesideTo(FilePath(errorName).filename().string())) {
+    if (errorName != fileName_) RemoveEarlierOutput();
     fileName_ = errorName;
   } else {
-    WarnFileError(file_.Error());
-    if (!file_.RenameTo(target)) WarnFileError(file_.Error());
+    WarnFileError();
+    if (!file_.ReplaceTarget()) WarnFileError();
   }
 }
 
-void corStandartIOController::RemoveEarlierOutput(const std::filesystem::path& target) {
+void corStandartIOController::RemoveEarlierOutput() {
   // A failed run leaves no unmarked NC file at its output path, not even
-  // an earlier run's: only a regular file goes, never what a link names.
-  struct stat earlier{};
-  if (::lstat(target.c_str(), &earlier) != 0 || !S_ISREG(earlier.st_mode)) return;
-  if (::unlink(target.c_str()) != 0 && errno != ENOENT) WarnFileError(errno);
+  // an earlier run's: only the file that was there when the run looked,
+  // unchanged, goes.
+  if (!file_.RemoveEarlierTarget()) WarnFileError();
 }
 
 void corStandartIOController::DiscardUnfinishedFile() {
   // A file its run neither finished nor marked is no NC program.
-  if (file_.IsOpen() && !file_.TemporaryPath().empty()) file_.RemoveTemporary();
+  if (file_.IsOpen() && file_.Replacing()) file_.RemoveTemporary();
   file_.Close();
 }
 
@@ -372,14 +368,14 @@ void corStandartIOController::InsertErrorBanner() {
   if (ProcessingMode() == kDebug) {
     if (!writeFailed_) {
       text_ = kHtmlTail;
-      if (!WriteText(text_)) WarnFileError(file_.Error());
+      if (!WriteText(text_)) WarnFileError();
       text_.clear();
     }
     banner = u"<div style='background-color:#FF0000;color:#FFFF00;font:bold 16 Arial'>" + banner + u"</div>";
   }
   bytes_.clear();
   qvtext::AppendUtf16AsCp1252(banner, bytes_);
-  if (!file_.InsertAt(startLength_, file_.Written(), bytes_)) WarnFileError(file_.Error());
+  if (!file_.InsertAt(startLength_, file_.Written(), bytes_)) WarnFileError();
 }
 
 utlBstring corStandartIOController::ErrorFileName(const utlBstring& name) {

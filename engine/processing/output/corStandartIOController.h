@@ -128,9 +128,9 @@ class corStandartIOController {
   // Writes and empties the buffer; raises when the file refused it.
   void WriteBuffer();
   [[noreturn]] void RaiseFileError();
-  void WarnFileError(int error);
+  void WarnFileError();
   void InsertErrorBanner();
-  void RemoveEarlierOutput(const std::filesystem::path& target);
+  void RemoveEarlierOutput();
   void DiscardUnfinishedFile();
 
   utlBstring text_;

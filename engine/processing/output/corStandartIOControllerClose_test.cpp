@@ -1,9 +1,11 @@
 // How a run's file ends: finished, empty, marked as failed, or cut short by
 // a file system that refuses to take more.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/testing/file_size_cap.h"
+#include "compat/testing/hostile_paths.h"
 #include "engine/processing/output/corStandartIOController.h"
 #include "engine/processing/output/testing/OutputHarness.h"
 
@@ -199,23 +202,33 @@ TEST(EarlierFile, AnUnfinishedRunLeavesNothingOfItsOwn) {
 }
 
 // What the run would not replace, it refuses before writing anything: a
-// folder or a file its owner made read-only. A device takes the text directly.
+// folder, a file its owner made read-only (for the superuser too), a FIFO.
+// A device takes the text directly.
 TEST(EarlierFile, WhatCannotBeReplacedIsRefusedAndADeviceIsWrittenDirectly) {
   OutputHarness h;
   std::filesystem::create_directory(h.Path("folder.tap"));
-  h.SetFile("folder.tap");
-  const auto folder = ExpectRaised(h.info, 126, [&] { h.output.Open(); });
-  EXPECT_EQ(folder.args.at(1), utlInfoOutput::SystemErrorText(EISDIR));
-
-  if (::geteuid() != 0) {  // the superuser writes every file
-    std::ofstream(h.Path("kept.tap")) << "read-only program";
-    ::chmod(h.Path("kept.tap").c_str(), 0444);
-    h.SetFile("kept.tap");
-    const auto readOnly = ExpectRaised(h.info, 126, [&] { h.output.Open(); });
-    EXPECT_EQ(readOnly.args.at(1), utlInfoOutput::SystemErrorText(EACCES));
-    EXPECT_EQ(OutputHarness::ReadBytes(h.Path("kept.tap")), "read-only program");
+  ::mkfifo(h.Path("fifo.tap").c_str(), 0600);
+  std::ofstream(h.Path("kept.tap")) << "read-only program";
+  ::chmod(h.Path("kept.tap").c_str(), 0444);
+  const struct {
+    const char* name;
+    utlBstring reason;
+  } cases[] = {
+      {"folder.tap", utlInfoOutput::SystemErrorText(EISDIR)},
+      {"fifo.tap", u"it is a FIFO, not a regular file"},
+      {"kept.tap", u"it is read-only"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.SetFile(c.name);
+    const auto refused = ExpectRaised(h.info, 126, [&] { h.output.Open(); });
+    EXPECT_EQ(refused.args.at(0), Name(h.Path(c.name)).c_str());
+    EXPECT_EQ(refused.args.at(1), c.reason.c_str());
+    // The run's failure path then changes nothing either.
+    h.output.CloseWithErrors();
   }
-  EXPECT_EQ(FilesIn(h.folder.Path()).size(), ::geteuid() != 0 ? 2u : 1u);
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("kept.tap")), "read-only program");
+  EXPECT_EQ(FilesIn(h.folder.Path()), (std::set<std::string>{"fifo.tap", "folder.tap", "kept.tap"}));
 
   h.output.SetFileName(u"/dev/null");
   h.Write({u"N10"});
@@ -223,6 +236,86 @@ TEST(EarlierFile, WhatCannotBeReplacedIsRefusedAndADeviceIsWrittenDirectly) {
   h.output.CloseWithErrors();
   EXPECT_TRUE(std::filesystem::exists("/dev/null"));
   EXPECT_EQ(h.output.GetFileName(), u"/dev/null");
+}
+
+// Every file of a run (the NC file, a failed run's marked file, the debug
+// listing) on the table of hostile paths.
+std::string WrittenByAReferenceRun(const std::function<bool(const std::filesystem::path&)>& write,
+                                   const std::string& name) {
+  qvtest::TempFolder folder;
+  EXPECT_TRUE(write(folder.Path() / name));
+  return OutputHarness::ReadBytes(folder.Path() / name);
+}
+
+TEST(HostilePaths, TheNcFileAndTheDebugListing) {
+  for (const int mode : {OutputHarness::kNormal, OutputHarness::kDebug}) {
+    SCOPED_TRACE(mode == OutputHarness::kDebug ? "debug listing" : "NC file");
+    const auto write = [mode](const std::filesystem::path& target) {
+      OutputHarness h(mode);
+      h.output.SetFileName(Name(target));
+      try {
+        h.Write({u"N10 G0 X1", u"\r\nN20 G1 Y2"});
+      } catch (int) {
+        return false;
+      }
+      return true;
+    };
+    const std::string name = mode == OutputHarness::kDebug ? "part.htm" : "part.tap";
+    qvtest::RunHostilePathTable({name, WrittenByAReferenceRun(write, name)}, write);
+  }
+}
+
+// A failed run's file goes to "<output>.err" where that may be replaced,
+// else it is marked under the output's own name; never through what stands
+// at the ".err" name.
+TEST(HostilePaths, TheMarkedFileOfAFailedRun) {
+  const auto write = [](const std::filesystem::path& target) {
+    OutputHarness h;
+    std::filesystem::path output = target;
+    output.replace_extension(".tap");
+    h.output.SetFileName(Name(output));
+    try {
+      h.Write({u"N10 G0 X1"}, false);
+    } catch (int) {
+      return false;
+    }
+    h.output.CloseWithErrors();
+    return h.output.GetFileName() == Name(target);
+  };
+  qvtest::HostileWriter writer{"part.err", kBanner + "N10 G0 X1"};
+  writer.writesDevices = false;
+  writer.keepsMode = false;  // the output's file, with the output's mode
+  qvtest::RunHostilePathTable(writer, write);
+}
+
+// In a sticky shared folder another user's file at the output's name is
+// refused with a message that says so, before anything is written.
+TEST(HostilePaths, AnotherUsersFileInAStickyFolderIsRefusedWithItsReason) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to change user";
+  OutputHarness h;
+  ::chmod(h.folder.Path().c_str(), 01777);
+  std::ofstream(h.Path("part.tap")) << "planted";
+  ::chmod(h.Path("part.tap").c_str(), 0666);
+  h.SetFile("part.tap");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(qvtest::kOtherGroup) != 0 || ::setuid(qvtest::kOtherUser) != 0) ::_exit(3);
+    try {
+      h.output.Open();
+    } catch (int) {
+      const auto& m = h.info.errors;
+      ::_exit(m.size() == 1 && m[0].number == 126 &&
+                      m[0].args.at(1) == u"it belongs to another user, and in its folder only they may replace it"
+                  ? 0
+                  : 1);
+    }
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "planted");
 }
 
 // A full disk: the file system takes no byte of the output.
