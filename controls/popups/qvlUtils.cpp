@@ -39,12 +39,13 @@ HRESULT qvlUtils::WriteUTF8(Bstr* text, Bstr path, std::int32_t* result) {
   if (!result) return qvcom::E_POINTER;
   lastError_.clear();
   const std::u16string content = text ? UpToNul(text->Str()) : std::u16string();
-  const int error = WriteUtf8File(content, path.ToUtf8());
+  std::string reason;
+  const int error = WriteUtf8File(content, path.ToUtf8(), &reason);
   if (error == 0) {
     *result = 1;
     return qvcom::S_OK;
   }
-  lastError_ = SystemText(error);
+  lastError_ = reason.empty() ? SystemText(error) : qvtext::Utf8ToUtf16(reason);
   *result = 0;
   return qvcom::S_FALSE;
 }

@@ -13,6 +13,7 @@
 
 #include "compat/settings/settings_store.h"
 #include "compat/testing/file_size_cap.h"
+#include "compat/testing/hostile_paths.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/numbers.h"
 #include "compat/text/unicode.h"
@@ -97,7 +98,10 @@ TEST_F(UtilsTest, AWriteThatCannotGrowTheFileLeavesTheOldOneWhole) {
   EXPECT_EQ(ErrorString(), u"File too large");
 }
 
-TEST_F(UtilsTest, TheTargetIsWrittenInPlaceLinksOwnerAndModeKept) {
+// The file is replaced whole, with its mode; a link at the path is refused
+// and the file it points to kept; a hard link elsewhere keeps the old text
+// (another user's file linked to the name is never written).
+TEST_F(UtilsTest, TheTargetIsReplacedWholeModeKeptLinksNeverWrittenThrough) {
   const fs::path target = folder_.Path() / "target.txt";
   const fs::path link = folder_.Path() / "link.txt";
   const fs::path hard = folder_.Path() / "hard.txt";
@@ -105,12 +109,31 @@ TEST_F(UtilsTest, TheTargetIsWrittenInPlaceLinksOwnerAndModeKept) {
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   fs::create_symlink(target, link);
   fs::create_hard_link(target, hard);
-  EXPECT_EQ(Write(u"through the link", link), 1);
+  EXPECT_EQ(Write(u"through the link", link), 0);
+  EXPECT_EQ(ErrorString(), u"it is a symbolic link, which is never written through");
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(ReadFile(target), "through the link");
-  EXPECT_EQ(ReadFile(hard), "through the link");
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(Write(u"new", target), 1);
+  EXPECT_EQ(ReadFile(target), "new");
+  EXPECT_EQ(ReadFile(hard), "old");
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// The option-file save (and every other file a page saves) on the table
+// of hostile paths.
+TEST_F(UtilsTest, HostilePathsAreRefusedOrReplacedWhole) {
+  qvtest::RunHostilePathTable({"machine.qvopt", "<qvl:optionfile/>\n"}, [this](const fs::path& target) {
+    return Write(u"<qvl:optionfile/>\n", target) == 1;
+  });
+}
+
+// A refusal names what stands there; a FIFO never holds up the program.
+TEST_F(UtilsTest, ARefusedSaveSaysWhy) {
+  const fs::path fifo = folder_.Path() / "fifo.qvopt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(Write(u"x", fifo), 0);
+  EXPECT_EQ(ErrorString(), u"it is a FIFO, not a regular file");
 }
 
 TEST_F(UtilsTest, RegistryKeyTextsNameTheUsersStore) {
