@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "compat/file/output_file.h"
+#include "compat/file/replace_check.h"
 
 namespace qvsettings {
 namespace {
@@ -56,14 +57,16 @@ FileContent ReadWholeFile(const std::filesystem::path& file) {
     content.error = error;
     return content;
   };
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  // Never through a link, and without waiting: a FIFO put at the name must
+  // not hold up the program's start.
+  Fd fd(::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd) {
     if (errno == ENOENT) return content;
     return unreadable(errno);
   }
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return unreadable(errno);
-  if (!S_ISREG(st.st_mode)) return unreadable(EISDIR);
+  if (!S_ISREG(st.st_mode)) return unreadable(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   if (st.st_size > kMaxFileSize) return unreadable(EFBIG);
   content.stamp = Stamp(st);
   content.bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -81,9 +84,17 @@ FileContent ReadWholeFile(const std::filesystem::path& file) {
 }
 
 std::optional<FileLock> FileLock::Acquire(const std::filesystem::path& lockFile, int* error) {
-  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // Never through a link (a dangling one would create its target), and
+  // without waiting on a FIFO put at the name.
+  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
     SetError(error, errno);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    SetError(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    ::close(fd);
     return std::nullopt;
   }
   int rc;
@@ -104,21 +115,28 @@ FileLock::~FileLock() {
 }
 
 bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, int* error) {
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  auto fail = [&](int value) {
-    SetError(error, value);
-    ::unlink(temp.c_str());
+  qvfile::Refusal failure;
+  if (qvfile::WriteFileSafely(file, bytes, &failure, 0600)) return true;
+  SetError(error, failure.error);
+  return false;
+}
+
+bool CreatePrivateFolder(const std::filesystem::path& folder, int* error) {
+  if (folder.empty()) return true;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return true;
+    SetError(error, ENOTDIR);
     return false;
-  };
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (!fd) return fail(errno);
-  if (!qvfile::WriteAll(fd.Get(), bytes) || ::fsync(fd.Get()) != 0 || !fd.Close()) return fail(errno);
-  if (::rename(temp.c_str(), file.c_str()) != 0) return fail(errno);
-  // The rename itself must reach the disk too; a folder that cannot be synced
-  // (some file systems refuse) still holds a complete file.
-  Fd folder(::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder) ::fsync(folder.Get());
+  }
+  const std::filesystem::path parent = folder.parent_path();
+  if (parent != folder && !CreatePrivateFolder(parent, error)) return false;
+  // The settings name the libraries the programs load: the folder is the
+  // user's alone, whatever the umask.
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    SetError(error, errno);
+    return false;
+  }
   return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // File operations of the settings store: reading the whole file, an advisory
 // lock shared by every process of the user, atomic replacement, and keeping
-// a damaged file aside before it is replaced.
+// a damaged file aside before it is replaced. None follows a link at the
+// name or waits on a FIFO there.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,10 +33,13 @@ class FileLock {
   int fd_;
 };
 
-// Writes `bytes` to "<file>.tmp", flushes it to disk and renames it over
-// `file`, so that readers see either the old or the new content. Call it
-// under the lock: the temporary name is fixed.
+// Writes `bytes` beside `file` (never through a link), flushes them to disk
+// and renames them over `file`, so that readers see either the old or the
+// new content; a new file is the user's alone (0600).
 bool ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes, int* error);
+
+// Creates `folder` and the folders above it that are missing, each 0700.
+bool CreatePrivateFolder(const std::filesystem::path& folder, int* error);
 
 // Keeps the present `file` under the first free name "<file>.damaged",
 // "<file>.damaged.2", ... and returns that name.

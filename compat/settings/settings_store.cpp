@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "compat/file/replace_check.h"
 #include "compat/object/diagnostics.h"
 #include "compat/settings/settings_file.h"
 #include "compat/settings/settings_text.h"
@@ -111,13 +112,13 @@ std::optional<KeyContents> SettingsStore::List(std::u16string_view key) const {
 
 HRESULT SettingsStore::Update(const std::function<HRESULT(SettingsTree&)>& change) {
   if (file_.empty()) return qvcom::E_FAIL;
-  if (file_.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(file_.parent_path(), ec);
-    if (ec) return FromErrno(ec.value());
-  }
-
   int error = 0;
+  if (file_.has_parent_path() && !CreatePrivateFolder(file_.parent_path(), &error)) return FromErrno(error);
+  // A folder that is a link is refused before the lock is made in it, as
+  // the new file would be.
+  qvfile::TargetFolder folder;
+  if (const qvfile::Refusal refused = folder.Open(file_)) return FromErrno(refused.error);
+
   std::filesystem::path lockFile = file_;
   lockFile += ".lock";
   auto lock = FileLock::Acquire(lockFile, &error);

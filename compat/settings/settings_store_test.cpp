@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "compat/object/diagnostics.h"
+#include "compat/testing/hostile_paths.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 
@@ -149,7 +151,8 @@ TEST_F(SettingsStoreTest, ALeftOverTemporaryFileNeverReplacesTheStore) {
   ASSERT_EQ(store.WriteString(u"A", u"w", u"next"), qvcom::S_OK);
   EXPECT_EQ(store.ReadString(u"A", u"v"), u"kept");
   EXPECT_EQ(store.ReadString(u"A", u"w"), u"next");
-  EXPECT_FALSE(std::filesystem::exists(folder_ / "settings.tmp"));
+  // Another writer's file, never read, written or removed.
+  EXPECT_EQ(ReadBytes(folder_ / "settings.tmp"), "#quorvel-settings 1\n[A]\nstr v=half-wr");
   EXPECT_TRUE(notices_.empty());
 }
 
@@ -254,6 +257,65 @@ TEST_F(SettingsStoreTest, AMissingFileIsAnEmptyStoreAndItsFolderIsMadeOnWrite) {
   ASSERT_EQ(store.WriteInt32(u"A", u"n", 3), qvcom::S_OK);
   EXPECT_EQ(store.ReadInteger(u"A", u"n"), 3);
   EXPECT_TRUE(notices_.empty());
+}
+
+// The settings file on the table of hostile paths: it is written as every
+// file of the programs is, or refused.
+TEST_F(SettingsStoreTest, HostilePathsAreRefusedOrReplacedWhole) {
+  const auto write = [](const std::filesystem::path& target) {
+    return SettingsStore(target).WriteString(u"Software\\Orvanta\\Quorvel", u"MenuFont", u"Sans") == qvcom::S_OK;
+  };
+  qvtest::TempFolder reference;
+  ASSERT_TRUE(write(reference.Path() / "settings"));
+  qvtest::HostileWriter writer{"settings", ReadBytes(reference.Path() / "settings"), 0600};
+  writer.writesDevices = false;
+  qvtest::RunHostilePathTable(writer, write);
+}
+
+// The lock and the file are never opened through a link (a dangling one
+// would create its target) and never wait on a FIFO put at their names.
+TEST_F(SettingsStoreTest, TheLockAndTheFileAreNeverOpenedThroughALinkOrAFifo) {
+  WriteBytes(folder_ / "victim", "victim");
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> plant;
+  } cases[] = {
+      {"settings.lock", [&](const auto& at) { std::filesystem::create_symlink(folder_ / "victim", at); }},
+      {"settings.lock", [&](const auto& at) { std::filesystem::create_symlink(folder_ / "created", at); }},
+      {"settings.lock", [](const auto& at) { ::mkfifo(at.c_str(), 0600); }},
+      {"settings", [](const auto& at) { ::mkfifo(at.c_str(), 0600); }},
+      {"settings", [&](const auto& at) { std::filesystem::create_symlink(folder_ / "victim", at); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto at = folder_ / c.name;
+    c.plant(at);
+    SettingsStore store = Store();
+    EXPECT_EQ(store.ReadString(u"A", u"v"), std::nullopt);
+    EXPECT_NE(store.WriteString(u"A", u"v", u"x"), qvcom::S_OK);
+    EXPECT_EQ(ReadBytes(folder_ / "victim"), "victim");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "created"));
+    EXPECT_NE(std::filesystem::symlink_status(File()).type(), std::filesystem::file_type::regular);
+    std::filesystem::remove(at);
+  }
+}
+
+// The settings name the libraries the programs load: the folders made for
+// them are the user's alone, whatever the umask.
+TEST_F(SettingsStoreTest, TheFoldersItMakesArePrivate) {
+  const mode_t mask = ::umask(0);
+  SettingsStore store(folder_ / "config" / "quorvel" / "settings");
+  const HRESULT hr = store.WriteString(u"A", u"v", u"x");
+  ::umask(mask);
+  ASSERT_EQ(hr, qvcom::S_OK);
+  for (const char* folder : {"config", "config/quorvel"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((folder_ / folder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+  }
+  struct stat file {};
+  ASSERT_EQ(::stat((folder_ / "config/quorvel/settings").c_str(), &file), 0);
+  EXPECT_EQ(file.st_mode & 07777, 0600u);
 }
 
 TEST(UserSettingsFile, TheEnvironmentChoosesTheFolder) {
