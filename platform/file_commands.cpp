@@ -70,18 +70,25 @@ void fcudel_body(const char* path, size_t text_length, const int* length, const 
   }
 }
 
-// The path without the slashes at its end (the root keeps its one): "link/"
-// names the folder a link points at, and the tree removal must see the link.
-std::string without_trailing_slashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
+// The path as written, lexically normal: "link/.", "link/./" and
+// "link/sub/.." all name the link itself, which the tree removal must see
+// (never the folder it points at). Dots are resolved on the text, as the
+// user wrote it, before anything is looked at.
+std::string lexically_normal(const std::string& path) {
+  if (path.empty()) return path;
+  std::string normal = std::filesystem::path(path).lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  return normal;
 }
 
 void fcuddl_body(const char* path, size_t text_length, const int* length, int* result) {
   if (!result) return;
   try {
-    std::string expanded = without_trailing_slashes(command_path(path, text_length, length));
-    if (!sysport_detail::may_remove_tree(expanded.c_str())) {
+    std::string expanded = lexically_normal(command_path(path, text_length, length));
+    // What is left of "." or "x/.." names the current folder or one above
+    // it by dots alone: no tree the caller named.
+    const std::string last = std::filesystem::path(expanded).filename().string();
+    if (last == "." || last == ".." || !sysport_detail::may_remove_tree(expanded.c_str())) {
       *result = 1;
       return;
     }

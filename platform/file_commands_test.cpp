@@ -220,23 +220,46 @@ TEST_F(FileCommandsTest, TreeRemovalRefusesRootEmptyAndNonFolders) {
   EXPECT_FALSE(sysport_detail::may_remove_tree((temp_.Path() / "link").c_str()));
 }
 
-// "link/" names the folder the link points at; the removal must still see
-// the link and remove nothing through it.
+// "link/", "link/." and "link/sub/.." name the folder the link points at
+// (or the link's own folder); the removal must still see the link and
+// remove nothing through it.
 TEST_F(FileCommandsTest, TreeRemovalNeverFollowsALink) {
   std::ofstream(folder_ + "/inside") << "k";
+  fs::create_directory(folder_ + "/sub");
   const std::string link = (temp_.Path() / "link").string();
   fs::create_directory_symlink(folder_, link);
-  for (const std::string& path : {link, link + "/", link + "//"}) {
+  const std::string spellings[] = {
+      link,           link + "/",         link + "//",       link + "/.",  link + "/./",
+      link + "/.//",  link + "/sub/..",   link + "/sub/../", link + "/./sub/..",
+      link + "/sub/../.",
+  };
+  for (const std::string& path : spellings) {
     for (bool fortran : {false, true}) {
       EXPECT_NE((Commands{fortran, path.size()}.RemoveTree(path)), 0) << path;
       EXPECT_TRUE(fs::exists(folder_ + "/inside")) << path;
+      EXPECT_TRUE(fs::exists(folder_ + "/sub")) << path;
       EXPECT_TRUE(fs::is_symlink(link)) << path;
     }
   }
-  // A folder named with a slash at its end goes as it did.
+  // Dots alone name no tree (asked inside a folder of the test's own).
+  const fs::path here = fs::current_path();
+  fs::create_directories(temp_.Path() / "cwd" / "sub");
+  fs::current_path(temp_.Path() / "cwd");
+  for (const std::string path : {".", "./", "sub/..", "../x/.."})
+    EXPECT_NE((Commands{false, path.size()}.RemoveTree(path)), 0) << path;
+  fs::current_path(here);
+  EXPECT_TRUE(fs::exists(temp_.Path() / "cwd" / "sub"));
+  // A folder named with a slash or dots at its end goes as it did.
+  for (const std::string& named : {folder_ + "/sub/..", folder_ + "/."}) {
+    fs::create_directories(folder_ + "/sub");
+    EXPECT_EQ((Commands{false, named.size()}.RemoveTree(named)), 0) << named;
+    EXPECT_FALSE(fs::exists(folder_)) << named;
+  }
   const std::string slashed = folder_ + "/";
+  fs::create_directories(folder_);
   EXPECT_EQ((Commands{false, slashed.size()}.RemoveTree(slashed)), 0);
   EXPECT_FALSE(fs::exists(folder_));
+  EXPECT_TRUE(fs::is_symlink(link));
 }
 
 TEST_F(FileCommandsTest, FileDates) {
