@@ -57,6 +57,9 @@ class Tokenizer {
         case 'n': token->push_back('\n'); break;
         case 'r': token->push_back('\r'); break;
         case 't': token->push_back('\t'); break;
+        case 'u':
+          if (!ReadCodeUnit(token, error)) return false;
+          break;
         default:
           *error = std::string("unknown escape \\") + line_[pos_];
           return false;
@@ -67,6 +70,21 @@ class Tokenizer {
   }
 
  private:
+  // "\uXXXX": four hexadecimal digits, the code of a character of the
+  // Basic Multilingual Plane (the server writes its control characters so).
+  bool ReadCodeUnit(std::string* token, std::string* error) {
+    unsigned code = 0;
+    const char* digits = line_.data() + pos_ + 1;
+    if (pos_ + 4 >= line_.size() || std::from_chars(digits, digits + 4, code, 16).ptr != digits + 4 ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
+      *error = "\\u takes four hexadecimal digits of a character";
+      return false;
+    }
+    pos_ += 4;
+    *token += qvtext::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(code)));
+    return true;
+  }
+
   std::string_view line_;
   std::size_t pos_ = 0;
 };
@@ -82,6 +100,18 @@ bool IsName(const std::string& token) {
   for (char c : token)
     if (!IsNameCharacter(c)) return false;
   return true;
+}
+
+// The escapes of the request reader's own rules.
+const char* ShortEscape(char16_t c) {
+  switch (c) {
+    case u'"': return "\\\"";
+    case u'\\': return "\\\\";
+    case u'\n': return "\\n";
+    case u'\r': return "\\r";
+    case u'\t': return "\\t";
+    default: return nullptr;
+  }
 }
 
 }  // namespace
@@ -125,19 +155,31 @@ bool ParseServerRequest(std::string_view line, qvlServerRequest* request, std::s
 }
 
 std::string QuoteServerText(std::u16string_view text) {
-  const std::string utf8 = qvtext::Utf16ToUtf8(text);
   std::string quoted = "\"";
-  quoted.reserve(utf8.size() + 2);
-  for (char c : utf8) {
-    switch (c) {
-      case '"': quoted += "\\\""; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\n': quoted += "\\n"; break;
-      case '\r': quoted += "\\r"; break;
-      case '\t': quoted += "\\t"; break;
-      default: quoted.push_back(c);
+  quoted.reserve(text.size() + 2);
+  std::size_t plain = 0;  // start of the characters not yet written
+  const auto flush = [&](std::size_t end) {
+    quoted += qvtext::Utf16ToUtf8(text.substr(plain, end - plain));
+    plain = end + 1;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const char* escape = ShortEscape(c);
+    // Every other control character and the Unicode line and paragraph
+    // separators: a client that splits lines by Unicode's rules must see
+    // one line per reply.
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    if (!escape && !control) continue;
+    flush(i);
+    if (escape) {
+      quoted += escape;
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(c));
+      quoted += code;
     }
   }
+  flush(text.size());
   quoted.push_back('"');
   return quoted;
 }

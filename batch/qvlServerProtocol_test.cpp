@@ -82,6 +82,25 @@ TEST(ServerProtocol, RepliesAndEventsReadBackAsTheyWereWritten) {
   ASSERT_TRUE(ParseServerRequest("put OptionFile " + QuoteServerText(awkward), &request, &error)) << error;
   EXPECT_EQ(request.arguments.at(0).StringValue().View(), awkward);
 
+  // Every other control character and the Unicode line breaks go out as
+  // \u escapes: no reply can carry a line of its own.
+  const struct {
+    std::u16string text;
+    std::string written;
+  } controls[] = {
+      {u"a\vb", R"("a\u000Bb")"},         {u"a\fb", R"("a\u000Cb")"},
+      {u"\x1C", R"("\u001C")"},           {std::u16string(1, u'\0'), R"("\u0000")"},
+      {u"\x7F", R"("\u007F")"},           {u"x\u0085ok Process 0", R"("x\u0085ok Process 0")"},
+      {u"\u2028\u2029", R"("\u2028\u2029")"}, {u"\u00FC\u20AC\U0001F600", "\"\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+  };
+  for (const auto& c : controls) {
+    EXPECT_EQ(QuoteServerText(c.text), c.written);
+    ASSERT_TRUE(ParseServerRequest("put OptionFile " + c.written, &request, &error)) << error;
+    EXPECT_EQ(request.arguments.at(0).StringValue().View(), c.text);
+  }
+  for (const char* bad : {R"(put OptionFile "\u12")", R"(put OptionFile "\uD800")", R"(put OptionFile "\uXYZW")"})
+    EXPECT_FALSE(ParseServerRequest(bad, &request, &error)) << bad;
+
   EXPECT_EQ(FormatOkReply(u"Process", Variant(std::int32_t{-17})), "ok Process -17");
   EXPECT_EQ(FormatOkReply(u"OptionFile", Variant(u"/opt/a b.qvopt")), R"(ok OptionFile "/opt/a b.qvopt")");
   EXPECT_EQ(FormatOkReply(u"Hello", Variant()), "ok Hello");
