@@ -2,8 +2,10 @@
 
 #include <glib.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace qvweb {
 namespace {
@@ -45,9 +47,20 @@ bool FileUriInFolder(const char* uri, const std::string& canonicalFolder) {
   if (!uri || canonicalFolder.empty()) return false;
   const std::string name = FileNameOfUri(uri);
   if (name.empty()) return false;
-  const std::string file = Resolved(name.c_str());
-  return file.size() > canonicalFolder.size() + 1 && file.compare(0, canonicalFolder.size(), canonicalFolder) == 0 &&
-         file[canonicalFolder.size()] == '/';
+  // The path the page was read from, its dots resolved on the text, must
+  // lie below the folder, and no element of it below the folder may be a
+  // link: one switched while the page loads would lead the check elsewhere
+  // than the browser went, whether or not WebKit's sandbox runs.
+  const std::filesystem::path folder(canonicalFolder);
+  const std::filesystem::path relative = std::filesystem::path(name).lexically_normal().lexically_relative(folder);
+  if (relative.empty() || relative == "." || *relative.begin() == "..") return false;
+  std::filesystem::path walked = folder;
+  struct stat status {};
+  for (const std::filesystem::path& element : relative) {
+    walked /= element;
+    if (::lstat(walked.c_str(), &status) != 0 || S_ISLNK(status.st_mode)) return false;
+  }
+  return S_ISREG(status.st_mode);
 }
 
 }  // namespace qvweb

@@ -4,7 +4,8 @@
 // both decide with these functions, on the URI the page was loaded from.
 // WebKit keeps some escapes in a URI ("..%2f") and resolves them when it
 // opens the file, so a URI is never compared as text: it is decoded into a
-// file name and that name resolved, links included, before the comparison.
+// file name, whose dots are resolved on the text; a link anywhere on it
+// below the folder refuses it.
 #include <string>
 
 namespace qvweb {
@@ -14,9 +15,10 @@ namespace qvweb {
 std::string CanonicalFolder(const std::string& folder);
 
 // True when `uri` is a local file: URI (query and fragment aside) naming an
-// existing file below `canonicalFolder` (as CanonicalFolder gives it) once
-// decoded and resolved. A URI that cannot be decoded into a file name (an
-// escaped '/' or NUL, a malformed escape, another host) is refused.
+// existing regular file below `canonicalFolder` (as CanonicalFolder gives
+// it) once decoded and lexically normalised, with no symbolic link on the
+// way from the folder to it. A URI that cannot be decoded into a file name
+// (an escaped '/' or NUL, a malformed escape, another host) is refused.
 bool FileUriInFolder(const char* uri, const std::string& canonicalFolder);
 
 }  // namespace qvweb

@@ -42,7 +42,7 @@ class BrowserFolderTest : public ::testing::Test {
 
 TEST_F(BrowserFolderTest, PagesInsideTheFolderPass) {
   for (const char* page : {"index.htm", "sub/page.htm", "sub/../index.htm", "./index.htm", "index.htm?x=1#top",
-                           "%69ndex.htm", "inside-link.htm", "..%252foutside.htm"}) {
+                           "%69ndex.htm", "..%252foutside.htm"}) {
     SCOPED_TRACE(page);
     EXPECT_TRUE(Allowed(uri_ + page));
   }
@@ -53,6 +53,7 @@ TEST_F(BrowserFolderTest, EscapedDotsAndLinksLeadingOutAreRefused) {
   for (const char* page : {"..%2foutside.htm", "..%2Foutside.htm", "%2e%2e%2foutside.htm", "%2E%2E%2Foutside.htm",
                            "%2e%2e/outside.htm", "../outside.htm", "sub/..%2f..%2foutside.htm",
                            "sub/../../outside.htm", "..%252foutside.htm%00", "link.htm", "up/outside.htm",
+                           "inside-link.htm", "up/browser/index.htm", "sub", "sub/",
                            "up/browser2/page.htm", "missing.htm", "index.htm%zz", "%00", ""}) {
     SCOPED_TRACE(page);
     EXPECT_FALSE(Allowed(uri_ + page));
@@ -72,13 +73,26 @@ TEST_F(BrowserFolderTest, OnlyLocalFileUrisOfTheFolderPass) {
   EXPECT_FALSE(qvweb::FileUriInFolder((uri_ + "index.htm").c_str(), ""));
 }
 
-TEST_F(BrowserFolderTest, TheFolderIsResolvedThroughItsLinks) {
+// The folder is resolved once, when the host starts; a page reached through
+// a link to it is refused like any link on the way.
+TEST_F(BrowserFolderTest, TheFolderIsResolvedThroughItsLinksAndPagesAreNot) {
   const std::string viaLink = CanonicalFolder((folder_.Path() / "alias").string());
   EXPECT_EQ(viaLink, browser_);
   gchar* uri = g_filename_to_uri((folder_.Path() / "alias/index.htm").c_str(), nullptr, nullptr);
-  EXPECT_TRUE(qvweb::FileUriInFolder(uri, viaLink));
+  EXPECT_FALSE(qvweb::FileUriInFolder(uri, viaLink));
   g_free(uri);
   EXPECT_EQ(CanonicalFolder((folder_.Path() / "none").string()), "");
+}
+
+// A folder of the page's path switched for a link (as during a load): the
+// same URI passes before and is refused after.
+TEST_F(BrowserFolderTest, AFolderSwitchedForALinkIsRefused) {
+  const fs::path sub = fs::path(browser_) / "sub";
+  EXPECT_TRUE(Allowed(uri_ + "sub/page.htm"));
+  fs::rename(sub, fs::path(browser_) / "real-sub");
+  fs::create_directory_symlink("real-sub", sub);
+  EXPECT_FALSE(Allowed(uri_ + "sub/page.htm"));
+  EXPECT_TRUE(Allowed(uri_ + "real-sub/page.htm"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "compat/object/diagnostics.h"
 #include "compat/settings/settings_store.h"
 #include "compat/text/unicode.h"
+#include "compat/webhost/inspector_environment.h"
 #include "shell/app/cntContIFace.h"
 #include "shell/app/cntProgramVersion.h"
 #include "shell/common/cntComponentStartup.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::error_code ec;
   const cntCommandLine line = ParseCommandLine(args, std::filesystem::current_path(ec));
+  qvweb::ForgetInspectorServers(line.debug);
   const std::string programPath = ProgramPath();
   cntProgramVersion().LoadVersionBlock(programPath);
   const std::filesystem::path programFolder = std::filesystem::path(programPath).parent_path();
