@@ -22,10 +22,9 @@ bool InGroup(gid_t group) {
 }
 
 // Write permission as the file's mode gives it to this user. A file its
-// owner made read-only stays so for the superuser as well: the superuser
-// passes every other check of the system.
+// owner made read-only (checked before) stays so for the superuser as well:
+// the superuser passes every other check of the system.
 bool ModeLetsWrite(const struct stat& file) {
-  if ((file.st_mode & S_IWUSR) == 0) return false;
   const uid_t user = ::geteuid();
   if (user == 0 || user == file.st_uid) return true;
   if (InGroup(file.st_gid)) return (file.st_mode & S_IWGRP) != 0;
@@ -109,7 +108,8 @@ Refusal CheckReplaceable(const TargetFolder& folder, const std::string& name, Ta
   }
   if (type != S_IFREG)
     return Refusal{EINVAL, type == S_IFIFO ? "it is a FIFO, not a regular file" : "it is not a regular file"};
-  if (!ModeLetsWrite(at.status)) return Refusal{EACCES, "it is read-only"};
+  if ((at.status.st_mode & S_IWUSR) == 0) return Refusal{EACCES, "it is read-only"};
+  if (!ModeLetsWrite(at.status)) return Refusal{EACCES, {}};
   if (StickyFolderKeepsIt(folder.Status(), at.status))
     return Refusal{EPERM, "it belongs to another user, and in its folder only they may replace it"};
   return {};

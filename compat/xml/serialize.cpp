@@ -1,7 +1,10 @@
 // The text form of nodes and documents (the DOM `xml` property) and saving.
 #include <libxml/xmlsave.h>
 
+#include <cerrno>
 #include <limits>
+
+#include "compat/file/output_file.h"
 
 #include "compat/xml/detail.h"
 #include "compat/xml/document.h"
@@ -82,11 +85,11 @@ qvcom::Bstr Document::Xml() const {
 
 qvcom::HRESULT Document::Save(std::u16string_view path) const {
   if (!impl_) return qvcom::E_UNEXPECTED;
-  auto file = qvcom::FileStream::Open(detail::ToUtf8(path), "wb");
-  if (!file) return qvcom::E_ACCESSDENIED;
-  const qvcom::HRESULT hr = WriteAll(file.Get(), SavedText(impl_->doc));
-  const qvcom::HRESULT closed = file->Close();
-  return qvcom::Failed(hr) ? hr : closed;
+  // As every file the programs write: replaced whole, never through a link.
+  qvfile::Refusal failure;
+  if (qvfile::WriteFileSafely(detail::ToUtf8(path), SavedText(impl_->doc), &failure)) return qvcom::S_OK;
+  return failure.error == ENOSPC || failure.error == EFBIG || failure.error == EIO ? qvcom::STG_E_WRITEFAULT
+                                                                                    : qvcom::E_ACCESSDENIED;
 }
 
 qvcom::HRESULT Document::Save(qvcom::ISequentialStream* stream) const {
