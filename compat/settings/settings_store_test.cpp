@@ -298,6 +298,12 @@ TEST_F(SettingsStoreTest, TheLockAndTheFileAreNeverOpenedThroughALinkOrAFifo) {
     EXPECT_NE(std::filesystem::symlink_status(File()).type(), std::filesystem::file_type::regular);
     std::filesystem::remove(at);
   }
+  // A link at the name an earlier version wrote its temporary under is
+  // never written through either.
+  std::filesystem::create_symlink(folder_ / "victim", folder_ / "settings.tmp");
+  ASSERT_EQ(Store().WriteString(u"A", u"v", u"x"), qvcom::S_OK);
+  EXPECT_EQ(ReadBytes(folder_ / "victim"), "victim");
+  EXPECT_EQ(Store().ReadString(u"A", u"v"), u"x");
 }
 
 // The settings name the libraries the programs load: the folders made for

@@ -76,7 +76,8 @@ struct HostileCase {
   bool asOtherUser = false;  // the writer runs as kOtherUser
   bool needsRoot = false;    // the setting-up does (a device, another owner)
   // Prepares `work` (the target's usual folder, inside `root`) and returns
-  // the path the writer is given; `kept` gets the files that must not change.
+  // the path the writer is given (empty: it cannot be set up here, and the
+  // case is skipped); `kept` gets the files that must not change.
   std::function<std::filesystem::path(const std::filesystem::path& root, const std::filesystem::path& work,
                                       const std::string& name, std::vector<std::filesystem::path>& kept)>
       setUp;
@@ -136,7 +137,8 @@ inline std::vector<HostileCase> HostilePathCases() {
        }},
       {"a character device at the name", HostileOutcome::kWrittenDirectly, false, true,
        [](const fs::path&, const fs::path& work, const std::string& name, Kept& kept) {
-         ::mknod((work / name).c_str(), S_IFCHR | 0666, makedev(1, 3));  // as /dev/null
+         // As /dev/null; a container may not let even the superuser make one.
+         if (::mknod((work / name).c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) return fs::path();
          kept.push_back(work / name);
          return work / name;
        }},
@@ -208,6 +210,10 @@ inline void RunHostilePathTable(const HostileWriter& writer,
     fs::create_directory(work);
     std::vector<fs::path> keptPaths;
     const fs::path target = c.setUp(root, work, name, keptPaths);
+    if (target.empty()) {
+      std::printf("[ SKIPPED  ] %s: cannot be set up here\n", c.name);
+      continue;
+    }
     std::vector<FileState> kept;
     for (const fs::path& path : keptPaths) kept.push_back(FileState::Of(path));
     const FileState before = FileState::Of(target);
