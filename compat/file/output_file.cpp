@@ -110,22 +110,6 @@ bool OutputFile::Refuse(const Refusal& refusal) {
 
 std::string OutputFile::FailureText() const { return Refusal{error_, reason_}.Text(); }
 
-bool OutputFile::Create(const std::filesystem::path& file) {
-  Close();
-  folder_.Close();
-  temporaryName_.clear();
-  earlier_ = {};
-  written_ = 0;
-  error_ = 0;
-  reason_.clear();
-  // Never through a link: in a folder others can write to, a link put at
-  // the output's name would make the run overwrite the file it points to.
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd_ < 0) return Fail();
-  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return true;
-}
-
 bool OutputFile::CreateBeside(const std::filesystem::path& target, mode_t newFileMode) {
   Close();
   temporaryName_.clear();

@@ -26,10 +26,6 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { Close(); }
 
-  // Creates the file, or empties an existing one, for reading and writing;
-  // a file still open here is closed first. A symbolic link at `file` is
-  // refused (ELOOP), never followed.
-  bool Create(const std::filesystem::path& file);
   // Prepares to replace `target` whole. Its folder is opened once, and what
   // stands at its name is checked (CheckReplaceable): a refusal leaves
   // everything as it was, with Error() and Reason(). For nothing or a
@@ -42,7 +38,7 @@ class OutputFile {
   bool CreateBeside(const std::filesystem::path& target, mode_t newFileMode = 0666);
   // True while the file is a temporary that is to replace its target.
   bool Replacing() const { return !temporaryName_.empty(); }
-  // The path CreateBeside gave the file; empty after Create, and once the
+  // The path CreateBeside gave the file; empty for a device, and once the
   // file has been renamed or removed.
   std::filesystem::path TemporaryPath() const;
   // Gives the temporary the target's name, when what is at the temporary's
@@ -61,7 +57,7 @@ class OutputFile {
 
   // Appends at the end of what was written so far.
   bool Append(std::string_view bytes);
-  // Bytes that reached the file through Append since Create.
+  // Bytes that reached the file through Append since CreateBeside.
   std::uint64_t Written() const { return written_; }
 
   // Moves the bytes from `offset` up to `end` forward by the length of

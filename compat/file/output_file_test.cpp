@@ -57,7 +57,7 @@ TEST(OutputFile, AppendsAndInsertsAcrossChunks) {
   const auto path = folder.Path() / "part.tap";
   std::ofstream(path) << "old content that must go";
   OutputFile file;
-  ASSERT_TRUE(file.Create(path));
+  ASSERT_TRUE(file.CreateBeside(path));
   // A tail longer than one move chunk, with NULs in it.
   std::string tail(200000, 'x');
   for (std::size_t i = 0; i < tail.size(); i += 997) tail[i] = static_cast<char>(i % 251);
@@ -68,19 +68,22 @@ TEST(OutputFile, AppendsAndInsertsAcrossChunks) {
   ASSERT_TRUE(file.Sync());
   file.Close();
   EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(ReadBytes(path), "old content that must go");
+  ASSERT_TRUE(file.ReplaceTarget());
   EXPECT_EQ(ReadBytes(path), "HEAD[banner]\r\n" + tail);
 }
 
 TEST(OutputFile, FailuresCarryTheSystemError) {
   qvtest::TempFolder folder;
   OutputFile file;
-  EXPECT_FALSE(file.Create(folder.Path() / "missing" / "part.tap"));
+  EXPECT_FALSE(file.CreateBeside(folder.Path() / "missing" / "part.tap"));
   EXPECT_EQ(file.Error(), ENOENT);
   EXPECT_FALSE(file.Append("N10"));
   EXPECT_EQ(file.Error(), EBADF);
 
   // A full device: nothing reaches it, and the count says so.
-  ASSERT_TRUE(file.Create("/dev/full"));
+  ASSERT_TRUE(file.CreateBeside("/dev/full"));
+  EXPECT_FALSE(file.Replacing());
   EXPECT_FALSE(file.Append("N10 G1"));
   EXPECT_EQ(file.Error(), ENOSPC);
   EXPECT_EQ(file.Written(), 0u);
@@ -100,7 +103,7 @@ TEST(OutputFile, ALinkAtTheNameIsRefusedNotFollowed) {
     std::filesystem::remove(link);
     std::filesystem::create_symlink(pointsTo, link);
     OutputFile file;
-    EXPECT_FALSE(file.Create(link));
+    EXPECT_FALSE(file.CreateBeside(link));
     EXPECT_EQ(file.Error(), ELOOP);
     EXPECT_FALSE(file.IsOpen());
   }
@@ -112,7 +115,7 @@ TEST(OutputFile, AFileThatCannotGrowKeepsItsBytesWhenAnInsertFails) {
   qvtest::TempFolder folder;
   const auto path = folder.Path() / "part.tap";
   OutputFile file;
-  ASSERT_TRUE(file.Create(path));
+  ASSERT_TRUE(file.CreateBeside(path));
   {
     qvtest::FileSizeCap cap(12);
     ASSERT_TRUE(file.Append("N10 G1 X1 "));
@@ -123,7 +126,7 @@ TEST(OutputFile, AFileThatCannotGrowKeepsItsBytesWhenAnInsertFails) {
     EXPECT_EQ(file.Written(), 12u);
   }
   file.Close();
-  EXPECT_EQ(ReadBytes(path), "N10 G1 X1 Y2");
+  EXPECT_EQ(ReadBytes(file.TemporaryPath()), "N10 G1 X1 Y2");
 }
 
 // The one safe write every program's saves go through, on the table of
