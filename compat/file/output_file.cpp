@@ -108,8 +108,6 @@ bool OutputFile::Refuse(const Refusal& refusal) {
   return false;
 }
 
-std::string OutputFile::FailureText() const { return Refusal{error_, reason_}.Text(); }
-
 bool OutputFile::CreateBeside(const std::filesystem::path& target, mode_t newFileMode) {
   Close();
   temporaryName_.clear();

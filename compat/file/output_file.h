@@ -73,8 +73,6 @@ class OutputFile {
   int Error() const { return error_; }
   // Our reason for a refusal (English), or empty: the system's text of Error().
   const std::string& Reason() const { return reason_; }
-  // The reason, or the system's text of the error.
-  std::string FailureText() const;
 
  private:
   bool Fail();
