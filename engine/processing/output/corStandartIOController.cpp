@@ -212,7 +212,7 @@ void corStandartIOController::WriteBuffer() {
 void corStandartIOController::RaiseFileError() {
   if (!file_.Reason().empty()) {
     info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", fileName_.c_str(),
-                 utlBstring::FromUtf8(file_.Reason()).c_str());
+                 FileFailureText().c_str());
     throw 0;
   }
   errno = file_.Error();
@@ -220,9 +220,12 @@ void corStandartIOController::RaiseFileError() {
   throw 0;
 }
 
+utlBstring corStandartIOController::FileFailureText() const {
+  return file_.Reason().empty() ? utlInfoOutput::SystemErrorText(file_.Error()) : utlBstring::FromUtf8(file_.Reason());
+}
+
 void corStandartIOController::WarnFileError() {
-  const utlBstring reason = file_.Reason().empty() ? utlInfoOutput::SystemErrorText(file_.Error())
-                                                   : utlBstring::FromUtf8(file_.Reason());
+  const utlBstring reason = FileFailureText();
   info_->Message(utlInfoOutput::kWarningKind, 1, u"Internal error: %1", reason.c_str());
 }
 
@@ -286,9 +289,8 @@ void corStandartIOController::Open() {
   // character device is written directly.
   if (!file_.CreateBeside(FilePath(fileName_))) {
     // Which file, and why: a missing folder is the user's to mend.
-    const utlBstring reason = file_.Reason().empty() ? utlInfoOutput::SystemErrorText(file_.Error())
-                                                     : utlBstring::FromUtf8(file_.Reason());
-    info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", fileName_.c_str(), reason.c_str());
+    info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", fileName_.c_str(),
+                 FileFailureText().c_str());
     throw 0;
   }
   staged_ = file_.Replacing();
@@ -345,7 +347,9 @@ void corStandartIOController::CloseWithErrors() {
     if (errorName != fileName_) RemoveEarlierOutput();
     fileName_ = errorName;
   } else {
-    WarnFileError();
+    info_->Message(utlInfoOutput::kWarningKind, 1,
+                   u"The file processed with errors keeps the name %1: %2 cannot be replaced (%3)", fileName_.c_str(),
+                   errorName.c_str(), FileFailureText().c_str());
     if (!file_.ReplaceTarget()) WarnFileError();
   }
 }

@@ -128,6 +128,8 @@ class corStandartIOController {
   // Writes and empties the buffer; raises when the file refused it.
   void WriteBuffer();
   [[noreturn]] void RaiseFileError();
+  // Why the file failed: our reason, or the system's text of its error.
+  utlBstring FileFailureText() const;
   void WarnFileError();
   void InsertErrorBanner();
   void RemoveEarlierOutput();

@@ -1,0 +1,10 @@
+[ This file has been processed with errors!!! ]
+%
+N10 O1000 (VMC 650)
+N20 G21 G17 G40 G49 G80 G90
+N30 T1 M6 (ENDMILL D6)
+N40 S1200 M3
+N50 M8
+N60 (POCKET 1)
+N70 G0 X0 Y0
+N80 G0 G43 Z5.0 H1
