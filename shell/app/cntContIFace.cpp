@@ -1,3 +1,4 @@
+#include "shell/app/cntProcessRunner.h"
 #include "shell/app/cntContIFace.h"
 
 #include <gdk/gdkx.h>
@@ -373,8 +374,12 @@ HRESULT cntContIFace::Run() {
   qvweb::HostOptions options;
   options.extensionFolder = start_.root / "sys/webext";
   options.browserFolder = start_.root / "file/browser";
-  options.createObject = [](std::u16string_view progId, qvcom::ComPtr<qvcom::IDispatch>* out) {
+  options.createObject = [this](std::u16string_view progId, qvcom::ComPtr<qvcom::IDispatch>* out) {
     if (progId == u"Scripting.FileSystemObject") return MakeScriptFileSystemObject(out);
+    if (progId == u"Quorvel.ProcessRunner") {
+      *out = qvcom::MakeObject<cntProcessRunner>(start_.root / "sys/exec/qvlBatch", window_);
+      return qvcom::S_OK;
+    }
     if (progId == u"Msxml2.DOMDocument.4.0") return MakeScriptXmlDocument(out);
     return qvcom::CreateInstance(progId, qvcom::IDispatch::iid, out->PutVoid());
   };

@@ -256,79 +256,129 @@ var Standin = (function () {
     return path;
   }
 
-  // One CLDATA file post-processed with the option file into <file>.tap
-  // (a debug run: its listing <file>.htm), the objects linked as qvlBatch
-  // links them. The option file is the page's edited one when it has one:
-  // a run uses what the user sees. Answers the NC file, or "" after the
-  // failure was shown with qvlBatch's text.
-  function processFile(optionFile, cldataFile, mode) {
-    var engine = new ActiveXObject("qvlEngine.qvlEngineLink");
-    var transformer = new ActiveXObject("qvlMultiaxis.mxsTrsLink2");
-    var translator = new ActiveXObject("QvlPathInput.trdCLDataTranslator");
-    var locale = external().LocaleManager;
-    if (locale) {
-      var cookie = locale.GetLangFileCookie(0, "Quorvel");
-      engine.LinkLocale(locale, cookie);
-      translator.LinkLocale(locale, cookie);
-    }
-    engine.SetMultiaxisTransformerPtr(transformer);
-    var progress = 0, errors = [];
-    var count = function () { ++progress; };
-    var failed = function (code, message) { errors.push(String(message)); };
-    engine.attachEvent("OnProgress", count);
-    translator.attachEvent("OnProgress", count);
-    engine.attachEvent("OnError", failed);
-    translator.attachEvent("OnError", failed);
-    engine.ProcessingMode = mode == "debug" ? "debug" : "normal";
-    engine.Threading = 0;
-    translator.Threading = 0;
-    var output = cldataFile.replace(/\.[^.\/]*$/, "") + (mode == "debug" ? ".htm" : ".tap");
-    try {
-      engine.SetParamExternally("QV", external().EditorVersion);
-      engine.SetParamExternally("NC", baseName(output).replace(/\.[^.]*$/, ""));
-      engine.SetParamExternally("VC", baseName(optionFile).replace(/\.[^.]*$/, ""));
-      var edit = page.edit(), doc;
-      if (edit && edit.path == optionFile) {
-        doc = edit.engineDocument();
-      } else {
-        doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
-        doc.async = false;
-        if (!doc.load(optionFile)) throw new Error(catalogue(439, optionFile));
-      }
-      var needed = engine.SetOptionFile(doc);
-      var access = Math.min(3, needed);
-      engine.SetNCFileExplicit(output);
-      var ext = extension(cldataFile);
-      if (access == 0 || ext == ".cxm" || ext == ".xml") {
-        var model;
-        if (ext == ".cxm" || ext == ".xml") {
-          model = new ActiveXObject("Msxml2.DOMDocument.4.0");
-          model.async = false;
-          if (!model.load(cldataFile)) throw new Error(catalogue(564, cldataFile));
-        } else {
-          model = translator.ReadCLDATA2XML(cldataFile);
-        }
-        engine.ProcessFile(model, 0);
-      } else {
-        translator.ReadCLDATA(cldataFile, access, engine);
-      }
-    } catch (e) {
-      // The run's first error, as qvlBatch prints it; else what stopped it.
-      if (!errors.length) errors.push(String(e && e.message || e));
-    }
-    if (errors.length) {
-      page.note("Processing " + baseName(cldataFile) + " failed: " + errors[0]);
-      fail(errors[0]);
-      return "";
-    }
-    page.note("Processed " + baseName(cldataFile) + " into " + output + " (" + progress + " progress events)");
-    var s = session();
-    s.nc[cldataFile] = output;
-    s.made[output] = optionFile;
-    delete s.stale[output];
-    store(s);
-    return output;
+  // Runs are the batch program's: its server, started as a child process
+  // by the program's runner, makes every run with qvlBatch's checks (an
+  // output that is an input, an output another CLDATA file has), while the
+  // window stays usable. The job shows its progress with a Stop button;
+  // Escape stops it too. A job is a list of batches (one option file and
+  // mode each), run one after the other.
+  var job = null;
+  function running() { return !!job; }
+  function outputOf(cldataFile, mode) {
+    return cldataFile.replace(/\.[^.\/]*$/, "") + (mode == "debug" ? ".htm" : ".tap");
   }
+  // The panel that shows a job's progress, over the page's bar.
+  function progressPanel() {
+    var panel = document.getElementById("qv-run");
+    if (panel) return panel;
+    panel = document.createElement("div");
+    panel.id = "qv-run";
+    panel.setAttribute("style", "position:fixed;right:8px;top:4px;height:28px;line-height:28px;padding:0 8px;" +
+                       "background:#fff4c0;color:#202020;border:1px solid #c0a000;font:13px sans-serif;z-index:10;display:none");
+    var label = document.createElement("span");
+    label.id = "qv-run-text";
+    var stop = document.createElement("button");
+    stop.id = "qv-run-stop";
+    stop.textContent = "Stop (Esc)";
+    stop.setAttribute("style", "margin-left:8px");
+    stop.onclick = function () { stopJob(); };
+    panel.appendChild(label);
+    panel.appendChild(stop);
+    document.body.appendChild(panel);
+    return panel;
+  }
+  function showProgress(text) {
+    var panel = progressPanel();
+    document.getElementById("qv-run-text").textContent = text;
+    panel.style.display = text ? "block" : "none";
+  }
+  // batches: [{ option, mode, inputs: [...] }]
+  function startJob(batches) {
+    if (job) { fail("A run is going: stop it first (Escape)."); return false; }
+    job = { batches: batches, index: -1, runner: null, timer: 0, failures: [], stopped: false, made: [] };
+    enableCommands(session());
+    nextBatch();
+    return true;
+  }
+  function nextBatch() {
+    for (;;) {
+      job.index++;
+      if (job.index >= job.batches.length || job.stopped) { endJob(); return; }
+      var batch = job.batches[job.index], s = session();
+      var runner = new ActiveXObject("Quorvel.ProcessRunner"), queued = 0, i;
+      // The NC files the session has from other CLDATA files, and those
+      // this job made already, keep their CLDATA file.
+      for (var cldata in s.nc) if (batch.inputs.indexOf(cldata) < 0) runner.Claim(cldata, s.nc[cldata]);
+      for (i = 0; i < job.made.length; ++i) runner.Claim(job.made[i].input, job.made[i].output);
+      for (i = 0; i < batch.inputs.length; ++i) {
+        var refusal = String(runner.Add(batch.inputs[i], outputOf(batch.inputs[i], batch.mode)));
+        if (!refusal) { ++queued; continue; }
+        page.note(refusal);
+        job.failures.push(refusal);
+      }
+      if (!queued) continue;
+      var edit = page.edit(), text = edit && edit.path == batch.option ? edit.runText() : "";
+      var why = String(runner.Start(batch.option, text, batch.mode));
+      if (why) { page.note(why); job.failures.push(why); continue; }
+      job.runner = runner;
+      job.option = batch.option;
+      job.mode = batch.mode;
+      showProgress("Processing…");
+      job.timer = setInterval(pollJob, 50);
+      return;
+    }
+  }
+  function pollJob() {
+    if (!job || !job.runner) return;
+    var state = JSON.parse(String(job.runner.Poll()));
+    for (var i = 0; i < state.done.length; ++i) runEnded(state.done[i]);
+    if (state.running) {
+      showProgress((state.stopping ? "Stopping " : "Processing ") + baseName(state.input) +
+                   (state.total ? ": " + state.step + " of " + state.total : ""));
+      return;
+    }
+    clearInterval(job.timer);
+    job.runner = null;
+    nextBatch();
+  }
+  function runEnded(run) {
+    if (run.stopped) {
+      job.stopped = true;
+      page.note("Processing " + baseName(run.input) + " stopped: " + run.error);
+      return;
+    }
+    if (run.error) {
+      page.note("Processing " + baseName(run.input) + " failed: " + run.error);
+      job.failures.push(run.error);
+      return;
+    }
+    page.note("Processed " + baseName(run.input) + " into " + run.output);
+    job.made.push(run);
+    var s = session();
+    s.nc[run.input] = run.output;
+    s.made[run.output] = job.option;
+    delete s.stale[run.output];
+    store(s);
+  }
+  function endJob() {
+    var failures = job.failures, stopped = job.stopped;
+    job = null;
+    showProgress("");
+    enableCommands(session());
+    if (stopped) page.note("Processing stopped");
+    if (failures.length) fail(failures.join("\n"));
+  }
+  function stopJob() {
+    if (!job) return false;
+    job.stopped = true;
+    if (job.runner) job.runner.Stop();
+    return true;
+  }
+  // Escape on the page itself stops a job (in a control the program sees it).
+  document.addEventListener("keydown", function (e) {
+    if ((e.key == "Escape" || e.keyCode == 27) && stopJob()) e.preventDefault();
+  }, true);
+
   // A CLDATA file's program model written as XML-CLDATA (.cxm) where the
   // user chooses. Answers the file written, or "".
   function saveAsCxm(cldataFile) {
@@ -353,30 +403,29 @@ var Standin = (function () {
     return path;
   }
   // The files given, or every loaded CLDATA file, in the mode given
-  // ("normal" or "debug"); answers the NC files made.
+  // ("normal" or "debug"), once the option file is what the page shows.
   function process(files, mode) {
     var s = session();
-    if (!s.option) { fail("No option file is loaded."); return ""; }
+    if (!s.option) { fail("No option file is loaded."); return false; }
     files = files || s.cldata;
-    if (!files.length) { fail("No CLDATA file is loaded."); return ""; }
-    var made = [];
-    for (var i = 0; i < files.length; ++i) {
-      var output = processFile(s.option, files[i], mode);
-      if (output) made.push(output);
-    }
-    return made.join("|");
+    if (!files.length) { fail("No CLDATA file is loaded."); return false; }
+    if (!optionFileUpToDate()) return false;
+    return startJob([{ option: s.option, mode: mode == "debug" ? "debug" : "normal", inputs: files.slice() }]);
   }
 
   // NC files made again from their CLDATA files with the option files they
-  // were made with (lists of equal length), each in the mode it was made
-  // in; answers the NC files made.
+  // were made with (lists of equal length), each in the mode it was made in.
   function reprocess(inputs, options, outputs) {
-    var made = [];
+    if (!optionFileUpToDate()) return false;
+    var batches = [];
     for (var i = 0; i < outputs.length; ++i) {
-      var output = processFile(options[i], inputs[i], extension(outputs[i]) == ".htm" ? "debug" : "normal");
-      if (output) made.push(output);
+      var mode = extension(outputs[i]) == ".htm" ? "debug" : "normal", batch = null;
+      for (var b = 0; b < batches.length; ++b)
+        if (batches[b].option == options[i] && batches[b].mode == mode) batch = batches[b];
+      if (!batch) batches.push(batch = { option: options[i], mode: mode, inputs: [] });
+      batch.inputs.push(inputs[i]);
     }
-    return made.join("|");
+    return startJob(batches);
   }
   // Every NC file of the session made again.
   function reprocessAll() {
@@ -388,7 +437,7 @@ var Standin = (function () {
       options.push(s.made[nc] || s.option);
       outputs.push(nc);
     }
-    if (!outputs.length) { fail("No NC file has been made yet: process a CLDATA file first."); return ""; }
+    if (!outputs.length) { fail("No NC file has been made yet: process a CLDATA file first."); return false; }
     return reprocess(inputs, options, outputs);
   }
 
