@@ -1,4 +1,5 @@
 #include "shell/app/cntProcessRunner.h"
+#include "shell/app/cntTextFileWriter.h"
 #include "shell/app/cntContIFace.h"
 
 #include <gdk/gdkx.h>
@@ -376,6 +377,10 @@ HRESULT cntContIFace::Run() {
   options.browserFolder = start_.root / "file/browser";
   options.createObject = [this](std::u16string_view progId, qvcom::ComPtr<qvcom::IDispatch>* out) {
     if (progId == u"Scripting.FileSystemObject") return MakeScriptFileSystemObject(out);
+    if (progId == u"Quorvel.TextFileWriter") {
+      *out = qvcom::MakeObject<cntTextFileWriter>();
+      return qvcom::S_OK;
+    }
     if (progId == u"Quorvel.ProcessRunner") {
       *out = qvcom::MakeObject<cntProcessRunner>(start_.root / "sys/exec/qvlBatch", window_);
       return qvcom::S_OK;

@@ -90,8 +90,10 @@ TEST_F(StandinPagesTest, TheSessionsFilesSurviveThePagesAndTheTreeProcessesAndUn
 
   // Process from the tree's context menu.
   ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Process")}), "1");
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(File("part.tap")); }));
-  EXPECT_NE(Call(u"session_text").find(File("part.tap")), std::string::npos);
+  // The run goes on beside the window; its NC file joins the session when it ends.
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"session_text").find(File("part.tap")) != std::string::npos; }, 20000));
+  EXPECT_TRUE(fs::exists(File("part.tap")));
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000));
 
   // A file that is no CLDATA: processing it fails with qvlBatch's text.
   ASSERT_EQ(Call(u"load_file", {Text(File("notes.txt"))}), "cldata");

@@ -129,8 +129,48 @@ var Standin = (function () {
     if (answer == 6) return saveOptionFile();
     return answer == 7;
   }
+  // The option file the page edits, changed on disk by another program
+  // since the page read or wrote it. A page without edits reads it again;
+  // with edits the user chooses, as in an editor: Yes reads it again (the
+  // edits go), No keeps the page's version (a save writes it over the other
+  // change), Cancel does neither. Answers "same", "reloaded", "kept", or ""
+  // after Cancel.
+  var asking = false;
+  function checkOnDisk() {
+    var edit = page.edit();
+    if (!edit || asking || !edit.changedOnDisk || !edit.changedOnDisk()) return "same";
+    if (!edit.changed) {
+      page.note("Read again: " + edit.path + " was changed by another program");
+      if (page.optionOpened) page.optionOpened(edit.path);
+      return "reloaded";
+    }
+    asking = true;
+    var question = "The option file has been changed by another program:\n" + edit.path +
+                   "\n\nYes: read it again (the edits on this page are lost)." +
+                   "\nNo: keep the page's version (saving writes it over the other change)." +
+                   "\nCancel: do nothing now.";
+    var answer = Number(dialogs().ShowMessageDialog(question.replace(/\|/g, "/") + "|3|3"));
+    asking = false;
+    if (answer == 6) {
+      if (page.optionOpened) page.optionOpened(edit.path);
+      page.note("Read again: " + edit.path);
+      return "reloaded";
+    }
+    if (answer == 7) {
+      edit.keepOverDisk();
+      page.note("Kept the page's version of " + edit.path);
+      return "kept";
+    }
+    return "";
+  }
+  // Before a run: the page's option file is what the user chose to have.
+  function optionFileUpToDate() { return checkOnDisk() != ""; }
+  // The window comes back to the front: look at the option file again.
+  window.addEventListener("focus", function () { if (!job) setTimeout(checkOnDisk, 0); });
+
   // Moves to another page once the edits are safe.
   function go(address) {
+    if (job) { fail("A run is going: stop it first (Escape)."); return false; }
     if (!mayDropEdits()) return false;
     location.href = address;
     return true;
@@ -223,6 +263,9 @@ var Standin = (function () {
   function saveOptionFile() {
     var edit = page.edit();
     if (!edit) { fail("No option file is edited on this page."); return false; }
+    var onDisk = checkOnDisk();
+    if (onDisk == "" || onDisk == "reloaded") return false;
+    edit = page.edit();
     var error = edit.saveTo(edit.path);
     if (error) { fail("The option file cannot be saved: " + edit.path + "\n" + error); return false; }
     page.note(catalogue(508) + " " + edit.path);
@@ -466,8 +509,8 @@ var Standin = (function () {
     CU: function () { var s = session(); unloadCldata(s.cldata.slice(-1)); return true; },
     SN: function () { clearSession(); return true; },
     GS: function () { openOptionPage("script.htm"); return true; },
-    GB: function () { if (mayDropEdits()) history.back(); return true; },
-    GF: function () { if (mayDropEdits()) history.forward(); return true; }
+    GB: function () { if (!job && mayDropEdits()) history.back(); else if (job) fail("A run is going: stop it first (Escape)."); return true; },
+    GF: function () { if (!job && mayDropEdits()) history.forward(); else if (job) fail("A run is going: stop it first (Escape)."); return true; }
   };
   // How often each command was handled, kept with the session.
   function handledCounts() {
@@ -501,7 +544,7 @@ var Standin = (function () {
 
   return {
     start: start, ready: ready, isReady: function () { return isReady; }, session: session, loadFile: loadFile, setOptionFile: setOptionFile, unloadCldata: unloadCldata, forgetNcFiles: forgetNcFiles, clearSession: clearSession,
-    process: process, reprocess: reprocess, reprocessAll: reprocessAll, openOptionFile: openOptionFile, openCldata: openCldata, saveOptionFileAs: saveOptionFileAs,
+    process: process, reprocess: reprocess, running: running, stop: stopJob, checkOnDisk: checkOnDisk, reprocessAll: reprocessAll, openOptionFile: openOptionFile, openCldata: openCldata, saveOptionFileAs: saveOptionFileAs,
     saveOptionFile: saveOptionFile, editChanged: editChanged, saveAsCxm: saveAsCxm, go: go, openOptionPage: openOptionPage, dialogs: dialogs,
     catalogue: catalogue, baseName: baseName, extension: extension, unsaved: function () { return !!unsaved(); },
     NOT_OFFERED: NOT_OFFERED, isOptionFile: isOptionFile, fail: fail, ACTIONS: ACTIONS,
@@ -512,6 +555,8 @@ var Standin = (function () {
 // For the tests: how often the page handled a command, and the session.
 function handled_count(code) { return Standin.handled(code); }
 function session_text() { return JSON.stringify(Standin.session()); }
+// For the tests: 1 while a run goes on.
+function run_going() { return Standin.running() ? 1 : 0; }
 function standin_ready() { return Standin.isReady() ? 1 : 0; }
 // For the tests: a click on one of the page's links.
 function click_link(id) { document.getElementById(id).click(); return 1; }
