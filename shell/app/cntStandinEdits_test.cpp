@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "controls/common/testing/TreeViewProbe.h"
@@ -500,3 +502,106 @@ TEST_F(StandinContextMenusTest, TheOutlinesCommandsThePageDoesNotDoAreGreyedSayi
 }
 
 }  // namespace
+
+namespace {
+
+// Another program's change to a file: `from` replaced by `to`.
+void ChangeOnDisk(const std::string& path, const std::string& from, const std::string& to) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST_F(StandinEditsTest, AFileChangedOnDiskIsAskedAboutBeforeARunAndASave) {
+  DialogAnswerer answerer;
+  constexpr const char* kChanged = "The option file has been changed by another program";
+  const std::string option = File("mill3axis.qvopt");
+  const auto runs = [&] {
+    fs::remove(File("part.tap"));
+    return Menu(u"Tools\nProcess") == qvcom::S_OK &&
+           WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000);
+  };
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
+  ChangeOnDisk(option, "<qvl:init-value>1000<", "<qvl:init-value>5555<");
+  const std::string theirs = Read(option);
+
+  // Cancel: no run, nothing written.
+  answerer.Answer(kChanged, qvgtk::kButtonCancel);
+  ASSERT_TRUE(runs());
+  EXPECT_TRUE(answerer.SawStart(std::string("Quorvel: ") + kChanged)) << ::testing::PrintToString(answerer.seen);
+  EXPECT_FALSE(fs::exists(File("part.tap")));
+  EXPECT_EQ(Read(option), theirs);
+
+  // No keeps the page's version: it runs, and a save writes it without
+  // asking again.
+  answerer.seen.clear();
+  answerer.Answer(kChanged, qvgtk::kButtonNo);
+  ASSERT_TRUE(runs());
+  EXPECT_NE(Read(File("part.tap")).find("N10 O1000 (EDITED)"), std::string::npos) << Read(File("part.tap"));
+  answerer.seen.clear();
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return Read(option).find(kEdited) != std::string::npos; }));
+  EXPECT_NE(Read(option).find("<qvl:init-value>1000<"), std::string::npos);
+  EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
+
+  // Yes reads the file again: the page's new edit goes, the save writes
+  // nothing, and a run takes the other program's version.
+  ASSERT_TRUE(TypeAtEnd("\n// more\n", "// more"));
+  ChangeOnDisk(option, "<qvl:init-value>1000<", "<qvl:init-value>6666<");
+  const std::string again = Read(option);
+  answerer.Answer(kChanged, qvgtk::kButtonYes);
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+  EXPECT_TRUE(answerer.SawStart(std::string("Quorvel: ") + kChanged)) << ::testing::PrintToString(answerer.seen);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_script").find("// more") == std::string::npos; }));
+  EXPECT_EQ(Read(option), again);
+  ASSERT_TRUE(runs());
+  EXPECT_NE(Read(File("part.tap")).find("N10 O6666 (EDITED)"), std::string::npos) << Read(File("part.tap"));
+
+  // Without edits on the page a change is simply read again.
+  answerer.seen.clear();
+  ChangeOnDisk(option, "<qvl:init-value>6666<", "<qvl:init-value>7777<");
+  ASSERT_TRUE(runs());
+  EXPECT_NE(Read(File("part.tap")).find("N10 O7777"), std::string::npos) << Read(File("part.tap"));
+  EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
+}
+
+// An option file in ISO-8859-1 with CR LF line ends, a ">" in its script
+// written bare: a save of one edit changes only what was typed, byte for byte.
+TEST_F(StandinEditsTest, ASaveKeepsTheFilesEncodingLineEndsAndEscapes) {
+  DialogAnswerer answerer;
+  std::string text = original_;
+  text.replace(text.find("encoding=\"UTF-8\""), 16, "encoding=\"ISO-8859-1\"");
+  text.insert(text.find("<!--"), "<!-- Gr\xC3\xB6\xC3\x9F" "e: 90\xC2\xB0 -->\n");
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  // In ISO-8859-1: each of the three characters above is one byte.
+  std::string latin1;
+  for (std::size_t i = 0; i < crlf.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(crlf[i]);
+    if (c == 0xC3 || c == 0xC2) latin1 += static_cast<char>(((c & 0x1F) << 6) | (crlf[++i] & 0x3F));
+    else latin1 += crlf[i];
+  }
+  ASSERT_NE(latin1.find(" > 0))"), std::string::npos);  // the script's bare ">"
+  const std::string path = File("latin.qvopt");
+  std::ofstream(path, std::ios::binary) << latin1;
+
+  ASSERT_EQ(Call(u"load_file", {Text(path)}), "option");
+  ASSERT_TRUE(Open("optfile.htm"));
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+  std::string expected = latin1;
+  expected.insert(expected.find("</qvl:script>"), "\r\nfunction CommentText(t) { return 'EDITED'; }\r\n");
+  EXPECT_TRUE(WaitUntil([&] { return Read(path) == expected; })) << Read(path);
+  EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
+}
