@@ -318,6 +318,10 @@ bool WebHost::UriAllowed(const char* uri) const { return FileUriInFolder(uri, br
 
 PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
     : host_(host), view_(view), external_(external) {
+  // Back and Forward load the page anew: a page kept in WebKit's cache
+  // would come back without announcing itself, and the controls of the page
+  // left would stay over it.
+  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view_), FALSE);
   overlay_ = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay_), GTK_WIDGET(view_));
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&PageBridge::PlaceChild), this);

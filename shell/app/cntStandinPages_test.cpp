@@ -251,3 +251,33 @@ TEST_F(StandinPagesTest, CommandsAPageDoesNotDoAreGreyedSayingWhy) {
 }
 
 }  // namespace
+
+// Back to the start page, by the toolbar or Alt+Left, takes the control of
+// the page left away: nothing of it stays drawn over the start page.
+TEST_F(StandinPagesTest, BackTakesThePagesControlAway) {
+  struct Case {
+    const char* page;
+    const char* control;
+    bool toolbar;
+  };
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+  for (const Case& c : {Case{"optfile.htm", "outline", true}, Case{"viewport.htm", "preview", false},
+                        Case{"optfile.htm", "outline", false}, Case{"viewport.htm", "preview", true}}) {
+    ASSERT_TRUE(Open("index.htm"));
+    ASSERT_TRUE(Open(c.page)) << c.page;
+    ASSERT_TRUE(WaitUntil([&] { return shell_->Bridge()->EmbeddedWidget(c.control) != nullptr; }, 20000));
+    if (c.toolbar) {
+      ASSERT_EQ(qvcom::CallMethod(static_cast<qvcom::IDispatch*>(shell_.Get()), u"DbgClickToolbar",
+                                  {qvcom::Variant(u"Back")}),
+                qvcom::S_OK);
+    } else {
+      ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+      PressKey(GDK_KEY_Left, GDK_MOD1_MASK);
+    }
+    ASSERT_TRUE(Reached("index.htm")) << c.page;
+    EXPECT_TRUE(WaitUntil([&] {
+      GtkWidget* tree = shell_->Bridge()->EmbeddedWidget("tree");
+      return !shell_->Bridge()->EmbeddedWidget(c.control) && tree && gtk_widget_get_mapped(tree);
+    }, 20000)) << c.page << (c.toolbar ? " toolbar" : " Alt+Left");
+  }
+}
