@@ -722,8 +722,13 @@ gboolean cntContIFace::OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointe
   // main window itself for a posted key, is another window.
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
   const bool inBrowser = !event->send_event && s->bridge_ && focus == GTK_WIDGET(s->bridge_->View());
+  // A control's own editing keys stay its own. Ctrl+Y is not one (GTK's
+  // widgets redo with Ctrl+Shift+Z): it reaches the page's Redo, which acts
+  // in the control that has it; nor is a shifted Ctrl+C, V, A or X, which
+  // are the program's commands.
   const bool editingKey = key == 0x2E || key == 0x08 ||
-                          (ctrl && (key == 'C' || key == 'V' || key == 'A' || key == 'X' || key == 'Z' || key == 'Y'));
+                          (ctrl && !shift && (key == 'C' || key == 'V' || key == 'A' || key == 'X')) ||
+                          (ctrl && key == 'Z');
   if ((inBrowser || !editingKey) && s->ProcessAccelerator(key, ctrl, shift, alt) == qvcom::S_OK) return TRUE;
   // Keys the browser must not see: refresh, new window, print.
   if (inBrowser && (key == 0x74 || (ctrl && (key == 'N' || key == 'P')))) return TRUE;

@@ -605,3 +605,30 @@ TEST_F(StandinEditsTest, ASaveKeepsTheFilesEncodingLineEndsAndEscapes) {
   EXPECT_TRUE(WaitUntil([&] { return Read(path) == expected; })) << Read(path);
   EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
 }
+
+// The editor's keys: Delete marks the script changed, Ctrl+Y redoes, and
+// the program's shortcuts that the editor has no use for reach the program.
+TEST_F(StandinEditsTest, TheEditorsKeysChangeTheScriptOrReachTheProgram) {
+  DialogAnswerer answerer;
+  ASSERT_TRUE(Open("script.htm"));
+  GtkTextView* editor = ScriptEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  gtk_widget_grab_focus(GTK_WIDGET(editor));
+  Settle();
+  const std::string before = Call(u"option_file_script");
+  PressKey(GDK_KEY_Home, GDK_CONTROL_MASK);
+  PressKey(GDK_KEY_Delete);
+  EXPECT_TRUE(WaitUntil([&] { return !Greyed(kSave); })) << "Delete";
+  EXPECT_EQ(Call(u"option_file_script"), before.substr(1));
+  PressKey(GDK_KEY_z, GDK_CONTROL_MASK);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_script") == before; })) << "Ctrl+Z";
+  PressKey(GDK_KEY_y, GDK_CONTROL_MASK);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_script") == before.substr(1); })) << "Ctrl+Y";
+
+  // Ctrl+Shift+C loads a CLDATA file: its dialog comes up, and nothing is typed into the script.
+  const int loads = Handled(ActionCode('C', 'L'));
+  PressKey(GDK_KEY_c, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  EXPECT_TRUE(WaitUntil([&] { return Handled(ActionCode('C', 'L')) == loads + 1; })) << "Ctrl+Shift+C";
+  EXPECT_EQ(Call(u"option_file_script"), before.substr(1));
+}
