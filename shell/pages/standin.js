@@ -100,7 +100,12 @@ var Standin = (function () {
   function enableCommands(s) {
     for (var code in NOT_OFFERED) enable(code, page.commands[code] ? 1 : 0, NOT_OFFERED[code]);
     enable("GO", lastNcFile(s) ? 1 : 0, "No NC file has been made yet: process a CLDATA file first.");
-    enable("PD", s.option && s.cldata.length ? 1 : 0);
+    var runnable = !s.option ? "No option file is loaded: open one with File > Open > Option File."
+                   : !s.cldata.length ? "No CLDATA file is loaded: load one with File > Load CLDATA." : "";
+    if (job) runnable = "A run is going: stop it first (Escape).";
+    enable("PD", runnable ? 0 : 1, runnable);
+    enable("PA", runnable ? 0 : 1, runnable);
+    enable("GS", s.option ? 1 : 0, "No option file is loaded: open one with File > Open > Option File.");
     enable("OA", s.option ? 1 : 0);
     enable("OS", unsaved() ? 1 : 0);
     enable("CU", s.cldata.length ? 1 : 0);
@@ -190,7 +195,13 @@ var Standin = (function () {
     if (isOptionFile(path)) {
       var doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
       doc.async = false;
-      if (!doc.load(path)) { fail(catalogue(439, path)); return ""; }
+      if (!doc.load(path)) {
+        // Where the file goes wrong, as qvlBatch says it.
+        var error = doc.parseError;
+        fail(catalogue(439, path) + (error && Number(error.errorCode) ?
+             "\nOption file parse error in line " + error.line + ": " + String(error.reason) : ""));
+        return "";
+      }
       if (!mayDropEdits()) return "";
       s = session();
       s.option = path;
@@ -199,7 +210,8 @@ var Standin = (function () {
     }
     store(s);
     page.note("Loaded " + path);
-    external().SetWindowTitle("Quorvel - " + baseName(path));
+    // The title names the option file, whatever else is loaded.
+    if (isOptionFile(path)) external().SetWindowTitle("Quorvel - " + baseName(path));
     if (isOptionFile(path) && page.optionOpened) page.optionOpened(path);
     return isOptionFile(path) ? "option" : "cldata";
   }
@@ -520,10 +532,12 @@ var Standin = (function () {
     var counts = handledCounts();
     counts[code] = (counts[code] || 0) + 1;
     sessionStorage.setItem(KEY + ".handled", JSON.stringify(counts));
-    page.note("Action " + code + ": " + ACTIONS[code]);
     var own = page.commands[code] || SHARED[code];
+    // A key the page leaves to what has the focus (an arrow, Ctrl+C) is no command of its own.
+    if (!own && PASS_ON[code]) return false;
+    page.note("Action " + code + ": " + ACTIONS[code]);
     if (own) return own();
-    return PASS_ON[code] ? false : true;
+    return true;
   }
 
   // A page is ready once its handlers are in place and it has shown what
