@@ -281,3 +281,35 @@ TEST_F(StandinPagesTest, BackTakesThePagesControlAway) {
     }, 20000)) << c.page << (c.toolbar ? " toolbar" : " Alt+Left");
   }
 }
+
+// What the window says follows the session: the title names the option
+// file, Process All and Script are offered once they can work, a broken
+// option file names its line as qvlBatch does, and the arrow keys on the
+// start page are no commands.
+TEST_F(StandinPagesTest, TheWindowSaysWhatTheSessionOffers) {
+  DialogAnswerer answerer;
+  const auto title = [&] { return std::string(gtk_window_get_title(GTK_WINDOW(shell_->MainWindow()))); };
+  const cntActionCode processAll = ActionCode('P', 'A'), script = ActionCode('G', 'S');
+  EXPECT_TRUE(Greyed(processAll));
+  EXPECT_TRUE(Greyed(script));
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+  EXPECT_FALSE(Greyed(script));
+  ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
+  EXPECT_FALSE(Greyed(processAll));
+  EXPECT_EQ(title(), "Quorvel - mill3axis.qvopt");
+
+  std::ofstream(File("broken.qvopt")) << "<?xml version=\"1.0\"?>\n<qvl:option-file xmlns:qvl=\"urn:Kerrow\">\n  <qvl:";
+  EXPECT_EQ(Call(u"load_file", {Text(File("broken.qvopt"))}), "");
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const std::string& s : answerer.seen)
+      if (s.find("Option file parse error in line 3: ") != std::string::npos) return true;
+    return false;
+  })) << ::testing::PrintToString(answerer.seen);
+  EXPECT_EQ(title(), "Quorvel - mill3axis.qvopt");
+
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  PressKey(GDK_KEY_Down);
+  PressKey(GDK_KEY_Up);
+  Settle();
+  EXPECT_EQ(Call(u"log_text").find("Action MD"), std::string::npos) << Call(u"log_text");
+}
