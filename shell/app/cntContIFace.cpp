@@ -729,7 +729,10 @@ gboolean cntContIFace::OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointe
   const bool editingKey = key == 0x2E || key == 0x08 ||
                           (ctrl && !shift && (key == 'C' || key == 'V' || key == 'A' || key == 'X')) ||
                           (ctrl && key == 'Z');
-  if ((inBrowser || !editingKey) && s->ProcessAccelerator(key, ctrl, shift, alt) == qvcom::S_OK) return TRUE;
+  // Only a control that edits text has them (the outline and the trees leave Ctrl+Z to the page's Undo).
+  const bool editing = focus && (GTK_IS_EDITABLE(focus) || GTK_IS_TEXT_VIEW(focus));
+  if ((inBrowser || !(editingKey && editing)) && s->ProcessAccelerator(key, ctrl, shift, alt) == qvcom::S_OK)
+    return TRUE;
   // Keys the browser must not see: refresh, new window, print.
   if (inBrowser && (key == 0x74 || (ctrl && (key == 'N' || key == 'P')))) return TRUE;
   return FALSE;

@@ -632,3 +632,49 @@ TEST_F(StandinEditsTest, TheEditorsKeysChangeTheScriptOrReachTheProgram) {
   EXPECT_TRUE(WaitUntil([&] { return Handled(ActionCode('C', 'L')) == loads + 1; })) << "Ctrl+Shift+C";
   EXPECT_EQ(Call(u"option_file_script"), before.substr(1));
 }
+
+// The outline's edits: Edit > Undo (or Ctrl+Z on the outline) takes each
+// back, and a save writes only what was edited; Shift+F10 opens a node's
+// menu as the Menu key does.
+TEST_F(StandinEditsTest, TheOutlinesEditsAreUndoneAndASaveChangesOnlyThem) {
+  DialogAnswerer answerer;
+  ASSERT_TRUE(Open("optfile.htm"));
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  const std::string text = Call(u"option_file_text");
+  ASSERT_EQ(Call(u"rename_node_as_user", {Text("Program number"), Text("Job number")}), "1");
+  answerer.EnterText("Parameter PNUM", "2000");
+  ASSERT_EQ(Call(u"node_command", {Text("Job number"), Text("Edit")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"option_file_text").find(">2000<") != std::string::npos; }));
+  ASSERT_EQ(Menu(u"Edit\nUndo"), qvcom::S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_text").find(">1000<") != std::string::npos; }));
+  GtkWidget* outline = shell_->Bridge()->EmbeddedWidget("outline");
+  ASSERT_NE(outline, nullptr);
+  GtkWidget* tree = FindDescendant(outline, GTK_TYPE_TREE_VIEW);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  gtk_widget_grab_focus(tree);
+  Settle();
+  PressKey(GDK_KEY_z, GDK_CONTROL_MASK);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_text") == text; }));
+  EXPECT_TRUE(WaitUntil([&] { return Greyed(kSave); }));
+
+  // Shift+F10: the selected node's menu.
+  ASSERT_EQ(Call(u"select_node", {Text("Program number")}), "1");
+  PopupProbe probe;
+  probe.tree = GTK_TREE_VIEW(tree);
+  probe.act = [](GtkMenu* menu) { gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu)); };
+  ProbeNextPopup(probe);
+  gtk_widget_grab_focus(tree);
+  Settle();
+  PressKey(GDK_KEY_F10, GDK_SHIFT_MASK);
+  EXPECT_TRUE(WaitUntil([&] { return !probe.items.empty(); })) << "Shift+F10";
+
+  // Saved: the file changes in the one attribute edited.
+  ASSERT_EQ(Call(u"rename_node_as_user", {Text("Program number"), Text("Job number")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }));
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+  std::string expected = original_;
+  const std::string name = "name=\"Program number\"";
+  expected.replace(expected.find(name), name.size(), "name=\"Job number\"");
+  EXPECT_TRUE(WaitUntil([&] { return Read(File("mill3axis.qvopt")) == expected; })) << Read(File("mill3axis.qvopt"));
+}

@@ -148,6 +148,21 @@ var OptionEdit = (function () {
     this.changed = true;
     this.onchange(this);
   };
+  // The text and state before an edit, for undo.
+  Edit.prototype.remember = function () {
+    if (!this.history) this.history = [];
+    this.history.push({ source: this.source, changed: this.changed });
+  };
+  // The last remembered edit taken back; false when there is none.
+  Edit.prototype.undo = function () {
+    if (!this.history || !this.history.length) return false;
+    var before = this.history.pop();
+    this.source = before.source;
+    this.doc = new DOMParser().parseFromString(this.source, "text/xml");
+    this.changed = before.changed;
+    this.onchange(this);
+    return true;
+  };
   // Where an element of the document stands in the text (before it changes).
   Edit.prototype.span = function (element) {
     var index = Array.prototype.indexOf.call(this.doc.getElementsByTagName("*"), element);
@@ -245,6 +260,7 @@ var OptionEdit = (function () {
     var element = byId(this.doc, ["qvl:user-param", "qvl:user-group"], id);
     if (!element) return false;
     if (element.getAttribute("name") == name) return true;
+    this.remember();
     this.setAttributeText(element, "name", String(name));
     element.setAttribute("name", String(name));
     this.touch();
@@ -254,6 +270,7 @@ var OptionEdit = (function () {
   Edit.prototype.deleteUserNode = function (id) {
     var element = byId(this.doc, ["qvl:user-command", "qvl:user-param", "qvl:user-group"], id);
     if (!element) return false;
+    this.remember();
     this.removeText(element);
     element.parentNode.removeChild(element);
     this.touch();
@@ -266,6 +283,7 @@ var OptionEdit = (function () {
     var before = element.getAttribute("state");
     var after = state == 0 ? "inactive" : state == 2 ? "disallowed" : null;
     if (after == before) return true;
+    this.remember();
     this.setAttributeText(element, "state", after);
     if (after) element.setAttribute("state", after);
     else element.removeAttribute("state");
@@ -285,6 +303,7 @@ var OptionEdit = (function () {
     if (!element) return false;
     var value = elements(element, "qvl:init-value")[0];
     if (value && String(value.textContent) == String(text)) return true;
+    this.remember();
     if (!value) {
       this.insertFirstText(element, "<qvl:init-value>" + escapeText(text, false) + "</qvl:init-value>");
       value = this.doc.createElementNS(this.doc.documentElement.namespaceURI, "qvl:init-value");
