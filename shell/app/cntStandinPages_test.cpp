@@ -313,3 +313,21 @@ TEST_F(StandinPagesTest, TheWindowSaysWhatTheSessionOffers) {
   Settle();
   EXPECT_EQ(Call(u"log_text").find("Action MD"), std::string::npos) << Call(u"log_text");
 }
+
+// Tab from the start page's last control goes on to the links after it.
+TEST_F(StandinPagesTest, TabFromTheLastControlReachesTheLinksAfterIt) {
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+  GtkWidget* mtd = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    return (mtd = shell_->Bridge()->EmbeddedWidget("mtd")) && gtk_widget_get_mapped(mtd);
+  }, 30000));
+  GtkWidget* tree = FindDescendant(mtd, GTK_TYPE_TREE_VIEW);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  gtk_widget_grab_focus(tree);
+  Settle();
+  for (const char* link : {"machine", "outline", "script"}) {
+    PressKey(GDK_KEY_Tab);
+    EXPECT_TRUE(WaitUntil([&] { return Call(u"focused_id") == link; }, 2000)) << link << " " << Call(u"focused_id");
+  }
+}

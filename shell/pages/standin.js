@@ -572,5 +572,7 @@ function session_text() { return JSON.stringify(Standin.session()); }
 // For the tests: 1 while a run goes on.
 function run_going() { return Standin.running() ? 1 : 0; }
 function standin_ready() { return Standin.isReady() ? 1 : 0; }
+// For the tests: the id of the element that has the page's focus.
+function focused_id() { return document.activeElement ? String(document.activeElement.id || "") : ""; }
 // For the tests: a click on one of the page's links.
 function click_link(id) { document.getElementById(id).click(); return 1; }
