@@ -238,7 +238,7 @@ TEST_F(StandinPagesTest, CommandsAPageDoesNotDoAreGreyedSayingWhy) {
       {"index.htm", ActionCode('A', 'I'), true},  {"index.htm", ActionCode('G', 'H'), true},
       {"index.htm", ActionCode('F', 'P'), true},  {"index.htm", ActionCode('G', 'O'), true},
       {"script.htm", ActionCode('E', 'F'), false}, {"script.htm", ActionCode('E', 'U'), false},
-      {"script.htm", ActionCode('E', 'R'), false}, {"optfile.htm", ActionCode('E', 'U'), true},
+      {"script.htm", ActionCode('E', 'R'), false}, {"optfile.htm", ActionCode('E', 'U'), false},  // the outline's undo
   };
   for (const auto& c : cases) {
     if (PageName() != c.page) ASSERT_TRUE(Open(c.page)) << c.page;
