@@ -1,6 +1,7 @@
 #include "shell/app/cntProcessRunner.h"
 
 #include <fcntl.h>
+#include <glib-unix.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -215,6 +216,7 @@ std::u16string cntProcessRunner::Start(std::u16string_view optionFile, std::u16s
   in_ = toChild[1];
   out_ = fromChild[0];
   ::fcntl(out_, F_SETFL, ::fcntl(out_, F_GETFL) | O_NONBLOCK);
+  watch_ = g_unix_fd_add(out_, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), &OnReadable, this);
   pending_.clear();
   jobActive_ = true;
   stopping_ = false;
@@ -360,9 +362,17 @@ bool cntProcessRunner::ChildEnded(bool wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   pid_ = -1;
+  if (watch_) g_source_remove(watch_);
+  watch_ = 0;
   if (out_ >= 0) ::close(out_);
   out_ = -1;
   return true;
+}
+
+gboolean cntProcessRunner::OnReadable(gint, GIOCondition, gpointer self) {
+  auto* runner = static_cast<cntProcessRunner*>(self);
+  runner->ReadAnswers();
+  return runner->watch_ != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 void cntProcessRunner::RemoveEditedCopy() {

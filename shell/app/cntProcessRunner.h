@@ -67,6 +67,7 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
   void RemoveEditedCopy();
   void WatchEscape(bool on);
   static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean OnReadable(gint, GIOCondition, gpointer self);
 
   std::filesystem::path program_;
   GtkWidget* window_ = nullptr;
@@ -88,5 +89,6 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
   pid_t pid_ = -1;
   int in_ = -1;
   int out_ = -1;
+  guint watch_ = 0;  // reads the answers as they come, whether the page asks or not
   std::string pending_;
 };

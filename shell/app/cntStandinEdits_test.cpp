@@ -105,15 +105,11 @@ TEST_F(StandinEditsTest, AnEditedScriptIsProcessedAsShownThenSavedAndShownAgain)
   ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
   EXPECT_TRUE(WaitUntil([&] { return Read(File("mill3axis.qvopt")).find("return 'EDITED';") != std::string::npos; }));
   EXPECT_TRUE(WaitUntil([&] { return Greyed(kSave); }));
-  // The rest of the file is kept as it was, comments and line breaks too;
-  // only ">" may be written either way.
-  const auto plainGt = [](std::string text) {
-    for (std::size_t at; (at = text.find("&gt;")) != std::string::npos;) text.replace(at, 4, ">");
-    return text;
-  };
+  // The rest of the file is kept as it was, byte for byte: comments, line
+  // breaks and the script's bare ">" too.
   std::string expected = original_;
   expected.insert(expected.find("</qvl:script>"), kEdit);
-  EXPECT_TRUE(plainGt(Read(File("mill3axis.qvopt"))) == plainGt(expected)) << Read(File("mill3axis.qvopt"));
+  EXPECT_TRUE(Read(File("mill3axis.qvopt")) == expected) << Read(File("mill3axis.qvopt"));
 
   // Saved: the pages change without a question, and the script comes back.
   ASSERT_EQ(Call(u"click_link", {Variant(u"back")}), "1");
