@@ -83,7 +83,9 @@ class StandinEditsTest : public qvtest::StandinPagesTest {
   }
   bool RunMakes(const std::u16string& menu, const char* output) {
     fs::remove(File(output));
-    return Menu(menu) == qvcom::S_OK && WaitUntil([&] { return fs::exists(File(output)); }, 20000);
+    // The run goes on beside the window: it has ended once the page says so.
+    return Menu(menu) == qvcom::S_OK &&
+           WaitUntil([&] { return fs::exists(File(output)) && Call(u"run_going") == "0"; }, 20000);
   }
 
   std::string original_;
