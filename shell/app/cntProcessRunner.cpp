@@ -355,6 +355,7 @@ bool cntProcessRunner::ChildEnded(bool wait) {
     if (!wait) {
       // Reaped once it has ended, without holding the window.
       g_child_watch_add(pid_, [](GPid, gint, gpointer) {}, nullptr);
+      ending_ = pid_;
       pid_ = -1;
       break;
     }
@@ -418,6 +419,16 @@ void cntProcessRunner::StopAll() {
       if (runner->jobActive_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     runner->ChildEnded(true);
+    // The program ends next: the server is waited for, not left behind.
+    const auto until = std::chrono::steady_clock::now() + kStopGrace;
+    while (runner->ending_ > 0) {
+      int status = 0;
+      const pid_t done = ::waitpid(runner->ending_, &status, WNOHANG);
+      if (done == runner->ending_ || (done < 0 && errno == ECHILD)) break;
+      if (std::chrono::steady_clock::now() > until) ::kill(runner->ending_, SIGKILL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    runner->ending_ = -1;
   }
 }
 

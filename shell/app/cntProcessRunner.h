@@ -87,6 +87,7 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
   bool stopping_ = false;
   std::chrono::steady_clock::time_point stopAsked_;
   pid_t pid_ = -1;
+  pid_t ending_ = -1;  // a child whose input was closed, left to end by itself
   int in_ = -1;
   int out_ = -1;
   guint watch_ = 0;  // reads the answers as they come, whether the page asks or not

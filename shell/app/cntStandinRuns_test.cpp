@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "compat/testing/temp_folder.h"
+#include "shell/app/cntProcessRunner.h"
 #include "shell/app/testing/cntStandinPages.h"
 
 namespace {
@@ -112,6 +114,40 @@ TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswers)
   ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
   ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(File("part.tap")); }, 20000));
+}
+
+// What SIGINT, SIGTERM and SIGHUP to the window do before it ends: every
+// job is stopped as Stop stops it and waited for, so the run leaves what a
+// stopped qvlBatch run leaves (its NC file marked under the error name,
+// nothing half-written).
+TEST(ProcessRunner, StopAllEndsEveryRunAsAStoppedQvlBatchRunEnds) {
+  qvtest::TempFolder folder;
+  const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
+  fs::copy_file(examples / "part.cut", folder.Path() / "part.cut");
+  std::ifstream in(examples / "mill3axis.qvopt", std::ios::binary);
+  std::string option((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  option.insert(option.find("function FirstMove() {") + 22, " while (true) {} ");
+  std::ofstream(folder.Path() / "endless.qvopt", std::ios::binary) << option;
+  const auto u16 = [](const fs::path& path) { return qvtext::Utf8ToUtf16(path.string()); };
+
+  auto runner = qvcom::MakeObject<cntProcessRunner>(fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch", nullptr);
+  ASSERT_EQ(runner->Add(u16(folder.Path() / "part.cut"), u16(folder.Path() / "part.tap")), u"");
+  ASSERT_EQ(runner->Start(u16(folder.Path() / "endless.qvopt"), u"", u"normal"), u"");
+  // Running once the engine has begun writing.
+  const auto writing = [&] {
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+      if (entry.path().string().ends_with(".incomplete")) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil([&] { runner->Poll(); return writing(); }, 20000));
+  cntProcessRunner::StopAll();
+  EXPECT_FALSE(runner->Running());
+  EXPECT_FALSE(writing());
+  EXPECT_FALSE(fs::exists(folder.Path() / "part.tap"));
+  std::ifstream marked(folder.Path() / "part.err");
+  const std::string text((std::istreambuf_iterator<char>(marked)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("processed with errors"), std::string::npos) << text.substr(0, 200);
+  EXPECT_NE(qvtext::Utf16ToUtf8(runner->Poll()).find("\"stopped\":1"), std::string::npos);
 }
 
 }  // namespace
