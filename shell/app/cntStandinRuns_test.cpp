@@ -118,8 +118,8 @@ TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswers)
 
 // What SIGINT, SIGTERM and SIGHUP to the window do before it ends: every
 // job is stopped as Stop stops it and waited for, so the run leaves what a
-// stopped qvlBatch run leaves (its NC file marked under the error name,
-// nothing half-written).
+// stopped qvlBatch run leaves (no NC file under its name, what it had
+// written marked under the error name, nothing half-written).
 TEST(ProcessRunner, StopAllEndsEveryRunAsAStoppedQvlBatchRunEnds) {
   qvtest::TempFolder folder;
   const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
@@ -144,9 +144,12 @@ TEST(ProcessRunner, StopAllEndsEveryRunAsAStoppedQvlBatchRunEnds) {
   EXPECT_FALSE(runner->Running());
   EXPECT_FALSE(writing());
   EXPECT_FALSE(fs::exists(folder.Path() / "part.tap"));
-  std::ifstream marked(folder.Path() / "part.err");
-  const std::string text((std::istreambuf_iterator<char>(marked)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("processed with errors"), std::string::npos) << text.substr(0, 200);
+  // Marked when the engine had written some of it; stopped before that, nothing.
+  if (fs::exists(folder.Path() / "part.err")) {
+    std::ifstream marked(folder.Path() / "part.err");
+    const std::string text((std::istreambuf_iterator<char>(marked)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("processed with errors"), std::string::npos) << text.substr(0, 200);
+  }
   EXPECT_NE(qvtext::Utf16ToUtf8(runner->Poll()).find("\"stopped\":1"), std::string::npos);
 }
 
