@@ -1,7 +1,6 @@
 #include "batch/qvlBatchJob.h"
 
 #include <filesystem>
-#include <map>
 #include <optional>
 
 #include "batch/qvlBatchPaths.h"
@@ -10,6 +9,7 @@
 #include "batch/qvlFileIdentity.h"
 #include "batch/qvlInputFolder.h"
 #include "batch/qvlInterrupt.h"
+#include "batch/qvlOutputClaims.h"
 #include "batch/qvlProductVersion.h"
 #include "batch/qvlQuorvelProcessorBase.h"
 #include "compat/text/unicode.h"
@@ -94,19 +94,17 @@ int ProcessDirectory(const qvlCommandLine& commandLine, const std::string& progr
   }
 
   int failed = 0;
-  // Each output file with the input that was run to it: p.cut and p.xml
-  // both give p.tap, and the second must not replace the first's.
-  std::map<std::u16string, std::u16string> inputOfOutput;
+  qvlOutputClaims claims;
   for (const std::u16string& name : *names) {
     if (qvlInterrupt::Requested()) break;
     const std::u16string input = FileInFolder(inputFolder, name);
     const std::u16string output = OutputFileInFolder(outputFolder, name);
-    const auto [earlier, isFirst] = inputOfOutput.emplace(output, input);
+    const std::optional<std::u16string> earlier = claims.Claim(input, output);
     qvcom::HRESULT hr = qvcom::E_FAIL;
-    if (isFirst)
+    if (!earlier)
       hr = ProcessOneFile(deltaWorkplaneFile, optionFile, input, output, commandLine.requestedAccess, programPath);
     else
-      PrintConsole(kSameOutputFormat, input, earlier->second);
+      PrintConsole(kSameOutputFormat, input, *earlier);
     if (qvcom::Failed(hr)) ++failed;
     qvlConsole::Process().Write("\n");
   }

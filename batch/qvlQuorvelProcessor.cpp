@@ -287,6 +287,16 @@ HRESULT qvlQuorvelProcessor::get_ProductVersion(Bstr* version) {
   return qvcom::S_OK;
 }
 
+HRESULT qvlQuorvelProcessor::get_ProcessingMode(Bstr* mode) {
+  if (!mode) return qvcom::E_POINTER;
+  *mode = Bstr(base_->ProcessingMode());
+  return qvcom::S_OK;
+}
+
+HRESULT qvlQuorvelProcessor::put_ProcessingMode(Bstr mode) {
+  return base_->SetProcessingMode(mode.View()) ? qvcom::S_OK : qvcom::E_INVALIDARG;
+}
+
 HRESULT qvlQuorvelProcessor::FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) {
   qvcom::SinkList* lists[] = {&events_};
   return qvcom::FindConnectionPointIn(static_cast<IQuorvelProcessor*>(this), lists, eventInterface, out);

@@ -57,6 +57,10 @@ class qvlQuorvelProcessor final
   qvcom::HRESULT put_DeltaWPFile(qvcom::Bstr path) override;
   qvcom::HRESULT put_DeltaWPDocument(qvcom::IDispatch* document) override;
   qvcom::HRESULT get_ProductVersion(qvcom::Bstr* version) override;
+  // Late-bound only: "normal" (the default) or "debug", the engine's debug
+  // listing, which the graphical program asks for.
+  qvcom::HRESULT get_ProcessingMode(qvcom::Bstr* mode);
+  qvcom::HRESULT put_ProcessingMode(qvcom::Bstr mode);
 
   // IConnectionPointContainer: the one connection point, for _IQuorvelProcessorEvents.
   qvcom::HRESULT FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) override;

@@ -5,6 +5,7 @@
 #include "batch/qvlBatchPaths.h"
 #include "batch/qvlConsole.h"
 #include "batch/qvlConsoleTexts.h"
+#include "batch/qvlOutputClaims.h"
 #include "batch/qvlProductVersion.h"
 #include "compat/classes/class_creation.h"
 #include "compat/file/replace_check.h"
@@ -103,6 +104,12 @@ std::u16string qvlQuorvelProcessorBase::GetCatalogueFolder() const {
   return programFolder_ + u"/../../lib/locale/LC_MESSAGES";
 }
 
+bool qvlQuorvelProcessorBase::SetProcessingMode(std::u16string_view mode) {
+  if (mode != u"normal" && mode != u"debug") return false;
+  processingMode_ = std::u16string(mode);
+  return true;
+}
+
 HRESULT qvlQuorvelProcessorBase::SetOptionFilePath(std::u16string_view path) {
   optionFile_ = FullPath(path);
   return qvcom::S_OK;
@@ -185,7 +192,7 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
   }
   engineDriven_ = true;
   if (!engine_ || !translator_) return Fail(kFailOptionFile, result);
-  qvcom::PutProperty(engine_.Get(), u"ProcessingMode", Variant(u"normal"));
+  qvcom::PutProperty(engine_.Get(), u"ProcessingMode", Variant(processingMode_));
   const std::int32_t threading = threading_;
   qvcom::PutProperty(translator_.Get(), u"Threading", Variant(threading));
   qvcom::PutProperty(engine_.Get(), u"Threading", Variant(threading));
@@ -286,10 +293,9 @@ utlBstring qvlQuorvelProcessorBase::EngineMessage() const {
 const qvlQuorvelProcessorBase::InputFile* qvlQuorvelProcessorBase::InputAt(std::u16string_view path,
                                                                           bool marked) const {
   static constexpr InputFile kInputs[] = {
-      {&qvlQuorvelProcessorBase::source_, u"Output file %1 is the input file %2: nothing has been processed"},
-      {&qvlQuorvelProcessorBase::optionFile_, u"Output file %1 is the option file %2: nothing has been processed"},
-      {&qvlQuorvelProcessorBase::deltaWorkplaneFile_,
-       u"Output file %1 is the delta-workplane file %2: nothing has been processed"},
+      {&qvlQuorvelProcessorBase::source_, kOutputIsInputText},
+      {&qvlQuorvelProcessorBase::optionFile_, kOutputIsOptionFileText},
+      {&qvlQuorvelProcessorBase::deltaWorkplaneFile_, kOutputIsDeltaWorkplaneFileText},
   };
   // A failed run's file takes the output's name with ".err": that name is
   // never an input either.

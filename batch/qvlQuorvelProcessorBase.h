@@ -76,6 +76,10 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   // Nonzero: the engine and the translator run on worker threads of their own.
   std::int32_t Threading() const { return threading_; }
   void SetThreading(std::int32_t threading) { threading_ = threading; }
+  // The engine's processing mode of each run: "normal" (an NC program), or
+  // "debug" (the engine's debug listing); false for any other word.
+  const std::u16string& ProcessingMode() const { return processingMode_; }
+  bool SetProcessingMode(std::u16string_view mode);
 
   // Error hook: prints the text on the console.
   void fire_on_error(std::int32_t code, const utlBstring& text) override;
@@ -148,6 +152,7 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   // Refuses (reported) an output that is one of the inputs.
   bool RefuseOutputThatIsAnInput();
 
+  std::u16string processingMode_ = u"normal";
   std::u16string optionFile_;
   std::u16string source_;
   std::u16string output_;

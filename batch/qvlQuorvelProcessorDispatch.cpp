@@ -103,6 +103,9 @@ const qvcom::DispatchTable<Self>& qvlQuorvelProcessor::DispatchMembers() {
     t.Put(u"DeltaWPFile", 9, PutText(&Self::put_DeltaWPFile));
     t.Put(u"DeltaWPDocument", 10, PutObject(&Self::put_DeltaWPDocument));
     t.Get(u"ProductVersion", 11, GetText(&Self::get_ProductVersion));
+    // An addition of ours: the graphical program's debug listings.
+    t.Get(u"ProcessingMode", 12, GetText(&Self::get_ProcessingMode));
+    t.Put(u"ProcessingMode", 12, PutText(&Self::put_ProcessingMode));
     return t;
   }();
   return table;

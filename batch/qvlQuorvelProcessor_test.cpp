@@ -266,3 +266,41 @@ TEST_F(QuorvelProcessorTest, ADeltaWorkplaneDocumentReplacesTheFileGivenBefore) 
 }
 
 }  // namespace
+
+namespace {
+
+// ProcessingMode, late-bound as a server client sets it: "debug" writes the
+// engine's debug listing to the output, "normal" (the default) the NC
+// program; any other word is refused and changes nothing.
+TEST_F(QuorvelProcessorTest, ProcessingModeChoosesTheListingOrTheNcProgram) {
+  fs::copy_file(kExamples / "part.cut", folder_.Path() / "part.cut");
+  const auto put = [&](const char16_t* mode) {
+    std::vector<Variant> args{Variant(mode)};
+    return qvcom::InvokeByName(static_cast<IQuorvelProcessor*>(object_.Get()), u"ProcessingMode",
+                               qvcom::DISPATCH_PROPERTYPUT, args, nullptr);
+  };
+  const auto mode = [&] {
+    Bstr value;
+    object_->get_ProcessingMode(&value);
+    return Utf8(value.View());
+  };
+  EXPECT_EQ(mode(), "normal");
+  EXPECT_EQ(put(u"bogus"), qvcom::E_INVALIDARG);
+  EXPECT_EQ(mode(), "normal");
+  ASSERT_EQ(put(u"debug"), qvcom::S_OK);
+  SetPaths(kExamples / "mill3axis.qvopt", folder_.Path() / "part.cut", folder_.Path() / "part.htm");
+  std::int32_t result = -1;
+  ASSERT_EQ(object_->Process(nullptr, &result), qvcom::S_OK);
+  std::ifstream listing(folder_.Path() / "part.htm");
+  const std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("<html"), std::string::npos) << text.substr(0, 200);
+
+  ASSERT_EQ(put(u"normal"), qvcom::S_OK);
+  SetPaths(kExamples / "mill3axis.qvopt", folder_.Path() / "part.cut", folder_.Path() / "part.tap");
+  ASSERT_EQ(object_->Process(nullptr, &result), qvcom::S_OK);
+  std::ifstream nc(folder_.Path() / "part.tap");
+  const std::string program((std::istreambuf_iterator<char>(nc)), std::istreambuf_iterator<char>());
+  EXPECT_NE(program.find("N10 O1000"), std::string::npos) << program.substr(0, 200);
+}
+
+}  // namespace

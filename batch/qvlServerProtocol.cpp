@@ -220,3 +220,24 @@ std::string FormatEventLine(std::string_view name, const std::vector<Variant>& a
   for (const Variant& argument : arguments) line += " " + FormatServerValue(argument);
   return line;
 }
+
+bool ParseServerAnswer(std::string_view line, qvlServerAnswer* answer) {
+  *answer = {};
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  Tokenizer tokens(line);
+  std::string token, error;
+  bool quoted = false;
+  if (!tokens.Next(&token, &quoted, &error) || quoted) return false;
+  if (token == "ok") answer->kind = qvlServerAnswer::Kind::kOk;
+  else if (token == "error") answer->kind = qvlServerAnswer::Kind::kError;
+  else if (token == "event") answer->kind = qvlServerAnswer::Kind::kEvent;
+  else return false;
+  if (!tokens.Next(&token, &quoted, &error) || quoted) return false;
+  answer->name = qvtext::Utf8ToUtf16(token);
+  while (tokens.Next(&token, &quoted, &error)) {
+    std::int32_t number = 0;
+    if (!quoted && ParseInteger(token, &number)) answer->values.emplace_back(number);
+    else answer->values.emplace_back(qvtext::Utf8ToUtf16(token));  // texts, and an error's code
+  }
+  return error.empty();
+}

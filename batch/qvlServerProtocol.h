@@ -43,3 +43,15 @@ std::string FormatServerValue(const qvcom::Variant& value);
 std::string FormatOkReply(std::u16string_view member, const qvcom::Variant& value);
 std::string FormatErrorReply(std::u16string_view member, qvcom::HRESULT hr, std::u16string_view description);
 std::string FormatEventLine(std::string_view name, const std::vector<qvcom::Variant>& arguments);
+
+// A line the server writes, as a client reads it: a reply or an event, its
+// member or event name, and its values (integers, texts; an error reply's
+// HRESULT as its text).
+struct qvlServerAnswer {
+  enum class Kind { kOk, kError, kEvent };
+  Kind kind = Kind::kOk;
+  std::u16string name;
+  std::vector<qvcom::Variant> values;
+};
+// False when the line is no reply or event.
+bool ParseServerAnswer(std::string_view line, qvlServerAnswer* answer);

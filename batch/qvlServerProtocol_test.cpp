@@ -111,3 +111,33 @@ TEST(ServerProtocol, RepliesAndEventsReadBackAsTheyWereWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a client reads: replies and events with their values; anything else
+// is no answer.
+TEST(ServerProtocol, ReadsAnswers) {
+  qvlServerAnswer answer;
+  ASSERT_TRUE(ParseServerAnswer("ok Process 0", &answer));
+  EXPECT_EQ(answer.kind, qvlServerAnswer::Kind::kOk);
+  EXPECT_EQ(answer.name, u"Process");
+  ASSERT_EQ(answer.values.size(), 1u);
+  EXPECT_EQ(answer.values[0].IntegerValue(), 0);
+
+  ASSERT_TRUE(ParseServerAnswer(R"(error Process 0x80004005 "Output file \"a\" is\nbad")", &answer));
+  EXPECT_EQ(answer.kind, qvlServerAnswer::Kind::kError);
+  ASSERT_EQ(answer.values.size(), 2u);
+  EXPECT_EQ(answer.values[0].StringValue().View(), u"0x80004005");
+  EXPECT_EQ(answer.values[1].StringValue().View(), u"Output file \"a\" is\nbad");
+
+  ASSERT_TRUE(ParseServerAnswer("event OnProgress 12 40 0\r", &answer));
+  EXPECT_EQ(answer.kind, qvlServerAnswer::Kind::kEvent);
+  EXPECT_EQ(answer.name, u"OnProgress");
+  ASSERT_EQ(answer.values.size(), 3u);
+  EXPECT_EQ(answer.values[1].IntegerValue(), 40);
+
+  for (const char* line : {"", "call Process", "\"ok\" Process", "ok \"Process\"", "ok Process \"open"})
+    EXPECT_FALSE(ParseServerAnswer(line, &answer)) << line;
+}
+
+}  // namespace

@@ -318,6 +318,10 @@ bool WebHost::UriAllowed(const char* uri) const { return FileUriInFolder(uri, br
 
 PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
     : host_(host), view_(view), external_(external) {
+  // Back and Forward load the page anew: a page kept in WebKit's cache
+  // would come back without announcing itself, and the controls of the page
+  // left would stay over it.
+  webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(view_), FALSE);
   overlay_ = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay_), GTK_WIDGET(view_));
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&PageBridge::PlaceChild), this);
@@ -641,6 +645,12 @@ gboolean PageBridge::OnEmbeddedKey(GtkWidget*, GdkEventKey* event, gpointer self
   for (std::ptrdiff_t i = here + step; here >= 0 && i >= 0 && i < static_cast<std::ptrdiff_t>(order.size()); i += step)
     if (gtk_widget_child_focus(order[static_cast<std::size_t>(i)], direction)) return TRUE;
   gtk_widget_grab_focus(GTK_WIDGET(bridge->view_));
+  // The page goes on from the control's place in its order: the links
+  // after the last control are reached, as in any page.
+  if (here >= 0)
+    for (const auto& e : bridge->embedded_)
+      if (e->widget == order[static_cast<std::size_t>(here)] && !e->elementId.empty())
+        bridge->PostFunction(u"__qvFocusBeside", {Variant(qvtext::Utf8ToUtf16(e->elementId)), Variant(back)});
   return TRUE;
 }
 

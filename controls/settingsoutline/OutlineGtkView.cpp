@@ -302,6 +302,11 @@ gboolean OutlineGtkView::OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<OutlineGtkView*>(data);
   switch (event->keyval) {
     case GDK_KEY_Menu: self->model_.MenuKey(self->MenuKeyPlace()); return TRUE;
+    case GDK_KEY_F10:
+      // Shift+F10 is the Menu key of keyboards without one.
+      if (!(event->state & GDK_SHIFT_MASK)) return FALSE;
+      self->model_.MenuKey(self->MenuKeyPlace());
+      return TRUE;
     case GDK_KEY_F2: self->model_.F2Key(); return TRUE;
     default: return FALSE;  // the tree view's own keys
   }

@@ -1,3 +1,5 @@
+#include "shell/app/cntProcessRunner.h"
+#include "shell/app/cntTextFileWriter.h"
 #include "shell/app/cntContIFace.h"
 
 #include <gdk/gdkx.h>
@@ -373,8 +375,16 @@ HRESULT cntContIFace::Run() {
   qvweb::HostOptions options;
   options.extensionFolder = start_.root / "sys/webext";
   options.browserFolder = start_.root / "file/browser";
-  options.createObject = [](std::u16string_view progId, qvcom::ComPtr<qvcom::IDispatch>* out) {
+  options.createObject = [this](std::u16string_view progId, qvcom::ComPtr<qvcom::IDispatch>* out) {
     if (progId == u"Scripting.FileSystemObject") return MakeScriptFileSystemObject(out);
+    if (progId == u"Quorvel.TextFileWriter") {
+      *out = qvcom::MakeObject<cntTextFileWriter>();
+      return qvcom::S_OK;
+    }
+    if (progId == u"Quorvel.ProcessRunner") {
+      *out = qvcom::MakeObject<cntProcessRunner>(start_.root / "sys/exec/qvlBatch", window_);
+      return qvcom::S_OK;
+    }
     if (progId == u"Msxml2.DOMDocument.4.0") return MakeScriptXmlDocument(out);
     return qvcom::CreateInstance(progId, qvcom::IDispatch::iid, out->PutVoid());
   };
@@ -712,9 +722,17 @@ gboolean cntContIFace::OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointe
   // main window itself for a posted key, is another window.
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
   const bool inBrowser = !event->send_event && s->bridge_ && focus == GTK_WIDGET(s->bridge_->View());
+  // A control's own editing keys stay its own. Ctrl+Y is not one (GTK's
+  // widgets redo with Ctrl+Shift+Z): it reaches the page's Redo, which acts
+  // in the control that has it; nor is a shifted Ctrl+C, V, A or X, which
+  // are the program's commands.
   const bool editingKey = key == 0x2E || key == 0x08 ||
-                          (ctrl && (key == 'C' || key == 'V' || key == 'A' || key == 'X' || key == 'Z' || key == 'Y'));
-  if ((inBrowser || !editingKey) && s->ProcessAccelerator(key, ctrl, shift, alt) == qvcom::S_OK) return TRUE;
+                          (ctrl && !shift && (key == 'C' || key == 'V' || key == 'A' || key == 'X')) ||
+                          (ctrl && key == 'Z');
+  // Only a control that edits text has them (the outline and the trees leave Ctrl+Z to the page's Undo).
+  const bool editing = focus && (GTK_IS_EDITABLE(focus) || GTK_IS_TEXT_VIEW(focus));
+  if ((inBrowser || !(editingKey && editing)) && s->ProcessAccelerator(key, ctrl, shift, alt) == qvcom::S_OK)
+    return TRUE;
   // Keys the browser must not see: refresh, new window, print.
   if (inBrowser && (key == 0x74 || (ctrl && (key == 'N' || key == 'P')))) return TRUE;
   return FALSE;

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "shell/core/cntContainerMenu.h"
 
@@ -24,9 +26,13 @@ class cntMenuBarView {
 
  private:
   void Append(GtkMenuShell* shell, const std::vector<cntMenuItem>& items);
+  // A submenu (not the menu bar's own) whose every command is greyed is greyed itself, with its
+  // commands' reason when they share one.
+  void GreyEmptyPopups();
 
   cntContainerMenu& model_;
   std::function<void(cntActionCode)> chosen_;
   GtkWidget* bar_ = nullptr;
   std::map<cntActionCode, GtkWidget*> items_;
+  std::vector<std::pair<GtkWidget*, GtkWidget*>> popups_;  // item and its menu, innermost first
 };

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "controls/common/testing/TreeViewProbe.h"
@@ -81,7 +83,9 @@ class StandinEditsTest : public qvtest::StandinPagesTest {
   }
   bool RunMakes(const std::u16string& menu, const char* output) {
     fs::remove(File(output));
-    return Menu(menu) == qvcom::S_OK && WaitUntil([&] { return fs::exists(File(output)); }, 20000);
+    // The run goes on beside the window: it has ended once the page says so.
+    return Menu(menu) == qvcom::S_OK &&
+           WaitUntil([&] { return fs::exists(File(output)) && Call(u"run_going") == "0"; }, 20000);
   }
 
   std::string original_;
@@ -103,15 +107,11 @@ TEST_F(StandinEditsTest, AnEditedScriptIsProcessedAsShownThenSavedAndShownAgain)
   ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
   EXPECT_TRUE(WaitUntil([&] { return Read(File("mill3axis.qvopt")).find("return 'EDITED';") != std::string::npos; }));
   EXPECT_TRUE(WaitUntil([&] { return Greyed(kSave); }));
-  // The rest of the file is kept as it was, comments and line breaks too;
-  // only ">" may be written either way.
-  const auto plainGt = [](std::string text) {
-    for (std::size_t at; (at = text.find("&gt;")) != std::string::npos;) text.replace(at, 4, ">");
-    return text;
-  };
+  // The rest of the file is kept as it was, byte for byte: comments, line
+  // breaks and the script's bare ">" too.
   std::string expected = original_;
   expected.insert(expected.find("</qvl:script>"), kEdit);
-  EXPECT_TRUE(plainGt(Read(File("mill3axis.qvopt"))) == plainGt(expected)) << Read(File("mill3axis.qvopt"));
+  EXPECT_TRUE(Read(File("mill3axis.qvopt")) == expected) << Read(File("mill3axis.qvopt"));
 
   // Saved: the pages change without a question, and the script comes back.
   ASSERT_EQ(Call(u"click_link", {Variant(u"back")}), "1");
@@ -500,3 +500,179 @@ TEST_F(StandinContextMenusTest, TheOutlinesCommandsThePageDoesNotDoAreGreyedSayi
 }
 
 }  // namespace
+
+namespace {
+
+// Another program's change to a file: `from` replaced by `to`.
+void ChangeOnDisk(const std::string& path, const std::string& from, const std::string& to) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace
+
+TEST_F(StandinEditsTest, AFileChangedOnDiskIsAskedAboutBeforeARunAndASave) {
+  DialogAnswerer answerer;
+  constexpr const char* kChanged = "The option file has been changed by another program";
+  const std::string option = File("mill3axis.qvopt");
+  const auto runs = [&] {
+    fs::remove(File("part.tap"));
+    return Menu(u"Tools\nProcess") == qvcom::S_OK &&
+           WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000);
+  };
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
+  ChangeOnDisk(option, "<qvl:init-value>1000<", "<qvl:init-value>5555<");
+  const std::string theirs = Read(option);
+
+  // Cancel: no run, nothing written.
+  answerer.Answer(kChanged, qvgtk::kButtonCancel);
+  ASSERT_TRUE(runs());
+  EXPECT_TRUE(answerer.SawStart(std::string("Quorvel: ") + kChanged)) << ::testing::PrintToString(answerer.seen);
+  EXPECT_FALSE(fs::exists(File("part.tap")));
+  EXPECT_EQ(Read(option), theirs);
+
+  // No keeps the page's version: it runs, and a save writes it without
+  // asking again.
+  answerer.seen.clear();
+  answerer.Answer(kChanged, qvgtk::kButtonNo);
+  ASSERT_TRUE(runs());
+  EXPECT_NE(Read(File("part.tap")).find("N10 O1000 (EDITED)"), std::string::npos) << Read(File("part.tap"));
+  answerer.seen.clear();
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return Read(option).find(kEdited) != std::string::npos; }));
+  EXPECT_NE(Read(option).find("<qvl:init-value>1000<"), std::string::npos);
+  EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
+
+  // Yes reads the file again: the page's new edit goes, the save writes
+  // nothing, and a run takes the other program's version.
+  ASSERT_TRUE(TypeAtEnd("\n// more\n", "// more"));
+  ChangeOnDisk(option, "<qvl:init-value>1000<", "<qvl:init-value>6666<");
+  const std::string again = Read(option);
+  answerer.Answer(kChanged, qvgtk::kButtonYes);
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+  EXPECT_TRUE(answerer.SawStart(std::string("Quorvel: ") + kChanged)) << ::testing::PrintToString(answerer.seen);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_script").find("// more") == std::string::npos; }));
+  EXPECT_EQ(Read(option), again);
+  ASSERT_TRUE(runs());
+  EXPECT_NE(Read(File("part.tap")).find("N10 O6666 (EDITED)"), std::string::npos) << Read(File("part.tap"));
+
+  // Without edits on the page a change is simply read again.
+  answerer.seen.clear();
+  ChangeOnDisk(option, "<qvl:init-value>6666<", "<qvl:init-value>7777<");
+  ASSERT_TRUE(runs());
+  EXPECT_NE(Read(File("part.tap")).find("N10 O7777"), std::string::npos) << Read(File("part.tap"));
+  EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
+}
+
+// An option file in ISO-8859-1 with CR LF line ends, a ">" in its script
+// written bare: a save of one edit changes only what was typed, byte for byte.
+TEST_F(StandinEditsTest, ASaveKeepsTheFilesEncodingLineEndsAndEscapes) {
+  DialogAnswerer answerer;
+  std::string text = original_;
+  text.replace(text.find("encoding=\"UTF-8\""), 16, "encoding=\"ISO-8859-1\"");
+  text.insert(text.find("<!--"), "<!-- Gr\xC3\xB6\xC3\x9F" "e: 90\xC2\xB0 -->\n");
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  // In ISO-8859-1: each of the three characters above is one byte.
+  std::string latin1;
+  for (std::size_t i = 0; i < crlf.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(crlf[i]);
+    if (c == 0xC3 || c == 0xC2) latin1 += static_cast<char>(((c & 0x1F) << 6) | (crlf[++i] & 0x3F));
+    else latin1 += crlf[i];
+  }
+  ASSERT_NE(latin1.find(" > 0))"), std::string::npos);  // the script's bare ">"
+  const std::string path = File("latin.qvopt");
+  std::ofstream(path, std::ios::binary) << latin1;
+
+  ASSERT_EQ(Call(u"load_file", {Text(path)}), "option");
+  ASSERT_TRUE(Open("optfile.htm"));
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+  std::string expected = latin1;
+  expected.insert(expected.find("</qvl:script>"), "\r\nfunction CommentText(t) { return 'EDITED'; }\r\n");
+  EXPECT_TRUE(WaitUntil([&] { return Read(path) == expected; })) << Read(path);
+  EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
+}
+
+// The editor's keys: Delete marks the script changed, Ctrl+Y redoes, and
+// the program's shortcuts that the editor has no use for reach the program.
+TEST_F(StandinEditsTest, TheEditorsKeysChangeTheScriptOrReachTheProgram) {
+  DialogAnswerer answerer;
+  ASSERT_TRUE(Open("script.htm"));
+  GtkTextView* editor = ScriptEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  gtk_widget_grab_focus(GTK_WIDGET(editor));
+  Settle();
+  const std::string before = Call(u"option_file_script");
+  PressKey(GDK_KEY_Home, GDK_CONTROL_MASK);
+  PressKey(GDK_KEY_Delete);
+  EXPECT_TRUE(WaitUntil([&] { return !Greyed(kSave); })) << "Delete";
+  EXPECT_EQ(Call(u"option_file_script"), before.substr(1));
+  PressKey(GDK_KEY_z, GDK_CONTROL_MASK);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_script") == before; })) << "Ctrl+Z";
+  PressKey(GDK_KEY_y, GDK_CONTROL_MASK);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_script") == before.substr(1); })) << "Ctrl+Y";
+
+  // Ctrl+Shift+C loads a CLDATA file: its dialog comes up, and nothing is typed into the script.
+  const int loads = Handled(ActionCode('C', 'L'));
+  PressKey(GDK_KEY_c, GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  EXPECT_TRUE(WaitUntil([&] { return Handled(ActionCode('C', 'L')) == loads + 1; })) << "Ctrl+Shift+C";
+  EXPECT_EQ(Call(u"option_file_script"), before.substr(1));
+}
+
+// The outline's edits: Edit > Undo (or Ctrl+Z on the outline) takes each
+// back, and a save writes only what was edited; Shift+F10 opens a node's
+// menu as the Menu key does.
+TEST_F(StandinEditsTest, TheOutlinesEditsAreUndoneAndASaveChangesOnlyThem) {
+  DialogAnswerer answerer;
+  ASSERT_TRUE(Open("optfile.htm"));
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  const std::string text = Call(u"option_file_text");
+  ASSERT_EQ(Call(u"rename_node_as_user", {Text("Program number"), Text("Job number")}), "1");
+  answerer.EnterText("Parameter PNUM", "2000");
+  ASSERT_EQ(Call(u"node_command", {Text("Job number"), Text("Edit")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"option_file_text").find(">2000<") != std::string::npos; }));
+  ASSERT_EQ(Menu(u"Edit\nUndo"), qvcom::S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_text").find(">1000<") != std::string::npos; }));
+  GtkWidget* outline = shell_->Bridge()->EmbeddedWidget("outline");
+  ASSERT_NE(outline, nullptr);
+  GtkWidget* tree = FindDescendant(outline, GTK_TYPE_TREE_VIEW);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  gtk_widget_grab_focus(tree);
+  Settle();
+  PressKey(GDK_KEY_z, GDK_CONTROL_MASK);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_text") == text; }));
+  EXPECT_TRUE(WaitUntil([&] { return Greyed(kSave); }));
+
+  // Shift+F10: the selected node's menu.
+  ASSERT_EQ(Call(u"select_node", {Text("Program number")}), "1");
+  PopupProbe probe;
+  probe.tree = GTK_TREE_VIEW(tree);
+  probe.act = [](GtkMenu* menu) { gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu)); };
+  ProbeNextPopup(probe);
+  gtk_widget_grab_focus(tree);
+  Settle();
+  PressKey(GDK_KEY_F10, GDK_SHIFT_MASK);
+  EXPECT_TRUE(WaitUntil([&] { return !probe.items.empty(); })) << "Shift+F10";
+
+  // Saved: the file changes in the one attribute edited.
+  ASSERT_EQ(Call(u"rename_node_as_user", {Text("Program number"), Text("Job number")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }));
+  ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+  std::string expected = original_;
+  const std::string name = "name=\"Program number\"";
+  expected.replace(expected.find(name), name.size(), "name=\"Job number\"");
+  EXPECT_TRUE(WaitUntil([&] { return Read(File("mill3axis.qvopt")) == expected; })) << Read(File("mill3axis.qvopt"));
+}

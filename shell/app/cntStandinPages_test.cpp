@@ -90,8 +90,10 @@ TEST_F(StandinPagesTest, TheSessionsFilesSurviveThePagesAndTheTreeProcessesAndUn
 
   // Process from the tree's context menu.
   ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Process")}), "1");
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(File("part.tap")); }));
-  EXPECT_NE(Call(u"session_text").find(File("part.tap")), std::string::npos);
+  // The run goes on beside the window; its NC file joins the session when it ends.
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"session_text").find(File("part.tap")) != std::string::npos; }, 20000));
+  EXPECT_TRUE(fs::exists(File("part.tap")));
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000));
 
   // A file that is no CLDATA: processing it fails with qvlBatch's text.
   ASSERT_EQ(Call(u"load_file", {Text(File("notes.txt"))}), "cldata");
@@ -236,7 +238,7 @@ TEST_F(StandinPagesTest, CommandsAPageDoesNotDoAreGreyedSayingWhy) {
       {"index.htm", ActionCode('A', 'I'), true},  {"index.htm", ActionCode('G', 'H'), true},
       {"index.htm", ActionCode('F', 'P'), true},  {"index.htm", ActionCode('G', 'O'), true},
       {"script.htm", ActionCode('E', 'F'), false}, {"script.htm", ActionCode('E', 'U'), false},
-      {"script.htm", ActionCode('E', 'R'), false}, {"optfile.htm", ActionCode('E', 'U'), true},
+      {"script.htm", ActionCode('E', 'R'), false}, {"optfile.htm", ActionCode('E', 'U'), false},  // the outline's undo
   };
   for (const auto& c : cases) {
     if (PageName() != c.page) ASSERT_TRUE(Open(c.page)) << c.page;
@@ -249,3 +251,83 @@ TEST_F(StandinPagesTest, CommandsAPageDoesNotDoAreGreyedSayingWhy) {
 }
 
 }  // namespace
+
+// Back to the start page, by the toolbar or Alt+Left, takes the control of
+// the page left away: nothing of it stays drawn over the start page.
+TEST_F(StandinPagesTest, BackTakesThePagesControlAway) {
+  struct Case {
+    const char* page;
+    const char* control;
+    bool toolbar;
+  };
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+  for (const Case& c : {Case{"optfile.htm", "outline", true}, Case{"viewport.htm", "preview", false},
+                        Case{"optfile.htm", "outline", false}, Case{"viewport.htm", "preview", true}}) {
+    ASSERT_TRUE(Open("index.htm"));
+    ASSERT_TRUE(Open(c.page)) << c.page;
+    ASSERT_TRUE(WaitUntil([&] { return shell_->Bridge()->EmbeddedWidget(c.control) != nullptr; }, 20000));
+    if (c.toolbar) {
+      ASSERT_EQ(qvcom::CallMethod(static_cast<qvcom::IDispatch*>(shell_.Get()), u"DbgClickToolbar",
+                                  {qvcom::Variant(u"Back")}),
+                qvcom::S_OK);
+    } else {
+      ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+      PressKey(GDK_KEY_Left, GDK_MOD1_MASK);
+    }
+    ASSERT_TRUE(Reached("index.htm")) << c.page;
+    EXPECT_TRUE(WaitUntil([&] {
+      GtkWidget* tree = shell_->Bridge()->EmbeddedWidget("tree");
+      return !shell_->Bridge()->EmbeddedWidget(c.control) && tree && gtk_widget_get_mapped(tree);
+    }, 20000)) << c.page << (c.toolbar ? " toolbar" : " Alt+Left");
+  }
+}
+
+// What the window says follows the session: the title names the option
+// file, Process All and Script are offered once they can work, a broken
+// option file names its line as qvlBatch does, and the arrow keys on the
+// start page are no commands.
+TEST_F(StandinPagesTest, TheWindowSaysWhatTheSessionOffers) {
+  DialogAnswerer answerer;
+  const auto title = [&] { return std::string(gtk_window_get_title(GTK_WINDOW(shell_->MainWindow()))); };
+  const cntActionCode processAll = ActionCode('P', 'A'), script = ActionCode('G', 'S');
+  EXPECT_TRUE(Greyed(processAll));
+  EXPECT_TRUE(Greyed(script));
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+  EXPECT_FALSE(Greyed(script));
+  ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
+  EXPECT_FALSE(Greyed(processAll));
+  EXPECT_EQ(title(), "Quorvel - mill3axis.qvopt");
+
+  std::ofstream(File("broken.qvopt")) << "<?xml version=\"1.0\"?>\n<qvl:option-file xmlns:qvl=\"urn:Kerrow\">\n  <qvl:";
+  EXPECT_EQ(Call(u"load_file", {Text(File("broken.qvopt"))}), "");
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const std::string& s : answerer.seen)
+      if (s.find("Option file parse error in line 3: ") != std::string::npos) return true;
+    return false;
+  })) << ::testing::PrintToString(answerer.seen);
+  EXPECT_EQ(title(), "Quorvel - mill3axis.qvopt");
+
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  PressKey(GDK_KEY_Down);
+  PressKey(GDK_KEY_Up);
+  Settle();
+  EXPECT_EQ(Call(u"log_text").find("Action MD"), std::string::npos) << Call(u"log_text");
+}
+
+// Tab from the start page's last control goes on to the links after it.
+TEST_F(StandinPagesTest, TabFromTheLastControlReachesTheLinksAfterIt) {
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+  GtkWidget* mtd = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    return (mtd = shell_->Bridge()->EmbeddedWidget("mtd")) && gtk_widget_get_mapped(mtd);
+  }, 30000));
+  GtkWidget* tree = FindDescendant(mtd, GTK_TYPE_TREE_VIEW);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  gtk_widget_grab_focus(tree);
+  Settle();
+  for (const char* link : {"machine", "outline", "script"}) {
+    PressKey(GDK_KEY_Tab);
+    EXPECT_TRUE(WaitUntil([&] { return Call(u"focused_id") == link; }, 2000)) << link << " " << Call(u"focused_id");
+  }
+}

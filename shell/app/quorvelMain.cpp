@@ -1,5 +1,6 @@
 // quorvel: the graphical program. It registers itself and its component
 // libraries, then shows the user interface's pages in its main window.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "compat/text/unicode.h"
 #include "compat/webhost/inspector_environment.h"
 #include "shell/app/cntContIFace.h"
+#include "shell/app/cntProcessRunner.h"
 #include "shell/app/cntProgramVersion.h"
 #include "shell/common/cntComponentStartup.h"
 #include "shell/core/cntCommandLine.h"
@@ -22,6 +24,18 @@ namespace {
 
 constexpr int kExitSucceeded = 0;
 constexpr int kExitFailed = 1;
+constexpr int kExitInterrupted = 130;
+
+// SIGINT, SIGTERM and SIGHUP stop a run going as Stop does, so that it
+// leaves what a stopped qvlBatch run leaves, and end the program.
+gboolean OnInterrupt(gpointer interrupted) {
+  *static_cast<bool*>(interrupted) = true;
+  cntProcessRunner::StopAll();
+  // Inside a dialog's loop the program would go on: it ends here.
+  if (gtk_main_level() != 1) ::_exit(kExitInterrupted);
+  gtk_main_quit();
+  return G_SOURCE_CONTINUE;
+}
 
 // The component libraries, in the order the program registers them.
 constexpr const char* kComponentLibraries[] = {
@@ -91,9 +105,14 @@ int main(int argc, char** argv) {
   } else {
     cntStartInfo start{line.fileText, line.debug, programPath, RootOf(programPath), startedAs};
     auto shell = qvcom::MakeObject<cntContIFace>(std::move(start));
+    bool interrupted = false;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, &OnInterrupt, &interrupted);
     shell->Run();
     if (shell->MainWindow()) gtk_main();
+    // A run still going when the window closed is stopped, not left behind.
+    cntProcessRunner::StopAll();
     if (shell->RunFailed()) status = kExitFailed;
+    if (interrupted) status = kExitInterrupted;
   }
   FreeComponentLibraries(handles);
   return status;

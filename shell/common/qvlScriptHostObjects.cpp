@@ -1,5 +1,7 @@
 #include "shell/common/qvlScriptHostObjects.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "compat/file/mapped_file.h"
@@ -158,6 +160,28 @@ std::u16string ReadTextFile(std::u16string_view path) {
   std::string_view bytes = file.Bytes();
   const std::size_t nul = bytes.find('\0');
   if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
+  return DecodeXmlText(bytes);
+}
+
+std::u16string DecodeXmlText(std::string_view bytes) {
+  std::string encoding;
+  const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 256));
+  if (head.starts_with("<?xml")) {
+    const std::string_view declaration = head.substr(0, head.find("?>"));
+    const std::size_t name = declaration.find("encoding");
+    const std::size_t open = name == std::string_view::npos ? name : declaration.find_first_of("\"'", name);
+    if (open != std::string_view::npos) {
+      const std::size_t close = declaration.find(declaration[open], open + 1);
+      if (close != std::string_view::npos) encoding = std::string(declaration.substr(open + 1, close - open - 1));
+    }
+  }
+  for (char& c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (encoding == "iso-8859-1" || encoding == "iso_8859-1" || encoding == "latin1" || encoding == "l1") {
+    std::u16string text(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) text[i] = static_cast<unsigned char>(bytes[i]);
+    return text;
+  }
+  if (encoding == "windows-1252" || encoding == "cp1252") return qvtext::Cp1252ToUtf16(bytes);
   return qvtext::Utf8ToUtf16(bytes);
 }
 

@@ -15,8 +15,12 @@ qvcom::HRESULT MakeScriptFileSystemObject(qvcom::ComPtr<qvcom::IDispatch>* objec
 // it as an option file.
 qvcom::HRESULT MakeScriptXmlDocument(qvcom::ComPtr<qvcom::IDispatch>* object);
 
-// A file's text (UTF-8, up to a NUL byte); empty when it cannot be read.
+// A file's text (up to a NUL byte); empty when it cannot be read. An XML
+// file whose declaration names ISO-8859-1 or Windows-1252 is read in that
+// encoding, anything else as UTF-8.
 std::u16string ReadTextFile(std::u16string_view path);
+// The same for bytes already read.
+std::u16string DecodeXmlText(std::string_view bytes);
 
 // Registers both factories on `engine` under their ProgIDs.
 void RegisterScriptHostObjects(qvscript::ScriptEngine& engine);

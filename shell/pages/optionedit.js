@@ -1,14 +1,17 @@
 // The option file as a page edits it. It is read through the option-file
 // update (the interface scripts qvlBatch runs, so the text is the one the
-// current version reads), changed in the page's own copy of the document,
-// and written back whole, in UTF-8, when the user saves. Processing takes
-// the copy as it stands, so a run uses what the page shows.
+// current version reads), and each edit changes both the page's document
+// and the file's own text, in place: a save writes that text back in the
+// file's own encoding, with its line ends, its escapes and everything not
+// edited as it was. Processing takes the text as it stands, so a run uses
+// what the page shows.
 //
 //   var edit = OptionEdit.open(path);   // throws Error with the reason
 //   edit.setScript(text); edit.renameUserParam(id, name); ...
 //   edit.changed                        // edits not yet saved
 //   edit.saveTo(path)                   // "" or why it failed
-//   edit.engineDocument()               // the copy for the engine
+//   edit.runText()                      // the text for a run
+//   edit.changedOnDisk()                // the file is not what the page read or wrote
 var OptionEdit = (function () {
   // In the order qvlBatch joins them.
   var UPDATE_SCRIPTS = ["domFundamental.js", "qvlConsoleScript.js", "qveConstants.js", "domNotifications.js",
@@ -40,6 +43,92 @@ var OptionEdit = (function () {
     }
   }
 
+  // The file's text as it is on disk now, or null.
+  function diskText(path) {
+    var fso = new ActiveXObject("Scripting.FileSystemObject");
+    if (!fso.FileExists(path)) return null;
+    return String(fso.OpenTextFile(path, 1).ReadAll());
+  }
+
+  // Where each element of `text` stands, in document order: its start tag
+  // [s0, s1) and its end tag [e0, e1) (both at s1 for an empty element).
+  function scan(text) {
+    var out = [], open = [], i = 0, n = text.length;
+    function skip(from, end) { var at = text.indexOf(end, from); return at < 0 ? n : at + end.length; }
+    while (i < n) {
+      var lt = text.indexOf("<", i);
+      if (lt < 0) break;
+      if (text.substr(lt, 4) == "<!--") { i = skip(lt + 4, "-->"); continue; }
+      if (text.substr(lt, 9) == "<![CDATA[") { i = skip(lt + 9, "]]>"); continue; }
+      if (text.substr(lt, 2) == "<?") { i = skip(lt + 2, "?>"); continue; }
+      if (text.substr(lt, 2) == "<!") {
+        var depth = 0;
+        for (i = lt + 2; i < n; ++i) {
+          var d = text.charAt(i);
+          if (d == "[") ++depth;
+          else if (d == "]") --depth;
+          else if (d == ">" && depth <= 0) break;
+        }
+        ++i;
+        continue;
+      }
+      var j = lt + 1, quote = "";
+      for (; j < n; ++j) {
+        var c = text.charAt(j);
+        if (quote) { if (c == quote) quote = ""; }
+        else if (c == '"' || c == "'") quote = c;
+        else if (c == ">") break;
+      }
+      if (text.charAt(lt + 1) == "/") {
+        var closed = open.pop();
+        if (closed) { closed.e0 = lt; closed.e1 = j + 1; }
+      } else {
+        var element = { s0: lt, s1: j + 1, e0: j + 1, e1: j + 1, empty: text.charAt(j - 1) == "/" };
+        out.push(element);
+        if (!element.empty) open.push(element);
+      }
+      i = j + 1;
+    }
+    return out;
+  }
+  function escapeText(text, gt) {
+    text = String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;");
+    return gt ? text.replace(/>/g, "&gt;") : text.replace(/\]\]>/g, "]]&gt;");
+  }
+  function escapeAttribute(text, quote) {
+    text = String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;");
+    return quote == '"' ? text.replace(/"/g, "&quot;") : text.replace(/'/g, "&apos;");
+  }
+  function unescapeText(text) {
+    return String(text).replace(/&(#x[0-9a-fA-F]+|#[0-9]+|lt|gt|amp|quot|apos);/g, function (all, name) {
+      if (name.charAt(0) == "#")
+        return String.fromCharCode(name.charAt(1) == "x" ? parseInt(name.substr(2), 16) : parseInt(name.substr(1), 10));
+      return { lt: "<", gt: ">", amp: "&", quot: '"', apos: "'" }[name];
+    });
+  }
+  // The raw lines of `raw` (element content) kept where their text stays,
+  // the others written anew: an edit changes only the lines it changed.
+  function mergeLines(raw, text, lineEnd) {
+    var cdata = /^<!\[CDATA\[([\s\S]*)\]\]>$/.exec(raw);
+    if (cdata && cdata[1].indexOf("]]>") >= 0) cdata = null;
+    var inner = cdata ? cdata[1] : raw;
+    if (!cdata && inner.indexOf("<") >= 0) return escapeText(text, false).replace(/\n/g, lineEnd);
+    var rawLines = inner.split(/\r\n|\n|\r/), newLines = String(text).split("\n");
+    var decoded = rawLines.map(function (line) { return cdata ? line : unescapeText(line); });
+    // Written as the file writes ">": escaped only where it never stands bare.
+    var gt = !cdata && inner.indexOf("&gt;") >= 0 && inner.indexOf(">") < 0;
+    var first = 0, last = 0;
+    while (first < rawLines.length && first < newLines.length && decoded[first] == newLines[first]) ++first;
+    while (last < rawLines.length - first && last < newLines.length - first &&
+           decoded[rawLines.length - 1 - last] == newLines[newLines.length - 1 - last]) ++last;
+    var lines = rawLines.slice(0, first);
+    for (var i = first; i < newLines.length - last; ++i)
+      lines.push(cdata ? newLines[i].replace(/\]\]>/g, "]]]]><![CDATA[>") : escapeText(newLines[i], gt));
+    lines = lines.concat(rawLines.slice(rawLines.length - last));
+    var merged = lines.join(lineEnd);
+    return cdata ? "<![CDATA[" + merged + "]]>" : merged;
+  }
+
   function Edit(path, text) {
     var doc = new DOMParser().parseFromString(text, "text/xml");
     var error = doc.getElementsByTagName("parsererror")[0];
@@ -47,12 +136,92 @@ var OptionEdit = (function () {
       throw new Error("'" + path + "' is not an option file: " + (error ? error.textContent : ""));
     this.path = String(path);
     this.doc = doc;
+    this.source = String(text);
+    this.onDisk = diskText(path);
+    var declared = /^\uFEFF?<\?xml[^>]*?encoding\s*=\s*["']([^"']*)["']/.exec(this.source);
+    this.encoding = declared ? declared[1] : "UTF-8";
+    this.lineEnd = /\r\n/.test(this.source) ? "\r\n" : "\n";
     this.changed = false;
     this.onchange = function () {};
   }
   Edit.prototype.touch = function () {
     this.changed = true;
     this.onchange(this);
+  };
+  // The text and state before an edit, for undo.
+  Edit.prototype.remember = function () {
+    if (!this.history) this.history = [];
+    this.history.push({ source: this.source, changed: this.changed });
+  };
+  // The last remembered edit taken back; false when there is none.
+  Edit.prototype.undo = function () {
+    if (!this.history || !this.history.length) return false;
+    var before = this.history.pop();
+    this.source = before.source;
+    this.doc = new DOMParser().parseFromString(this.source, "text/xml");
+    this.changed = before.changed;
+    this.onchange(this);
+    return true;
+  };
+  // Where an element of the document stands in the text (before it changes).
+  Edit.prototype.span = function (element) {
+    var index = Array.prototype.indexOf.call(this.doc.getElementsByTagName("*"), element);
+    return scan(this.source)[index];
+  };
+  Edit.prototype.splice = function (from, to, text) {
+    this.source = this.source.substring(0, from) + text + this.source.substring(to);
+  };
+  // An attribute's value in the element's start tag, or the attribute
+  // taken out (value null).
+  Edit.prototype.setAttributeText = function (element, name, value) {
+    var at = this.span(element), tag = this.source.substring(at.s0, at.s1);
+    var found = new RegExp("(\\s+)" + name.replace(/[.:]/g, "\\$&") + "\\s*=\\s*(\"[^\"]*\"|'[^']*')").exec(tag);
+    if (value === null) {
+      if (found) tag = tag.substring(0, found.index) + tag.substring(found.index + found[0].length);
+    } else if (found) {
+      var quote = found[2].charAt(0), end = found.index + found[0].length;
+      tag = tag.substring(0, end - found[2].length) + quote + escapeAttribute(value, quote) + quote + tag.substring(end);
+    } else {
+      var close = tag.length - (at.empty ? 2 : 1);
+      while (close > 0 && /\s/.test(tag.charAt(close - 1))) --close;
+      tag = tag.substring(0, close) + " " + name + '="' + escapeAttribute(value, '"') + '"' + tag.substring(close);
+    }
+    this.splice(at.s0, at.s1, tag);
+  };
+  // The element's content as raw text (an empty element gets an end tag).
+  Edit.prototype.setContentText = function (element, raw) {
+    var at = this.span(element);
+    if (!at.empty) { this.splice(at.s1, at.e0, raw); return; }
+    var tag = this.source.substring(at.s0, at.s1).replace(/\s*\/>$/, ">");
+    this.splice(at.s0, at.s1, tag + raw + "</" + element.nodeName + ">");
+  };
+  // The element taken out, with its line when it stands alone on it.
+  Edit.prototype.removeText = function (element) {
+    var at = this.span(element), from = at.s0, to = at.e1, text = this.source;
+    var lineStart = from;
+    while (lineStart > 0 && /[ \t]/.test(text.charAt(lineStart - 1))) --lineStart;
+    var lineEnd = to;
+    while (lineEnd < text.length && /[ \t]/.test(text.charAt(lineEnd))) ++lineEnd;
+    var before = lineStart == 0 || /[\r\n]/.test(text.charAt(lineStart - 1));
+    if (before && text.substr(lineEnd, 2) == "\r\n") { from = lineStart; to = lineEnd + 2; }
+    else if (before && /[\r\n]/.test(text.charAt(lineEnd))) { from = lineStart; to = lineEnd + 1; }
+    this.splice(from, to, "");
+  };
+  // Markup put in as the element's first child, laid out as its children are.
+  Edit.prototype.insertFirstText = function (parent, markup) {
+    var at = this.span(parent);
+    if (at.empty) { this.setContentText(parent, markup); return; }
+    var indent = /^\s*/.exec(this.source.substring(at.s1, at.e0))[0];
+    this.splice(at.s1, at.s1, indent + markup);
+  };
+  // Markup put in as the element's last child, on a line of its own.
+  Edit.prototype.appendText = function (parent, markup) {
+    var at = this.span(parent), text = this.source, lineStart = at.e0;
+    while (lineStart > at.s1 && /[ \t]/.test(text.charAt(lineStart - 1))) --lineStart;
+    if (lineStart > at.s1 && /[\r\n]/.test(text.charAt(lineStart - 1)))
+      this.splice(lineStart, lineStart, markup + this.lineEnd);
+    else
+      this.splice(at.e0, at.e0, this.lineEnd + markup + this.lineEnd);
   };
   Edit.prototype.scriptElement = function () { return elements(this.doc, "qvl:script")[0] || null; };
   Edit.prototype.script = function () {
@@ -70,11 +239,18 @@ var OptionEdit = (function () {
     var element = this.scriptElement();
     if (!element) {
       if (!text) return;
+      this.appendText(this.doc.documentElement,
+                      '<qvl:script language="JScript">' + escapeText(text, false).replace(/\n/g, this.lineEnd) + "</qvl:script>");
       element = this.doc.createElementNS(this.doc.documentElement.namespaceURI, "qvl:script");
       element.setAttribute("language", "JScript");
       this.doc.documentElement.appendChild(element);
+      element.textContent = text;
+      this.touch();
+      return;
     }
     if (String(element.textContent) == text) return;
+    var at = this.span(element);
+    this.setContentText(element, mergeLines(at.empty ? "" : this.source.substring(at.s1, at.e0), text, this.lineEnd));
     element.textContent = text;
     this.touch();
   };
@@ -84,6 +260,8 @@ var OptionEdit = (function () {
     var element = byId(this.doc, ["qvl:user-param", "qvl:user-group"], id);
     if (!element) return false;
     if (element.getAttribute("name") == name) return true;
+    this.remember();
+    this.setAttributeText(element, "name", String(name));
     element.setAttribute("name", String(name));
     this.touch();
     return true;
@@ -92,6 +270,8 @@ var OptionEdit = (function () {
   Edit.prototype.deleteUserNode = function (id) {
     var element = byId(this.doc, ["qvl:user-command", "qvl:user-param", "qvl:user-group"], id);
     if (!element) return false;
+    this.remember();
+    this.removeText(element);
     element.parentNode.removeChild(element);
     this.touch();
     return true;
@@ -101,10 +281,13 @@ var OptionEdit = (function () {
     var element = byId(this.doc, ["qvl:command", "qvl:user-command"], code);
     if (!element) return false;
     var before = element.getAttribute("state");
-    if (state == 0) element.setAttribute("state", "inactive");
-    else if (state == 2) element.setAttribute("state", "disallowed");
+    var after = state == 0 ? "inactive" : state == 2 ? "disallowed" : null;
+    if (after == before) return true;
+    this.remember();
+    this.setAttributeText(element, "state", after);
+    if (after) element.setAttribute("state", after);
     else element.removeAttribute("state");
-    if (element.getAttribute("state") != before) this.touch();
+    this.touch();
     return true;
   };
   // A parameter's or group's initial value: "" when it has none, null when
@@ -119,40 +302,49 @@ var OptionEdit = (function () {
     var element = byId(this.doc, PARAMETERS, id);
     if (!element) return false;
     var value = elements(element, "qvl:init-value")[0];
+    if (value && String(value.textContent) == String(text)) return true;
+    this.remember();
     if (!value) {
+      this.insertFirstText(element, "<qvl:init-value>" + escapeText(text, false) + "</qvl:init-value>");
       value = this.doc.createElementNS(this.doc.documentElement.namespaceURI, "qvl:init-value");
       element.insertBefore(value, element.firstChild);
+    } else {
+      this.setContentText(value, escapeText(text, false));
     }
-    if (String(value.textContent) != String(text)) {
-      value.textContent = String(text);
-      this.touch();
-    }
+    value.textContent = String(text);
+    this.touch();
     return true;
   };
-  // The whole text; the file is written in UTF-8, so it says so.
-  // The document keeps no line breaks between its top-level nodes (the
-  // comments before the root): each goes on a line of its own.
-  Edit.prototype.text = function () {
-    var serializer = new XMLSerializer(), parts = ['<?xml version="1.0" encoding="UTF-8"?>'];
-    for (var node = this.doc.firstChild; node; node = node.nextSibling) parts.push(serializer.serializeToString(node));
-    return parts.join("\n") + "\n";
+  // The whole text, as the file will hold it.
+  Edit.prototype.text = function () { return this.source; };
+  // The text a run reads: the program's runner writes it in UTF-8.
+  Edit.prototype.runText = function () {
+    return this.source.replace(/^(\uFEFF?<\?xml[^>]*?encoding\s*=\s*["'])[^"']*(["'])/, "$1UTF-8$2");
   };
-  // Writes the text to `path`, which then is the edit's file. Answers "" or
-  // why the file was not written.
+  // True when the file on disk is no longer what the page read or wrote.
+  Edit.prototype.changedOnDisk = function () { return diskText(this.path) !== this.onDisk; };
+  // The file as it is on disk from now on counts as the page's (kept edits
+  // are saved over it).
+  Edit.prototype.keepOverDisk = function () {
+    this.onDisk = diskText(this.path);
+    this.touch();
+  };
+  // Writes the text to `path`, in the file's encoding, which then is the
+  // edit's file. Answers "" or why the file was not written.
   Edit.prototype.saveTo = function (path) {
-    var utils = new ActiveXObject("qvlPopups.qvlUtils2");
-    if (!Number(utils.WriteUTF8(this.text(), String(path)))) return String(utils.GetErrorString() || "unknown error");
+    var error = "";
+    if (/^utf-?8$/i.test(this.encoding)) {
+      var utils = new ActiveXObject("qvlPopups.qvlUtils2");
+      if (!Number(utils.WriteUTF8(this.source, String(path)))) error = String(utils.GetErrorString() || "unknown error");
+    } else {
+      error = String(new ActiveXObject("Quorvel.TextFileWriter").Write(this.source, String(path), this.encoding));
+    }
+    if (error) return error;
     this.path = String(path);
+    this.onDisk = diskText(this.path);
     this.changed = false;
     this.onchange(this);
     return "";
-  };
-  // The program's document of the text, for the engine.
-  Edit.prototype.engineDocument = function () {
-    var doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
-    doc.async = false;
-    if (!doc.loadXML(this.text())) throw new Error(String(doc.parseError.reason));
-    return doc;
   };
 
   // The update scripts come after this file, before the page's own script.

@@ -100,7 +100,12 @@ var Standin = (function () {
   function enableCommands(s) {
     for (var code in NOT_OFFERED) enable(code, page.commands[code] ? 1 : 0, NOT_OFFERED[code]);
     enable("GO", lastNcFile(s) ? 1 : 0, "No NC file has been made yet: process a CLDATA file first.");
-    enable("PD", s.option && s.cldata.length ? 1 : 0);
+    var runnable = !s.option ? "No option file is loaded: open one with File > Open > Option File."
+                   : !s.cldata.length ? "No CLDATA file is loaded: load one with File > Load CLDATA." : "";
+    if (job) runnable = "A run is going: stop it first (Escape).";
+    enable("PD", runnable ? 0 : 1, runnable);
+    enable("PA", runnable ? 0 : 1, runnable);
+    enable("GS", s.option ? 1 : 0, "No option file is loaded: open one with File > Open > Option File.");
     enable("OA", s.option ? 1 : 0);
     enable("OS", unsaved() ? 1 : 0);
     enable("CU", s.cldata.length ? 1 : 0);
@@ -129,8 +134,48 @@ var Standin = (function () {
     if (answer == 6) return saveOptionFile();
     return answer == 7;
   }
+  // The option file the page edits, changed on disk by another program
+  // since the page read or wrote it. A page without edits reads it again;
+  // with edits the user chooses, as in an editor: Yes reads it again (the
+  // edits go), No keeps the page's version (a save writes it over the other
+  // change), Cancel does neither. Answers "same", "reloaded", "kept", or ""
+  // after Cancel.
+  var asking = false;
+  function checkOnDisk() {
+    var edit = page.edit();
+    if (!edit || asking || !edit.changedOnDisk || !edit.changedOnDisk()) return "same";
+    if (!edit.changed) {
+      page.note("Read again: " + edit.path + " was changed by another program");
+      if (page.optionOpened) page.optionOpened(edit.path);
+      return "reloaded";
+    }
+    asking = true;
+    var question = "The option file has been changed by another program:\n" + edit.path +
+                   "\n\nYes: read it again (the edits on this page are lost)." +
+                   "\nNo: keep the page's version (saving writes it over the other change)." +
+                   "\nCancel: do nothing now.";
+    var answer = Number(dialogs().ShowMessageDialog(question.replace(/\|/g, "/") + "|3|3"));
+    asking = false;
+    if (answer == 6) {
+      if (page.optionOpened) page.optionOpened(edit.path);
+      page.note("Read again: " + edit.path);
+      return "reloaded";
+    }
+    if (answer == 7) {
+      edit.keepOverDisk();
+      page.note("Kept the page's version of " + edit.path);
+      return "kept";
+    }
+    return "";
+  }
+  // Before a run: the page's option file is what the user chose to have.
+  function optionFileUpToDate() { return checkOnDisk() != ""; }
+  // The window comes back to the front: look at the option file again.
+  window.addEventListener("focus", function () { if (!job) setTimeout(checkOnDisk, 0); });
+
   // Moves to another page once the edits are safe.
   function go(address) {
+    if (job) { fail("A run is going: stop it first (Escape)."); return false; }
     if (!mayDropEdits()) return false;
     location.href = address;
     return true;
@@ -150,7 +195,13 @@ var Standin = (function () {
     if (isOptionFile(path)) {
       var doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
       doc.async = false;
-      if (!doc.load(path)) { fail(catalogue(439, path)); return ""; }
+      if (!doc.load(path)) {
+        // Where the file goes wrong, as qvlBatch says it.
+        var error = doc.parseError;
+        fail(catalogue(439, path) + (error && Number(error.errorCode) ?
+             "\nOption file parse error in line " + error.line + ": " + String(error.reason) : ""));
+        return "";
+      }
       if (!mayDropEdits()) return "";
       s = session();
       s.option = path;
@@ -159,7 +210,8 @@ var Standin = (function () {
     }
     store(s);
     page.note("Loaded " + path);
-    external().SetWindowTitle("Quorvel - " + baseName(path));
+    // The title names the option file, whatever else is loaded.
+    if (isOptionFile(path)) external().SetWindowTitle("Quorvel - " + baseName(path));
     if (isOptionFile(path) && page.optionOpened) page.optionOpened(path);
     return isOptionFile(path) ? "option" : "cldata";
   }
@@ -223,6 +275,9 @@ var Standin = (function () {
   function saveOptionFile() {
     var edit = page.edit();
     if (!edit) { fail("No option file is edited on this page."); return false; }
+    var onDisk = checkOnDisk();
+    if (onDisk == "" || onDisk == "reloaded") return false;
+    edit = page.edit();
     var error = edit.saveTo(edit.path);
     if (error) { fail("The option file cannot be saved: " + edit.path + "\n" + error); return false; }
     page.note(catalogue(508) + " " + edit.path);
@@ -256,79 +311,129 @@ var Standin = (function () {
     return path;
   }
 
-  // One CLDATA file post-processed with the option file into <file>.tap
-  // (a debug run: its listing <file>.htm), the objects linked as qvlBatch
-  // links them. The option file is the page's edited one when it has one:
-  // a run uses what the user sees. Answers the NC file, or "" after the
-  // failure was shown with qvlBatch's text.
-  function processFile(optionFile, cldataFile, mode) {
-    var engine = new ActiveXObject("qvlEngine.qvlEngineLink");
-    var transformer = new ActiveXObject("qvlMultiaxis.mxsTrsLink2");
-    var translator = new ActiveXObject("QvlPathInput.trdCLDataTranslator");
-    var locale = external().LocaleManager;
-    if (locale) {
-      var cookie = locale.GetLangFileCookie(0, "Quorvel");
-      engine.LinkLocale(locale, cookie);
-      translator.LinkLocale(locale, cookie);
-    }
-    engine.SetMultiaxisTransformerPtr(transformer);
-    var progress = 0, errors = [];
-    var count = function () { ++progress; };
-    var failed = function (code, message) { errors.push(String(message)); };
-    engine.attachEvent("OnProgress", count);
-    translator.attachEvent("OnProgress", count);
-    engine.attachEvent("OnError", failed);
-    translator.attachEvent("OnError", failed);
-    engine.ProcessingMode = mode == "debug" ? "debug" : "normal";
-    engine.Threading = 0;
-    translator.Threading = 0;
-    var output = cldataFile.replace(/\.[^.\/]*$/, "") + (mode == "debug" ? ".htm" : ".tap");
-    try {
-      engine.SetParamExternally("QV", external().EditorVersion);
-      engine.SetParamExternally("NC", baseName(output).replace(/\.[^.]*$/, ""));
-      engine.SetParamExternally("VC", baseName(optionFile).replace(/\.[^.]*$/, ""));
-      var edit = page.edit(), doc;
-      if (edit && edit.path == optionFile) {
-        doc = edit.engineDocument();
-      } else {
-        doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
-        doc.async = false;
-        if (!doc.load(optionFile)) throw new Error(catalogue(439, optionFile));
-      }
-      var needed = engine.SetOptionFile(doc);
-      var access = Math.min(3, needed);
-      engine.SetNCFileExplicit(output);
-      var ext = extension(cldataFile);
-      if (access == 0 || ext == ".cxm" || ext == ".xml") {
-        var model;
-        if (ext == ".cxm" || ext == ".xml") {
-          model = new ActiveXObject("Msxml2.DOMDocument.4.0");
-          model.async = false;
-          if (!model.load(cldataFile)) throw new Error(catalogue(564, cldataFile));
-        } else {
-          model = translator.ReadCLDATA2XML(cldataFile);
-        }
-        engine.ProcessFile(model, 0);
-      } else {
-        translator.ReadCLDATA(cldataFile, access, engine);
-      }
-    } catch (e) {
-      // The run's first error, as qvlBatch prints it; else what stopped it.
-      if (!errors.length) errors.push(String(e && e.message || e));
-    }
-    if (errors.length) {
-      page.note("Processing " + baseName(cldataFile) + " failed: " + errors[0]);
-      fail(errors[0]);
-      return "";
-    }
-    page.note("Processed " + baseName(cldataFile) + " into " + output + " (" + progress + " progress events)");
-    var s = session();
-    s.nc[cldataFile] = output;
-    s.made[output] = optionFile;
-    delete s.stale[output];
-    store(s);
-    return output;
+  // Runs are the batch program's: its server, started as a child process
+  // by the program's runner, makes every run with qvlBatch's checks (an
+  // output that is an input, an output another CLDATA file has), while the
+  // window stays usable. The job shows its progress with a Stop button;
+  // Escape stops it too. A job is a list of batches (one option file and
+  // mode each), run one after the other.
+  var job = null;
+  function running() { return !!job; }
+  function outputOf(cldataFile, mode) {
+    return cldataFile.replace(/\.[^.\/]*$/, "") + (mode == "debug" ? ".htm" : ".tap");
   }
+  // The panel that shows a job's progress, over the page's bar.
+  function progressPanel() {
+    var panel = document.getElementById("qv-run");
+    if (panel) return panel;
+    panel = document.createElement("div");
+    panel.id = "qv-run";
+    panel.setAttribute("style", "position:fixed;right:8px;top:4px;height:28px;line-height:28px;padding:0 8px;" +
+                       "background:#fff4c0;color:#202020;border:1px solid #c0a000;font:13px sans-serif;z-index:10;display:none");
+    var label = document.createElement("span");
+    label.id = "qv-run-text";
+    var stop = document.createElement("button");
+    stop.id = "qv-run-stop";
+    stop.textContent = "Stop (Esc)";
+    stop.setAttribute("style", "margin-left:8px");
+    stop.onclick = function () { stopJob(); };
+    panel.appendChild(label);
+    panel.appendChild(stop);
+    document.body.appendChild(panel);
+    return panel;
+  }
+  function showProgress(text) {
+    var panel = progressPanel();
+    document.getElementById("qv-run-text").textContent = text;
+    panel.style.display = text ? "block" : "none";
+  }
+  // batches: [{ option, mode, inputs: [...] }]
+  function startJob(batches) {
+    if (job) { fail("A run is going: stop it first (Escape)."); return false; }
+    job = { batches: batches, index: -1, runner: null, timer: 0, failures: [], stopped: false, made: [] };
+    enableCommands(session());
+    nextBatch();
+    return true;
+  }
+  function nextBatch() {
+    for (;;) {
+      job.index++;
+      if (job.index >= job.batches.length || job.stopped) { endJob(); return; }
+      var batch = job.batches[job.index], s = session();
+      var runner = new ActiveXObject("Quorvel.ProcessRunner"), queued = 0, i;
+      // The NC files the session has from other CLDATA files, and those
+      // this job made already, keep their CLDATA file.
+      for (var cldata in s.nc) if (batch.inputs.indexOf(cldata) < 0) runner.Claim(cldata, s.nc[cldata]);
+      for (i = 0; i < job.made.length; ++i) runner.Claim(job.made[i].input, job.made[i].output);
+      for (i = 0; i < batch.inputs.length; ++i) {
+        var refusal = String(runner.Add(batch.inputs[i], outputOf(batch.inputs[i], batch.mode)));
+        if (!refusal) { ++queued; continue; }
+        page.note(refusal);
+        job.failures.push(refusal);
+      }
+      if (!queued) continue;
+      var edit = page.edit(), text = edit && edit.path == batch.option ? edit.runText() : "";
+      var why = String(runner.Start(batch.option, text, batch.mode));
+      if (why) { page.note(why); job.failures.push(why); continue; }
+      job.runner = runner;
+      job.option = batch.option;
+      job.mode = batch.mode;
+      showProgress("Processing…");
+      job.timer = setInterval(pollJob, 50);
+      return;
+    }
+  }
+  function pollJob() {
+    if (!job || !job.runner) return;
+    var state = JSON.parse(String(job.runner.Poll()));
+    for (var i = 0; i < state.done.length; ++i) runEnded(state.done[i]);
+    if (state.running) {
+      showProgress((state.stopping ? "Stopping " : "Processing ") + baseName(state.input) +
+                   (state.total ? ": " + state.step + " of " + state.total : ""));
+      return;
+    }
+    clearInterval(job.timer);
+    job.runner = null;
+    nextBatch();
+  }
+  function runEnded(run) {
+    if (run.stopped) {
+      job.stopped = true;
+      page.note("Processing " + baseName(run.input) + " stopped: " + run.error);
+      return;
+    }
+    if (run.error) {
+      page.note("Processing " + baseName(run.input) + " failed: " + run.error);
+      job.failures.push(run.error);
+      return;
+    }
+    page.note("Processed " + baseName(run.input) + " into " + run.output);
+    job.made.push(run);
+    var s = session();
+    s.nc[run.input] = run.output;
+    s.made[run.output] = job.option;
+    delete s.stale[run.output];
+    store(s);
+  }
+  function endJob() {
+    var failures = job.failures, stopped = job.stopped;
+    job = null;
+    showProgress("");
+    enableCommands(session());
+    if (stopped) page.note("Processing stopped");
+    if (failures.length) fail(failures.join("\n"));
+  }
+  function stopJob() {
+    if (!job) return false;
+    job.stopped = true;
+    if (job.runner) job.runner.Stop();
+    return true;
+  }
+  // Escape on the page itself stops a job (in a control the program sees it).
+  document.addEventListener("keydown", function (e) {
+    if ((e.key == "Escape" || e.keyCode == 27) && stopJob()) e.preventDefault();
+  }, true);
+
   // A CLDATA file's program model written as XML-CLDATA (.cxm) where the
   // user chooses. Answers the file written, or "".
   function saveAsCxm(cldataFile) {
@@ -353,30 +458,29 @@ var Standin = (function () {
     return path;
   }
   // The files given, or every loaded CLDATA file, in the mode given
-  // ("normal" or "debug"); answers the NC files made.
+  // ("normal" or "debug"), once the option file is what the page shows.
   function process(files, mode) {
     var s = session();
-    if (!s.option) { fail("No option file is loaded."); return ""; }
+    if (!s.option) { fail("No option file is loaded."); return false; }
     files = files || s.cldata;
-    if (!files.length) { fail("No CLDATA file is loaded."); return ""; }
-    var made = [];
-    for (var i = 0; i < files.length; ++i) {
-      var output = processFile(s.option, files[i], mode);
-      if (output) made.push(output);
-    }
-    return made.join("|");
+    if (!files.length) { fail("No CLDATA file is loaded."); return false; }
+    if (!optionFileUpToDate()) return false;
+    return startJob([{ option: s.option, mode: mode == "debug" ? "debug" : "normal", inputs: files.slice() }]);
   }
 
   // NC files made again from their CLDATA files with the option files they
-  // were made with (lists of equal length), each in the mode it was made
-  // in; answers the NC files made.
+  // were made with (lists of equal length), each in the mode it was made in.
   function reprocess(inputs, options, outputs) {
-    var made = [];
+    if (!optionFileUpToDate()) return false;
+    var batches = [];
     for (var i = 0; i < outputs.length; ++i) {
-      var output = processFile(options[i], inputs[i], extension(outputs[i]) == ".htm" ? "debug" : "normal");
-      if (output) made.push(output);
+      var mode = extension(outputs[i]) == ".htm" ? "debug" : "normal", batch = null;
+      for (var b = 0; b < batches.length; ++b)
+        if (batches[b].option == options[i] && batches[b].mode == mode) batch = batches[b];
+      if (!batch) batches.push(batch = { option: options[i], mode: mode, inputs: [] });
+      batch.inputs.push(inputs[i]);
     }
-    return made.join("|");
+    return startJob(batches);
   }
   // Every NC file of the session made again.
   function reprocessAll() {
@@ -388,7 +492,7 @@ var Standin = (function () {
       options.push(s.made[nc] || s.option);
       outputs.push(nc);
     }
-    if (!outputs.length) { fail("No NC file has been made yet: process a CLDATA file first."); return ""; }
+    if (!outputs.length) { fail("No NC file has been made yet: process a CLDATA file first."); return false; }
     return reprocess(inputs, options, outputs);
   }
 
@@ -417,8 +521,8 @@ var Standin = (function () {
     CU: function () { var s = session(); unloadCldata(s.cldata.slice(-1)); return true; },
     SN: function () { clearSession(); return true; },
     GS: function () { openOptionPage("script.htm"); return true; },
-    GB: function () { if (mayDropEdits()) history.back(); return true; },
-    GF: function () { if (mayDropEdits()) history.forward(); return true; }
+    GB: function () { if (!job && mayDropEdits()) history.back(); else if (job) fail("A run is going: stop it first (Escape)."); return true; },
+    GF: function () { if (!job && mayDropEdits()) history.forward(); else if (job) fail("A run is going: stop it first (Escape)."); return true; }
   };
   // How often each command was handled, kept with the session.
   function handledCounts() {
@@ -428,10 +532,12 @@ var Standin = (function () {
     var counts = handledCounts();
     counts[code] = (counts[code] || 0) + 1;
     sessionStorage.setItem(KEY + ".handled", JSON.stringify(counts));
-    page.note("Action " + code + ": " + ACTIONS[code]);
     var own = page.commands[code] || SHARED[code];
+    // A key the page leaves to what has the focus (an arrow, Ctrl+C) is no command of its own.
+    if (!own && PASS_ON[code]) return false;
+    page.note("Action " + code + ": " + ACTIONS[code]);
     if (own) return own();
-    return PASS_ON[code] ? false : true;
+    return true;
   }
 
   // A page is ready once its handlers are in place and it has shown what
@@ -452,7 +558,7 @@ var Standin = (function () {
 
   return {
     start: start, ready: ready, isReady: function () { return isReady; }, session: session, loadFile: loadFile, setOptionFile: setOptionFile, unloadCldata: unloadCldata, forgetNcFiles: forgetNcFiles, clearSession: clearSession,
-    process: process, reprocess: reprocess, reprocessAll: reprocessAll, openOptionFile: openOptionFile, openCldata: openCldata, saveOptionFileAs: saveOptionFileAs,
+    process: process, reprocess: reprocess, running: running, stop: stopJob, checkOnDisk: checkOnDisk, reprocessAll: reprocessAll, openOptionFile: openOptionFile, openCldata: openCldata, saveOptionFileAs: saveOptionFileAs,
     saveOptionFile: saveOptionFile, editChanged: editChanged, saveAsCxm: saveAsCxm, go: go, openOptionPage: openOptionPage, dialogs: dialogs,
     catalogue: catalogue, baseName: baseName, extension: extension, unsaved: function () { return !!unsaved(); },
     NOT_OFFERED: NOT_OFFERED, isOptionFile: isOptionFile, fail: fail, ACTIONS: ACTIONS,
@@ -463,6 +569,10 @@ var Standin = (function () {
 // For the tests: how often the page handled a command, and the session.
 function handled_count(code) { return Standin.handled(code); }
 function session_text() { return JSON.stringify(Standin.session()); }
+// For the tests: 1 while a run goes on.
+function run_going() { return Standin.running() ? 1 : 0; }
 function standin_ready() { return Standin.isReady() ? 1 : 0; }
+// For the tests: the id of the element that has the page's focus.
+function focused_id() { return document.activeElement ? String(document.activeElement.id || "") : ""; }
 // For the tests: a click on one of the page's links.
 function click_link(id) { document.getElementById(id).click(); return 1; }

@@ -581,6 +581,20 @@ constexpr char kEmbeddingScript[] = R"JS((function(embed, place, painted, focus)
   window.addEventListener('resize', report);
   window.addEventListener('scroll', report, true);
   window.addEventListener('load', report);
+  // The keys come back from the control of placeholder `id`: the focus goes
+  // to what the page's Tab order has after it (before it when `back`); the
+  // next control is the program's to reach.
+  Object.defineProperty(window, '__qvFocusBeside', {value: function(id, back) {
+    var holder = document.getElementById(id);
+    if (!holder) return;
+    var all = Array.prototype.filter.call(
+        document.querySelectorAll('a[href], button, input, select, textarea, [tabindex]'),
+        function(e) { return e.tabIndex >= 0 && !e.disabled && e.getClientRects().length > 0; });
+    var next = all[all.indexOf(holder) + (back ? -1 : 1)];
+    var isHolder = false;
+    for (var i = 0; i < placed.length; ++i) if (placed[i].holder === next) isHolder = true;
+    if (next && !isHolder) next.focus();
+  }});
 }))JS";
 
 void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageId, bool mainFrame) {
