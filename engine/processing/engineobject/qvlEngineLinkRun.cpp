@@ -144,5 +144,7 @@ void qvlEngineLink::CleanupAfterRun(bool stateAsReset) {
     ResetState();
   ReleaseCurrentNode();
   ResetStream();
+  labels_.clear();
+  labelCharacters_ = 0;
   stateAsReset_ = true;
 }

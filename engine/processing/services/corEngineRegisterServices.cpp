@@ -70,6 +70,16 @@ utlBstring corEngineServices::BlockResponse(const utlBstring& name, int engineSt
   return text;
 }
 
+void corEngineServices::RefuseLongText(std::size_t length, const char16_t* method) {
+  if (length <= kMaxScriptText) return;
+  Fail(0, kTextTooLong, kTextTooLongText, method, qvtext::FormatIntU16(kMaxScriptText).c_str());
+}
+
+void corEngineServices::RefuseLabelCharacters(std::size_t total) {
+  if (total <= kMaxLabelCharacters) return;
+  Fail(0, kLabelsFull, kLabelsFullText, qvtext::FormatIntU16(static_cast<std::int64_t>(kMaxLabelCharacters)).c_str());
+}
+
 void corEngineServices::UserError(const utlBstring& text) {
   state_.Clear();
   state_.SetMessageCategory(utlInfoOutput::kUserError);
