@@ -139,6 +139,9 @@ TEST_F(EngineScriptRunTest, WhatTheScriptHandsTheEngineIsBounded) {
        "Script error!\nParameter %pr(TN)% takes whole numbers only, not 2.7"},
       {"a block number with a fraction", u"SetParam('N', 25.5); return '';",
        "Script error!\nParameter %pr(N)% takes whole numbers only, not 25.5"},
+      {"registers made for unknown ids, without end",
+       u"for (var i = 0; i < 100000; ++i) IsUpdated('R' + i); return '';",
+       "Error!\nFunction 'IsUpdated()' cannot make parameter %pr(R"},
       {"whole tool and block numbers", u"SetParam('TN', 3); SetParam('N', 20.0); return '\\r\\nT' + GetParam('TN');",
        "\r\nT3"},
   };

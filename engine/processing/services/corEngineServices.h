@@ -56,9 +56,15 @@ class corEngineServices {
   static constexpr char16_t kLabelsFullText[] = u"The labels set by the script cannot hold more than %1 characters in all";
   // Error 119 once labels of `total` characters would be kept.
   void RefuseLabelCharacters(std::size_t total);
+  static constexpr std::size_t kMaxRegisters = 65536;
+  static constexpr int kTooManyRegisters = 120;
+  static constexpr char16_t kTooManyRegistersText[] =
+      u"Function '%1' cannot make parameter %pr(%2)%: the engine holds %3 parameters, the most it keeps";
+  corRegBase& RegisterMadeIfNeeded(const utlBstring& id, const char16_t* method);
   qvcom::Variant GetParam(const utlBstring& id, int rounding);
   qvcom::Variant GetParamPrevValue(const utlBstring& id, int rounding);
-  // These create an untyped register for an unknown id.
+  // These create an untyped register for an unknown id, while the engine
+  // holds fewer than kMaxRegisters (error 120 then).
   int IsUpdated(const utlBstring& id);
   void SetUpdatedProperty(const utlBstring& id, int flag);
   double GetCoordinate(const utlBstring& id);
