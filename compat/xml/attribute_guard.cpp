@@ -156,19 +156,31 @@ bool AttributeGuard::CheckDeclaration() {
   const std::string_view text = declaration_;
   if (!text.starts_with("xml") || (text.size() > 3 && !IsSpace(static_cast<unsigned char>(text[3])))) return true;
   if (!declarationCounts_) return true;
-  std::size_t at = text.find("encoding");
-  if (at == std::string_view::npos) return true;
-  at += 8;
-  while (at < text.size() && IsSpace(static_cast<unsigned char>(text[at]))) ++at;
-  if (at >= text.size() || text[at] != '=') return true;  // the parser refuses it
-  ++at;
-  while (at < text.size() && IsSpace(static_cast<unsigned char>(text[at]))) ++at;
-  if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return true;
-  const std::size_t close = text.find(text[at], at + 1);
-  const std::string_view name = text.substr(at + 1, close == std::string_view::npos ? text.npos : close - at - 1);
-  if (Accepted(name, unitSize_)) return true;
-  return Refuse("The document's encoding '" + std::string(name.substr(0, kNameShown)) +
-                "' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 are");
+  const auto skipBlanks = [&](std::size_t at) {
+    while (at < text.size() && IsSpace(static_cast<unsigned char>(text[at]))) ++at;
+    return at;
+  };
+  // Each name = "value" in turn: "encoding" inside another value is no name.
+  std::size_t at = 3;
+  for (;;) {
+    at = skipBlanks(at);
+    const std::size_t nameStart = at;
+    while (at < text.size() && text[at] != '=' && !IsSpace(static_cast<unsigned char>(text[at]))) ++at;
+    const std::string_view name = text.substr(nameStart, at - nameStart);
+    at = skipBlanks(at);
+    // Anything malformed the parser refuses itself.
+    if (name.empty() || at >= text.size() || text[at] != '=') return true;
+    at = skipBlanks(at + 1);
+    if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return true;
+    const std::size_t close = text.find(text[at], at + 1);
+    if (close == std::string_view::npos) return true;
+    const std::string_view value = text.substr(at + 1, close - at - 1);
+    at = close + 1;
+    if (name != "encoding") continue;
+    if (Accepted(value, unitSize_)) return true;
+    return Refuse("The document's encoding '" + std::string(value.substr(0, kNameShown)) +
+                  "' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 are");
+  }
 }
 
 bool AttributeGuard::InTag(char32_t c, char32_t last) {

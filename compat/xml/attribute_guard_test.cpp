@@ -147,6 +147,9 @@ TEST(AttributeGuard, RefusesWhatWouldCostMoreThanItsSize) {
        u"The document's encoding 'UTF-7' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 "
        u"are"},
       {"a declaration only at the start", "<r/><?xml-stylesheet encoding='UTF-7'?>", nullptr},
+      {"the word in another value", "<?xml version=\"1.0\" standalone='no encoding=x' encoding='UTF-7'?><r/>",
+       u"The document's encoding 'UTF-7' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 "
+       u"are"},
       {"attribute defaults", "<!DOCTYPE r [<!ATTLIST r a CDATA 'x'>]><r/>",
        u"Attribute defaults are not allowed (attribute 'a' of element 'r')"},
       {"a fixed attribute", "<!DOCTYPE r [<!ATTLIST r a CDATA #FIXED 'x'>]><r/>",
