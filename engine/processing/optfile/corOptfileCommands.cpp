@@ -11,7 +11,6 @@
 
 void corOptfileReader::ForgetCommandsAndStructures() {
   IndexedDocument = nullptr;
-  AnyCommandElements.clear();
   StructureElements.clear();
   CommandsById.clear();
   StructureDefinitions.clear();
@@ -38,10 +37,7 @@ void corOptfileReader::IndexCommandsAndStructures(const qvxml::Node& anyNode) {
       node.MoveToNextSibling();
       continue;
     }
-    if (ancestors.back().IsElementNamed(kNamespace, "commands")) {
-      AnyCommandElements.push_back(node);
-      CommandsById.try_emplace(Attribute(node, u"id"), node);
-    }
+    if (ancestors.back().IsElementNamed(kNamespace, "commands")) CommandsById.try_emplace(Attribute(node, u"id"), node);
     if (node.IsElementNamed(kNamespace, "structure")) {
       StructureElements.push_back(node);
       // The first structure of an id that has a definition counts.

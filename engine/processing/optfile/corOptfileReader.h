@@ -187,15 +187,14 @@ class corOptfileReader {
   std::map<utlBstring, long> DefinedCommands;
   std::map<utlBstring, long> DefinedStructures;
   // What the paths "//qvl:commands/*" and "//qvl:structure" select in the
-  // document of `anyNode`, in document order: gathered by one walk when a
-  // command or structure of that document is first looked up by id.
+  // document of `anyNode`: gathered by one walk when a command or structure
+  // of that document is first looked up by id. The structures in document
+  // order; by id, the first command of each id, and the definition of the
+  // first structure of each id that has one.
   void IndexCommandsAndStructures(const qvxml::Node& anyNode);
   void ForgetCommandsAndStructures();
   const void* IndexedDocument = nullptr;  // the lists hold it
-  std::vector<qvxml::Node> AnyCommandElements;
   std::vector<qvxml::Node> StructureElements;
-  // The same by id: the first command of each id, and the definition of
-  // the first structure of each id that has one.
   std::map<utlBstring, qvxml::Node> CommandsById;
   std::map<utlBstring, qvxml::Node> StructureDefinitions;
   // Items read into the blocks so far, structures expanded: bounded, since
