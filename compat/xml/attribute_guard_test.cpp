@@ -146,6 +146,10 @@ TEST(AttributeGuard, RefusesWhatWouldCostMoreThanItsSize) {
       {"UTF-7 declared in UTF-16", Utf16(Declared("UTF-7") + "<r/>", true),
        u"The document's encoding 'UTF-7' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 "
        u"are"},
+      {"UTF-16 declared in single bytes", Declared("UTF-16") + "<r/>",
+       u"The document's encoding 'UTF-16' does not match its first bytes"},
+      {"Latin-1 declared in UTF-16", Utf16(Declared("ISO-8859-1") + "<r/>", false),
+       u"The document's encoding 'ISO-8859-1' does not match its first bytes"},
       {"a declaration only at the start", "<r/><?xml-stylesheet encoding='UTF-7'?>", nullptr},
       {"the word in another value", "<?xml version=\"1.0\" standalone='no encoding=x' encoding='UTF-7'?><r/>",
        u"The document's encoding 'UTF-7' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 "
