@@ -180,7 +180,8 @@ bool AttributeGuard::CheckDeclaration() {
     if (Accepted(value, unitSize_)) return true;
     // A name read in another width: the declaration does not match the bytes.
     if (Accepted(value, 1) || Accepted(value, 2) || Accepted(value, 4))
-      return Refuse("The document's encoding '" + std::string(value.substr(0, kNameShown)) + "' does not match its first bytes");
+      return Refuse("The document's encoding '" + std::string(value.substr(0, kNameShown)) +
+                    "' does not match its first bytes");
     return Refuse("The document's encoding '" + std::string(value.substr(0, kNameShown)) +
                   "' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 are");
   }

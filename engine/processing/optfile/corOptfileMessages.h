@@ -122,6 +122,7 @@ inline constexpr std::size_t kMaxItems = 100000;
 // "The option file defines no command %br(%1)%, which writes every linear move":
 // without it the plunges and cuts of a program would be left out.
 inline constexpr int kNoLinearMove = 141;
-inline constexpr char16_t kNoLinearMoveText[] = u"The option file defines no command %br(%1)%, which writes every linear move";
+inline constexpr char16_t kNoLinearMoveText[] =
+    u"The option file defines no command %br(%1)%, which writes every linear move";
 
 }  // namespace corOptfileMessage

@@ -129,7 +129,8 @@ double corOptfileReader::ScaleAttribute(const qvxml::Node& format, std::u16strin
   if (scale == 0.0 && format.HasAttribute(name))
     FailAttribute(corOptfileMessage::kZero, corOptfileMessage::kZeroText, format, name);
   // 1e-300 would write every value as 0 just as well.
-  if (scale != 0.0 && (std::fabs(scale) < corOptfileMessage::kMinScale || std::fabs(scale) > corOptfileMessage::kMaxScale))
+  const double size = std::fabs(scale);
+  if (scale != 0.0 && (size < corOptfileMessage::kMinScale || size > corOptfileMessage::kMaxScale))
     FailAttribute(corOptfileMessage::kScaleOutOfRange, corOptfileMessage::kScaleOutOfRangeText, format, name,
                   u"0.000001", u"1000000", Attribute(format, name).c_str());
   return scale;

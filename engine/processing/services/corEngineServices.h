@@ -53,7 +53,8 @@ class corEngineServices {
   void RefuseLongText(std::size_t length, const char16_t* method);
   static constexpr std::size_t kMaxLabelCharacters = std::size_t{1} << 24;
   static constexpr int kLabelsFull = 119;
-  static constexpr char16_t kLabelsFullText[] = u"The labels set by the script cannot hold more than %1 characters in all";
+  static constexpr char16_t kLabelsFullText[] =
+      u"The labels set by the script cannot hold more than %1 characters in all";
   // Error 119 once labels of `total` characters would be kept.
   void RefuseLabelCharacters(std::size_t total);
   static constexpr std::size_t kMaxRegisters = 65536;
