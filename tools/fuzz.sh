@@ -14,8 +14,9 @@ seconds="${QV_FUZZ_SECONDS:-60}"
 # shellcheck disable=SC2086
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_FUZZ=ON -DQV_SANITIZE=ON \
   -DQV_BUILD_BENCHMARKS=OFF ${QV_CMAKE_ARGS:-} >/dev/null
-targets=(cldata_stream_fuzz program_model_fuzz)
-corpora=("$root/pathinput/fuzz/corpus" "$root/engine/processing/processors/fuzz/corpus")
+targets=(cldata_stream_fuzz program_model_fuzz optfile_fuzz)
+corpora=("$root/pathinput/fuzz/corpus" "$root/engine/processing/processors/fuzz/corpus"
+  "$root/engine/processing/optfile/fuzz/corpus")
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "${targets[@]}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

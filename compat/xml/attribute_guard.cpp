@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace qvxml::detail {
 
@@ -9,8 +10,46 @@ namespace {
 
 bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+char Ascii(char32_t c) { return c < 0x80 ? static_cast<char>(c) : '?'; }
+
 // How much of a refused element's name the message shows.
 constexpr std::size_t kNameShown = 64;
+// An XML declaration is a few dozen characters.
+constexpr std::size_t kMaxDeclaration = 1024;
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// "PREFIX<number>" with the number between `low` and `high`.
+bool NumberedName(std::string_view name, std::string_view prefix, int low, int high) {
+  if (!name.starts_with(prefix)) return false;
+  const std::string_view digits = name.substr(prefix.size());
+  if (digits.empty() || digits.size() > 4) return false;
+  int n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  return n >= low && n <= high;
+}
+
+// Encodings whose bytes the guard reads as the parser reads the characters.
+bool Accepted(std::string_view declared, int unitSize) {
+  const std::string name = Upper(declared);
+  if (unitSize == 2) return name == "UTF-16" || name == "UTF16" || name == "UTF-16LE" || name == "UTF-16BE";
+  if (unitSize == 4)
+    return name == "UTF-32" || name == "UTF32" || name == "UTF-32LE" || name == "UTF-32BE" || name == "UCS-4" ||
+           name == "UCS4" || name == "ISO-10646-UCS-4";
+  // Single bytes: UTF-8, and the 8-bit encodings that keep ASCII's bytes.
+  return name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII" || name == "LATIN1" ||
+         name == "ISO-LATIN-1" || NumberedName(name, "ISO-8859-", 1, 16) || NumberedName(name, "ISO_8859-", 1, 16) ||
+         NumberedName(name, "ISO8859-", 1, 16) || NumberedName(name, "WINDOWS-", 1250, 1258) ||
+         NumberedName(name, "CP", 1250, 1258);
+}
 
 }  // namespace
 
@@ -28,21 +67,32 @@ void AttributeGuard::DetectUnits() {
     bigEndian_ = true;
   } else if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == '<' && b(1) == 0 && b(2) == '?' && b(3) == 0)) {
     unitSize_ = 2;
-  } else if (b(0) == 0x4C && b(1) == 0x6F && b(2) == 0xA7 && b(3) == 0x94) {
-    counted_ = false;  // EBCDIC
   }
+}
+
+bool AttributeGuard::Refuse(std::string reason) {
+  refused_ = true;
+  reason_ = std::move(reason);
+  return false;
+}
+
+bool AttributeGuard::RefuseElement(const std::string& what) {
+  element_ = name_;
+  return Refuse("Element '" + name_ + "' " + what);
 }
 
 bool AttributeGuard::Scan(const char* bytes, std::size_t size) {
   if (refused_) return false;
-  if (!counted_) return true;
   if (unitSize_ == 0) {
     // Four bytes decide; a document shorter than that has no tag to count.
     std::size_t taken = 0;
     while (pending_.size() < 4 && taken < size) pending_ += bytes[taken++];
     if (pending_.size() < 4) return true;
+    if (declarationCounts_ && static_cast<unsigned char>(pending_[0]) == 0x4C &&
+        static_cast<unsigned char>(pending_[1]) == 0x6F && static_cast<unsigned char>(pending_[2]) == 0xA7 &&
+        static_cast<unsigned char>(pending_[3]) == 0x94)
+      return Refuse("The document is written in EBCDIC, which is not read");
     DetectUnits();
-    if (!counted_) return true;
     std::string first;
     first.swap(pending_);
     const bool fine = unitSize_ == 1 ? ScanBytes(first.data(), first.size()) : ScanUnits(first.data(), first.size());
@@ -58,11 +108,20 @@ bool AttributeGuard::ScanBytes(const char* bytes, std::size_t size) {
   const char* const end = bytes + size;
   while (p < end) {
     // Most of a document is text between tags, and attribute values.
-    if (state_ == State::kText || state_ == State::kTagQuote) {
+    if ((state_ == State::kText && !atStart_) || state_ == State::kTagQuote) {
       const char wanted = state_ == State::kText ? '<' : static_cast<char>(quote_);
       const void* found = std::memchr(p, wanted, static_cast<std::size_t>(end - p));
+      const char* stop = found ? static_cast<const char*>(found) : end;
+      if (state_ == State::kTagQuote) {
+        valueLength_ += static_cast<std::size_t>(stop - p);
+        if (valueLength_ > kMaxAttributeValue) {
+          line_ += std::count(bytes, stop, '\n');
+          return RefuseElement("has an attribute value of more than " + std::to_string(kMaxAttributeValue) +
+                               " characters");
+        }
+      }
       if (!found) break;
-      p = static_cast<const char*>(found);
+      p = stop;
     }
     if (!Step(static_cast<unsigned char>(*p))) {
       line_ += std::count(bytes, p, '\n');
@@ -91,6 +150,90 @@ bool AttributeGuard::ScanUnits(const char* bytes, std::size_t size) {
   return true;
 }
 
+bool AttributeGuard::CheckDeclaration() {
+  // "xml" and blanks, then pseudo-attributes; a processing instruction
+  // with another target declares nothing.
+  const std::string_view text = declaration_;
+  if (!text.starts_with("xml") || (text.size() > 3 && !IsSpace(static_cast<unsigned char>(text[3])))) return true;
+  if (!declarationCounts_) return true;
+  const auto skipBlanks = [&](std::size_t at) {
+    while (at < text.size() && IsSpace(static_cast<unsigned char>(text[at]))) ++at;
+    return at;
+  };
+  // Each name = "value" in turn: "encoding" inside another value is no name.
+  std::size_t at = 3;
+  for (;;) {
+    at = skipBlanks(at);
+    const std::size_t nameStart = at;
+    while (at < text.size() && text[at] != '=' && !IsSpace(static_cast<unsigned char>(text[at]))) ++at;
+    const std::string_view name = text.substr(nameStart, at - nameStart);
+    at = skipBlanks(at);
+    // Anything malformed the parser refuses itself.
+    if (name.empty() || at >= text.size() || text[at] != '=') return true;
+    at = skipBlanks(at + 1);
+    if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return true;
+    const std::size_t close = text.find(text[at], at + 1);
+    if (close == std::string_view::npos) return true;
+    const std::string_view value = text.substr(at + 1, close - at - 1);
+    at = close + 1;
+    if (name != "encoding") continue;
+    if (Accepted(value, unitSize_)) return true;
+    // A name read in another width: the declaration does not match the bytes.
+    if (Accepted(value, 1) || Accepted(value, 2) || Accepted(value, 4))
+      return Refuse("The document's encoding '" + std::string(value.substr(0, kNameShown)) +
+                    "' does not match its first bytes");
+    return Refuse("The document's encoding '" + std::string(value.substr(0, kNameShown)) +
+                  "' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 are");
+  }
+}
+
+bool AttributeGuard::InTag(char32_t c, char32_t last) {
+  if (naming_) {
+    if (!(IsSpace(c) || c == '/' || c == '>' || c == '=')) {
+      if (name_.size() < kNameShown) name_ += Ascii(c);
+      return true;
+    }
+    naming_ = false;
+  }
+  if (c == '"' || c == '\'') {
+    quote_ = c;
+    state_ = State::kTagQuote;
+    valueLength_ = 0;
+    attributeState_ = 0;
+    return true;
+  }
+  if (c == '=') {
+    if (++count_ > limit_) return RefuseElement("has more than " + std::to_string(limit_) + " attributes");
+    const bool declaration = (attributeLength_ == 5 && attribute_ == "xmlns") ||
+                             (attributeLength_ > 6 && std::string_view(attribute_).starts_with("xmlns:"));
+    attributeState_ = 0;
+    if (declaration && ++tagNamespaces_ + namespacesInScope_ > kMaxNamespaces)
+      return RefuseElement("has more than " + std::to_string(kMaxNamespaces) + " namespace declarations in scope");
+    return true;
+  }
+  if (c == '>') {
+    state_ = State::kText;
+    if (last == '/') return true;  // an empty element opens nothing
+    if (openNamespaces_.size() >= kMaxDepth)
+      return RefuseElement("is nested more than " + std::to_string(kMaxDepth) + " levels deep");
+    openNamespaces_.push_back(static_cast<std::uint32_t>(tagNamespaces_));
+    namespacesInScope_ += tagNamespaces_;
+    return true;
+  }
+  if (IsSpace(c) || c == '/') {
+    if (attributeState_ == 1) attributeState_ = 2;
+    return true;
+  }
+  if (attributeState_ != 1) {
+    attribute_.clear();
+    attributeLength_ = 0;
+    attributeState_ = 1;
+  }
+  ++attributeLength_;
+  if (attribute_.size() < 6) attribute_ += Ascii(c);
+  return true;
+}
+
 bool AttributeGuard::Step(char32_t c) {
   const char32_t beforeLast = beforeLast_;
   const char32_t last = last_;
@@ -98,9 +241,17 @@ bool AttributeGuard::Step(char32_t c) {
   last_ = c;
   switch (state_) {
     case State::kText:
+      if (atStart_) {
+        // A byte order mark (as UTF-8 bytes or one unit) keeps the start.
+        if (c == 0xFEFF || c == 0xEF || c == 0xBB || c == 0xBF) return true;
+        atStart_ = false;
+        maybeDeclaration_ = c == '<';
+      }
       if (c == '<') state_ = State::kOpen;
       return true;
-    case State::kOpen:
+    case State::kOpen: {
+      const bool declaration = maybeDeclaration_;
+      maybeDeclaration_ = false;
       if (c == '!') {
         state_ = State::kBang;
         returnState_ = State::kText;
@@ -108,42 +259,42 @@ bool AttributeGuard::Step(char32_t c) {
       } else if (c == '?') {
         state_ = State::kInstruction;
         returnState_ = State::kText;
+        inDeclaration_ = declaration;
+        declaration_.clear();
       } else if (c == '/') {
         state_ = State::kEndTag;
       } else {
         state_ = State::kTag;
         count_ = 0;
+        tagNamespaces_ = 0;
+        attributeState_ = 0;
         name_.clear();
         naming_ = true;
         return Step(c);
       }
       return true;
+    }
     case State::kTag:
-      if (naming_) {
-        if (IsSpace(c) || c == '/' || c == '>' || c == '=') naming_ = false;
-        else if (name_.size() < kNameShown) name_ += c < 0x80 ? static_cast<char>(c) : '?';
-      }
-      if (c == '"' || c == '\'') {
-        quote_ = c;
-        state_ = State::kTagQuote;
-      } else if (c == '=') {
-        if (++count_ > limit_) {
-          refused_ = true;
-          element_ = name_;
-          return false;
-        }
-      } else if (c == '>') {
-        state_ = State::kText;
-      }
-      return true;
+      return InTag(c, last);
     case State::kTagQuote:
-      if (c == quote_) state_ = State::kTag;
+      if (c == quote_) {
+        state_ = State::kTag;
+      } else if (++valueLength_ > kMaxAttributeValue) {
+        return RefuseElement("has an attribute value of more than " + std::to_string(kMaxAttributeValue) +
+                             " characters");
+      }
       return true;
     case State::kEndTag:
-      if (c == '>') state_ = State::kText;
+      if (c == '>') {
+        state_ = State::kText;
+        if (!openNamespaces_.empty()) {
+          namespacesInScope_ -= openNamespaces_.back();
+          openNamespaces_.pop_back();
+        }
+      }
       return true;
     case State::kBang: {
-      bang_ += c < 0x80 ? static_cast<char>(c) : '?';
+      bang_ += Ascii(c);
       static constexpr std::string_view kComment = "--";
       static constexpr std::string_view kCData = "[CDATA[";
       if (bang_ == kComment) {
@@ -169,7 +320,18 @@ bool AttributeGuard::Step(char32_t c) {
       if (c == '>' && last == ']' && beforeLast == ']') state_ = State::kText;
       return true;
     case State::kInstruction:
-      if (c == '>' && last == '?') state_ = returnState_;
+      if (c == '>' && last == '?') {
+        state_ = returnState_;
+        if (inDeclaration_) {
+          inDeclaration_ = false;
+          if (!declaration_.empty()) declaration_.pop_back();  // the '?'
+          return CheckDeclaration();
+        }
+      } else if (inDeclaration_) {
+        if (declaration_.size() >= kMaxDeclaration)
+          return Refuse("The XML declaration is longer than " + std::to_string(kMaxDeclaration) + " characters");
+        declaration_ += Ascii(c);
+      }
       return true;
     case State::kDeclaration:
       if (c == '"' || c == '\'') {

@@ -1,20 +1,29 @@
 #pragma once
-// Internal to compat/xml: counts the attributes of each start tag in the
-// bytes before the parser sees them, so that an element with too many is
-// refused before it is parsed. libxml2 compares each attribute of a tag
-// with every one before it (duplicates), and its tree appends each to the
-// end of a list: an element with n attributes costs n² steps, and 200,000
-// of them in 2 MB take minutes.
+// Internal to compat/xml: checks the bytes of a document before the parser
+// sees them, so that a document whose parse would cost more than its size
+// is refused at once. libxml2 compares each attribute of a tag with every
+// one before it (duplicates), and each namespace declaration with every one
+// in scope: an element with n attributes costs n² steps, and 200,000 of
+// them in 2 MB take minutes. The guard refuses
+//  - a start tag with more than kMaxAttributes attributes,
+//  - more than kMaxNamespaces namespace declarations in scope at once,
+//  - elements nested more than kMaxDepth deep,
+//  - an attribute value longer than kMaxAttributeValue characters,
+//  - a declared encoding other than UTF-8, UTF-16, UTF-32 and the
+//    single-byte encodings that keep ASCII where it is (ISO-8859-n,
+//    Windows-125n), and EBCDIC: in any other encoding (UTF-7, EBCDIC,
+//    multi-byte code pages) the bytes the guard reads are not the
+//    characters the parser reads, so the counts above would not hold.
 //
 // The scan knows XML's markup only as far as it must to find start tags:
 // comments, CDATA sections, processing instructions, the document type
 // declaration with its internal subset, and quoted attribute values. It
 // reads UTF-8 and the single-byte encodings, UTF-16 and UTF-32 (found from
-// the first bytes as the parser finds them); EBCDIC documents are not
-// counted.
+// the first bytes as the parser finds them).
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qvxml::detail {
 
@@ -22,13 +31,24 @@ class AttributeGuard {
  public:
   // Attributes one element may carry: far beyond any document of ours.
   static constexpr std::size_t kMaxAttributes = 256;
+  // Namespace declarations in scope at once (on an element and its ancestors).
+  static constexpr std::size_t kMaxNamespaces = 256;
+  // Elements open at once.
+  static constexpr std::size_t kMaxDepth = 256;
+  // Characters of one attribute value (in UTF-8, bytes).
+  static constexpr std::size_t kMaxAttributeValue = std::size_t{1} << 20;
 
-  explicit AttributeGuard(std::size_t limit = kMaxAttributes) : limit_(limit) {}
+  // `declarationCounts`: false when the bytes are UTF-8 whatever the
+  // document declares (a text handed over decoded).
+  explicit AttributeGuard(std::size_t limit = kMaxAttributes, bool declarationCounts = true)
+      : limit_(limit), declarationCounts_(declarationCounts) {}
 
-  // Scans the next bytes of the document; false once a start tag has more
-  // attributes than the limit (and for every call after that).
+  // Scans the next bytes of the document; false once it is refused (and
+  // for every call after that).
   bool Scan(const char* bytes, std::size_t size);
-  // The refused element's name and line (from 1).
+  // Why the document was refused (UTF-8), and the element's name and line
+  // (from 1).
+  const std::string& Reason() const { return reason_; }
   const std::string& Element() const { return element_; }
   long Line() const { return line_; }
 
@@ -47,9 +67,14 @@ class AttributeGuard {
     kDeclarationOpen,   // after '<' inside the internal subset
     kDeclarationQuote,
   };
-  // One character (a byte, or a unit of UTF-16 or UTF-32); false when it
-  // is an attribute too many.
+  // One character (a byte, or a unit of UTF-16 or UTF-32); false when the
+  // document is refused at it.
   bool Step(char32_t c);
+  bool InTag(char32_t c, char32_t last);
+  bool Refuse(std::string reason);
+  bool RefuseElement(const std::string& what);
+  // The XML declaration's encoding, once the declaration has ended.
+  bool CheckDeclaration();
   // Byte by byte, text and attribute values passed at once.
   bool ScanBytes(const char* bytes, std::size_t size);
   bool ScanUnits(const char* bytes, std::size_t size);
@@ -57,11 +82,11 @@ class AttributeGuard {
   void DetectUnits();
 
   std::size_t limit_;
+  bool declarationCounts_;
   bool refused_ = false;
-  // Bytes per character unit (0 while undecided, none for EBCDIC) and order.
+  // Bytes per character unit (0 while undecided) and order.
   int unitSize_ = 0;
   bool bigEndian_ = false;
-  bool counted_ = true;
   std::string pending_;  // the bytes of an unfinished unit, or the first ones
   State state_ = State::kText;
   State returnState_ = State::kText;  // where a comment or instruction returns to
@@ -73,7 +98,22 @@ class AttributeGuard {
   bool naming_ = false;
   std::string name_;
   std::string element_;
+  std::string reason_;
   long line_ = 1;
+  // Attribute names: whether one is being read, its first characters and length.
+  int attributeState_ = 0;  // 0 between attributes, 1 in a name, 2 after it
+  std::string attribute_;
+  std::size_t attributeLength_ = 0;
+  std::size_t valueLength_ = 0;
+  // Namespace declarations of the tag being read, and of each open element.
+  std::size_t tagNamespaces_ = 0;
+  std::vector<std::uint32_t> openNamespaces_;
+  std::size_t namespacesInScope_ = 0;
+  // Nothing but a byte order mark read so far; the XML declaration's text.
+  bool atStart_ = true;
+  bool maybeDeclaration_ = false;
+  bool inDeclaration_ = false;
+  std::string declaration_;
 };
 
 }  // namespace qvxml::detail

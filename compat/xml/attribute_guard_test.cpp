@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/xml/document.h"
+#include "compat/xml/sax.h"
 
 namespace {
 
@@ -88,6 +89,115 @@ TEST(AttributeGuard, ALoadRefusesTheElement) {
   EXPECT_EQ(document.LastParseError().line, 2);
   EXPECT_EQ(document.LastParseError().reason, u"Element 'GO' has more than 256 attributes");
   EXPECT_TRUE(document.LoadBytes("<PROGRAM><GO" + Attributes(256) + "/></PROGRAM>"));
+}
+
+std::string Namespaces(std::size_t count, const std::string& prefix) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += " xmlns:" + prefix + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+  return text;
+}
+
+std::string Nested(std::size_t depth) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += "<e>";
+  for (std::size_t i = 0; i < depth; ++i) text += "</e>";
+  return text;
+}
+
+std::string Declared(const std::string& encoding) { return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>"; }
+
+// What would cost the parser more than the document's size is refused
+// before the parser sees it, with the reason; the same document at the
+// limit loads. Counted as the parser reads the characters, so a document
+// in an encoding whose bytes are not its characters is refused as such.
+TEST(AttributeGuard, RefusesWhatWouldCostMoreThanItsSize) {
+  const std::size_t value = AttributeGuard::kMaxAttributeValue;
+  struct Row {
+    const char* what;
+    std::string document;
+    const char16_t* reason;  // null: loads
+  };
+  const Row rows[] = {
+      {"namespaces in scope at the limit", "<r" + Namespaces(200, "a") + "><s" + Namespaces(56, "b") + "/></r>",
+       nullptr},
+      {"one namespace too many in scope", "<r" + Namespaces(200, "a") + "><s" + Namespaces(57, "b") + "/></r>",
+       u"Element 's' has more than 256 namespace declarations in scope"},
+      {"siblings' namespaces are not in scope together",
+       "<r><s" + Namespaces(200, "a") + "></s><s" + Namespaces(200, "a") + "/><t" + Namespaces(200, "a") + "/></r>",
+       nullptr},
+      {"an attribute named like a declaration", "<r" + Attributes(250) + " xmlnsx=\"1\" xmlns=\"urn:x\"/>", nullptr},
+      {"nested at the limit", Nested(256), nullptr},
+      {"nested too deep", Nested(257), u"Element 'e' is nested more than 256 levels deep"},
+      {"a value at the limit", "<r a=\"" + std::string(value, 'v') + "\"/>", nullptr},
+      {"a value too long", "<r a='" + std::string(value + 1, 'v') + "'/>",
+       u"Element 'r' has an attribute value of more than 1048576 characters"},
+      {"UTF-8 declared", Declared("utf-8") + "<r/>", nullptr},
+      {"Latin-1 declared", Declared("ISO-8859-1") + "<r a='\xe9'/>", nullptr},
+      {"Windows-1252 declared", Declared("windows-1252") + "<r a='\x80'/>", nullptr},
+      {"UTF-7 declared", Declared("UTF-7") + "<r+ACA-a1+AD0AIg-1+ACI-/>",
+       u"The document's encoding 'UTF-7' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 "
+       u"are"},
+      {"a multi-byte code page declared", Declared("Shift_JIS") + "<r/>",
+       u"The document's encoding 'Shift_JIS' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to "
+       u"1258 are"},
+      {"EBCDIC", std::string("\x4c\x6f\xa7\x94\x40\xa5\x85\x99", 8),
+       u"The document is written in EBCDIC, which is not read"},
+      {"UTF-16 declared in UTF-16", Utf16(Declared("UTF-16") + "<r" + Attributes(3) + "/>", false), nullptr},
+      {"UTF-7 declared in UTF-16", Utf16(Declared("UTF-7") + "<r/>", true),
+       u"The document's encoding 'UTF-7' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 "
+       u"are"},
+      {"UTF-16 declared in single bytes", Declared("UTF-16") + "<r/>",
+       u"The document's encoding 'UTF-16' does not match its first bytes"},
+      {"Latin-1 declared in UTF-16", Utf16(Declared("ISO-8859-1") + "<r/>", false),
+       u"The document's encoding 'ISO-8859-1' does not match its first bytes"},
+      {"a declaration only at the start", "<r/><?xml-stylesheet encoding='UTF-7'?>", nullptr},
+      {"the word in another value", "<?xml version=\"1.0\" standalone='no encoding=x' encoding='UTF-7'?><r/>",
+       u"The document's encoding 'UTF-7' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 "
+       u"are"},
+      {"attribute defaults", "<!DOCTYPE r [<!ATTLIST r a CDATA 'x'>]><r/>",
+       u"Attribute defaults are not allowed (attribute 'a' of element 'r')"},
+      {"a fixed attribute", "<!DOCTYPE r [<!ATTLIST r a CDATA #FIXED 'x'>]><r/>",
+       u"Attribute defaults are not allowed (attribute 'a' of element 'r')"},
+      {"attributes declared without defaults", "<!DOCTYPE r [<!ATTLIST r a CDATA #IMPLIED b CDATA #REQUIRED>]><r b='1'/>",
+       nullptr},
+  };
+  for (const Row& row : rows) {
+    qvxml::Document document;
+    const bool loaded = document.LoadBytes(row.document);
+    EXPECT_EQ(loaded, row.reason == nullptr) << row.what;
+    if (row.reason && !loaded) EXPECT_EQ(document.LastParseError().reason, row.reason) << row.what;
+  }
+}
+
+// The document type's attributes are bounded as an element's are: the
+// parser's lists of them are searched from the start at each one.
+TEST(AttributeGuard, TheDocumentTypeDeclaresAtMost256Attributes) {
+  const auto declaring = [](std::size_t count) {
+    std::string text = "<!DOCTYPE r [";
+    for (std::size_t i = 0; i < count; ++i) text += "<!ATTLIST r a" + std::to_string(i) + " CDATA #IMPLIED>";
+    return text + "]><r/>";
+  };
+  qvxml::Document document;
+  EXPECT_TRUE(document.LoadBytes(declaring(256)));
+  EXPECT_FALSE(document.LoadBytes(declaring(257)));
+  EXPECT_EQ(document.LastParseError().reason, u"The document type declares more than 256 attributes");
+}
+
+// A text handed over decoded is read as UTF-8 whatever it declares; the
+// streaming reader refuses defaults and joins no text past the tree's limit.
+TEST(AttributeGuard, TheStreamingReaderKeepsTheSameLimits) {
+  qvxml::SaxReader reader;
+  qvxml::SaxHandler ignoring;
+  EXPECT_EQ(reader.ParseXml(u"<?xml version='1.0' encoding='UTF-7'?><r a='1'/>", ignoring).status,
+            qvxml::SaxStatus::kCompleted);
+  const qvxml::SaxResult defaulted = reader.ParseXml(u"<!DOCTYPE r [<!ATTLIST r a CDATA 'x'>]><r/>", ignoring);
+  EXPECT_EQ(defaulted.status, qvxml::SaxStatus::kFailed);
+  EXPECT_EQ(defaulted.error.reason, u"Attribute defaults are not allowed (attribute 'a' of element 'r')");
+  reader.SetCoalesceCharacters(true);
+  const std::u16string text = u"<r>" + std::u16string(10000001, u'x') + u"</r>";
+  const qvxml::SaxResult joined = reader.ParseXml(text, ignoring);
+  EXPECT_EQ(joined.status, qvxml::SaxStatus::kFailed);
+  EXPECT_EQ(joined.error.reason, u"A text is longer than 10000000 characters");
 }
 
 }  // namespace

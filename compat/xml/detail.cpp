@@ -189,11 +189,31 @@ long StreamSource::Read(char* buffer, std::size_t size) {
   return static_cast<long>(got);
 }
 
-void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSink& sink,
+bool AcceptAttributeDeclaration(xmlParserCtxtPtr ctxt, ErrorSink& sink, const xmlChar* element,
+                                const xmlChar* name, int def, const xmlChar* default_value) {
+  const bool defaulted = default_value && def != XML_ATTRIBUTE_IMPLIED && def != XML_ATTRIBUTE_REQUIRED;
+  if (!defaulted && ++sink.attributeDeclarations <= AttributeGuard::kMaxAttributes) return true;
+  std::u16string reason;
+  if (defaulted) {
+    reason = u"Attribute defaults are not allowed (attribute '";
+    AppendUtf16(reason, name);
+    reason += u"' of element '";
+    AppendUtf16(reason, element);
+    reason += u"')";
+  } else {
+    reason = u"The document type declares more than " +
+             qvtext::Utf8ToUtf16(std::to_string(AttributeGuard::kMaxAttributes)) + u" attributes";
+  }
+  sink.Set(XML_ERR_USER_STOP, CurrentLine(ctxt), reason);
+  xmlStopParser(ctxt);
+  return false;
+}
+
+void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSink& sink, bool decoded_text,
           const std::function<bool()>& stop) {
   std::vector<char> buffer(chunk);
   std::size_t total = 0;
-  AttributeGuard guard;
+  AttributeGuard guard(AttributeGuard::kMaxAttributes, !decoded_text);
   for (;;) {
     if (stop()) return;
     const long n = source.Read(buffer.data(), buffer.size());
@@ -203,12 +223,10 @@ void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSin
     }
     if (n == 0) break;
     total += static_cast<std::size_t>(n);
-    // An element with too many attributes never reaches the parser, which
-    // would take time quadratic in their number.
+    // What would cost the parser more than its size never reaches it.
     if (!guard.Scan(buffer.data(), static_cast<std::size_t>(n))) {
-      std::u16string reason = u"Element '";
-      AppendUtf16(reason, guard.Element().data(), guard.Element().size());
-      reason += u"' has more than " + qvtext::Utf8ToUtf16(std::to_string(AttributeGuard::kMaxAttributes)) + u" attributes";
+      std::u16string reason;
+      AppendUtf16(reason, guard.Reason().data(), guard.Reason().size());
       sink.Set(XML_ERR_USER_STOP, guard.Line(), reason);
       return;
     }

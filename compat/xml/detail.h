@@ -27,8 +27,11 @@
 namespace qvxml::detail {
 
 // Parser options of every load: no network, no entity substitution, no DTD
-// loading, no libxml2 size limits. White space and CDATA are kept.
-inline constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_HUGE;
+// loading; libxml2's own limits kept (a text node of at most 10,000,000
+// bytes, names of 50,000). White space and CDATA are kept.
+inline constexpr int kParseOptions = XML_PARSE_NONET;
+// Characters of one text that the streaming reader joins, as the tree's limit.
+inline constexpr std::size_t kMaxTextLength = 10000000;
 // Added when white space between elements is not kept: blank text nodes
 // dropped, short texts stored in their nodes.
 inline constexpr int kDataParseOptions = XML_PARSE_NOBLANKS | XML_PARSE_COMPACT;
@@ -119,6 +122,8 @@ class Utf8Text {
 // Collects the first error (level error or fatal) that libxml2 reports.
 struct ErrorSink {
   bool has = false;
+  // Attribute declarations of the document type seen so far.
+  std::size_t attributeDeclarations = 0;
   ParseError first;
   void Record(const xmlError* error);
   void Set(int code, long line, std::u16string_view reason);
@@ -187,10 +192,12 @@ class StreamSource final : public ByteSource {
 };
 
 // Feeds `source` to the push parser `ctxt` in chunks of `chunk` bytes until
-// the end, a read failure (recorded in `sink`) or `stop()` turns true. Ends
-// the parse (terminate) only when the input was read to its end; an input
-// that ends too early gets a reason that says so.
-void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSink& sink,
+// the end, a read failure (recorded in `sink`), a refusal of the attribute
+// guard, or `stop()` turns true.
+// Ends the parse (terminate) only when the input was read to its end; an
+// input that ends too early gets a reason that says so. `decoded_text`: the
+// bytes are UTF-8 whatever the document declares.
+void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSink& sink, bool decoded_text,
           const std::function<bool()>& stop);
 
 // Where the parser is, for errors raised from a callback.
@@ -198,6 +205,11 @@ long CurrentLine(xmlParserCtxtPtr ctxt);
 
 // Records that a document declares an entity (refused) and stops the parse.
 void RefuseEntityDeclaration(xmlParserCtxtPtr ctxt, ErrorSink& sink, const xmlChar* name);
+// An attribute declaration of the document type: false (recorded, the parse
+// stopped) for one with a default value, which the parser would compare
+// with every attribute of each such element, or one past the 256th.
+bool AcceptAttributeDeclaration(xmlParserCtxtPtr ctxt, ErrorSink& sink, const xmlChar* element,
+                                const xmlChar* name, int def, const xmlChar* default_value);
 
 // Attribute look-ups on an element (null when absent or not an element).
 xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qname);

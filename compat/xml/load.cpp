@@ -37,6 +37,16 @@ void OnUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const 
   detail::RefuseEntityDeclaration(static_cast<xmlParserCtxtPtr>(ctx), SinkOf(ctx), name);
 }
 
+void OnAttributeDecl(void* ctx, const xmlChar* element, const xmlChar* name, int type, int def,
+                     const xmlChar* default_value, xmlEnumerationPtr tree) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (!detail::AcceptAttributeDeclaration(ctxt, SinkOf(ctx), element, name, def, default_value)) {
+    if (tree) xmlFreeEnumeration(tree);
+    return;
+  }
+  xmlSAX2AttributeDecl(ctx, element, name, type, def, default_value, tree);
+}
+
 // Parses `source` into a new tree; null (and `sink` set) on failure.
 xmlDocPtr Parse(detail::ByteSource& source, const std::string& url, bool decoded_text, bool keep_blanks,
                 ErrorSink& sink) {
@@ -51,10 +61,11 @@ xmlDocPtr Parse(detail::ByteSource& source, const std::string& url, bool decoded
   ctxt->sax->serror = OnError;
   ctxt->sax->entityDecl = OnEntityDecl;
   ctxt->sax->unparsedEntityDecl = OnUnparsedEntityDecl;
+  ctxt->sax->attributeDecl = OnAttributeDecl;
   xmlCtxtUseOptions(ctxt, detail::kParseOptions | (decoded_text ? XML_PARSE_IGNORE_ENC : 0) |
                               (keep_blanks ? 0 : detail::kDataParseOptions));
 
-  detail::Pump(ctxt, source, detail::kLoadChunk, sink, [&] { return sink.has; });
+  detail::Pump(ctxt, source, detail::kLoadChunk, sink, decoded_text, [&] { return sink.has; });
 
   xmlDocPtr doc = ctxt->myDoc;
   ctxt->myDoc = nullptr;

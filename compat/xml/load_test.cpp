@@ -157,15 +157,21 @@ TEST(XmlLoad, CopiesOfADocumentShareIt) {
 }
 
 TEST(XmlLoad, ALargeDocumentLoads) {
-  // 200 000 elements and one text of 12 MB (beyond libxml2's default limit
-  // of 10 MB for a text node).
+  // 200 000 elements and one text of 9 MB (libxml2 holds a text node to
+  // 10,000,000 bytes).
   std::u16string text = u"<PROGRAM>";
   for (int i = 0; i < 100000; ++i) text += u"<LM><X dt:dt='r8' xmlns:dt='urn:schemas-microsoft-com:datatypes'>1.5</X></LM>";
-  text += u"<PP>" + std::u16string(12 * 1024 * 1024, u'x') + u"</PP></PROGRAM>";
+  text += u"<PP>" + std::u16string(9 * 1024 * 1024, u'x') + u"</PP></PROGRAM>";
   Document doc;
   ASSERT_TRUE(doc.LoadXml(text)) << U8(doc.LastParseError().reason);
   EXPECT_EQ(doc.DocumentElement().ChildElements().Length(), 100001u);
-  EXPECT_EQ(doc.DocumentElement().LastChild().Text().Length(), 12u * 1024 * 1024);
+  EXPECT_EQ(doc.DocumentElement().LastChild().Text().Length(), 9u * 1024 * 1024);
+}
+
+TEST(XmlLoad, ATextBeyondTheLimitIsRefused) {
+  Document doc;
+  EXPECT_FALSE(doc.LoadXml(u"<PP>" + std::u16string(10000001, u'x') + u"</PP>"));
+  EXPECT_NE(doc.LastParseError().reason, u"");
 }
 
 TEST(XmlLoad, WithoutWhiteSpaceBlankTextBetweenElementsIsDropped) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "compat/text/unicode.h"
 #include "compat/xml/detail.h"
 
 #include <libxml/dict.h>
@@ -180,6 +181,13 @@ void OnCharacters(void* ctx, const xmlChar* chars, int length) {
   SaxState& s = StateOf(ctx);
   if (!s.Active() || length <= 0) return;
   if (s.coalesce) {
+    // A joined text is bounded as the tree's text nodes are.
+    if (s.text.size() + static_cast<std::size_t>(length) > kMaxTextLength) {
+      s.sink.Set(XML_ERR_USER_STOP, CurrentLine(s.ctxt),
+                 u"A text is longer than " + qvtext::Utf8ToUtf16(std::to_string(kMaxTextLength)) + u" characters");
+      xmlStopParser(s.ctxt);
+      return;
+    }
     AppendUtf16(s.text, Chars(chars), static_cast<std::size_t>(length));
     return;
   }
@@ -203,6 +211,13 @@ void OnEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xml
 void OnUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar*, const xmlChar*) {
   SaxState& s = StateOf(ctx);
   RefuseEntityDeclaration(s.ctxt, s.sink, name);
+}
+
+void OnAttributeDecl(void* ctx, const xmlChar* element, const xmlChar* name, int, int def,
+                     const xmlChar* default_value, xmlEnumerationPtr tree) {
+  SaxState& s = StateOf(ctx);
+  AcceptAttributeDeclaration(s.ctxt, s.sink, element, name, def, default_value);
+  if (tree) xmlFreeEnumeration(tree);
 }
 
 }  // namespace
@@ -229,6 +244,7 @@ SaxResult SaxState::Run(ByteSource& source, const std::string& url, bool decoded
   sax.serror = OnError;
   sax.entityDecl = OnEntityDecl;
   sax.unparsedEntityDecl = OnUnparsedEntityDecl;
+  sax.attributeDecl = OnAttributeDecl;
 
   SaxResult result;
   ctxt = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, url.empty() ? nullptr : url.c_str());
@@ -239,7 +255,7 @@ SaxResult SaxState::Run(ByteSource& source, const std::string& url, bool decoded
   }
   xmlCtxtUseOptions(ctxt, kParseOptions | (decoded_text ? XML_PARSE_IGNORE_ENC : 0));
 
-  Pump(ctxt, source, chunk, sink, [this] { return !Active(); });
+  Pump(ctxt, source, chunk, sink, decoded_text, [this] { return !Active(); });
   if (coalesce && Active()) FlushText();
 
   if (stopped) {

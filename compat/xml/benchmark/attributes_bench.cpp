@@ -3,7 +3,11 @@
 // 2 MB of ordinary elements, measured in the same run. Loading stays linear
 // in the input: an element of 200,000 attributes (2.3 MB) costs no more than
 // a hundred times one of 2,000, and 2 MB of elements at the limit a small
-// multiple of 2 MB of ordinary ones.
+// multiple of 2 MB of ordinary ones. The documents that the parser would
+// take time quadratic in their size for (namespace declarations nested in
+// scope, attribute defaults of the document type, the same attributes in
+// UTF-7, a 128 MB attribute value) are refused within a small multiple of
+// reading them.
 //
 //   build-release/tests/xml_attributes_bench [repeats]
 #include <algorithm>
@@ -50,12 +54,35 @@ int main(int argc, char** argv) {
     while (text.size() < (std::size_t{2} << 20)) text += Element(attributes);
     return text + "</PROGRAM>";
   };
+  const auto nestedNamespaces = [] {
+    std::string text;
+    for (int depth = 0; depth < 256; ++depth) {
+      text += "<e";
+      for (int i = 0; i < 256; ++i) text += " xmlns:p" + std::to_string(depth) + "_" + std::to_string(i) + "='u'";
+      text += ">";
+    }
+    return text;
+  };
+  const auto defaults = [] {
+    std::string text = "<!DOCTYPE r [<!ATTLIST r";
+    for (int i = 0; i < 200000; ++i) text += " a" + std::to_string(i) + " CDATA 'x'";
+    return text + ">]><r/>";
+  };
+  const auto utf7 = [] {
+    std::string text = "<?xml version='1.0' encoding='UTF-7'?><r+ACA-";
+    for (int i = 0; i < 200000; ++i) text += "a" + std::to_string(i) + "+AD0AIg-1+ACIAIA-";
+    return text + "/>";
+  };
   const std::vector<Row> rows = {
       {"2,000 attributes", "<PROGRAM>" + Element(2000) + "</PROGRAM>"},
       {"20,000 attributes", "<PROGRAM>" + Element(20000) + "</PROGRAM>"},
       {"200,000 attributes", "<PROGRAM>" + Element(200000) + "</PROGRAM>"},
       {"2 MB, elements of 20 attributes", filled(20)},
       {"2 MB, elements of 256 attributes", filled(qvxml::detail::AttributeGuard::kMaxAttributes)},
+      {"namespaces nested 256 deep", nestedNamespaces()},
+      {"200,000 attribute defaults", defaults()},
+      {"200,000 attributes in UTF-7", utf7()},
+      {"a 128 MB attribute value", "<r a='" + std::string(std::size_t{128} << 20, 'v') + "'/>"},
   };
   // Each load against the smallest element's, and against 2 MB of ordinary
   // elements: both stay within a small multiple of their input's size.

@@ -58,6 +58,7 @@ qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void(
   refusedAsBusy_ = false;
   const bool forScript = boundary == Boundary::kScript;
   const bool fromScript = scriptHost_.IsRunning();
+  const unsigned nestingAtCall = NestingDepth();
   try {
     body();
     // A script's call that worked is no failure for the script, whatever an
@@ -68,7 +69,12 @@ qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void(
   if (boundary == Boundary::kPlain) return qvcom::E_FAIL;
   ReportUnexpectedError();
   if (boundary == Boundary::kModel) return qvcom::E_FAIL;
-  if (fromScript) return ScriptCallFailure(boundary);
+  if (fromScript) {
+    // The commands the call ran (a nested AdvancedResponse) have ended with
+    // it, whether the script catches the failure or not.
+    RestoreNesting(nestingAtCall);
+    return ScriptCallFailure(boundary);
+  }
   if (forScript) {
     // Inside a block the block code gets the failure and handles it.
     engineState_ = kOpenForModification;

@@ -241,5 +241,7 @@ class qvlEngineLink final
   corScriptHost scriptHost_{this, &SharedData, [this] { return StopEvent.Wait(0) == qvsync::WaitResult::kSignalled; }};
   corEngineServices services_{*this};
   corWordFormatPreview formatPreview_{this};
-  std::map<utlBstring, utlBstring> labels_;  // filled for the script; the engine reads none
+  // Filled for the script, emptied after each run; the engine reads none.
+  std::map<utlBstring, utlBstring> labels_;
+  std::size_t labelCharacters_ = 0;  // of the ids and texts in labels_
 };

@@ -77,6 +77,18 @@ TEST_F(EngineOptionFileTest, AnAdvancedFunctionAnswersWithTheModelsNodeAndTheSta
   EXPECT_NE(file.find("(MOVE LM 11)\r\nN"), std::string::npos) << file;
 }
 
+// A client may give the option file again before a run (an edited copy):
+// the second read starts from a reset state as the first did, instead of
+// failing with "Impossible to define format twice".
+TEST_F(EngineOptionFileTest, AnOptionFileGivenTwiceIsReadTwice) {
+  Load("function Move() { return '\\r\\n(ONE)' + StandardResponse(); }");
+  Load("function Move() { return '\\r\\n(TWO)' + StandardResponse(); }");
+  EXPECT_EQ(RunDocument(kProgram), S_OK) << ErrorText();
+  const std::string file = ReadFile();
+  EXPECT_EQ(file.find("(ONE)"), std::string::npos) << file;
+  EXPECT_NE(file.find("(TWO)"), std::string::npos) << file;
+}
+
 TEST_F(EngineOptionFileTest, AScriptReadingTheModelDocumentNeedsSimplifiedAccess) {
   EXPECT_EQ(Load("function Move() { return '\\r\\n(' + xml.documentElement.getAttribute('name') + ')'; }"), 1);
   EXPECT_EQ(RunStream(kProgram), S_OK) << ErrorText();

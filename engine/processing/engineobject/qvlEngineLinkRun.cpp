@@ -37,6 +37,9 @@ HRESULT qvlEngineLink::SetOptionFile(qvcom::IUnknown* document, std::int32_t* ac
     optionFile->SetSelectionNamespaces(u"xmlns:qvl='urn:Kerrow'");
     OptionFileDocument = std::move(optionFile);
     optfileReader_.ResetAccessLevel();
+    // Whatever the read filled in, the state is no longer as the reset left
+    // it: a second read must reset it again.
+    TouchState();
     needed = optfileReader_.Read(&*OptionFileDocument);
   });
   if (access) *access = needed;
@@ -144,5 +147,7 @@ void qvlEngineLink::CleanupAfterRun(bool stateAsReset) {
     ResetState();
   ReleaseCurrentNode();
   ResetStream();
+  labels_.clear();
+  labelCharacters_ = 0;
   stateAsReset_ = true;
 }

@@ -112,6 +112,75 @@ TEST_F(EngineScriptRunTest, ATextTooLongForAParameterIsRefused) {
   }
 }
 
+// What a script makes the engine keep or pass on outside its heap has a
+// bound of its own: a warning's or error's text, a label's text, and the
+// label table in all (40,000 labels of 60,000 characters took 4.6 GB, one
+// warning of 64 Mi characters 1.59 GB). Tool and block numbers count.
+TEST_F(EngineScriptRunTest, WhatTheScriptHandsTheEngineIsBounded) {
+  const std::u16string longText = u"var text = 'x'; while (text.length < 65537) text += text; text = text.substr(0, 65537);\n";
+  struct Case {
+    const char* what;
+    std::u16string body;  // of the move's function
+    const char* expected;  // the NC text, or the start of the error
+  } const cases[] = {
+      {"a warning at the bound", u"UserWarning(text.substr(1)); return '\\r\\nW';", "\r\nW"},
+      {"a warning too long", u"UserWarning(text); return '';",
+       "Script error!\nFunction 'UserWarning()' cannot take a text of more than 65536 characters"},
+      {"an error too long", u"UserError(text); return '';",
+       "Script error!\nFunction 'UserError()' cannot take a text of more than 65536 characters"},
+      {"a label too long", u"SetLabelValue('L', text); return '';",
+       "Script error!\nFunction 'SetLabelValue()' cannot take a text of more than 65536 characters"},
+      {"labels replaced in place", u"for (var i = 0; i < 1000; ++i) SetLabelValue('L', text.substr(1)); return '\\r\\nL';",
+       "\r\nL"},
+      {"labels past the table's bound",
+       u"for (var i = 0; i < 40000; ++i) SetLabelValue('L' + i, text.substr(5537)); return '';",
+       "Script error!\nThe labels set by the script cannot hold more than 16777216 characters in all"},
+      {"a tool number with a fraction", u"SetParam('TN', 2.7); return '';",
+       "Script error!\nParameter %pr(TN)% takes whole numbers only, not 2.7"},
+      {"a block number with a fraction", u"SetParam('N', 25.5); return '';",
+       "Script error!\nParameter %pr(N)% takes whole numbers only, not 25.5"},
+      {"registers made for unknown ids, without end",
+       u"for (var i = 0; i < 100000; ++i) IsUpdated('R' + i); return '';",
+       "Error!\nFunction 'IsUpdated()' cannot make parameter %pr(R"},
+      {"whole tool and block numbers", u"SetParam('TN', 3); SetParam('N', 20.0); return '\\r\\nT' + GetParam('TN');",
+       "\r\nT3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string script = u"function Move() {\n" + longText + c.body + u"\n}";
+    ASSERT_EQ(engine->SetNCFileExplicit(Bstr(Path("part.tap"))), S_OK);
+    Load(script.c_str(), {{u"LM", u"Move"}});
+    const qvcom::HRESULT hr = RunStream(kProgram);
+    if (c.expected[0] == '\r') {
+      EXPECT_EQ(hr, S_OK) << ErrorText();
+      EXPECT_NE(ReadFile().find(c.expected), std::string::npos) << ReadFile();
+    } else {
+      EXPECT_NE(hr, S_OK);
+      EXPECT_EQ(ErrorText().rfind(c.expected, 0), 0u) << ErrorText();
+    }
+  }
+}
+
+// A failure inside a nested AdvancedResponse that the script catches ends
+// the commands that the call ran: the next response of that command is no
+// "Cyclical nesting".
+TEST_F(EngineScriptRunTest, ACaughtFailureOfANestedResponseLeavesNoCommandRunning) {
+  for (int road = 0; road < 2; ++road) {
+    SCOPED_TRACE(road);
+    Load(u"var nested = false;\n"
+         u"function Tool() {\n"
+         u"  nested = true;\n"
+         u"  try { AdvancedResponse('LM'); } catch (e) {}\n"
+         u"  nested = false;\n"
+         u"  return StandardResponse();\n"
+         u"}\n"
+         u"function Move() { if (nested) GetParam('NO_SUCH'); return StandardResponse(); }",
+         {{u"LF", u"Tool"}, {u"LM", u"Move"}});
+    EXPECT_EQ(road == 0 ? RunDocument(kProgram) : RunStream(kProgram), S_OK) << ErrorText();
+    EXPECT_EQ(ReadFile(), kPlainRun);
+  }
+}
+
 TEST_F(EngineScriptRunTest, TheScriptReadsTheCommandNodeOrTheModelDocument) {
   Load(u"function Move() { return '\\r\\n(' + node.nodeName + ' ' + node.firstChild.text + ')'; }",
        {{u"LM", u"Move"}});

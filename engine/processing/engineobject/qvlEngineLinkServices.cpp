@@ -58,8 +58,17 @@ HRESULT qvlEngineLink::PromptParam(const Bstr& registerId, const Variant& value)
 }
 
 HRESULT qvlEngineLink::SetLabelValue(const Bstr& label, const Bstr& text) {
-  labels_[utlBstring(label)] = utlBstring(text);
-  return qvcom::S_OK;
+  // The table lives outside the script's heap: it has a bound of its own.
+  return Guard(Boundary::kScript, [&] {
+    services_.RefuseLongText(text.Length(), u"SetLabelValue()");
+    services_.RefuseLongText(label.Length(), u"SetLabelValue()");
+    utlBstring id(label);
+    const auto found = labels_.find(id);
+    const std::size_t kept = found == labels_.end() ? 0 : id.size() + found->second.size();
+    services_.RefuseLabelCharacters(labelCharacters_ - kept + label.Length() + text.Length());
+    labelCharacters_ = labelCharacters_ - kept + label.Length() + text.Length();
+    labels_[std::move(id)] = utlBstring(text);
+  });
 }
 
 HRESULT qvlEngineLink::StandardResponse(const Bstr& command, Bstr* text) {
@@ -113,10 +122,18 @@ HRESULT qvlEngineLink::get_xml(qvcom::ComPtr<qvcom::IDispatch>* document) {
   });
 }
 
+// A message's text is copied along its way to the user many times over:
+// it is bounded before the first copy.
 HRESULT qvlEngineLink::UserError(const Bstr& text) {
-  return Guard(Boundary::kScript, [&] { services_.UserError(text); });
+  return Guard(Boundary::kScript, [&] {
+    services_.RefuseLongText(text.Length(), u"UserError()");
+    services_.UserError(text);
+  });
 }
 
 HRESULT qvlEngineLink::UserWarning(const Bstr& text) {
-  return Guard(Boundary::kScript, [&] { services_.UserWarning(text); });
+  return Guard(Boundary::kScript, [&] {
+    services_.RefuseLongText(text.Length(), u"UserWarning()");
+    services_.UserWarning(text);
+  });
 }

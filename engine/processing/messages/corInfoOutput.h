@@ -97,6 +97,10 @@ class corInfoOutput : public utlInfoOutput {
   // Index 0 is the outermost command; an index past the end gives an empty entry.
   const corNestingEntry& NestingEntry(unsigned index) const;
   void ClearNesting() { depth_ = 0; }
+  // Back to `depth` commands, those a failed call from the script left open.
+  void RestoreNesting(unsigned depth) {
+    if (depth_ > depth) depth_ = depth;
+  }
 
   // Files the transformer's last message as an engine error numbered by the
   // low ten bits of the failing code, without context; preview mode files it

@@ -21,7 +21,8 @@ struct Variant {
   const char* until;    // with an empty `replace`: the end of what is removed
   int number;
   // The message's arguments; "{line}" is the line where the change starts,
-  // "{line:<text>}" the line where <text> first stands in the broken file.
+  // "{line before}" the line before it, "{line:<text>}" the line where <text>
+// first stands in the broken file.
   std::vector<std::string> args;
 };
 
@@ -31,6 +32,7 @@ std::string LineOf(const std::string& text, std::size_t position) {
 
 std::string Expand(const std::string& arg, const std::string& text, std::size_t changed) {
   if (arg == "{line}") return LineOf(text, changed);
+  if (arg == "{line before}") return std::to_string(std::stoi(LineOf(text, changed)) - 1);
   if (arg.starts_with("{line:")) return LineOf(text, text.find(arg.substr(6, arg.size() - 7)));
   return arg;
 }
@@ -85,6 +87,38 @@ const Variant kVariants[] = {
      R"(<qvl:cmd-item-cmd id="0F"/>)", nullptr, msg::kUnknownCommand, {"qvl:cmd-item-cmd", "{line}", "0F"}},
     {"a parameter item whose register no format defines", R"(<qvl:param id="TN" prefix="T"/>)", "", nullptr,
      msg::kParameterWithoutFormat, {"qvl:cmd-item-param", R"({line:<qvl:cmd-item-param id="TN"/>})", "TN"}},
+    {"a command without its id", R"(<qvl:command id="RM">)", R"(<qvl:command>)", nullptr, msg::kAttributeMissing,
+     {"qvl:command", "{line}", "id"}},
+    {"a command without its definition", "<qvl:definition>\n        <qvl:block><qvl:cmd-item-struct id=\"rapid\"/>", "",
+     "</qvl:definition>", msg::kChildMissing, {"qvl:command", "{line before}", "qvl:definition"}},
+    {"a definition without its block", R"(<qvl:block><qvl:cmd-item-struct id="rapid"/></qvl:block>)", "<!-- -->",
+     nullptr, msg::kChildMissing, {"qvl:definition", "{line before}", "qvl:block"}},
+    {"no command for linear moves", R"(<qvl:command id="LM">)", "", "</qvl:command>", msg::kNoLinearMove, {"LM"}},
+    {"a link to a parameter the file does not define", R"(<qvl:cmd-item-param id="F"/>)",
+     R"(<qvl:cmd-item-param id="F"><qvl:item-links><qvl:item-link id="FEED"/></qvl:item-links></qvl:cmd-item-param>)",
+     nullptr, msg::kUnknownRegister, {"qvl:item-link", "{line}", "FEED"}},
+    {"a value taken from a parameter the file does not define", R"(<qvl:cmd-item-param id="F"/>)",
+     R"(<qvl:cmd-item-param id="F"><qvl:item-value type="2">FEED</qvl:item-value></qvl:cmd-item-param>)", nullptr,
+     msg::kUnknownRegister, {"qvl:item-value", "{line}", "FEED"}},
+    {"a text as a whole number's start value", "<qvl:init-value>1000</qvl:init-value>",
+     "<qvl:init-value>one thousand</qvl:init-value>", nullptr, msg::kBadStartValue,
+     {"qvl:init-value", "{line}", "PNUM", "one thousand"}},
+    {"a start value of 20 digits", "<qvl:init-value>1000</qvl:init-value>",
+     "<qvl:init-value>12345678901234567890</qvl:init-value>", nullptr, msg::kBadStartValue,
+     {"qvl:init-value", "{line}", "PNUM", "12345678901234567890"}},
+    {"a scale that writes every value as 0", R"(mScale="1")", R"(mScale="1e-300")", nullptr, msg::kScaleOutOfRange,
+     {"mScale", "qvl:format", "{line}", "0.000001", "1000000", "1e-300"}},
+    {"a scale beyond any machine", R"(iScale="1")", R"(iScale="-1e7")", nullptr, msg::kScaleOutOfRange,
+     {"iScale", "qvl:format", "{line}", "0.000001", "1000000", "-1e7"}},
+    {"decimal places with a fraction", R"(mDecPlaces="3")", R"(mDecPlaces="3.5")", nullptr, msg::kNotAWholeNumber,
+     {"mDecPlaces", "qvl:format", "{line}", "3.5"}},
+    {"an arc tolerance in words", R"(<qvl:config-arc-tolerance mode="0" value="0.01"/>)",
+     R"(<qvl:config-arc-tolerance mode="0" value="abc"/>)", nullptr, msg::kNotANumber,
+     {"value", "qvl:config-arc-tolerance", "{line}", "abc"}},
+    {"a largest arc radius in words", R"(maxRadius=")", R"(maxRadius="big" x=")", nullptr, msg::kNotANumber,
+     {"maxRadius", "qvl:config-circular", "{line}", "big"}},
+    {"a text item without its text", R"(<qvl:cmd-item-text><qvl:text>M30</qvl:text></qvl:cmd-item-text>)",
+     R"(<qvl:cmd-item-text/>)", nullptr, msg::kChildMissing, {"qvl:cmd-item-text", "{line}", "qvl:text"}},
 };
 
 TEST(BrokenExampleOptionFile, EachMistakeEndsTheReadNamingTheElementAndItsLine) {
@@ -111,7 +145,8 @@ TEST(BrokenExampleOptionFile, EachMistakeEndsTheReadNamingTheElementAndItsLine) 
 
 // What the checks allow: absent attributes keep their defaults, blanks
 // around a number and an explicit -1 (the default) of an item flag are
-// read as before, and a format of texts needs no scale.
+// read as before, a format of texts needs no scale, and a count written
+// as "0.0" is 0.
 TEST(BrokenExampleOptionFile, WellFormedSpellingsStillRead) {
   std::string text = qvtest::ExampleOptionFileText();
   const auto change = [&](const std::string& from, const std::string& to) {
@@ -122,6 +157,9 @@ TEST(BrokenExampleOptionFile, WellFormedSpellingsStillRead) {
   change(R"(step="10")", R"(step=" 10 ")");
   change(R"(<qvl:cmd-item-param id="S" outputToTape="1"/>)", R"(<qvl:cmd-item-param id="S" outputToTape="-1"/>)");
   change(R"(mDecPlaces="3")", R"(mDecPlaces="15")");
+  // A whole number written with a fraction of zeros is that number.
+  change(R"(mDecPlaces="0")", R"(mDecPlaces="0.0")");
+  change(R"(iScale="1")", R"(iScale="0.000001")");
   change(R"(<qvl:param id="F" prefix="F"/>)", R"(<qvl:param id="F" prefix="F" outputted="2"/>)");
   qvtest::OptfileEngine e;
   EXPECT_TRUE(e.Read(text)) << e.LastError();

@@ -9,35 +9,11 @@
 #include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 
-namespace {
-
-// The first of `candidates` whose id is `id`. Ids are compared, never put
-// into an expression, so no id can change what is selected.
-qvxml::Node FirstWithId(const std::vector<qvxml::Node>& candidates, std::u16string_view id) {
-  std::u16string candidateId;
-  for (const qvxml::Node& candidate : candidates) {
-    candidateId.clear();
-    candidate.AttributeInto(u"id", candidateId);
-    if (candidateId == id) return candidate;
-  }
-  return {};
-}
-
-// The definition of the first structure with that id that has one.
-qvxml::Node StructureDefinition(const std::vector<qvxml::Node>& structures, std::u16string_view id) {
-  for (const qvxml::Node& structure : structures) {
-    if (corOptfileReader::Attribute(structure, u"id") != id) continue;
-    if (qvxml::Node definition = corOptfileReader::Child(structure, "definition")) return definition;
-  }
-  return {};
-}
-
-}  // namespace
-
 void corOptfileReader::ForgetCommandsAndStructures() {
   IndexedDocument = nullptr;
-  AnyCommandElements.clear();
   StructureElements.clear();
+  CommandsById.clear();
+  StructureDefinitions.clear();
 }
 
 void corOptfileReader::IndexCommandsAndStructures(const qvxml::Node& anyNode) {
@@ -61,8 +37,13 @@ void corOptfileReader::IndexCommandsAndStructures(const qvxml::Node& anyNode) {
       node.MoveToNextSibling();
       continue;
     }
-    if (ancestors.back().IsElementNamed(kNamespace, "commands")) AnyCommandElements.push_back(node);
-    if (node.IsElementNamed(kNamespace, "structure")) StructureElements.push_back(node);
+    if (ancestors.back().IsElementNamed(kNamespace, "commands")) CommandsById.try_emplace(Attribute(node, u"id"), node);
+    if (node.IsElementNamed(kNamespace, "structure")) {
+      StructureElements.push_back(node);
+      // The first structure of an id that has a definition counts.
+      if (const qvxml::Node definition = Child(node, "definition"))
+        StructureDefinitions.try_emplace(Attribute(node, u"id"), definition);
+    }
     ancestors.push_back(node);
     node.MoveToFirstChild();
   }
@@ -89,7 +70,10 @@ void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring&
   block->SetDisallowedMessage(disallowedMessage);
   block->AdvancedFunction = advancedFunction;
   const qvxml::Node definition = Child(command, "definition");
-  if (!definition) FailUnreported();
+  if (!definition)
+    FailElement(corOptfileMessage::kChildMissing, corOptfileMessage::kChildMissingText, command, u"qvl:definition");
+  if (!Child(definition, "block"))
+    FailElement(corOptfileMessage::kChildMissing, corOptfileMessage::kChildMissingText, definition, u"qvl:block");
   ReadDefinition(definition, *block);
   if (id == u"FR" && (!block->GetItems().empty() || !advancedFunction.empty())) Target.Shared->FromWayDefined = 1;
 
@@ -125,6 +109,7 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
       if (!name.starts_with("qvl:")) continue;
       const std::string_view kind = name.substr(4);
       if (!item.IsElementNamed(kNamespace, kind)) continue;
+      if (kind != "cmd-item-struct") CountItem(item);
       if (kind == "cmd-item-text") {
         ReadTextItem(item, block);
       } else if (kind == "cmd-item-param") {
@@ -139,7 +124,8 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
         if (!ExpandingStructures.insert(id).second) Fail(37, u"Cyclic nested structure");
         EnterNesting();
         IndexCommandsAndStructures(item);
-        const qvxml::Node structure = StructureDefinition(StructureElements, id);
+        const auto found = StructureDefinitions.find(id);
+        const qvxml::Node structure = found == StructureDefinitions.end() ? qvxml::Node() : found->second;
         // A structure that is not there would leave its words out of the block.
         if (!structure)
           FailElement(corOptfileMessage::kUnknownStructure, corOptfileMessage::kUnknownStructureText, item, id.c_str());
@@ -151,13 +137,21 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
   }
 }
 
+void corOptfileReader::CountItem(const qvxml::Node& item) {
+  if (++ItemsRead <= corOptfileMessage::kMaxItems) return;
+  const utlBstring limit = utlBstring::FromInt(static_cast<int>(corOptfileMessage::kMaxItems));
+  Fail(corOptfileMessage::kTooManyItems, corOptfileMessage::kTooManyItemsText, limit.c_str(), ReadingCommand.c_str(),
+       ElementName(item).c_str(), LineOf(item).c_str());
+}
+
 void corOptfileReader::ReadCommandItem(const qvxml::Node& item, corBlockBase& block) {
   const utlBstring code = Attribute(item, u"id");
   const bool allowAdvanced = Attribute(item, u"advanced") == u"true";
   if (!ReadCommandIds.count(code)) {
     // The referenced command is read first, so that its block is complete.
     IndexCommandsAndStructures(item);
-    const qvxml::Node command = FirstWithId(AnyCommandElements, code);
+    const auto found = CommandsById.find(code);
+    const qvxml::Node command = found == CommandsById.end() ? qvxml::Node() : found->second;
     // A command the file does not define writes nothing where its words belong.
     if (!command)
       FailElement(corOptfileMessage::kUnknownCommand, corOptfileMessage::kUnknownCommandText, item, code.c_str());

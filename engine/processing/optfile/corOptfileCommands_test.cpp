@@ -255,19 +255,27 @@ INSTANTIATE_TEST_SUITE_P(
 // A flag that holds no number would silently keep its default: refused.
 TEST_F(Commands, ParameterFlagsThatAreNoNumberAreRefused) {
   for (const char* attributes : {R"(dependency="x")", R"(outputToTape="abc")", R"(global="yes")", R"(longBlock="on")",
-                                 R"(outputToTape=" 2nd")", R"(outputNext="1.5")"}) {
+                                 R"(outputToTape=" 2nd")"}) {
     SCOPED_TRACE(attributes);
     e.Reset();
     const auto report = e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-param id=\"N\" " + std::string(attributes) + "/>")),
                                       corOptfileMessage::kNotANumber);
     EXPECT_EQ(report.args.at(1), u"qvl:cmd-item-param");
   }
+  // A number with a fraction is no flag; one with a fraction of zeros is.
+  e.Reset();
+  const auto report = e.ReadFailing(CommandsFile(Command("PS", R"(<qvl:cmd-item-param id="N" outputNext="1.5"/>)")),
+                                    corOptfileMessage::kNotAWholeNumber);
+  EXPECT_EQ(report.args.at(3), u"1.5");
+  e.Reset();
+  Read(CommandsFile(Command("PS", R"(<qvl:cmd-item-param id="N" outputNext="1.0"/>)")));
+  EXPECT_EQ(ItemAt<corBlockItemBlockNum>(u"PS", 0).GetFlags().outputNext, 1);
 }
 
 TEST_F(Commands, TextItemsTakeTheirDependencyAndLinks) {
   Read(CommandsFile(Command("PS", R"(<qvl:cmd-item-text><qvl:text>a</qvl:text></qvl:cmd-item-text>
       <qvl:cmd-item-text dependency="2"><qvl:text>b</qvl:text>
-        <qvl:item-links><qvl:item-link id="X" sign="1"/><qvl:item-link id="NEWREG" sign="2"/></qvl:item-links>
+        <qvl:item-links><qvl:item-link id="X" sign="1"/><qvl:item-link id="FRESH" sign="2"/></qvl:item-links>
       </qvl:cmd-item-text>)")));
   const auto& plain = ItemAt<corBlockItemText>(u"PS", 0);
   EXPECT_EQ(plain.GetFlags().dependency, 0);
@@ -281,7 +289,7 @@ TEST_F(Commands, TextItemsTakeTheirDependencyAndLinks) {
   EXPECT_EQ(links[0].Sign, 1);
   EXPECT_EQ(links[0].Register.get(), &e.Register(u"X"));
   EXPECT_EQ(links[1].Sign, 0);
-  EXPECT_EQ(links[1].Register->GetId(), u"NEWREG");
+  EXPECT_EQ(links[1].Register.get(), &e.Register(u"FRESH"));
 }
 
 TEST_F(Commands, ParameterItemsTakeRegisterNewValueAndLinks) {
@@ -474,15 +482,52 @@ TEST_F(Commands, NestingDeeperThanTheLimitIsRefused) {
   }
 }
 
-TEST_F(Commands, MalformedCommandsEndWithoutAReport) {
-  for (const std::string& commands :
-       {Command("PS", "<qvl:cmd-item-text dependency=\"1\"/>"), std::string("<qvl:command id=\"PS\"/>\n"),
-        std::string("<qvl:command id=\"PS\" state=\"disallowed\"><qvl:block/></qvl:command>\n")}) {
+// What the reader cannot read names the element and its line; a command or
+// a definition without its content would write nothing where it belongs.
+TEST_F(Commands, MalformedCommandsAreRefusedNamingTheElement) {
+  struct Row {
+    std::string commands;
+    const char16_t* element;
+    const char16_t* missing;
+  };
+  const Row rows[] = {
+      {Command("PS", "<qvl:cmd-item-text dependency=\"1\"/>"), u"qvl:cmd-item-text", u"qvl:text"},
+      {"<qvl:command id=\"PS\"/>\n", u"qvl:command", u"qvl:definition"},
+      {"<qvl:command id=\"PS\" state=\"disallowed\"><qvl:block/></qvl:command>\n", u"qvl:command", u"qvl:definition"},
+      {"<qvl:command id=\"PS\"><qvl:definition/></qvl:command>\n", u"qvl:definition", u"qvl:block"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.commands);
     e.Reset();
-    EXPECT_FALSE(e.Read(CommandsFile(commands))) << commands;
-    EXPECT_FALSE(e.output.IsReported()) << commands;
-    EXPECT_TRUE(e.output.errors.empty());
+    const auto report = e.ReadFailing(CommandsFile(row.commands), corOptfileMessage::kChildMissing);
+    ASSERT_EQ(report.args.size(), 3u);
+    EXPECT_EQ(report.args[0], row.element);
+    EXPECT_EQ(report.args[2], row.missing);
   }
+}
+
+// Structures that each hold the one before twice grow with the power of
+// their depth: a file of 30 lines would hold 2^40 items. The commands of a
+// file hold at most kMaxItems, counted as the structures are expanded.
+TEST_F(Commands, StructuresExpandToABoundedNumberOfItems) {
+  const auto doubling = [](int depth) {
+    std::string structures = Structure("S0", Text("x"));
+    for (int i = 1; i <= depth; ++i) {
+      const std::string inner = "<qvl:cmd-item-struct id=\"S" + std::to_string(i - 1) + "\"/>";
+      structures += Structure("S" + std::to_string(i), inner + inner);
+    }
+    return structures;
+  };
+  const auto report = e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-struct id=\"S40\"/>"), doubling(40)),
+                                    corOptfileMessage::kTooManyItems);
+  ASSERT_EQ(report.args.size(), 4u);
+  EXPECT_EQ(report.args[0], u"100000");
+  EXPECT_EQ(report.args[1], u"PS");
+  EXPECT_EQ(report.args[2], u"qvl:cmd-item-text");
+  // 2^16 items are within the bound.
+  e.Reset();
+  Read(CommandsFile(Command("PS", "<qvl:cmd-item-struct id=\"S16\"/>"), doubling(16)));
+  EXPECT_EQ(Block(u"PS").GetItems().size(), 65536u);
 }
 
 }  // namespace

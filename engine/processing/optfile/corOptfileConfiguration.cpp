@@ -81,6 +81,8 @@ void corOptfileReader::ReadConfiguration(const qvxml::Document& document) {
 
   const qvxml::Node arcTolerance = RequireChild(config, u"qvl:config-arc-tolerance");
   shared.ArcToleranceMode = IntegerAttribute(arcTolerance, u"mode");
+  // A tolerance that is no number would take 0.
+  RealAttribute(arcTolerance, u"value");
   registers.GetRegister(u"AT")->SetFromText(Attribute(arcTolerance, u"value"), u'\0');
 
   ReadWorkplaneDefinition(RequireChild(config, u"qvl:config-wp-definition"));
@@ -173,8 +175,8 @@ void corOptfileReader::ReadCircular(const qvxml::Node& circular) {
   shared.LinearizationSource = IntegerAttribute(circular, u"linSource");
   const utlBstring maxRadius = Attribute(circular, u"maxRadius");
   const utlBstring minRadius = Attribute(circular, u"minRadius");
-  shared.MaxArcRadius = ToReal(maxRadius);
-  shared.MinArcRadius = ToReal(minRadius);
+  shared.MaxArcRadius = RealAttribute(circular, u"maxRadius");
+  shared.MinArcRadius = RealAttribute(circular, u"minRadius");
   if (shared.MinArcRadius > shared.MaxArcRadius) {
     Fail(3, u"Minimum arc radius %1 is greater than maximum arc radius %2", minRadius.c_str(), maxRadius.c_str());
   }

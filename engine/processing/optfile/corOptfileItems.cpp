@@ -22,7 +22,7 @@ std::int32_t corOptfileReader::ItemFlag(const qvxml::Node& item, std::u16string_
 
 void corOptfileReader::ReadTextItem(const qvxml::Node& item, corBlockBase& block) {
   const qvxml::Node text = Child(item, "text");
-  if (!text) FailUnreported();
+  if (!text) FailElement(corOptfileMessage::kChildMissing, corOptfileMessage::kChildMissingText, item, u"qvl:text");
   const corBlockItemFlags flags(IntegerAttribute(item, u"dependency"), -1, 0, 0);
   corBlockItemLinksCollection links;
   if (const qvxml::Node itemLinks = Child(item, "item-links")) ReadItemLinks(itemLinks, links);
@@ -47,7 +47,7 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
     if (newValue.Type == 1 || newValue.Type == 3)
       newValue.Value = Text(value);
     else if (newValue.Type == 2 || newValue.Type == 4)
-      newValue.SourceRegister = Target.Registers->GetRegister(Text(value));
+      newValue.SourceRegister = KnownRegister(value, Text(value));
   }
 
   corBlockItemLinksCollection links;
@@ -82,13 +82,19 @@ void corOptfileReader::ReadTableItem(const qvxml::Node& item, corBlockBase& bloc
   AccessLevel = std::min(AccessLevel, kSimplified);
 }
 
+utlSafePointer<corRegBase> corOptfileReader::KnownRegister(const qvxml::Node& element, const utlBstring& id) {
+  // A register made here would never change: the link or value would be dead.
+  if (!DefinedParameters.count(id) && !Target.Registers->FindRegister(id))
+    FailElement(corOptfileMessage::kUnknownRegister, corOptfileMessage::kUnknownRegisterText, element, id.c_str());
+  return Target.Registers->GetOrCreateRegister(id, corRegisterMap::kPlain);
+}
+
 void corOptfileReader::ReadItemLinks(const qvxml::Node& itemLinks, corBlockItemLinksCollection& links) {
   links.LinkList.clear();
   qvxml::Node link = itemLinks;
   for (link.MoveToFirstChild(); link; link.MoveToNextSibling()) {
     if (!link.IsElementNamed(kNamespace, "item-link")) continue;
     const std::int32_t sign = IntegerAttribute(link, u"sign") == 1 ? 1 : 0;
-    links.LinkList.emplace_back(sign,
-                                Target.Registers->GetOrCreateRegister(Attribute(link, u"id"), corRegisterMap::kPlain));
+    links.LinkList.emplace_back(sign, KnownRegister(link, Attribute(link, u"id")));
   }
 }

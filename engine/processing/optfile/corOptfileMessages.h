@@ -2,6 +2,8 @@
 // Numbers of the option-file reader's own reports, beside those that the
 // registers, formats and the transformer file for it. Every one is filed
 // with the error flag under "Option file reading error" and ends the read.
+#include <cstddef>
+
 namespace corOptfileMessage {
 
 // "Option file element %1 is missing": an element that the reader needs to
@@ -76,5 +78,51 @@ inline constexpr char16_t kUnknownCommandText[] =
 inline constexpr int kParameterWithoutFormat = 134;
 inline constexpr char16_t kParameterWithoutFormatText[] =
     u"Option file element %1 in line %2 writes parameter %pr(%3)%, which no format of the file defines";
+
+// "Attribute %1 of option file element %2 in line %3 is not a whole number: '%4'":
+// a number with a fraction where a count or a switch belongs.
+inline constexpr int kNotAWholeNumber = 135;
+inline constexpr char16_t kNotAWholeNumberText[] =
+    u"Attribute %1 of option file element %2 in line %3 is not a whole number: '%4'";
+
+// "Option file element %1 in line %2 has no element %3": a command without
+// its definition, or a definition without a block, would write nothing.
+inline constexpr int kChildMissing = 136;
+inline constexpr char16_t kChildMissingText[] = u"Option file element %1 in line %2 has no element %3";
+
+// "Option file element %1 in line %2 names parameter %pr(%3)%, which the file does not define":
+// a link to it would never see a change.
+inline constexpr int kUnknownRegister = 137;
+inline constexpr char16_t kUnknownRegisterText[] =
+    u"Option file element %1 in line %2 names parameter %pr(%3)%, which the file does not define";
+
+// "Option file element %1 in line %2 gives parameter %pr(%3)% a start value it cannot hold: '%4'":
+// a text, or a number beyond its type, would start the run from 0.
+inline constexpr int kBadStartValue = 138;
+inline constexpr char16_t kBadStartValueText[] =
+    u"Option file element %1 in line %2 gives parameter %pr(%3)% a start value it cannot hold: '%4'";
+
+// "Attribute %1 of option file element %2 in line %3 is not a scale of %4 to %5, of either sign: '%6'":
+// a scale so small writes every value as 0, one so large only overflows.
+inline constexpr int kScaleOutOfRange = 139;
+inline constexpr char16_t kScaleOutOfRangeText[] =
+    u"Attribute %1 of option file element %2 in line %3 is not a scale of %4 to %5, of either sign: '%6'";
+inline constexpr double kMinScale = 1e-6;
+inline constexpr double kMaxScale = 1e6;
+
+// "The commands of the option file hold more than %1 items with their structures expanded
+// (command %br(%2)%, option file element %3 in line %4)": structures that
+// nest each other twice over grow with the power of their depth.
+inline constexpr int kTooManyItems = 140;
+inline constexpr char16_t kTooManyItemsText[] =
+    u"The commands of the option file hold more than %1 items with their structures expanded (command %br(%2)%, "
+    u"option file element %3 in line %4)";
+inline constexpr std::size_t kMaxItems = 100000;
+
+// "The option file defines no command %br(%1)%, which writes every linear move":
+// without it the plunges and cuts of a program would be left out.
+inline constexpr int kNoLinearMove = 141;
+inline constexpr char16_t kNoLinearMoveText[] =
+    u"The option file defines no command %br(%1)%, which writes every linear move";
 
 }  // namespace corOptfileMessage

@@ -1,9 +1,12 @@
 // The parameters section: word formats and the registers bound to them.
+#include <cmath>
 #include <limits>
+#include <optional>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "compat/text/numbers.h"
 #include "engine/foundation/formats/corWordFormatMap.h"
 #include "engine/foundation/registers/corRegEnum.h"
 #include "engine/foundation/registers/corRegPlain.h"
@@ -63,12 +66,26 @@ int TypeCode(std::u16string_view type) { return type.size() == 1 ? LetterTypeCod
 
 // An initial value: a plain register without a type first takes the type
 // that the letter names, so that it can hold the value; a typed register
-// converts the text by its own type.
-void AssignInitialValue(corRegBase& reg, const utlBstring& text, char16_t typeLetter) {
+// converts the text by its own type. False, with nothing assigned, for a
+// text that a numeric register cannot hold (it would start from 0 or from
+// a number cut to 32 bits); blanks alone read as 0, as before.
+bool AssignInitialValue(corRegBase& reg, const utlBstring& text, char16_t typeLetter) {
   if (reg.GetKind() == corRegisterMap::kPlain && reg.GetValueType() == qvcom::VT_EMPTY) {
     if (const int code = LetterTypeCode(typeLetter)) reg.DefineType(code);
   }
+  const qvcom::VARTYPE type = reg.GetValueType();
+  const bool untyped = type == qvcom::VT_EMPTY;
+  const bool blank = corOptfileReader::IsBlank(text);
+  if (!blank && (type == qvcom::VT_I4 || (untyped && typeLetter == u'i'))) {
+    const std::optional<std::int64_t> value = qvtext::ParseInt(text);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+      return false;
+  } else if (!blank && (type == qvcom::VT_R8 || (untyped && typeLetter == u'r'))) {
+    const std::optional<double> value = qvtext::ParseDouble(text);
+    if (!value || !std::isfinite(*value)) return false;
+  }
   reg.SetFromText(text, typeLetter);
+  return true;
 }
 
 bool IsLabelRegister(corRegBase& reg) {
@@ -111,6 +128,11 @@ double corOptfileReader::ScaleAttribute(const qvxml::Node& format, std::u16strin
   const double scale = RealAttribute(format, name);
   if (scale == 0.0 && format.HasAttribute(name))
     FailAttribute(corOptfileMessage::kZero, corOptfileMessage::kZeroText, format, name);
+  // 1e-300 would write every value as 0 just as well.
+  const double size = std::fabs(scale);
+  if (scale != 0.0 && (size < corOptfileMessage::kMinScale || size > corOptfileMessage::kMaxScale))
+    FailAttribute(corOptfileMessage::kScaleOutOfRange, corOptfileMessage::kScaleOutOfRangeText, format, name,
+                  u"0.000001", u"1000000", Attribute(format, name).c_str());
   return scale;
 }
 
@@ -147,7 +169,9 @@ void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int forma
         if (const int code = TypeCode(type)) reg->DefineType(code);
       }
       const qvxml::Node initValue = Child(element, "init-value");
-      if (initValue) AssignInitialValue(*reg, Text(initValue), typeLetter);
+      if (initValue && !AssignInitialValue(*reg, Text(initValue), typeLetter))
+        FailElement(corOptfileMessage::kBadStartValue, corOptfileMessage::kBadStartValueText, initValue, id.c_str(),
+                    Text(initValue).c_str());
     } else {
       registers.CreateRegister(id, corRegisterMap::kDynamic, corRegBase::kReal, 0, 0);
       reg = registers.GetOrCreateRegister(id, corRegisterMap::kPlain);

@@ -72,7 +72,7 @@ TEST(corOptfileParameters, InitialValuesAndTypes) {
     <qvl:user-param id="UR" name="Real by word" type="real"><qvl:init-value>2.5</qvl:init-value></qvl:user-param>
     <qvl:user-param id="UI" name="Counter" type="i"/>
     <qvl:param id="PS1" type="s"><qvl:init-value> text with blanks </qvl:init-value></qvl:param>
-    <qvl:param id="PI1" type="integer"><qvl:init-value>42abc</qvl:init-value></qvl:param>
+    <qvl:param id="PI1" type="integer"><qvl:init-value> 42 </qvl:init-value></qvl:param>
   </qvl:format>)"))) << e.LastError();
   // "real" defines no type; the untyped register takes its first letter.
   corRegBase& real = e.Register(u"UR");
@@ -221,7 +221,20 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"axis_on_coordinate_register", R"(<qvl:format><qvl:param id="Y" axis="Y"/></qvl:format>)",
                     corOptfileMessage::kAxisOnWrongRegister},
         FailureCase{"axis_on_plain_register", R"(<qvl:format><qvl:param id="U1" axis="A"/></qvl:format>)",
-                    corOptfileMessage::kAxisOnWrongRegister}),
+                    corOptfileMessage::kAxisOnWrongRegister},
+        // A start value that its register cannot hold would start from 0.
+        FailureCase{"integer_start_value_with_letters", R"(<qvl:format>
+          <qvl:param id="P" type="i"><qvl:init-value>42abc</qvl:init-value></qvl:param></qvl:format>)",
+                    corOptfileMessage::kBadStartValue},
+        FailureCase{"integer_start_value_beyond_32_bits", R"(<qvl:format>
+          <qvl:user-param id="U" name="U" type="i"><qvl:init-value>2147483648</qvl:init-value></qvl:user-param></qvl:format>)",
+                    corOptfileMessage::kBadStartValue},
+        FailureCase{"real_start_value_as_text", R"(<qvl:format>
+          <qvl:user-param id="U" name="U" type="r"><qvl:init-value>five</qvl:init-value></qvl:user-param></qvl:format>)",
+                    corOptfileMessage::kBadStartValue},
+        FailureCase{"real_start_value_beyond_a_double", R"(<qvl:format>
+          <qvl:param id="P" type="r"><qvl:init-value>1e400</qvl:init-value></qvl:param></qvl:format>)",
+                    corOptfileMessage::kBadStartValue}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(corOptfileParameters, GroupOnWrongRegisterNamesItAndCastsNothing) {

@@ -102,9 +102,16 @@ bool corOptfileReader::IsBlank(std::u16string_view text) {
 std::int32_t corOptfileReader::IntegerAttribute(const qvxml::Node& element, std::u16string_view name) {
   const utlBstring text = Attribute(element, name);
   if (IsBlank(text)) return 0;
-  const std::optional<std::int64_t> value = qvtext::ParseInt(text);
-  if (!value) FailAttribute(corOptfileMessage::kNotANumber, corOptfileMessage::kNotANumberText, element, name, text.c_str());
-  return ToInteger(text);
+  if (qvtext::ParseInt(text)) return ToInteger(text);
+  // A whole number written with a fraction of zeros ("3.0") is that number;
+  // any other fraction is no count.
+  const std::optional<double> real = qvtext::ParseDouble(text);
+  if (!real || !std::isfinite(*real))
+    FailAttribute(corOptfileMessage::kNotANumber, corOptfileMessage::kNotANumberText, element, name, text.c_str());
+  if (*real != std::trunc(*real))
+    FailAttribute(corOptfileMessage::kNotAWholeNumber, corOptfileMessage::kNotAWholeNumberText, element, name,
+                  text.c_str());
+  return static_cast<std::int32_t>(std::clamp(*real, -2147483648.0, 2147483647.0));
 }
 
 std::int32_t corOptfileReader::IntegerAttributeBetween(const qvxml::Node& element, std::u16string_view name,

@@ -165,6 +165,9 @@ class corOptfileReader {
   void ReadCommandItem(const qvxml::Node& item, corBlockBase& block);
   void ReadTableItem(const qvxml::Node& item, corBlockBase& block);
   void ReadItemLinks(const qvxml::Node& itemLinks, corBlockItemLinksCollection& links);
+  // The register `id` that `element` names: one the file or the engine
+  // defines, else the read ends with kUnknownRegister.
+  utlSafePointer<corRegBase> KnownRegister(const qvxml::Node& element, const utlBstring& id);
   // One level deeper in reading (Leave: back up); too deep ends the read.
   void EnterNesting();
   void LeaveNesting() { --ReadingDepth; }
@@ -184,13 +187,20 @@ class corOptfileReader {
   std::map<utlBstring, long> DefinedCommands;
   std::map<utlBstring, long> DefinedStructures;
   // What the paths "//qvl:commands/*" and "//qvl:structure" select in the
-  // document of `anyNode`, in document order: gathered by one walk when a
-  // command or structure of that document is first looked up by id.
+  // document of `anyNode`: gathered by one walk when a command or structure
+  // of that document is first looked up by id. The structures in document
+  // order; by id, the first command of each id, and the definition of the
+  // first structure of each id that has one.
   void IndexCommandsAndStructures(const qvxml::Node& anyNode);
   void ForgetCommandsAndStructures();
   const void* IndexedDocument = nullptr;  // the lists hold it
-  std::vector<qvxml::Node> AnyCommandElements;
   std::vector<qvxml::Node> StructureElements;
+  std::map<utlBstring, qvxml::Node> CommandsById;
+  std::map<utlBstring, qvxml::Node> StructureDefinitions;
+  // Items read into the blocks so far, structures expanded: bounded, since
+  // structures that nest each other twice over grow with the power of their depth.
+  std::size_t ItemsRead = 0;
+  void CountItem(const qvxml::Node& item);
   // How deep the reading of commands and structures has gone: each command
   // read for a nested item and each structure expanded is a level.
   int ReadingDepth = 0;

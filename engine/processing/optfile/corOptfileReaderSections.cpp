@@ -7,6 +7,7 @@
 #include "engine/processing/blocks/corBlockItemBlockNum.h"
 #include "engine/processing/blocks/corBlockMap.h"
 #include "engine/processing/optfile/corOptfileHeaderDate.h"
+#include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 #include "engine/processing/optfile/corOptfileScript.h"
 #include "engine/processing/optfile/corXmlAccessDetect.h"
@@ -42,6 +43,7 @@ void corOptfileReader::ReadCommands(const qvxml::Document& document) {
   ReadCommandIds.clear();
   BlockNesting.clear();
   ReadingDepth = 0;
+  ItemsRead = 0;
   ForgetCommandsAndStructures();
   constexpr std::string_view kPath[] = {"option-file", "commands"};
   constexpr std::string_view kCommand[] = {"command", "user-command"};
@@ -49,7 +51,12 @@ void corOptfileReader::ReadCommands(const qvxml::Document& document) {
   AllAlong(document.AsNode(), kPath, kCommand, commands);
   // Of two definitions with one id only the first would count, silently.
   DefinedCommands.clear();
-  for (const qvxml::Node& command : commands) RequireFirstDefinition(DefinedCommands, Attribute(command, u"id"), command);
+  for (const qvxml::Node& command : commands) {
+    // A command without its code would be read into a block no command runs.
+    if (IsBlank(Attribute(command, u"id")))
+      FailElement(corOptfileMessage::kAttributeMissing, corOptfileMessage::kAttributeMissingText, command, u"id");
+    RequireFirstDefinition(DefinedCommands, Attribute(command, u"id"), command);
+  }
   DefinedStructures.clear();
   IndexCommandsAndStructures(document.AsNode());
   for (const qvxml::Node& structure : StructureElements)
@@ -60,6 +67,7 @@ void corOptfileReader::ReadCommands(const qvxml::Document& document) {
     // The linear move's template also serves the arcs that the engine linearises.
     if (id == u"LM") ReadCommand(command, u"LC");
   }
+  if (!DefinedCommands.count(u"LM")) Fail(corOptfileMessage::kNoLinearMove, corOptfileMessage::kNoLinearMoveText, u"LM");
 
   // The program's closing block always ends with a block number.
   const utlSafePointer<corRegBase> number = Target.Registers->GetOrCreateRegister(u"N", corRegisterMap::kPlain);

@@ -47,14 +47,26 @@ qvcom::Variant corEngineServices::GetParamPrevValue(const utlBstring& id, int ro
   return ExistingRegister(id, u"GetParamPrevValue()").GetPrevAsVariant(rounding);
 }
 
-int corEngineServices::IsUpdated(const utlBstring& id) { return state_.RegisterMap->GetRegister(id)->IsUpdated(1); }
+corRegBase& corEngineServices::RegisterMadeIfNeeded(const utlBstring& id, const char16_t* method) {
+  // Each new id would be a register the engine keeps to the run's end.
+  const auto& registers = state_.RegisterMap->Registers();
+  if (registers.size() >= kMaxRegisters && registers.find(id) == registers.end())
+  {
+    state_.Error(0, kTooManyRegisters, kTooManyRegistersText, method, id.c_str(),
+                 qvtext::FormatIntU16(static_cast<std::int64_t>(kMaxRegisters)).c_str());
+    throw 0;
+  }
+  return *state_.RegisterMap->GetRegister(id);
+}
+
+int corEngineServices::IsUpdated(const utlBstring& id) { return RegisterMadeIfNeeded(id, u"IsUpdated()").IsUpdated(1); }
 
 void corEngineServices::SetUpdatedProperty(const utlBstring& id, int flag) {
-  state_.RegisterMap->GetRegister(id)->SetUpdated(flag, 1);
+  RegisterMadeIfNeeded(id, u"SetUpdatedProperty()").SetUpdated(flag, 1);
 }
 
 double corEngineServices::GetCoordinate(const utlBstring& id) {
-  return state_.RegisterMap->GetRegister(id)->GetRealEx(2, 1, 0, 0, 0);
+  return RegisterMadeIfNeeded(id, u"GetCoordinate()").GetRealEx(2, 1, 0, 0, 0);
 }
 
 utlBstring corEngineServices::BlockResponse(const utlBstring& name, int engineState, bool advanced) {
@@ -68,6 +80,16 @@ utlBstring corEngineServices::BlockResponse(const utlBstring& name, int engineSt
   utlBstring text;
   state_.OutputController->BlockText(name, text, advanced ? 1 : 0);
   return text;
+}
+
+void corEngineServices::RefuseLongText(std::size_t length, const char16_t* method) {
+  if (length <= kMaxScriptText) return;
+  Fail(0, kTextTooLong, kTextTooLongText, method, qvtext::FormatIntU16(kMaxScriptText).c_str());
+}
+
+void corEngineServices::RefuseLabelCharacters(std::size_t total) {
+  if (total <= kMaxLabelCharacters) return;
+  Fail(0, kLabelsFull, kLabelsFullText, qvtext::FormatIntU16(static_cast<std::int64_t>(kMaxLabelCharacters)).c_str());
 }
 
 void corEngineServices::UserError(const utlBstring& text) {

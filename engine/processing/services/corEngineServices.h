@@ -40,11 +40,32 @@ class corEngineServices {
   void SetParam(const utlBstring& id, const qvcom::Variant& value, int outputMode);
   // What SetParam refuses before converting: no value (error 59, as a null),
   // a number that is not finite for a numeric register (418), a fraction
-  // for an integer register (59).
+  // for an integer register (59) or for the tool or block number (117).
   void RefuseUnsettableValue(const corRegBase& reg, const qvcom::Variant& value);
+  static constexpr int kWholeNumbersOnly = 117;
+  static constexpr char16_t kWholeNumbersOnlyText[] = u"Parameter %pr(%1)% takes whole numbers only, not %2";
+  // What the script makes the engine keep outside its own heap is bounded:
+  // a text handed to a member that keeps or reports it holds at most
+  // kMaxScriptText characters (error 118 naming `method`), and the label
+  // table at most kMaxLabelCharacters in all (error 119).
+  static constexpr int kTextTooLong = 118;
+  static constexpr char16_t kTextTooLongText[] = u"Function '%1' cannot take a text of more than %2 characters";
+  void RefuseLongText(std::size_t length, const char16_t* method);
+  static constexpr std::size_t kMaxLabelCharacters = std::size_t{1} << 24;
+  static constexpr int kLabelsFull = 119;
+  static constexpr char16_t kLabelsFullText[] =
+      u"The labels set by the script cannot hold more than %1 characters in all";
+  // Error 119 once labels of `total` characters would be kept.
+  void RefuseLabelCharacters(std::size_t total);
+  static constexpr std::size_t kMaxRegisters = 65536;
+  static constexpr int kTooManyRegisters = 120;
+  static constexpr char16_t kTooManyRegistersText[] =
+      u"Function '%1' cannot make parameter %pr(%2)%: the engine holds %3 parameters, the most it keeps";
+  corRegBase& RegisterMadeIfNeeded(const utlBstring& id, const char16_t* method);
   qvcom::Variant GetParam(const utlBstring& id, int rounding);
   qvcom::Variant GetParamPrevValue(const utlBstring& id, int rounding);
-  // These create an untyped register for an unknown id.
+  // These create an untyped register for an unknown id, while the engine
+  // holds fewer than kMaxRegisters (error 120 then).
   int IsUpdated(const utlBstring& id);
   void SetUpdatedProperty(const utlBstring& id, int flag);
   double GetCoordinate(const utlBstring& id);

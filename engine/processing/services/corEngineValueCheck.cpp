@@ -3,6 +3,7 @@
 // value (a misspelt property) as 0, an infinity clamped, 2.7 as tool 3.
 #include <cmath>
 
+#include "compat/text/numbers.h"
 #include "engine/foundation/registers/corVariantTypeName.h"
 #include "engine/processing/output/corStandartIOController.h"
 #include "engine/processing/services/corEngineServices.h"
@@ -38,4 +39,11 @@ void corEngineServices::RefuseUnsettableValue(const corRegBase& reg, const qvcom
     throw 0;
   }
   if (type == qvcom::VT_I4 && !IsWholeNumber(number)) refuseConversion();
+  // Tool and block numbers are kept as reals but count: T2.7 would be
+  // written as T3, and N25.5 would round the numbering.
+  if (!IsWholeNumber(number) && (reg.GetId() == u"TN" || reg.GetId() == u"N")) {
+    state_.Error(0, kWholeNumbersOnly, kWholeNumbersOnlyText, reg.GetId().c_str(),
+                 qvtext::FormatDoubleShortestU16(number).c_str());
+    throw 0;
+  }
 }

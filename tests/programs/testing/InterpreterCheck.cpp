@@ -499,7 +499,7 @@ std::vector<Move> WithoutReferenceMoves(std::vector<Move> moves, const std::stri
 // failure; with the case's known fault, a program that no longer shows it.
 void CheckWithKinematics(const ProgramCase& programCase, const std::string& nc) {
   std::string problem;
-  const std::optional<KinematicsSettings> settings = ReadKinematicsSettings(ReadWholeFile(programCase.optionFile), problem);
+  const std::optional<KinematicsSettings> settings = ReadKinematicsSettings(programCase.OptionBytes(), problem);
   ASSERT_TRUE(settings) << problem;
   const std::optional<std::vector<CldataRecord>> records = ReadAsciiCldata(ReadWholeFile(programCase.input));
   ASSERT_TRUE(records) << "the moves are checked against ASCII CLDATA input";

@@ -85,6 +85,55 @@ std::string ProgramCase::InputBytes(const std::string& encoding) const {
   return records ? BinaryCldata(*records) : std::string();
 }
 
+std::string ProgramCase::OptionName() const {
+  return optionName.empty() ? optionFile.filename().string() : optionName;
+}
+
+std::string ProgramCase::OptionBytes() const {
+  const std::string bytes = ReadWholeFile(optionFile);
+  if (optionChanges.empty()) return bytes;
+  std::string problem;
+  return ApplyOptionChanges(bytes, ReadWholeFile(optionChanges), problem);
+}
+
+std::string ApplyOptionChanges(const std::string& text, const std::string& changes, std::string& problem) {
+  // The blocks: text to find, text to put in its place.
+  std::vector<std::pair<std::string, std::string>> blocks;
+  std::string* into = nullptr;
+  std::istringstream in(changes);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "replace") {
+      blocks.emplace_back();
+      into = &blocks.back().first;
+    } else if (line == "with" && !blocks.empty() && into == &blocks.back().first) {
+      into = &blocks.back().second;
+    } else if (into) {
+      *into += line + "\n";
+    } else if (!line.empty() && line.front() != '#') {
+      problem = "option-changes.txt: a line before the first \"replace\": " + line;
+      return text;
+    }
+  }
+  // The example's line ends: its lines are found whatever this file's are.
+  const bool crlf = text.find("\r\n") != std::string::npos;
+  std::string result = text;
+  for (auto& [find, replacement] : blocks) {
+    if (crlf) {
+      find = Replaced(find, "\n", "\r\n");
+      replacement = Replaced(replacement, "\n", "\r\n");
+    }
+    const std::size_t at = result.find(find);
+    if (find.empty() || at == std::string::npos || result.find(find, at + 1) != std::string::npos) {
+      problem = "option-changes.txt: the text to replace does not stand exactly once in the option file: " +
+                find.substr(0, find.find('\n'));
+      return text;
+    }
+    result.replace(at, find.size(), replacement);
+  }
+  return result;
+}
+
 ProgramCase ReadProgramCase(const fs::path& folder) {
   ProgramCase c;
   c.folder = folder;
@@ -97,7 +146,10 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
     const std::string& key = words.front();
     const std::vector<std::string> values(words.begin() + 1, words.end());
     const std::string value = values.empty() ? std::string() : values.front();
-    if (key == "option") c.optionFile = CaseFile(folder, value);
+    if (key == "option") {
+      c.optionFile = CaseFile(folder, value);
+      if (values.size() > 1) c.optionName = values[1];
+    }
     else if (key == "input") c.input = CaseFile(folder, value);
     else if (key == "arguments") c.arguments = values;
     else if (key == "command") c.command = values;
@@ -110,6 +162,13 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
     else problems.push_back("unknown key '" + key + "'");
   }
   if (c.optionFile.empty()) c.optionFile = OnlyFileWithExtension(folder, ".qvopt").value_or(fs::path());
+  if (fs::exists(folder / "option-changes.txt")) {
+    c.optionChanges = folder / "option-changes.txt";
+    std::string problem;
+    if (!c.optionFile.empty() && fs::exists(c.optionFile))
+      ApplyOptionChanges(ReadWholeFile(c.optionFile), ReadWholeFile(c.optionChanges), problem);
+    if (!problem.empty()) problems.push_back(problem);
+  }
   if (c.input.empty())
     for (const char* name : {"input.cut", "input.xml", "input.cxm"})
       if (fs::exists(folder / name)) c.input = folder / name;
@@ -118,6 +177,8 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
   if (!ownCommand && (c.optionFile.empty() || !fs::exists(c.optionFile))) problems.push_back("no option file");
   if (!ownCommand && (c.input.empty() || !fs::exists(c.input))) problems.push_back("no input");
   if (c.output.empty() && !c.input.empty()) c.output = c.input.stem().string() + ".tap";
+  // A changed example is checked only as the case asks.
+  if (c.interpreter.empty() && !c.optionChanges.empty()) c.interpreter = "none";
   if (c.interpreter.empty()) {
     const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
     c.interpreter = c.optionFile == examples / "mill3axis.qvopt"      ? "moves"
@@ -178,12 +239,12 @@ std::vector<ProgramRun> RunProgramCase(const ProgramCase& c, const std::vector<P
     // Links are placed as links: a case may put one where the run writes.
     if (fs::exists(c.folder / "files"))
       fs::copy(c.folder / "files", s.folder, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    if (!c.optionFile.empty()) WriteFile(s.folder / c.optionFile.filename(), ReadWholeFile(c.optionFile));
+    if (!c.optionFile.empty()) WriteFile(s.folder / c.OptionName(), c.OptionBytes());
     if (!c.input.empty()) WriteFile(s.folder / c.input.filename(), c.InputBytes(variant.encoding));
     s.placed = FilesUnder(s.folder);
     std::vector<std::string> arguments = c.command;
     if (arguments.empty()) {
-      arguments = {c.optionFile.filename().string(), c.input.filename().string()};
+      arguments = {c.OptionName(), c.input.filename().string()};
       arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     }
     arguments.push_back("-performance:" + variant.road);

@@ -21,6 +21,11 @@ struct ProgramVariant {
 struct ProgramCase {
   std::filesystem::path folder;
   std::filesystem::path optionFile;  // the case's own or an example's
+  // The option file's name in the work folder (its own name when empty).
+  std::string optionName;
+  // The case's option-changes.txt, applied to the option file: a case that
+  // needs a changed example carries only its change.
+  std::filesystem::path optionChanges;
   std::filesystem::path input;
   std::vector<std::string> arguments;  // placed between the input and the road switch
   std::vector<std::string> command;    // when given, every argument before the road switch
@@ -34,11 +39,21 @@ struct ProgramCase {
   std::string problem;
 
   std::vector<ProgramVariant> Variants() const;
+  // The option file as the run gets it (its changes applied), and its name.
+  std::string OptionBytes() const;
+  std::string OptionName() const;
   // The input's words, as written into the work folder for `encoding`.
   std::string InputBytes(const std::string& encoding) const;
 };
 
 ProgramCase ReadProgramCase(const std::filesystem::path& folder);
+
+// Applies option changes (the text of an option-changes.txt) to `text`:
+// "replace" on a line of its own, the lines to find, "with", the lines
+// that take their place; "#" lines before the first "replace" are
+// comments. Each text to find must stand in `text` exactly once; what
+// does not is said in `problem` (and nothing is applied).
+std::string ApplyOptionChanges(const std::string& text, const std::string& changes, std::string& problem);
 // Every case folder (one holding case.txt) under `root`, sorted.
 std::vector<std::filesystem::path> ProgramCaseFolders(const std::filesystem::path& root);
 

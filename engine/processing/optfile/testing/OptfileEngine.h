@@ -105,14 +105,26 @@ inline std::vector<ConfigElement> Configuration(std::initializer_list<ConfigElem
 }
 
 // An option file of that configuration and further sections as written.
-// A file needs its header and script: an empty header and an empty JScript
-// are added where `sections` has none.
+// A file needs its header and script, and a command LM: an empty header,
+// an empty JScript and an LM command that writes nothing are added where
+// `sections` has none (on lines of their own, so that the lines of
+// `sections` stay as written).
 inline std::string OptionFileText(const std::vector<ConfigElement>& configuration, std::string_view sections = {}) {
   std::string text = "<qvl:option-file xmlns:qvl=\"urn:Kerrow\">\n  <qvl:configuration>\n";
   for (const ConfigElement& element : configuration)
     text += "    <" + element.name + " " + element.attributes + "/>\n";
   text += "  </qvl:configuration>\n";
   text += sections;
+  const bool hasLinearMove = sections.find("id=\"LM\"") != std::string_view::npos;
+  if (!hasLinearMove && sections.find("<qvl:commands") == std::string_view::npos)
+    text += "  <qvl:commands><qvl:command id=\"LM\"><qvl:definition><qvl:block/></qvl:definition></qvl:command>"
+            "</qvl:commands>\n";
+  if (!hasLinearMove) {
+    const std::size_t commands = text.find("<qvl:commands>");
+    if (commands != std::string::npos && text.find("</qvl:commands>", commands) != std::string::npos &&
+        text.find("id=\"LM\"") == std::string::npos)
+      text.insert(commands + 14, "<qvl:command id=\"LM\"><qvl:definition><qvl:block/></qvl:definition></qvl:command>");
+  }
   if (sections.find("<qvl:header") == std::string_view::npos)
     text += "  <qvl:header><qvl:history/><qvl:version/></qvl:header>\n";
   if (sections.find("<qvl:script") == std::string_view::npos) text += "  <qvl:script language=\"JScript\"/>\n";
