@@ -205,7 +205,7 @@ void trdCLDATAReaderBase::TranslateToolChange() {
   }
   StartCommand(toolChangeCode);
   toolChanged = true;
-  ForgetHoleTop();
+  ForgetCycleSettings();
 
   // Words 1 to 8: number, then three values each followed by an unused word,
   // then two more values.
