@@ -108,7 +108,11 @@ void corBlockStartArcInt::BeforeEvaluate() {
     return;
   }
   Reg(kMM).SetString(u"LIN");
-  shared.ArcState = linearize ? kEngineLinearizes : kInputPoints;
+  // An arc beyond the control's radius limit in a plane with arcs: a CAM
+  // gives its end point alone, and one line from start to end would leave
+  // the arc by its sagitta. The engine's chords keep to the arc tolerance.
+  const bool beyondLimit = radius - kZero > shared.MaxArcRadius;
+  shared.ArcState = linearize || (arcs && beyondLimit) ? kEngineLinearizes : kInputPoints;
 }
 
 int corBlockStartArcInt::MachinePlane(matVector3D& axis, utlBstring& plane, int& flip) {
