@@ -300,7 +300,8 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
   // Where the CAM's path left the tool: none after a tool change.
   std::optional<double> lastZ;
   std::optional<double> cycleTravel;
-  bool moved = false;  // a move since the program's start or the last tool change
+  bool moved = false;    // a move since the program's start or the last tool change
+  bool changed = false;  // a tool change since the last move
   // Inch input: the NC program is metric.
   double scale = 1;
   for (std::size_t r = 0; r < records.size(); ++r) {
@@ -334,6 +335,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
       if (record.code == 1055) {
         lastZ.reset();
         moved = false;
+        changed = true;
       }
     } else if (record.recordClass == 5000 && record.code == 3 && n >= 5) {
       // A later toolpath's FROM point where a move left the tool elsewhere:
@@ -344,7 +346,8 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
       target.point = {word(3), word(4), word(5)};
       target.record = static_cast<int>(r + 1);
       if (moved) targets.push_back(target);
-      lastZ = target.point.z;
+      // After a tool change the machine does not go there.
+      if (!changed) lastZ = target.point.z;
     } else if ((record.recordClass == 5000 || record.recordClass == 32000) && record.code == 5) {
       // The motion and its continuations: points of three words after two.
       std::vector<Point> points;
@@ -377,6 +380,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
         targets.push_back(target);
         if (mode != kCycle) lastZ = points[i].z;
         moved = true;
+        changed = false;
       }
       mode = kLinear;
     }
@@ -419,8 +423,12 @@ class MoveMatcher {
   std::string LinearTo(const Target& target) {
     // A point where the tool stands already (the initial height a cycle
     // returned to) needs no move.
-    const bool there = next_ > 0 && Distance(moves_[next_ - 1].end, target.point) <= kTolerance;
+    bool there = next_ > 0 && Distance(moves_[next_ - 1].end, target.point) <= kTolerance;
+    const std::size_t before = next_;
     SkipStandstill();
+    // Also where the positioning after a tool change left it, at the height
+    // it stood (a new tool of the same length moves no Z).
+    there = there || (next_ > before && Distance(moves_[next_ - 1].end, target.point) <= kTolerance);
     if (there && (next_ >= moves_.size() || Distance(moves_[next_].end, target.point) > kTolerance)) return {};
     if (next_ >= moves_.size()) return "no move to " + Text(target.point);
     const Move& move = moves_[next_++];
