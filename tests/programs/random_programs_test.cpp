@@ -204,7 +204,9 @@ TEST(RandomShopJobs, FollowTheirToolpathsOnBothExampleMachines) {
         qvtest::CheckWithInterpreter(programCase, ncs.back(), run);
         EXPECT_EQ(CycleWordFault(ncs.back(), job.cycleWords), "");
       }
-      if (ncs.size() > 1) EXPECT_EQ(ncs[0], ncs[1]) << "the document road's NC differs from the streaming road's";
+      if (ncs.size() > 1) {
+        EXPECT_EQ(ncs[0], ncs[1]) << "the document road's NC differs from the streaming road's";
+      }
     }
     if (FailureCount() == failuresBefore) continue;
     const fs::path keep = KeepFolder() / ("shop-job-seed-" + std::to_string(seed) + "-" + std::to_string(index));
