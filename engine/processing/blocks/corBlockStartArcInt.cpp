@@ -62,7 +62,8 @@ void corBlockStartArcInt::BeforeEvaluate() {
   utlBstring plane;
 
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
-  if (control && control->IsToolAxisTilted()) {
+  const bool tilted = control && control->IsToolAxisTilted();
+  if (tilted) {
     if (radiusBad && Reg(kXP).GetString(0) == u"ON") return UseInputPoints();
     // Disabled arcs are always replaced by the input's points here.
     linearize = 0;
@@ -110,8 +111,9 @@ void corBlockStartArcInt::BeforeEvaluate() {
   Reg(kMM).SetString(u"LIN");
   // An arc beyond the control's radius limit in a plane with arcs: a CAM
   // gives its end point alone, and one line from start to end would leave
-  // the arc by its sagitta. The engine's chords keep to the arc tolerance.
-  const bool beyondLimit = radius - kZero > shared.MaxArcRadius;
+  // the arc by its sagitta. The engine's chords keep to the arc tolerance;
+  // they are points of the plane, so not where the tool axis is tilted.
+  const bool beyondLimit = !tilted && radius - kZero > shared.MaxArcRadius;
   shared.ArcState = linearize || (arcs && beyondLimit) ? kEngineLinearizes : kInputPoints;
 }
 

@@ -66,6 +66,10 @@ TEST_F(ArcStartTest, RadiusBeyondTheLargestIsLinearisedByTheEngine) {
   e.shared.LinearizationSource = 0;
   e.Set(u"RD", 1200);
   EXPECT_EQ(State(), "LIN 3 XY 0");
+  // The engine's chords are points of the plane: not with a tilted tool.
+  e.Control().SetMachiningMode(3);
+  EXPECT_EQ(State(), "LIN 4 XY 0");
+  e.Control().SetMachiningMode(1);
   e.shared.LinearizeXY = 1;
   EXPECT_EQ(State(), "LIN 4 XY 0");
 }
