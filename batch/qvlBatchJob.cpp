@@ -105,7 +105,11 @@ int ProcessDirectory(const qvlCommandLine& commandLine, const std::string& progr
       hr = ProcessOneFile(deltaWorkplaneFile, optionFile, input, output, commandLine.requestedAccess, programPath);
     else
       PrintConsole(kSameOutputFormat, input, *earlier);
-    if (qvcom::Failed(hr)) ++failed;
+    if (qvcom::Failed(hr)) {
+      ++failed;
+      // The run's messages do not name the file: among many, say which.
+      if (!earlier && !qvlInterrupt::Requested()) PrintConsole(kFileFailedFormat, input);
+    }
     qvlConsole::Process().Write("\n");
   }
   return failed;

@@ -47,6 +47,7 @@ int Run(const qvlCommandLine& commandLine, const std::string& sysFolder, int pro
 
   switch (commandLine.action) {
     case qvlCommandLine::Action::kUsage:
+      if (!commandLine.refusal.empty()) PrintConsole(kRefusalFormat, commandLine.refusal);
       PrintConsole(kUsageFormat, GetModuleProductVersion(), commandLine.programName);
       return commandLine.usageExitCode;
     case qvlCommandLine::Action::kConsoleRun:

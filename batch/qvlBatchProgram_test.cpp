@@ -393,6 +393,23 @@ Outcome WaitAtMostAMinute(BatchRun& child) {
 
 // A script that never ends stops on each of the three signals: the run ends
 // as any interrupted run does, its file marked and named.
+// Interrupted while the document road reads the CLDATA into its model, the
+// run tells of the interrupt alone: the file is readable.
+TEST_F(BatchProgramTest, AnInterruptWhileTheModelIsReadIsNoUnreadableFile) {
+  Write("long.cut", trdtest::MovesToolpath(100000).Ascii());
+  BatchRun run(Folder(), {kOptionFile.string(), "long.cut", "-performance:dom"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Contains(ReadFile(Folder() / "console.log"), "Reading cutfile records") &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  run.Signal(SIGINT);
+  const Outcome outcome = run.Wait();
+  EXPECT_EQ(outcome.exitCode, 130) << outcome.console;
+  EXPECT_TRUE(Contains(outcome.console, "\nThe run was interrupted")) << outcome.console;
+  EXPECT_FALSE(Contains(outcome.console, "The source file cannot be read")) << outcome.console;
+}
+
 TEST_F(BatchProgramTest, ALoopingScriptStopsOnEachInterruptSignal) {
   Write("loop.qvopt", qvtest::ExampleOptionFileWithScript("function FirstMove() {\n"
                                                             "  for (;;) { try { while (true) {} } catch (e) {} }\n"

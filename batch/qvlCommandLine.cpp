@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/qvlConsoleTexts.h"
 #include "compat/text/unicode.h"
 
 namespace {
@@ -92,6 +93,9 @@ qvlCommandLine qvlCommandLine::Parse(std::span<const std::string> arguments) {
 
   bool usageAsked = false;
   bool server = false;
+  // Where the output came from: -t beside a positional output is refused.
+  bool outputByKey = false;
+  bool outputByPosition = false;
   // The next argument, or empty after the last one.
   auto takeNext = [&](std::size_t& i) { return ++i < wide.size() ? wide[i] : std::u16string(); };
 
@@ -104,10 +108,13 @@ qvlCommandLine qvlCommandLine::Parse(std::span<const std::string> arguments) {
         line.optionFile = positional;
       } else if (line.input.empty()) {
         line.input = positional;
-      } else if (line.output.empty()) {
+      } else if (line.output.empty() && !outputByKey) {
         line.output = positional;
-        break;
+        outputByPosition = true;
+      } else if (outputByKey && line.refusal.empty()) {
+        line.refusal = kOutputTwiceText;
       }
+      // Keys may follow the output, as the usage text puts them.
       continue;
     }
     const std::u16string_view name = std::u16string_view(argument).substr(1);
@@ -115,16 +122,27 @@ qvlCommandLine qvlCommandLine::Parse(std::span<const std::string> arguments) {
       usageAsked = true;
       break;
     }
-    if (name == kDirectorySwitch) line.directoryMode = true;
-    else if (name == kSaxSwitch) line.requestedAccess = kXmlAccessNone;
-    else if (name == kDomSwitch) line.requestedAccess = kXmlAccessFull;
-    else if (name == kOutputSwitch) line.output = WithoutQuotes(takeNext(i));
-    else if (name == kDeltaWorkplaneSwitch) line.deltaWorkplaneFile = WithoutQuotes(takeNext(i));
-    else if (qvtext::EqualsIgnoreAsciiCase(name, kEmbeddingSwitch)) {
+    if (name == kDirectorySwitch) {
+      line.directoryMode = true;
+    } else if (name == kSaxSwitch) {
+      line.requestedAccess = kXmlAccessNone;
+    } else if (name == kDomSwitch) {
+      line.requestedAccess = kXmlAccessFull;
+    } else if (name == kOutputSwitch) {
+      if (outputByPosition && line.refusal.empty()) line.refusal = kOutputTwiceText;
+      line.output = WithoutQuotes(takeNext(i));
+      outputByKey = true;
+    } else if (name == kDeltaWorkplaneSwitch) {
+      line.deltaWorkplaneFile = WithoutQuotes(takeNext(i));
+    } else if (qvtext::EqualsIgnoreAsciiCase(name, kEmbeddingSwitch)) {
       server = true;
       break;
+    } else if (line.refusal.empty() && !qvtext::EqualsIgnoreAsciiCase(name, kRegisterSwitch) &&
+               !qvtext::EqualsIgnoreAsciiCase(name, kUnregisterSwitch)) {
+      // Self-registration counts only as the last argument (above); elsewhere
+      // it is no unknown key.
+      line.refusal = std::u16string(kUnknownKeyText) + argument;
     }
-    // Any other switch is ignored.
   }
 
   if (server) {
@@ -132,7 +150,8 @@ qvlCommandLine qvlCommandLine::Parse(std::span<const std::string> arguments) {
   } else if (usageAsked) {
     line.action = Action::kUsage;
     line.usageExitCode = kExitSucceeded;
-  } else if (line.optionFile.empty() || line.input.empty()) {
+    line.refusal.clear();
+  } else if (!line.refusal.empty() || line.optionFile.empty() || line.input.empty()) {
     line.action = Action::kUsage;
     line.usageExitCode = kExitUsage;
   }

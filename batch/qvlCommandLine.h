@@ -41,6 +41,9 @@ struct qvlCommandLine {
   std::u16string input;
   std::u16string output;
   std::u16string deltaWorkplaneFile;
+  // Why the line is refused (an unknown key, the output named twice); the
+  // usage text follows it. Empty when it is not.
+  std::u16string refusal;
 
   // `arguments` as main receives them, argument 0 first; texts are UTF-8.
   static qvlCommandLine Parse(std::span<const std::string> arguments);

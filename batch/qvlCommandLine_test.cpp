@@ -1,5 +1,6 @@
 // The command line as users type it: positional arguments fill their slots
-// in order, switches change modes, and what the parser stops at is not read.
+// in order, keys change modes wherever they stand, an unknown key is
+// refused, and what the parser stops at (help, the server key) is not read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,25 +33,22 @@ TEST(CommandLine, ConsoleRunsTakeTheirArgumentsInOrder) {
     Expected expected;
   } cases[] = {
       {{"a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
-      // Filling the output ends the parsing: the rest is never read.
+      // A fourth positional argument is ignored; keys after the output are
+      // read, as the usage text puts them last.
       {{"a.qvopt", "b.cut", "c.tap", "d.tap"}, {u"a.qvopt", u"b.cut", u"c.tap"}},
-      {{"a.qvopt", "in", "out", "-d"}, {u"a.qvopt", u"in", u"out"}},
+      {{"a.qvopt", "in", "out", "-d"}, {u"a.qvopt", u"in", u"out", u"", true}},
+      {{"a.qvopt", "b.cut", "c.tap", "-performance:dom"}, {u"a.qvopt", u"b.cut", u"c.tap", u"", false, kXmlAccessFull}},
       {{"-d", "a.qvopt", "in", "out"}, {u"a.qvopt", u"in", u"out", u"", true}},
       {{"-d", "a.qvopt", "inFolder"}, {u"a.qvopt", u"inFolder", u"", u"", true}},
-      // The last -t wins; a positional argument after a given output is ignored.
-      {{"a.qvopt", "b.cut", "-t", "x.tap", "-t", "y.tap", "z.tap"}, {u"a.qvopt", u"b.cut", u"y.tap"}},
+      // The last -t wins.
+      {{"a.qvopt", "b.cut", "-t", "x.tap", "-t", "y.tap"}, {u"a.qvopt", u"b.cut", u"y.tap"}},
       // -t takes the next argument whatever it looks like.
       {{"-t", "-d", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u"-d"}},
-      {{"a.qvopt", "b.cut", "c.tap", "-t"}, {u"a.qvopt", u"b.cut", u"c.tap"}},
       {{"a.qvopt", "b.cut", "-t", "c.tap", "-t"}, {u"a.qvopt", u"b.cut", u""}},
       {{"a.qvopt", "b.cut", "-w", "delta.mat"}, {u"a.qvopt", u"b.cut", u"", u"delta.mat"}},
       {{"a.qvopt", "b.cut", "-w"}, {u"a.qvopt", u"b.cut", u"", u""}},
-      // Switches compare with case, so -H is not the help switch.
-      {{"a.qvopt", "b.cut", "-H"}, {u"a.qvopt", u"b.cut", u""}},
-      {{"a.qvopt", "b.cut", "-x", "-"}, {u"a.qvopt", u"b.cut", u""}},
       {{"-performance:dom", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u"", u"", false, kXmlAccessFull}},
       {{"-performance:dom", "-performance:sax", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
-      {{"-performance:DOM", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
       // Absolute paths stay paths; '/' and '\' start a switch only before a known name.
       {{"/data/a.qvopt", "/data/part.cut", "/data/out/part.tap"},
        {u"/data/a.qvopt", u"/data/part.cut", u"/data/out/part.tap"}},
@@ -68,8 +66,7 @@ TEST(CommandLine, ConsoleRunsTakeTheirArgumentsInOrder) {
       {{"\"\"", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
       // An empty argument leaves its slot for the next one...
       {{"", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
-      // ...but in the output's slot it still ends the parsing.
-      {{"a.qvopt", "b.cut", "", "c.tap"}, {u"a.qvopt", u"b.cut", u""}},
+      {{"a.qvopt", "b.cut", "", "c.tap"}, {u"a.qvopt", u"b.cut", u"c.tap"}},
       {{"Z\xC3\xBCrich.qvopt", "b.cut"}, {u"Z\u00FCrich.qvopt", u"b.cut", u""}},
   };
   for (const auto& c : cases) {
@@ -111,6 +108,37 @@ TEST(CommandLine, UsageEndsWithZeroWhenAskedAndTwoWhenAnArgumentIsMissing) {
     EXPECT_EQ(line.usageExitCode, c.exitCode) << ::testing::PrintToString(c.arguments);
   }
   EXPECT_EQ(Parse({"-RegServer", "now"}).optionFile, u"now");
+}
+
+// A key the program does not know, and an output named both as an argument
+// and with -t, are refused: the reason, then the usage text, exit 2. Asked
+// for help, the program gives it.
+TEST(CommandLine, UnknownKeysAndAnOutputNamedTwiceAreRefused) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::u16string refusal;
+  } cases[] = {
+      {{"a.qvopt", "b.cut", "-x"}, u"Unknown key: -x"},
+      {{"a.qvopt", "b.cut", "-performance:sox"}, u"Unknown key: -performance:sox"},
+      // Keys compare with case, so -H is not the help key.
+      {{"a.qvopt", "b.cut", "-H"}, u"Unknown key: -H"},
+      {{"-performance:DOM", "a.qvopt", "b.cut"}, u"Unknown key: -performance:DOM"},
+      {{"a.qvopt", "b.cut", "-x", "-"}, u"Unknown key: -x"},
+      {{"a.qvopt", "b.cut", "c.tap", "-t", "d.tap"}, u"The output is named twice: as an argument and with -t"},
+      {{"-t", "d.tap", "a.qvopt", "b.cut", "c.tap"}, u"The output is named twice: as an argument and with -t"},
+      {{"a.qvopt", "b.cut", "c.tap", "-t"}, u"The output is named twice: as an argument and with -t"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    const qvlCommandLine line = Parse(c.arguments);
+    EXPECT_EQ(line.action, Action::kUsage) << shown;
+    EXPECT_EQ(line.usageExitCode, kExitUsage) << shown;
+    EXPECT_EQ(line.refusal, c.refusal) << shown;
+  }
+  const qvlCommandLine help = Parse({"a.qvopt", "b.cut", "-x", "-h"});
+  EXPECT_EQ(help.usageExitCode, kExitSucceeded);
+  EXPECT_EQ(help.refusal, u"");
+  EXPECT_EQ(Parse({"a.qvopt", "b.cut"}).refusal, u"");
 }
 
 TEST(CommandLine, EmbeddingInAnyCaseStartsTheServerAndEndsTheParsing) {

@@ -28,6 +28,12 @@ inline constexpr char16_t kUsageFormat[] =
     u"  -performance:dom -- enable access to XML model\n"
     u"  -h -- show this help\n";
 
+// A refused command line, before the usage text: a key the program does not
+// know (the key follows), and an output given both as an argument and with -t.
+inline constexpr char16_t kUnknownKeyText[] = u"Unknown key: ";
+inline constexpr char16_t kOutputTwiceText[] = u"The output is named twice: as an argument and with -t";
+inline constexpr char16_t kRefusalFormat[] = u"%s\n\n";
+
 // Before a console run: the product version, then the option file as given.
 inline constexpr char16_t kBannerFormat[] = u"Quorvel Version %s\n\n";
 inline constexpr char16_t kOptionFileFormat[] = u"Using option file %s\n";
@@ -47,6 +53,8 @@ inline constexpr char16_t kNoInputFolderFormat[] = u"Directory %s does not exist
 // input run before it (this input, the earlier one).
 inline constexpr char16_t kSameOutputFormat[] =
     u"Input file %s is not processed: its output file is that of input file %s\n";
+// Directory mode: an input file whose run failed.
+inline constexpr char16_t kFileFailedFormat[] = u"Input file %s was not processed: its run failed\n";
 // After SIGINT, SIGTERM or SIGHUP, with the NC file the engine marked as failed.
 inline constexpr char16_t kInterruptedFormat[] = u"\nThe run was interrupted; the NC file written so far is %s\n";
 inline constexpr char16_t kInterruptedNoFile[] = u"\nThe run was interrupted before an NC file was written\n";

@@ -265,7 +265,12 @@ HRESULT qvlQuorvelProcessorBase::Fail(FailureCode code, std::int32_t* result) {
       errorText = LastMsgText();
     }
   } else if (code == kFailSourceModel) {
-    ReportOwnError(kSourceUnreadableCode, utlBstring(u"The source file cannot be read"));
+    // A stop asked for while the model was read is no unreadable file: the
+    // interrupt is told of, not this.
+    if (!breakRequested_)
+      ReportOwnError(kSourceUnreadableCode, utlBstring(u"The source file cannot be read"));
+    else if (GetStoredCode() == 0)
+      SetStoredCode(kSourceUnreadableCode);
     errorText = LastMsgText();
   }
   fire_on_completed(static_cast<std::uint32_t>(step_), static_cast<std::uint32_t>(total_), 0);

@@ -138,6 +138,9 @@ void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list) {
           output_.RecordWarning(trdMessages::kUnknownMinor, trdMessages::kUnknownMinorText, sequenceNumber,
                                 UnsignedText(value).c_str(), UnsignedText(recordClass).c_str(),
                                 UnsignedText(recordCode).c_str());
+          // The record is skipped: the command it started would go out
+          // without what the unknown code meant (CUTCOM's G40 D1).
+          if (!found->element.empty()) CancelCommand();
           SkipRecord();
         }
         break;

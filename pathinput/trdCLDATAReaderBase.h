@@ -177,8 +177,10 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void WriteDrillingCycle(int& remaining);
   // The BT of the hole just written (CY): its point's height above its top.
   void WriteHoleHeight();
-  // A hole top (HOLETOP) holds for the cycles of its own toolpath and tool.
-  void ForgetHoleTop() { ClearNamedValue(u"HT"); }
+  // What a toolpath sets for its cycles (hole top, peck depth, dwell,
+  // retract mode) holds for its own toolpath and tool: a later toolpath
+  // that names none gets none, not an earlier tool's.
+  void ForgetCycleSettings();
   double AxisHeight(double value) const;
   void ReadWorkplane(matWorkplane3D& workplane);
   void WriteWorkplane(const matWorkplane3D& workplane, const WorkplaneNames& names, std::u16string_view target);

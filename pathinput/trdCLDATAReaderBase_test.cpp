@@ -111,7 +111,7 @@ TEST(ReaderLoop, EveryPassStartsFromTheSameState) {
   const auto again = reused.Read(second.Text());
   EXPECT_EQ(again.listing, expected.listing);
   EXPECT_EQ(TextAt(again.document, u"/PROGRAM/SY/RT"), "0");  // SZ 3 − Z 3 in the machine's own coordinates
-  EXPECT_EQ(again.commands, "PS LF TP MS MM BR SY CD CY MM EY PE");
+  EXPECT_EQ(again.commands, "PS LF TP MS SY MM BR CD CY MM EY PE");
 }
 
 // The record map is asked once per run of records of one kind; a run with
@@ -223,8 +223,9 @@ TEST(DrillingCycle, TakesItsValuesFromTheCycleRecordAndTheStores) {
 }
 
 // After a tool change the move to the first hole is a rapid to the cycle's
-// clearance above the hole top; without a hole-top value the hole's point
-// is its top (BT 0).
+// clearance above the hole top, written after the cycle's data (SY) so that
+// the option file knows the cycle it approaches; without a hole-top value
+// the hole's point is its top (BT 0).
 TEST(DrillingCycle, ToolChangeApproachesTheFirstHoleAtRapidAboveTheHoleTop) {
   CldataText text;
   Loadtl(text, 1);
@@ -235,7 +236,7 @@ TEST(DrillingCycle, ToolChangeApproachesTheFirstHoleAtRapidAboveTheHoleTop) {
   AsciiRunner runner;
   const auto run = runner.Read(text.Text());
   ASSERT_TRUE(run.completed) << run.messages.back();
-  EXPECT_EQ(run.commands, "PS LF MM BR SY CS CY MM EY LT MM BR SY CS CY MM EY PE");
+  EXPECT_EQ(run.commands, "PS LF SY MM BR CS CY MM EY LT SY MM BR CS CY MM EY PE");
   const qvxml::Document& doc = run.document;
   EXPECT_EQ(TextAt(doc, u"/PROGRAM/MM[1]/MM"), "RAP");
   EXPECT_EQ(TextAt(doc, u"/PROGRAM/SY[1]/BT"), "0");
@@ -246,23 +247,31 @@ TEST(DrillingCycle, ToolChangeApproachesTheFirstHoleAtRapidAboveTheHoleTop) {
   EXPECT_EQ(TextAt(doc, u"/PROGRAM/CS[2]/Z"), "1");   // the cycle keeps the hole's point
 }
 
-// A hole top holds for the cycles of its own toolpath and tool: a later
+// What a toolpath sets for its cycles (hole top, peck depth, dwell, retract
+// mode) holds for the cycles of its own toolpath and tool: a later
 // toolpath's holes, drilled with another tool or on a boss, are not to be
-// drilled from an earlier toolpath's top.
-TEST(DrillingCycle, HoleTopHoldsUntilTheNextToolpathOrToolChange) {
+// drilled from an earlier toolpath's top, with its pecks, its dwell or its
+// retract mode.
+TEST(DrillingCycle, CycleSettingsHoldUntilTheNextToolpathOrToolChange) {
   struct Case {
     const char* what;
     std::function<void(CldataText&)> between;
     const char* bt;  // the second cycle's BT for its hole at Z10
     const char* ht;
+    const char* pd;  // "(none)": none given
+    const char* dw;
+    const char* fc;
   } const cases[] = {
-      {"the same toolpath", [](CldataText&) {}, "13", "-3"},
-      {"a new toolpath", [](CldataText& t) { t.Directive("TOOLPATH BOSS"); }, "0", "0"},
-      {"a tool change", [](CldataText& t) { Loadtl(t, 2); }, "0", "0"},
+      {"the same toolpath", [](CldataText&) {}, "13", "-3", "2", "1.5", "PARTIAL_RETRACT"},
+      {"a new toolpath", [](CldataText& t) { t.Directive("TOOLPATH BOSS"); }, "0", "0", "(none)", "0", "(none)"},
+      {"a tool change", [](CldataText& t) { Loadtl(t, 2); }, "0", "0", "(none)", "0", "(none)"},
   };
   for (const Case& c : cases) {
     CldataText text;
     text.Record(29000, 0, {I(6), A("HT"), F(-3)});
+    text.Record(29000, 0, {I(23), A("PECK"), F(2)});
+    text.Record(29000, 0, {I(5), A("DWELL"), F(1.5)});
+    text.Record(29000, 0, {I(27), A("RETRACT"), F(0)});
     text.Record(2000, 1054, {I(163), F(5), F(5), F(315), F(100), F(0), F(2)}).Goto({10, 10, 0});
     c.between(text);
     text.Record(2000, 1054, {I(163), F(5), F(5), F(315), F(100), F(0), F(2)}).Goto({50, 50, 10}).Fini();
@@ -270,9 +279,14 @@ TEST(DrillingCycle, HoleTopHoldsUntilTheNextToolpathOrToolChange) {
     const auto run = runner.Read(text.Text());
     ASSERT_TRUE(run.completed) << c.what << ": " << run.messages.back();
     EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[1]/BT"), "3") << c.what;
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[1]/PD"), "2") << c.what;
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[1]/FC"), "PARTIAL_RETRACT") << c.what;
     EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[2]/BT"), c.bt) << c.what;
     EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[2]/HT"), c.ht) << c.what;
     EXPECT_EQ(TextAt(run.document, u"/PROGRAM/CY[2]/BT"), c.bt) << c.what;
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[2]/PD"), c.pd) << c.what;
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[2]/DW"), c.dw) << c.what;
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[2]/FC"), c.fc) << c.what;
   }
 }
 
@@ -373,7 +387,7 @@ TEST(ToolChangePrelude, ComesBeforeEveryCycleTypeAndEveryHoleIsACycleMove) {
     ToolChange(program).Record(2000, 1054, {Int(cycle.number), Real(-10), Real(1), Real(3), Real(100), Real(0), Real(2)});
     program.Goto({10, 10, 0, 20, 10, 0, 30, 10, 0}).Fini();
     const std::string code = trdtest::Utf8(cycle.command);
-    ExpectBothEncodingsGive(program, "PS MM LM LF MM BR SY " + code + " CY MM CY CY EY PE", code,
+    ExpectBothEncodingsGive(program, "PS MM LM LF SY MM BR " + code + " CY MM CY CY EY PE", code,
                             [](const qvxml::Document& doc) {
                               // The BR goes to the first hole.
                               EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/X"), "10");

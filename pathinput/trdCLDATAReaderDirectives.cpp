@@ -63,7 +63,7 @@ void trdCLDATAReaderBase::TranslatePPrint(const utlBstring& text) {
     SetNamedNumber(u"DW", trdParseReal(tokens.At(1)));
   } else if (keyword == u"TOOLPATH") {
     toolpathStarted = true;
-    ForgetHoleTop();
+    ForgetCycleSettings();
     const std::size_t space = text.find(u' ');
     const std::u16string_view name =
         space == utlBstring::npos ? std::u16string_view(text) : std::u16string_view(text).substr(space + 1);

@@ -219,9 +219,6 @@ void trdCLDATAReaderBase::WriteDrillingCycle(int& remaining) {
   // The hole top is a height along the tool axis; BT is how far the hole's
   // point lies above it (0: the point is the top).
   const double holeTop = cycle.holeTopGiven ? AxisHeight(cycle.holeTop) : 0.0;
-  // Before the cycle starts: a move between the cycle command and its holes
-  // would cancel the cycle on the machine.
-  WriteCycleApproach(cycle.cp - holeTop);
   StartCommand(u"SY");
   writer->AddString(u"SJ", cycle.cycleTypeName, {});
   if (cycle.di == trdDrillingCycleHelper::kUnsetDepth) cycle.di = cycle.fd - holeTop;
@@ -248,6 +245,11 @@ void trdCLDATAReaderBase::WriteDrillingCycle(int& remaining) {
   real(u"FD", cycle.fd);
   real(u"RT", szValue - currentWorkplane.PointToLocal(position.point).z);
   if (cycle.fcGiven) writer->AddString(u"FC", cycle.fc, {});
+  // Before the cycle starts (a move between the cycle command and its holes
+  // would cancel the cycle on the machine), after its data: the option file
+  // may approach a cycle that returns to its initial height otherwise than
+  // one that returns to its R plane.
+  WriteCycleApproach(cycle.cp - holeTop);
 
   cycleHoleTop.reset();
   if (cycle.holeTopGiven) cycleHoleTop = cycle.holeTop;

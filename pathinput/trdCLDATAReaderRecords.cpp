@@ -138,6 +138,11 @@ void trdCLDATAReaderBase::TranslatePostprocessorWord(bool& headerRead) {
 void trdCLDATAReaderBase::TranslateFeed() {
   CheckDataWords(2);
   const double feed = ReadWordAsReal(word_);
+  // A feed given as a text field has no value: read as 0, the machine would
+  // cut at its least feed.
+  const std::size_t first = word_.find_first_not_of(u' ');
+  if (first == utlBstring::npos || !(std::u16string_view(u"0123456789+-.").find(word_[first]) != std::u16string_view::npos))
+    FailSyntax();
   utlBstring unitText;
   const std::int32_t unit = DataWordCount() >= 2 ? ReadWordAsInteger(unitText) : kFeedMillimetresPerMinute;
   if (unit != kFeedInchesPerRevolution && unit != kFeedMillimetresPerRevolution) {
@@ -205,7 +210,7 @@ void trdCLDATAReaderBase::TranslateToolChange() {
   }
   StartCommand(toolChangeCode);
   toolChanged = true;
-  ForgetHoleTop();
+  ForgetCycleSettings();
 
   // Words 1 to 8: number, then three values each followed by an unused word,
   // then two more values.

@@ -151,6 +151,10 @@ int trdCLDATAReaderBase::SetNamedNumber(const utlBstring& code, double value) {
   return numberStore.insert_or_assign(code, value).second ? 0 : 1;
 }
 
+void trdCLDATAReaderBase::ForgetCycleSettings() {
+  for (const char16_t* code : {u"HT", u"PD", u"DW", u"FC"}) ClearNamedValue(code);
+}
+
 void trdCLDATAReaderBase::ClearNamedValue(const utlBstring& code) {
   numberStore.erase(code);
   textStore.erase(code);

@@ -62,7 +62,8 @@ void corBlockStartArcInt::BeforeEvaluate() {
   utlBstring plane;
 
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
-  if (control && control->IsToolAxisTilted()) {
+  const bool tilted = control && control->IsToolAxisTilted();
+  if (tilted) {
     if (radiusBad && Reg(kXP).GetString(0) == u"ON") return UseInputPoints();
     // Disabled arcs are always replaced by the input's points here.
     linearize = 0;
@@ -108,7 +109,12 @@ void corBlockStartArcInt::BeforeEvaluate() {
     return;
   }
   Reg(kMM).SetString(u"LIN");
-  shared.ArcState = linearize ? kEngineLinearizes : kInputPoints;
+  // An arc beyond the control's radius limit in a plane with arcs: a CAM
+  // gives its end point alone, and one line from start to end would leave
+  // the arc by its sagitta. The engine's chords keep to the arc tolerance;
+  // they are points of the plane, so not where the tool axis is tilted.
+  const bool beyondLimit = !tilted && radius - kZero > shared.MaxArcRadius;
+  shared.ArcState = linearize || (arcs && beyondLimit) ? kEngineLinearizes : kInputPoints;
 }
 
 int corBlockStartArcInt::MachinePlane(matVector3D& axis, utlBstring& plane, int& flip) {

@@ -58,6 +58,22 @@ TEST_F(ArcStartTest, RadiusOutsideTheLimitsIsLinearised) {
   EXPECT_EQ(State(), "LIN 4 XY 0");
 }
 
+// Beyond the largest radius the engine linearises even where the option
+// file takes the input's points: a CAM gives the end point alone, and one
+// line to it would leave the arc. Below the smallest radius, and in a plane
+// without arcs, the input's points stay.
+TEST_F(ArcStartTest, RadiusBeyondTheLargestIsLinearisedByTheEngine) {
+  e.shared.LinearizationSource = 0;
+  e.Set(u"RD", 1200);
+  EXPECT_EQ(State(), "LIN 3 XY 0");
+  // The engine's chords are points of the plane: not with a tilted tool.
+  e.Control().SetMachiningMode(3);
+  EXPECT_EQ(State(), "LIN 4 XY 0");
+  e.Control().SetMachiningMode(1);
+  e.shared.LinearizeXY = 1;
+  EXPECT_EQ(State(), "LIN 4 XY 0");
+}
+
 TEST_F(ArcStartTest, ZeroRadiusIsNeverAnArc) {
   e.Set(u"RD", 0);
   e.shared.MinArcRadius = 0;

@@ -83,7 +83,7 @@ const Variant kVariants[] = {
      msg::kUnknownStructure, {"qvl:cmd-item-struct", R"({line:<qvl:cmd-item-struct id="tool-change"/>})", "tool-change"}},
     {"a misspelt structure id", R"(<qvl:cmd-item-struct id="xyz"/>)", R"(<qvl:cmd-item-struct id="xzy"/>)", nullptr,
      msg::kUnknownStructure, {"qvl:cmd-item-struct", "{line}", "xzy"}},
-    {"a nested command that is not there", R"(<qvl:cmd-item-text><qvl:text>M30</qvl:text></qvl:cmd-item-text>)",
+    {"a nested command that is not there", R"(<qvl:cmd-item-text><qvl:text>M30\r\n%\r\n</qvl:text></qvl:cmd-item-text>)",
      R"(<qvl:cmd-item-cmd id="0F"/>)", nullptr, msg::kUnknownCommand, {"qvl:cmd-item-cmd", "{line}", "0F"}},
     {"a parameter item whose register no format defines", R"(<qvl:param id="TN" prefix="T"/>)", "", nullptr,
      msg::kParameterWithoutFormat, {"qvl:cmd-item-param", R"({line:<qvl:cmd-item-param id="TN"/>})", "TN"}},

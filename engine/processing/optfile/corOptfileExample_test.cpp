@@ -53,7 +53,8 @@ TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
   EXPECT_EQ(Items(u"CH"), (Words{"param:EU"}));
   EXPECT_EQ(e.blocks.Find(u"CS")->AdvancedFunction, u"CycleCS");
   EXPECT_EQ(Items(u"PE"),
-            (Words{"number:N", "param:SE", "param:CO", "number:N", "text:G91 G28 Z0", "number:N", "text:M30"}));
+            (Words{"number:N", "param:SE", "param:CO", "number:N", "text:G91 G28 Z0", "number:N",
+                   "text:M30\\r\\n%\\r\\n"}));
   EXPECT_EQ(Items(u"PC"), (Words{"number:N"}));
 
   // The cycle's hole position is written in every cycle block.

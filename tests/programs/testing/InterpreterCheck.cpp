@@ -274,22 +274,34 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
 
 // What the toolpath asks for, point by point.
 struct Target {
-  enum Kind { kPoint, kArcEnd, kHole } kind = kPoint;
+  enum Kind { kPoint, kArcEnd, kHole, kFrom } kind = kPoint;
   Point point;
   Point centre;
   Point axis;  // arcs: the unit normal about which the arc turns counter-clockwise
   double radius = 0;
   double bottom = 0, retract = 0;  // holes
+  // Holes of a cycle that returns to its initial height (RETRACT other than
+  // 0, the default): the lowest height the tool may travel at to the hole,
+  // where the CAM's path left it before the cycle (after a tool change
+  // straight into the cycle, the option file's clearance height).
+  std::optional<double> travel;
   int record = 0;                  // its place in the CLDATA file
 };
 
-std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
+std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, std::optional<double> clearanceHeight) {
   std::vector<Target> targets;
   enum { kLinear, kCircle, kCycle } mode = kLinear;
   Point centre, axis;
   double radius = 0, depth = 0, clearance = 0;
   // The hole top is a height; without one the hole's point is its top.
   std::optional<double> holeTop;
+  // The retract mode holds for its own toolpath and tool; G98 by default.
+  bool fullRetract = true;
+  // Where the CAM's path left the tool: none after a tool change.
+  std::optional<double> lastZ;
+  std::optional<double> cycleTravel;
+  bool moved = false;    // a move since the program's start or the last tool change
+  bool changed = false;  // a tool change since the last move
   // Inch input: the NC program is metric.
   double scale = 1;
   for (std::size_t r = 0; r < records.size(); ++r) {
@@ -308,13 +320,34 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
       mode = kCycle;
       depth = word(n - 4);
       clearance = word(n);
+      cycleTravel.reset();
+      if (fullRetract) cycleTravel = lastZ ? lastZ : clearanceHeight;
     } else if (record.recordClass == 29000 && n >= 2 && record.Number(1) == 6) {
       holeTop = word(n);
+    } else if (record.recordClass == 29000 && n >= 2 && record.Number(1) == 27) {
+      fullRetract = record.Number(n).value_or(1) != 0;
     } else if ((record.recordClass == 2000 && record.code == 1055) ||
                (record.recordClass == 2000 && record.code == 1079 && n >= 2 &&
                 record.words[1].text.rfind("TOOLPATH", 0) == 0)) {
-      // A hole top holds for its own toolpath and tool.
+      // A hole top and a retract mode hold for their own toolpath and tool.
       holeTop.reset();
+      fullRetract = true;
+      if (record.code == 1055) {
+        lastZ.reset();
+        moved = false;
+        changed = true;
+      }
+    } else if (record.recordClass == 5000 && record.code == 3 && n >= 5) {
+      // A later toolpath's FROM point where a move left the tool elsewhere:
+      // the machine is positioned onto it (none after a tool change, whose
+      // first move comes from the changer, nor at the program's start).
+      Target target;
+      target.kind = Target::kFrom;
+      target.point = {word(3), word(4), word(5)};
+      target.record = static_cast<int>(r + 1);
+      if (moved) targets.push_back(target);
+      // After a tool change the machine does not go there.
+      if (!changed) lastZ = target.point.z;
     } else if ((record.recordClass == 5000 || record.recordClass == 32000) && record.code == 5) {
       // The motion and its continuations: points of three words after two.
       std::vector<Point> points;
@@ -342,8 +375,12 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records) {
           const double top = holeTop.value_or(points[i].z);
           target.bottom = top - depth;
           target.retract = top + clearance;
+          target.travel = cycleTravel;
         }
         targets.push_back(target);
+        if (mode != kCycle) lastZ = points[i].z;
+        moved = true;
+        changed = false;
       }
       mode = kLinear;
     }
@@ -363,6 +400,7 @@ class MoveMatcher {
     for (const Target& target : targets) {
       const std::string fault = target.kind == Target::kPoint    ? LinearTo(target)
                                 : target.kind == Target::kArcEnd ? ArcTo(target)
+                                : target.kind == Target::kFrom   ? FromWay(target)
                                                                  : Hole(target);
       if (!fault.empty()) return "CLDATA record " + std::to_string(target.record) + ": " + fault;
     }
@@ -385,8 +423,12 @@ class MoveMatcher {
   std::string LinearTo(const Target& target) {
     // A point where the tool stands already (the initial height a cycle
     // returned to) needs no move.
-    const bool there = next_ > 0 && Distance(moves_[next_ - 1].end, target.point) <= kTolerance;
+    bool there = next_ > 0 && Distance(moves_[next_ - 1].end, target.point) <= kTolerance;
+    const std::size_t before = next_;
     SkipStandstill();
+    // Also where the positioning after a tool change left it, at the height
+    // it stood (a new tool of the same length moves no Z).
+    there = there || (next_ > before && Distance(moves_[next_ - 1].end, target.point) <= kTolerance);
     if (there && (next_ >= moves_.size() || Distance(moves_[next_].end, target.point) > kTolerance)) return {};
     if (next_ >= moves_.size()) return "no move to " + Text(target.point);
     const Move& move = moves_[next_++];
@@ -427,6 +469,25 @@ class MoveMatcher {
       if (Distance(move.end, target.point) <= kTolerance) return {};
     }
   }
+  // The way onto a later toolpath's FROM point: traverses that move Z
+  // alone, and X and Y only at a height no lower than where the way began
+  // nor than the FROM point, ending on it.
+  std::string FromWay(const Target& target) {
+    SkipStandstill();
+    if (next_ > 0 && Distance(moves_[next_ - 1].end, target.point) <= kTolerance) return {};
+    if (next_ >= moves_.size()) return "no way onto the FROM point " + Text(target.point);
+    const double floor = std::max(moves_[next_].start.z, target.point.z) - kTolerance;
+    while (next_ < moves_.size()) {
+      const Move& move = moves_[next_++];
+      if (move.feed || move.arc)
+        return "the way onto the FROM point " + Text(target.point) + " is not at rapid: " + Describe(move);
+      if (PlaneDistance(move.start, move.end) > kTolerance && std::min(move.start.z, move.end.z) < floor)
+        return "the way onto the FROM point " + Text(target.point) + " crosses below where it began or the point: " +
+               Describe(move);
+      if (Distance(move.end, target.point) <= kTolerance) return {};
+    }
+    return "the way does not reach the FROM point " + Text(target.point);
+  }
   std::string Hole(const Target& target) {
     SkipStandstill();
     // Before a hole higher than the tool travels, the cycle ends and the
@@ -438,12 +499,13 @@ class MoveMatcher {
         PlaneDistance(moves_[next_].end, target.point) > kTolerance && moves_[next_ + 1].block != moves_[next_].block)
       ++next_;
     // The first move after a tool change goes to the first hole before the
-    // cycle starts: a traverse of its own that ends over the hole at its
-    // retract plane.
+    // cycle starts: a traverse of its own that ends over the hole, at its
+    // retract plane or above it (at the clearance height for a cycle that
+    // returns to its initial height).
     if (next_ + 1 < moves_.size() && !moves_[next_].arc && moves_[next_ + 1].block != moves_[next_].block &&
         PlaneDistance(moves_[next_].end, target.point) <= kTolerance) {
       const Move& approach = moves_[next_];
-      if (approach.feed || std::fabs(approach.end.z - target.retract) > kTolerance)
+      if (approach.feed || approach.end.z < target.retract - kTolerance)
         return "the move to the hole at " + Text(target.point) + " is not a traverse to its retract plane: " +
                Describe(approach);
       ++next_;
@@ -459,6 +521,15 @@ class MoveMatcher {
         PlaneDistance(moves_[next_ + 1].end, moves_[next_ + 1].start) > kTolerance)
       return "the control moves to the hole at " + Text(target.point) + " at Z " +
              std::to_string(moves_[next_].start.z) + ", below its retract plane " + std::to_string(target.retract);
+    // A cycle that returns to its initial height travels between holes
+    // where the CAM's path left the tool, never lower.
+    // (The interpreter leaves a G88 bore at its bottom for the operator's
+    // retract: no travel of the control's.)
+    const bool manualRetract = lastBottom_ && std::fabs(moves_[next_].start.z - *lastBottom_) <= kTolerance;
+    if (target.travel && !manualRetract && moves_[next_].start.z < *target.travel - kTolerance)
+      return "the control moves to the hole at " + Text(target.point) + " at Z " +
+             std::to_string(moves_[next_].start.z) + ", below the height " + std::to_string(*target.travel) +
+             " the toolpath left the tool at before its cycle (G98)";
     double lowest = moves_[next_].end.z;
     std::optional<double> feedStart;
     for (bool first = true; next_ < moves_.size() && moves_[next_].block == block; first = false) {
@@ -470,6 +541,7 @@ class MoveMatcher {
     }
     if (PlaneDistance(moves_[next_ - 1].end, target.point) > kTolerance)
       return "expected a hole at " + Text(target.point) + ", got " + Describe(moves_[next_ - 1]);
+    lastBottom_ = lowest;
     if (std::fabs(lowest - target.bottom) > kTolerance)
       return "hole at " + Text(target.point) + " drilled to Z " + std::to_string(lowest) + ", its bottom is " +
              std::to_string(target.bottom);
@@ -481,7 +553,21 @@ class MoveMatcher {
 
   std::vector<Move> moves_;
   std::size_t next_ = 0;
+  std::optional<double> lastBottom_;  // where the last hole's cycle went down to
 };
+
+// The option file's clearance height (user parameter CLRZ), where a tool
+// change's approach to a cycle that returns to its initial height stops.
+std::optional<double> ClearanceHeight(const fs::path& optionFile) {
+  const std::string text = ReadWholeFile(optionFile);
+  const std::size_t param = text.find("id=\"CLRZ\"");
+  if (param == std::string::npos) return std::nullopt;
+  const std::string open = "<qvl:init-value>";
+  const std::size_t value = text.find(open, param);
+  const std::size_t end = text.find("</qvl:user-param>", param);
+  if (value == std::string::npos || value > end) return std::nullopt;
+  return std::atof(text.c_str() + value + open.size());
+}
 
 // The N words of the blocks that go to the reference point.
 std::vector<Move> WithoutReferenceMoves(std::vector<Move> moves, const std::string& nc) {
@@ -544,7 +630,7 @@ void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc,
   if (programCase.interpreter != "moves") return;
   ASSERT_TRUE(records) << "the moves are checked against ASCII CLDATA input";
   MoveMatcher matcher(WithoutReferenceMoves(reading.moves, nc));
-  const std::string fault = matcher.Follow(ToolpathTargets(*records));
+  const std::string fault = matcher.Follow(ToolpathTargets(*records, ClearanceHeight(programCase.optionFile)));
   EXPECT_TRUE(fault.empty()) << fault;
 }
 
