@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "batch/qvlHardStop.h"
 #include "batch/qvlRequestLineReader.h"
 #include "compat/object/errorinfo.h"
 #include "compat/text/unicode.h"
@@ -108,13 +109,43 @@ void qvlServer::Serve(std::istream& in) {
     HandleLine(line);
   }
   // The client has gone, or has said all it will: a run still going is
-  // stopped as Terminate stops it. A stop asked while the run is starting
-  // is cleared by its start, so it is asked again until the run has ended.
-  while (!object_->WaitForRunEnd(std::chrono::milliseconds(0))) {
-    object_->Terminate(0);
-    object_->WaitForRunEnd(std::chrono::milliseconds(200));
-  }
+  // stopped as Terminate stops it.
+  StopRun(false);
   WaitForRunEnd();
+}
+
+bool qvlServer::RunGoing() { return processRunning_ || !object_->WaitForRunEnd(std::chrono::milliseconds(0)); }
+
+void qvlServer::StopRun(bool terminateAsked) {
+  if (!stopAskedAt_) stopAskedAt_ = std::chrono::steady_clock::now();
+  const auto deadline = *stopAskedAt_ + qvlHardStop::kGrace;
+  // A stop asked while the run is starting is cleared by its start, so it
+  // is asked again until the run has ended.
+  while (RunGoing()) {
+    if (std::chrono::steady_clock::now() >= deadline) EndWithTheRun(terminateAsked);
+    object_->Terminate(0);
+    object_->WaitForRunEnd(std::chrono::milliseconds(50));
+  }
+  // The Process call's answer comes before the stop's.
+  WaitForProcess();
+}
+
+void qvlServer::EndWithTheRun(bool terminateAsked) {
+  static_assert(qvlHardStop::kGrace == std::chrono::seconds(2), "the text names the grace");
+  constexpr std::u16string_view kWhy = u"The run did not stop within 2 seconds: the server ends with it";
+  const HRESULT aborted = qvcom::E_ABORT;
+  const std::int32_t code = -static_cast<std::int32_t>(static_cast<std::uint32_t>(aborted) & 0x3FF);
+  const qvlQuorvelProcessor::DueReports due = object_->TakeOverRunEnd();
+  std::vector<std::string> lines;
+  if (due.error) lines.push_back(FormatEventLine("OnError", {Variant(code), Variant(kWhy), Variant(due.stage)}));
+  if (due.completion)
+    lines.push_back(FormatEventLine(
+        "OnCompleted", {Variant(due.step), Variant(due.total), Variant(due.stage), Variant(code)}));
+  if (processRunning_) lines.push_back(FormatErrorReply(u"Process", aborted, kWhy));
+  if (terminateAsked) lines.push_back(FormatErrorReply(u"Terminate", aborted, kWhy));
+  // Not under the write lock: the thread that does not stop may hold it.
+  for (const std::string& line : lines) writer_(line);
+  qvlHardStop::EndNow({}, 1);
 }
 
 void qvlServer::HandleLine(std::string_view line) {
@@ -127,12 +158,26 @@ void qvlServer::HandleLine(std::string_view line) {
     return;
   }
   if (Calls(object_.Get(), request, qvlQuorvelProcessor::kTerminateId)) {
-    Execute(request);
+    if (!RunGoing()) {
+      Execute(request);
+      return;
+    }
+    const std::string reply = Answer(request);
+    StopRun(true);
+    Write(reply);
     return;
   }
   WaitForProcess();
-  if (Calls(object_.Get(), request, qvlQuorvelProcessor::kProcessId)) process_ = std::thread([this, request] { Execute(request); });
-  else Execute(request);
+  if (Calls(object_.Get(), request, qvlQuorvelProcessor::kProcessId)) {
+    stopAskedAt_.reset();
+    processRunning_ = true;
+    process_ = std::thread([this, request] {
+      Execute(request);
+      processRunning_ = false;
+    });
+  } else {
+    Execute(request);
+  }
 }
 
 void qvlServer::WaitForProcess() {
@@ -144,23 +189,20 @@ void qvlServer::WaitForRunEnd() {
   object_->WaitForRunEnd();
 }
 
-void qvlServer::Execute(const qvlServerRequest& request) {
+void qvlServer::Execute(const qvlServerRequest& request) { Write(Answer(request)); }
+
+std::string qvlServer::Answer(const qvlServerRequest& request) {
   const std::uint16_t flags = FlagsOf(request.verb);
   IQuorvelProcessor* object = object_.Get();
-  if (!Answers(object, request.member, flags)) {
-    Write(FormatErrorReply(request.member, qvcom::DISP_E_MEMBERNOTFOUND, u"No such member for this request"));
-    return;
-  }
+  if (!Answers(object, request.member, flags))
+    return FormatErrorReply(request.member, qvcom::DISP_E_MEMBERNOTFOUND, u"No such member for this request");
   std::vector<Variant> arguments = request.arguments;
   Variant result;
   qvcom::ClearErrorInfo();
   const HRESULT hr = qvcom::InvokeByName(object, request.member, flags, arguments, &result);
-  if (qvcom::Succeeded(hr)) {
-    Write(FormatOkReply(request.member, result));
-    return;
-  }
+  if (qvcom::Succeeded(hr)) return FormatOkReply(request.member, result);
   const std::optional<qvcom::ErrorInfo> info = qvcom::TakeErrorInfo();
-  Write(FormatErrorReply(request.member, hr, info ? info->description.View() : std::u16string_view()));
+  return FormatErrorReply(request.member, hr, info ? info->description.View() : std::u16string_view());
 }
 
 void qvlServer::Write(std::string_view line) {

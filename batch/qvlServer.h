@@ -6,7 +6,16 @@
 // ended. The object's events are written as they come. End of input stops
 // a run still going, as Terminate does, and ends the server once the last
 // run, asynchronous ones too, has completed.
+//
+// A run asked to stop (Terminate, the end of input) that has not ended
+// within the hard stop's grace ends with the server: its unfinished NC file
+// is removed, the replies and events still due are written, each saying
+// why, and the process exits with 1. Terminate is answered only once the
+// run has ended, so that an "ok" always means a stopped run.
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <istream>
 #include <mutex>
 #include <string>
@@ -40,7 +49,16 @@ class qvlServer {
   class EventSink;
 
   void Execute(const qvlServerRequest& request);
+  // Runs the request and gives its reply line.
+  std::string Answer(const qvlServerRequest& request);
   void Write(std::string_view line);
+  // A Process call, or an asynchronous run it started, has not ended.
+  bool RunGoing();
+  // Asks the running run to stop until it has ended; past the grace since
+  // the first ask, ends the server (`terminateAsked`: a Terminate request
+  // waits for its answer too).
+  void StopRun(bool terminateAsked);
+  [[noreturn]] void EndWithTheRun(bool terminateAsked);
 
   std::mutex writeMutex_;
   LineWriter writer_;
@@ -48,6 +66,8 @@ class qvlServer {
   qvcom::ComPtr<qvcom::IDispatch> sink_;
   std::uint32_t cookie_ = 0;
   std::thread process_;
+  std::atomic<bool> processRunning_{false};  // a Process call has not been answered
+  std::optional<std::chrono::steady_clock::time_point> stopAskedAt_;  // for the run going
 };
 
 // Keeps standard output for the protocol and turns everything else the
