@@ -144,6 +144,10 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
       FillWindowBefore(position);
     return position[-1];
   }
+  // Error 433 when the windowed input is no longer the file that was opened,
+  // or was written since: asked once the program has been read, before its
+  // end goes to the writer.
+  void FailIfInputChanged();
   // The window: the bytes of [windowBegin_, windowEnd_) are the file's.
   const char* windowBegin_ = nullptr;
   const char* windowEnd_ = nullptr;
