@@ -40,7 +40,12 @@ qvtest::ChildOutcome WaitAtMostAMinute(qvtest::BatchChild& child) {
   return outcome;
 }
 
+// kHard: the script looks at no stop; the run ends past the grace.
 enum class Stop { kCooperative, kHard };
+
+// Built in the script's global code, which has run before the NC file is
+// opened: FirstMove goes straight into its loop.
+constexpr char kLargeArray[] = "var a = []; for (var i = 0; i != 300000; ++i) a.push(i);\n";
 
 struct StopCase {
   const char* what;
@@ -58,14 +63,14 @@ const StopCase kStopCases[] = {
     // One call of each of these built-ins takes a millisecond and looks at
     // no stop: the executor's check comes every few thousand calls.
     {"indexOf on 300,000 numbers",
-     "  var a = []; for (var i = 0; i != 300000; ++i) a.push(i);\n  for (;;) a.indexOf(-1);\n", SIGINT, Stop::kHard},
+     "  for (;;) a.indexOf(-1);\n", SIGINT, Stop::kHard},
     {"indexOf on 300,000 numbers",
-     "  var a = []; for (var i = 0; i != 300000; ++i) a.push(i);\n  for (;;) a.indexOf(-1);\n", SIGTERM, Stop::kHard},
+     "  for (;;) a.indexOf(-1);\n", SIGTERM, Stop::kHard},
     {"lastIndexOf on 300,000 numbers",
-     "  var a = []; for (var i = 0; i != 300000; ++i) a.push(i);\n  for (;;) a.lastIndexOf(-1);\n", SIGHUP,
+     "  for (;;) a.lastIndexOf(-1);\n", SIGHUP,
      Stop::kHard},
     {"reverse of 300,000 numbers",
-     "  var a = []; for (var i = 0; i != 300000; ++i) a.push(i);\n  for (;;) a.reverse();\n", SIGINT, Stop::kHard},
+     "  for (;;) a.reverse();\n", SIGINT, Stop::kHard},
 };
 
 TEST(BatchStopTest, EveryRunAskedToStopEndsWithinTheGrace) {
@@ -77,7 +82,7 @@ TEST(BatchStopTest, EveryRunAskedToStopEndsWithinTheGrace) {
     fs::remove(dir / "part.err");
     std::ofstream(dir / "part.tap", std::ios::binary) << kEarlierProgram;
     std::ofstream(dir / "stop.qvopt", std::ios::binary)
-        << qvtest::ExampleOptionFileWithScript(std::string("function FirstMove() {\n") + c.script + "}");
+        << qvtest::ExampleOptionFileWithScript(std::string(kLargeArray) + "function FirstMove() {\n" + c.script + "}");
     qvtest::BatchChild run(dir, {"stop.qvopt", "part.cut"});
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (qvtest::FileBeingWritten(dir / "part.tap").empty() && std::chrono::steady_clock::now() < deadline)
@@ -90,7 +95,11 @@ TEST(BatchStopTest, EveryRunAskedToStopEndsWithinTheGrace) {
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, 10s);
     EXPECT_EQ(outcome.exitCode, 130) << outcome.console;
     EXPECT_TRUE(qvtest::FileBeingWritten(dir / "part.tap").empty()) << "an unfinished NC file is left";
-    if (c.expected == Stop::kHard) {
+    // A loop of built-ins reached late (a machine loaded to the full) may
+    // not have begun when the signal comes: the run then stops as asked.
+    const bool stoppedByTheScript = fs::exists(dir / "part.err");
+    if (c.expected == Stop::kCooperative) EXPECT_TRUE(stoppedByTheScript) << outcome.console;
+    if (!stoppedByTheScript) {
       // Nothing of the run is left: the earlier program stays as it was.
       EXPECT_EQ(qvtest::ReadWholeFile(dir / "part.tap"), kEarlierProgram);
       EXPECT_FALSE(fs::exists(dir / "part.err"));

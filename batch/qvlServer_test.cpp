@@ -340,8 +340,8 @@ void ServerModeTest::ExpectTerminateStopsTheRun() {
 TEST_F(ServerModeTest, ARunThatDoesNotStopEndsTheServerWithTheAnswersItOwes) {
   constexpr char kEarlier[] = "%\nO1000 (AN EARLIER RUN)\nM30\n%\n";
   std::ofstream(Folder() / "stuck.qvopt", std::ios::binary) << qvtest::ExampleOptionFileWithScript(
+      "var a = []; for (var i = 0; i != 300000; ++i) a.push(i);\n"
       "function FirstMove() {\n"
-      "  var a = []; for (var i = 0; i != 300000; ++i) a.push(i);\n"
       "  for (;;) a.indexOf(-1);\n"
       "}");
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
