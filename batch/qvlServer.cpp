@@ -123,6 +123,11 @@ void qvlServer::StopRun(bool terminateAsked) {
   // is asked again until the run has ended.
   while (RunGoing()) {
     if (std::chrono::steady_clock::now() >= deadline) EndWithTheRun(terminateAsked);
+    if (object_->WaitForRunEnd(std::chrono::milliseconds(0))) {
+      // Not begun yet, or ended and its answer on the way.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
     object_->Terminate(0);
     object_->WaitForRunEnd(std::chrono::milliseconds(50));
   }
@@ -162,6 +167,8 @@ void qvlServer::HandleLine(std::string_view line) {
       Execute(request);
       return;
     }
+    // The grace counts from the request, whatever its own time-out.
+    if (!stopAskedAt_) stopAskedAt_ = std::chrono::steady_clock::now();
     const std::string reply = Answer(request);
     StopRun(true);
     Write(reply);
