@@ -91,10 +91,43 @@ qvlServer::qvlServer(LineWriter writer, std::string programPath)
   sink_ = qvcom::MakeObject<EventSink>(*this);
   qvcom::ConnectSink(static_cast<IQuorvelProcessor*>(object_.Get()), qvlQuorvelProcessor::kEventsIid, sink_.Get(),
                      &cookie_);
+  executor_ = std::thread([this] { ExecuteInTurn(); });
+}
+
+void qvlServer::ExecuteInTurn() {
+  std::unique_lock lock(queueMutex_);
+  for (;;) {
+    queueChanged_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    Pending next = std::move(queue_.front());
+    queue_.pop_front();
+    executing_ = true;
+    lock.unlock();
+    if (!next.reply.empty()) {
+      Write(next.reply);
+    } else if (next.isProcess) {
+      ++processesStarted_;
+      processRunning_ = true;
+      Execute(next.request);
+      processRunning_ = false;
+      --processesPending_;
+    } else {
+      Execute(next.request);
+    }
+    lock.lock();
+    executing_ = false;
+    queueChanged_.notify_all();
+  }
 }
 
 qvlServer::~qvlServer() {
   WaitForProcess();
+  {
+    std::lock_guard lock(queueMutex_);
+    closing_ = true;
+  }
+  queueChanged_.notify_all();
+  if (executor_.joinable()) executor_.join();
   qvcom::DisconnectSink(static_cast<IQuorvelProcessor*>(object_.Get()), qvlQuorvelProcessor::kEventsIid, cookie_);
   object_.Reset();
 }
@@ -103,7 +136,9 @@ void qvlServer::Serve(std::istream& in) {
   std::string line;
   for (qvlLineRead read; (read = ReadRequestLine(in, line)) != qvlLineRead::kEnd;) {
     if (read == qvlLineRead::kTooLong) {
-      Write(FormatErrorReply({}, qvcom::E_INVALIDARG, kRequestTooLong));
+      Pending refused;
+      refused.reply = FormatErrorReply({}, qvcom::E_INVALIDARG, kRequestTooLong);
+      Enqueue(std::move(refused));
       continue;
     }
     HandleLine(line);
@@ -114,15 +149,23 @@ void qvlServer::Serve(std::istream& in) {
   WaitForRunEnd();
 }
 
-bool qvlServer::RunGoing() { return processRunning_ || !object_->WaitForRunEnd(std::chrono::milliseconds(0)); }
+bool qvlServer::RunGoing() {
+  return processesPending_ > 0 || !object_->WaitForRunEnd(std::chrono::milliseconds(0));
+}
 
 void qvlServer::StopRun(bool terminateAsked) {
-  if (!stopAskedAt_) stopAskedAt_ = std::chrono::steady_clock::now();
-  const auto deadline = *stopAskedAt_ + qvlHardStop::kGrace;
+  // Each run the stop reaches has its own grace: one that waited behind
+  // the run stopped first has not been asked before it starts.
+  const auto restartGrace = [this] {
+    stopAskedAt_ = std::chrono::steady_clock::now();
+    stopAskedOfRun_ = processesStarted_;
+  };
+  if (!stopAskedAt_ || stopAskedOfRun_ != processesStarted_) restartGrace();
   // A stop asked while the run is starting is cleared by its start, so it
   // is asked again until the run has ended.
   while (RunGoing()) {
-    if (std::chrono::steady_clock::now() >= deadline) EndWithTheRun(terminateAsked);
+    if (stopAskedOfRun_ != processesStarted_) restartGrace();
+    if (std::chrono::steady_clock::now() >= *stopAskedAt_ + qvlHardStop::kGrace) EndWithTheRun(terminateAsked);
     if (object_->WaitForRunEnd(std::chrono::milliseconds(0))) {
       // Not begun yet, or ended and its answer on the way.
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -131,8 +174,6 @@ void qvlServer::StopRun(bool terminateAsked) {
     object_->Terminate(0);
     object_->WaitForRunEnd(std::chrono::milliseconds(50));
   }
-  // The Process call's answer comes before the stop's.
-  WaitForProcess();
 }
 
 void qvlServer::EndWithTheRun(bool terminateAsked) {
@@ -147,6 +188,12 @@ void qvlServer::EndWithTheRun(bool terminateAsked) {
     lines.push_back(FormatEventLine(
         "OnCompleted", {Variant(due.step), Variant(due.total), Variant(due.stage), Variant(code)}));
   if (processRunning_) lines.push_back(FormatErrorReply(u"Process", aborted, kWhy));
+  // The calls waiting behind the run are never answered otherwise.
+  {
+    std::lock_guard lock(queueMutex_);
+    for (const Pending& waiting : queue_)
+      lines.push_back(waiting.reply.empty() ? FormatErrorReply(waiting.request.member, aborted, kWhy) : waiting.reply);
+  }
   if (terminateAsked) lines.push_back(FormatErrorReply(u"Terminate", aborted, kWhy));
   // Not under the write lock: the thread that does not stop may hold it.
   for (const std::string& line : lines) writer_(line);
@@ -158,37 +205,44 @@ void qvlServer::HandleLine(std::string_view line) {
   if (line.find_first_not_of(" \t") == std::string_view::npos) return;  // blank lines are no requests
   qvlServerRequest request;
   std::string error;
+  Pending pending;
   if (!ParseServerRequest(line, &request, &error)) {
-    Write(FormatErrorReply({}, qvcom::E_INVALIDARG, qvtext::Utf8ToUtf16(error)));
-    return;
-  }
-  if (Calls(object_.Get(), request, qvlQuorvelProcessor::kTerminateId)) {
+    pending.reply = FormatErrorReply({}, qvcom::E_INVALIDARG, qvtext::Utf8ToUtf16(error));
+  } else if (Calls(object_.Get(), request, qvlQuorvelProcessor::kTerminateId)) {
     if (!RunGoing()) {
       Execute(request);
       return;
     }
     // The grace counts from the request, whatever its own time-out.
-    if (!stopAskedAt_) stopAskedAt_ = std::chrono::steady_clock::now();
+    if (!stopAskedAt_ || stopAskedOfRun_ != processesStarted_) {
+      stopAskedAt_ = std::chrono::steady_clock::now();
+      stopAskedOfRun_ = processesStarted_;
+    }
     const std::string reply = Answer(request);
     StopRun(true);
+    // The answers of the stopped calls come before the stop's.
+    WaitForProcess();
     Write(reply);
     return;
-  }
-  WaitForProcess();
-  if (Calls(object_.Get(), request, qvlQuorvelProcessor::kProcessId)) {
-    stopAskedAt_.reset();
-    processRunning_ = true;
-    process_ = std::thread([this, request] {
-      Execute(request);
-      processRunning_ = false;
-    });
   } else {
-    Execute(request);
+    pending.isProcess = Calls(object_.Get(), request, qvlQuorvelProcessor::kProcessId);
+    if (pending.isProcess) ++processesPending_;
+    pending.request = std::move(request);
   }
+  Enqueue(std::move(pending));
+}
+
+void qvlServer::Enqueue(Pending pending) {
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(std::move(pending));
+  }
+  queueChanged_.notify_all();
 }
 
 void qvlServer::WaitForProcess() {
-  if (process_.joinable()) process_.join();
+  std::unique_lock lock(queueMutex_);
+  queueChanged_.wait(lock, [this] { return queue_.empty() && !executing_; });
 }
 
 void qvlServer::WaitForRunEnd() {

@@ -345,22 +345,34 @@ TEST_F(ServerModeTest, ARunThatDoesNotStopEndsTheServerWithTheAnswersItOwes) {
       "  for (;;) a.indexOf(-1);\n"
       "}");
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
-  for (const char* stop : {"Terminate", "SIGTERM"}) {
+  const std::string why = " 0x80004004 \"The run did not stop within 2 seconds: the server ends with it\"";
+  for (const char* stop : {"Terminate", "end of input", "SIGTERM"}) {
     SCOPED_TRACE(stop);
     std::ofstream(Folder() / "part.tap", std::ios::binary) << kEarlier;
     ServerSession server(Folder());
     SetPaths(server, Folder() / "stuck.qvopt", "part.cut");
     server.Send("call Process");
+    // A request behind the run waits for it; the stop must reach the run all the same.
+    server.Send("get ProductVersion");
     const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
     while (qvtest::FileBeingWritten(Folder() / "part.tap").empty() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto asked = std::chrono::steady_clock::now();
     std::optional<qvtest::ChildOutcome> outcome;
-    if (std::string_view(stop) == "Terminate") {
+    if (std::string_view(stop) == "end of input") {
+      outcome = server.FinishWithin(kReplyTimeout);
+      ASSERT_TRUE(outcome);
+      EXPECT_EQ(outcome->exitCode, 1);
+      const Lines& output = server.Output();
+      EXPECT_NE(std::find(output.begin(), output.end(), "error Process" + why), output.end())
+          << ::testing::PrintToString(output);
+      EXPECT_NE(std::find(output.begin(), output.end(), "error ProductVersion" + why), output.end())
+          << ::testing::PrintToString(output);
+    } else if (std::string_view(stop) == "Terminate") {
       server.Send("call Terminate");
-      const std::string why = " 0x80004004 \"The run did not stop within 2 seconds: the server ends with it\"";
       EXPECT_EQ(server.ReplyTo("Process"), "error Process" + why);
+      EXPECT_EQ(server.ReplyTo("ProductVersion"), "error ProductVersion" + why);
       EXPECT_EQ(server.ReplyTo("Terminate"), "error Terminate" + why);
       const Lines events = server.TakeEvents();
       EXPECT_EQ(CountStarting(events, "event OnError "), 1u) << ::testing::PrintToString(events);
