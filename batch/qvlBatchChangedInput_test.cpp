@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -22,21 +23,11 @@ const fs::path kOptionFile = fs::path(QV_SOURCE_DIR) / "examples" / "mill3axis.q
 
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
-// Whether process `pid` has `file` open.
-bool HasOpen(pid_t pid, const fs::path& file) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-    std::error_code unreadable;
-    if (fs::read_symlink(entry.path(), unreadable) == file) return true;
-  }
-  return false;
-}
-
 TEST(BatchChangedInputTest, AnInputWrittenWhileItIsReadFailsTheRun) {
   qvtest::TempFolder folder;
   const fs::path& dir = folder.Path();
-  // Long enough that the reading is still going when the test sees it begin.
-  const trdtest::CldataProgram program = trdtest::MovesToolpath(400000);
+  // Its reading takes tens of milliseconds in an optimised build.
+  const trdtest::CldataProgram program = trdtest::MovesToolpath(50000);
   const struct {
     const char* road;
     bool binary;
@@ -48,16 +39,22 @@ TEST(BatchChangedInputTest, AnInputWrittenWhileItIsReadFailsTheRun) {
     std::ofstream(input, std::ios::binary) << bytes;
     fs::remove(dir / "long.tap");
     fs::remove(dir / "long.err");
-    qvtest::BatchChild run(dir, {c.road, kOptionFile.string(), "long.cut"});
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!HasOpen(run.Pid(), input) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    // Rewritten in place, the same bytes at the same length: only the time
-    // of the write tells.
+    // Rewritten in place all the while, the same bytes at the same length,
+    // as a CAM system writing it again: only the time of the writes tells.
     const int fd = ::open(input.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, bytes.data(), 4096, 0), 4096);
-    ::close(fd);
+    std::atomic<bool> ended{false};
+    std::thread writer([&] {
+      while (!ended) {
+        if (::pwrite(fd, bytes.data(), 4096, 0) != 4096) ADD_FAILURE() << "cannot rewrite the input";
+        std::this_thread::sleep_for(1ms);
+      }
+    });
+    qvtest::BatchChild run(dir, {c.road, kOptionFile.string(), "long.cut"});
     const qvtest::ChildOutcome outcome = run.Wait();
+    ended = true;
+    writer.join();
+    ::close(fd);
     EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
     EXPECT_TRUE(Contains(outcome.console, "The input file " + input.string() + " changed while it was read\n"))
         << outcome.console;
