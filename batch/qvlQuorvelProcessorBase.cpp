@@ -314,7 +314,7 @@ utlBstring qvlQuorvelProcessorBase::UnreadableText(const char16_t* format, std::
 
 bool qvlQuorvelProcessorBase::RefuseUnreadableInputs() {
   struct Input {
-    const std::u16string& path;
+    std::u16string path;
     const char16_t* format;
     std::int32_t code;
   };
