@@ -4,7 +4,6 @@
 
 #include <limits>
 
-#include "compat/text/unicode.h"
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
 
@@ -117,11 +116,6 @@ void trdCLDATAReaderAscii::CountRecords() {
   ++cursor;
   totalRecords = ParseIntegerField(TakeIntegerField());
   cursor = saved;
-}
-
-void trdCLDATAReaderAscii::FailRecordTooLong() {
-  static const std::u16string bound = qvtext::AsciiToU16(std::to_string(kRecordBound));
-  Fail(trdMessages::kRecordTooLong, trdMessages::kRecordTooLongText, bound.c_str());
 }
 
 void trdCLDATAReaderAscii::ReadRecordHeader() {

@@ -34,10 +34,6 @@ class trdCLDATAReaderAscii final : public trdCLDATAReaderBase {
   void ReadFieldFormat();
   // The record count for progress: the sequence number of the last record.
   void CountRecords();
-  // No record of a CLDATA file comes near this length; the backward walk
-  // of CountRecords stops there instead of crossing a file of one byte.
-  static constexpr std::ptrdiff_t kRecordBound = std::ptrdiff_t{16} << 20;
-  [[noreturn]] void FailRecordTooLong();
   void ReadRecordHeader() override;
   // One field of any type as text: an A run as ReadString gives it, an F or
   // I field as ReadRealText / ReadIntegerText give it.

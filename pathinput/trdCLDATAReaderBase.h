@@ -189,6 +189,11 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
 
   // Reports a reading error and raises it.
   [[noreturn]] void Fail(int number, const char16_t* text, const char16_t* argument = nullptr);
+  // No record of a CLDATA file comes near this length (its words are
+  // counted in 16 bits): the record count's walk stops there with error
+  // 434 instead of crossing a file of one byte.
+  static constexpr std::ptrdiff_t kRecordBound = std::ptrdiff_t{16} << 20;
+  [[noreturn]] void FailRecordTooLong();
   // Error 418 with the encoding's own text: the record does not hold what
   // it must.
   [[noreturn]] void FailSyntax();

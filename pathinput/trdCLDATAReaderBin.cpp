@@ -73,7 +73,10 @@ void trdCLDATAReaderBin::CountRecords() {
   std::int32_t last = 0;
   bool beginsRecord = true;
   const char* p = cursor;
+  const char* recordStart = p;
   while (end - p > 1) {
+    if (beginsRecord) recordStart = p;
+    else if (p - recordStart > kRecordBound) FailRecordTooLong();
     Need(p, kSegmentSpan);
     const unsigned char length = static_cast<unsigned char>(*p);
     const bool goesOn = length == kContinuedSegment;
