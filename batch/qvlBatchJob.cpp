@@ -7,6 +7,7 @@
 #include "batch/qvlConsole.h"
 #include "batch/qvlConsoleTexts.h"
 #include "batch/qvlFileIdentity.h"
+#include "batch/qvlHardStop.h"
 #include "batch/qvlInputFolder.h"
 #include "batch/qvlInterrupt.h"
 #include "batch/qvlOutputClaims.h"
@@ -63,6 +64,9 @@ qvcom::HRESULT ProcessOneFile(const std::u16string& deltaWorkplaneFile, const st
   // A run stopped by an interrupt is not a success, whatever it returned.
   if (qvlInterrupt::Requested()) {
     ReportInterruptedRun(processor.OutputPath(), earlierMarked);
+    // The run has said how it ended; what is left of the process's end
+    // stays bounded by the hard stop.
+    qvlHardStop::Silence();
     return qvcom::E_ABORT;
   }
   if (qvcom::Succeeded(hr)) PrintConsole(kFileSucceeded);

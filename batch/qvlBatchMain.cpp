@@ -67,9 +67,8 @@ int main(int argc, char** argv) {
   const qvlCommandLine commandLine = qvlCommandLine::Parse(argc, argv);
   const std::string sysFolder = SysFolderOf(ProgramPath());
   // Every thread started from here on inherits the blocked interrupt signals.
-  // A server has no run of its own to stop: a signal simply ends it.
   const bool server = commandLine.action == qvlCommandLine::Action::kServer;
-  if (!server) qvlInterrupt::Install();
+  qvlInterrupt::Install(server ? qvlInterrupt::Mode::kServer : qvlInterrupt::Mode::kConsoleRun);
   // Before anything can print: the server's standard output is its protocol.
   const int protocolFd = server ? DivertStandardOutput() : -1;
 

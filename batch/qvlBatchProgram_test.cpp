@@ -242,9 +242,14 @@ TEST_F(BatchProgramTest, AnOutputThatIsAnInputIsRefusedWhateverPathLeadsThere) {
 }
 
 // The user learns which file a run could not open, and why.
+// Inputs are regular files: a FIFO would hold the run in open() for good,
+// /dev/zero never ends, a /proc file claims to be empty. Each input that
+// cannot be read is named, with the reason.
 TEST_F(BatchProgramTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
   fs::create_directory(Folder() / "folder.cut");
   Write("part.cut", ReadFile(kExamples / "part.cut"));
+  ASSERT_EQ(::mkfifo((Folder() / "fifo.cut").c_str(), 0600), 0);
+  const std::string notRegular = ": it is not a regular file\n";
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -258,6 +263,20 @@ TEST_F(BatchProgramTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
        "Cannot open the input file " + (Folder() / "absent.xml").string() + ": No such file or directory\n"},
       {"MissingOutputFolder", {kOptionFile.string(), "part.cut", "absent/part.tap"},
        "Cannot open the output file " + (Folder() / "absent/part.tap").string() + ": No such file or directory\n"},
+      {"InputIsAFifo", {kOptionFile.string(), "fifo.cut", "fifo.tap"},
+       "Cannot open the input file " + (Folder() / "fifo.cut").string() + notRegular},
+      {"InputIsADevice", {kOptionFile.string(), "/dev/zero", "zero.tap"}, "Cannot open the input file /dev/zero" + notRegular},
+      {"InputIsAProcFile", {kOptionFile.string(), "/proc/self/status", "status.tap"},
+       "Cannot open the input file /proc/self/status" + notRegular},
+      {"MissingOptionFile", {"absent.qvopt", "part.cut"},
+       "Cannot open the option file " + (Folder() / "absent.qvopt").string() + ": No such file or directory\n"},
+      {"OptionFileIsAFolder", {"folder.cut", "part.cut"},
+       "Cannot open the option file " + (Folder() / "folder.cut").string() + ": Is a directory\n"},
+      {"OptionFileIsAFifo", {"fifo.cut", "part.cut"}, "Cannot open the option file " + (Folder() / "fifo.cut").string() + notRegular},
+      {"DeltaWorkplaneFileIsAFifo", {kOptionFile.string(), "part.cut", "-w", "fifo.cut"},
+       "Cannot open the delta-workplane file " + (Folder() / "fifo.cut").string() + notRegular},
+      {"MissingDeltaWorkplaneFile", {kOptionFile.string(), "part.cut", "-w", "absent.mat"},
+       "Cannot open the delta-workplane file " + (Folder() / "absent.mat").string() + ": No such file or directory\n"},
   };
   for (const char* road : {"-performance:sax", "-performance:dom"}) {
     for (const Case& c : cases) {
@@ -269,6 +288,8 @@ TEST_F(BatchProgramTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
       EXPECT_TRUE(Contains(outcome.console, c.printed)) << outcome.console;
       EXPECT_FALSE(Contains(outcome.console, "Internal error")) << outcome.console;
       EXPECT_FALSE(Contains(outcome.console, "File is empty")) << outcome.console;
+      EXPECT_FALSE(Contains(outcome.console, "Assertion!")) << outcome.console;
+      EXPECT_FALSE(Contains(outcome.console, "parse error")) << outcome.console;
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "compat/file/input_file.h"
 #include "compat/text/unicode.h"
 
 namespace {
@@ -48,10 +49,17 @@ bool IsMarkedAsFailed(std::u16string_view path) {
 }
 
 int ReadingError(std::u16string_view path) {
-  const int fd = ::open(qvtext::Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat status {};
-  const int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : 0;
-  ::close(fd);
-  return error;
+  int fd = -1;
+  switch (qvfile::OpenInput(qvtext::Utf16ToUtf8(path), &fd)) {
+    case qvfile::InputKind::kRegular:
+      ::close(fd);
+      return 0;
+    case qvfile::InputKind::kFolder:
+      return EISDIR;
+    case qvfile::InputKind::kNotRegular:
+      return kNotRegularFile;
+    case qvfile::InputKind::kCannotOpen:
+      break;
+  }
+  return errno != 0 ? errno : EIO;
 }

@@ -36,6 +36,9 @@ bool NameSameFile(std::u16string_view first, std::u16string_view second);
 // front of an NC program that was processed with errors.
 bool IsMarkedAsFailed(std::u16string_view path);
 
-// 0 when `path` can be opened for reading as a file; else the system's
-// reason (EISDIR for a folder).
+// 0 when `path` is a regular file that can be opened for reading; else the
+// system's reason (EISDIR for a folder), or kNotRegularFile for a FIFO, a
+// device, a socket or a file of /proc or /sys, which no run reads. Opening
+// never waits (qvfile::OpenInput).
 int ReadingError(std::u16string_view path);
+inline constexpr int kNotRegularFile = -1;

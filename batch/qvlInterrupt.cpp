@@ -7,7 +7,11 @@
 #include <mutex>
 #include <thread>
 
+#include "batch/qvlCommandLine.h"
+#include "batch/qvlConsoleTexts.h"
+#include "batch/qvlHardStop.h"
 #include "batch/qvlQuorvelProcessorBase.h"
+#include "compat/text/unicode.h"
 
 namespace {
 
@@ -24,11 +28,15 @@ sigset_t InterruptSignals() {
   return signals;
 }
 
-void WaitForSignals(sigset_t signals) {
+void WaitForSignals(sigset_t signals, qvlInterrupt::Mode mode) {
   for (;;) {
     int signal = 0;
     if (sigwait(&signals, &signal) != 0) continue;
-    requested = true;
+    if (mode == qvlInterrupt::Mode::kServer) qvlHardStop::EndNow({}, kExitInterrupted);
+    // Before the cooperative stop, which may itself wait on the run: no
+    // stop may depend on the run's answer.
+    if (!requested.exchange(true))
+      qvlHardStop::Arm({{2, qvtext::Utf16ToUtf8(kInterruptedNoFile)}}, kExitInterrupted);
     std::lock_guard lock(activeMutex);
     if (active) active->Break();
   }
@@ -36,10 +44,10 @@ void WaitForSignals(sigset_t signals) {
 
 }  // namespace
 
-void qvlInterrupt::Install() {
+void qvlInterrupt::Install(Mode mode) {
   const sigset_t signals = InterruptSignals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread(WaitForSignals, signals).detach();
+  std::thread(WaitForSignals, signals, mode).detach();
 }
 
 bool qvlInterrupt::Requested() { return requested; }

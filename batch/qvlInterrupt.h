@@ -1,16 +1,20 @@
 #pragma once
-// Interrupts of a console run. SIGINT, SIGTERM and SIGHUP are taken by a
-// thread of their own, which asks the running processor to stop; the run
-// then ends through the engine's error handling, so the NC file it was
-// writing is marked as failed, and the program exits with 130.
+// Interrupts. SIGINT, SIGTERM and SIGHUP are taken by a thread of their own.
+// In a console run it asks the running processor to stop; the run then ends
+// through the engine's error handling, so the NC file it was writing is
+// marked as failed, and the program exits with 130. A run that has not
+// ended within the hard stop's grace (qvlHardStop.h) ends with the process,
+// its unfinished NC file removed. A server has no run of its own to stop:
+// a signal ends it at once, as the hard stop does.
 class qvlQuorvelProcessorBase;
 
 class qvlInterrupt {
  public:
+  enum class Mode { kConsoleRun, kServer };
   // Blocks the three signals in the calling thread (call before any other
   // thread starts, so that all inherit the mask) and starts the thread that
   // waits for them.
-  static void Install();
+  static void Install(Mode mode = Mode::kConsoleRun);
   // True once any of the signals arrived.
   static bool Requested();
   // The processor a signal stops; null between runs. A signal that arrives

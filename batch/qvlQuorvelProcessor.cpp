@@ -193,6 +193,16 @@ bool qvlQuorvelProcessor::WaitForRunEnd(std::chrono::milliseconds timeout) {
   return runEnded_.wait_for(lock, timeout, [this] { return !runActive_; });
 }
 
+qvlQuorvelProcessor::DueReports qvlQuorvelProcessor::TakeOverRunEnd() {
+  DueReports due;
+  due.error = !errorFired_.exchange(true);
+  due.completion = !completedFired_.exchange(true);
+  due.step = base_->step_;
+  due.total = base_->total_;
+  due.stage = base_->stage_;
+  return due;
+}
+
 void qvlQuorvelProcessor::ReportError(std::int32_t code, std::u16string_view text) {
   if (errorFired_.exchange(true)) return;
   const std::int32_t stored = NegativeOf(code);

@@ -92,6 +92,18 @@ class qvlQuorvelProcessor final
   // The same for at most `timeout`; true when no run is going.
   bool WaitForRunEnd(std::chrono::milliseconds timeout);
 
+  // For a server that ends a run which would not stop, with the process:
+  // the run's error and completion count as reported from here on, and the
+  // ones still due are returned for the server to write itself.
+  struct DueReports {
+    bool error = false;
+    bool completion = false;
+    std::int32_t step = 0;
+    std::int32_t total = 0;
+    std::int32_t stage = 0;
+  };
+  DueReports TakeOverRunEnd();
+
  private:
   class Runner;
 

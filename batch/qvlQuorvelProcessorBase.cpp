@@ -142,8 +142,18 @@ HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneFile(std::u16string_view path)
   stage_ = 0;
   engineDriven_ = true;
   if (!engine_) return ReportDeltaWorkplaneFailure(qvcom::E_FAIL);
+  constexpr const char16_t* kCannotOpen = u"Cannot open the delta-workplane file %1: %2";
+  if (const int error = ReadingError(deltaWorkplaneFile_); error != 0)
+    return ReportDeltaWorkplaneFailure(qvcom::E_FAIL, UnreadableText(kCannotOpen, deltaWorkplaneFile_, error));
+  const std::optional<qvlFileIdentity> before = FileIdentityOf(deltaWorkplaneFile_);
   const HRESULT hr = qvcom::CallMethod(engine_.Get(), u"SetDeltaWorkplaneFile", {Variant(path)});
-  return qvcom::Failed(hr) ? ReportDeltaWorkplaneFailure(hr) : hr;
+  if (qvcom::Failed(hr)) return ReportDeltaWorkplaneFailure(hr);
+  if (FileIdentityOf(deltaWorkplaneFile_) != before) {
+    const utlBstring text(
+        FormatLocalized(u"The delta-workplane file %1 changed while it was read", deltaWorkplaneFile_.c_str()));
+    return ReportDeltaWorkplaneFailure(qvcom::E_FAIL, text);
+  }
+  return hr;
 }
 
 HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneDocument(qvcom::IDispatch* document) {
@@ -156,8 +166,12 @@ HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneDocument(qvcom::IDispatch* doc
 }
 
 HRESULT qvlQuorvelProcessorBase::ReportDeltaWorkplaneFailure(HRESULT hr) {
+  return ReportDeltaWorkplaneFailure(hr, EngineMessage());
+}
+
+HRESULT qvlQuorvelProcessorBase::ReportDeltaWorkplaneFailure(HRESULT hr, const utlBstring& text) {
   const std::int32_t code = -static_cast<std::int32_t>(static_cast<std::uint32_t>(hr) & 0x3FF);
-  fire_on_error(code, EngineMessage());
+  fire_on_error(code, text);
   fire_on_completed(static_cast<std::uint32_t>(step_), static_cast<std::uint32_t>(total_),
                     static_cast<std::uint32_t>(code));
   return hr;
@@ -202,11 +216,20 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
   // it opens it, and a run must never destroy what it reads.
   if (RefuseOutputThatIsAnInput()) return Fail(kFailRefused, result);
   earlierOutput_ = FileIdentityOf(output_);
+  // Nothing read yet: a missing, unreadable or irregular input is told as
+  // such, by its name, and nothing waits on a FIFO.
+  if (RefuseUnreadableInputs()) return Fail(kFailRun, result);
   SetEngineParameters();
 
   if (qvcom::Failed(AdviseEvents(kEngineEvents))) return Fail(kFailConnect, result);
   std::int32_t neededAccess = 0;
+  const std::optional<qvlFileIdentity> optionFileBefore = FileIdentityOf(optionFile_);
   if (qvcom::Failed(LoadOptionFile(&neededAccess))) return Fail(kFailOptionFile, result);
+  // Read in full before the run starts: a file written meanwhile may be
+  // half of one machine and half of another.
+  if (ReportIfChanged(u"The option file %1 changed while it was read", optionFile_, optionFileBefore,
+                      kOptionFileUnreadableCode))
+    return Fail(kFailRun, result);
   // Loading the option file reset the engine, and with it a stop asked for
   // before: asked again, the run stops (a script that never ends included).
   if (breakRequested_) Break();
@@ -295,6 +318,41 @@ utlBstring qvlQuorvelProcessorBase::EngineMessage() const {
   return utlBstring(text.Type() == qvcom::VT_BSTR ? text.StringValue().View() : std::u16string_view());
 }
 
+utlBstring qvlQuorvelProcessorBase::UnreadableText(const char16_t* format, std::u16string_view path, int error) {
+  const utlBstring reason =
+      error == kNotRegularFile ? utlBstring(FormatLocalized(u"it is not a regular file")) : SystemErrorText(error);
+  const std::u16string file(path);
+  return utlBstring(FormatLocalized(format, file.c_str(), reason.c_str()));
+}
+
+bool qvlQuorvelProcessorBase::RefuseUnreadableInputs() {
+  struct Input {
+    std::u16string path;
+    const char16_t* format;
+    std::int32_t code;
+  };
+  const Input inputs[] = {
+      {optionFile_, u"Cannot open the option file %1: %2", kOptionFileUnreadableCode},
+      {sourceDocument_ ? std::u16string() : source_, u"Cannot open the input file %1: %2", kSourceUnreadableCode},
+  };
+  for (const Input& input : inputs) {
+    if (input.path.empty()) continue;
+    if (const int error = ReadingError(input.path); error != 0) {
+      ReportOwnError(input.code, UnreadableText(input.format, input.path, error));
+      return true;
+    }
+  }
+  return false;
+}
+
+bool qvlQuorvelProcessorBase::ReportIfChanged(const char16_t* format, std::u16string_view path,
+                                              const std::optional<qvlFileIdentity>& before, std::int32_t code) {
+  if (FileIdentityOf(path) == before) return false;
+  const std::u16string file(path);
+  ReportOwnError(code, utlBstring(FormatLocalized(format, file.c_str())));
+  return true;
+}
+
 const qvlQuorvelProcessorBase::InputFile* qvlQuorvelProcessorBase::InputAt(std::u16string_view path,
                                                                           bool marked) const {
   static constexpr InputFile kInputs[] = {
@@ -364,9 +422,7 @@ HRESULT qvlQuorvelProcessorBase::PrepareSourceModel(std::u16string_view extensio
   // A file that cannot be read has no parse error and is no unknown format:
   // the user learns which file it is, and why.
   if (const int error = ReadingError(source_); error != 0) {
-    ReportOwnError(kSourceUnreadableCode,
-                   utlBstring(FormatLocalized(u"Cannot open the input file %1: %2", source_.c_str(),
-                                              SystemErrorText(error).c_str())));
+    ReportOwnError(kSourceUnreadableCode, UnreadableText(u"Cannot open the input file %1: %2", source_, error));
     return qvcom::E_FAIL;
   }
   if (extension == u"cut") {
@@ -382,7 +438,10 @@ HRESULT qvlQuorvelProcessorBase::PrepareSourceModel(std::u16string_view extensio
     qvxml::Document document;
     // A program model: the layout between its elements is no data.
     document.SetPreserveWhiteSpace(false);
+    const std::optional<qvlFileIdentity> before = FileIdentityOf(source_);
     if (document.LoadFile(source_)) {
+      if (ReportIfChanged(u"The input file %1 changed while it was read", source_, before, kSourceUnreadableCode))
+        return qvcom::E_FAIL;
       sourceDocument_ = qvxml::MakeDocumentObject(document);
       return qvcom::S_OK;
     }

@@ -136,6 +136,8 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   utlBstring EngineMessage() const;
   qvcom::HRESULT Fail(FailureCode code, std::int32_t* result);
   qvcom::HRESULT ReportDeltaWorkplaneFailure(qvcom::HRESULT hr);
+  // The same with a text of this object's own.
+  qvcom::HRESULT ReportDeltaWorkplaneFailure(qvcom::HRESULT hr, const utlBstring& text);
   void SetEngineParameters();
   // An input of the job: the member holding its path, and the refusal of an
   // output that is that file.
@@ -151,6 +153,15 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   const InputFile* InputAt(std::u16string_view path, bool marked) const;
   // Refuses (reported) an output that is one of the inputs.
   bool RefuseOutputThatIsAnInput();
+  // Refuses (reported) an option file or input file that cannot be opened or
+  // is no regular file, before anything is read.
+  bool RefuseUnreadableInputs();
+  // "<format> %1: %2" with the file and the reason ReadingError gave.
+  utlBstring UnreadableText(const char16_t* format, std::u16string_view path, int error);
+  // Reports that the file at `path`, read in full since `before` was taken,
+  // has changed meanwhile (`format` names its kind); false when it has not.
+  bool ReportIfChanged(const char16_t* format, std::u16string_view path,
+                       const std::optional<qvlFileIdentity>& before, std::int32_t code);
 
   std::u16string processingMode_ = u"normal";
   std::u16string optionFile_;

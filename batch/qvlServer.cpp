@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 
+#include "batch/qvlHardStop.h"
 #include "batch/qvlRequestLineReader.h"
 #include "compat/object/errorinfo.h"
 #include "compat/text/unicode.h"
@@ -90,10 +91,43 @@ qvlServer::qvlServer(LineWriter writer, std::string programPath)
   sink_ = qvcom::MakeObject<EventSink>(*this);
   qvcom::ConnectSink(static_cast<IQuorvelProcessor*>(object_.Get()), qvlQuorvelProcessor::kEventsIid, sink_.Get(),
                      &cookie_);
+  executor_ = std::thread([this] { ExecuteInTurn(); });
+}
+
+void qvlServer::ExecuteInTurn() {
+  std::unique_lock lock(queueMutex_);
+  for (;;) {
+    queueChanged_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+    if (queue_.empty()) return;
+    Pending next = std::move(queue_.front());
+    queue_.pop_front();
+    executing_ = true;
+    lock.unlock();
+    if (!next.reply.empty()) {
+      Write(next.reply);
+    } else if (next.isProcess) {
+      ++processesStarted_;
+      processRunning_ = true;
+      Execute(next.request);
+      processRunning_ = false;
+      --processesPending_;
+    } else {
+      Execute(next.request);
+    }
+    lock.lock();
+    executing_ = false;
+    queueChanged_.notify_all();
+  }
 }
 
 qvlServer::~qvlServer() {
   WaitForProcess();
+  {
+    std::lock_guard lock(queueMutex_);
+    closing_ = true;
+  }
+  queueChanged_.notify_all();
+  if (executor_.joinable()) executor_.join();
   qvcom::DisconnectSink(static_cast<IQuorvelProcessor*>(object_.Get()), qvlQuorvelProcessor::kEventsIid, cookie_);
   object_.Reset();
 }
@@ -102,19 +136,68 @@ void qvlServer::Serve(std::istream& in) {
   std::string line;
   for (qvlLineRead read; (read = ReadRequestLine(in, line)) != qvlLineRead::kEnd;) {
     if (read == qvlLineRead::kTooLong) {
-      Write(FormatErrorReply({}, qvcom::E_INVALIDARG, kRequestTooLong));
+      Pending refused;
+      refused.reply = FormatErrorReply({}, qvcom::E_INVALIDARG, kRequestTooLong);
+      Enqueue(std::move(refused));
       continue;
     }
     HandleLine(line);
   }
   // The client has gone, or has said all it will: a run still going is
-  // stopped as Terminate stops it. A stop asked while the run is starting
-  // is cleared by its start, so it is asked again until the run has ended.
-  while (!object_->WaitForRunEnd(std::chrono::milliseconds(0))) {
-    object_->Terminate(0);
-    object_->WaitForRunEnd(std::chrono::milliseconds(200));
-  }
+  // stopped as Terminate stops it.
+  StopRun(false);
   WaitForRunEnd();
+}
+
+bool qvlServer::RunGoing() {
+  return processesPending_ > 0 || !object_->WaitForRunEnd(std::chrono::milliseconds(0));
+}
+
+void qvlServer::StopRun(bool terminateAsked) {
+  // Each run the stop reaches has its own grace: one that waited behind
+  // the run stopped first has not been asked before it starts.
+  const auto restartGrace = [this] {
+    stopAskedAt_ = std::chrono::steady_clock::now();
+    stopAskedOfRun_ = processesStarted_;
+  };
+  if (!stopAskedAt_ || stopAskedOfRun_ != processesStarted_) restartGrace();
+  // A stop asked while the run is starting is cleared by its start, so it
+  // is asked again until the run has ended.
+  while (RunGoing()) {
+    if (stopAskedOfRun_ != processesStarted_) restartGrace();
+    if (std::chrono::steady_clock::now() >= *stopAskedAt_ + qvlHardStop::kGrace) EndWithTheRun(terminateAsked);
+    if (object_->WaitForRunEnd(std::chrono::milliseconds(0))) {
+      // Not begun yet, or ended and its answer on the way.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    object_->Terminate(0);
+    object_->WaitForRunEnd(std::chrono::milliseconds(50));
+  }
+}
+
+void qvlServer::EndWithTheRun(bool terminateAsked) {
+  static_assert(qvlHardStop::kGrace == std::chrono::seconds(2), "the text names the grace");
+  constexpr std::u16string_view kWhy = u"The run did not stop within 2 seconds: the server ends with it";
+  const HRESULT aborted = qvcom::E_ABORT;
+  const std::int32_t code = -static_cast<std::int32_t>(static_cast<std::uint32_t>(aborted) & 0x3FF);
+  const qvlQuorvelProcessor::DueReports due = object_->TakeOverRunEnd();
+  std::vector<std::string> lines;
+  if (due.error) lines.push_back(FormatEventLine("OnError", {Variant(code), Variant(kWhy), Variant(due.stage)}));
+  if (due.completion)
+    lines.push_back(FormatEventLine(
+        "OnCompleted", {Variant(due.step), Variant(due.total), Variant(due.stage), Variant(code)}));
+  if (processRunning_) lines.push_back(FormatErrorReply(u"Process", aborted, kWhy));
+  // The calls waiting behind the run are never answered otherwise.
+  {
+    std::lock_guard lock(queueMutex_);
+    for (const Pending& waiting : queue_)
+      lines.push_back(waiting.reply.empty() ? FormatErrorReply(waiting.request.member, aborted, kWhy) : waiting.reply);
+  }
+  if (terminateAsked) lines.push_back(FormatErrorReply(u"Terminate", aborted, kWhy));
+  // Not under the write lock: the thread that does not stop may hold it.
+  for (const std::string& line : lines) writer_(line);
+  qvlHardStop::EndNow({}, 1);
 }
 
 void qvlServer::HandleLine(std::string_view line) {
@@ -122,21 +205,44 @@ void qvlServer::HandleLine(std::string_view line) {
   if (line.find_first_not_of(" \t") == std::string_view::npos) return;  // blank lines are no requests
   qvlServerRequest request;
   std::string error;
+  Pending pending;
   if (!ParseServerRequest(line, &request, &error)) {
-    Write(FormatErrorReply({}, qvcom::E_INVALIDARG, qvtext::Utf8ToUtf16(error)));
+    pending.reply = FormatErrorReply({}, qvcom::E_INVALIDARG, qvtext::Utf8ToUtf16(error));
+  } else if (Calls(object_.Get(), request, qvlQuorvelProcessor::kTerminateId)) {
+    if (!RunGoing()) {
+      Execute(request);
+      return;
+    }
+    // The grace counts from the request, whatever its own time-out.
+    if (!stopAskedAt_ || stopAskedOfRun_ != processesStarted_) {
+      stopAskedAt_ = std::chrono::steady_clock::now();
+      stopAskedOfRun_ = processesStarted_;
+    }
+    const std::string reply = Answer(request);
+    StopRun(true);
+    // The answers of the stopped calls come before the stop's.
+    WaitForProcess();
+    Write(reply);
     return;
+  } else {
+    pending.isProcess = Calls(object_.Get(), request, qvlQuorvelProcessor::kProcessId);
+    if (pending.isProcess) ++processesPending_;
+    pending.request = std::move(request);
   }
-  if (Calls(object_.Get(), request, qvlQuorvelProcessor::kTerminateId)) {
-    Execute(request);
-    return;
+  Enqueue(std::move(pending));
+}
+
+void qvlServer::Enqueue(Pending pending) {
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back(std::move(pending));
   }
-  WaitForProcess();
-  if (Calls(object_.Get(), request, qvlQuorvelProcessor::kProcessId)) process_ = std::thread([this, request] { Execute(request); });
-  else Execute(request);
+  queueChanged_.notify_all();
 }
 
 void qvlServer::WaitForProcess() {
-  if (process_.joinable()) process_.join();
+  std::unique_lock lock(queueMutex_);
+  queueChanged_.wait(lock, [this] { return queue_.empty() && !executing_; });
 }
 
 void qvlServer::WaitForRunEnd() {
@@ -144,23 +250,20 @@ void qvlServer::WaitForRunEnd() {
   object_->WaitForRunEnd();
 }
 
-void qvlServer::Execute(const qvlServerRequest& request) {
+void qvlServer::Execute(const qvlServerRequest& request) { Write(Answer(request)); }
+
+std::string qvlServer::Answer(const qvlServerRequest& request) {
   const std::uint16_t flags = FlagsOf(request.verb);
   IQuorvelProcessor* object = object_.Get();
-  if (!Answers(object, request.member, flags)) {
-    Write(FormatErrorReply(request.member, qvcom::DISP_E_MEMBERNOTFOUND, u"No such member for this request"));
-    return;
-  }
+  if (!Answers(object, request.member, flags))
+    return FormatErrorReply(request.member, qvcom::DISP_E_MEMBERNOTFOUND, u"No such member for this request");
   std::vector<Variant> arguments = request.arguments;
   Variant result;
   qvcom::ClearErrorInfo();
   const HRESULT hr = qvcom::InvokeByName(object, request.member, flags, arguments, &result);
-  if (qvcom::Succeeded(hr)) {
-    Write(FormatOkReply(request.member, result));
-    return;
-  }
+  if (qvcom::Succeeded(hr)) return FormatOkReply(request.member, result);
   const std::optional<qvcom::ErrorInfo> info = qvcom::TakeErrorInfo();
-  Write(FormatErrorReply(request.member, hr, info ? info->description.View() : std::u16string_view()));
+  return FormatErrorReply(request.member, hr, info ? info->description.View() : std::u16string_view());
 }
 
 void qvlServer::Write(std::string_view line) {

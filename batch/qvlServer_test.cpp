@@ -1,6 +1,7 @@
 // qvlBatch -embedding driven as a CAM system drives it: requests on its
 // standard input, replies and events read from its standard output.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <fstream>
@@ -43,6 +44,7 @@ class ServerSession {
       : child_(folder, {"-embedding"}, qvtest::BatchChild::Pipes::kStdinStdout) {}
 
   void Send(std::string_view request) { child_.WriteLine(request); }
+  void Signal(int signal) const { child_.Signal(signal); }
 
   // The reply to `member` ("ok <member>" or "error <member>"), read up to it
   // if it has not come yet. Events are kept for TakeEvents(), other replies
@@ -286,6 +288,8 @@ TEST_F(ServerModeTest, TerminateStopsALoopingScript) {
       // An unassigned replace: the time goes into the built-in.
       "  var t = new Array(100001).join('abcdefghi(');\n"
       "  while (t.indexOf('(') >= 0) t.replace(/\\(/g, '[');\n",
+      // A recursion that catches its own errors in every frame.
+      "  function f(d) { try { f(d + 1); } catch (e) { f(d + 1); } }\n  f(0);\n",
   };
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
   for (const char* loop : loops) {
@@ -327,6 +331,69 @@ void ServerModeTest::ExpectTerminateStopsTheRun() {
   EXPECT_EQ(server.Finish().exitCode, 0);
   ASSERT_TRUE(fs::exists(Folder() / "part.err"));
   EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]", 0), 0u);
+}
+
+// A run whose time goes into built-in calls that look at no stop: past the
+// grace the server ends with it, and says so in the answers still due; the
+// run's unfinished NC file goes, an earlier one stays. A signal ends the
+// server at once, as cleanly.
+TEST_F(ServerModeTest, ARunThatDoesNotStopEndsTheServerWithTheAnswersItOwes) {
+  constexpr char kEarlier[] = "%\nO1000 (AN EARLIER RUN)\nM30\n%\n";
+  std::ofstream(Folder() / "stuck.qvopt", std::ios::binary) << qvtest::ExampleOptionFileWithScript(
+      "var a = []; for (var i = 0; i != 300000; ++i) a.push(i);\n"
+      "function FirstMove() {\n"
+      "  for (;;) a.indexOf(-1);\n"
+      "}");
+  fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
+  const std::string why = " 0x80004004 \"The run did not stop within 2 seconds: the server ends with it\"";
+  for (const char* stop : {"Terminate", "end of input", "SIGTERM"}) {
+    SCOPED_TRACE(stop);
+    std::ofstream(Folder() / "part.tap", std::ios::binary) << kEarlier;
+    ServerSession server(Folder());
+    SetPaths(server, Folder() / "stuck.qvopt", "part.cut");
+    server.Send("call Process");
+    // A request behind the run waits for it; the stop must reach the run all the same.
+    server.Send("get ProductVersion");
+    const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
+    while (qvtest::FileBeingWritten(Folder() / "part.tap").empty() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto asked = std::chrono::steady_clock::now();
+    std::optional<qvtest::ChildOutcome> outcome;
+    if (std::string_view(stop) == "end of input") {
+      outcome = server.FinishWithin(kReplyTimeout);
+      ASSERT_TRUE(outcome);
+      EXPECT_EQ(outcome->exitCode, 1);
+      const Lines& output = server.Output();
+      EXPECT_NE(std::find(output.begin(), output.end(), "error Process" + why), output.end())
+          << ::testing::PrintToString(output);
+      EXPECT_NE(std::find(output.begin(), output.end(), "error ProductVersion" + why), output.end())
+          << ::testing::PrintToString(output);
+    } else if (std::string_view(stop) == "Terminate") {
+      server.Send("call Terminate");
+      EXPECT_EQ(server.ReplyTo("Process"), "error Process" + why);
+      EXPECT_EQ(server.ReplyTo("ProductVersion"), "error ProductVersion" + why);
+      EXPECT_EQ(server.ReplyTo("Terminate"), "error Terminate" + why);
+      const Lines events = server.TakeEvents();
+      EXPECT_EQ(CountStarting(events, "event OnError "), 1u) << ::testing::PrintToString(events);
+      ASSERT_EQ(CountStarting(events, "event OnCompleted "), 1u) << ::testing::PrintToString(events);
+      EXPECT_EQ(LastToken(events.back()), "-4");
+      outcome = server.FinishWithin(kReplyTimeout);
+      ASSERT_TRUE(outcome);
+      EXPECT_EQ(outcome->exitCode, 1);
+    } else {
+      server.Signal(SIGTERM);
+      outcome = server.FinishWithin(kReplyTimeout);
+      ASSERT_TRUE(outcome);
+      EXPECT_EQ(outcome->exitCode, 130);
+    }
+    // A generous bound for a loaded machine: the grace is two seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
+    ExpectProtocolOnly(server.Output());
+    EXPECT_TRUE(qvtest::FileBeingWritten(Folder() / "part.tap").empty());
+    EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.tap"), kEarlier);
+    EXPECT_FALSE(fs::exists(Folder() / "part.err"));
+  }
 }
 
 // The script stops its own run with Break(): the client hears that the

@@ -38,6 +38,7 @@ int trdCLDATAReaderAscii::ReadFile(std::string_view file) {
     }
     ReportProgress();
   }
+  FailIfInputChanged();
   EndProgram();
   return 0;
 }
@@ -99,7 +100,11 @@ void trdCLDATAReaderAscii::CountRecords() {
   // Back over the file's end to the start of its last record...
   const char* p = end;
   while (p > start && (IsBlank(ByteBefore(p)) || ByteBefore(p) == separator_)) --p;
-  while (p > start && ByteBefore(p) != separator_) --p;
+  const char* const lastByte = p;
+  while (p > start && ByteBefore(p) != separator_) {
+    --p;
+    if (lastByte - p > kRecordBound) FailRecordTooLong();
+  }
   if (p == start) SyntaxError();
   // ...then forward to its word count and sequence number.
   while (p < end && (Need(p, 1), *p != 'I')) ++p;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "compat/text/numbers.h"
+#include "compat/text/unicode.h"
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
 
@@ -43,6 +44,11 @@ trdCLDATAReaderBase::HRESULT trdCLDATAReaderBase::CancelCommand() {
   const HRESULT hr = writer->CancelCommand();
   if (hr == qvcom::S_OK) --commandCount;
   return hr;
+}
+
+void trdCLDATAReaderBase::FailRecordTooLong() {
+  static const std::u16string bound = qvtext::AsciiToU16(std::to_string(kRecordBound));
+  Fail(trdMessages::kRecordTooLong, trdMessages::kRecordTooLongText, bound.c_str());
 }
 
 void trdCLDATAReaderBase::Fail(int number, const char16_t* text, const char16_t* argument) {

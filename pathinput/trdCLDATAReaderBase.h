@@ -144,6 +144,10 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
       FillWindowBefore(position);
     return position[-1];
   }
+  // Error 433 when the windowed input is no longer the file that was opened,
+  // or was written since: asked once the program has been read, before its
+  // end goes to the writer.
+  void FailIfInputChanged();
   // The window: the bytes of [windowBegin_, windowEnd_) are the file's.
   const char* windowBegin_ = nullptr;
   const char* windowEnd_ = nullptr;
@@ -187,6 +191,11 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
 
   // Reports a reading error and raises it.
   [[noreturn]] void Fail(int number, const char16_t* text, const char16_t* argument = nullptr);
+  // No record of a CLDATA file comes near this length (its words are
+  // counted in 16 bits): the record count's walk stops there with error
+  // 434 instead of crossing a file of one byte.
+  static constexpr std::ptrdiff_t kRecordBound = std::ptrdiff_t{16} << 20;
+  [[noreturn]] void FailRecordTooLong();
   // Error 418 with the encoding's own text: the record does not hold what
   // it must.
   [[noreturn]] void FailSyntax();

@@ -9,6 +9,7 @@
 #include "pathinput/testing/CldataBinary.h"
 #include "pathinput/testing/CldataText.h"
 #include "pathinput/testing/ModelCompare.h"
+#include "pathinput/testing/StreamToolpath.h"
 #include "pathinput/trdCycleCodes.h"
 
 namespace {
@@ -61,6 +62,29 @@ TEST(ReaderLoop, EveryTruncatedFileFailsWithAMessage) {
       EXPECT_EQ(run.listing.find("<PE/>"), std::string::npos) << length;
     }
   }
+}
+
+// A record longer than any CLDATA writes ends the reading with its own
+// message, in either encoding, instead of being walked to the file's end
+// (a valid start followed by gigabytes of one byte).
+TEST(ReaderLoop, ARecordBeyondTheBoundFailsTheReading) {
+  const trdtest::CldataProgram program = trdtest::MovesToolpath(3);
+  const std::string ascii = program.Ascii() + std::string((16 << 20) + 2, 'x');
+  // A segment that goes on (0x81), its 128 bytes and its trailing byte,
+  // again and again: one record.
+  std::string segment(130, '\x05');
+  segment[0] = '\x81';
+  std::string binary = program.Binary();
+  for (std::size_t length = 0; length < (17u << 20); length += segment.size()) binary += segment;
+  const std::string expected = "A record of the input file is longer than 16777216 bytes";
+  const auto asciiRun = AsciiRunner().Read(ascii);
+  EXPECT_FALSE(asciiRun.completed);
+  ASSERT_FALSE(asciiRun.messages.empty());
+  EXPECT_NE(asciiRun.messages.back().find(expected), std::string::npos) << asciiRun.messages.back();
+  const auto binaryRun = trdtest::BinaryRunner().Read(binary);
+  EXPECT_FALSE(binaryRun.completed);
+  ASSERT_FALSE(binaryRun.messages.empty());
+  EXPECT_NE(binaryRun.messages.back().find(expected), std::string::npos) << binaryRun.messages.back();
 }
 
 TEST(ReaderLoop, ReportsProgressInStepsOfFivePercent) {

@@ -14,6 +14,8 @@ namespace {
 constexpr unsigned char kContinuedSegment = 0x81;
 constexpr std::int32_t kFullSegment = 128;
 constexpr std::int32_t kSequenceWrap = 65535;
+// A record header's first segment: word count, sequence number, class.
+constexpr std::ptrdiff_t kShortestHeader = 10;
 // A segment from its length byte: the byte, the data and the trailing byte.
 constexpr std::size_t kSegmentSpan = 1 + kFullSegment + 1;
 
@@ -61,6 +63,7 @@ int trdCLDATAReaderBin::ReadFile(std::string_view file) {
     if (!headerRead) SkipToNextRecord();
     ReportProgress();
   } while (!IsEndRecord());
+  FailIfInputChanged();
   EndProgram();
   return 0;
 }
@@ -70,14 +73,20 @@ void trdCLDATAReaderBin::CountRecords() {
   std::int32_t last = 0;
   bool beginsRecord = true;
   const char* p = cursor;
+  const char* recordStart = p;
   while (end - p > 1) {
+    if (beginsRecord) recordStart = p;
+    else if (p - recordStart > kRecordBound) FailRecordTooLong();
     Need(p, kSegmentSpan);
     const unsigned char length = static_cast<unsigned char>(*p);
     const bool goesOn = length == kContinuedSegment;
     const std::ptrdiff_t dataLength = goesOn ? kFullSegment : length;
     const char* data = p + 1;
     if (beginsRecord) {
-      if (end - data < 6) break;
+      // A header shorter than the reading takes is where the reading fails:
+      // no record follows (a run of zero bytes would otherwise be walked
+      // two bytes at a time).
+      if (end - data < 6 || dataLength < kShortestHeader) break;
       // Numbers written in 16 bits start again after 65535; those written
       // in full width pass it, and count on.
       const std::int32_t sequence = ReadLittleEndian<std::int32_t>(data + 2);
@@ -111,7 +120,7 @@ void trdCLDATAReaderBin::ReadRecordHeader() {
   ReadSegmentLength(trdMessages::kBadHeader);
   wordsRead_ = 0;
   const char* const data = segmentStart;
-  if (segmentLength < 10) ReadingError(trdMessages::kBadHeader);
+  if (segmentLength < kShortestHeader) ReadingError(trdMessages::kBadHeader);
   const std::int16_t count = ReadLittleEndian<std::int16_t>(data);
   sequenceNumber = ReadLittleEndian<std::int32_t>(data + 2);
   recordClass = ReadLittleEndian<std::int32_t>(data + 6);

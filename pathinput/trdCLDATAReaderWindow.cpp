@@ -3,14 +3,6 @@
 #include "pathinput/trdCLDATAReaderBase.h"
 #include "pathinput/trdMessages.h"
 
-namespace {
-
-// How far back the byte before a position brings the window (the ASCII
-// record count reads the last record backwards).
-constexpr std::size_t kReadBehind = std::size_t{64} << 10;
-
-}  // namespace
-
 void trdCLDATAReaderBase::BeginBytes(std::string_view file) {
   start = cursor = file.data();
   end = file.data() + file.size();
@@ -26,15 +18,32 @@ void trdCLDATAReaderBase::FillWindow(const char* position, std::size_t length) {
     windowEnd_ = end;
     return;
   }
+  // Every read of the file looks at the stop: a walk over a long input
+  // (gigabytes of one byte in a sparse file) ends when asked.
+  output_.CheckTerminate();
   if (!input_->Ensure(static_cast<std::size_t>(position - start), length)) FailInput();
   windowBegin_ = start + input_->WindowBegin();
   windowEnd_ = start + input_->WindowEnd();
 }
 
 void trdCLDATAReaderBase::FillWindowBefore(const char* position) {
-  const auto offset = static_cast<std::size_t>(position - start);
-  const std::size_t from = offset > kReadBehind ? offset - kReadBehind : 0;
-  FillWindow(start + from, offset - from);
+  if (!input_ || input_->Bytes().data() != start) {
+    windowBegin_ = start;
+    windowEnd_ = end;
+    return;
+  }
+  output_.CheckTerminate();
+  // A whole read's worth behind: a walk backwards reads each byte once.
+  if (!input_->EnsureBefore(static_cast<std::size_t>(position - start))) FailInput();
+  windowBegin_ = start + input_->WindowBegin();
+  windowEnd_ = start + input_->WindowEnd();
+}
+
+void trdCLDATAReaderBase::FailIfInputChanged() {
+  if (!input_ || input_->Bytes().data() != start || input_->UnchangedSinceOpen()) return;
+  const std::u16string name = input_->Path().u16string();
+  output_.Error(1, trdMessages::kInputChanged, trdMessages::kInputChangedText, name.c_str());
+  throw 0;
 }
 
 void trdCLDATAReaderBase::FailInput() {

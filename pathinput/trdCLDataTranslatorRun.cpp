@@ -17,6 +17,7 @@ constexpr int kProcessingStarted = 1;
 constexpr int kUnknownFormat = 416;
 constexpr int kEmptyFile = 417;
 constexpr int kCannotOpenInput = 430;
+constexpr char16_t kNotRegularFile[] = u"it is not a regular file";
 
 std::uint32_t ClampToUnsigned(std::int64_t value) {
   if (value < 0) return 0;
@@ -59,6 +60,12 @@ void trdCLDataTranslator::OpenInputFile(const qvcom::Bstr& file) {
     case qvfile::WindowedFile::Status::kCannotOpen:
       cannotOpen = input_.SystemError();
       break;
+    case qvfile::WindowedFile::Status::kNotRegularFile: {
+      // A FIFO, a device or a file of /proc: never read, whatever it gives.
+      const utlBstring reason = output_.FormatLocalized(kNotRegularFile);  // a copy: Error reuses the buffer
+      output_.Error(1, kCannotOpenInput, u"Cannot open the input file %1: %2", file.c_str(), reason.c_str());
+      throw 0;
+    }
     default: {
       // A folder opens but has no bytes: it is no input, not an empty one.
       std::error_code ec;

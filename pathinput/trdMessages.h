@@ -29,6 +29,14 @@ inline constexpr int kInputShortened = 431;
 inline constexpr char16_t kInputShortenedText[] = u"The input file %1 became shorter while it was read";
 inline constexpr int kInputUnreadable = 432;
 inline constexpr char16_t kInputUnreadableText[] = u"Cannot read the input file %1: %2";
+// The input file was written, replaced or renamed while it was read: what
+// was read may be half of one program and half of another.
+inline constexpr int kInputChanged = 433;
+inline constexpr char16_t kInputChangedText[] = u"The input file %1 changed while it was read";
+// A record longer than any CLDATA writes (the words of a record are
+// counted in 16 bits): the file is no CLDATA from there on.
+inline constexpr int kRecordTooLong = 434;
+inline constexpr char16_t kRecordTooLongText[] = u"A record of the input file is longer than %1 bytes";
 inline constexpr int kUnknownCycle = 421;
 inline constexpr char16_t kUnknownCycleText[] = u"Unknown DRILLING CYCLE code : %1";
 inline constexpr int kFeedWithoutSpindleSpeed = 424;

@@ -33,6 +33,7 @@ class BatchChild {
   BatchChild& operator=(const BatchChild&) = delete;
 
   void Signal(int signal) const;
+  pid_t Pid() const { return pid_; }
   // Writes `line` and a line feed to the child's standard input.
   void WriteLine(std::string_view line);
   // Closes the child's standard input: its end of input.

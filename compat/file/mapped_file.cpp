@@ -30,7 +30,9 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 
 MappedFile::Status MappedFile::Open(const std::filesystem::path& file) {
   Close();
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a FIFO would hold open() until someone writes to it,
+  // and it is nothing to map anyway.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     systemError_ = errno;
     return status_ = Status::kCannotOpen;

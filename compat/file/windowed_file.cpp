@@ -1,5 +1,7 @@
 #include "compat/file/windowed_file.h"
 
+#include "compat/file/input_file.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -28,18 +30,27 @@ WindowedFile::Status WindowedFile::Open(const std::filesystem::path& file) {
   path_ = file;
   const long page = ::sysconf(_SC_PAGESIZE);
   page_ = page > 0 ? static_cast<std::size_t>(page) : 4096;
-  fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    systemError_ = errno;
-    return status_ = Status::kCannotOpen;
+  switch (OpenInput(file, &fd_)) {
+    case InputKind::kRegular:
+      break;
+    case InputKind::kCannotOpen:
+      systemError_ = errno;
+      return status_ = Status::kCannotOpen;
+    case InputKind::kFolder:
+      return status_ = Status::kNothingToRead;
+    case InputKind::kNotRegular:
+      return status_ = Status::kNotRegularFile;
   }
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+  if (::fstat(fd_, &st) != 0 || st.st_size <= 0) {
     ::close(fd_);
     fd_ = -1;
     return status_ = Status::kNothingToRead;
   }
   size_ = static_cast<std::size_t>(st.st_size);
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  modified_ = st.st_mtim;
   reserved_ = (size_ + kHugePage - 1) / kHugePage * kHugePage;
   // Address space only: pages take memory when the window reads into them.
   // One more huge page of it, so that the window starts on one.
@@ -100,6 +111,21 @@ bool WindowedFile::Ensure(std::size_t offset, std::size_t length) {
   }
   end_ = to;
   return true;
+}
+
+bool WindowedFile::EnsureBefore(std::size_t offset) {
+  offset = std::min(offset, size_);
+  const std::size_t from = offset > kReadAhead ? offset - kReadAhead : 0;
+  return Ensure(from, offset - from);
+}
+
+bool WindowedFile::UnchangedSinceOpen() const {
+  if (fd_ < 0) return false;
+  struct stat now {};
+  struct stat atPath {};
+  return ::fstat(fd_, &now) == 0 && static_cast<std::size_t>(now.st_size) == size_ &&
+         now.st_mtim.tv_sec == modified_.tv_sec && now.st_mtim.tv_nsec == modified_.tv_nsec &&
+         ::stat(path_.c_str(), &atPath) == 0 && atPath.st_dev == device_ && atPath.st_ino == inode_;
 }
 
 bool WindowedFile::ReadRange(std::size_t from, std::size_t to) {

@@ -8,6 +8,9 @@
 // A mapping of the file itself would turn a file that shrinks while it is
 // read (a CAM system writing it again, a file on a share) into a fault on
 // the next page touched. Here the read comes back short, and Ensure says so.
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -21,7 +24,8 @@ class WindowedFile {
     kClosed,         // nothing opened yet, or closed again
     kOpen,           // the file is open and its length reserved
     kCannotOpen,     // the file could not be opened: SystemError() says why
-    kNothingToRead,  // opened, but empty or not a regular file
+    kNothingToRead,  // opened, but empty, or a folder
+    kNotRegularFile, // a FIFO, a device, a socket, a file of /proc or /sys: never read
   };
   enum class Failure {
     kNone,
@@ -34,7 +38,8 @@ class WindowedFile {
   WindowedFile& operator=(const WindowedFile&) = delete;
   ~WindowedFile() { Close(); }
 
-  // Opens the file and reserves its length; no byte is read yet.
+  // Opens the file without waiting (qvfile::OpenInput) and reserves its
+  // length; no byte is read yet.
   Status Open(const std::filesystem::path& file);
   void Close();
 
@@ -51,6 +56,12 @@ class WindowedFile {
   // file's content; the window may take more around them. False when the
   // file cannot give them (GetFailure says why); every later call is false too.
   bool Ensure(std::size_t offset, std::size_t length);
+  // Makes the bytes before `offset`, as many as one read brings in, hold the
+  // file's content: for readers that walk backwards.
+  bool EnsureBefore(std::size_t offset);
+  // False when the file at the path is no longer the one opened, or has been
+  // written since (its length or modification time differ).
+  bool UnchangedSinceOpen() const;
   // The window, as offsets into Bytes().
   std::size_t WindowBegin() const { return begin_; }
   std::size_t WindowEnd() const { return end_; }
@@ -74,6 +85,10 @@ class WindowedFile {
   Status status_ = Status::kClosed;
   Failure failure_ = Failure::kNone;
   int systemError_ = 0;
+  // The file as it was opened.
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  struct timespec modified_ {};
 };
 
 }  // namespace qvfile

@@ -1,5 +1,9 @@
 #include "compat/file/windowed_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +27,8 @@ TEST(WindowedFile, OpensAFileOrSaysWhyNot) {
   qvtest::TempFolder folder;
   const auto empty = folder.Path() / "empty.cut";
   std::ofstream(empty, std::ios::binary);
+  const auto fifo = folder.Path() / "fifo.cut";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::filesystem::path path;
     WindowedFile::Status status;
@@ -31,6 +37,10 @@ TEST(WindowedFile, OpensAFileOrSaysWhyNot) {
       {empty, WindowedFile::Status::kNothingToRead, 0},
       {folder.Path(), WindowedFile::Status::kNothingToRead, 0},
       {folder.Path() / "missing.cut", WindowedFile::Status::kCannotOpen, ENOENT},
+      // Never read, and opening them waits for nothing.
+      {fifo, WindowedFile::Status::kNotRegularFile, 0},
+      {"/dev/zero", WindowedFile::Status::kNotRegularFile, 0},
+      {"/proc/self/status", WindowedFile::Status::kNotRegularFile, 0},
   };
   for (const Case& c : cases) {
     WindowedFile file;
@@ -90,6 +100,71 @@ TEST(WindowedFile, AFileShortenedWhileReadFailsItsNextRead) {
   file.Close();
   EXPECT_EQ(file.GetStatus(), WindowedFile::Status::kClosed);
   EXPECT_EQ(file.GetFailure(), WindowedFile::Failure::kNone);
+}
+
+// A reader's file written, replaced or renamed since it was opened is no
+// longer the one read; one only read is.
+TEST(WindowedFile, TellsAFileChangedSinceItWasOpened) {
+  qvtest::TempFolder folder;
+  const auto path = folder.Path() / "part.cut";
+  const std::string bytes = Pattern(100000);
+  const struct {
+    const char* what;
+    void (*change)(const std::filesystem::path& path, const std::string& bytes);
+    bool unchanged;
+  } cases[] = {
+      {"read only", [](const std::filesystem::path&, const std::string&) {}, true},
+      {"rewritten in place, same length and bytes",
+       [](const std::filesystem::path& p, const std::string& b) {
+         const int fd = ::open(p.c_str(), O_WRONLY);
+         ASSERT_EQ(::pwrite(fd, b.data(), 10, 0), 10);
+         // The same second and nanosecond are possible on a coarse clock.
+         const struct timespec later[2] = {{0, UTIME_OMIT}, {1, 0}};
+         ::futimens(fd, later);
+         ::close(fd);
+       },
+       false},
+      {"grown", [](const std::filesystem::path& p, const std::string&) { std::ofstream(p, std::ios::app) << "x"; }, false},
+      {"replaced by another file",
+       [](const std::filesystem::path& p, const std::string& b) {
+         const auto other = p.parent_path() / "other.cut";
+         std::ofstream(other, std::ios::binary) << b;
+         std::filesystem::rename(other, p);
+       },
+       false},
+      {"removed", [](const std::filesystem::path& p, const std::string&) { std::filesystem::remove(p); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(path, std::ios::binary) << bytes;
+    WindowedFile file;
+    ASSERT_EQ(file.Open(path), WindowedFile::Status::kOpen);
+    ASSERT_TRUE(file.Ensure(0, bytes.size()));
+    c.change(path, bytes);
+    EXPECT_EQ(file.UnchangedSinceOpen(), c.unchanged);
+  }
+}
+
+// Walking backwards, each read ends where the last began.
+TEST(WindowedFile, BytesBeforeAnOffsetAreReadOnceEach) {
+  qvtest::TempFolder folder;
+  const auto path = folder.Path() / "large.cut";
+  const std::string bytes = Pattern((5 << 20) + 77);
+  std::ofstream(path, std::ios::binary) << bytes;
+  WindowedFile file;
+  ASSERT_EQ(file.Open(path), WindowedFile::Status::kOpen);
+  std::size_t offset = bytes.size();
+  int reads = 0;
+  while (offset > 0) {
+    ASSERT_TRUE(file.EnsureBefore(offset));
+    ASSERT_LT(file.WindowBegin(), offset);
+    ASSERT_GE(file.WindowEnd(), offset);
+    EXPECT_EQ(std::string_view(file.Bytes().data() + file.WindowBegin(), offset - file.WindowBegin()),
+              std::string_view(bytes).substr(file.WindowBegin(), offset - file.WindowBegin()));
+    offset = file.WindowBegin();
+    ++reads;
+  }
+  EXPECT_LE(reads, 7);  // a mebibyte a read
 }
 
 }  // namespace

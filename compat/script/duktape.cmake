@@ -71,6 +71,17 @@ qv_duktape_replace(qvDuktapeSource duktape.c
 qv_duktape_replace(qvDuktapeSource duktape.c
   "re_ctx.steps_limit = DUK_RE_EXECUTE_STEPS_LIMIT;"
   "re_ctx.steps_limit = QV_RE_STEPS_BETWEEN_CHECKS;")
+# A stopped script's refused allocation fails at once: the collections
+# Duktape would run first, ten of them, are of no use while the stop refuses
+# every allocation, and a script that catches its errors in every frame of
+# a deep recursion would pay them again in each catch it unwinds through.
+qv_duktape_replace(qvDuktapeSource duktape.c
+  "DUK_LOCAL DUK_NOINLINE_PERF DUK_COLD void *duk__heap_mem_alloc_slowpath(duk_heap *heap, duk_size_t size) {"
+  "int qvDuktapeStopRefuses(void *heap_udata);
+DUK_LOCAL DUK_NOINLINE_PERF DUK_COLD void *duk__heap_mem_alloc_slowpath(duk_heap *heap, duk_size_t size) {")
+qv_duktape_replace(qvDuktapeSource duktape.c
+  "for (i = 0; i < DUK_HEAP_ALLOC_FAIL_MARKANDSWEEP_LIMIT; i++) {"
+  "for (i = 0; i < DUK_HEAP_ALLOC_FAIL_MARKANDSWEEP_LIMIT && !qvDuktapeStopRefuses(heap->heap_udata); i++) {")
 # The executor interrupts before its next instruction, as Duktape itself
 # forces it for the debugger.
 string(APPEND qvDuktapeSource "

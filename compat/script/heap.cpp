@@ -42,6 +42,11 @@ extern "C" int qvDuktapeRegexpCheck(void* heap_udata) {
   return heap_udata && static_cast<Heap*>(heap_udata)->MustStop() ? 1 : 0;
 }
 
+// Asked by Duktape before it collects garbage to retry a refused allocation.
+extern "C" int qvDuktapeStopRefuses(void* heap_udata) {
+  return heap_udata && static_cast<Heap*>(heap_udata)->RefusesEveryAllocation() ? 1 : 0;
+}
+
 // Added to Duktape by our build (compat/script/duktape.cmake).
 extern "C" void qvDuktapeInterruptSoon(duk_context* ctx);
 
@@ -149,6 +154,10 @@ bool Heap::ExecutorMustStop() {
   // script may take memory to say where it stood.
   executor_stopping_ = MustStop();
   return executor_stopping_;
+}
+
+bool Heap::RefusesEveryAllocation() const {
+  return bounded_ && !reading_error_ && depth_ > 0 && !executor_stopping_ && abort_ == Abort::kInterrupted;
 }
 
 bool Heap::RefusedByStop(std::size_t size) {

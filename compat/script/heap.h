@@ -137,6 +137,9 @@ class Heap : public std::enable_shared_from_this<Heap> {
   bool ExecutorMustStop();
   // Has the engine ask MustStop before the script's next instruction.
   void CheckSoon();
+  // True while the stop refuses the running script every allocation: then
+  // no garbage collection can make a refused one succeed.
+  bool RefusesEveryAllocation() const;
   // Why the script in hand stops: a bound reached counts from the refused
   // allocation on, before any check has run.
   Abort AbortReason() const { return abort_ != Abort::kNone ? abort_ : memory_.Exhausted() ? Abort::kOutOfMemory : Abort::kNone; }

@@ -2,12 +2,14 @@
 
 #include <libxml/xmlIO.h>
 #include <libxml/xpath.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <system_error>
 
+#include "compat/file/input_file.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/attribute_guard.h"
 
@@ -147,7 +149,22 @@ long MemorySource::Read(char* buffer, std::size_t size) {
 
 FileSource::FileSource(std::u16string_view path) {
   const std::string name = ToUtf8(path);
-  file_ = std::fopen(name.c_str(), "rb");
+  int fd = -1;
+  switch (qvfile::OpenInput(name, &fd)) {
+    case qvfile::InputKind::kRegular:
+      file_ = ::fdopen(fd, "rb");
+      if (!file_) ::close(fd);
+      break;
+    case qvfile::InputKind::kFolder:
+      errno = EISDIR;
+      break;
+    case qvfile::InputKind::kNotRegular:
+      // A FIFO or a device would hold the load or never end it.
+      failure_ = u"Cannot open the file '" + std::u16string(path) + u"': it is not a regular file";
+      return;
+    case qvfile::InputKind::kCannotOpen:
+      break;
+  }
   if (!file_) {
     const int err = errno;
     failure_ = u"Cannot open the file '" + std::u16string(path) + u"': " +

@@ -1,0 +1,118 @@
+#include "batch/qvlHardStop.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace qvlHardStop {
+namespace {
+
+constexpr char kTemporarySuffix[] = ".incomplete";
+
+struct Watchdog {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool started = false;
+  bool armed = false;
+  std::chrono::steady_clock::time_point deadline;
+  std::vector<LastWords> words;
+  int exitCode = 0;
+};
+
+Watchdog& TheWatchdog() {
+  // Never destroyed: the thread may outlive main's return.
+  static Watchdog* watchdog = new Watchdog;
+  return *watchdog;
+}
+
+void WriteWhole(int fd, const char* text, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+[[noreturn]] void End(const std::vector<LastWords>& words, int exitCode) {
+  RemoveOpenTemporaries();
+  for (const LastWords& w : words) WriteWhole(w.fd, w.text.data(), w.text.size());
+  ::_exit(exitCode);
+}
+
+void Watch() {
+  Watchdog& w = TheWatchdog();
+  std::unique_lock lock(w.mutex);
+  for (;;) {
+    w.changed.wait(lock, [&] { return w.armed; });
+    if (w.changed.wait_until(lock, w.deadline, [&] { return !w.armed; })) continue;
+    End(w.words, w.exitCode);
+  }
+}
+
+bool EndsWith(const char* text, std::size_t length, const char* suffix) {
+  const std::size_t n = std::strlen(suffix);
+  return length >= n && std::memcmp(text + length - n, suffix, n) == 0;
+}
+
+}  // namespace
+
+void Arm(std::vector<LastWords> words, int exitCode, std::chrono::milliseconds grace) {
+  Watchdog& w = TheWatchdog();
+  std::lock_guard lock(w.mutex);
+  if (!w.started) {
+    std::thread(Watch).detach();
+    w.started = true;
+  }
+  if (!w.armed) w.deadline = std::chrono::steady_clock::now() + grace;
+  w.armed = true;
+  w.words = std::move(words);
+  w.exitCode = exitCode;
+  w.changed.notify_all();
+}
+
+void Silence() {
+  Watchdog& w = TheWatchdog();
+  std::lock_guard lock(w.mutex);
+  w.words.clear();
+}
+
+void Disarm() {
+  Watchdog& w = TheWatchdog();
+  std::lock_guard lock(w.mutex);
+  w.armed = false;
+  w.changed.notify_all();
+}
+
+void EndNow(const std::vector<LastWords>& words, int exitCode) { End(words, exitCode); }
+
+void RemoveOpenTemporaries() {
+  const int folder = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  alignas(8) char entries[4096];
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, folder, entries, sizeof entries);
+    if (n <= 0) break;
+    for (long at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+      at += entry->d_reclen;
+      if (entry->d_name[0] == '.') continue;
+      char path[4096];
+      const ssize_t length = ::readlinkat(folder, entry->d_name, path, sizeof path - 1);
+      // A file already gone reads "... (deleted)" and does not end so.
+      if (length <= 0 || !EndsWith(path, static_cast<std::size_t>(length), kTemporarySuffix)) continue;
+      path[length] = '\0';
+      ::unlink(path);
+    }
+  }
+  ::close(folder);
+}
+
+}  // namespace qvlHardStop
