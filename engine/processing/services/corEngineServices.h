@@ -58,7 +58,7 @@ class corEngineServices {
   // Error 119 once labels of `total` characters would be kept.
   void RefuseLabelCharacters(std::size_t total);
   static constexpr std::size_t kMaxRegisters = 65536;
-  static constexpr int kTooManyRegisters = 116;
+  static constexpr int kTooManyRegisters = 142;
   static constexpr char16_t kTooManyRegistersText[] =
       u"Function '%1' cannot make parameter %pr(%2)%: the engine holds %3 parameters, the most it keeps";
   corRegBase& RegisterMadeIfNeeded(const utlBstring& id, const char16_t* method);
