@@ -534,7 +534,7 @@ TEST_F(BatchProgramTest, ARefusedRunChangesNoFile) {
       {"Single", {kOptionFile.string(), "part.cut", "out.tap"}, "out.tap", ": it is read-only\n"},
       {"DefaultOutput", {kOptionFile.string(), "part.cut"}, "part.tap", ": it is read-only\n"},
       {"DirectoryMode", {"-d", kOptionFile.string(), "in", "outs"}, "outs/p.tap", ": it is read-only\n"},
-      {"OptionFileMissing", {"missing.qvopt", "part.cut", "out.tap"}, "out.tap", "Cannot read option file"},
+      {"OptionFileMissing", {"missing.qvopt", "part.cut", "out.tap"}, "out.tap", "Cannot open the option file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -112,12 +112,12 @@ const Variant kVariants[] = {
      {"iScale", "qvl:format", "{line}", "0.000001", "1000000", "-1e7"}},
     {"decimal places with a fraction", R"(mDecPlaces="3")", R"(mDecPlaces="3.5")", nullptr, msg::kNotAWholeNumber,
      {"mDecPlaces", "qvl:format", "{line}", "3.5"}},
-    {"an arc tolerance in words", R"(<qvl:config-arc-tolerance mode="0" value="0.01"/>)",
-     R"(<qvl:config-arc-tolerance mode="0" value="abc"/>)", nullptr, msg::kNotANumber,
+    {"an arc tolerance in words", R"(<qvl:config-arc-tolerance mode="1" value="0.01"/>)",
+     R"(<qvl:config-arc-tolerance mode="1" value="abc"/>)", nullptr, msg::kNotANumber,
      {"value", "qvl:config-arc-tolerance", "{line}", "abc"}},
     {"a largest arc radius in words", R"(maxRadius=")", R"(maxRadius="big" x=")", nullptr, msg::kNotANumber,
      {"maxRadius", "qvl:config-circular", "{line}", "big"}},
-    {"a text item without its text", R"(<qvl:cmd-item-text><qvl:text>M30</qvl:text></qvl:cmd-item-text>)",
+    {"a text item without its text", R"(<qvl:cmd-item-text><qvl:text>M30\r\n%\r\n</qvl:text></qvl:cmd-item-text>)",
      R"(<qvl:cmd-item-text/>)", nullptr, msg::kChildMissing, {"qvl:cmd-item-text", "{line}", "qvl:text"}},
 };
 
