@@ -179,6 +179,9 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void WriteHoleHeight();
   // A hole top (HOLETOP) holds for the cycles of its own toolpath and tool.
   void ForgetHoleTop() { ClearNamedValue(u"HT"); }
+  // The axis of the hole at the current point, in the part's coordinates.
+  matVector3D HoleAxis() const;
+  // How far the current point lies above the height `value` along its hole's axis.
   double AxisHeight(double value) const;
   void ReadWorkplane(matWorkplane3D& workplane);
   void WriteWorkplane(const matWorkplane3D& workplane, const WorkplaneNames& names, std::u16string_view target);
