@@ -269,6 +269,13 @@ void trdCLDATAReaderBase::WriteDrillingCycle(int& remaining) {
     writer->AddReal(u"X", position.point.x, cycleCommandCode);
     writer->AddReal(u"Y", position.point.y, cycleCommandCode);
     writer->AddReal(u"Z", position.point.z, cycleCommandCode);
+    // In multi-axis work the first hole's own tool axis: the cycle starts
+    // along it.
+    if (multiAxis) {
+      writer->AddReal(u"IT", position.axis.x, cycleCommandCode);
+      writer->AddReal(u"JT", position.axis.y, cycleCommandCode);
+      writer->AddReal(u"KT", position.axis.z, cycleCommandCode);
+    }
     cycleCommandCode.clear();
   }
 }
