@@ -187,8 +187,9 @@ class PathFollower {
     const bool toFrom = std::exchange(wayToFrom_, false);
     const bool fromChanger = std::exchange(positioned_, false);
     if (toFrom && Reaches(pose, *at_, rounding)) return {};
-    if (retracted_ && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
-    if (next_ < path_.size() && Reaches(pose, path_[next_], rounding)) {
+    const bool reachesNext = next_ < path_.size() && !path_[next_].arc && Reaches(pose, path_[next_], rounding);
+    if (retracted_ && !reachesNext && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
+    if (reachesNext) {
       const std::string fault = CheckCut(position, toFrom || fromChanger);
       if (!fault.empty()) return fault;
       at_ = path_[next_++];
@@ -374,6 +375,9 @@ class PathFollower {
     anchor_ = at_->pose;
     nearestBlock_.clear();
     arcOf_ = static_cast<std::size_t>(-1);
+    // A point the CLDATA repeats is reached with it.
+    while (next_ < path_.size() && !path_[next_].from && !path_[next_].arc && Reaches(pose, path_[next_], rounding))
+      at_ = path_[next_++];
     return {};
   }
 
