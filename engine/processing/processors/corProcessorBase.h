@@ -160,7 +160,13 @@ class corProcessorBase : public corInfoOutput {
   qvcom::Variant InputModel;
   utlBstring ScriptText;
   utlBstring ScriptLanguage;
-  int StartSection = 0;  // 1 from a TP or PS until the next MS
+  int StartSection = 0;  // 1 from a TP or PS until the next MS (or the first motion)
+  // MS, or the motion label that starts a run of moves: a program start
+  // without a TOOLPATH directive gathers its first toolpath up to its first
+  // motion, not up to a later toolpath's MS.
+  static bool EndsStartSection(std::u16string_view code) {
+    return code.size() == 2 && code[0] == u'M' && (code[1] == u'S' || code[1] == u'M');
+  }
   std::optional<qvxml::Document> ModelDocument;
 
  private:
