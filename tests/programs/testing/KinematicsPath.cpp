@@ -177,7 +177,11 @@ NcReading ReadNcPositions(const std::string& nc) {
       axes = at;
       continue;
     }
-    if (!moves) continue;
+    // A block that leaves every axis where it stands (a Z written again
+    // after a cycle) moves nothing.
+    const bool stands = axes.x == start.x && axes.y == start.y && axes.z == start.z && axes.a == start.a &&
+                        axes.c == start.c && written.size() == 5u && !toolChanged && motion < 2;
+    if (!moves || stands) continue;
     const bool rapid = motion == 0;
     const bool positioning = toolChanged && rapid && !movesZ;
     const bool afterToolChange = std::exchange(toolChanged, false);

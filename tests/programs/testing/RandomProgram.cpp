@@ -176,12 +176,18 @@ class Generator {
       for (double value : {hole.x, hole.y, hole.z, axis.x, axis.y, axis.z}) words.push_back(F(value));
     }
     cldata_.RecordWords(5000, 5, words);
+    Vector3 last = tip + (12.0 * (holes - 1)) * across, lastAxis = axis;
     if (Chance(0.5)) {
       const Vector3 other = Axis(Real(0, 40), Real(-180, 180));
       Cycle();
-      const Vector3 hole = tip + 25.0 * across;
-      Point(5, hole, &other);
+      last = tip + 25.0 * across;
+      lastAxis = other;
+      Point(5, last, &other);
     }
+    // Away from the holes at rapid, as a CAM system leaves a cycle.
+    Rapid();
+    const Vector3 away = last + 40.0 * lastAxis;
+    Point(5, away, &lastAxis);
   }
 
   void HoleTop(double top) { cldata_.Record(29000, 0, {I(6), A("HOLETOP"), F(top)}); }
