@@ -166,7 +166,8 @@ class Generator {
     Rapid();
     Point(5, tip + 40.0 * axis, &axis);
     const double top = Grid(Dot(tip, axis) + Real(-3, 0));
-    if (Chance(0.7)) HoleTop(top);
+    const bool holeTop = Chance(0.7);
+    if (holeTop) HoleTop(top);
     Cycle();
     std::vector<std::string> words = {I(0), I(0)};
     const int holes = Uniform(1, 3);
@@ -177,7 +178,9 @@ class Generator {
     }
     cldata_.RecordWords(5000, 5, words);
     Vector3 last = tip + (12.0 * (holes - 1)) * across, lastAxis = axis;
-    if (Chance(0.5)) {
+    // A hole along an axis of its own (its point its top: a hole top of
+    // the toolpath is a height along the other holes' axis).
+    if (!holeTop && Chance(0.5)) {
       const Vector3 other = Axis(Real(0, 40), Real(-180, 180));
       Cycle();
       last = tip + 25.0 * across;
