@@ -95,6 +95,7 @@ class corProcessorBase : public corInfoOutput {
   // block, for its output. Inline: every command of the program comes here.
   corBlockBase& RunCommandHook(std::u16string_view code) {
     if (!(code.size() == 2 && code[0] == u'P' && code[1] == u'S')) BlockMap->GetWPTransform()->TransformPointsBack();
+    if (SharedData.MultiaxisOn) [[unlikely]] PrepareTurnBeforeCycle(code);
     if (SharedData.TurnPending) [[unlikely]] TurnBeforeMove(code);
     corBlockBase& block = *BlockMap->Find(code);
     block.OnCommand();
@@ -105,6 +106,11 @@ class corProcessorBase : public corInfoOutput {
   // rapid, which then writes nothing itself, or for any other move to where
   // the tool stands. A from point or a tool change brings its own way.
   void TurnBeforeMove(std::u16string_view code);
+  // In continuous work, a drilling cycle whose first hole lies along another
+  // tool axis than the tool stands: the turn goes with the option file's way
+  // onto the hole's point (TurnBeforeMove), clear of the part; the cycle
+  // then starts there. Without a way the cycle's own positioning turns it.
+  void PrepareTurnBeforeCycle(std::u16string_view code);
   // Runs the TI block; error 46 (raised) when it writes anything.
   void RunInitCommand();
   // SG := the sum of every TM parameter of the model (0 when none).
