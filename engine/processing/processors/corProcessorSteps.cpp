@@ -115,6 +115,13 @@ void corProcessorBase::PrepareTurnBeforeCycle(std::u16string_view code) {
   const matVector3D axis(target[3], target[4], target[5]);
   const matVector3D standing(SharedData.ToolPose[3], SharedData.ToolPose[4], SharedData.ToolPose[5]);
   if (axis.Length() < 1e-9 || standing.Length() < 1e-9 || axis.AngleTo(standing) <= 0.001) return;
+  // The way comes down no lower than the hole's R plane: the clearance (CP)
+  // over its top, which lies BT under its point along its axis.
+  const double rise = *RegisterMap->GetRegister(u"CP")->GetRawRealRef(0) - *RegisterMap->GetRegister(u"BT")->GetRawRealRef(0);
+  if (rise > 0) {
+    const matVector3D unit = axis * (1.0 / axis.Length());
+    for (int k = 0; k < 3; ++k) target[k] += rise * unit.Component(k);
+  }
   std::copy(target, target + 6, SharedData.TurnPose);
   SharedData.TurnPending = 1;
 }
