@@ -314,9 +314,10 @@ class Generator {
     Cycle();
     std::vector<std::string> words = {I(0), I(0)};
     const int holes = Uniform(2, 4);
+    // Holes 10 mm apart along x, in a row somewhere on the workplane.
+    const double x0 = Grid(Real(-40, 40 - 10.0 * holes)), y0 = Grid(Real(-40, 40));
     for (int h = 0; h < holes; ++h) {
-      local = {Grid(std::clamp(local.x + Real(-20, 20), -40.0, 40.0)),
-               Grid(std::clamp(local.y + Real(-20, 20), -40.0, 40.0)), top ? height + Grid(Real(0, 3)) : Grid(Real(-5, 5))};
+      local = {x0 + 10.0 * h + Grid(Real(0, 5)), y0, top ? height + Grid(Real(0, 3)) : Grid(Real(-5, 5))};
       const Vector3 tip = WorkplanePart(local, true);
       for (double value : {tip.x, tip.y, tip.z}) words.push_back(F(value));
     }
