@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 const qvtest::TempUserSettings kOwnSettings;
 
 constexpr std::uint64_t kDefaultSeed = 59;
-constexpr int kDefaultCount = 20;
+constexpr int kDefaultCount = 30;
 
 long long Setting(const char* name, long long fallback) {
   const char* value = std::getenv(name);
