@@ -185,6 +185,9 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // retract mode) holds for its own toolpath and tool: a later toolpath
   // that names none gets none, not an earlier tool's.
   void ForgetCycleSettings();
+  // The axis of the hole at the current point, in the part's coordinates.
+  matVector3D HoleAxis() const;
+  // How far the current point lies above the height `value` along its hole's axis.
   double AxisHeight(double value) const;
   void ReadWorkplane(matWorkplane3D& workplane);
   void WriteWorkplane(const matWorkplane3D& workplane, const WorkplaneNames& names, std::u16string_view target);

@@ -117,8 +117,7 @@ void trdCLDATAReaderBase::WriteCycleApproach(double rise) {
   // A drilling job positions at rapid over the first hole, at the cycle's
   // clearance above the hole top, and lets the cycle feed from there: a
   // feed move from the tool change would have no programmed feed.
-  matVector3D axis = position.axis;
-  if (axis.IsZero(matZeroTolerance)) axis = matVector3D(0.0, 0.0, 1.0);
+  const matVector3D axis = HoleAxis();
   const matVector3D hole = position.point;
   position.point = hole + axis * (rise / axis.Length());
   WriteMotionLabel(u"RAP"sv);
@@ -164,9 +163,18 @@ void trdCLDATAReaderBase::WriteHoleHeight() {
   writer->AddReal(u"BT", cycleHoleTop ? AxisHeight(*cycleHoleTop) : 0.0, {});
 }
 
+matVector3D trdCLDATAReaderBase::HoleAxis() const {
+  // Points of three words (3+2) have the tool along the workplane's z axis.
+  if (!multiAxis) return currentWorkplane.VectorFromLocal(matVector3D(0.0, 0.0, 1.0));
+  if (position.axis.IsZero(matZeroTolerance)) return matVector3D(0.0, 0.0, 1.0);
+  return position.axis;
+}
+
 double trdCLDATAReaderBase::AxisHeight(double value) const {
-  matVector3D axis = position.axis;
-  if (axis.IsZero(matZeroTolerance)) axis = matVector3D(0.0, 0.0, 1.0);
+  // A hole top is a height along the hole's own axis (a tilted workplane's
+  // z axis in 3+2 work), measured as the hole's point is given: from the
+  // part's origin.
+  const matVector3D axis = HoleAxis();
   return position.point.Dot(axis) / axis.Length() - value;
 }
 
@@ -263,6 +271,13 @@ void trdCLDATAReaderBase::WriteDrillingCycle(int& remaining) {
     writer->AddReal(u"X", position.point.x, cycleCommandCode);
     writer->AddReal(u"Y", position.point.y, cycleCommandCode);
     writer->AddReal(u"Z", position.point.z, cycleCommandCode);
+    // In multi-axis work the first hole's own tool axis: the cycle starts
+    // along it.
+    if (multiAxis) {
+      writer->AddReal(u"IT", position.axis.x, cycleCommandCode);
+      writer->AddReal(u"JT", position.axis.y, cycleCommandCode);
+      writer->AddReal(u"KT", position.axis.z, cycleCommandCode);
+    }
     cycleCommandCode.clear();
   }
 }

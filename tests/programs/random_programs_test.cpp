@@ -84,11 +84,10 @@ TEST(RandomPrograms, FollowTheirToolpathsOnTheExampleMachine) {
     const std::string cldata = qvtest::RandomProgramCldata(seed, index);
     const auto records = qvtest::ReadAsciiCldata(cldata);
     ASSERT_TRUE(records) << cldata;
-    // Every program on the streaming road; the document road and binary
-    // CLDATA (single-precision reals, so only read back) now and then.
-    std::vector<Variant> variants = {{"sax", "ascii"}};
-    if (index % 3 == 0) variants.push_back({"dom", "ascii"});
-    if (index % 3 == 1) variants.push_back({"sax", "binary"});
+    // Every program on both roads, and as binary CLDATA (single-precision
+    // reals, so only read back) on one road or the other.
+    const std::vector<Variant> variants = {
+        {"sax", "ascii"}, {"dom", "ascii"}, {index % 2 == 0 ? "sax" : "dom", "binary"}};
     const fs::path folder = work.Path() / std::to_string(index);
     std::vector<std::unique_ptr<qvtest::BatchChild>> children;
     for (const Variant& variant : variants) {
@@ -114,9 +113,7 @@ TEST(RandomPrograms, FollowTheirToolpathsOnTheExampleMachine) {
       qvtest::CheckWithInterpreter(programCase, ncs.back(), folder / variants[v].Name());
     }
     // The roads give the same program from the same records.
-    if (variants.size() > 1 && std::string(variants[1].encoding) == "ascii") {
-      EXPECT_EQ(ncs[0], ncs[1]) << "the document road's NC differs from the streaming road's";
-    }
+    EXPECT_EQ(ncs[0], ncs[1]) << "the document road's NC differs from the streaming road's";
     if (FailureCount() == failuresBefore) continue;
     const fs::path keep = KeepFolder() / ("seed-" + std::to_string(seed) + "-program-" + std::to_string(index));
     fs::remove_all(keep);

@@ -105,6 +105,7 @@ class corSharedData {
   double FromPoint[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   int FromPointKept = 0;  // FromPoint holds a from point of this run
   int FromPointInput = 0;  // what the input gave of XF..KF since FromPoint was taken (corFromPoint.h)
+  int FromPointHasAxis = 0;  // the kept from point came with a tool axis of its own
   // A move, arc, cycle or probe has positioned the transformer since the
   // last from point; before it the machine stands at the from point (or
   // nowhere yet), and X Y Z hold no position of the tool.

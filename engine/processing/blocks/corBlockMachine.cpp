@@ -12,6 +12,18 @@ mtkKinematicChain& corUpdatedChain(corRegisterMap& registers, corInfoOutput& out
   mtkKinematicChain* chain = nullptr;
   corCheckTransformer(&output, &transformer, 1, transformer.GetKinematicChain(&chain));
   if (!chain) corRaiseTransformerFailure(&output, &transformer, 1, qvcom::E_POINTER);
+  // The chain's rotary joints may still hold a pose the transformer computed
+  // on the way (a linearised move's step before its end): they take the
+  // machine's current position, whose plane and spindle the callers ask.
+  mtkMachineCoordSet machine;
+  if (!mxsTrsIsError(transformer.GetMachineCoordSet(&machine))) {
+    for (const utlSafePointer<mtkJoint>& joint : chain->rotaryAxes) {
+      if (!joint || joint->coordinate.name.empty()) continue;
+      const std::size_t index = machine.names.find(joint->coordinate.name[0]);
+      if (index == utlBstring::npos || index >= machine.values.size()) continue;
+      if (joint->SetValue(machine.values[index], mtkJoint::kUnitDegrees)) chain->framesValid = 0;
+    }
+  }
   chain->UpdateJointFrames();
   return *chain;
 }

@@ -37,6 +37,10 @@ void corBlockMotion::PositionTransformer() {
   // A tool change leaves the next move unlinearised: right for a rapid, but
   // a cut would leave its line by as much as the rotary axes turn.
   if (SharedData->SkipNextLinearization && Cuts()) SharedData->SkipNextLinearization = 0;
+  // A drilling cycle's hole is positioned, not cut: the control makes it in
+  // one block, and a hole along another tool axis turns the table clear of
+  // the part (the option file's way), never along the way to the hole.
+  if (Id == u"CY") SharedData->SkipNextLinearization = 1;
   // Only a join-up move is sent as a cutting move.
   const int rapid = MoveKind->ReadsText(kJoinUp) ? 0 : 1;
   RegisterMap->SetMultiaxisPosition(Point, Vector, 0, rapid);

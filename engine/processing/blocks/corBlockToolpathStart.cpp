@@ -1,7 +1,9 @@
 #include "engine/processing/blocks/corBlockToolpathStart.h"
 
 #include "engine/processing/blocks/corBlockTransformer.h"
+#include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corFromPoint.h"
+#include "engine/processing/blocks/corWorkplaneAxisTurn.h"
 #include "engine/processing/preload/corPreloadInfoList.h"
 
 namespace {
@@ -18,6 +20,7 @@ void corBlockToolpathStart::OnCommand() {
   if (SharedData->ToolpathList) LookUpNextTool();
   if (SharedData->StartPending) StartAtFromPoint();
   WPTransform->SetWorkplane();
+  corEnterThreePlusTwoWork(*RegisterMap, *SharedData, corFindAutoCoordCtrl(*RegisterMap));
 }
 
 void corBlockToolpathStart::LookUpNextTool() {

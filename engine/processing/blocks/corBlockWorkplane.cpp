@@ -22,6 +22,7 @@ void corBlockWorkplane::OnCommand() {
   // start took one given there): the tool axis of 3+2 work follows it.
   if (SharedData->ProcessingMode == kPreviewMode || WPTransform->WorkplaneRegistersChanged())
     WPTransform->SetWorkplane();
+  corEnterThreePlusTwoWork(*RegisterMap, *SharedData, CoordCtrl);
   if (!CoordCtrl || CoordCtrl->GetMachiningMode() != corAutoCoordCtrl::kThreePlusTwo) return;
   if (corTurnOntoWorkplaneAxis(*RegisterMap, *WPTransform, *SharedData) == corAxisTurn::kMoveFirst)
     ToolAxisMovePending = 1;  // the move goes in front of the workplane (GetRedirect)

@@ -1,26 +1,36 @@
 #include "engine/processing/blocks/corFromPoint.h"
 
+namespace {
+
+// A from point without a tool axis of its own stands along the workplane's
+// z axis as it is now: its workplane record may come after it.
+void TakeWorkplaneAxis(corSharedData& shared, corRegBase* const (&registers)[6]) {
+  matVector3D axis = shared.ReferenceToolAxis;
+  if (axis.Length() < 1e-9) axis = matVector3D(0.0, 0.0, 1.0);
+  for (int k = 0; k < 3; ++k) {
+    shared.FromPoint[3 + k] = axis.Component(k);
+    registers[3 + k]->SetReal(axis.Component(k), registers[3 + k]->GetDecimals(), 0);
+  }
+}
+
+}  // namespace
+
 bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegisters& point,
                       const corRegisterMap::PointRegisters& vector) {
   corRegBase* const registers[6] = {point[0].get(), point[1].get(), point[2].get(),
                                     vector[0].get(), vector[1].get(), vector[2].get()};
   if (shared.FromPointInput) {
     for (int k = 0; k < 6; ++k) shared.FromPoint[k] = *registers[k]->GetRawRealRef(0);
-    if (!(shared.FromPointInput & kFromAxisGiven)) {
-      // IF JF KF still hold an earlier FROM's axis, which is not this one's.
-      matVector3D axis = shared.ReferenceToolAxis;
-      if (axis.Length() < 1e-9) axis = matVector3D(0.0, 0.0, 1.0);
-      for (int k = 0; k < 3; ++k) {
-        shared.FromPoint[3 + k] = axis.Component(k);
-        registers[3 + k]->SetReal(axis.Component(k), registers[3 + k]->GetDecimals(), 0);
-      }
-    }
+    // IF JF KF may still hold an earlier FROM's axis, which is not this one's.
+    shared.FromPointHasAxis = (shared.FromPointInput & kFromAxisGiven) ? 1 : 0;
+    if (!shared.FromPointHasAxis) TakeWorkplaneAxis(shared, registers);
     shared.FromPointKept = 1;
     shared.FromPointInput = 0;
     return true;
   }
   if (!shared.FromPointKept) return false;
   for (int k = 0; k < 6; ++k) registers[k]->SetReal(shared.FromPoint[k], registers[k]->GetDecimals(), 0);
+  if (!shared.FromPointHasAxis) TakeWorkplaneAxis(shared, registers);
   return true;
 }
 

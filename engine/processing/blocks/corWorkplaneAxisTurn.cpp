@@ -2,13 +2,34 @@
 
 #include <algorithm>
 
+#include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/processing/blocks/corFromPoint.h"
 
 namespace {
 
 bool Probing(corRegisterMap& registers) { return registers.GetRegister(u"SR")->GetString(0) == u"PROBING"; }
 
+// The angle beyond which a workplane's z axis tilts the tool (as the 3+2
+// axis check takes it).
+constexpr double kTiltTolerance = 0.001;
+
+bool HasRotaryAxes(corRegisterMap& registers) {
+  if (!registers.Transformer) return false;
+  mtkKinematicChain* chain = nullptr;
+  if (registers.Transformer->GetKinematicChain(&chain) != 0 || !chain) return false;
+  return !chain->rotaryAxes.empty();
+}
+
 }  // namespace
+
+void corEnterThreePlusTwoWork(corRegisterMap& registers, corSharedData& shared, corCoordCtrlLink* control) {
+  if (shared.MultiaxisUsed || !control) return;
+  const matVector3D& axis = shared.ReferenceToolAxis;
+  if (axis.Length() < 1e-9 || axis.AngleTo(matVector3D(0.0, 0.0, 1.0)) <= kTiltTolerance) return;
+  if (!HasRotaryAxes(registers)) return;
+  shared.MultiaxisUsed = 1;
+  control->SetMachiningMode(2);
+}
 
 corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& transform, corSharedData& shared) {
   // No workplane given yet: the part's own, whose z axis is the machine's.

@@ -6,8 +6,15 @@
 // a from point that no move has left yet.
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/geometry/corWPTransform.h"
+#include "engine/foundation/registers/corCoordCtrlLink.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
+
+// A workplane whose z axis leaves the part's makes positional (3+2) work of
+// a job that has not turned multi-axis on, on a machine whose rotary axes
+// can turn the part: without it the tool would keep its last axis. A
+// machine without rotary axes keeps 3-axis work.
+void corEnterThreePlusTwoWork(corRegisterMap& registers, corSharedData& shared, corCoordCtrlLink* control);
 
 // What the command must still do for the turn.
 enum class corAxisTurn {

@@ -95,6 +95,7 @@ class corProcessorBase : public corInfoOutput {
   // block, for its output. Inline: every command of the program comes here.
   corBlockBase& RunCommandHook(std::u16string_view code) {
     if (!(code.size() == 2 && code[0] == u'P' && code[1] == u'S')) BlockMap->GetWPTransform()->TransformPointsBack();
+    if (SharedData.MultiaxisOn) [[unlikely]] PrepareTurnBeforeCycle(code);
     if (SharedData.TurnPending) [[unlikely]] TurnBeforeMove(code);
     corBlockBase& block = *BlockMap->Find(code);
     block.OnCommand();
@@ -105,6 +106,11 @@ class corProcessorBase : public corInfoOutput {
   // rapid, which then writes nothing itself, or for any other move to where
   // the tool stands. A from point or a tool change brings its own way.
   void TurnBeforeMove(std::u16string_view code);
+  // In continuous work, a drilling cycle whose first hole lies along another
+  // tool axis than the tool stands: the turn goes with the option file's way
+  // onto the hole's point (TurnBeforeMove), clear of the part; the cycle
+  // then starts there. Without a way the cycle's own positioning turns it.
+  void PrepareTurnBeforeCycle(std::u16string_view code);
   // Runs the TI block; error 46 (raised) when it writes anything.
   void RunInitCommand();
   // SG := the sum of every TM parameter of the model (0 when none).
@@ -160,7 +166,13 @@ class corProcessorBase : public corInfoOutput {
   qvcom::Variant InputModel;
   utlBstring ScriptText;
   utlBstring ScriptLanguage;
-  int StartSection = 0;  // 1 from a TP or PS until the next MS
+  int StartSection = 0;  // 1 from a TP or PS until the next MS (or the first motion)
+  // MS, or the motion label that starts a run of moves: a program start
+  // without a TOOLPATH directive gathers its first toolpath up to its first
+  // motion, not up to a later toolpath's MS.
+  static bool EndsStartSection(std::u16string_view code) {
+    return code.size() == 2 && code[0] == u'M' && (code[1] == u'S' || code[1] == u'M');
+  }
   std::optional<qvxml::Document> ModelDocument;
 
  private:

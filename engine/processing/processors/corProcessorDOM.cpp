@@ -91,14 +91,14 @@ void corProcessorDOM::ProcessCommand(const qvxml::Node& command) {
     RunStartPosition();
     if (!preview) StartSection = 1;
   }
-  if (IsCode(CurrentCommand, u'M', u'S')) StartSection = 0;
+  if (EndsStartSection(CurrentCommand)) StartSection = 0;
   ReadParams(command);
 }
 
 void corProcessorDOM::LookAhead(const qvxml::Node& command) {
   for (qvxml::Node node = command; !node.IsNull(); node = node.NextSibling()) {
     const qvcom::Bstr name = node.Name();
-    if (name.View().empty() || name.View() == u"MS") return;
+    if (name.View().empty() || EndsStartSection(name.View())) return;
     ReadParams(node);
   }
 }

@@ -108,6 +108,16 @@ TEST(StartSection, OpensAtTheFirstStartCommandAndClosesAtMS) {
   EXPECT_EQ(s.h.engine.StartSection, 0);
 }
 
+TEST(StartSection, AProgramStartWithoutAToolpathDirectiveClosesAtItsFirstMotion) {
+  // No TOOLPATH directive, so no MS before the first motion: a later
+  // toolpath's values (TL 9) are not the first toolpath's.
+  StartPositions s;
+  s.h.Run(ProcessorHarness::Program(
+      u"<PS><TL>1</TL></PS><LF><TL>5</TL></LF><MM><TL>7</TL></MM><LM/><TP><TL>9</TL></TP><MS/><LM/><PE/>"));
+  EXPECT_EQ(s.ToolLengths(), (std::vector<double>{5, 9}));
+  EXPECT_EQ(s.h.engine.StartSection, 0);
+}
+
 TEST(StartSection, WithoutALaterMSTheLookAheadTakesTheRestAndStaysOpen) {
   StartPositions s;
   s.h.Run(ProcessorHarness::Program(u"<LM><TL>1</TL></LM><TP><TL>2</TL></TP><LM><TL>3</TL></LM><LM><TL>4</TL></LM>"));

@@ -211,7 +211,7 @@ void corProcessorSAX::RealParamStep(std::int32_t param, double value) {
 }
 
 void corProcessorSAX::EndSectionCommand() {
-  if (CurrentCommand == u"MS") FlushStartSection();
+  if (EndsStartSection(CurrentCommand)) FlushStartSection();
   CountCommandRead();
 }
 

@@ -115,7 +115,7 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   }
   // BeginCommandStep of any command.
   void BeginAnyCommand(std::u16string_view code);
-  // EndCommandStep inside the start section: an MS closes it.
+  // EndCommandStep inside the start section: an MS (or a motion label) closes it.
   void EndSectionCommand();
   // The stream (and document) of the input model; false when it has none.
   bool TakeInput();

@@ -103,6 +103,29 @@ void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
     }
 }
 
+void corProcessorBase::PrepareTurnBeforeCycle(std::u16string_view code) {
+  static constexpr std::u16string_view kCycles[] = {u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG",
+                                                    u"BA", u"BB", u"BC", u"BD", u"BE", u"SA", u"SC", u"SD",
+                                                    u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL"};
+  if (!SharedData.FromWayDefined || !SharedData.MoveMade || !SharedData.MachinePlaced) return;
+  if (std::find(std::begin(kCycles), std::end(kCycles), code) == std::end(kCycles)) return;
+  const char16_t* const pose[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
+  double target[6];
+  for (int k = 0; k < 6; ++k) target[k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(0);
+  const matVector3D axis(target[3], target[4], target[5]);
+  const matVector3D standing(SharedData.ToolPose[3], SharedData.ToolPose[4], SharedData.ToolPose[5]);
+  if (axis.Length() < 1e-9 || standing.Length() < 1e-9 || axis.AngleTo(standing) <= 0.001) return;
+  // The way comes down no lower than the hole's R plane: the clearance (CP)
+  // over its top, which lies BT under its point along its axis.
+  const double rise = *RegisterMap->GetRegister(u"CP")->GetRawRealRef(0) - *RegisterMap->GetRegister(u"BT")->GetRawRealRef(0);
+  if (rise > 0) {
+    const matVector3D unit = axis * (1.0 / axis.Length());
+    for (int k = 0; k < 3; ++k) target[k] += rise * unit.Component(k);
+  }
+  std::copy(target, target + 6, SharedData.TurnPose);
+  SharedData.TurnPending = 1;
+}
+
 void corProcessorBase::RunInitCommand() {
   utlBstring text;
   OutputController->BlockText(u"TI", text, 1);

@@ -39,6 +39,38 @@ MachineAxes Between(const MachineAxes& from, const MachineAxes& to, double s) {
   return {mix(from.x, to.x), mix(from.y, to.y), mix(from.z, to.z), mix(from.a, to.a), mix(from.c, to.c)};
 }
 
+constexpr double kPi = 3.14159265358979323846;
+
+// Where the control has the axes at `s` (0 to 1) of a block from `from`:
+// linearly, or on an arc's circle in its plane, the third axis linearly.
+MachineAxes Along(const MachineAxes& from, const NcPosition& to, double s) {
+  MachineAxes axes = Between(from, to.axes, s);
+  if (!to.arc) return axes;
+  static double MachineAxes::*const kPlaneAxes[3][2] = {
+      {&MachineAxes::x, &MachineAxes::y}, {&MachineAxes::z, &MachineAxes::x}, {&MachineAxes::y, &MachineAxes::z}};
+  double MachineAxes::*const first = kPlaneAxes[to.plane][0];
+  double MachineAxes::*const second = kPlaneAxes[to.plane][1];
+  const double c1 = to.centre[0], c2 = to.centre[1];
+  const double startAngle = std::atan2(from.*second - c2, from.*first - c1);
+  double sweep = std::atan2(to.axes.*second - c2, to.axes.*first - c1) - startAngle;
+  if (to.clockwise) {
+    while (sweep >= -1e-9) sweep -= 2 * kPi;
+  } else {
+    while (sweep <= 1e-9) sweep += 2 * kPi;
+  }
+  const double startRadius = std::hypot(from.*first - c1, from.*second - c2);
+  const double endRadius = std::hypot(to.axes.*first - c1, to.axes.*second - c2);
+  const double radius = startRadius + s * (endRadius - startRadius);
+  const double angle = startAngle + s * sweep;
+  axes.*first = c1 + radius * std::cos(angle);
+  axes.*second = c2 + radius * std::sin(angle);
+  return axes;
+}
+
+Vector3 Cross(const Vector3& a, const Vector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 class PathFollower {
  public:
   PathFollower(std::vector<PathPoint> path, const KinematicsSettings& settings)
@@ -146,12 +178,18 @@ class PathFollower {
     const ToolPose pose = PoseOf(position.axes);
     const double rounding = TipRounding(position.axes, pose);
     if (wayOntoFrom_ || wayOntoRapid_ || wayInPlace_) return TakeOnWay(position, pose, rounding);
+    if (position.arc && (next_ >= path_.size() || !path_[next_].arc))
+      return "an arc (G2, G3) where the CLDATA has no circle" +
+             (next_ < path_.size() ? ", on the way to CLDATA " + Describe(path_[next_]) : std::string());
+    if (next_ < path_.size() && path_[next_].arc && at_ && machine_ && !position.rapid)
+      return TakeOnArc(position, pose, rounding);
     // How the machine gets to a FROM point the CLDATA does not say.
     const bool toFrom = std::exchange(wayToFrom_, false);
     const bool fromChanger = std::exchange(positioned_, false);
     if (toFrom && Reaches(pose, *at_, rounding)) return {};
-    if (retracted_ && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
-    if (next_ < path_.size() && Reaches(pose, path_[next_], rounding)) {
+    const bool reachesNext = next_ < path_.size() && !path_[next_].arc && Reaches(pose, path_[next_], rounding);
+    if (retracted_ && !reachesNext && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
+    if (reachesNext) {
       const std::string fault = CheckCut(position, toFrom || fromChanger);
       if (!fault.empty()) return fault;
       at_ = path_[next_++];
@@ -159,7 +197,8 @@ class PathFollower {
       retracted_ = false;
       nearestBlock_.clear();
       // A point the CLDATA repeats is reached with it.
-      while (next_ < path_.size() && !path_[next_].from && Reaches(pose, path_[next_], rounding)) at_ = path_[next_++];
+      while (next_ < path_.size() && !path_[next_].from && !path_[next_].arc && Reaches(pose, path_[next_], rounding))
+        at_ = path_[next_++];
       return {};
     }
     if (at_ && next_ < path_.size() && OnSegment(pose, rounding)) {
@@ -199,7 +238,9 @@ class PathFollower {
     // Where the way begins with the tip at the part, X, Y, A and C move
     // only once Z has risen.
     const ToolPose standing = PoseOf(*machine_);
-    wayFromPart_ = lastOnPath && Length(standing.tip - lastOnPath->tip) <= TipRounding(*machine_, standing);
+    // (A point the CLDATA reaches at rapid is clear of the part.)
+    wayFromPart_ = lastOnPath && !(at_ && at_->rapid) &&
+                   Length(standing.tip - lastOnPath->tip) <= TipRounding(*machine_, standing);
   }
 
   // The way onto a later FROM point is no cut the CAM asked for: the machine
@@ -268,6 +309,75 @@ class PathFollower {
       nearestBlock_.clear();
     }
     wayOntoFrom_ = wayOntoRapid_ = wayInPlace_ = false;
+    return {};
+  }
+
+  // A block on the way along a CLDATA circle (an arc, or a chord): sampled
+  // as the control moves the axes, the tip stays within the tolerance of
+  // the circle (of the helix, rising in proportion to the turn), goes round
+  // it one way, and the tool keeps the circle's direction. The block that
+  // has gone all the way round must end on the circle's end.
+  std::string TakeOnArc(const NcPosition& position, const ToolPose& pose, double rounding) {
+    const PathPoint& to = path_[next_];
+    if (to.feed > 0 && std::fabs(position.feed - to.feed) > 1e-6)
+      return "a cut at F" + NumberText(position.feed) + " where CLDATA " + Describe(to) + " asks for F" +
+             NumberText(to.feed);
+    if (arcOf_ != next_) {
+      arcOf_ = next_;
+      arcTurned_ = 0;
+      arcStart_ = at_->pose.tip;
+    }
+    const Vector3 s = arcStart_ - to.centre;
+    const Vector3 u = Normalised(s - Dot(s, to.axis) * to.axis);
+    const Vector3 v = Cross(to.axis, u);
+    const double startHeight = Dot(s, to.axis), endHeight = Dot(to.pose.tip - to.centre, to.axis);
+    auto angleOf = [&](const Vector3& tip) {
+      const Vector3 d = tip - to.centre;
+      return std::atan2(Dot(d, v), Dot(d, u));
+    };
+    const std::string arc = "the CLDATA circle about " + VectorText(to.centre) + " of radius " +
+                            NumberText(to.radius) + " ending at " + Describe(to);
+    double lastRaw = angleOf(PoseOf(*machine_).tip);
+    double turned = arcTurned_;
+    const int samples = 48;
+    for (int i = 1; i <= samples; ++i) {
+      const MachineAxes axes = Along(*machine_, position, static_cast<double>(i) / samples);
+      const ToolPose sample = PoseOf(axes);
+      const double tolerance = settings_.linearTolerance + TipRounding(axes, sample);
+      const double raw = angleOf(sample.tip);
+      turned += std::remainder(raw - lastRaw, 2 * kPi);
+      lastRaw = raw;
+      const Vector3 d = sample.tip - to.centre;
+      const double height = Dot(d, to.axis);
+      const double radial = Length(d - height * to.axis);
+      const double expectedHeight =
+          startHeight + (endHeight - startHeight) * std::clamp(turned / to.sweep, 0.0, 1.0);
+      const std::string where = "on the way from block " + lastBlock_ + " the tool tip " + VectorText(sample.tip);
+      if (std::fabs(radial - to.radius) > tolerance || std::fabs(height - expectedHeight) > tolerance)
+        return where + " leaves " + arc + " by " +
+               NumberText(std::max(std::fabs(radial - to.radius), std::fabs(height - expectedHeight))) +
+               " mm (tolerance " + NumberText(tolerance) + ")";
+      if (turned < -tolerance / to.radius || turned > to.sweep + tolerance / to.radius)
+        return where + " goes round " + arc + " the wrong way or past its end (" + NumberText(turned / kDegree) +
+               " of " + NumberText(to.sweep / kDegree) + " degrees)";
+      if (AngleBetween(sample.direction, to.pose.direction) > DirectionRounding())
+        return where + " has the direction " + VectorText(sample.direction) + " on " + arc + " cut along " +
+               VectorText(to.pose.direction);
+    }
+    arcTurned_ = turned;
+    anchor_ = pose;
+    retracted_ = false;
+    if (turned < to.sweep - (settings_.linearTolerance + rounding) / to.radius) return {};
+    if (!Reaches(pose, to, rounding))
+      return "the tool tip " + VectorText(pose.tip) + " has gone round " + arc + " and stands " +
+             NumberText(Length(pose.tip - to.pose.tip)) + " mm from its end";
+    at_ = path_[next_++];
+    anchor_ = at_->pose;
+    nearestBlock_.clear();
+    arcOf_ = static_cast<std::size_t>(-1);
+    // A point the CLDATA repeats is reached with it.
+    while (next_ < path_.size() && !path_[next_].from && !path_[next_].arc && Reaches(pose, path_[next_], rounding))
+      at_ = path_[next_++];
     return {};
   }
 
@@ -386,6 +496,11 @@ class PathFollower {
   bool wayCameDown_ = false;
   std::optional<double> wayLowestMove_;
   bool positioned_ = false;  // the positioning after a tool change, no block since
+  // Along a CLDATA circle: the point it ends at, where it began, and how far
+  // the blocks have gone round it (radians, counter-clockwise about its axis).
+  std::size_t arcOf_ = static_cast<std::size_t>(-1);
+  Vector3 arcStart_;
+  double arcTurned_ = 0;
   std::string lastBlock_;
   // The block on the way to the next point that came nearest to it.
   std::string nearestBlock_;

@@ -12,6 +12,7 @@
 
 #include "batch/testing/qvlChildProcess.h"
 #include "tests/programs/testing/ExampleMachineKinematics.h"
+#include "tests/programs/testing/CldataRecords.h"
 #include "tests/programs/testing/KinematicsPath.h"
 
 namespace qvtest {
@@ -189,8 +190,10 @@ TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
        "block N125: the rotary axes turn with the tool at the part: the tip moves"},
       {"a move past the last point", Edited(nc, "N130 ", "N125 X20.0\nN130 "),
        "direction (0.0000, 0.5000, 0.8660), is a move after the last CLDATA point"},
-      {"a drilling cycle", Edited(nc, "N130 M5 M9", "N130 G81 X0 Y0 Z0 R2.0 F100"),
-       "block N130: G81 is a drilling cycle, which this check does not follow"},
+      {"a drilling cycle where the CLDATA has none", Edited(nc, "N130 M5 M9", "N130 G98 G81 X0 Y0 Z0 R2.0 F100"),
+       "block N130: X, Y, A or C move with the tool at the part, before Z rose"},
+      {"an arc where the CLDATA has no circle", Edited(nc, "N120 X10.0 Y5.0 Z41.34 A30.0", "N120 G3 X10.0 Y5.0 Z41.34 I1.0 J0"),
+       "block N120: an arc (G2, G3) where the CLDATA has no circle"},
   };
   ExpectFollowing(cases, Toolpath());
 }
@@ -381,9 +384,64 @@ TEST(FollowWithKinematics, TakesThreeWordPointsAlongTheWorkplanesZAxis) {
 
 TEST(FollowWithKinematics, RefusesToolpathsItCannotFollow) {
   std::vector<CldataRecord> records = Toolpath();
-  records.insert(records.begin() + 5, Record(3000, 2, {}));
+  records.insert(records.begin() + 5, Record(3000, 0, {}));
   EXPECT_EQ(FollowWithKinematics(kFollowingNc, records, KinematicsSettings{}),
-            "CLDATA record 6 is a circle, which this check does not follow");
+            "CLDATA record 6 is a spline, which this check does not follow");
+}
+
+// A golden case's records and NC program.
+struct GoldenProgram {
+  std::vector<CldataRecord> records;
+  std::string nc;
+};
+
+GoldenProgram ReadGolden(const char* name) {
+  const std::filesystem::path folder = std::filesystem::path(QV_SOURCE_DIR) / "tests/programs" / name;
+  GoldenProgram golden;
+  if (const auto records = ReadAsciiCldata(ReadWholeFile(folder / "input.cut"))) golden.records = *records;
+  golden.nc = ReadWholeFile(folder / "expected.nc");
+  std::erase(golden.nc, '\r');
+  EXPECT_FALSE(golden.records.empty()) << name;
+  return golden;
+}
+
+TEST(FollowWithKinematics, FollowsArcsOnATiltedWorkplaneRoundTheirCircles) {
+  // A quarter, a half, a full circle (two halves) and a clockwise half helix
+  // 2 mm down, R10 on a workplane tilted 30 degrees.
+  const GoldenProgram arcs = ReadGolden("mill5axis-three-plus-two-arcs-without-multiaxis");
+  const FollowCase cases[] = {
+      {"the program follows", arcs.nc, ""},
+      {"the quarter arc as one chord", Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0\nN90 ", "N80 G1 X0 Y-15.0\nN90 G3 "),
+       "block N80: on the way from block N70 the tool tip (9.7"},
+      {"the full circle left out", Edited(arcs.nc, "N100 Y-15.0 I0 J10.0\nN110 Y-35.0 I0 J-10.0\n", ""),
+       "block N120: on the way from block N90"},
+      {"the half arc turning the other way", Edited(arcs.nc, "N90 Y-35.0", "N90 G2 Y-35.0"),
+       "the wrong way or past its end"},
+      {"the helix without its descent", Edited(arcs.nc, "N120 G2 Y-15.0 Z4.699", "N120 G2 Y-15.0"),
+       "leaves the CLDATA circle about"},
+      {"the full circle's second half left out", Edited(arcs.nc, "N110 Y-35.0 I0 J-10.0\n", ""),
+       "block N120: "},
+      {"the arc with its centre off by 0.1 mm", Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.0 I-10.0 J0.1"),
+       "leaves the CLDATA circle about"},
+  };
+  ExpectFollowing(cases, arcs.records);
+}
+
+TEST(FollowWithKinematics, FollowsHolesAlongTheirAxisToTheirDepth) {
+  // Three holes with one hole top on a workplane tilted 40 degrees:
+  // the R point 2 mm over the top, the bottom 5 mm under it, at F100.
+  const GoldenProgram holes = ReadGolden("mill5axis-three-plus-two-holes-share-their-hole-top");
+  const FollowCase cases[] = {
+      {"the program follows", holes.nc, ""},
+      {"drilled 1 mm too deep", Edited(holes.nc, "Z6.698 R13.698", "Z5.698 R13.698"),
+       "block N80: the tool tip"},
+      {"the second hole at another top, as a vertical hole top gave",
+       Edited(holes.nc, "N90 Y-12.139", "N90 Y-12.139 Z11.698 R18.698"), "block N90: "},
+      {"drilled vertical, the table not turned", Edited(holes.nc, "A-40.0", "A0"), "block N"},
+      {"at the cycle's feed of another", Edited(holes.nc, "R13.698 F100", "R13.698 F200"),
+       "a cut at F200.0000 where CLDATA"},
+  };
+  ExpectFollowing(cases, holes.records);
 }
 
 }  // namespace

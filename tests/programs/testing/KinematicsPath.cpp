@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -38,10 +39,54 @@ std::string WithoutComments(const std::string& line) {
 
 }  // namespace
 
+namespace {
+
+bool IsCycleCode(int code) { return code == 73 || code == 76 || (code >= 81 && code <= 89); }
+
+// The words of a block that this reading needs.
+struct BlockWords {
+  std::string block;
+  std::vector<int> gCodes;
+  std::optional<double> value[26];  // by letter
+  bool toolChange = false;
+  bool reference = false;  // G28
+  std::optional<double> Of(char letter) const { return value[letter - 'A']; }
+  bool HasG(int code) const { return std::find(gCodes.begin(), gCodes.end(), code) != gCodes.end(); }
+};
+
+std::optional<BlockWords> ReadBlock(const std::string& line, int lineNumber) {
+  std::istringstream words(WithoutComments(line));
+  std::vector<std::string> all;
+  for (std::string word; words >> word;) all.push_back(word);
+  if (all.empty() || all.front() == "%") return std::nullopt;
+  BlockWords block;
+  block.block = std::toupper(static_cast<unsigned char>(all.front()[0])) == 'N' ? all.front()
+                                                                                   : "line " + std::to_string(lineNumber);
+  for (const std::string& word : all) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    if (letter < 'A' || letter > 'Z') continue;
+    const double value = std::atof(word.c_str() + 1);
+    if (letter == 'G') {
+      block.gCodes.push_back(static_cast<int>(value));
+      block.reference = block.reference || static_cast<int>(value) == 28;
+    } else if (letter == 'M') {
+      block.toolChange = block.toolChange || static_cast<int>(value) == 6;
+    } else if (letter != 'N') {
+      block.value[letter - 'A'] = value;
+    }
+  }
+  return block;
+}
+
+}  // namespace
+
 NcReading ReadNcPositions(const std::string& nc) {
   NcReading reading;
   std::istringstream in(nc);
-  bool rapid = true;
+  int motion = 0;  // 0, 1, 2, 3 or a drilling cycle's G code
+  int plane = 0;
+  bool retractToStart = true;  // G98, else G99
+  double cycleBottom = 0, cycleR = 0, cycleStartZ = 0;
   double feed = 0;
   MachineAxes axes;
   std::string written;  // the axis letters written so far
@@ -49,57 +94,114 @@ NcReading ReadNcPositions(const std::string& nc) {
   int lineNumber = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNumber;
-    std::istringstream words(WithoutComments(line));
-    std::vector<std::string> all;
-    for (std::string word; words >> word;) all.push_back(word);
-    if (all.empty() || all.front() == "%") continue;
-    const std::string block = std::toupper(static_cast<unsigned char>(all.front()[0])) == 'N'
-                                  ? all.front()
-                                  : "line " + std::to_string(lineNumber);
+    const std::optional<BlockWords> words = ReadBlock(line, lineNumber);
+    if (!words) continue;
+    const std::string& block = words->block;
     // G28 goes to the reference point, which is no toolpath position.
-    if (std::find(all.begin(), all.end(), "G28") != all.end()) continue;
-    bool moves = false, movesZ = false, feedWritten = false;
-    if (std::find(all.begin(), all.end(), "M6") != all.end()) toolChanged = true;
-    for (const std::string& word : all) {
-      const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
-      const double value = std::atof(word.c_str() + 1);
-      if (letter == 'G') {
-        const int code = static_cast<int>(value);
-        if (code == 0 || code == 1)
-          rapid = code == 0;
-        else if (code == 2 || code == 3)
-          reading.problem = "block " + block + ": " + word + " is an arc";
-        else if (code == 73 || code == 76 || (code >= 81 && code <= 89))
-          reading.problem = "block " + block + ": " + word + " is a drilling cycle";
-        else if (code == 91)
-          reading.problem = "block " + block + ": G91 (incremental positions)";
-      } else if (letter == 'F') {
-        feed = value;
-        feedWritten = true;
-      } else if (std::string("XYZAC").find(letter) != std::string::npos) {
-        double* axis = letter == 'X'   ? &axes.x
-                       : letter == 'Y' ? &axes.y
-                       : letter == 'Z' ? &axes.z
-                       : letter == 'A' ? &axes.a
-                                       : &axes.c;
-        *axis = value;
-        if (written.find(letter) == std::string::npos) written += letter;
-        moves = true;
-        movesZ = movesZ || letter == 'Z';
+    if (words->reference) continue;
+    if (words->toolChange) toolChanged = true;
+    bool feedWritten = false;
+    bool cycleStarts = false;
+    for (int code : words->gCodes) {
+      if (code >= 0 && code <= 3) {
+        motion = code;
+      } else if (code == 17 || code == 18 || code == 19) {
+        plane = code - 17;
+      } else if (code == 80) {
+        if (IsCycleCode(motion)) motion = 0;
+      } else if (code == 98 || code == 99) {
+        retractToStart = code == 98;
+      } else if (IsCycleCode(code)) {
+        motion = code;
+        cycleStarts = true;
+      } else if (code == 91) {
+        reading.problem = "block " + block + ": G91 (incremental positions), which this check does not follow";
+        return reading;
       }
     }
-    if (!reading.problem.empty()) {
-      reading.problem += ", which this check does not follow";
-      return reading;
+    if (const std::optional<double> f = words->Of('F')) {
+      feed = *f;
+      feedWritten = true;
     }
-    if (!moves) continue;
+    const MachineAxes start = axes;
+    bool moves = false, movesZ = false;
+    for (const char letter : std::string("XYZAC")) {
+      const std::optional<double> value = words->Of(letter);
+      if (!value) continue;
+      // In a drilling cycle Z is the hole's bottom, not where the tool goes.
+      if (letter == 'Z' && IsCycleCode(motion)) {
+        cycleBottom = *value;
+        continue;
+      }
+      double* axis = letter == 'X'   ? &axes.x
+                     : letter == 'Y' ? &axes.y
+                     : letter == 'Z' ? &axes.z
+                     : letter == 'A' ? &axes.a
+                                     : &axes.c;
+      *axis = *value;
+      if (written.find(letter) == std::string::npos) written += letter;
+      moves = true;
+      movesZ = movesZ || letter == 'Z';
+    }
+    if (IsCycleCode(motion)) {
+      if (const std::optional<double> r = words->Of('R')) cycleR = *r;
+      if (cycleStarts) cycleStartZ = start.z;
+      if (!moves && !cycleStarts) continue;
+      if (axes.a != start.a || axes.c != start.c) {
+        reading.problem = "block " + block + ": a drilling cycle's hole that turns A or C, which no control makes";
+        return reading;
+      }
+      if (written.size() < 5u) {
+        reading.problem = "block " + block + ": a hole before all of X, Y, Z, A and C were written";
+        return reading;
+      }
+      const bool afterToolChange = std::exchange(toolChanged, false);
+      // As the control drills: up to R where the tool stands lower, over
+      // the hole, down to R, the hole at the cycle's feed, and back.
+      MachineAxes at = start;
+      bool first = true;
+      auto add = [&](double x, double y, double z, bool rapid) {
+        at.x = x;
+        at.y = y;
+        at.z = z;
+        reading.positions.push_back({block, rapid, false, afterToolChange && first, at, feed, false});
+        first = false;
+      };
+      if (at.z < cycleR) add(at.x, at.y, cycleR, true);
+      const double travel = at.z;
+      if (axes.x != at.x || axes.y != at.y) add(axes.x, axes.y, travel, true);
+      if (travel != cycleR) add(axes.x, axes.y, cycleR, true);
+      add(axes.x, axes.y, cycleBottom, false);
+      reading.positions.back().feedWritten = feedWritten;
+      add(axes.x, axes.y, retractToStart ? std::max(cycleStartZ, cycleR) : cycleR, true);
+      axes = at;
+      continue;
+    }
+    // A block that leaves every axis where it stands (a Z written again
+    // after a cycle) moves nothing.
+    const bool stands = axes.x == start.x && axes.y == start.y && axes.z == start.z && axes.a == start.a &&
+                        axes.c == start.c && written.size() == 5u && !toolChanged && motion < 2;
+    if (!moves || stands) continue;
+    const bool rapid = motion == 0;
     const bool positioning = toolChanged && rapid && !movesZ;
     const bool afterToolChange = std::exchange(toolChanged, false);
     if (written.size() < (positioning && written.find('Z') == std::string::npos ? 4u : 5u)) {
       reading.problem = "block " + block + ": a move before all of X, Y, Z, A and C were written";
       return reading;
     }
-    reading.positions.push_back({block, rapid, positioning, afterToolChange, axes, feed, feedWritten});
+    NcPosition position{block, rapid, positioning, afterToolChange, axes, feed, feedWritten};
+    if (motion == 2 || motion == 3) {
+      // The centre's offsets from the start: I J in G17, K I in G18, J K in G19.
+      static const char kOffsets[3][2] = {{'I', 'J'}, {'K', 'I'}, {'J', 'K'}};
+      static double MachineAxes::*const kAxes[3][2] = {
+          {&MachineAxes::x, &MachineAxes::y}, {&MachineAxes::z, &MachineAxes::x}, {&MachineAxes::y, &MachineAxes::z}};
+      position.arc = true;
+      position.clockwise = motion == 2;
+      position.plane = plane;
+      for (int k = 0; k < 2; ++k)
+        position.centre[k] = start.*kAxes[plane][k] + words->Of(kOffsets[plane][k]).value_or(0.0);
+    }
+    reading.positions.push_back(position);
   }
   return reading;
 }
@@ -119,9 +221,36 @@ Vector3 WorkplaneZ(const CldataRecord& record) {
 
 }  // namespace
 
+namespace {
+
+Vector3 Cross(const Vector3& a, const Vector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The angle from `start` to `end` counter-clockwise about `axis` through
+// `centre`, in (0, 2π]: a whole turn where they lie on one line along it.
+double SweepAbout(const Vector3& start, const Vector3& end, const Vector3& centre, const Vector3& axis) {
+  const Vector3 s = start - centre, e = end - centre;
+  const Vector3 u = Normalised(s - Dot(s, axis) * axis);
+  const Vector3 v = Cross(axis, u);
+  double angle = std::atan2(Dot(e, v), Dot(e, u));
+  if (angle < 0) angle += 2 * 3.14159265358979323846;
+  return angle < 1e-6 ? 2 * 3.14159265358979323846 : angle;
+}
+
+}  // namespace
+
 CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
   CldataPath path;
   bool multiaxis = false, rapid = false;
+  // The motion after a CIRCLE is its end; after a CYCLE its holes.
+  enum { kLinear, kCircle, kCycle } mode = kLinear;
+  Vector3 circleCentre, circleAxis;
+  double circleRadius = 0;
+  double holeDepth = 0, holeClearance = 0, holeFeed = 0;
+  // A hole top holds for its own toolpath and tool.
+  bool holeTopGiven = false;
+  double holeTop = 0;
   // The workplane of the last 28000/2 record: a point of three words is the
   // tool tip with the tool along its z axis (3+2).
   Vector3 workplaneZ{0, 0, 1};
@@ -159,6 +288,24 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
     } else if (kind == 2000 * 10000 + 1055) {
       tool = static_cast<int>(record.Number(1).value_or(0));
       toolLength = nextToolLength;
+      holeTopGiven = false;
+    } else if (kind == 2000 * 10000 + 1079 && n >= 2 && record.words[1].text.rfind("TOOLPATH", 0) == 0) {
+      holeTopGiven = false;
+    } else if (record.recordClass == 29000 && n >= 2 && record.Number(1) == 6) {
+      holeTopGiven = true;
+      holeTop = record.Number(n).value_or(0);
+    } else if (kind == 3000 * 10000 + 2 && n >= 7) {
+      mode = kCircle;
+      circleCentre = {record.Number(n - 6).value_or(0), record.Number(n - 5).value_or(0), record.Number(n - 4).value_or(0)};
+      circleAxis = Normalised(
+          {record.Number(n - 3).value_or(0), record.Number(n - 2).value_or(0), record.Number(n - 1).value_or(1)});
+      circleRadius = record.Number(n).value_or(0);
+    } else if (kind == 2000 * 10000 + 1054 && n >= 7) {
+      // CYCLE: code, first depth, ..., total depth, unit, feed, ..., clearance.
+      mode = kCycle;
+      holeDepth = record.Number(n - 4).value_or(0);
+      holeFeed = record.Number(n - 2).value_or(0);
+      holeClearance = record.Number(n).value_or(0);
     } else if (kind == 28000 * 10000 + 2 && n >= 14) {
       workplaneZ = WorkplaneZ(record);
     } else if (kind == 5000 * 10000 + 3) {
@@ -173,19 +320,46 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
     } else if (record.recordClass == 5000 && record.code == 5) {
       // The motion and its continuations: points after two words.
       const std::size_t size = multiaxis ? 6 : 3;
+      const std::size_t first = path.points.size();
       for (std::size_t m = r; m < records.size(); ++m) {
         const CldataRecord& motion = records[m];
         if (m > r && !(motion.recordClass == 5000 && motion.code == 6)) break;
         for (std::size_t i = 3; i + size - 1 <= motion.words.size(); i += size) add(motion, i, multiaxis, m, false);
         r = m;
       }
+      if (mode == kCircle && path.points.size() > first && first > 0) {
+        // Points within the arc are not written: it ends at the last.
+        path.points.erase(path.points.begin() + static_cast<std::ptrdiff_t>(first), path.points.end() - 1);
+        PathPoint& end = path.points.back();
+        end.arc = true;
+        end.centre = circleCentre;
+        end.axis = circleAxis;
+        end.radius = circleRadius;
+        end.sweep = SweepAbout(path.points[first - 1].pose.tip, end.pose.tip, circleCentre, circleAxis);
+      } else if (mode == kCycle) {
+        // Each hole: its R point at rapid, its bottom at the cycle's feed.
+        std::vector<PathPoint> holes(path.points.begin() + static_cast<std::ptrdiff_t>(first), path.points.end());
+        path.points.resize(first);
+        for (const PathPoint& hole : holes) {
+          const Vector3& axis = hole.pose.direction;
+          const double height = Dot(hole.pose.tip, axis);
+          const double top = holeTopGiven ? holeTop : height;
+          PathPoint over = hole;
+          over.pose.tip = hole.pose.tip + (top + holeClearance - height) * axis;
+          over.rapid = true;
+          PathPoint bottom = hole;
+          bottom.pose.tip = hole.pose.tip + (top - holeDepth - height) * axis;
+          bottom.rapid = false;
+          bottom.feed = holeFeed;
+          path.points.push_back(over);
+          path.points.push_back(bottom);
+        }
+      }
+      mode = kLinear;
       rapid = false;
-    } else if (record.recordClass == 32000 || kind == 3000 * 10000 + 2 || kind == 3000 * 10000 ||
-               kind == 2000 * 10000 + 1054) {
+    } else if (record.recordClass == 32000 || kind == 3000 * 10000) {
       path.problem = "CLDATA record " + std::to_string(r + 1) + " is a " +
-                     (record.recordClass == 32000  ? "motion with surface normals"
-                      : record.recordClass == 3000 ? (record.code == 2 ? "circle" : "spline")
-                                                   : "drilling cycle") +
+                     (record.recordClass == 32000 ? "motion with surface normals" : "spline") +
                      ", which this check does not follow";
     }
   }

@@ -36,6 +36,10 @@ struct Workplane {
   Vector3 ToPart(const Vector3& local) const {
     return origin + local.x * x + local.y * y + local.z * z;
   }
+  Vector3 ToLocal(const Vector3& part) const {
+    const Vector3 d = part - origin;
+    return {Dot(d, x), Dot(d, y), Dot(d, z)};
+  }
 };
 
 class Generator {
@@ -44,6 +48,10 @@ class Generator {
 
   std::string Program() {
     cldata_.Record(9000, 9, {I(171), I(0)});
+    // Positional work as many CAM systems write it: no MULTAX record at all,
+    // or only its OFF.
+    neverMultiaxis_ = Chance(0.25);
+    if (neverMultiaxis_ && Chance(0.3)) cldata_.Record(9000, 2, {I(0)});
     const int toolpaths = Uniform(3, 5);
     for (int t = 0; t < toolpaths; ++t) Toolpath(t);
     if (multiaxis_ && Chance(0.5)) Multiaxis(false);
@@ -111,9 +119,9 @@ class Generator {
   void Rapid() { cldata_.Record(2000, 5, {}); }
 
   void Toolpath(int index) {
-    // A program that never turned multi-axis on is a 3-axis one, where a
-    // workplane record tilts nothing: 3+2 follows continuous 5-axis work.
-    const bool fiveAxis = !multiaxisUsed_ || Chance(0.7);
+    // 3+2 toolpaths before the first MULTAX on, after it, and in programs
+    // that never turn it on.
+    const bool fiveAxis = !neverMultiaxis_ && Chance(0.6);
     // The records that start a toolpath, in an order of their own.
     enum Start { kTool, kDirective, kWorkplane, kFrom, kSwitch };
     std::vector<Start> start;
@@ -150,6 +158,47 @@ class Generator {
     } else {
       Point(3, tip, nullptr);
     }
+  }
+
+  // Holes along the tool axis of the cut before (HOLETOP a height along
+  // it), now and then a further hole along an axis of its own.
+  void FiveAxisHoles(const Vector3& tip, const Vector3& axis) {
+    Rapid();
+    Point(5, tip + 40.0 * axis, &axis);
+    const double top = Grid(Dot(tip, axis) + Real(-3, 0));
+    const bool holeTop = Chance(0.7);
+    if (holeTop) HoleTop(top);
+    Cycle();
+    std::vector<std::string> words = {I(0), I(0)};
+    const int holes = Uniform(1, 3);
+    const Vector3 across = Normalised(Cross(axis, std::fabs(axis.z) > 0.9 ? Vector3{1, 0, 0} : Vector3{0, 0, 1}));
+    for (int h = 0; h < holes; ++h) {
+      const Vector3 hole = tip + (12.0 * h) * across + (top - Dot(tip, axis) + Real(0, 3)) * axis;
+      for (double value : {hole.x, hole.y, hole.z, axis.x, axis.y, axis.z}) words.push_back(F(value));
+    }
+    cldata_.RecordWords(5000, 5, words);
+    Vector3 last = tip + (12.0 * (holes - 1)) * across, lastAxis = axis;
+    // A hole along an axis of its own (its point its top: a hole top of
+    // the toolpath is a height along the other holes' axis).
+    if (!holeTop && Chance(0.5)) {
+      const Vector3 other = Axis(Real(0, 40), Real(-180, 180));
+      Cycle();
+      last = tip + 25.0 * across;
+      lastAxis = other;
+      Point(5, last, &other);
+    }
+    // Away from the holes at rapid, as a CAM system leaves a cycle.
+    Rapid();
+    const Vector3 away = last + 40.0 * lastAxis;
+    Point(5, away, &lastAxis);
+  }
+
+  void HoleTop(double top) { cldata_.Record(29000, 0, {I(6), A("HOLETOP"), F(top)}); }
+  // A G81 cycle: depth, feed, clearance.
+  void Cycle() {
+    const double depth = Grid(Real(2, 8));
+    cldata_.Record(2000, 1054, {I(163), F(depth), F(depth), F(315), F(Pick({100.0, 150.0, 200.0})), F(0),
+                                F(Grid(Real(1, 4)))});
   }
 
   // Continuous 5-axis: the tip wanders over the part while the tool tilts
@@ -192,11 +241,15 @@ class Generator {
       const Vector3 axis = Axis(tilt, azimuth);
       Point(5, tip + 50.0 * axis, &axis);
     }
+    if (Chance(0.2)) FiveAxisHoles(tip, Axis(tilt, azimuth));
   }
 
-  // 3+2: points of three words in the workplane, the tool along its z axis.
+  // 3+2: points of three words in the workplane, the tool along its z axis;
+  // cuts, arcs (a quarter, a half, a full circle, a helix turn) and now and
+  // then a new workplane after the first move, or holes.
   void ThreePlusTwoMoves() {
     Vector3 local{Grid(Real(-30, 30)), Grid(Real(-30, 30)), Grid(Real(0, 20))};
+    if (Chance(0.25)) return ThreePlusTwoHoles(local);
     if (Chance(0.5)) {
       Rapid();
       WorkplanePoint({local.x, local.y, local.z + 30});
@@ -204,7 +257,20 @@ class Generator {
     Feed();
     const int moves = Uniform(3, 7);
     for (int m = 0; m < moves; ++m) {
-      WorkplanePoint(local);
+      local = WorkplanePoint(local);
+      if (m == 0 && Chance(0.15)) {
+        // A workplane record after the toolpath's first move: the cuts
+        // after it go along its axis.
+        workplane_ = Tilted();
+        WorkplaneRecord(workplane_);
+        local = workplane_.ToLocal(WorkplanePart(local, true));
+        WorkplanePoint({local.x, local.y, local.z + 30});
+        continue;
+      }
+      if (Chance(0.3)) {
+        local = Arc(local);
+        continue;
+      }
       local = {Grid(std::clamp(local.x + Real(-25, 25), -40.0, 40.0)),
                Grid(std::clamp(local.y + Real(-25, 25), -40.0, 40.0)), Grid(std::clamp(local.z + Real(-5, 5), 0.0, 20.0))};
     }
@@ -214,9 +280,64 @@ class Generator {
     }
   }
 
-  void WorkplanePoint(const Vector3& local) {
+  // A CIRCLE from `start` about a centre in the workplane's xy plane, and
+  // the point it ends at; the end, where the next cut starts.
+  Vector3 Arc(const Vector3& start) {
+    const double radius = Grid(Real(4, 15));
+    const double from = Real(-180, 180) * kDegree;
+    const Vector3 centre{start.x - radius * std::cos(from), start.y - radius * std::sin(from), start.z};
+    const int kind = Uniform(0, 3);  // quarter, half, full, helix
+    // A helix of less than a turn: one of a whole turn would end beside its
+    // start by the grid's rounding, not above it.
+    const double sweep = (kind == 0 ? 90.0 : kind == 1 ? 180.0 : kind == 2 ? 360.0 : Pick({90.0, 180.0, 270.0})) * kDegree;
+    const double sense = Chance(0.5) ? 1 : -1;
+    const double to = from + sense * sweep;
+    Vector3 end{centre.x + radius * std::cos(to), centre.y + radius * std::sin(to), start.z};
+    if (kind == 3) end.z = start.z - Grid(Real(1, 3));
+    if (kind == 2) end = start;
+    const Vector3 partCentre = WorkplanePart(centre, false);
+    const Vector3 axis = sense * workplane_.z;
+    cldata_.Record(3000, 2, {I(0), I(0), I(0), I(0), I(0), F(partCentre.x), F(partCentre.y), F(partCentre.z), F(axis.x),
+                             F(axis.y), F(axis.z), F(radius)});
+    return WorkplanePoint(end);
+  }
+
+  // Holes in the workplane: a hole top (a height along its z axis) or none,
+  // a G81 cycle and two to four holes in one record, their points on or
+  // above the top.
+  void ThreePlusTwoHoles(Vector3 local) {
+    Rapid();
+    WorkplanePoint({local.x, local.y, local.z + 30});
+    const bool top = Chance(0.7);
+    const double height = Grid(Real(-5, 5));
+    if (top) HoleTop(height + Dot(workplane_.origin, workplane_.z));
+    Cycle();
+    std::vector<std::string> words = {I(0), I(0)};
+    const int holes = Uniform(2, 4);
+    // Holes 10 mm apart along x, in a row somewhere on the workplane.
+    const double x0 = Grid(Real(-40, 40 - 10.0 * holes)), y0 = Grid(Real(-40, 40));
+    for (int h = 0; h < holes; ++h) {
+      local = {x0 + 10.0 * h + Grid(Real(0, 5)), y0, top ? height + Grid(Real(0, 3)) : Grid(Real(-5, 5))};
+      const Vector3 tip = WorkplanePart(local, true);
+      for (double value : {tip.x, tip.y, tip.z}) words.push_back(F(value));
+    }
+    cldata_.RecordWords(5000, 5, words);
+    Rapid();
+    WorkplanePoint({local.x, local.y, local.z + 40});
+  }
+
+  // A workplane point in the part's coordinates, on the CAM's grid when
+  // `grid`.
+  Vector3 WorkplanePart(const Vector3& local, bool grid) {
     const Vector3 tip = kWorkplanePoints ? local : workplane_.ToPart(local);
-    Point(5, {Grid(tip.x), Grid(tip.y), Grid(tip.z)}, nullptr);
+    return grid ? Vector3{Grid(tip.x), Grid(tip.y), Grid(tip.z)} : tip;
+  }
+
+  // Writes the point; returns it as written, in the workplane.
+  Vector3 WorkplanePoint(const Vector3& local) {
+    const Vector3 tip = WorkplanePart(local, true);
+    Point(5, tip, nullptr);
+    return kWorkplanePoints ? tip : workplane_.ToLocal(tip);
   }
 
   // Whether 3+2 points are written in the workplane's coordinates.
@@ -226,6 +347,7 @@ class Generator {
   trdtest::CldataText cldata_;
   bool multiaxis_ = false;
   bool multiaxisUsed_ = false;
+  bool neverMultiaxis_ = false;
   bool fiveAxis_ = true;
   Workplane workplane_;
   int tool_ = 0;
