@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pathinput/testing/CldataText.h"
+#include "tests/programs/testing/RandomDraws.h"
 #include "tests/programs/testing/ExampleMachineKinematics.h"
 
 namespace qvtest {
@@ -42,9 +43,9 @@ struct Workplane {
   }
 };
 
-class Generator {
+class Generator : private RandomDraws {
  public:
-  Generator(std::uint64_t seed, int index) : random_(seed * 1000003u + static_cast<std::uint64_t>(index)) {}
+  Generator(std::uint64_t seed, int index) : RandomDraws(seed * 1000003u + static_cast<std::uint64_t>(index)) {}
 
   std::string Program() {
     cldata_.Record(9000, 9, {I(171), I(0)});
@@ -59,13 +60,6 @@ class Generator {
   }
 
  private:
-  int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-  double Real(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
-  bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
-  template <typename T>
-  T Pick(std::initializer_list<T> values) {
-    return *(values.begin() + Uniform(0, static_cast<int>(values.size()) - 1));
-  }
   // A coordinate on the 0.001 grid, as a CAM system writes them.
   double Grid(double value) { return std::round(value * 1000.0) / 1000.0; }
 
@@ -129,7 +123,7 @@ class Generator {
     if (Chance(0.7)) start.push_back(kDirective);
     if (!fiveAxis || Chance(0.4)) start.push_back(kWorkplane);
     if (Chance(0.6)) start.push_back(kFrom);
-    std::shuffle(start.begin(), start.end(), random_);
+    std::shuffle(start.begin(), start.end(), Engine());
     // The multi-axis switch comes before a FROM, whose words it decides.
     const auto from = std::find(start.begin(), start.end(), kFrom);
     start.insert(from == start.end() ? start.begin() + Uniform(0, static_cast<int>(start.size())) : from, kSwitch);
@@ -343,7 +337,6 @@ class Generator {
   // Whether 3+2 points are written in the workplane's coordinates.
   static constexpr bool kWorkplanePoints = false;
 
-  std::mt19937_64 random_;
   trdtest::CldataText cldata_;
   bool multiaxis_ = false;
   bool multiaxisUsed_ = false;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "pathinput/testing/CldataText.h"
+#include "tests/programs/testing/RandomDraws.h"
 
 namespace qvtest {
 
@@ -45,9 +46,9 @@ std::string Word(char letter, double value) {
   return letter + text;
 }
 
-class Generator {
+class Generator : private RandomDraws {
  public:
-  Generator(std::uint64_t seed, int index) : random_(seed * 1000003u + static_cast<std::uint64_t>(index) + 69) {}
+  Generator(std::uint64_t seed, int index) : RandomDraws(seed * 1000003u + static_cast<std::uint64_t>(index) + 69) {}
 
   ShopJob Job() {
     inch_ = Chance(0.25);
@@ -60,13 +61,6 @@ class Generator {
   }
 
  private:
-  int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-  double Real(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
-  bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
-  template <typename T>
-  T Pick(std::initializer_list<T> values) {
-    return *(values.begin() + Uniform(0, static_cast<int>(values.size()) - 1));
-  }
   // Millimetres on the 0.001 grid, in the job's unit.
   double Length(double mm) const { return inch_ ? mm / 25.4 : std::round(mm * 1000.0) / 1000.0; }
   double Grid(double mm) const { return std::round(mm * 1000.0) / 1000.0; }
@@ -216,7 +210,6 @@ class Generator {
     Goto(end.x, end.y, z);
   }
 
-  std::mt19937_64 random_;
   trdtest::CldataText cldata_;
   ShopJob job_;
   bool inch_ = false;
