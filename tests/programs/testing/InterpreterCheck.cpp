@@ -143,6 +143,8 @@ struct Move {
   // After a tool change, the traverse over the first point that keeps Z: the
   // tool stands where the changer left it, at no height the toolpath gives.
   bool positioning = false;
+  // The first move after that traverse, which comes from the changer.
+  bool fromChanger = false;
   Point start, end;
   // Arcs: the centre in the plane (the left-out coordinate is the end's),
   // the plane and the turn about its normal (positive counter-clockwise).
@@ -257,7 +259,10 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
     const double length = tools.Length(tool);
     move.end.z = programZ + offset - length;
     if (move.arc) move.centre.z += offset - length;  // the centre is a program point too
-    if (changed && !move.positioning) changed = false;
+    if (changed && !move.positioning) {
+      move.fromChanger = true;
+      changed = false;
+    }
     if (tool > 0 && !move.positioning && std::fabs(offset - length) > kTolerance && reading.lengthFault.empty()) {
       std::ostringstream fault;
       fault << move.block << " moves tool " << tool << " of length " << length << " with a length offset of "
@@ -430,10 +435,30 @@ class MoveMatcher {
     // it stood (a new tool of the same length moves no Z).
     there = there || (next_ > before && Distance(moves_[next_ - 1].end, target.point) <= kTolerance);
     if (there && (next_ >= moves_.size() || Distance(moves_[next_].end, target.point) > kTolerance)) return {};
+    if (const std::string fault = ChangerDrop(target); !fault.empty()) return fault;
     if (next_ >= moves_.size()) return "no move to " + Text(target.point);
     const Move& move = moves_[next_++];
     if (move.arc || Distance(move.end, target.point) > kTolerance)
       return "expected a move to " + Text(target.point) + ", got " + Describe(move);
+    return {};
+  }
+  // After a tool change a first move that cuts comes down from the changer
+  // at rapid, straight over its point, and cuts from there straight down
+  // onto it: the rapid may not go below the point, whose height the cut
+  // would then reach from underneath, through what stands there.
+  std::string ChangerDrop(const Target& target) {
+    if (next_ + 1 >= moves_.size()) return {};
+    const Move& drop = moves_[next_];
+    const Move& cut = moves_[next_ + 1];
+    if (!drop.fromChanger || drop.feed || drop.arc || PlaneDistance(drop.start, drop.end) > kTolerance ||
+        Distance(drop.end, target.point) <= kTolerance || !cut.feed || cut.arc ||
+        PlaneDistance(cut.start, cut.end) > kTolerance)
+      return {};
+    if (drop.end.z < cut.end.z - kTolerance)
+      return "the rapid from the tool changer comes down to Z " + std::to_string(drop.end.z) + " in " + drop.block +
+             ", below Z " + std::to_string(cut.end.z) + " where the cut after it ends, on the way to " +
+             Text(target.point);
+    ++next_;
     return {};
   }
   // An arc of the NC program follows the CLDATA circle: its plane is the
@@ -442,6 +467,7 @@ class MoveMatcher {
   // on the circle and keep their middles within the arc tolerance of it.
   std::string ArcTo(const Target& target) {
     SkipStandstill();
+    if (const std::string fault = ChangerDrop(target); !fault.empty()) return fault;
     for (;;) {
       if (next_ >= moves_.size()) return "no arc to " + Text(target.point);
       const Move& move = moves_[next_++];

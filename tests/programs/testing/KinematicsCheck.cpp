@@ -81,7 +81,8 @@ class PathFollower {
 
   std::string Follow(const std::vector<NcPosition>& positions) {
     StartAtInitialPosition();
-    for (const NcPosition& position : positions) {
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      const NcPosition& position = positions[i];
       TakeFromPoints();
       if (position.afterToolChange) {
         // After a tool change the machine comes onto a FROM point from the
@@ -95,6 +96,17 @@ class PathFollower {
         machine_ = position.axes;
         lastBlock_ = position.block;
         positioned_ = true;
+        continue;
+      }
+      if (positioned_ && i + 1 < positions.size() && IsChangerDrop(position, positions[i + 1])) {
+        // The rapid down from the changer over the first cut's point: no
+        // part of the toolpath either, but never below where that cut ends.
+        if (position.axes.z < positions[i + 1].axes.z - linearRounding_ - 1e-9)
+          return "block " + position.block + ": the rapid from the tool changer comes down to Z" +
+                 NumberText(position.axes.z) + ", below Z" + NumberText(positions[i + 1].axes.z) +
+                 " where the cut after it (block " + positions[i + 1].block + ") ends";
+        machine_ = position.axes;
+        lastBlock_ = position.block;
         continue;
       }
       const std::string fault = Take(position);
@@ -153,6 +165,23 @@ class PathFollower {
     wayOntoFrom_ = !Reaches(standing, *at_, TipRounding(*machine_, standing));
     wayToFrom_ = wayOntoRapid_ = wayInPlace_ = false;
     StartWay(lastOnPath);
+  }
+
+  // After the positioning from the changer: a rapid that moves Z alone and
+  // ends at no point of the toolpath, followed by a cut that goes on along Z
+  // alone (the spindle is along machine Z however the table stands).
+  bool IsChangerDrop(const NcPosition& drop, const NcPosition& cut) const {
+    if (!drop.rapid || cut.rapid || cut.arc || !machine_) return false;
+    const double linear = linearRounding_ + 1e-9, angular = angularRounding_ / kDegree + 1e-9;
+    auto alongZ = [&](const MachineAxes& from, const MachineAxes& to) {
+      return std::fabs(to.x - from.x) <= linear && std::fabs(to.y - from.y) <= linear &&
+             std::fabs(to.a - from.a) <= angular && std::fabs(to.c - from.c) <= angular;
+    };
+    if (!alongZ(*machine_, drop.axes) || !alongZ(drop.axes, cut.axes)) return false;
+    const ToolPose pose = PoseOf(drop.axes);
+    const double rounding = TipRounding(drop.axes, pose);
+    if (next_ < path_.size() && Reaches(pose, path_[next_], rounding)) return false;
+    return !(wayToFrom_ && at_ && Reaches(pose, *at_, rounding));
   }
 
   double ToolLength() const { return next_ < path_.size() ? path_[next_].toolLength : at_ ? at_->toolLength : 0.0; }
