@@ -628,14 +628,15 @@ void CheckWithKinematics(const ProgramCase& programCase, const std::string& nc) 
 
 }  // namespace
 
-void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc, const fs::path& workRoot) {
-  const char* program = "/usr/bin/rs274";
-  ASSERT_TRUE(fs::exists(program)) << "LinuxCNC's rs274 is missing: tools/setup.sh --tests installs linuxcnc-uspace";
-  const fs::path folder = workRoot / "interpreter";
+namespace {
+
+constexpr const char* kInterpreter = "/usr/bin/rs274";
+
+// rs274's canonical calls for the NC program, each tool with its real
+// length; nothing, with `refused` said, when it refuses the program.
+std::optional<std::string> InterpreterCanon(const std::string& nc, const ToolTable& tools, const fs::path& folder,
+                                            std::string& refused) {
   fs::create_directories(folder);
-  const std::optional<std::vector<CldataRecord>> records = ReadAsciiCldata(ReadWholeFile(programCase.input));
-  // Each tool with its real length: the program's Z is the tool tip.
-  const ToolTable tools = records ? ToolTable(*records) : ToolTable();
   {
     std::ofstream(folder / "tools.tbl") << tools.Rs274Text();
     std::ofstream(folder / "program.ngc", std::ios::binary) << InterpreterText(nc);
@@ -643,14 +644,42 @@ void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc,
   // rs274 shares its tool table through $HOME/.tool.mmap; a HOME of the
   // case's own keeps runs that overlap (other test programs, other users)
   // from loading each other's tables.
-  const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() + "' " + program +
+  const std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() + "' " + kInterpreter +
                               " -g -t tools.tbl program.ngc canon.txt </dev/null >out.txt 2>&1";
   const int status = std::system(command.c_str());
   const std::string said = ReadWholeFile(folder / "out.txt");
-  ASSERT_EQ(status, 0) << "rs274 refuses the NC program:\n" << said;
   // It reports some errors without failing.
-  ASSERT_EQ(said.find("rror"), std::string::npos) << said;
-  const CanonicalReading reading = CanonicalMoves(ReadWholeFile(folder / "canon.txt"), tools);
+  if (status != 0 || said.find("rror") != std::string::npos) {
+    refused = "rs274 refuses the NC program:\n" + said;
+    return std::nullopt;
+  }
+  return ReadWholeFile(folder / "canon.txt");
+}
+
+}  // namespace
+
+std::string FollowWithInterpreter(const std::string& nc, const std::vector<CldataRecord>& records,
+                                  std::optional<double> clearanceHeight, const fs::path& folder) {
+  const ToolTable tools(records);
+  std::string refused;
+  const std::optional<std::string> canon = InterpreterCanon(nc, tools, folder, refused);
+  if (!canon) return refused;
+  const CanonicalReading reading = CanonicalMoves(*canon, tools);
+  if (!reading.lengthFault.empty()) return reading.lengthFault;
+  MoveMatcher matcher(WithoutReferenceMoves(reading.moves, nc));
+  return matcher.Follow(ToolpathTargets(records, clearanceHeight));
+}
+
+void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc, const fs::path& workRoot) {
+  ASSERT_TRUE(fs::exists(kInterpreter)) << "LinuxCNC's rs274 is missing: tools/setup.sh --tests installs linuxcnc-uspace";
+  const fs::path folder = workRoot / "interpreter";
+  const std::optional<std::vector<CldataRecord>> records = ReadAsciiCldata(ReadWholeFile(programCase.input));
+  // Each tool with its real length: the program's Z is the tool tip.
+  const ToolTable tools = records ? ToolTable(*records) : ToolTable();
+  std::string refused;
+  const std::optional<std::string> canon = InterpreterCanon(nc, tools, folder, refused);
+  ASSERT_TRUE(canon) << refused;
+  const CanonicalReading reading = CanonicalMoves(*canon, tools);
   EXPECT_EQ(reading.lengthFault, "") << "a tool runs without its length";
   if (programCase.interpreter == "kinematics") CheckWithKinematics(programCase, nc);
   if (programCase.interpreter != "moves") return;

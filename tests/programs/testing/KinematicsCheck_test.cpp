@@ -221,6 +221,38 @@ TEST(FollowWithKinematics, FollowsACutAfterAToolChangeFromWhereTheMachineStands)
       << FollowWithKinematics(elsewhere, records, KinematicsSettings{});
 }
 
+TEST(FollowWithKinematics, TakesTheRapidFromTheChangerDownToNoLowerThanTheFirstCut) {
+  // A second tool of 60 mm whose first move cuts onto (10, 10, 40) with the
+  // tool tilted (0.5, 0, 0.866): A30 C90, the tip at machine Z46.34. The
+  // table turns with X and Y at the changer's height; the spindle is along
+  // machine Z, so the rapid comes straight down over the point.
+  std::vector<CldataRecord> records = Toolpath();
+  records.push_back(Record(29000, 0, {trdtest::Int(1), trdtest::Text("FLAT"), trdtest::Real(60)}));  // 7
+  records.push_back(ToolChange(2));
+  records.push_back(Record(2000, 1009, {trdtest::Real(600), trdtest::Int(315)}));  // 9
+  records.push_back(Point(5, {10, 10, 40, 0.5, 0, 0.866025404}));                  // 10
+  const std::string clearance =
+      Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN125 G0 X-10.0 Y13.66 A30.0 C90.0\nN126 G43 Z250.0 H2\n"
+                                    "N127 G1 Z46.34 F600\nN130 ");
+  const FollowCase cases[] = {
+      {"down to the clearance height, then the cut", clearance, ""},
+      {"down to 5 mm over the point", Edited(clearance, "Z250.0", "Z51.34"), ""},
+      {"the whole drop at the cutting feed", Edited(clearance, "N126 G43 Z250.0 H2\nN127 G1 Z46.34", "N126 G1 G43 Z46.34 H2"),
+       ""},
+      {"the rapid down through the point's height, the cut back up onto it", Edited(clearance, "Z250.0", "Z30.0"),
+       "block N126: the rapid from the tool changer comes down to Z30.0000, below Z46.3400 where the cut after it "
+       "(block N127) ends"},
+      {"the rapid all the way onto the point where the CLDATA cuts",
+       Edited(clearance, "N126 G43 Z250.0 H2\nN127 G1 Z46.34 F600", "N126 G43 Z46.34 H2"),
+       "block N126: a rapid (G0) where CLDATA record 10 (GOTO (10.0000, 10.0000, 40.0000)) cuts"},
+      {"the rapid down to 5 mm before the table turned, the table turning in the cut at the part",
+       Edited(clearance, "N125 G0 X-10.0 Y13.66 A30.0 C90.0\nN126 G43 Z250.0 H2\nN127 G1 Z46.34",
+              "N125 G0 X10.0 Y10.0 A0 C0\nN126 G43 Z45.0 H2\nN127 G1 X-10.0 Y13.66 Z46.34 A30.0 C90.0"),
+       "block N127: a cutting block (F600.0000) on the way onto CLDATA"},
+  };
+  ExpectFollowing(cases, records);
+}
+
 TEST(FollowWithKinematics, LeavesTheWayToAFromPointUnchecked) {
   // A second tool with a FROM point of its own, then a cut straight down.
   std::vector<CldataRecord> records = Toolpath();

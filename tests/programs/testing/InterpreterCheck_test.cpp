@@ -1,0 +1,119 @@
+// The rs274 reader of the 3-axis example's NC programs: small NC programs
+// that follow a toolpath after a tool change or leave it the ways a
+// post-processor can go wrong there.
+#include "tests/programs/testing/InterpreterCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "compat/testing/temp_folder.h"
+#include "tests/programs/testing/CldataRecords.h"
+
+namespace qvtest {
+namespace {
+
+CldataRecord Record(int recordClass, int code, std::vector<trdtest::Word> words) {
+  return CldataRecord{recordClass, code, std::move(words)};
+}
+
+CldataRecord Goto(double x, double y, double z) {
+  return Record(5000, 5, {trdtest::Int(0), trdtest::Int(0), trdtest::Real(x), trdtest::Real(y), trdtest::Real(z)});
+}
+
+// The tool record of a flat end mill of the given length, then its LOADTL.
+std::vector<CldataRecord> ToolChange(int tool, double length) {
+  return {Record(29000, 0, {trdtest::Int(1), trdtest::Text("FLAT"), trdtest::Real(length)}),
+          Record(2000, 1055, {trdtest::Real(tool), trdtest::Int(0), trdtest::Real(0), trdtest::Int(0),
+                              trdtest::Real(8), trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)})};
+}
+
+CldataRecord Feed(double feed) { return Record(2000, 1009, {trdtest::Real(feed), trdtest::Int(315)}); }
+
+// Two tools of 120 and 75 mm, each cutting first after its change: a slot
+// at Z-2, then a cut that starts at Z70, above the clearance height.
+std::vector<CldataRecord> TwoTools() {
+  std::vector<CldataRecord> records = {Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)})};
+  for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
+  records.push_back(Feed(200));
+  records.push_back(Goto(10, 20, -2));
+  records.push_back(Goto(50, 20, -2));
+  records.push_back(Goto(50, 20, 50));
+  for (const CldataRecord& r : ToolChange(2, 75)) records.push_back(r);
+  records.push_back(Feed(300));
+  records.push_back(Goto(0, 0, 70));
+  records.push_back(Goto(0, 30, 70));
+  return records;
+}
+
+// As the example writes it: after each change X and Y at rapid, the rapid
+// down with the length offset to the clearance height (50), or 5 mm over
+// the point where that is higher, then the cut onto the point.
+const char* const kTwoToolsNc = R"(%
+N10 O1000
+N20 G21 G17 G40 G49 G80 G90
+N30 T1 M6
+N40 G0 X10.0 Y20.0
+N50 G0 G43 Z50.0 H1
+N60 G1 Z-2.0 F200
+N70 X50.0
+N80 Z50.0
+N90 T2 M6
+N100 G0 X0 Y0
+N110 G0 G43 Z75.0 H2
+N120 G1 Z70.0 F300
+N130 Y30.0
+N140 M5 M9
+N150 G91 G28 Z0
+N160 M30
+%
+)";
+
+std::string Edited(std::string nc, const std::string& from, const std::string& to) {
+  const std::size_t at = nc.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) nc.replace(at, from.size(), to);
+  return nc;
+}
+
+TEST(FollowWithInterpreter, TakesTheRapidFromTheChangerDownToNoLowerThanTheFirstCut) {
+  if (!std::filesystem::exists("/usr/bin/rs274")) GTEST_SKIP() << "LinuxCNC's rs274 is missing";
+  const TempFolder work;
+  struct Case {
+    const char* what;
+    std::string nc;
+    const char* fault;  // a part of the message; empty when the program follows
+  };
+  const Case cases[] = {
+      {"the rapid to the clearance height, and to 5 mm over a point above it", kTwoToolsNc, ""},
+      {"the whole drop at the cutting feed, as before", Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1\nN60 G1 Z-2.0 F200",
+                                                               "N60 G1 G43 Z-2.0 H1 F200"),
+       ""},
+      {"the rapid down through the point's height, the cut back up onto it",
+       Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1", "N50 G0 G43 Z-5.0 H1"),
+       "the rapid from the tool changer comes down to Z -5.000000 in N50, below Z -2.000000 where the cut after it "
+       "ends"},
+      {"the second tool's rapid below its point above the clearance height",
+       Edited(kTwoToolsNc, "N110 G0 G43 Z75.0 H2", "N110 G0 G43 Z60.0 H2"),
+       "the rapid from the tool changer comes down to Z 60.000000 in N110, below Z 70.000000"},
+      {"the rapid without its length offset, the cut with it",
+       Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1\nN60 G1 Z-2.0 F200", "N50 G0 Z50.0\nN60 G1 G43 Z-2.0 H1 F200"),
+       "N50 moves tool 1 of length 120 with a length offset of 0"},
+      {"a rapid off to the side of the point", Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1", "N50 G0 G43 X15.0 Z50.0 H1"),
+       "expected a move to (10, 20, -2), got N50 traverse to (15, 20, 50)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithInterpreter(c.nc, TwoTools(), 50.0, work.Path() / "rs274");
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
