@@ -142,16 +142,17 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
                    "SD [pic]", "SF [pic]", "SH [pic]", "SI [pic]", "SJ [pic]", "SK [pic]", "SL [pic]", "CY [pic]",
                    "EY [pic]"}));
   EXPECT_EQ(Under("General", "Commands"),
-            (Lines{"PP [pic]", "TP [pic]", "CC [pic]", "FC [pic]", "QB [pic]", "FR [pic]", "QR [pic]", "QD [pic]",
-                   "QL [pic]", "QZ [pic]"}));
+            (Lines{"PP [pic]", "TP [pic]", "CC [pic]", "FC [pic]", "QB [pic]", "QF [pic]", "FR [pic]", "QR [pic]",
+                   "QD [pic]", "QL [pic]", "QZ [pic]"}));
   EXPECT_EQ(Under("General", "Parameters"),
             (Lines{"CF [pic]", "CO [pic]", "CP [pic]", "CU [pic]", "DT [pic]", "DW [pic]", "F [pic]", "FC [pic]",
                    "I [pic]", "J [pic]", "K [pic]", "MM [pic]", "MN [pic]", "N [pic]", "PD [pic]", "PL [pic]",
                    "PP [pic]", "S [pic]",
                    "SE [pic]", "TN [pic]", "TP [pic]", "TS [pic]", "UE [pic]", "X [pic]", "Y [pic]", "Z [pic]"}));
   EXPECT_EQ(Under("User Parameters"),
-            (Lines{"Clearance height [pic]", "Cutter compensation register [pic]", "Height before a higher hole [pic]",
-                   "Program number [pic]", "Tapping cycle [pic]", "Tool length offset register [pic]"}));
+            (Lines{"Approach distance [pic]", "Clearance height [pic]", "Cutter compensation register [pic]",
+                   "Height before a higher hole [pic]", "Program number [pic]", "Tapping cycle [pic]",
+                   "Tool length offset register [pic]"}));
   EXPECT_EQ(Under("Formats"), (Lines{"Default format [pic]", "Format 1 [pic]", "Format 2 [pic]", "Format 3 [pic]",
                                      "Format 4 [pic]", "Format 5 [pic]", "Format 6 [pic]", "Format 7 [pic]"}));
   EXPECT_EQ(Under("Structures"),
@@ -159,7 +160,8 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
                    "tool-change [pic]", "xyz [pic]"}));
   EXPECT_EQ(Under("Tables"), (Lines{"Tool list [pic]"}));
   EXPECT_EQ(Under("Script Functions"),
-            (Lines{"AsciiText [pic]", "CommentText [pic]", "CutterCompensation [pic]", "CycleBA [pic]", "CycleBB [pic]",
+            (Lines{"AsciiText [pic]", "CommentText [pic]", "CutFromTheChanger [pic]", "CutterCompensation [pic]",
+                   "CycleBA [pic]", "CycleBB [pic]",
                    "CycleBC [pic]", "CycleBD [pic]", "CycleBE [pic]", "CycleCA [pic]", "CycleCS [pic]",
                    "CycleCT [pic]", "CycleEnd [pic]", "CycleHole [pic]", "CycleSG [pic]", "CycleStart [pic]",
                    "FirstMove [pic]", "ForgetCycleSettings [pic]", "FromPosition [pic]", "HoleTop [pic]", "OperatorText [pic]", "PeckCycleCB [pic]", "PeckCycleCD [pic]", "PeckCycleCE [pic]",
