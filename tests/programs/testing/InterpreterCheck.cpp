@@ -434,8 +434,8 @@ class MoveMatcher {
     // Also where the positioning after a tool change left it, at the height
     // it stood (a new tool of the same length moves no Z).
     there = there || (next_ > before && Distance(moves_[next_ - 1].end, target.point) <= kTolerance);
-    if (there && (next_ >= moves_.size() || Distance(moves_[next_].end, target.point) > kTolerance)) return {};
     if (const std::string fault = ChangerDrop(target); !fault.empty()) return fault;
+    if (there && (next_ >= moves_.size() || Distance(moves_[next_].end, target.point) > kTolerance)) return {};
     if (next_ >= moves_.size()) return "no move to " + Text(target.point);
     const Move& move = moves_[next_++];
     if (move.arc || Distance(move.end, target.point) > kTolerance)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,8 +34,9 @@ std::vector<CldataRecord> ToolChange(int tool, double length) {
 CldataRecord Feed(double feed) { return Record(2000, 1009, {trdtest::Real(feed), trdtest::Int(315)}); }
 
 // Two tools of 120 and 75 mm, each cutting first after its change: a slot
-// at Z-2, then a cut that starts at Z70, above the clearance height.
-std::vector<CldataRecord> TwoTools() {
+// at Z-2, then a cut that starts at `second` (by default at Z70, above the
+// clearance height) and goes 30 mm along Y.
+std::vector<CldataRecord> TwoTools(const std::array<double, 3>& second = {0, 0, 70}) {
   std::vector<CldataRecord> records = {Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)})};
   for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
   records.push_back(Feed(200));
@@ -43,8 +45,8 @@ std::vector<CldataRecord> TwoTools() {
   records.push_back(Goto(50, 20, 50));
   for (const CldataRecord& r : ToolChange(2, 75)) records.push_back(r);
   records.push_back(Feed(300));
-  records.push_back(Goto(0, 0, 70));
-  records.push_back(Goto(0, 30, 70));
+  records.push_back(Goto(second[0], second[1], second[2]));
+  records.push_back(Goto(second[0], second[1] + 30, second[2]));
   return records;
 }
 
@@ -85,7 +87,12 @@ TEST(FollowWithInterpreter, TakesTheRapidFromTheChangerDownToNoLowerThanTheFirst
     const char* what;
     std::string nc;
     const char* fault;  // a part of the message; empty when the program follows
+    std::vector<CldataRecord> records = TwoTools();
   };
+  // The second tool's first cut where the first tool stands (50, 20, 50).
+  const std::string whereTheFirstLeft =
+      Edited(kTwoToolsNc, "N100 G0 X0 Y0\nN110 G0 G43 Z75.0 H2\nN120 G1 Z70.0 F300\nN130 Y30.0",
+             "N100 G0 X50.0 Y20.0\nN110 G0 G43 Z55.0 H2\nN120 G1 Z50.0 F300\nN130 Y50.0");
   const Case cases[] = {
       {"the rapid to the clearance height, and to 5 mm over a point above it", kTwoToolsNc, ""},
       {"the whole drop at the cutting feed, as before", Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1\nN60 G1 Z-2.0 F200",
@@ -103,10 +110,13 @@ TEST(FollowWithInterpreter, TakesTheRapidFromTheChangerDownToNoLowerThanTheFirst
        "N50 moves tool 1 of length 120 with a length offset of 0"},
       {"a rapid off to the side of the point", Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1", "N50 G0 G43 X15.0 Z50.0 H1"),
        "expected a move to (10, 20, -2), got N50 traverse to (15, 20, 50)"},
+      {"the first cut where the last tool left off", whereTheFirstLeft, "", TwoTools({50, 20, 50})},
+      {"there, the rapid below it", Edited(whereTheFirstLeft, "Z55.0 H2", "Z45.0 H2"),
+       "the rapid from the tool changer comes down to Z 45.000000 in N110, below Z 50.000000", TwoTools({50, 20, 50})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string fault = FollowWithInterpreter(c.nc, TwoTools(), 50.0, work.Path() / "rs274");
+    const std::string fault = FollowWithInterpreter(c.nc, c.records, 50.0, work.Path() / "rs274");
     if (std::string(c.fault).empty()) {
       EXPECT_EQ(fault, "");
     } else {
