@@ -626,10 +626,6 @@ void CheckWithKinematics(const ProgramCase& programCase, const std::string& nc) 
   }
 }
 
-}  // namespace
-
-namespace {
-
 constexpr const char* kInterpreter = "/usr/bin/rs274";
 
 // rs274's canonical calls for the NC program, each tool with its real
