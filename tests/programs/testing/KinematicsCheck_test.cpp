@@ -427,6 +427,63 @@ TEST(FollowWithKinematics, FollowsArcsOnATiltedWorkplaneRoundTheirCircles) {
   ExpectFollowing(cases, arcs.records);
 }
 
+// The NC with the blocks from "N<first> " up to "N<next> " replaced.
+std::string WithBlocksReplaced(const std::string& nc, int first, int next, const std::string& by) {
+  const std::string from = "\nN" + std::to_string(first) + " ", to = "\nN" + std::to_string(next) + " ";
+  const std::size_t begin = nc.find(from), end = nc.find(to);
+  EXPECT_NE(begin, std::string::npos) << first;
+  EXPECT_NE(end, std::string::npos) << next;
+  if (begin == std::string::npos || end == std::string::npos || end < begin) return nc;
+  return nc.substr(0, begin + 1) + by + nc.substr(end + 1);
+}
+
+// The NC with only every n-th block from "N<first> " up to "N<next> " kept
+// (the last of them always).
+std::string KeepingEveryNthBlock(const std::string& nc, int first, int next, int n) {
+  const std::string from = "\nN" + std::to_string(first) + " ", to = "\nN" + std::to_string(next) + " ";
+  const std::size_t begin = nc.find(from), end = nc.find(to);
+  EXPECT_TRUE(begin != std::string::npos && end != std::string::npos && begin < end) << first << " " << next;
+  if (begin == std::string::npos || end == std::string::npos || end < begin) return nc;
+  std::vector<std::string> blocks;
+  for (std::size_t at = begin + 1; at < end + 1;) {
+    const std::size_t lineEnd = nc.find('\n', at);
+    blocks.push_back(nc.substr(at, lineEnd + 1 - at));
+    at = lineEnd + 1;
+  }
+  std::string kept;
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    if ((i + 1) % n == 0 || i + 1 == blocks.size()) kept += blocks[i];
+  return nc.substr(0, begin + 1) + kept + nc.substr(end + 1);
+}
+
+TEST(FollowWithKinematics, FollowsChordsOfArcsInTheirOwnPlaneRoundTheirCircles) {
+  // 3+2 on a workplane tilted 30 degrees whose x axis is turned 25 degrees:
+  // a quarter arc (N80-N430), a half arc (N470-N1170) and a full circle
+  // (N1210-N2460) of the workplane's xz plane, each as chords in its plane.
+  const GoldenProgram plane = ReadGolden("mill5axis-three-plus-two-arcs-in-no-machine-plane");
+  const FollowCase threePlusTwo[] = {
+      {"the program follows", plane.nc, ""},
+      {"the quarter arc as one chord, as the CAM's end point alone gave it",
+       WithBlocksReplaced(plane.nc, 80, 440, "N80 X-9.674 Y-51.579 Z-3.301\n"), "block N80: on the way from block N70"},
+      {"the half arc as one chord", WithBlocksReplaced(plane.nc, 470, 1180, "N470 X-0.611 Y-47.352 Z6.699\n"),
+       "block N470: on the way from block N460"},
+      {"the full circle left out", WithBlocksReplaced(plane.nc, 1210, 2470, ""), "block N2490: "},
+      {"the full circle's second half left out", WithBlocksReplaced(plane.nc, 1840, 2470, ""), "block N2490: "},
+      {"three chords of every four of the half arc left out, the chords 0.04 mm from it",
+       KeepingEveryNthBlock(plane.nc, 470, 1180, 4), "leaves the CLDATA circle about"},
+  };
+  ExpectFollowing(threePlusTwo, plane.records);
+  // Continuous 5-axis, the tool 30 degrees off vertical: an arc of R6000
+  // over 120 mm about the tool axis, past the control's largest radius.
+  const GoldenProgram multiaxis = ReadGolden("mill5axis-multiaxis-arcs-past-the-radius-limit-or-in-no-machine-plane");
+  const FollowCase continuous[] = {
+      {"the program follows", multiaxis.nc, ""},
+      {"the R6000 arc as one chord, 0.3 mm from it", WithBlocksReplaced(multiaxis.nc, 90, 190, ""),
+       "block N190: on the way from block N80 the tool tip"},
+  };
+  ExpectFollowing(continuous, multiaxis.records);
+}
+
 TEST(FollowWithKinematics, FollowsHolesAlongTheirAxisToTheirDepth) {
   // Three holes with one hole top on a workplane tilted 40 degrees:
   // the R point 2 mm over the top, the bottom 5 mm under it, at F100.
