@@ -59,6 +59,9 @@ TEST_P(ArcRedirect, FollowsTheArcState) {
   EXPECT_EQ(e.Block(c.code).GetRedirect(c.code), c.expected);
   EXPECT_EQ(e.shared.ArcState, c.stateAfter);
   EXPECT_EQ(e.Label(u"MM"), u"CCW");
+  // Only the end of an arc cut as chords in its own plane leaves them to
+  // the linear move.
+  EXPECT_EQ(e.shared.ArcChordsPending, c.arcState == 5 && std::u16string_view(c.code) == u"EC" ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RedirectCase{"engine_linearises_no_middle_point", 3, u"XY", u"CM", false, 1, u"", 3},
                     RedirectCase{"input_points_end", 4, u"XY", u"EC", false, 0, u"LM", 4},
                     RedirectCase{"input_points_middle", 4, u"XY", u"CM", false, 0, u"LM", 4},
+                    RedirectCase{"own_plane_chords_to_the_end", 5, u"XY", u"EC", false, 0, u"LM", 5},
+                    RedirectCase{"own_plane_chords_of_a_full_circle", 5, u"XY", u"EC", true, 0, u"LM", 5},
+                    RedirectCase{"own_plane_chords_no_middle_point", 5, u"XY", u"CM", false, 0, u"", 5},
                     RedirectCase{"before_any_arc_start", 0, u"XY", u"EC", false, 1, u"", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
