@@ -277,6 +277,42 @@ TEST(FollowWithKinematics, PositionsOntoALaterFromPointAtRapidAndChecksTheFirstC
   ExpectFollowing(cases, records);
 }
 
+TEST(FollowWithKinematics, BeginsTheWayOntoALaterFromPointAfterTheBlocksThatEndTheCut) {
+  // A cut down to (60, 0, 40) that ends leaning 0.01 degrees towards +y: C
+  // finishes its turn in the last blocks, each of which stands on the end
+  // within the words' rounding; then the way onto a later FROM point.
+  const std::vector<CldataRecord> records = {
+      Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)}),          // 1 units
+      Record(9000, 2, {trdtest::Int(1)}),                             // 2 MULTAX
+      Point(3, {60, 0, 100, 0, 0, 1}),                                // 3 FROM
+      Record(2000, 1009, {trdtest::Real(1000), trdtest::Int(315)}),  // 4 FEDRAT
+      Point(5, {60, 0, 40, 0, 0.000174533, 0.999999985}),             // 5 GOTO
+      Point(3, {0, 0, 150, 0, 0, 1}),                                 // 6 FROM
+  };
+  const std::string nc = R"(%
+N10 O1000
+N20 G21 G17 G40 G49 G80 G90
+N30 (FIVE-AXIS ON)
+N40 G1 X59.991 Y-1.045 Z40.0 A0.01 C-1.0 F1000
+N50 X59.998 Y-0.522 C-0.5
+N60 X60.0 Y0.002 C0
+N90 G0 Z250.0
+N100 X0 Y0 A0
+N110 Z150.0
+N120 M5 M9
+N130 G91 G28 Z0
+N140 M30
+)";
+  const FollowCase cases[] = {
+      {"the program follows", nc, ""},
+      {"a cut off the end before the way", Edited(nc, "N90 ", "N85 X61.0\nN90 "),
+       "block N85: a cutting block (F1000.0000) on the way onto CLDATA record 6"},
+      {"a cut back onto the end after the way began", Edited(nc, "N100 X0 Y0 A0", "N95 G1 X60.0 Y0.002 Z40.0\nN100 G0 X0 Y0 A0"),
+       "block N95: a cutting block (F1000.0000) on the way onto CLDATA record 6"},
+  };
+  ExpectFollowing(cases, records);
+}
+
 TEST(FollowWithKinematics, TakesASecondWayThatTurnsTheToolAtTheFromPoint) {
   // A FROM point tilted 30 degrees towards +Y (A30), then a plunge along that
   // axis: X30 Y-25 Z93.301 A30 puts the tip on (30, 0, 100), X30 Y5 Z41.34
