@@ -164,7 +164,10 @@ void corBlockCircular::SetWholeArc() {
   if (IsWholeTurn()) static_cast<corRegArcAngle&>(Reg(kAA)).SetWholeTurn(Clockwise ? 0 : 1);
   startAxial_ = corRawValue(Reg(StartAxialId), 1);
   endAxial_ = corRawValue(Reg(EndAxialId), 1);
-  helical_ = startAxial_ != endAxial_;
+  // Judged at the output resolution: a full circle whose ends differ along
+  // the axis by less (single-precision input, the transformer's rounding)
+  // is flat, and goes out in two halves, not as one block of no length.
+  helical_ = !(std::fabs(endAxial_ - startAxial_) < OutputResolution());
 }
 
 double corBlockCircular::AxialAt(double theta, double startAngle, double sweep) const {

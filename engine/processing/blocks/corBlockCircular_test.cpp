@@ -289,6 +289,7 @@ struct FullCircleCase {
   double endOffsetDegrees;  // where the end lies against the start, in the arc's direction
   bool clockwise;
   int quadrants;  // the option file splits arcs at the quadrants
+  double endRise = 0;  // the end's Z against the start's, below the output resolution
 };
 
 void PrintTo(const FullCircleCase& c, std::ostream* os) { *os << c.name; }
@@ -306,6 +307,7 @@ TEST_P(FullCircle, IsOneWholeTurnOfArcPiecesInItsDirection) {
   e.shared.QuadrantMode = c.quadrants;
   const double sense = c.clockwise ? -1 : 1;
   e.Arc(30, 30 + sense * c.endOffsetDegrees, c.clockwise);
+  e.Set(u"Z", e.Get(u"ZB") + c.endRise);
   ASSERT_EQ(e.Block(u"EC").GetRedirect(u"EC"), u"KC");
   corBlockCircular& block = e.Block(u"KC");
   corRegBase& angle = *e.Register(u"AA");
@@ -333,7 +335,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullCircle,
                                          FullCircleCase{"clockwise_a_hair_past", 0.003, true, 0},
                                          FullCircleCase{"clockwise_a_hair_short", -0.003, true, 0},
                                          FullCircleCase{"quadrants", 0, false, 1},
-                                         FullCircleCase{"clockwise_quadrants", 0.003, true, 1}),
+                                         FullCircleCase{"clockwise_quadrants", 0.003, true, 1},
+                                         // Single-precision input: the ends a hair apart along the axis.
+                                         FullCircleCase{"ends_apart_along_the_axis_by_a_hair", 0, false, 0, 1e-9},
+                                         FullCircleCase{"ends_apart_along_the_axis_within_the_resolution", 0.003, true, 0,
+                                                        -0.0004}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct HelixCase {

@@ -111,7 +111,8 @@ void corBlockStartArcInt::BeforeEvaluate() {
       plane = candidate.name;
       break;
     }
-    if (plane.empty()) return UseInputPoints();
+    // In no principal plane: chords in the arc's own plane, as above.
+    if (plane.empty()) return UseOwnPlaneChords();
   }
   Reg(kPL).SetString(plane);
   if (arcs && !radiusBad) {

@@ -84,15 +84,17 @@ TEST_F(ArcStartTest, ZeroRadiusIsNeverAnArc) {
   EXPECT_EQ(State(), "LIN 4 XY 0");
 }
 
+// An arc in no principal plane is cut as chords in its own plane: a CAM
+// may give its end point alone.
 TEST_F(ArcStartTest, PlaneTestToleranceIsTheToleranceOverTheRadius) {
   e.Register(u"PL")->SetString(u"YZ");
   Axis(0.01, 0, 1);  // sine of the tilt 0.0099995 against 0.0001
-  EXPECT_EQ(State(), "LIN 4 YZ 0");
+  EXPECT_EQ(State(), "LIN 5 YZ 0");
   e.Set(u"OT", 0);  // 0.001 / RD = 0.0001
   Axis(0.00009, 0, 1);
   EXPECT_EQ(State(), "CCW 2 XY 0");
   Axis(0.00011, 0, 1);
-  EXPECT_EQ(State(), "LIN 4 XY 0");
+  EXPECT_EQ(State(), "LIN 5 XY 0");
 }
 
 TEST_F(ArcStartTest, ZeroAxisLiesInTheXYPlane) {

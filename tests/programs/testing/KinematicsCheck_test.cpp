@@ -500,11 +500,11 @@ TEST(FollowWithKinematics, FollowsChordsOfArcsInTheirOwnPlaneRoundTheirCircles) 
   const FollowCase threePlusTwo[] = {
       {"the program follows", plane.nc, ""},
       {"the quarter arc as one chord, as the CAM's end point alone gave it",
-       WithBlocksReplaced(plane.nc, 80, 440, "N80 X-9.674 Y-51.579 Z-3.301\n"), "block N80: on the way from block N70"},
-      {"the half arc as one chord", WithBlocksReplaced(plane.nc, 470, 1180, "N470 X-0.611 Y-47.352 Z6.699\n"),
+       WithBlocksReplaced(plane.nc, 80, 440, "N80 X-9.674 Y-51.579 Z-3.302\n"), "block N80: on the way from block N70"},
+      {"the half arc as one chord", WithBlocksReplaced(plane.nc, 470, 1180, "N470 X-0.611 Y-47.353 Z6.699\n"),
        "block N470: on the way from block N460"},
-      {"the full circle left out", WithBlocksReplaced(plane.nc, 1210, 2470, ""), "block N2490: "},
-      {"the full circle's second half left out", WithBlocksReplaced(plane.nc, 1840, 2470, ""), "block N2490: "},
+      {"the full circle left out", WithBlocksReplaced(plane.nc, 1210, 2470, ""), "block N2480: "},
+      {"the full circle's second half left out", WithBlocksReplaced(plane.nc, 1840, 2470, ""), "block N2480: "},
       {"three chords of every four of the half arc left out, the chords 0.04 mm from it",
        KeepingEveryNthBlock(plane.nc, 470, 1180, 4), "leaves the CLDATA circle about"},
   };
