@@ -139,7 +139,9 @@ void PrintTo(const ChordCase& c, std::ostream* os) { *os << c.name; }
 
 class ChordPoints : public testing::TestWithParam<ChordCase> {};
 
-TEST_P(ChordPoints, EndOnTheEndAngle) {
+// The last chord point is the arc's end itself (the end point of radius 10,
+// whatever the radius record says).
+TEST_P(ChordPoints, EndOnTheArcsEnd) {
   ArcEngine e;
   const ChordCase& c = GetParam();
   e.Arc(c.from, c.to, c.clockwise);
@@ -150,8 +152,23 @@ TEST_P(ChordPoints, EndOnTheEndAngle) {
   ASSERT_EQ(lc.GetLinearPoints().Count(), c.points);
   const matVector3D& last = *lc.GetLinearPoints().Last()->value;
   EXPECT_TRUE(std::isfinite(last.x) && std::isfinite(last.y));
-  EXPECT_NEAR(last.x, c.radius * std::cos(c.to * kDegree), 1e-9);
-  EXPECT_NEAR(last.y, c.radius * std::sin(c.to * kDegree), 1e-9);
+  EXPECT_NEAR(last.x, 10 * std::cos(c.to * kDegree), 1e-9);
+  EXPECT_NEAR(last.y, 10 * std::sin(c.to * kDegree), 1e-9);
+}
+
+// The centre comes rounded to the output's decimals: the last chord point,
+// taken from the angles about it, would stand beside the end (at a large
+// radius a step the control cuts). It is the end itself.
+TEST(corBlockCircular, LastChordPointIsTheEndWhereTheCentreIsRounded) {
+  ArcEngine e;
+  e.Arc(0, 90);
+  e.Set(u"I", 0.0004);
+  e.Set(u"J", -0.0004);
+  corBlockCircular& lc = e.Block(u"LC");
+  lc.BeginOutput();
+  const matVector3D& last = *lc.GetLinearPoints().Last()->value;
+  EXPECT_EQ(last.x, e.Get(u"X", 1));
+  EXPECT_EQ(last.y, e.Get(u"Y", 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChordPoints,

@@ -49,6 +49,10 @@ void corBlockStartArcInt::UseInputPoints() {
 }
 
 void corBlockStartArcInt::UseOwnPlaneChords() {
+  // An option file that writes no arc and takes the input's points for
+  // every arc keeps them here too, as for a plane without arcs.
+  const corSharedData& shared = *SharedData;
+  if (!shared.CircularEnabled && !shared.LinearizationSource) return UseInputPoints();
   SharedData->ArcState = kOwnPlaneChords;
   Reg(kMM).SetString(u"LIN");
 }

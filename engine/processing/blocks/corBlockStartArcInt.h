@@ -29,7 +29,8 @@ class corBlockStartArcInt : public corBlockBase {
  private:
   // Every way out of the plane choice that gives up on arcs: the input's points.
   void UseInputPoints();
-  // Chords in the arc's own plane, cut through the transformer.
+  // Chords in the arc's own plane, cut through the transformer (the input's
+  // points where the option file writes no arc and takes them for all).
   void UseOwnPlaneChords();
 
   // The registers an arc start reaches, bound once per register-map generation.

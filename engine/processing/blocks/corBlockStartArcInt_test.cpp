@@ -95,6 +95,12 @@ TEST_F(ArcStartTest, PlaneTestToleranceIsTheToleranceOverTheRadius) {
   EXPECT_EQ(State(), "CCW 2 XY 0");
   Axis(0.00011, 0, 1);
   EXPECT_EQ(State(), "LIN 5 XY 0");
+  // An option file without arcs that takes the input's points for all.
+  e.shared.CircularEnabled = 0;
+  e.shared.LinearizationSource = 0;
+  EXPECT_EQ(State(), "LIN 4 XY 0");
+  e.shared.LinearizationSource = 1;
+  EXPECT_EQ(State(), "LIN 5 XY 0");
 }
 
 TEST_F(ArcStartTest, ZeroAxisLiesInTheXYPlane) {
