@@ -1,5 +1,6 @@
 #include "engine/processing/blocks/corArcChords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -7,6 +8,7 @@ namespace {
 
 constexpr double kZero = 1e-12;
 constexpr double kWholeTurn = 2 * std::numbers::pi;
+constexpr double kMostChords = 1e6;
 
 matVector3D Unit(const matVector3D& v) { return v.Length() > kZero ? v / v.Length() : matVector3D(0, 0, 0); }
 
@@ -41,7 +43,11 @@ void corArcChordPoints(const corArcInput& arc, double tolerance, double resoluti
   const double radius = arc.radius > kZero ? arc.radius : u.Length();
   const double cosine = radius > kZero ? 1 - tolerance / radius : 2.0;
   const double chordStep = cosine >= -1 && cosine <= 1 ? std::acos(cosine) : 0.0;
-  const int count = chordStep > 0 ? static_cast<int>(std::floor(sweep / chordStep)) + 1 : 1;
+  // No more than a bound of points: only an arc of a radius of hundreds of
+  // kilometres would need more, and its chords then leave the tolerance.
+  double chords = 1;
+  if (chordStep > 0 && std::isfinite(sweep) && std::isfinite(rise)) chords = std::floor(sweep / chordStep) + 1;
+  const int count = static_cast<int>(std::min(chords, kMostChords));
   const matVector3D startTool = Unit(arc.startToolAxis), endTool = Unit(arc.endToolAxis);
   const bool toolTurns = (startTool - endTool).Length() > kZero && startTool.SquaredLength() > 0;
   points.reserve(static_cast<std::size_t>(count));

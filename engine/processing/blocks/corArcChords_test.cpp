@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -115,3 +116,21 @@ TEST(ArcChords, ATolerancePastTheDiameterGivesOneChordToTheEnd) {
 }
 
 }  // namespace
+
+// A radius no machine has (a CIRCLE record of bad data): a bounded number
+// of points, the last the end; non-finite input: one chord to the end.
+TEST(ArcChords, StayBoundedForRadiiNoMachineHas) {
+  corArcInput arc;
+  arc.centre = matVector3D(0, 0, 0);
+  arc.axis = matVector3D(0, 0, 1);
+  arc.radius = 1e12;
+  arc.start = matVector3D(1e12, 0, 0);
+  arc.end = arc.start;
+  std::vector<corArcChordPoint> points;
+  corArcChordPoints(arc, 0.01, 0.001, points);
+  EXPECT_LE(points.size(), 1000000u);
+  EXPECT_EQ(points.back().point, arc.end);
+  arc.end = matVector3D(0, std::numeric_limits<double>::infinity(), 0);
+  corArcChordPoints(arc, 0.01, 0.001, points);
+  ASSERT_EQ(points.size(), 1u);
+}
