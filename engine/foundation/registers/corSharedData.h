@@ -45,7 +45,9 @@ class corSharedData {
   utlBstring DateFormat;  // strftime pattern of the date register
   int SplineStarted = 0;
   int ArcToleranceMode = 0;
-  int ArcState = 0;  // 2 arc templates, 3 linearised by the engine, 4 the input's points
+  // 2 arc templates, 3 linearised by the engine, 4 the input's points, 5 the
+  // engine's chords in the arc's own plane, each a cut through the transformer
+  int ArcState = 0;
   double MaxArcRadius = 0.0;
   double MinArcRadius = 0.0;
   int CircularEnabled = 0;
@@ -56,6 +58,10 @@ class corSharedData {
   // positioned: the centre is no position (it may lie beyond the axes'
   // travel), so the arc's end places it from points the tool goes through.
   matVector3D ArcInputStart, ArcInputCentre, ArcInputAxis;
+  matVector3D ArcInputToolAxis;  // the tool axis at the arc's start
+  // The arc's end has gone to the linear move, which cuts the arc's chords
+  // in its own plane (ArcState 5) in place of one line to the end.
+  int ArcChordsPending = 0;
   int LinearizeXY = 1;  // arcs disabled per plane
   int LinearizeXZ = 1;
   int LinearizeYZ = 1;

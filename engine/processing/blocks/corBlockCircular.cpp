@@ -7,7 +7,7 @@
 
 namespace {
 
-enum ArcStates : int { kWriteArcs = 2, kEngineLinearizes = 3, kInputPoints = 4 };
+enum ArcStates : int { kWriteArcs = 2, kEngineLinearizes = 3, kInputPoints = 4, kOwnPlaneChords = 5 };
 
 bool BeginsWith(const utlBstring& text, std::u16string_view prefix) { return text.starts_with(prefix); }
 
@@ -72,6 +72,14 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
       return planeCode;
     case kEngineLinearizes: return middlePoint ? utlBstring() : redirect(u"LC");
     case kInputPoints: return redirect(u"LM");
+    case kOwnPlaneChords: {
+      if (middlePoint) return {};
+      // The linear move cuts the chords to the end (corBlockMotion).
+      shared.ArcChordsPending = 1;
+      static const utlBstring kReason = u"The arc lies in no plane of the machine's arcs, or beyond its largest radius.";
+      RedirectNote = ReportRedirect(kReason, code, u"LM");
+      return u"LM";
+    }
     default: return {};  // no arc started
   }
 }
@@ -156,7 +164,10 @@ void corBlockCircular::SetWholeArc() {
   if (IsWholeTurn()) static_cast<corRegArcAngle&>(Reg(kAA)).SetWholeTurn(Clockwise ? 0 : 1);
   startAxial_ = corRawValue(Reg(StartAxialId), 1);
   endAxial_ = corRawValue(Reg(EndAxialId), 1);
-  helical_ = startAxial_ != endAxial_;
+  // Judged at the output resolution: a full circle whose ends differ along
+  // the axis by less (single-precision input, the transformer's rounding)
+  // is flat, and goes out in two halves, not as one block of no length.
+  helical_ = !(std::fabs(endAxial_ - startAxial_) < OutputResolution());
 }
 
 double corBlockCircular::AxialAt(double theta, double startAngle, double sweep) const {

@@ -96,6 +96,10 @@ void corBlockCircular::LinearizeArc() {
   for (; theta * direction - kAngleSlack <= endAngle * direction; theta += step)
     Append(LinearPoints, matVector3D(radius * std::cos(theta) + c1, radius * std::sin(theta) + c2,
                                      AxialAt(theta, startAngle, sweep)));
+  // The last chord ends on the arc's end itself: the angles come from the
+  // rounded centre, and at a large radius a hair of angle is a step at the end.
+  if (!LinearPoints.IsEmpty() && linearFirst_)
+    *LinearPoints.Last()->value = matVector3D(corRawValue(Reg(EndFirstId), 1), corRawValue(Reg(EndSecondId), 1), endAxial_);
 }
 
 void corBlockCircular::SplitAtQuadrants() {

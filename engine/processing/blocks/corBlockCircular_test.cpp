@@ -59,6 +59,9 @@ TEST_P(ArcRedirect, FollowsTheArcState) {
   EXPECT_EQ(e.Block(c.code).GetRedirect(c.code), c.expected);
   EXPECT_EQ(e.shared.ArcState, c.stateAfter);
   EXPECT_EQ(e.Label(u"MM"), u"CCW");
+  // Only the end of an arc cut as chords in its own plane leaves them to
+  // the linear move.
+  EXPECT_EQ(e.shared.ArcChordsPending, c.arcState == 5 && std::u16string_view(c.code) == u"EC" ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -73,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RedirectCase{"engine_linearises_no_middle_point", 3, u"XY", u"CM", false, 1, u"", 3},
                     RedirectCase{"input_points_end", 4, u"XY", u"EC", false, 0, u"LM", 4},
                     RedirectCase{"input_points_middle", 4, u"XY", u"CM", false, 0, u"LM", 4},
+                    RedirectCase{"own_plane_chords_to_the_end", 5, u"XY", u"EC", false, 0, u"LM", 5},
+                    RedirectCase{"own_plane_chords_of_a_full_circle", 5, u"XY", u"EC", true, 0, u"LM", 5},
+                    RedirectCase{"own_plane_chords_no_middle_point", 5, u"XY", u"CM", false, 0, u"", 5},
                     RedirectCase{"before_any_arc_start", 0, u"XY", u"EC", false, 1, u"", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -133,7 +139,9 @@ void PrintTo(const ChordCase& c, std::ostream* os) { *os << c.name; }
 
 class ChordPoints : public testing::TestWithParam<ChordCase> {};
 
-TEST_P(ChordPoints, EndOnTheEndAngle) {
+// The last chord point is the arc's end itself (the end point of radius 10,
+// whatever the radius record says).
+TEST_P(ChordPoints, EndOnTheArcsEnd) {
   ArcEngine e;
   const ChordCase& c = GetParam();
   e.Arc(c.from, c.to, c.clockwise);
@@ -144,8 +152,23 @@ TEST_P(ChordPoints, EndOnTheEndAngle) {
   ASSERT_EQ(lc.GetLinearPoints().Count(), c.points);
   const matVector3D& last = *lc.GetLinearPoints().Last()->value;
   EXPECT_TRUE(std::isfinite(last.x) && std::isfinite(last.y));
-  EXPECT_NEAR(last.x, c.radius * std::cos(c.to * kDegree), 1e-9);
-  EXPECT_NEAR(last.y, c.radius * std::sin(c.to * kDegree), 1e-9);
+  EXPECT_NEAR(last.x, 10 * std::cos(c.to * kDegree), 1e-9);
+  EXPECT_NEAR(last.y, 10 * std::sin(c.to * kDegree), 1e-9);
+}
+
+// The centre comes rounded to the output's decimals: the last chord point,
+// taken from the angles about it, would stand beside the end (at a large
+// radius a step the control cuts). It is the end itself.
+TEST(corBlockCircular, LastChordPointIsTheEndWhereTheCentreIsRounded) {
+  ArcEngine e;
+  e.Arc(0, 90);
+  e.Set(u"I", 0.0004);
+  e.Set(u"J", -0.0004);
+  corBlockCircular& lc = e.Block(u"LC");
+  lc.BeginOutput();
+  const matVector3D& last = *lc.GetLinearPoints().Last()->value;
+  EXPECT_EQ(last.x, e.Get(u"X", 1));
+  EXPECT_EQ(last.y, e.Get(u"Y", 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChordPoints,
@@ -283,6 +306,7 @@ struct FullCircleCase {
   double endOffsetDegrees;  // where the end lies against the start, in the arc's direction
   bool clockwise;
   int quadrants;  // the option file splits arcs at the quadrants
+  double endRise = 0;  // the end's Z against the start's, below the output resolution
 };
 
 void PrintTo(const FullCircleCase& c, std::ostream* os) { *os << c.name; }
@@ -300,6 +324,7 @@ TEST_P(FullCircle, IsOneWholeTurnOfArcPiecesInItsDirection) {
   e.shared.QuadrantMode = c.quadrants;
   const double sense = c.clockwise ? -1 : 1;
   e.Arc(30, 30 + sense * c.endOffsetDegrees, c.clockwise);
+  e.Set(u"Z", e.Get(u"ZB") + c.endRise);
   ASSERT_EQ(e.Block(u"EC").GetRedirect(u"EC"), u"KC");
   corBlockCircular& block = e.Block(u"KC");
   corRegBase& angle = *e.Register(u"AA");
@@ -327,7 +352,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullCircle,
                                          FullCircleCase{"clockwise_a_hair_past", 0.003, true, 0},
                                          FullCircleCase{"clockwise_a_hair_short", -0.003, true, 0},
                                          FullCircleCase{"quadrants", 0, false, 1},
-                                         FullCircleCase{"clockwise_quadrants", 0.003, true, 1}),
+                                         FullCircleCase{"clockwise_quadrants", 0.003, true, 1},
+                                         // Single-precision input: the ends a hair apart along the axis.
+                                         FullCircleCase{"ends_apart_along_the_axis_by_a_hair", 0, false, 0, 1e-9},
+                                         FullCircleCase{"ends_apart_along_the_axis_within_the_resolution", 0.003, true, 0,
+                                                        -0.0004}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct HelixCase {

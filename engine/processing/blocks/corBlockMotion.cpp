@@ -1,6 +1,9 @@
 #include "engine/processing/blocks/corBlockMotion.h"
 
+#include <cmath>
+
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
+#include "engine/processing/blocks/corBlockMachine.h"
 #include "engine/processing/blocks/corBlockTransformer.h"
 #include "engine/processing/blocks/corCuttingFeed.h"
 
@@ -26,10 +29,35 @@ corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap,
       MachiningMode(registerMap->GetRegister(u"TA")) {}
 
 void corBlockMotion::OnCommand() {
+  arcChords_.clear();
+  nextChord_ = 0;
+  const bool arcEnd = SharedData->ArcChordsPending != 0;
+  SharedData->ArcChordsPending = 0;
   // A 3+2 turn's way went to this move's point already.
   if (SharedData->SkipMove) return;
   if (CoordCtrl) CoordCtrl->SetAttachPoint(0);
+  if (arcEnd) PrepareArcChords();
   PositionTransformer();
+}
+
+void corBlockMotion::PrepareArcChords() {
+  const corSharedData& shared = *SharedData;
+  corArcInput arc;
+  arc.start = shared.ArcInputStart;
+  arc.centre = shared.ArcInputCentre;
+  arc.axis = shared.ArcInputAxis;
+  arc.startToolAxis = shared.ArcInputToolAxis;
+  arc.end = matVector3D(corRawValue(*Point[0]), corRawValue(*Point[1]), corRawValue(*Point[2]));
+  arc.endToolAxis = matVector3D(corRawValue(*Vector[0]), corRawValue(*Vector[1]), corRawValue(*Vector[2]));
+  corRegBase& radius = *RegisterMap->GetRegister(u"RD");
+  arc.radius = corRawValue(radius);
+  const double tolerance = corRawValue(*RegisterMap->GetRegister(u"AT"));
+  if (tolerance < 1e-8) {
+    InfoOutput->Error(0, 27, u"Multi-Axis linearisation tolerance value is too small");
+    throw 0;
+  }
+  const double resolution = std::pow(10.0, -corFormatDecimals(*WordFormats, *Point[0]));
+  corArcChordPoints(arc, tolerance, resolution, arcChords_);
 }
 
 void corBlockMotion::PositionTransformer() {
@@ -41,9 +69,28 @@ void corBlockMotion::PositionTransformer() {
   // one block, and a hole along another tool axis turns the table clear of
   // the part (the option file's way), never along the way to the hole.
   if (Id == u"CY") SharedData->SkipNextLinearization = 1;
+  if (SendNextChord()) return;
+  double point[3], vector[3];
+  for (int k = 0; k < 3; ++k) {
+    point[k] = corRawValue(*Point[k]);
+    vector[k] = corRawValue(*Vector[k]);
+  }
+  SendTarget(point, vector);
+}
+
+bool corBlockMotion::SendNextChord() {
+  if (nextChord_ >= arcChords_.size()) return false;
+  const corArcChordPoint& chord = arcChords_[nextChord_++];
+  const double point[3] = {chord.point.x, chord.point.y, chord.point.z};
+  const double vector[3] = {chord.toolAxis.x, chord.toolAxis.y, chord.toolAxis.z};
+  SendTarget(point, vector);
+  return true;
+}
+
+void corBlockMotion::SendTarget(const double point[3], const double vector[3]) {
   // Only a join-up move is sent as a cutting move.
   const int rapid = MoveKind->ReadsText(kJoinUp) ? 0 : 1;
-  RegisterMap->SetMultiaxisPosition(Point, Vector, 0, rapid);
+  RegisterMap->SetMultiaxisPosition(point, vector, 0, rapid);
   PositionPending = 1;
 }
 
@@ -66,6 +113,10 @@ utlBstring corBlockMotion::GetRedirect(const utlBstring& code) {
 void corBlockMotion::FetchNextPosition() {
   if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
   StepPending = RegisterMap->NextLinearizedPosition(PendingPoint, PendingVector, &PendingFeed);
+  // An arc's chords: the next point once the transformer has given the last
+  // position on the way to this one.
+  while (!StepPending && SendNextChord())
+    StepPending = RegisterMap->NextLinearizedPosition(PendingPoint, PendingVector, &PendingFeed);
   if (!StepPending) PositionPending = 0;
 }
 
@@ -141,6 +192,8 @@ void corBlockMotion::TakeLinearizedState(corLinearizedMotion& source) {
     PendingVector[k] = from.PendingVector[k];
   }
   PendingFeed = from.PendingFeed;
+  arcChords_.clear();
+  nextChord_ = 0;
   PositionPending = from.PositionPending;
   StepPending = from.StepPending;
   RedirectNote = from.RedirectNote;

@@ -6,9 +6,17 @@
 // them with the block map's output loop. A rapid move (BR) that takes more
 // than one position hands the rest to the linear-move block (LM).
 //
+// An arc's end that comes as a linear move while the arc is cut as chords
+// in its own plane (corArcChords.h) sends the transformer each chord point
+// in turn, as one cut.
+//
 // Under the automatic coordinate control a move first switches the local
 // workplane on or off (WN or WF in front of it) when the mode asks for it.
+#include <cstddef>
+#include <vector>
+
 #include "engine/foundation/registers/corRegRate.h"
+#include "engine/processing/blocks/corArcChords.h"
 #include "engine/processing/blocks/corBlockBase.h"
 #include "engine/processing/blocks/corLinearizedMotion.h"
 
@@ -47,8 +55,12 @@ class corBlockMotion : public corBlockBase, public corLinearizedMotion {
   std::int32_t PositionPending = 0;  // 1 while the transformer has positions of this command
 
  protected:
-  // StepPending := whether the transformer delivered a further position.
+  // StepPending := whether the transformer delivered a further position;
+  // the next chord point goes to it when it has none left.
   void FetchNextPosition();
+  // The chord points of the arc whose end this move is, from the arc's
+  // start and the end in X Y Z and IT JT KT.
+  void PrepareArcChords();
   // Writes the pending position into X Y Z, IT JT KT, the axes and F.
   void WritePendingPosition();
   // Whether this move cuts: a linear move, or a first move after a tool
@@ -65,4 +77,13 @@ class corBlockMotion : public corBlockBase, public corLinearizedMotion {
   utlSafePointer<corRegBase> MoveKind;  // MK
   utlSafePointer<corRegBase> MotionMode;  // MM
   utlSafePointer<corRegBase> MachiningMode;  // TA
+
+ private:
+  // Sends one target to the transformer, as a cut unless this is a rapid.
+  void SendTarget(const double point[3], const double vector[3]);
+  // Sends the next chord point of an arc; false when none is left.
+  bool SendNextChord();
+
+  std::vector<corArcChordPoint> arcChords_;  // kept: a long arc allocates once
+  std::size_t nextChord_ = 0;  // the first chord point not yet sent
 };

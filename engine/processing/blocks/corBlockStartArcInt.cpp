@@ -12,7 +12,7 @@ constexpr double kZero = 1e-12;
 
 // Arc state: arcs written with the templates, linearised by the engine, or
 // replaced by the input's points.
-enum ArcStates : int { kWriteArcs = 2, kEngineLinearizes = 3, kInputPoints = 4 };
+enum ArcStates : int { kWriteArcs = 2, kEngineLinearizes = 3, kInputPoints = 4, kOwnPlaneChords = 5 };
 
 }  // namespace
 
@@ -25,6 +25,8 @@ utlBstring corBlockStartArcInt::BeginOutput() {
   shared.ArcInputStart = input(kXB);
   shared.ArcInputCentre = input(kI);
   shared.ArcInputAxis = input(kXA);
+  shared.ArcInputToolAxis = input(kIT);
+  shared.ArcChordsPending = 0;
   // Only the start is a position here; the arc's end places the centre
   // (corBlockCircular::PlaceCentre).
   registers.MoveMultiaxis(1, {&Reg(kXB), &Reg(kYB), &Reg(kZB)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 0);
@@ -46,6 +48,15 @@ void corBlockStartArcInt::UseInputPoints() {
   Reg(kMM).SetString(u"LIN");
 }
 
+void corBlockStartArcInt::UseOwnPlaneChords() {
+  // An option file that writes no arc and takes the input's points for
+  // every arc keeps them here too, as for a plane without arcs.
+  const corSharedData& shared = *SharedData;
+  if (!shared.CircularEnabled && !shared.LinearizationSource) return UseInputPoints();
+  SharedData->ArcState = kOwnPlaneChords;
+  Reg(kMM).SetString(u"LIN");
+}
+
 void corBlockStartArcInt::BeforeEvaluate() {
   corRegisterMap& registers = *RegisterMap;
   corSharedData& shared = *SharedData;
@@ -56,19 +67,22 @@ void corBlockStartArcInt::BeforeEvaluate() {
   int arcs = shared.CircularEnabled;
 
   const double radius = corRawValue(Reg(kRD));
-  const bool radiusBad =
-      radius - kZero > shared.MaxArcRadius || radius + kZero < shared.MinArcRadius || radius < kZero;
+  const bool beyondLimit = radius - kZero > shared.MaxArcRadius;
+  const bool radiusBad = beyondLimit || radius + kZero < shared.MinArcRadius || radius < kZero;
   matVector3D axis(corRawValue(Reg(kXA), 1), corRawValue(Reg(kYA), 1), corRawValue(Reg(kZA), 1));
   utlBstring plane;
 
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
   const bool tilted = control && control->IsToolAxisTilted();
   if (tilted) {
-    if (radiusBad && Reg(kXP).GetString(0) == u"ON") return UseInputPoints();
+    // An arc past the control's radius limit, or in the plane of no machine
+    // axis, is cut as chords in its own plane: a CAM may give its end point
+    // alone, and one line from start to end would leave the arc.
+    if (radiusBad && Reg(kXP).GetString(0) == u"ON") return beyondLimit ? UseOwnPlaneChords() : UseInputPoints();
     // Disabled arcs are always replaced by the input's points here.
     linearize = 0;
     int flip = 0;
-    if (MachinePlane(axis, plane, flip)) return UseInputPoints();
+    if (MachinePlane(axis, plane, flip)) return plane.empty() ? UseOwnPlaneChords() : UseInputPoints();
     SetDirection(1 - 2 * flip);
   } else {
     WPTransform->TransformAll(0);
@@ -101,19 +115,21 @@ void corBlockStartArcInt::BeforeEvaluate() {
       plane = candidate.name;
       break;
     }
-    if (plane.empty()) return UseInputPoints();
+    // In no principal plane: chords in the arc's own plane, as above.
+    if (plane.empty()) return UseOwnPlaneChords();
   }
   Reg(kPL).SetString(plane);
   if (arcs && !radiusBad) {
     shared.ArcState = kWriteArcs;  // MM keeps the direction
     return;
   }
-  Reg(kMM).SetString(u"LIN");
   // An arc beyond the control's radius limit in a plane with arcs: a CAM
   // gives its end point alone, and one line from start to end would leave
   // the arc by its sagitta. The engine's chords keep to the arc tolerance;
-  // they are points of the plane, so not where the tool axis is tilted.
-  const bool beyondLimit = !tilted && radius - kZero > shared.MaxArcRadius;
+  // those of the plane where the tool is upright, those of the arc's own
+  // plane where it is tilted.
+  if (tilted && arcs && beyondLimit) return UseOwnPlaneChords();
+  Reg(kMM).SetString(u"LIN");
   shared.ArcState = linearize || (arcs && beyondLimit) ? kEngineLinearizes : kInputPoints;
 }
 

@@ -2,7 +2,8 @@
 // The start of an arc (CI): passes the arc's start point and centre through
 // the transformer, chooses the arc's plane and direction, and sets the arc
 // state that decides how the arc's CM and EC commands are written: as arcs,
-// linearised by the engine, or replaced by the input's points.
+// linearised by the engine (in a plane of the machine, or in the arc's own
+// plane where the tool is tilted), or replaced by the input's points.
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/processing/blocks/corBlockBase.h"
@@ -21,12 +22,16 @@ class corBlockStartArcInt : public corBlockBase {
   // With a tilted tool axis: the plane whose machine axis the arc axis lies
   // along; the axis becomes that principal axis (reversed when it points
   // against the machine axis, and then flip is 1). 0 when a plane was found
-  // and the option file enables arcs in it, 1 otherwise.
+  // and the option file enables arcs in it, 1 otherwise (plane then empty
+  // when none was found).
   int MachinePlane(matVector3D& axis, utlBstring& plane, int& flip);
 
  private:
   // Every way out of the plane choice that gives up on arcs: the input's points.
   void UseInputPoints();
+  // Chords in the arc's own plane, cut through the transformer (the input's
+  // points where the option file writes no arc and takes them for all).
+  void UseOwnPlaneChords();
 
   // The registers an arc start reaches, bound once per register-map generation.
   enum Slot : std::size_t { kXB, kYB, kZB, kI, kJ, kK, kIT, kJT, kKT, kMM, kRD, kXA, kYA, kZA, kXP, kOT, kPL, kSlots };

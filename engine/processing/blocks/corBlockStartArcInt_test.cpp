@@ -66,9 +66,10 @@ TEST_F(ArcStartTest, RadiusBeyondTheLargestIsLinearisedByTheEngine) {
   e.shared.LinearizationSource = 0;
   e.Set(u"RD", 1200);
   EXPECT_EQ(State(), "LIN 3 XY 0");
-  // The engine's chords are points of the plane: not with a tilted tool.
+  // With a tilted tool the chords are those of the arc's own plane, each
+  // through the transformer.
   e.Control().SetMachiningMode(3);
-  EXPECT_EQ(State(), "LIN 4 XY 0");
+  EXPECT_EQ(State(), "LIN 5 XY 0");
   e.Control().SetMachiningMode(1);
   e.shared.LinearizeXY = 1;
   EXPECT_EQ(State(), "LIN 4 XY 0");
@@ -83,15 +84,23 @@ TEST_F(ArcStartTest, ZeroRadiusIsNeverAnArc) {
   EXPECT_EQ(State(), "LIN 4 XY 0");
 }
 
+// An arc in no principal plane is cut as chords in its own plane: a CAM
+// may give its end point alone.
 TEST_F(ArcStartTest, PlaneTestToleranceIsTheToleranceOverTheRadius) {
   e.Register(u"PL")->SetString(u"YZ");
   Axis(0.01, 0, 1);  // sine of the tilt 0.0099995 against 0.0001
-  EXPECT_EQ(State(), "LIN 4 YZ 0");
+  EXPECT_EQ(State(), "LIN 5 YZ 0");
   e.Set(u"OT", 0);  // 0.001 / RD = 0.0001
   Axis(0.00009, 0, 1);
   EXPECT_EQ(State(), "CCW 2 XY 0");
   Axis(0.00011, 0, 1);
+  EXPECT_EQ(State(), "LIN 5 XY 0");
+  // An option file without arcs that takes the input's points for all.
+  e.shared.CircularEnabled = 0;
+  e.shared.LinearizationSource = 0;
   EXPECT_EQ(State(), "LIN 4 XY 0");
+  e.shared.LinearizationSource = 1;
+  EXPECT_EQ(State(), "LIN 5 XY 0");
 }
 
 TEST_F(ArcStartTest, ZeroAxisLiesInTheXYPlane) {
@@ -121,8 +130,10 @@ TEST_F(ArcStartTest, TiltedToolAxisUsesTheMachinesAxes) {
   // Disabled arcs are always the input's points here.
   e.shared.LinearizeXZ = 1;
   EXPECT_EQ(State(), "LIN 4 XZ 0");
-  Axis(1, 1, 0);  // along no machine axis
-  EXPECT_EQ(State(), "LIN 4 XZ 0");
+  // Along no machine axis: chords in the arc's own plane, a CAM may give
+  // the end point alone.
+  Axis(1, 1, 0);
+  EXPECT_EQ(State(), "LIN 5 XZ 0");
 }
 
 TEST_F(ArcStartTest, TiltedWithRtcpAndABadRadiusReplacesTheArc) {
@@ -130,13 +141,16 @@ TEST_F(ArcStartTest, TiltedWithRtcpAndABadRadiusReplacesTheArc) {
   e.Register(u"XP")->SetString(u"ON");
   e.Set(u"RD", 0.1);
   EXPECT_EQ(State(), "LIN 4 XY 0");
+  // Past the largest radius: chords in the arc's own plane.
+  e.Set(u"RD", 1200);
+  EXPECT_EQ(State(), "LIN 5 XY 0");
 }
 
-TEST_F(ArcStartTest, MachineWithoutTheAxisReplacesTheArc) {
+TEST_F(ArcStartTest, MachineWithoutTheAxisCutsChordsInTheArcsPlane) {
   e.Control().SetMachiningMode(3);
   for (auto& joint : e.transformer->Chain().joints)
     if (joint->coordinate.name == u"Z") joint->coordinate.name = u"W";
-  EXPECT_EQ(State(), "LIN 4 XY 0");
+  EXPECT_EQ(State(), "LIN 5 XY 0");
 }
 
 // The positions the transformer was sent, as (x, y).

@@ -262,6 +262,8 @@ class PathFollower {
   // `lastOnPath`: the last pose on the toolpath before the way.
   void StartWay(const std::optional<ToolPose>& lastOnPath) {
     wayStart_ = *machine_;
+    wayLastOnPath_ = lastOnPath;
+    wayBegun_ = false;
     wayCameDown_ = false;
     wayLowestMove_.reset();
     // Where the way begins with the tip at the part, X, Y, A and C move
@@ -282,6 +284,16 @@ class PathFollower {
     const bool toPoint = wayOntoFrom_ || wayOntoRapid_;
     const PathPoint& target = wayOntoFrom_ ? *at_ : toPoint ? path_[next_] : *at_;
     const std::string onto = " on the way onto CLDATA " + Describe(target) + " from block " + lastBlock_;
+    // The last blocks of a cut may each stand on its end within the words'
+    // rounding (the rotary axes ending a turn near the vertical, where they
+    // hardly move the tool): the way begins after them.
+    if (!position.rapid && !wayBegun_ && wayLastOnPath_ &&
+        Length(pose.tip - wayLastOnPath_->tip) <= rounding &&
+        AngleBetween(pose.direction, wayLastOnPath_->direction) <= DirectionRounding()) {
+      wayStart_ = position.axes;
+      return {};
+    }
+    wayBegun_ = true;
     if (!position.rapid)
       return "a cutting block (F" + NumberText(position.feed) + ")" + onto + ", where the machine is positioned at rapid";
     const MachineAxes& from = *machine_;
@@ -522,6 +534,10 @@ class PathFollower {
   bool wayInPlace_ = false;    // or back onto the tip's place, the tool turned
   bool wayFromPart_ = false;   // the way began with the tip at the part
   MachineAxes wayStart_;
+  // The last pose on the toolpath before the way, and whether a block of the
+  // way has moved off it.
+  std::optional<ToolPose> wayLastOnPath_;
+  bool wayBegun_ = false;
   bool wayCameDown_ = false;
   std::optional<double> wayLowestMove_;
   bool positioned_ = false;  // the positioning after a tool change, no block since

@@ -309,6 +309,42 @@ TEST(FollowWithKinematics, PositionsOntoALaterFromPointAtRapidAndChecksTheFirstC
   ExpectFollowing(cases, records);
 }
 
+TEST(FollowWithKinematics, BeginsTheWayOntoALaterFromPointAfterTheBlocksThatEndTheCut) {
+  // A cut down to (60, 0, 40) that ends leaning 0.01 degrees towards +y: C
+  // finishes its turn in the last blocks, each of which stands on the end
+  // within the words' rounding; then the way onto a later FROM point.
+  const std::vector<CldataRecord> records = {
+      Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)}),          // 1 units
+      Record(9000, 2, {trdtest::Int(1)}),                             // 2 MULTAX
+      Point(3, {60, 0, 100, 0, 0, 1}),                                // 3 FROM
+      Record(2000, 1009, {trdtest::Real(1000), trdtest::Int(315)}),  // 4 FEDRAT
+      Point(5, {60, 0, 40, 0, 0.000174533, 0.999999985}),             // 5 GOTO
+      Point(3, {0, 0, 150, 0, 0, 1}),                                 // 6 FROM
+  };
+  const std::string nc = R"(%
+N10 O1000
+N20 G21 G17 G40 G49 G80 G90
+N30 (FIVE-AXIS ON)
+N40 G1 X59.991 Y-1.045 Z40.0 A0.01 C-1.0 F1000
+N50 X59.998 Y-0.522 C-0.5
+N60 X60.0 Y0.002 C0
+N90 G0 Z250.0
+N100 X0 Y0 A0
+N110 Z150.0
+N120 M5 M9
+N130 G91 G28 Z0
+N140 M30
+)";
+  const FollowCase cases[] = {
+      {"the program follows", nc, ""},
+      {"a cut off the end before the way", Edited(nc, "N90 ", "N85 X61.0\nN90 "),
+       "block N85: a cutting block (F1000.0000) on the way onto CLDATA record 6"},
+      {"a cut back onto the end after the way began", Edited(nc, "N100 X0 Y0 A0", "N95 G1 X60.0 Y0.002 Z40.0\nN100 G0 X0 Y0 A0"),
+       "block N95: a cutting block (F1000.0000) on the way onto CLDATA record 6"},
+  };
+  ExpectFollowing(cases, records);
+}
+
 TEST(FollowWithKinematics, TakesASecondWayThatTurnsTheToolAtTheFromPoint) {
   // A FROM point tilted 30 degrees towards +Y (A30), then a plunge along that
   // axis: X30 Y-25 Z93.301 A30 puts the tip on (30, 0, 100), X30 Y5 Z41.34
@@ -457,6 +493,63 @@ TEST(FollowWithKinematics, FollowsArcsOnATiltedWorkplaneRoundTheirCircles) {
        "leaves the CLDATA circle about"},
   };
   ExpectFollowing(cases, arcs.records);
+}
+
+// The NC with the blocks from "N<first> " up to "N<next> " replaced.
+std::string WithBlocksReplaced(const std::string& nc, int first, int next, const std::string& by) {
+  const std::string from = "\nN" + std::to_string(first) + " ", to = "\nN" + std::to_string(next) + " ";
+  const std::size_t begin = nc.find(from), end = nc.find(to);
+  EXPECT_NE(begin, std::string::npos) << first;
+  EXPECT_NE(end, std::string::npos) << next;
+  if (begin == std::string::npos || end == std::string::npos || end < begin) return nc;
+  return nc.substr(0, begin + 1) + by + nc.substr(end + 1);
+}
+
+// The NC with only every n-th block from "N<first> " up to "N<next> " kept
+// (the last of them always).
+std::string KeepingEveryNthBlock(const std::string& nc, int first, int next, int n) {
+  const std::string from = "\nN" + std::to_string(first) + " ", to = "\nN" + std::to_string(next) + " ";
+  const std::size_t begin = nc.find(from), end = nc.find(to);
+  EXPECT_TRUE(begin != std::string::npos && end != std::string::npos && begin < end) << first << " " << next;
+  if (begin == std::string::npos || end == std::string::npos || end < begin) return nc;
+  std::vector<std::string> blocks;
+  for (std::size_t at = begin + 1; at < end + 1;) {
+    const std::size_t lineEnd = nc.find('\n', at);
+    blocks.push_back(nc.substr(at, lineEnd + 1 - at));
+    at = lineEnd + 1;
+  }
+  std::string kept;
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    if ((i + 1) % n == 0 || i + 1 == blocks.size()) kept += blocks[i];
+  return nc.substr(0, begin + 1) + kept + nc.substr(end + 1);
+}
+
+TEST(FollowWithKinematics, FollowsChordsOfArcsInTheirOwnPlaneRoundTheirCircles) {
+  // 3+2 on a workplane tilted 30 degrees whose x axis is turned 25 degrees:
+  // a quarter arc (N80-N430), a half arc (N470-N1170) and a full circle
+  // (N1210-N2460) of the workplane's xz plane, each as chords in its plane.
+  const GoldenProgram plane = ReadGolden("mill5axis-three-plus-two-arcs-in-no-machine-plane");
+  const FollowCase threePlusTwo[] = {
+      {"the program follows", plane.nc, ""},
+      {"the quarter arc as one chord, as the CAM's end point alone gave it",
+       WithBlocksReplaced(plane.nc, 80, 440, "N80 X-9.674 Y-51.579 Z-3.302\n"), "block N80: on the way from block N70"},
+      {"the half arc as one chord", WithBlocksReplaced(plane.nc, 470, 1180, "N470 X-0.611 Y-47.353 Z6.699\n"),
+       "block N470: on the way from block N460"},
+      {"the full circle left out", WithBlocksReplaced(plane.nc, 1210, 2470, ""), "block N2480: "},
+      {"the full circle's second half left out", WithBlocksReplaced(plane.nc, 1840, 2470, ""), "block N2480: "},
+      {"three chords of every four of the half arc left out, the chords 0.04 mm from it",
+       KeepingEveryNthBlock(plane.nc, 470, 1180, 4), "leaves the CLDATA circle about"},
+  };
+  ExpectFollowing(threePlusTwo, plane.records);
+  // Continuous 5-axis, the tool 30 degrees off vertical: an arc of R6000
+  // over 120 mm about the tool axis, past the control's largest radius.
+  const GoldenProgram multiaxis = ReadGolden("mill5axis-multiaxis-arcs-past-the-radius-limit-or-in-no-machine-plane");
+  const FollowCase continuous[] = {
+      {"the program follows", multiaxis.nc, ""},
+      {"the R6000 arc as one chord, 0.3 mm from it", WithBlocksReplaced(multiaxis.nc, 90, 190, ""),
+       "block N190: on the way from block N80 the tool tip"},
+  };
+  ExpectFollowing(continuous, multiaxis.records);
 }
 
 TEST(FollowWithKinematics, FollowsHolesAlongTheirAxisToTheirDepth) {

@@ -98,6 +98,12 @@ class Generator : private RandomDraws {
     w.z = Axis(Chance(0.15) ? 0.0 : Real(5, 50), Real(-180, 180));
     const Vector3 level = std::fabs(w.z.z) > 0.9999 ? Vector3{1, 0, 0} : Normalised(Cross({0, 0, 1}, w.z));
     w.x = level;
+    // Now and then the x axis turned about z: the workplane's xz and yz
+    // planes then lie in no plane of the machine once the table has turned.
+    if (Chance(0.3)) {
+      const double spin = Real(-90, 90) * kDegree;
+      w.x = std::cos(spin) * level + std::sin(spin) * Cross(w.z, level);
+    }
     w.y = Cross(w.z, w.x);
     if (Chance(0.5)) w.origin = {Grid(Real(-30, 30)), Grid(Real(-30, 30)), Grid(Real(0, 20))};
     return w;
@@ -216,6 +222,7 @@ class Generator : private RandomDraws {
     for (int m = 0; m < moves; ++m) {
       const Vector3 axis = Axis(tilt, azimuth);
       Point(5, tip, &axis);
+      if (Chance(0.15)) tip = FiveAxisArc(tip, axis);
       tip = {Grid(std::clamp(tip.x + Real(-25, 25), -60.0, 60.0)), Grid(std::clamp(tip.y + Real(-25, 25), -60.0, 60.0)),
              Grid(std::clamp(tip.z + Real(-10, 10), 0.0, 60.0))};
       if (winding) {
@@ -274,26 +281,107 @@ class Generator : private RandomDraws {
     }
   }
 
-  // A CIRCLE from `start` about a centre in the workplane's xy plane, and
-  // the point it ends at; the end, where the next cut starts.
-  Vector3 Arc(const Vector3& start) {
-    const double radius = Grid(Real(4, 15));
-    const double from = Real(-180, 180) * kDegree;
-    const Vector3 centre{start.x - radius * std::cos(from), start.y - radius * std::sin(from), start.z};
-    const int kind = Uniform(0, 3);  // quarter, half, full, helix
+  // A plane's two axes, from its normal.
+  static void PlaneAxes(const Vector3& normal, Vector3& first, Vector3& second) {
+    first = Normalised(Cross(normal, std::fabs(normal.z) < 0.9 ? Vector3{0, 0, 1} : Vector3{0, 1, 0}));
+    second = Cross(normal, first);
+  }
+
+  // The points of a circle about `centre` in the plane of the unit `normal`
+  // from the angle `from` over `sweep` (radians, counter-clockwise about the
+  // normal for a positive sweep), rising `rise` along the normal: the end,
+  // and before it, for a fine CAM, points every few degrees.
+  std::vector<Vector3> ArcPoints(const Vector3& centre, const Vector3& normal, double radius, double from,
+                                 double sweep, double rise, bool fine) {
+    Vector3 first, second;
+    PlaneAxes(normal, first, second);
+    const auto at = [&](double share) {
+      const double angle = from + share * sweep;
+      return centre + radius * std::cos(angle) * first + radius * std::sin(angle) * second + (share * rise) * normal;
+    };
+    std::vector<Vector3> points;
+    const int steps = fine ? std::max(2, static_cast<int>(std::fabs(sweep) / (Real(8, 30) * kDegree))) : 1;
+    for (int k = 1; k <= steps; ++k) points.push_back(at(static_cast<double>(k) / steps));
+    return points;
+  }
+
+  // A quarter, a half, a full circle or a helix of less than a turn, one
+  // way or the other: the sweep, and the helix's fall.
+  void ArcShape(double& sweep, double& rise) {
+    const int kind = Uniform(0, 3);
     // A helix of less than a turn: one of a whole turn would end beside its
     // start by the grid's rounding, not above it.
-    const double sweep = (kind == 0 ? 90.0 : kind == 1 ? 180.0 : kind == 2 ? 360.0 : Pick({90.0, 180.0, 270.0})) * kDegree;
-    const double sense = Chance(0.5) ? 1 : -1;
-    const double to = from + sense * sweep;
-    Vector3 end{centre.x + radius * std::cos(to), centre.y + radius * std::sin(to), start.z};
-    if (kind == 3) end.z = start.z - Grid(Real(1, 3));
-    if (kind == 2) end = start;
-    const Vector3 partCentre = WorkplanePart(centre, false);
-    const Vector3 axis = sense * workplane_.z;
-    cldata_.Record(3000, 2, {I(0), I(0), I(0), I(0), I(0), F(partCentre.x), F(partCentre.y), F(partCentre.z), F(axis.x),
+    sweep = (kind == 0 ? 90.0 : kind == 1 ? 180.0 : kind == 2 ? 360.0 : Pick({90.0, 180.0, 270.0})) * kDegree;
+    if (Chance(0.5)) sweep = -sweep;
+    rise = kind == 3 ? -Grid(Real(1, 3)) : 0.0;
+  }
+
+  void CircleRecord(const Vector3& centre, const Vector3& axis, double radius) {
+    cldata_.Record(3000, 2, {I(0), I(0), I(0), I(0), I(0), F(centre.x), F(centre.y), F(centre.z), F(axis.x),
                              F(axis.y), F(axis.z), F(radius)});
-    return WorkplanePoint(end);
+  }
+
+  // A CIRCLE from `start` (in the workplane) and the point it ends at, or
+  // the points every few degrees to it in one record; the end, where the
+  // next cut starts. Mostly in the workplane's xy plane, now and then in its
+  // xz or yz plane or about an oblique axis, and now and then a short arc of
+  // a radius past the control's limit (5000 mm): the last two lie in no
+  // plane of the machine, or past its arcs, and go out as chords.
+  Vector3 Arc(const Vector3& start) {
+    Vector3 normal{0, 0, 1};
+    const int plane = Uniform(0, 9);
+    if (plane == 7) normal = Chance(0.5) ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
+    if (plane == 8) normal = Normalised({Real(-1, 1), Real(-1, 1), Real(0.3, 1)});
+    double radius = Grid(Real(4, 15)), sweep = 0, rise = 0;
+    if (plane == 9) {
+      radius = Grid(Real(5200, 8000));
+      sweep = (Chance(0.5) ? 1 : -1) * Real(30, 80) / radius;
+    } else {
+      ArcShape(sweep, rise);
+    }
+    const double from = Real(-180, 180) * kDegree;
+    Vector3 first, second;
+    PlaneAxes(normal, first, second);
+    const Vector3 centre = start - radius * std::cos(from) * first - radius * std::sin(from) * second;
+    std::vector<Vector3> points = ArcPoints(centre, normal, radius, from, sweep, rise, Chance(0.3));
+    if (std::fabs(std::fabs(sweep) - 360 * kDegree) < 1e-9) points.back() = start;
+    const Vector3 axis = (sweep > 0 ? 1.0 : -1.0) * (normal.x * workplane_.x + normal.y * workplane_.y +
+                                                      normal.z * workplane_.z);
+    CircleRecord(WorkplanePart(centre, false), axis, radius);
+    std::vector<std::string> words = {I(0), I(0)};
+    Vector3 end;
+    for (const Vector3& local : points) {
+      const Vector3 tip = WorkplanePart(local, true);
+      for (double value : {tip.x, tip.y, tip.z}) words.push_back(F(value));
+      end = kWorkplanePoints ? tip : workplane_.ToLocal(tip);
+    }
+    cldata_.RecordWords(5000, 5, words);
+    return end;
+  }
+
+  // A CIRCLE in continuous 5-axis work from `tip`, the tool along `axis`
+  // all the way: about the tool axis, or about an axis of its own (in no
+  // plane of the machine); the end.
+  Vector3 FiveAxisArc(const Vector3& tip, const Vector3& axis) {
+    const Vector3 normal = Chance(0.5) ? axis : Normalised({Real(-1, 1), Real(-1, 1), Real(0.3, 1)});
+    const double radius = Grid(Real(4, 15));
+    double sweep = 0, rise = 0;
+    ArcShape(sweep, rise);
+    const double from = Real(-180, 180) * kDegree;
+    Vector3 first, second;
+    PlaneAxes(normal, first, second);
+    const Vector3 centre = tip - radius * std::cos(from) * first - radius * std::sin(from) * second;
+    std::vector<Vector3> points = ArcPoints(centre, normal, radius, from, sweep, rise, Chance(0.3));
+    if (std::fabs(std::fabs(sweep) - 360 * kDegree) < 1e-9) points.back() = tip;
+    CircleRecord(centre, (sweep > 0 ? 1.0 : -1.0) * normal, radius);
+    std::vector<std::string> words = {I(0), I(0)};
+    Vector3 end;
+    for (const Vector3& point : points) {
+      end = {Grid(point.x), Grid(point.y), Grid(point.z)};
+      for (double value : {end.x, end.y, end.z, axis.x, axis.y, axis.z}) words.push_back(F(value));
+    }
+    cldata_.RecordWords(5000, 5, words);
+    return end;
   }
 
   // Holes in the workplane: a hole top (a height along its z axis) or none,

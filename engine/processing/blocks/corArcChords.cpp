@@ -1,0 +1,62 @@
+#include "engine/processing/blocks/corArcChords.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double kZero = 1e-12;
+constexpr double kWholeTurn = 2 * std::numbers::pi;
+constexpr double kMostChords = 1e6;
+
+matVector3D Unit(const matVector3D& v) { return v.Length() > kZero ? v / v.Length() : matVector3D(0, 0, 0); }
+
+// v turned by `angle` (radians) about the unit vector n.
+matVector3D Turned(const matVector3D& v, const matVector3D& n, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  return v * c + n.Cross(v) * s + n * (n.Dot(v) * (1 - c));
+}
+
+// The part of v across the unit vector n.
+matVector3D Across(const matVector3D& v, const matVector3D& n) { return v - n * n.Dot(v); }
+
+}  // namespace
+
+void corArcChordPoints(const corArcInput& arc, double tolerance, double resolution,
+                       std::vector<corArcChordPoint>& points) {
+  points.clear();
+  const matVector3D fromCentre = arc.start - arc.centre;
+  matVector3D axis = Unit(arc.axis);
+  if (axis.SquaredLength() == 0) axis = Unit(fromCentre.Cross(arc.end - arc.centre));
+  if (axis.SquaredLength() == 0) axis = matVector3D(0, 0, 1);
+  const matVector3D u = Across(fromCentre, axis);
+  const matVector3D w = Across(arc.end - arc.centre, axis);
+  double sweep = kWholeTurn;
+  if (!((u - w).Length() < resolution)) {
+    sweep = std::atan2(axis.Dot(u.Cross(w)), u.Dot(w));
+    if (sweep <= 0) sweep += kWholeTurn;
+  }
+  const double rise = axis.Dot(arc.end - arc.start);
+  // The chord step of the engine's plane chords; none for a radius of 0 or
+  // a tolerance past the diameter: one chord to the end.
+  const double radius = arc.radius > kZero ? arc.radius : u.Length();
+  const double cosine = radius > kZero ? 1 - tolerance / radius : 2.0;
+  const double chordStep = cosine >= -1 && cosine <= 1 ? std::acos(cosine) : 0.0;
+  // No more than a bound of points: only an arc of a radius of hundreds of
+  // kilometres would need more, and its chords then leave the tolerance.
+  double chords = 1;
+  if (chordStep > 0 && std::isfinite(sweep) && std::isfinite(rise)) chords = std::floor(sweep / chordStep) + 1;
+  const int count = static_cast<int>(std::min(chords, kMostChords));
+  const matVector3D startTool = Unit(arc.startToolAxis), endTool = Unit(arc.endToolAxis);
+  const bool toolTurns = (startTool - endTool).Length() > kZero && startTool.SquaredLength() > 0;
+  points.reserve(static_cast<std::size_t>(count));
+  for (int k = 1; k < count; ++k) {
+    const double share = static_cast<double>(k) / count;
+    corArcChordPoint chord;
+    chord.point = arc.centre + Turned(fromCentre, axis, share * sweep) + axis * (share * rise);
+    chord.toolAxis = toolTurns ? Unit(startTool * (1 - share) + endTool * share) : arc.endToolAxis;
+    points.push_back(chord);
+  }
+  points.push_back({arc.end, arc.endToolAxis});
+}

@@ -1,0 +1,136 @@
+// The chord points of an arc in its own plane: on the circle (the helix),
+// round it the CLDATA's way, each chord within the tolerance, ending on the
+// end point itself; a full circle goes all the way round.
+#include "engine/processing/blocks/corArcChords.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct ChordCase {
+  const char* what;
+  matVector3D axis;  // the CLDATA's: the arc turns counter-clockwise about it
+  double sweep;      // radians about `axis`, as the points must turn
+  double rise;       // along `axis` from start to end
+};
+
+// A circle of R10 about (1, 2, 3) in a plane tilted about x and z.
+const matVector3D kCentre(1, 2, 3);
+matVector3D Tilted() { return matVector3D(0.3, -0.5, 0.8) / matVector3D(0.3, -0.5, 0.8).Length(); }
+
+matVector3D Turned(const matVector3D& v, const matVector3D& n, double angle) {
+  return v * std::cos(angle) + n.Cross(v) * std::sin(angle) + n * (n.Dot(v) * (1 - std::cos(angle)));
+}
+
+class ArcChords : public ::testing::TestWithParam<ChordCase> {};
+
+TEST_P(ArcChords, LieOnTheCircleWithinTheToleranceAndEndOnTheEnd) {
+  const ChordCase& c = GetParam();
+  const double radius = 10, tolerance = 0.01;
+  const matVector3D axis = c.axis / c.axis.Length();
+  const matVector3D across = axis.Cross(matVector3D(1, 0, 0)) / axis.Cross(matVector3D(1, 0, 0)).Length();
+  corArcInput arc;
+  arc.centre = kCentre;
+  arc.axis = c.axis;
+  arc.radius = radius;
+  arc.start = kCentre + across * radius;
+  arc.end = kCentre + Turned(across * radius, axis, c.sweep) + axis * c.rise;
+  arc.startToolAxis = arc.endToolAxis = matVector3D(0, 0, 1);
+  std::vector<corArcChordPoint> points;
+  corArcChordPoints(arc, tolerance, 0.001, points);
+
+  ASSERT_FALSE(points.empty());
+  EXPECT_EQ(points.back().point, arc.end);
+  // The engine's chord step: acos(1 - tolerance / radius).
+  const int expected = static_cast<int>(std::floor(std::fabs(c.sweep) / std::acos(1 - tolerance / radius))) + 1;
+  EXPECT_EQ(static_cast<int>(points.size()), expected);
+  matVector3D last = arc.start;
+  double turned = 0;
+  for (const corArcChordPoint& chord : points) {
+    const matVector3D middle = (last + chord.point) / 2;
+    for (const matVector3D& p : {chord.point, middle}) {
+      const matVector3D d = p - kCentre;
+      const double height = d.Dot(axis);
+      const double radial = (d - axis * height).Length();
+      EXPECT_LE(radius - radial, tolerance);
+      EXPECT_NEAR(radial, radius, tolerance);
+    }
+    const auto inPlane = [&](const matVector3D& p) { return (p - kCentre) - axis * (p - kCentre).Dot(axis); };
+    const matVector3D u = inPlane(last), w = inPlane(chord.point);
+    const double step = std::atan2(axis.Dot(u.Cross(w)), u.Dot(w));
+    EXPECT_GT(step, 0) << "the points turn counter-clockwise about the CLDATA axis";
+    turned += step;
+    // A helix rises in proportion to the turn.
+    EXPECT_NEAR((chord.point - arc.start).Dot(axis), c.rise * turned / std::fabs(c.sweep), 1e-9);
+    EXPECT_EQ(chord.toolAxis, matVector3D(0, 0, 1));
+    last = chord.point;
+  }
+  EXPECT_NEAR(turned, std::fabs(c.sweep), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, ArcChords,
+    ::testing::Values(ChordCase{"quarter", Tilted(), kPi / 2, 0}, ChordCase{"half_clockwise", -1.0 * Tilted(), kPi, 0},
+                      ChordCase{"three_quarters", matVector3D(1, 1, 0), 1.5 * kPi, 0},
+                      ChordCase{"full_circle", Tilted(), 2 * kPi, 0},
+                      ChordCase{"helix_three_quarters_down", Tilted(), 1.5 * kPi, -3},
+                      ChordCase{"helix_whole_turn_down", -1.0 * Tilted(), 2 * kPi, -2}),
+    [](const ::testing::TestParamInfo<ChordCase>& info) { return std::string(info.param.what); });
+
+TEST(ArcChords, TurnTheToolFromTheStartAxisToTheEndAxis) {
+  corArcInput arc;
+  arc.centre = matVector3D(0, 0, 0);
+  arc.axis = matVector3D(0, 0, 1);
+  arc.radius = 10;
+  arc.start = matVector3D(10, 0, 0);
+  arc.end = matVector3D(0, 10, 0);
+  arc.startToolAxis = matVector3D(0, 0, 1);
+  arc.endToolAxis = matVector3D(0, std::sin(0.5), std::cos(0.5));
+  std::vector<corArcChordPoint> points;
+  corArcChordPoints(arc, 0.01, 0.001, points);
+  ASSERT_GT(points.size(), 2u);
+  EXPECT_EQ(points.back().toolAxis, arc.endToolAxis);
+  const corArcChordPoint& middle = points[points.size() / 2 - 1];
+  EXPECT_NEAR(middle.toolAxis.Length(), 1, 1e-12);
+  EXPECT_GT(middle.toolAxis.y, 0);
+  EXPECT_LT(middle.toolAxis.y, arc.endToolAxis.y);
+}
+
+TEST(ArcChords, ATolerancePastTheDiameterGivesOneChordToTheEnd) {
+  corArcInput arc;
+  arc.centre = matVector3D(0, 0, 0);
+  arc.axis = matVector3D(0, 0, 1);
+  arc.radius = 0.004;
+  arc.start = matVector3D(0.004, 0, 0);
+  arc.end = matVector3D(0, 0.004, 0);
+  std::vector<corArcChordPoint> points;
+  corArcChordPoints(arc, 0.01, 0.001, points);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].point, arc.end);
+}
+
+}  // namespace
+
+// A radius no machine has (a CIRCLE record of bad data): a bounded number
+// of points, the last the end; non-finite input: one chord to the end.
+TEST(ArcChords, StayBoundedForRadiiNoMachineHas) {
+  corArcInput arc;
+  arc.centre = matVector3D(0, 0, 0);
+  arc.axis = matVector3D(0, 0, 1);
+  arc.radius = 1e12;
+  arc.start = matVector3D(1e12, 0, 0);
+  arc.end = arc.start;
+  std::vector<corArcChordPoint> points;
+  corArcChordPoints(arc, 0.01, 0.001, points);
+  EXPECT_LE(points.size(), 1000000u);
+  EXPECT_EQ(points.back().point, arc.end);
+  arc.end = matVector3D(0, std::numeric_limits<double>::infinity(), 0);
+  corArcChordPoints(arc, 0.01, 0.001, points);
+  ASSERT_EQ(points.size(), 1u);
+}
