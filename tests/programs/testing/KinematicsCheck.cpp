@@ -188,6 +188,11 @@ class PathFollower {
     const bool fromChanger = std::exchange(positioned_, false);
     if (toFrom && Reaches(pose, *at_, rounding)) return {};
     const bool reachesNext = next_ < path_.size() && !path_[next_].arc && Reaches(pose, path_[next_], rounding);
+    // A block onto the point the tool already stands on, within the words'
+    // rounding (a drilling cycle's return left it there, and the CLDATA's
+    // own rapid to that point rounds a digit apart), moves nothing: the
+    // toolpath goes on from that point.
+    if (!reachesNext && !toFrom && !fromChanger && StandsOnLastPoint(position)) return {};
     if (retracted_ && !reachesNext && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
     if (reachesNext) {
       const std::string fault = CheckCut(position, toFrom || fromChanger);
@@ -379,6 +384,20 @@ class PathFollower {
     while (next_ < path_.size() && !path_[next_].from && !path_[next_].arc && Reaches(pose, path_[next_], rounding))
       at_ = path_[next_++];
     return {};
+  }
+
+  // Where the block before left the tool on the last point reached, and
+  // this one moves no axis by more than a digit of its word: the tool stays.
+  bool StandsOnLastPoint(const NcPosition& position) const {
+    if (!at_ || !machine_ || retracted_) return false;
+    const MachineAxes& from = *machine_;
+    const MachineAxes& to = position.axes;
+    const double linear = 2 * linearRounding_ + 1e-9, angular = 2 * angularRounding_ / kDegree + 1e-9;
+    if (std::fabs(to.x - from.x) > linear || std::fabs(to.y - from.y) > linear || std::fabs(to.z - from.z) > linear ||
+        std::fabs(to.a - from.a) > angular || std::fabs(to.c - from.c) > angular)
+      return false;
+    const ToolPose standing = PoseOf(from);
+    return Reaches(standing, *at_, TipRounding(from, standing));
   }
 
   bool OnSegment(const ToolPose& pose, double rounding) const {

@@ -184,6 +184,12 @@ TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
        "the CLDATA segment from record 3 (FROM (0.0000, 0.0000, 100.0000)) to record 5"},
       {"a rapid where it cuts", Edited(nc, "N60 X2.5", "N60 G0 X2.5"),
        "block N60: a rapid (G0) where CLDATA record 6 (GOTO (10.0000, 0.0000, 40.0000)) cuts"},
+      // The CAM's rapid onto the point a drilling cycle's return left the
+      // tool on, its words a digit apart: no move, the cut goes on.
+      {"a rapid onto the point the tool stands on, a digit apart",
+       Edited(nc, "N50 X1.25", "N45 G0 X0.001 Z39.999\nN50 G1 X1.25"), ""},
+      {"a rapid two digits off that point", Edited(nc, "N50 X1.25", "N45 G0 X0.002\nN50 G1 X1.25"),
+       "block N45: a rapid (G0) where CLDATA record 6 (GOTO (10.0000, 0.0000, 40.0000)) cuts"},
       {"a turn of C with the tool at the part", Edited(nc, "N90 ", "N81 C360.0\nN90 "),
        "block N81: on the way from block N80 the tool tip leaves the CLDATA segment from record 5"},
       {"a turn of C at the last point", Edited(nc, "N130 ", "N125 C360.0\nN130 "),
