@@ -207,7 +207,8 @@ class PathFollower {
       return {};
     }
     if (at_ && next_ < path_.size() && OnSegment(pose, rounding)) {
-      const std::string fault = CheckCut(position, toFrom || fromChanger);
+      std::string fault = CheckCut(position, toFrom || fromChanger);
+      if (fault.empty()) fault = CheckTurnAlongSegment(pose, rounding);
       if (!fault.empty()) return fault;
       anchor_ = pose;
       retracted_ = false;
@@ -406,6 +407,42 @@ class PathFollower {
            AngleFromTurn(pose.direction, at_->pose.direction, to.pose.direction) <= DirectionRounding();
   }
 
+  // A block within a segment has turned the tool as far along the turn
+  // between the two points' axes as the tip has gone along the segment:
+  // the turn in proportion, or the axes' components blended in proportion
+  // (which lags behind it on a large turn), within how far the words'
+  // rounding moves the tip along the segment, and within a fiftieth of the
+  // turn or half a degree (the linearisation blends each step from the one
+  // before, and the way out of the vertical turns a little ahead). A block
+  // whose tip has not left the segment's start is a turn at that point
+  // (taken as any other), and a rapid is no cut. OnSegment holds the
+  // direction to the turn's plane.
+  std::string CheckTurnAlongSegment(const ToolPose& pose, double rounding) const {
+    const PathPoint& to = path_[next_];
+    const Vector3& a = at_->pose.direction;
+    const Vector3& b = to.pose.direction;
+    const double sweep = AngleBetween(a, b);
+    const Vector3 segment = to.pose.tip - at_->pose.tip;
+    const double length = Length(segment);
+    if (to.rapid || sweep < 1e-9 || sweep > 179 * kDegree || length <= rounding) return {};
+    const double t = std::clamp(Dot(pose.tip - at_->pose.tip, segment) / (length * length), 0.0, 1.0);
+    const double slack = rounding / length;
+    if (t <= slack) return {};
+    auto blended = [&](double u) { return std::atan2(u * std::sin(sweep), (1 - u) + u * std::cos(sweep)); };
+    const double early = std::max(0.0, t - slack), late = std::min(1.0, t + slack);
+    const double allowance = std::max(0.5 * kDegree, sweep / 50) + DirectionRounding();
+    const double least = std::min(blended(early), early * sweep) - allowance;
+    const double most = std::max(blended(late), late * sweep) + allowance;
+    const Vector3 normal = Normalised(Cross(a, b));
+    const Vector3 inPlane = pose.direction - Dot(pose.direction, normal) * normal;
+    const double turned = std::atan2(Dot(Cross(a, inPlane), normal), Dot(a, inPlane));
+    if (turned >= least && turned <= most) return {};
+    return "the tool has turned " + NumberText(turned / kDegree) + " of the " + NumberText(sweep / kDegree) +
+           " degrees from " + Describe(*at_) + " to " + Describe(to) + " where its tip, at " + NumberText(t) +
+           " of the way, asks for " + NumberText(std::max(0.0, least) / kDegree) + " to " +
+           NumberText(most / kDegree);
+  }
+
   // Where the tool stands on the axis through the last point it reached on
   // the toolpath (retract, plunge, a turn of the rotary axes in place).
   bool OnToolAxis(const ToolPose& pose, double rounding) const {
@@ -490,6 +527,11 @@ class PathFollower {
              Describe(to) + " with direction " + VectorText(to.pose.direction) + tool + " (tolerance " +
              NumberText(rounding) + " mm)";
     const double toSegment = DistanceToSegment(pose.tip, at_->pose.tip, to.pose.tip);
+    if (toSegment <= settings_.linearTolerance + rounding)
+      return where + ", on the CLDATA segment from " + Describe(*at_) + " to " + Describe(to) + ", stands " +
+             NumberText(AngleFromTurn(pose.direction, at_->pose.direction, to.pose.direction) / kDegree) +
+             " degrees off the turn from " + VectorText(at_->pose.direction) + " to " + VectorText(to.pose.direction) +
+             tool;
     return where + ", stands " + NumberText(toSegment) + " mm off the CLDATA segment from " + Describe(*at_) + " to " +
            Describe(to) + ", " + NumberText(toPoint) + " mm from its end" + tool + " (tolerance " +
            NumberText(settings_.linearTolerance + rounding) + ")";

@@ -190,6 +190,10 @@ TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
        Edited(nc, "N50 X1.25", "N45 G0 X0.001 Z39.999\nN50 G1 X1.25"), ""},
       {"a rapid two digits off that point", Edited(nc, "N50 X1.25", "N45 G0 X0.002\nN50 G1 X1.25"),
        "block N45: a rapid (G0) where CLDATA record 6 (GOTO (10.0000, 0.0000, 40.0000)) cuts"},
+      // On the segment and in the turn's plane, but 0.8 degrees ahead of
+      // the tip's place on it.
+      {"the tool turned ahead of its tip", Edited(nc, "N60 X2.5 Y1.305 Z40.086 A7.5", "N60 X2.5 Y1.444 Z40.105 A8.3"),
+       "block N60: the tool has turned 8.3000 of the 30.0000 degrees from record 5"},
       {"a turn of C with the tool at the part", Edited(nc, "N90 ", "N81 C360.0\nN90 "),
        "block N81: on the way from block N80 the tool tip leaves the CLDATA segment from record 5"},
       {"a turn of C at the last point", Edited(nc, "N130 ", "N125 C360.0\nN130 "),
