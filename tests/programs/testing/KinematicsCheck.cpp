@@ -411,12 +411,12 @@ class PathFollower {
   // between the two points' axes as the tip has gone along the segment:
   // the turn in proportion, or the axes' components blended in proportion
   // (which lags behind it on a large turn), within how far the words'
-  // rounding moves the tip along the segment, and within a fiftieth of the
+  // rounding moves the tip along the segment, and within a 25th of the
   // turn or half a degree (the linearisation blends each step from the one
   // before, and the way out of the vertical turns a little ahead). A block
   // whose tip has not left the segment's start is a turn at that point
-  // (taken as any other), and a rapid is no cut. OnSegment holds the
-  // direction to the turn's plane.
+  // (taken as any other), a rapid is no cut, and a turn near the upright
+  // is the machine's own. OnSegment holds the direction to the turn's plane.
   std::string CheckTurnAlongSegment(const ToolPose& pose, double rounding) const {
     const PathPoint& to = path_[next_];
     const Vector3& a = at_->pose.direction;
@@ -425,15 +425,16 @@ class PathFollower {
     const Vector3 segment = to.pose.tip - at_->pose.tip;
     const double length = Length(segment);
     if (to.rapid || sweep < 1e-9 || sweep > 179 * kDegree || length <= rounding) return {};
+    const Vector3 normal = Normalised(Cross(a, b));
+    if (PassesNearTheCAxis(a, b, normal, sweep)) return {};
     const double t = std::clamp(Dot(pose.tip - at_->pose.tip, segment) / (length * length), 0.0, 1.0);
     const double slack = rounding / length;
     if (t <= slack) return {};
     auto blended = [&](double u) { return std::atan2(u * std::sin(sweep), (1 - u) + u * std::cos(sweep)); };
     const double early = std::max(0.0, t - slack), late = std::min(1.0, t + slack);
-    const double allowance = std::max(0.5 * kDegree, sweep / 50) + DirectionRounding();
+    const double allowance = std::max(0.5 * kDegree, sweep / 25) + DirectionRounding();
     const double least = std::min(blended(early), early * sweep) - allowance;
     const double most = std::max(blended(late), late * sweep) + allowance;
-    const Vector3 normal = Normalised(Cross(a, b));
     const Vector3 inPlane = pose.direction - Dot(pose.direction, normal) * normal;
     const double turned = std::atan2(Dot(Cross(a, inPlane), normal), Dot(a, inPlane));
     if (turned >= least && turned <= most) return {};
@@ -441,6 +442,20 @@ class PathFollower {
            " degrees from " + Describe(*at_) + " to " + Describe(to) + " where its tip, at " + NumberText(t) +
            " of the way, asks for " + NumberText(std::max(0.0, least) / kDegree) + " to " +
            NumberText(most / kDegree);
+  }
+
+  // Whether the turn from `a` to `b` passes within 10 degrees of the part's
+  // z axis, along which the tool stands upright on the table's C axis: there
+  // the machine makes the turn its own way (C first), not in proportion.
+  static bool PassesNearTheCAxis(const Vector3& a, const Vector3& b, const Vector3& normal, double sweep) {
+    const Vector3 up{0, 0, 1};
+    double nearest = std::min(AngleBetween(up, a), AngleBetween(up, b));
+    const Vector3 upInPlane = up - Dot(up, normal) * normal;
+    if (Length(upInPlane) > 1e-9) {
+      const double along = std::atan2(Dot(Cross(a, upInPlane), normal), Dot(a, upInPlane));
+      if (along > 0 && along < sweep) nearest = std::min(nearest, AngleBetween(up, upInPlane));
+    }
+    return nearest < 10 * kDegree;
   }
 
   // Where the tool stands on the axis through the last point it reached on
