@@ -444,7 +444,7 @@ class PathFollower {
            NumberText(most / kDegree);
   }
 
-  // Whether the turn from `a` to `b` passes within 10 degrees of the part's
+  // Whether the turn from `a` to `b` passes within 15 degrees of the part's
   // z axis, along which the tool stands upright on the table's C axis: there
   // the machine makes the turn its own way (C first), not in proportion.
   static bool PassesNearTheCAxis(const Vector3& a, const Vector3& b, const Vector3& normal, double sweep) {
@@ -455,7 +455,7 @@ class PathFollower {
       const double along = std::atan2(Dot(Cross(a, upInPlane), normal), Dot(a, upInPlane));
       if (along > 0 && along < sweep) nearest = std::min(nearest, AngleBetween(up, upInPlane));
     }
-    return nearest < 10 * kDegree;
+    return nearest < 15 * kDegree;
   }
 
   // Where the tool stands on the axis through the last point it reached on
