@@ -93,6 +93,10 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
   bool pending = false, inserted = false;
   int partialPositions = probeIn ? 0 : 1;  // met in this move
   int splitsOfThisStep = 0;  // of the step from the cursor on
+  // A partial position may stand off the move's turn: no step from it, however
+  // short, then keeps the direction's tolerance, but the tool tip still must
+  // keep its own, or the first step after it cuts off the line.
+  bool tipOnly = false;
   const auto flush = [&] {
     if (pending) {
       sequence.InsertAfter(cursor, pending_);
@@ -109,8 +113,17 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
            qvtext::FormatIntU16(maxSubdivisionSteps).c_str());
     mtkPosition& a = Sequence::ValueOf(cursor);
     mtkPosition& b = pending ? pending_ : Sequence::ValueOf(Sequence::NextOf(cursor));
-    const double split = DeviationTest(s, e, a, b, probe_, 0.5);
-    const bool unending = split >= 0.0 && partialPositions > 0 && ++splitsOfThisStep > kMostSplitsOfAStep;
+    const double split = DeviationTest(s, e, a, b, probe_, 0.5, tipOnly);
+    bool unending = split >= 0.0 && partialPositions > 0 && ++splitsOfThisStep > kMostSplitsOfAStep;
+    if (unending && !tipOnly) {
+      // The step is split again for the tool tip alone, from the entry after
+      // the cursor.
+      tipOnly = true;
+      splitsOfThisStep = 0;
+      pending = false;
+      pending_.Reset();
+      continue;
+    }
     if (unending && pending) {
       // The step to the entry after the cursor is taken as it stands.
       pending = false;
@@ -120,6 +133,7 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
       flush();
       cursor = Sequence::NextOf(cursor);
       splitsOfThisStep = 0;
+      tipOnly = false;
       continue;
     }
     pending = true;
@@ -174,7 +188,7 @@ int mxsProcessor::SolveBetween(const mtkPosition& p, const mtkPosition& q, mtkPo
 }
 
 double mxsProcessor::DeviationTest(const mtkPosition& p, const mtkPosition& q, const mtkPosition& a,
-                                   const mtkPosition& b, mtkPosition& out, double t) {
+                                   const mtkPosition& b, mtkPosition& out, double t, bool tipOnly) {
   out.space.Interpolate(mtkSpacePosition::kAlongMove, p.space, q.space, a.space, b.space, t);
   // Posed from the midpoint's types and values alone, in the set that
   // SolveBetween fills whole before it reads it.
@@ -189,7 +203,7 @@ double mxsProcessor::DeviationTest(const mtkPosition& p, const mtkPosition& q, c
   // An angle surely within the tolerance needs no arctangent: it counts as none.
   const matAngleParts angleParts(tool.vector, out.space.vector);
   double angular =
-      angleParts.dot > 0.0 && angleParts.IsSurelyWithin(angularTolerance) ? 0.0 : angleParts.Angle();
+      tipOnly || (angleParts.dot > 0.0 && angleParts.IsSurelyWithin(angularTolerance)) ? 0.0 : angleParts.Angle();
   if (angular <= angularTolerance) angular = 0.0;
   double linear = (tool.point - out.space.point).Length();
   if (linear <= linearTolerance) linear = 0.0;

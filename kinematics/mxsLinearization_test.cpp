@@ -227,6 +227,47 @@ TEST_F(LinearizationTest, ALongMoveWithASmallTurnIsSplitWhereItsMiddleLeavesTheT
   }
 }
 
+// Leaving the vertical on a long move with a small tilt: the first position
+// out of the singular pose (a partial one) stands off the move's turn, so
+// that no step from it keeps the direction's tolerance. The step from it is
+// split until the tool tip keeps its own; taken as it stood, its middle left
+// the line by half a millimetre.
+TEST_F(LinearizationTest, ALongMoveLeavingTheVerticalKeepsTheToolTipOnItsLine) {
+  LoadFile("table_table_ac.mtd");
+  processor.linearizationNeeded = 1;
+  // The example machine's tolerances: 0.01 mm, and the angle that moves a
+  // point 3 mm from the axis by as much.
+  matGlobalTolerances().SetLinear(0.01);
+  matGlobalTolerances().SetAngular(0.01 / 3.0);
+  matGlobalTolerances().SetParallelFactor(std::sqrt(2.0));
+  const V from(38.455, -13.859, 198.164), to(-9.118, 33.539, 33.583);
+  V tilted(-0.100439374, -0.00319323468, 0.994938056);
+  tilted.Normalize();
+  ASSERT_FALSE(Move(from).empty()) << LastText();
+  const mtkPosition start = processor.LastConnected();
+  const auto positions = Move(to, tilted);
+  ASSERT_GE(positions.size(), 2u) << LastText();
+  ExpectNear(positions.back().space.point, to, 1e-6);
+
+  // The tool tip as the axes move straight from one position to the next.
+  mtkKinematicChain& chain = processor.chain;
+  const auto tipBetween = [&](const mtkPosition& a, const mtkPosition& b, double s) {
+    for (std::size_t i = 0; i < a.axes.names.size(); ++i)
+      chain.SetAxisValue(std::u16string(1, a.axes.names[i]), a.axes.values[i] + s * (b.axes.values[i] - a.axes.values[i]));
+    return chain.GetToolTip();
+  };
+  const V line = (to - from) * (1.0 / (to - from).Length());
+  const mtkPosition* previous = &start;
+  for (const mtkPosition& position : positions) {
+    for (int k = 1; k < 8; ++k) {
+      const V off = tipBetween(*previous, position, k / 8.0) - from;
+      EXPECT_LT((off - line * off.Dot(line)).Length(), 0.0125) << "at " << k << "/8 of the step to feed "
+                                                             << position.space.feed;
+    }
+    previous = &position;
+  }
+}
+
 // Every field of two positions, the records' `initial` and limit state too.
 void ExpectSamePosition(const mtkPosition& expected, const mtkPosition& actual) {
   EXPECT_EQ(actual.axes.names, expected.axes.names);

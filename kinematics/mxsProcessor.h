@@ -141,14 +141,15 @@ class mxsProcessor {
   // Q: 1 failed, 2 solved, 3 partially solved.
   int SolveBetween(const mtkPosition& p, const mtkPosition& q, mtkPosition& a, mtkPosition& b, mtkPosition& out,
                    double t);
+  // Whether a rotary axis stands otherwise at `to` than at `from`.
+  bool RotaryAxesTurn(const mtkPosition& from, const mtkPosition& to) const;
   // −1 when the axes moving linearly from A to B keep the tool within the
   // interpolation tolerances at fraction t; otherwise the fraction at which
   // to split next. `out` receives the aim at t; the chain is left posed at
-  // the midpoint of A and B.
-  // Whether a rotary axis stands otherwise at `to` than at `from`.
-  bool RotaryAxesTurn(const mtkPosition& from, const mtkPosition& to) const;
+  // the midpoint of A and B. With `tipOnly` the tool direction is not looked
+  // at.
   double DeviationTest(const mtkPosition& p, const mtkPosition& q, const mtkPosition& a, const mtkPosition& b,
-                       mtkPosition& out, double t);
+                       mtkPosition& out, double t, bool tipOnly = false);
 
   // Feed-rate recalculation: the feed of the step from `previous` to
   // `current` for a base feed.

@@ -23,7 +23,14 @@ void corBlockWorkplane::OnCommand() {
   if (SharedData->ProcessingMode == kPreviewMode || WPTransform->WorkplaneRegistersChanged())
     WPTransform->SetWorkplane();
   corEnterThreePlusTwoWork(*RegisterMap, *SharedData, CoordCtrl);
-  if (!CoordCtrl || CoordCtrl->GetMachiningMode() != corAutoCoordCtrl::kThreePlusTwo) return;
+  if (!CoordCtrl) return;
+  // A from point of three words that no move has left stands along its
+  // toolpath's workplane also where multi-axis work went on before the
+  // workplane came: the first cut turns from that axis.
+  const bool atFromPointAlongWorkplane = CoordCtrl->GetMachiningMode() == corAutoCoordCtrl::kContinuous &&
+                                         SharedData->FromPointKept && !SharedData->FromPointHasAxis &&
+                                         !SharedData->MoveMade;
+  if (CoordCtrl->GetMachiningMode() != corAutoCoordCtrl::kThreePlusTwo && !atFromPointAlongWorkplane) return;
   if (corTurnOntoWorkplaneAxis(*RegisterMap, *WPTransform, *SharedData) == corAxisTurn::kMoveFirst)
     ToolAxisMovePending = 1;  // the move goes in front of the workplane (GetRedirect)
 }

@@ -47,7 +47,12 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
   // move's point, or the from point no move has left): X Y Z and IT JT KT
   // hold the machine's answer there, not a point of the part.
   transform.TakeToolPose();
-  if (!transform.CheckToolAxis()) return corAxisTurn::kNone;
+  if (!transform.CheckToolAxis()) {
+    // The tool is on this workplane's axis already: a turn still pending
+    // onto an earlier one's is void.
+    shared.TurnPending = 0;
+    return corAxisTurn::kNone;
+  }
   if (shared.MultiaxisLinearization) {
     if (shared.FromWayDefined && !Probing(registers)) {
       const char16_t* const names[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};

@@ -217,6 +217,11 @@ class PathFollower {
     const bool fromChanger = std::exchange(positioned_, false);
     if (toFrom && Reaches(pose, *at_, rounding)) return {};
     const bool reachesNext = next_ < path_.size() && !path_[next_].arc && Reaches(pose, path_[next_], rounding);
+    // A block onto the point the tool already stands on, within the words'
+    // rounding (a drilling cycle's return left it there, and the CLDATA's
+    // own rapid to that point rounds a digit apart), moves nothing: the
+    // toolpath goes on from that point.
+    if (!reachesNext && !toFrom && !fromChanger && StandsOnLastPoint(position)) return {};
     if (retracted_ && !reachesNext && OnToolAxis(pose, rounding)) return TakeAlongToolAxis(position, pose, rounding);
     if (reachesNext) {
       const std::string fault = CheckCut(position, toFrom || fromChanger);
@@ -231,7 +236,8 @@ class PathFollower {
       return {};
     }
     if (at_ && next_ < path_.size() && OnSegment(pose, rounding)) {
-      const std::string fault = CheckCut(position, toFrom || fromChanger);
+      std::string fault = CheckCut(position, toFrom || fromChanger);
+      if (fault.empty()) fault = CheckTurnAlongSegment(pose, rounding);
       if (!fault.empty()) return fault;
       anchor_ = pose;
       retracted_ = false;
@@ -422,10 +428,75 @@ class PathFollower {
     return {};
   }
 
+  // Where the block before left the tool on the last point reached, and
+  // this one moves no axis by more than a digit of its word: the tool stays.
+  bool StandsOnLastPoint(const NcPosition& position) const {
+    if (!at_ || !machine_ || retracted_) return false;
+    const MachineAxes& from = *machine_;
+    const MachineAxes& to = position.axes;
+    const double linear = 2 * linearRounding_ + 1e-9, angular = 2 * angularRounding_ / kDegree + 1e-9;
+    if (std::fabs(to.x - from.x) > linear || std::fabs(to.y - from.y) > linear || std::fabs(to.z - from.z) > linear ||
+        std::fabs(to.a - from.a) > angular || std::fabs(to.c - from.c) > angular)
+      return false;
+    const ToolPose standing = PoseOf(from);
+    return Reaches(standing, *at_, TipRounding(from, standing));
+  }
+
   bool OnSegment(const ToolPose& pose, double rounding) const {
     const PathPoint& to = path_[next_];
     return DistanceToSegment(pose.tip, at_->pose.tip, to.pose.tip) <= settings_.linearTolerance + rounding &&
            AngleFromTurn(pose.direction, at_->pose.direction, to.pose.direction) <= DirectionRounding();
+  }
+
+  // A block within a segment has turned the tool as far along the turn
+  // between the two points' axes as the tip has gone along the segment:
+  // the turn in proportion, or the axes' components blended in proportion
+  // (which lags behind it on a large turn), within how far the words'
+  // rounding moves the tip along the segment, and within a 25th of the
+  // turn or half a degree (the linearisation blends each step from the one
+  // before, and the way out of the vertical turns a little ahead). A block
+  // whose tip has not left the segment's start is a turn at that point
+  // (taken as any other), a rapid is no cut, and a turn near the upright
+  // is the machine's own. OnSegment holds the direction to the turn's plane.
+  std::string CheckTurnAlongSegment(const ToolPose& pose, double rounding) const {
+    const PathPoint& to = path_[next_];
+    const Vector3& a = at_->pose.direction;
+    const Vector3& b = to.pose.direction;
+    const double sweep = AngleBetween(a, b);
+    const Vector3 segment = to.pose.tip - at_->pose.tip;
+    const double length = Length(segment);
+    if (to.rapid || sweep < 1e-9 || sweep > 179 * kDegree || length <= rounding) return {};
+    const Vector3 normal = Normalised(Cross(a, b));
+    if (PassesNearTheCAxis(a, b, normal, sweep)) return {};
+    const double t = std::clamp(Dot(pose.tip - at_->pose.tip, segment) / (length * length), 0.0, 1.0);
+    const double slack = rounding / length;
+    if (t <= slack) return {};
+    auto blended = [&](double u) { return std::atan2(u * std::sin(sweep), (1 - u) + u * std::cos(sweep)); };
+    const double early = std::max(0.0, t - slack), late = std::min(1.0, t + slack);
+    const double allowance = std::max(0.5 * kDegree, sweep / 25) + DirectionRounding();
+    const double least = std::min(blended(early), early * sweep) - allowance;
+    const double most = std::max(blended(late), late * sweep) + allowance;
+    const Vector3 inPlane = pose.direction - Dot(pose.direction, normal) * normal;
+    const double turned = std::atan2(Dot(Cross(a, inPlane), normal), Dot(a, inPlane));
+    if (turned >= least && turned <= most) return {};
+    return "the tool has turned " + NumberText(turned / kDegree) + " of the " + NumberText(sweep / kDegree) +
+           " degrees from " + Describe(*at_) + " to " + Describe(to) + " where its tip, at " + NumberText(t) +
+           " of the way, asks for " + NumberText(std::max(0.0, least) / kDegree) + " to " +
+           NumberText(most / kDegree);
+  }
+
+  // Whether the turn from `a` to `b` passes within 15 degrees of the part's
+  // z axis, along which the tool stands upright on the table's C axis: there
+  // the machine makes the turn its own way (C first), not in proportion.
+  static bool PassesNearTheCAxis(const Vector3& a, const Vector3& b, const Vector3& normal, double sweep) {
+    const Vector3 up{0, 0, 1};
+    double nearest = std::min(AngleBetween(up, a), AngleBetween(up, b));
+    const Vector3 upInPlane = up - Dot(up, normal) * normal;
+    if (Length(upInPlane) > 1e-9) {
+      const double along = std::atan2(Dot(Cross(a, upInPlane), normal), Dot(a, upInPlane));
+      if (along > 0 && along < sweep) nearest = std::min(nearest, AngleBetween(up, upInPlane));
+    }
+    return nearest < 15 * kDegree;
   }
 
   // Where the tool stands on the axis through the last point it reached on
@@ -512,6 +583,11 @@ class PathFollower {
              Describe(to) + " with direction " + VectorText(to.pose.direction) + tool + " (tolerance " +
              NumberText(rounding) + " mm)";
     const double toSegment = DistanceToSegment(pose.tip, at_->pose.tip, to.pose.tip);
+    if (toSegment <= settings_.linearTolerance + rounding)
+      return where + ", on the CLDATA segment from " + Describe(*at_) + " to " + Describe(to) + ", stands " +
+             NumberText(AngleFromTurn(pose.direction, at_->pose.direction, to.pose.direction) / kDegree) +
+             " degrees off the turn from " + VectorText(at_->pose.direction) + " to " + VectorText(to.pose.direction) +
+             tool;
     return where + ", stands " + NumberText(toSegment) + " mm off the CLDATA segment from " + Describe(*at_) + " to " +
            Describe(to) + ", " + NumberText(toPoint) + " mm from its end" + tool + " (tolerance " +
            NumberText(settings_.linearTolerance + rounding) + ")";

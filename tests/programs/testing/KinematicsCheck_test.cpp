@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <filesystem>
 #include <vector>
@@ -184,6 +185,12 @@ TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
        "the CLDATA segment from record 3 (FROM (0.0000, 0.0000, 100.0000)) to record 5"},
       {"a rapid where it cuts", Edited(nc, "N60 X2.5", "N60 G0 X2.5"),
        "block N60: a rapid (G0) where CLDATA record 6 (GOTO (10.0000, 0.0000, 40.0000)) cuts"},
+      // The CAM's rapid onto the point a drilling cycle's return left the
+      // tool on, its words a digit apart: no move, the cut goes on.
+      {"a rapid onto the point the tool stands on, a digit apart",
+       Edited(nc, "N50 X1.25", "N45 G0 X0.001 Z39.999\nN50 G1 X1.25"), ""},
+      {"a rapid two digits off that point", Edited(nc, "N50 X1.25", "N45 G0 X0.002\nN50 G1 X1.25"),
+       "block N45: a rapid (G0) where CLDATA record 6 (GOTO (10.0000, 0.0000, 40.0000)) cuts"},
       {"a turn of C with the tool at the part", Edited(nc, "N90 ", "N81 C360.0\nN90 "),
        "block N81: on the way from block N80 the tool tip leaves the CLDATA segment from record 5"},
       {"a turn of C at the last point", Edited(nc, "N130 ", "N125 C360.0\nN130 "),
@@ -196,6 +203,44 @@ TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
        "block N120: an arc (G2, G3) where the CLDATA has no circle"},
   };
   ExpectFollowing(cases, Toolpath());
+}
+
+// A cut along X while the tool tilts from A20 to A50 about X, in sixteen
+// blocks that turn it in proportion (each tip on the line).
+std::string TiltingCut(int leadingBlock, double lead) {
+  std::string nc = "%\nN10 G21 G90\nN20 (FIVE-AXIS ON)\n";
+  for (int k = 0; k <= 16; ++k) {
+    const double a = 20.0 + 30.0 * k / 16 + (k == leadingBlock ? lead : 0.0);
+    const double radians = a * 3.14159265358979323846 / 180;
+    char block[128];
+    std::snprintf(block, sizeof block, "N%d G1 X%.3f Y%.3f Z%.3f A%.3f C0 F1000\n", 30 + 10 * k, 10.0 * k / 16,
+                  10 * std::sin(radians), 50 - 10 * std::cos(radians), a);
+    nc += block;
+  }
+  return nc + "N300 M30\n%\n";
+}
+
+// Within a segment the tool has turned along the turn as far as the tip
+// has gone along the segment: a block that turns it in the turn's plane but
+// 1.5 degrees ahead of its tip is caught; 1 degree is within a 25th of the
+// 30-degree turn.
+TEST(FollowWithKinematics, FindsATurnAheadOfTheTip) {
+  const double a20[3] = {0, std::sin(20 * 3.14159265358979323846 / 180), std::cos(20 * 3.14159265358979323846 / 180)};
+  const double a50[3] = {0, std::sin(50 * 3.14159265358979323846 / 180), std::cos(50 * 3.14159265358979323846 / 180)};
+  const std::vector<CldataRecord> records = {
+      Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)}),          // 1 units
+      Record(9000, 2, {trdtest::Int(1)}),                             // 2 MULTAX
+      Point(3, {0, 0, 40, a20[0], a20[1], a20[2]}),                   // 3 FROM
+      Record(2000, 1009, {trdtest::Real(1000), trdtest::Int(315)}),  // 4 FEDRAT
+      Point(5, {10, 0, 40, a50[0], a50[1], a50[2]}),                  // 5 GOTO
+  };
+  const FollowCase cases[] = {
+      {"the turn in proportion", TiltingCut(-1, 0), ""},
+      {"a block 1 degree ahead", TiltingCut(4, 1.0), ""},
+      {"a block 1.5 degrees ahead", TiltingCut(4, 1.5),
+       "block N70: the tool has turned 9.0000 of the 30.0000 degrees from record 3"},
+  };
+  ExpectFollowing(cases, records);
 }
 
 TEST(FollowWithKinematics, FollowsACutAfterAToolChangeFromWhereTheMachineStands) {

@@ -130,9 +130,18 @@ class Generator : private RandomDraws {
     if (!fiveAxis || Chance(0.4)) start.push_back(kWorkplane);
     if (Chance(0.6)) start.push_back(kFrom);
     std::shuffle(start.begin(), start.end(), Engine());
-    // The multi-axis switch comes before a FROM, whose words it decides.
+    // The multi-axis switch comes before a FROM, whose words it decides; now
+    // and then a continuous toolpath's FROM comes first, in three words
+    // where multi-axis work is off (the tool along its workplane's z).
     const auto from = std::find(start.begin(), start.end(), kFrom);
-    start.insert(from == start.end() ? start.begin() + Uniform(0, static_cast<int>(start.size())) : from, kSwitch);
+    if (from == start.end()) {
+      start.insert(start.begin() + Uniform(0, static_cast<int>(start.size())), kSwitch);
+    } else if (fiveAxis && Chance(0.3)) {
+      const int after = static_cast<int>(from - start.begin()) + 1;
+      start.insert(start.begin() + Uniform(after, static_cast<int>(start.size())), kSwitch);
+    } else {
+      start.insert(from, kSwitch);
+    }
 
     const Workplane workplane = fiveAxis ? Workplane{} : Tilted();
     fiveAxis_ = fiveAxis;
@@ -152,7 +161,7 @@ class Generator : private RandomDraws {
 
   void FromPoint() {
     const Vector3 tip{Grid(Real(-80, 80)), Grid(Real(-80, 80)), Grid(Real(100, 200))};
-    if (fiveAxis_) {
+    if (multiaxis_) {
       const Vector3 axis = Chance(0.5) ? Vector3{0, 0, 1} : Axis(Real(0, 30), Real(-180, 180));
       Point(3, tip, &axis);
     } else {
