@@ -2,6 +2,7 @@
 // that follow a toolpath after a tool change or leave it the ways a
 // post-processor can go wrong there.
 #include "tests/programs/testing/InterpreterCheck.h"
+#include "tests/programs/testing/EditedText.h"
 
 #include <gtest/gtest.h>
 
@@ -72,13 +73,6 @@ N150 G91 G28 Z0
 N160 M30
 %
 )";
-
-std::string Edited(std::string nc, const std::string& from, const std::string& to) {
-  const std::size_t at = nc.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) nc.replace(at, from.size(), to);
-  return nc;
-}
 
 TEST(FollowWithInterpreter, TakesTheRapidFromTheChangerDownToNoLowerThanTheFirstCut) {
   if (!std::filesystem::exists("/usr/bin/rs274")) GTEST_SKIP() << "LinuxCNC's rs274 is missing";

@@ -14,6 +14,7 @@
 #include "batch/testing/qvlChildProcess.h"
 #include "tests/programs/testing/ExampleMachineKinematics.h"
 #include "tests/programs/testing/CldataRecords.h"
+#include "tests/programs/testing/EditedText.h"
 #include "tests/programs/testing/KinematicsPath.h"
 
 namespace qvtest {
@@ -128,13 +129,6 @@ N130 M5 M9
 N140 G91 G28 Z0
 N150 M30
 )";
-
-std::string Edited(std::string nc, const std::string& from, const std::string& to) {
-  const std::size_t at = nc.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) nc.replace(at, from.size(), to);
-  return nc;
-}
 
 struct FollowCase {
   const char* what;
