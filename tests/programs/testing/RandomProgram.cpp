@@ -348,12 +348,8 @@ class Generator : private RandomDraws {
     } else {
       ArcShape(sweep, rise);
     }
-    const double from = Real(-180, 180) * kDegree;
-    Vector3 first, second;
-    PlaneAxes(normal, first, second);
-    const Vector3 centre = start - radius * std::cos(from) * first - radius * std::sin(from) * second;
-    std::vector<Vector3> points = ArcPoints(centre, normal, radius, from, sweep, rise, Chance(0.3));
-    if (std::fabs(std::fabs(sweep) - 360 * kDegree) < 1e-9) points.back() = start;
+    Vector3 centre;
+    const std::vector<Vector3> points = ArcFrom(start, normal, radius, sweep, rise, centre);
     const Vector3 axis = (sweep > 0 ? 1.0 : -1.0) * (normal.x * workplane_.x + normal.y * workplane_.y +
                                                       normal.z * workplane_.z);
     CircleRecord(WorkplanePart(centre, false), axis, radius);
@@ -368,6 +364,19 @@ class Generator : private RandomDraws {
     return end;
   }
 
+  // The CAM's points of an arc from `start` about `normal`, at a drawn
+  // angle of its circle, and its `centre`; a whole turn ends exactly on its start.
+  std::vector<Vector3> ArcFrom(const Vector3& start, const Vector3& normal, double radius, double sweep, double rise,
+                               Vector3& centre) {
+    const double from = Real(-180, 180) * kDegree;
+    Vector3 first, second;
+    PlaneAxes(normal, first, second);
+    centre = start - radius * std::cos(from) * first - radius * std::sin(from) * second;
+    std::vector<Vector3> points = ArcPoints(centre, normal, radius, from, sweep, rise, Chance(0.3));
+    if (std::fabs(std::fabs(sweep) - 360 * kDegree) < 1e-9) points.back() = start;
+    return points;
+  }
+
   // A CIRCLE in continuous 5-axis work from `tip`, the tool along `axis`
   // all the way: about the tool axis, or about an axis of its own (in no
   // plane of the machine); the end.
@@ -376,12 +385,8 @@ class Generator : private RandomDraws {
     const double radius = Grid(Real(4, 15));
     double sweep = 0, rise = 0;
     ArcShape(sweep, rise);
-    const double from = Real(-180, 180) * kDegree;
-    Vector3 first, second;
-    PlaneAxes(normal, first, second);
-    const Vector3 centre = tip - radius * std::cos(from) * first - radius * std::sin(from) * second;
-    std::vector<Vector3> points = ArcPoints(centre, normal, radius, from, sweep, rise, Chance(0.3));
-    if (std::fabs(std::fabs(sweep) - 360 * kDegree) < 1e-9) points.back() = tip;
+    Vector3 centre;
+    const std::vector<Vector3> points = ArcFrom(tip, normal, radius, sweep, rise, centre);
     CircleRecord(centre, (sweep > 0 ? 1.0 : -1.0) * normal, radius);
     std::vector<std::string> words = {I(0), I(0)};
     Vector3 end;
