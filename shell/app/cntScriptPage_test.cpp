@@ -74,6 +74,19 @@ TEST_F(ScriptPageTest, TheOptionFilesScriptIsEditedWithCompletionAndTakenBack) {
   }, 30000));
   editor_ = FindDescendant(widget, GTK_SOURCE_TYPE_VIEW);
   ASSERT_NE(editor_, nullptr);
+  // The editor takes the page's width and height but for margins, as the
+  // window is sized.
+  GtkWidget* window = shell_->MainWindow();
+  const auto fills = [&] {
+    const int w = gtk_widget_get_allocated_width(window), h = gtk_widget_get_allocated_height(window);
+    const int ew = gtk_widget_get_allocated_width(widget), eh = gtk_widget_get_allocated_height(widget);
+    return ew > w - 60 && ew <= w && eh > h / 2 && eh <= h;
+  };
+  EXPECT_TRUE(WaitUntil(fills)) << gtk_widget_get_allocated_width(widget) << " of "
+                                << gtk_widget_get_allocated_width(window);
+  gtk_window_resize(GTK_WINDOW(window), 900, 600);
+  EXPECT_TRUE(WaitUntil([&] { return gtk_widget_get_allocated_width(window) == 900 && fills(); }))
+      << gtk_widget_get_allocated_width(widget) << " of " << gtk_widget_get_allocated_width(window);
   ASSERT_TRUE(WaitUntil([&] { return EditorText().find("function CycleStart(code)") != std::string::npos; }));
 
   ASSERT_TRUE(FocusWindow(shell_->MainWindow()));

@@ -194,22 +194,31 @@ int DifferingPixels(GdkPixbuf* a, GdkPixbuf* b) {
 // The question asked from inside the page's call holds the page's process
 // until it is answered: what it uncovers meanwhile must still show the page.
 TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
-  ASSERT_TRUE(Open("script.htm"));
-  ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
-  GtkWidget* editor = shell_->Bridge()->EmbeddedWidget("editor");
-  ASSERT_NE(editor, nullptr);
+  // The outline page: its log beside the outline is the page's own drawing,
+  // where the script editor fills its page.
+  ASSERT_TRUE(Open("optfile.htm"));
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  ASSERT_EQ(Call(u"rename_node_as_user", {Text("Program number"), Text("Job number")}), "1");
+  ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }));
+  GtkWidget* control = shell_->Bridge()->EmbeddedWidget("outline");
+  ASSERT_NE(control, nullptr);
+  GtkWidget* tree = FindDescendant(control, GTK_TYPE_TREE_VIEW);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  gtk_widget_grab_focus(tree);
+  Settle();
   // Each look: the question found and moved off the page, then (some
   // frames later) the screen read where it was, then Cancel.
   struct Probe {
-    GtkWidget* editor = nullptr;
+    GtkWidget* control = nullptr;  // the page's native control
     int looks = 0;  // since the last step
     GtkWindow* question = nullptr;
     bool moved = false;
-    GdkRectangle covered{};  // of the page, beside the editor, on the screen
+    GdkRectangle covered{};  // of the page, beside the control, on the screen
     GdkPixbuf* uncovered = nullptr;
     bool answered = false;
   } probe;
-  probe.editor = editor;
+  probe.control = control;
   const guint timer = g_timeout_add(50, [](gpointer data) -> gboolean {
     auto* p = static_cast<Probe*>(data);
     ++p->looks;
@@ -225,9 +234,9 @@ TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
       if (p->looks < 50) return G_SOURCE_CONTINUE;  // a user reads it first
       int qx = 0, qy = 0, ex = 0, ey = 0;
       gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(p->question)), &qx, &qy);
-      gdk_window_get_origin(gtk_widget_get_window(p->editor), &ex, &ey);
+      gdk_window_get_origin(gtk_widget_get_window(p->control), &ex, &ey);
       GtkAllocation e;
-      gtk_widget_get_allocation(p->editor, &e);
+      gtk_widget_get_allocation(p->control, &e);
       const int left = std::max(qx, ex + e.x + e.width);
       p->covered = {left, qy, qx + gtk_widget_get_allocated_width(GTK_WIDGET(p->question)) - left,
                     gtk_widget_get_allocated_height(GTK_WIDGET(p->question))};
@@ -241,16 +250,16 @@ TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
     p->answered = qvgtk::PressDialogButton(GTK_DIALOG(p->question), qvgtk::kButtonCancel);
     return G_SOURCE_REMOVE;
   }, &probe);
-  // View > Back by its key, from the editor.
+  // View > Back by its key, from the outline.
   PressKey(GDK_KEY_Left, GDK_MOD1_MASK);
   const bool answered = WaitUntil([&] { return probe.answered; }, 10000);
   if (!answered) g_source_remove(timer);
   ASSERT_TRUE(answered);
-  ASSERT_GT(probe.covered.width, 0) << "the question covers no part of the page beside the editor";
+  ASSERT_GT(probe.covered.width, 0) << "the question covers no part of the page beside the outline";
   ASSERT_NE(probe.uncovered, nullptr);
   // Cancel stays on the page, which draws itself again as it is.
   Settle();
-  EXPECT_EQ(PageName(), "script.htm");
+  EXPECT_EQ(PageName(), "optfile.htm");
   GdkPixbuf* page = ScreenArea(probe.covered);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(DifferingPixels(probe.uncovered, page), 0)
