@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -57,9 +58,27 @@ void Watch() {
   }
 }
 
-bool EndsWith(const char* text, std::size_t length, const char* suffix) {
-  const std::size_t n = std::strlen(suffix);
-  return length >= n && std::memcmp(text + length - n, suffix, n) == 0;
+// The name the safe write gives its temporary: "<name>.XXXXXX.incomplete".
+bool IsTemporaryName(const char* path, std::size_t length) {
+  constexpr std::size_t n = sizeof kTemporarySuffix - 1;
+  return length > n + 7 && std::memcmp(path + length - n, kTemporarySuffix, n) == 0 &&
+         path[length - n - 7] == '.';
+}
+
+// A descriptor this process writes through: an input of any name (a
+// "job.incomplete" the user asked to process) is open for reading only.
+bool OpenForWriting(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+}
+
+int DescriptorNumber(const char* name) {
+  int fd = 0;
+  for (; *name; ++name) {
+    if (*name < '0' || *name > '9' || fd > 1000000) return -1;
+    fd = fd * 10 + (*name - '0');
+  }
+  return fd;
 }
 
 }  // namespace
@@ -103,12 +122,18 @@ void RemoveOpenTemporaries() {
     for (long at = 0; at < n;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
       at += entry->d_reclen;
-      if (entry->d_name[0] == '.') continue;
+      const int fd = DescriptorNumber(entry->d_name);
+      if (fd < 0 || fd == folder || !OpenForWriting(fd)) continue;
       char path[4096];
       const ssize_t length = ::readlinkat(folder, entry->d_name, path, sizeof path - 1);
       // A file already gone reads "... (deleted)" and does not end so.
-      if (length <= 0 || !EndsWith(path, static_cast<std::size_t>(length), kTemporarySuffix)) continue;
+      if (length <= 0 || !IsTemporaryName(path, static_cast<std::size_t>(length))) continue;
       path[length] = '\0';
+      // Only while the name still leads to the file open here.
+      struct stat open {}, named {};
+      if (::fstat(fd, &open) != 0 || ::lstat(path, &named) != 0 || !S_ISREG(named.st_mode) ||
+          open.st_dev != named.st_dev || open.st_ino != named.st_ino)
+        continue;
       ::unlink(path);
     }
   }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "compat/testing/temp_folder.h"
 
@@ -14,25 +15,34 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the hard stop removes is what this process is writing: its open
-// ".incomplete" files, not another run's left behind, nor its other files.
+// ".XXXXXX.incomplete" files, not another run's left behind, nor its other
+// files, nor an input whose name looks like a temporary's.
 TEST(HardStop, RemovesOnlyTheUnfinishedFilesThisProcessHasOpen) {
   qvtest::TempFolder folder;
-  const fs::path mine = folder.Path() / "part.tap.Ab12Cd.incomplete";
-  const fs::path another = folder.Path() / "part.tap.Zz99Yy.incomplete";
-  const fs::path input = folder.Path() / "part.cut";
-  for (const fs::path& file : {mine, another, input}) std::ofstream(file) << "x";
-  const int writing = ::open(mine.c_str(), O_RDWR | O_CLOEXEC);
-  const int reading = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(writing, 0);
-  ASSERT_GE(reading, 0);
+  struct Case {
+    const char* name;
+    int flags;  // how this process has it open; -1: not open
+    bool removed;
+  } cases[] = {
+      {"part.tap.Ab12Cd.incomplete", O_RDWR, true},
+      {"part.tap.Zz99Yy.incomplete", -1, false},
+      {"part.cut", O_RDONLY, false},
+      {"job.incomplete", O_RDONLY, false},
+      {"job.Ab12Cd.incomplete", O_RDONLY, false},
+      {"notes.incomplete", O_WRONLY, false},
+  };
+  std::vector<int> open;
+  for (const Case& c : cases) {
+    std::ofstream(folder.Path() / c.name) << "x";
+    if (c.flags < 0) continue;
+    open.push_back(::open((folder.Path() / c.name).c_str(), c.flags | O_CLOEXEC));
+    ASSERT_GE(open.back(), 0) << c.name;
+  }
 
   qvlHardStop::RemoveOpenTemporaries();
 
-  EXPECT_FALSE(fs::exists(mine));
-  EXPECT_TRUE(fs::exists(another));
-  EXPECT_TRUE(fs::exists(input));
-  ::close(writing);
-  ::close(reading);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(folder.Path() / c.name), !c.removed) << c.name;
+  for (int fd : open) ::close(fd);
 }
 
 // A process asked to stop ends after the grace with its last words and exit
