@@ -77,10 +77,9 @@ TEST_P(GoldenCase, GivesTheExpectedModelAndMessages) {
 }
 
 // Drops the commands that come without parameters and may differ between the
-// two roads: a data command without parameters is not sent from the buffer,
-// and a compensation command withdrawn while buffered stays in the buffer.
-std::string WithoutEmptyDataAndCompensation(std::string calls) {
-  for (const char* empty : {"BeginCommand DT\nEndCommand DT\n", "BeginCommand CC\nEndCommand CC\n"})
+// two roads: a data command without parameters is not sent from the buffer.
+std::string WithoutEmptyData(std::string calls) {
+  for (const char* empty : {"BeginCommand DT\nEndCommand DT\n"})
     for (std::size_t at; (at = calls.find(empty)) != std::string::npos;) calls.erase(at, std::strlen(empty));
   return calls;
 }
@@ -96,8 +95,8 @@ TEST_P(GoldenCase, StreamsWhatTheDocumentHolds) {
   const trdtest::AsciiRun run = runner.Read(input.Bytes());
   const auto engine = qvcom::MakeObject<trdtest::RecordingEngine>();
   runner.Stream(input.Bytes(), engine.Get());
-  const std::string streamed = WithoutEmptyDataAndCompensation(engine->CommandCalls());
-  const std::string documented = WithoutEmptyDataAndCompensation(trdtest::FedCalls(run.document));
+  const std::string streamed = WithoutEmptyData(engine->CommandCalls());
+  const std::string documented = WithoutEmptyData(trdtest::FedCalls(run.document));
   if (run.completed) EXPECT_EQ(streamed, documented);
   else EXPECT_EQ(documented.rfind(streamed, 0), 0u) << streamed;
 }

@@ -89,15 +89,42 @@ void trdCLDATAReaderBase::TranslateCurrentRecord(bool& headerRead) {
 }
 
 void trdCLDATAReaderBase::TranslateTable() {
-  if (!found->element.empty()) StartCommand(found->element);
-  TranslateByDescriptor(found->words);
+  const auto& words = found->words.words;
+  if (found->element.empty() || words.empty() || words.front()->kind != kWordMinor) {
+    if (!found->element.empty()) StartCommand(found->element);
+    TranslateByDescriptor(found->words);
+    return;
+  }
+  // A command led by its minor code (CUTCOM/LEFT, /OFF) starts only once the
+  // code is known: on the streaming road a started command is already the
+  // engine's, and withdrawing it does not keep it from going out.
+  const std::int32_t value = ReadInteger();
+  const trdWordList* minor = words.front()->FindMinorList(value);
+  if (!minor) {
+    WarnUnknownMinor(value);
+    SkipRecord();
+    return;
+  }
+  // A code whose handler starts a command of its own (CUTCOM/OFF) starts no other.
+  if (minor->words.empty() || !minor->words.front()->handler) StartCommand(found->element);
+  const trdWordList* const outer = currentList_;
+  currentList_ = &found->words;
+  TranslateByDescriptor(*minor);
+  TranslateByDescriptor(found->words, 1);
+  currentList_ = outer;
 }
 
-void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list) {
+void trdCLDATAReaderBase::WarnUnknownMinor(std::int32_t value) {
+  output_.RecordWarning(trdMessages::kUnknownMinor, trdMessages::kUnknownMinorText, sequenceNumber,
+                        UnsignedText(value).c_str(), UnsignedText(recordClass).c_str(),
+                        UnsignedText(recordCode).c_str());
+}
+
+void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list, std::size_t first) {
   const trdWordList* const outer = currentList_;
   currentList_ = &list;
-  for (const auto& word : list.words) {
-    const trdWordDescriptor& d = *word;
+  for (std::size_t at = first; at < list.words.size(); ++at) {
+    const trdWordDescriptor& d = *list.words[at];
     if (d.handler) {
       (this->*d.handler)(d.kind, d.handlerName);
       continue;
@@ -141,11 +168,9 @@ void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list) {
         if (const trdWordList* minor = d.FindMinorList(value)) {
           TranslateByDescriptor(*minor);
         } else {
-          output_.RecordWarning(trdMessages::kUnknownMinor, trdMessages::kUnknownMinorText, sequenceNumber,
-                                UnsignedText(value).c_str(), UnsignedText(recordClass).c_str(),
-                                UnsignedText(recordCode).c_str());
+          WarnUnknownMinor(value);
           // The record is skipped: the command it started would go out
-          // without what the unknown code meant (CUTCOM's G40 D1).
+          // without what the unknown code meant.
           if (!found->element.empty()) CancelCommand();
           SkipRecord();
         }

@@ -159,7 +159,9 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   HRESULT StartCommand(std::u16string_view code);
   HRESULT CancelCommand();
   void TranslateTable();
-  void TranslateByDescriptor(const trdWordList& list);
+  // The words of `list` from its `first` on.
+  void TranslateByDescriptor(const trdWordList& list, std::size_t first = 0);
+  void WarnUnknownMinor(std::int32_t value);
   void TranslatePPrint(const utlBstring& text);
   void TranslateRecord(bool& headerRead);
   void ReadMotion(bool& headerRead);

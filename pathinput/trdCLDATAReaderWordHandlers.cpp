@@ -28,8 +28,8 @@ void trdCLDATAReaderBase::MarkExpandedCycle(int, const utlBstring&) {
   writer->AddString(u"ST", u"Expanded drilling cycle follows", {});
 }
 
+// CUTCOM/OFF is a command of its own; its record starts no CC before it.
 void trdCLDATAReaderBase::StartCompensationOff(int, const utlBstring&) {
-  CancelCommand();
   StartCommand(u"FC");
   writer->AddString(u"CU", u"OFF", {});
 }
