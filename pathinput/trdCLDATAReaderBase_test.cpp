@@ -285,10 +285,11 @@ TEST(DrillingCycle, CycleSettingsHoldUntilTheNextToolpathOrToolChange) {
     const char* pd;  // "(none)": none given
     const char* dw;
     const char* fc;
+    const char* rf;  // a cycle-data word that only an option file reads
   } const cases[] = {
-      {"the same toolpath", [](CldataText&) {}, "13", "-3", "2", "1.5", "PARTIAL_RETRACT"},
-      {"a new toolpath", [](CldataText& t) { t.Directive("TOOLPATH BOSS"); }, "0", "0", "(none)", "0", "(none)"},
-      {"a tool change", [](CldataText& t) { Loadtl(t, 2); }, "0", "0", "(none)", "0", "(none)"},
+      {"the same toolpath", [](CldataText&) {}, "13", "-3", "2", "1.5", "PARTIAL_RETRACT", "7"},
+      {"a new toolpath", [](CldataText& t) { t.Directive("TOOLPATH BOSS"); }, "0", "0", "(none)", "0", "(none)", "(none)"},
+      {"a tool change", [](CldataText& t) { Loadtl(t, 2); }, "0", "0", "(none)", "0", "(none)", "(none)"},
   };
   for (const Case& c : cases) {
     CldataText text;
@@ -296,6 +297,7 @@ TEST(DrillingCycle, CycleSettingsHoldUntilTheNextToolpathOrToolChange) {
     text.Record(29000, 0, {I(23), A("PECK"), F(2)});
     text.Record(29000, 0, {I(5), A("DWELL"), F(1.5)});
     text.Record(29000, 0, {I(27), A("RETRACT"), F(0)});
+    text.Record(29000, 0, {I(25), A("RF"), F(7)});
     text.Record(2000, 1054, {I(163), F(5), F(5), F(315), F(100), F(0), F(2)}).Goto({10, 10, 0});
     c.between(text);
     text.Record(2000, 1054, {I(163), F(5), F(5), F(315), F(100), F(0), F(2)}).Goto({50, 50, 10}).Fini();
@@ -311,6 +313,7 @@ TEST(DrillingCycle, CycleSettingsHoldUntilTheNextToolpathOrToolChange) {
     EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[2]/PD"), c.pd) << c.what;
     EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[2]/DW"), c.dw) << c.what;
     EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[2]/FC"), c.fc) << c.what;
+    EXPECT_EQ(TextAt(run.document, u"/PROGRAM/SY[2]/RF"), c.rf) << c.what;
   }
 }
 

@@ -152,7 +152,10 @@ int trdCLDATAReaderBase::SetNamedNumber(const utlBstring& code, double value) {
 }
 
 void trdCLDATAReaderBase::ForgetCycleSettings() {
-  for (const char16_t* code : {u"HT", u"PD", u"DW", u"FC"}) ClearNamedValue(code);
+  // Every word the cycle-data record keeps for the cycles after it, and the
+  // retract mode (DQ is taken out when it is read).
+  for (const char16_t* code : {u"HT", u"HD", u"PT", u"PD", u"MP", u"RF", u"RE", u"DU", u"DW", u"FC"})
+    ClearNamedValue(code);
 }
 
 void trdCLDATAReaderBase::ClearNamedValue(const utlBstring& code) {
