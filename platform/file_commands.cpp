@@ -81,14 +81,25 @@ std::string lexically_normal(const std::string& path) {
   return normal;
 }
 
+// Whether the path as the system resolves it and its lexically normal form
+// lead to one place: "x/link/.." is the folder above the link's target for
+// the system, and "x" only as written.
+bool same_place(const std::string& written, const std::string& normal) {
+  struct stat a {}, b {};
+  if (stat(written.c_str(), &a) != 0) return stat(normal.c_str(), &b) != 0;
+  return stat(normal.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 void fcuddl_body(const char* path, size_t text_length, const int* length, int* result) {
   if (!result) return;
   try {
-    std::string expanded = lexically_normal(command_path(path, text_length, length));
+    const std::string written = command_path(path, text_length, length);
+    std::string expanded = lexically_normal(written);
     // What is left of "." or "x/.." names the current folder or one above
     // it by dots alone: no tree the caller named.
     const std::string last = std::filesystem::path(expanded).filename().string();
-    if (last == "." || last == ".." || !sysport_detail::may_remove_tree(expanded.c_str())) {
+    if (last == "." || last == ".." || !same_place(written, expanded) ||
+        !sysport_detail::may_remove_tree(expanded.c_str())) {
       *result = 1;
       return;
     }

@@ -241,6 +241,15 @@ TEST_F(FileCommandsTest, TreeRemovalNeverFollowsALink) {
       EXPECT_TRUE(fs::is_symlink(link)) << path;
     }
   }
+  // ".." after a link is the folder above the link's target for the system,
+  // the folder holding the link only as written: neither is removed.
+  const fs::path holder = temp_.Path() / "holder";
+  fs::create_directories(holder / "keep");
+  fs::create_directory_symlink(folder_ + "/sub", holder / "inner");
+  const std::string upFromLink = (holder / "inner" / "..").string();
+  EXPECT_NE((Commands{false, upFromLink.size()}.RemoveTree(upFromLink)), 0);
+  EXPECT_TRUE(fs::exists(holder / "keep"));
+  EXPECT_TRUE(fs::exists(folder_ + "/inside"));
   // Dots alone name no tree (asked inside a folder of the test's own).
   const fs::path here = fs::current_path();
   fs::create_directories(temp_.Path() / "cwd" / "sub");
