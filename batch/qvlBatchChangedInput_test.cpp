@@ -23,20 +23,32 @@ const fs::path kOptionFile = fs::path(QV_SOURCE_DIR) / "examples" / "mill3axis.q
 
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
+// A program model of XML-CLDATA, as large as the CLDATA programs: its
+// elements need not make a program, since the change is told before them.
+std::string LargeProgramModel() {
+  std::string text = "<?xml version=\"1.0\"?>\n<PROGRAM>\n";
+  for (int i = 0; i < 400000; ++i) text += "<GF><X>1</X></GF>\n";
+  return text + "</PROGRAM>\n";
+}
+
 TEST(BatchChangedInputTest, AnInputWrittenWhileItIsReadFailsTheRun) {
   qvtest::TempFolder folder;
   const fs::path& dir = folder.Path();
   // Its reading takes tens of milliseconds in an optimised build.
   const trdtest::CldataProgram program = trdtest::MovesToolpath(50000);
+  const std::string model = LargeProgramModel();
   const struct {
     const char* road;
-    bool binary;
-  } cases[] = {{"-performance:sax", false}, {"-performance:dom", false}, {"-performance:sax", true}};
+    const char* input;
+    const std::string& bytes;
+  } cases[] = {{"-performance:sax", "long.cut", program.Ascii()},
+               {"-performance:dom", "long.cut", program.Ascii()},
+               {"-performance:sax", "long.cut", program.Binary()},
+               {"-performance:dom", "long.xml", model}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.road) + (c.binary ? " binary" : " ASCII"));
-    const fs::path input = dir / "long.cut";
-    const std::string& bytes = c.binary ? program.Binary() : program.Ascii();
-    std::ofstream(input, std::ios::binary) << bytes;
+    SCOPED_TRACE(std::string(c.road) + " " + c.input + (&c.bytes == &program.Binary() ? " binary" : ""));
+    const fs::path input = dir / c.input;
+    std::ofstream(input, std::ios::binary) << c.bytes;
     fs::remove(dir / "long.tap");
     fs::remove(dir / "long.err");
     // Rewritten in place all the while, the same bytes at the same length,
@@ -46,11 +58,11 @@ TEST(BatchChangedInputTest, AnInputWrittenWhileItIsReadFailsTheRun) {
     std::atomic<bool> ended{false};
     std::thread writer([&] {
       while (!ended) {
-        if (::pwrite(fd, bytes.data(), 4096, 0) != 4096) ADD_FAILURE() << "cannot rewrite the input";
+        if (::pwrite(fd, c.bytes.data(), 4096, 0) != 4096) ADD_FAILURE() << "cannot rewrite the input";
         std::this_thread::sleep_for(1ms);
       }
     });
-    qvtest::BatchChild run(dir, {c.road, kOptionFile.string(), "long.cut"});
+    qvtest::BatchChild run(dir, {c.road, kOptionFile.string(), c.input});
     const qvtest::ChildOutcome outcome = run.Wait();
     ended = true;
     writer.join();
@@ -58,12 +70,15 @@ TEST(BatchChangedInputTest, AnInputWrittenWhileItIsReadFailsTheRun) {
     EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
     EXPECT_TRUE(Contains(outcome.console, "The input file " + input.string() + " changed while it was read\n"))
         << outcome.console;
+    // It could be read: only its change is told.
+    EXPECT_FALSE(Contains(outcome.console, "cannot be read")) << outcome.console;
     EXPECT_FALSE(Contains(outcome.console, "*****")) << outcome.console;
     // No NC file that looks complete: only the marked one.
     EXPECT_FALSE(fs::exists(dir / "long.tap"));
     if (fs::exists(dir / "long.err")) {
       EXPECT_EQ(qvtest::ReadWholeFile(dir / "long.err").rfind("[ This file has been processed with errors!!! ]", 0), 0u);
     }
+    fs::remove(input);
   }
 }
 

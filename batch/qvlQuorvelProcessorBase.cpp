@@ -219,6 +219,7 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
   // Nothing read yet: a missing, unreadable or irregular input is told as
   // such, by its name, and nothing waits on a FIFO.
   if (RefuseUnreadableInputs()) return Fail(kFailRun, result);
+  sourceAtStart_ = FileIdentityOf(source_);
   SetEngineParameters();
 
   if (qvcom::Failed(AdviseEvents(kEngineEvents))) return Fail(kFailConnect, result);
@@ -290,7 +291,7 @@ HRESULT qvlQuorvelProcessorBase::Fail(FailureCode code, std::int32_t* result) {
   } else if (code == kFailSourceModel) {
     // A stop asked for while the model was read is no unreadable file: the
     // interrupt is told of, not this.
-    if (!breakRequested_)
+    if (!breakRequested_ && FileIdentityOf(source_) == sourceAtStart_)
       ReportOwnError(kSourceUnreadableCode, utlBstring(u"The source file cannot be read"));
     else if (GetStoredCode() == 0)
       SetStoredCode(kSourceUnreadableCode);
@@ -440,7 +441,7 @@ HRESULT qvlQuorvelProcessorBase::PrepareSourceModel(std::u16string_view extensio
     document.SetPreserveWhiteSpace(false);
     const std::optional<qvlFileIdentity> before = FileIdentityOf(source_);
     if (document.LoadFile(source_)) {
-      if (ReportIfChanged(u"The input file %1 changed while it was read", source_, before, kSourceUnreadableCode))
+      if (ReportIfChanged(u"The input file %1 changed while it was read", source_, before, kInputChangedCode))
         return qvcom::E_FAIL;
       sourceDocument_ = qvxml::MakeDocumentObject(document);
       return qvcom::S_OK;

@@ -123,6 +123,8 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   static constexpr std::int32_t kSourceUnreadableCode = -5;
   // The option file's parse error: -(kUpdateFailure & 0x3FF).
   static constexpr std::int32_t kOptionFileUnreadableCode = -3;
+  // "The input file ... changed while it was read", the CLDATA reader's number.
+  static constexpr std::int32_t kInputChangedCode = 433;
   // A run refused because its output would replace one of its own inputs.
   static constexpr std::int32_t kOutputIsInputCode = -5;
 
@@ -184,6 +186,9 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   std::atomic<bool> breakRequested_{false};
   // What stood at the output path when the run began.
   std::optional<qvlFileIdentity> earlierOutput_;
+  // The input as the run found it: a reading that failed on a file changed
+  // since is told as that change alone.
+  std::optional<qvlFileIdentity> sourceAtStart_;
   // The run's failure has been shown already (by this object, or by the
   // engine's own error event): nothing is added to it.
   bool failureShown_ = false;
