@@ -317,7 +317,9 @@ class PathFollower {
         return "X, Y, A or C move at Z" + NumberText(from.z) + ", below Z" + NumberText(wayStart_.z) +
                " where the way began" + onto;
       wayLowestMove_ = std::min(wayLowestMove_.value_or(from.z), from.z);
-    } else if (movesZ && to.z < from.z) {
+    } else if (movesZ && to.z < from.z - 2 * linearRounding_ - 1e-9) {
+      // Two words rounded apart (a binary input's single-precision height
+      // against the height the cycle returned to) are no descent.
       wayCameDown_ = true;
     } else if (movesZ && wayLowestMove_) {
       // Down on the point with the tool along another axis (a workplane read

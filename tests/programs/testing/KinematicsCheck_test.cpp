@@ -340,6 +340,11 @@ TEST(FollowWithKinematics, PositionsOntoALaterFromPointAtRapidAndChecksTheFirstC
       {"moved across after coming down",
        Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 Z120.0\nN123 X30.0 Y0 A0\nN124 Z100.0\nN126 G1 Z40.0\nN130 "),
        "block N123: X, Y, A or C move after Z came down on the way onto CLDATA record 7"},
+      {"moved across after coming down a few thousandths",
+       Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 Z149.997\nN123 X30.0 Y0 A0\nN124 Z100.0\nN126 G1 Z40.0\nN130 "),
+       "block N123: X, Y, A or C move after Z came down on the way onto CLDATA record 7"},
+      {"a height a thousandth below where the cut ended, rounded apart, then up and across",
+       Edited(kFollowingNc, "N130 ", "N121 G0 Z41.339\nN122 Z150.0\nN123 A0\nN124 X30.0 Y0\nN125 Z100.0\nN126 G1 Z40.0\nN130 "), ""},
       {"the first cut turns C half a turn from the FROM point",
        Edited(kFollowingNc, "N130 ", std::string(positioned) + "N126 G1 X-30.0 Z40.0 C180.0\nN130 "),
        "block N126: on the way from block N124 the tool tip leaves the CLDATA segment from record 7 (FROM (30.0000, "
