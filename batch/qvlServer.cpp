@@ -210,7 +210,10 @@ void qvlServer::HandleLine(std::string_view line) {
     pending.reply = FormatErrorReply({}, qvcom::E_INVALIDARG, qvtext::Utf8ToUtf16(error));
   } else if (Calls(object_.Get(), request, qvlQuorvelProcessor::kTerminateId)) {
     if (!RunGoing()) {
-      Execute(request);
+      // Nothing to stop: answered in turn by the executor, since what it
+      // clears in the engine the request before it may be using.
+      pending.request = std::move(request);
+      Enqueue(std::move(pending));
       return;
     }
     // The grace counts from the request, whatever its own time-out.
