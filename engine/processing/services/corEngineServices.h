@@ -65,7 +65,7 @@ class corEngineServices {
   qvcom::Variant GetParam(const utlBstring& id, int rounding);
   qvcom::Variant GetParamPrevValue(const utlBstring& id, int rounding);
   // These create an untyped register for an unknown id, while the engine
-  // holds fewer than kMaxRegisters (error 120 then).
+  // holds fewer than kMaxRegisters (error 142 then).
   int IsUpdated(const utlBstring& id);
   void SetUpdatedProperty(const utlBstring& id, int flag);
   double GetCoordinate(const utlBstring& id);
