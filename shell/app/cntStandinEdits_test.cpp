@@ -38,6 +38,15 @@ class StandinEditsTest : public qvtest::StandinPagesTest {
     ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
     ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
   }
+  // The outline page's tree view, given the keyboard focus; null without one.
+  GtkWidget* FocusOutlineTree() {
+    GtkWidget* outline = shell_->Bridge()->EmbeddedWidget("outline");
+    GtkWidget* tree = outline ? FindDescendant(outline, GTK_TYPE_TREE_VIEW) : nullptr;
+    if (!tree || !FocusWindow(shell_->MainWindow())) return nullptr;
+    gtk_widget_grab_focus(tree);
+    Settle();
+    return tree;
+  }
   // The script page's editor, once it shows the option file's script.
   GtkTextView* ScriptEditor(const std::string& showing = "function TravelHeight()") {
     GtkWidget* widget = nullptr;
@@ -202,11 +211,7 @@ TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
   ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }));
   GtkWidget* control = shell_->Bridge()->EmbeddedWidget("outline");
   ASSERT_NE(control, nullptr);
-  GtkWidget* tree = FindDescendant(control, GTK_TYPE_TREE_VIEW);
-  ASSERT_NE(tree, nullptr);
-  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
-  gtk_widget_grab_focus(tree);
-  Settle();
+  ASSERT_NE(FocusOutlineTree(), nullptr);
   // Each look: the question found and moved off the page, then (some
   // frames later) the screen read where it was, then Cancel.
   struct Probe {
@@ -654,13 +659,8 @@ TEST_F(StandinEditsTest, TheOutlinesEditsAreUndoneAndASaveChangesOnlyThem) {
   ASSERT_TRUE(WaitUntil([&] { return Call(u"option_file_text").find(">2000<") != std::string::npos; }));
   ASSERT_EQ(Menu(u"Edit\nUndo"), qvcom::S_OK);
   EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_text").find(">1000<") != std::string::npos; }));
-  GtkWidget* outline = shell_->Bridge()->EmbeddedWidget("outline");
-  ASSERT_NE(outline, nullptr);
-  GtkWidget* tree = FindDescendant(outline, GTK_TYPE_TREE_VIEW);
+  GtkWidget* tree = FocusOutlineTree();
   ASSERT_NE(tree, nullptr);
-  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
-  gtk_widget_grab_focus(tree);
-  Settle();
   PressKey(GDK_KEY_z, GDK_CONTROL_MASK);
   EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_text") == text; }));
   EXPECT_TRUE(WaitUntil([&] { return Greyed(kSave); }));

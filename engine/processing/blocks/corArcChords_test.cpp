@@ -28,6 +28,17 @@ matVector3D Turned(const matVector3D& v, const matVector3D& n, double angle) {
   return v * std::cos(angle) + n.Cross(v) * std::sin(angle) + n * (n.Dot(v) * (1 - std::cos(angle)));
 }
 
+// A quarter circle of `radius` about the origin in the xy plane, counter-clockwise from +x.
+corArcInput QuarterAboutZ(double radius) {
+  corArcInput arc;
+  arc.centre = matVector3D(0, 0, 0);
+  arc.axis = matVector3D(0, 0, 1);
+  arc.radius = radius;
+  arc.start = matVector3D(radius, 0, 0);
+  arc.end = matVector3D(0, radius, 0);
+  return arc;
+}
+
 class ArcChords : public ::testing::TestWithParam<ChordCase> {};
 
 TEST_P(ArcChords, LieOnTheCircleWithinTheToleranceAndEndOnTheEnd) {
@@ -84,12 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ChordCase>& info) { return std::string(info.param.what); });
 
 TEST(ArcChords, TurnTheToolFromTheStartAxisToTheEndAxis) {
-  corArcInput arc;
-  arc.centre = matVector3D(0, 0, 0);
-  arc.axis = matVector3D(0, 0, 1);
-  arc.radius = 10;
-  arc.start = matVector3D(10, 0, 0);
-  arc.end = matVector3D(0, 10, 0);
+  corArcInput arc = QuarterAboutZ(10);
   arc.startToolAxis = matVector3D(0, 0, 1);
   arc.endToolAxis = matVector3D(0, std::sin(0.5), std::cos(0.5));
   std::vector<corArcChordPoint> points;
@@ -103,12 +109,7 @@ TEST(ArcChords, TurnTheToolFromTheStartAxisToTheEndAxis) {
 }
 
 TEST(ArcChords, ATolerancePastTheDiameterGivesOneChordToTheEnd) {
-  corArcInput arc;
-  arc.centre = matVector3D(0, 0, 0);
-  arc.axis = matVector3D(0, 0, 1);
-  arc.radius = 0.004;
-  arc.start = matVector3D(0.004, 0, 0);
-  arc.end = matVector3D(0, 0.004, 0);
+  const corArcInput arc = QuarterAboutZ(0.004);
   std::vector<corArcChordPoint> points;
   corArcChordPoints(arc, 0.01, 0.001, points);
   ASSERT_EQ(points.size(), 1u);
@@ -120,11 +121,7 @@ TEST(ArcChords, ATolerancePastTheDiameterGivesOneChordToTheEnd) {
 // A radius no machine has (a CIRCLE record of bad data): a bounded number
 // of points, the last the end; non-finite input: one chord to the end.
 TEST(ArcChords, StayBoundedForRadiiNoMachineHas) {
-  corArcInput arc;
-  arc.centre = matVector3D(0, 0, 0);
-  arc.axis = matVector3D(0, 0, 1);
-  arc.radius = 1e12;
-  arc.start = matVector3D(1e12, 0, 0);
+  corArcInput arc = QuarterAboutZ(1e12);
   arc.end = arc.start;
   std::vector<corArcChordPoint> points;
   corArcChordPoints(arc, 0.01, 0.001, points);
