@@ -99,15 +99,15 @@ TEST(BatchStopTest, EveryRunAskedToStopEndsWithinTheGrace) {
     // not have begun when the signal comes: the run then stops as asked.
     const bool stoppedByTheScript = fs::exists(dir / "part.err");
     if (c.expected == Stop::kCooperative) EXPECT_TRUE(stoppedByTheScript) << outcome.console;
+    // The earlier program stays as it was, however the run ended.
+    EXPECT_EQ(qvtest::ReadWholeFile(dir / "part.tap"), kEarlierProgram);
+    EXPECT_TRUE(Contains(outcome.console, "\nThe earlier part.tap is unchanged\n")) << outcome.console;
     if (!stoppedByTheScript) {
-      // Nothing of the run is left: the earlier program stays as it was.
-      EXPECT_EQ(qvtest::ReadWholeFile(dir / "part.tap"), kEarlierProgram);
-      EXPECT_FALSE(fs::exists(dir / "part.err"));
+      // Nothing of the run is left.
       EXPECT_TRUE(Contains(outcome.console, "\nThe run was interrupted before an NC file was written\n"))
           << outcome.console;
     } else {
-      // A failed run: its file marked, and no unmarked NC file at the output.
-      EXPECT_FALSE(fs::exists(dir / "part.tap"));
+      // A failed run: its file marked beside the earlier one.
       ASSERT_TRUE(fs::exists(dir / "part.err")) << outcome.console;
       EXPECT_EQ(qvtest::ReadWholeFile(dir / "part.err").rfind("[ This file has been processed with errors!!! ]", 0),
                 0u);
