@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -41,21 +40,6 @@ std::vector<std::string> UnfinishedFiles(const fs::path& folder) {
   for (const auto& entry : fs::recursive_directory_iterator(folder))
     if (entry.path().extension() == ".incomplete") found.push_back(entry.path().string());
   return found;
-}
-
-// Waits for `child`; one still running after a minute is killed, so that a
-// run that cannot be stopped fails the test instead of hanging it.
-qvtest::ChildOutcome WaitAtMostAMinute(qvtest::BatchChild& child) {
-  std::atomic<bool> ended{false};
-  std::thread watchdog([&] {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!ended && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-    if (!ended) child.Signal(SIGKILL);
-  });
-  qvtest::ChildOutcome outcome = child.Wait();
-  ended = true;
-  watchdog.join();
-  return outcome;
 }
 
 // Waits until the program's own code runs: it blocks the interrupt signals
@@ -158,7 +142,7 @@ TEST(RunEnds, TheEarlierNcFileIsReplacedOnlyByAWholeNewOne) {
       run.Signal(c.stopSignal);
     }
     if (c.stopSignal && !c.atOnce) SignalOnceWriting(run, output, c.stopSignal);
-    const qvtest::ChildOutcome outcome = WaitAtMostAMinute(run);
+    const qvtest::ChildOutcome outcome = run.WaitAtMostAMinute();
 
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.console;
     EXPECT_EQ(qvtest::ReadWholeFile(output), kEarlier);
@@ -201,7 +185,7 @@ TEST(RunEnds, AFullDiskKeepsTheEarlierNcFile) {
   Write(disk / "p.tap", kEarlier);
 
   qvtest::BatchChild run(work.Path(), {"mill3axis.qvopt", "long.cut", (disk / "p.tap").string()});
-  const qvtest::ChildOutcome outcome = WaitAtMostAMinute(run);
+  const qvtest::ChildOutcome outcome = run.WaitAtMostAMinute();
   EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
   EXPECT_TRUE(Contains(outcome.console, "Cannot write the output file " + (disk / "p.tap").string() +
                                             ": No space left on device"))
@@ -236,7 +220,7 @@ TEST(RunEnds, RunsStoppedAtRandomInstantsTellWhatTheyLeft) {
     qvtest::BatchChild reference(folder, {"mill3axis.qvopt", "part.cut"});
     WaitUntilItsCodeRuns(reference);
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(WaitAtMostAMinute(reference).exitCode, 0);
+    ASSERT_EQ(reference.WaitAtMostAMinute().exitCode, 0);
     runTime = std::min(runTime, std::chrono::steady_clock::now() - started);
   }
   const std::string whole = qvtest::ReadWholeFile(output);
@@ -262,7 +246,7 @@ TEST(RunEnds, RunsStoppedAtRandomInstantsTellWhatTheyLeft) {
     WaitUntilItsCodeRuns(run);
     std::this_thread::sleep_for(std::chrono::microseconds(at));
     run.Signal(signal);
-    const qvtest::ChildOutcome outcome = WaitAtMostAMinute(run);
+    const qvtest::ChildOutcome outcome = run.WaitAtMostAMinute();
 
     const std::string left = qvtest::ReadWholeFile(output);
     ASSERT_TRUE(left == kEarlier || left == whole) << left.substr(0, 200);

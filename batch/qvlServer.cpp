@@ -204,8 +204,9 @@ void qvlServer::EndWithTheRun(bool terminateAsked) {
   }
   if (terminateAsked) lines.push_back(FormatErrorReply(u"Terminate", aborted, kWhy));
   // Requests the client sent meanwhile, still unread, are answered too.
-  for (const std::string& line : ReadWaitingLines()) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+  for (std::string& line : ReadWaitingLines()) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
     qvlServerRequest request;
     std::string error;
     lines.push_back(ParseServerRequest(line, &request, &error)

@@ -674,10 +674,14 @@ gboolean cntContIFace::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision*
     const std::string_view text = uri ? uri : "";
     return text.substr(0, text.find('#'));
   };
-  // A link within the page (its fragment alone changes) leaves nothing.
-  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_RELOAD &&
+  // A link within the page (its fragment alone changes) leaves nothing. The
+  // page shown is the history's current item: the view's own address is
+  // already the one asked for.
+  WebKitBackForwardListItem* shown =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_RELOAD && shown &&
       page(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))) ==
-          page(webkit_web_view_get_uri(view)))
+          page(webkit_back_forward_list_item_get_uri(shown)))
     return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;

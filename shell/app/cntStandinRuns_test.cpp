@@ -110,12 +110,8 @@ TEST_F(StandinRunsTest, AnOutputThatIsAnInputOrAnotherFilesIsRefusedAsQvlBatchRe
 
 TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswersAndKeepsItsPage) {
   DialogAnswerer answerer;
-  std::string option = Read(File("mill3axis.qvopt"));
-  const std::size_t first = option.find("function FirstMove() {");
-  ASSERT_NE(first, std::string::npos);
-  option.insert(first + std::string("function FirstMove() {").size(), " while (true) {} ");
-  std::ofstream(File("endless.qvopt"), std::ios::binary) << option;
-  const std::string earlier = "%\r\nO1000 (EARLIER PROVEN NC PROGRAM)\r\nM30\r\n%\r\n";
+  std::ofstream(File("endless.qvopt"), std::ios::binary) << EndlessOptionFile(" while (true) {} ");
+  const std::string earlier = kEarlier;
   std::ofstream(File("part.tap"), std::ios::binary) << earlier;
   ASSERT_EQ(Call(u"load_file", {Text(File("endless.qvopt"))}), "option");
   ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
@@ -140,6 +136,12 @@ TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswersA
   for (const cntActionCode code : {ActionCode('G', 'B'), ActionCode('G', 'F'), ActionCode('G', 'S')})
     EXPECT_TRUE(WaitUntil([&] { return Greyed(code); })) << code;
   EXPECT_NE(Menu(u"View\nBack"), qvcom::S_OK);
+  // Any other way off the page (here the view asked to load another) is
+  // refused by the window while the job goes.
+  gchar* elsewhere =
+      g_filename_to_uri((fs::path(QV_STAGE_DIR) / "file/browser/viewport.htm").c_str(), nullptr, nullptr);
+  webkit_web_view_load_uri(shell_->Bridge()->View(), elsewhere);
+  g_free(elsewhere);
   for (int i = 0; i < 10; ++i) Settle();
   EXPECT_EQ(PageName(), "index.htm");
   EXPECT_EQ(Call(u"run_going"), "1");
@@ -178,21 +180,28 @@ TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswersA
   EXPECT_NE(Read(File("part.tap")).find("M30"), std::string::npos);
 }
 
+// A runner whose run of part.cut over an earlier part.tap in `folder` has
+// begun writing, its script looping for good; null when it did not start.
+qvcom::ComPtr<cntProcessRunner> StartAnEndlessRun(const fs::path& folder) {
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/part.cut", folder / "part.cut");
+  std::ofstream(folder / "endless.qvopt", std::ios::binary) << EndlessOptionFile(" while (true) {} ");
+  std::ofstream(folder / "part.tap", std::ios::binary) << kEarlier;
+  auto runner = qvcom::MakeObject<cntProcessRunner>(fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch", nullptr);
+  if (!runner->Add(U16(folder / "part.cut"), U16(folder / "part.tap")).empty() ||
+      !runner->Start(U16(folder / "endless.qvopt"), u"", u"normal").empty() ||
+      !WaitUntil([&] { runner->Poll(); return Writing(folder); }, 20000))
+    return {};
+  return runner;
+}
+
 // What SIGINT, SIGTERM and SIGHUP to the window do before it ends: every
 // job is stopped as Stop stops it and waited for, so the run leaves what a
-// stopped qvlBatch run leaves (no NC file under its name, what it had
+// stopped qvlBatch run leaves (the earlier NC file as it was, what it had
 // written marked under the error name, nothing half-written).
 TEST(ProcessRunner, StopAllEndsEveryRunAsAStoppedQvlBatchRunEnds) {
   qvtest::TempFolder folder;
-  const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
-  fs::copy_file(examples / "part.cut", folder.Path() / "part.cut");
-  std::ofstream(folder.Path() / "endless.qvopt", std::ios::binary) << EndlessOptionFile(" while (true) {} ");
-  std::ofstream(folder.Path() / "part.tap", std::ios::binary) << kEarlier;
-
-  auto runner = qvcom::MakeObject<cntProcessRunner>(fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch", nullptr);
-  ASSERT_EQ(runner->Add(U16(folder.Path() / "part.cut"), U16(folder.Path() / "part.tap")), u"");
-  ASSERT_EQ(runner->Start(U16(folder.Path() / "endless.qvopt"), u"", u"normal"), u"");
-  ASSERT_TRUE(WaitUntil([&] { runner->Poll(); return Writing(folder.Path()); }, 20000));
+  const qvcom::ComPtr<cntProcessRunner> runner = StartAnEndlessRun(folder.Path());
+  ASSERT_TRUE(runner);
   std::string state = qvtext::Utf16ToUtf8(runner->Poll());
   cntProcessRunner::StopAll();
   EXPECT_FALSE(runner->Running());
@@ -216,13 +225,8 @@ TEST(ProcessRunner, StopAllEndsEveryRunAsAStoppedQvlBatchRunEnds) {
 // removed for it and named, and the earlier NC file stays.
 TEST(ProcessRunner, AKilledRunsUnfinishedFileIsRemovedAndNamed) {
   qvtest::TempFolder folder;
-  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/part.cut", folder.Path() / "part.cut");
-  std::ofstream(folder.Path() / "endless.qvopt", std::ios::binary) << EndlessOptionFile(" while (true) {} ");
-  std::ofstream(folder.Path() / "part.tap", std::ios::binary) << kEarlier;
-  auto runner = qvcom::MakeObject<cntProcessRunner>(fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch", nullptr);
-  ASSERT_EQ(runner->Add(U16(folder.Path() / "part.cut"), U16(folder.Path() / "part.tap")), u"");
-  ASSERT_EQ(runner->Start(U16(folder.Path() / "endless.qvopt"), u"", u"normal"), u"");
-  ASSERT_TRUE(WaitUntil([&] { runner->Poll(); return Writing(folder.Path()); }, 20000));
+  const qvcom::ComPtr<cntProcessRunner> runner = StartAnEndlessRun(folder.Path());
+  ASSERT_TRUE(runner);
   const pid_t server = ChildNamed("qvlBatch");
   ASSERT_GT(server, 0);
   ::kill(server, SIGSTOP);

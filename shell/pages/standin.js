@@ -443,7 +443,7 @@ var Standin = (function () {
     // What the run left at its output path follows its reason.
     var left = run.left ? " " + run.left : "";
     if (run.stopped) {
-      job.stopped = true;
+      job.stopped = job.stopTold = true;
       page.note("Processing " + baseName(run.input) + " stopped: " + run.error + "." + left);
       return;
     }
@@ -461,10 +461,11 @@ var Standin = (function () {
     store(s);
   }
   function endJob() {
-    var failures = job.failures, stopped = job.stopped;
+    var failures = job.failures, stopped = job.stopped && !job.stopTold;
     job = null;
     showProgress("");
     jobChanged();
+    // A page with a one-line log keeps the stopped run's own line.
     if (stopped) page.note("Processing stopped");
     if (failures.length) fail(failures.join("\n"));
   }
