@@ -2,15 +2,16 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "batch/qvlBatchPaths.h"
 #include "batch/qvlConsole.h"
 #include "batch/qvlConsoleTexts.h"
-#include "batch/qvlFileIdentity.h"
 #include "batch/qvlHardStop.h"
 #include "batch/qvlInputFolder.h"
 #include "batch/qvlInterrupt.h"
 #include "batch/qvlOutputClaims.h"
+#include "batch/qvlOutputWatch.h"
 #include "batch/qvlProductVersion.h"
 #include "batch/qvlQuorvelProcessorBase.h"
 #include "compat/text/unicode.h"
@@ -24,56 +25,67 @@ std::u16string FullPath(const std::u16string& path) {
   return ec ? path : qvtext::Utf8ToUtf16(full.lexically_normal().string());
 }
 
-// Where the NC file of a stopped run is: the engine marks it and gives it
-// the error name, or leaves it marked under its own name when it cannot
-// rename it. A marked file that was there before the run is not this run's.
-void ReportInterruptedRun(const std::u16string& output, const std::optional<qvlFileIdentity>& earlierMarked) {
-  const std::u16string marked = MarkedOutputPath(output);
-  const std::optional<qvlFileIdentity> now = FileIdentityOf(marked);
-  if (now && now != earlierMarked) {
-    PrintConsole(kInterruptedFormat, marked);
-  } else if (!output.empty() && FileIdentityOf(output) && IsMarkedAsFailed(output)) {
-    PrintConsole(kInterruptedFormat, output);
-  } else {
-    PrintConsole(kInterruptedNoFile);
-  }
+// What the process's end says should it come while the run goes (the hard
+// stop): nothing of the run is left, or its NC file took its name just
+// before. The earlier file is known before the run.
+void TellTheHardStop(const qvlOutputWatch& watch) {
+  std::string notWritten = qvtext::Utf16ToUtf8(kInterruptedNoFile);
+  if (const std::u16string kept = watch.EarlierKeptText(); !kept.empty())
+    notWritten += "\n" + qvtext::Utf16ToUtf8(kept) + "\n";
+  std::u16string written = kInterruptedAfterWritingFormat;
+  written.replace(written.find(u"%s"), 2, watch.Output());
+  qvlHardStop::ForRun({{2, notWritten}}, {{2, qvtext::Utf16ToUtf8(written)}});
 }
 
 }  // namespace
 
-qvcom::HRESULT ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std::u16string& optionFile,
-                              const std::u16string& input, const std::u16string& output,
-                              std::int32_t requestedAccess, const std::string& programPath) {
+qvlRunOutcome ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std::u16string& optionFile,
+                             const std::u16string& input, const std::u16string& output,
+                             std::int32_t requestedAccess, const std::string& programPath) {
   PrintConsole(kReadingRecords);
   qvlQuorvelProcessorBase processor(programPath);
   processor.SetOptionFilePath(optionFile);
   processor.SetSourceFilePath(input);
   processor.SetOutputFilePath(output);
+  const qvlOutputWatch watch(processor.OutputPathOfRun(),
+                             {processor.SourceFilePath(), processor.OptionFilePath(), FullPath(deltaWorkplaneFile)});
+  TellTheHardStop(watch);
   qvcom::HRESULT hr = qvcom::S_OK;
   if (!deltaWorkplaneFile.empty()) hr = processor.SetDeltaWorkplaneFile(deltaWorkplaneFile);
-  std::optional<qvlFileIdentity> earlierMarked;
-  if (qvcom::Failed(hr)) {
-    processor.RemoveOutputWithoutRun();
-  } else {
-    const std::u16string& given = processor.OutputPath();
-    earlierMarked = FileIdentityOf(MarkedOutputPath(given.empty() ? DefaultOutputPath(processor.SourceFilePath()) : given));
+  if (qvcom::Succeeded(hr)) {
     qvlInterrupt::SetActive(&processor);
     hr = processor.Process(requestedAccess);
     qvlInterrupt::SetActive(nullptr);
   }
-  // A run stopped by an interrupt is not a success, whatever it returned.
-  if (qvlInterrupt::Requested()) {
-    ReportInterruptedRun(processor.OutputPath(), earlierMarked);
-    // The run has said how it ended; what is left of the process's end
-    // stays bounded by the hard stop.
-    qvlHardStop::Silence();
-    return qvcom::E_ABORT;
+  // Decided once the run has ended, from what stands at the output path: a
+  // stop that comes later changes nothing of this run. A run stopped by an
+  // interrupt is no success, whatever it returned, but its NC file may
+  // have taken its name before the stop reached it.
+  const bool stopped = qvlInterrupt::Requested();
+  const bool written = watch.NcFileWritten();
+  qvlRunOutcome outcome = qvlRunOutcome::kFailed;
+  if (stopped) {
+    outcome = qvlRunOutcome::kStopped;
+    const std::u16string marked = written ? std::u16string() : watch.MarkedFile();
+    if (written)
+      PrintConsole(kInterruptedAfterWritingFormat, watch.Output());
+    else if (!marked.empty())
+      PrintConsole(kInterruptedFormat, marked);
+    else
+      PrintConsole(kInterruptedNoFile);
+  } else if (qvcom::Succeeded(hr)) {
+    outcome = qvlRunOutcome::kSucceeded;
+    PrintConsole(kFileSucceeded);
   }
-  if (qvcom::Succeeded(hr)) PrintConsole(kFileSucceeded);
-  return hr;
+  if (outcome != qvlRunOutcome::kSucceeded && !written && !processor.OutputIsAnInput())
+    if (const std::u16string kept = watch.EarlierKeptText(); !kept.empty()) PrintConsole(kErrorFormat, kept);
+  // The run has said how it ended; what is left of the process's end stays
+  // bounded by the hard stop.
+  qvlHardStop::Silence();
+  return outcome;
 }
 
-int ProcessDirectory(const qvlCommandLine& commandLine, const std::string& programPath) {
+qvlRunOutcome ProcessDirectory(const qvlCommandLine& commandLine, const std::string& programPath) {
   const std::u16string optionFile = FullPath(commandLine.optionFile);
   const std::u16string deltaWorkplaneFile = FullPath(commandLine.deltaWorkplaneFile);
   const std::u16string inputFolder = FullPath(commandLine.input);
@@ -88,48 +100,54 @@ int ProcessDirectory(const qvlCommandLine& commandLine, const std::string& progr
       PrintConsole(kNoInputFolderFormat, commandLine.input);
     else
       PrintConsole(kNoInputFiles);
-    return kNoInputFolder;
+    return qvlRunOutcome::kFailed;
   }
   std::error_code ec;
   std::filesystem::create_directory(qvtext::Utf16ToUtf8(outputFolder), ec);
   if (names->empty()) {
     PrintConsole(kNoInputFiles);
-    return 0;
+    return qvlRunOutcome::kSucceeded;
   }
 
-  int failed = 0;
+  bool failed = false;
   qvlOutputClaims claims;
   for (const std::u16string& name : *names) {
-    if (qvlInterrupt::Requested()) break;
     const std::u16string input = FileInFolder(inputFolder, name);
+    if (qvlInterrupt::Requested()) {
+      PrintConsole(kInterruptedBeforeFileFormat, input);
+      return qvlRunOutcome::kStopped;
+    }
     const std::u16string output = OutputFileInFolder(outputFolder, name);
     const std::optional<std::u16string> earlier = claims.Claim(input, output);
-    qvcom::HRESULT hr = qvcom::E_FAIL;
+    qvlRunOutcome outcome = qvlRunOutcome::kFailed;
     if (!earlier)
-      hr = ProcessOneFile(deltaWorkplaneFile, optionFile, input, output, commandLine.requestedAccess, programPath);
+      outcome = ProcessOneFile(deltaWorkplaneFile, optionFile, input, output, commandLine.requestedAccess, programPath);
     else
       PrintConsole(kSameOutputFormat, input, *earlier);
-    if (qvcom::Failed(hr)) {
-      ++failed;
+    if (outcome == qvlRunOutcome::kStopped) return outcome;
+    if (outcome == qvlRunOutcome::kFailed) {
+      failed = true;
       // The run's messages do not name the file: among many, say which.
-      if (!earlier && !qvlInterrupt::Requested()) PrintConsole(kFileFailedFormat, input);
+      if (!earlier) PrintConsole(kFileFailedFormat, input);
     }
     qvlConsole::Process().Write("\n");
   }
-  return failed;
+  return failed ? qvlRunOutcome::kFailed : qvlRunOutcome::kSucceeded;
 }
 
 int RunConsoleJob(const qvlCommandLine& commandLine, const std::string& programPath) {
   PrintConsole(kBannerFormat, GetModuleProductVersion());
   PrintConsole(kOptionFileFormat, commandLine.optionFile);
-  bool failed = false;
-  if (commandLine.directoryMode) {
-    failed = ProcessDirectory(commandLine, programPath) != 0;
-  } else {
-    failed = qvcom::Failed(ProcessOneFile(commandLine.deltaWorkplaneFile, commandLine.optionFile,
-                                          commandLine.input, commandLine.output, commandLine.requestedAccess,
-                                          programPath));
-  }
-  if (qvlInterrupt::Requested()) return kExitInterrupted;
-  return failed ? kExitFailed : kExitSucceeded;
+  const qvlRunOutcome outcome =
+      commandLine.directoryMode
+          ? ProcessDirectory(commandLine, programPath)
+          : ProcessOneFile(commandLine.deltaWorkplaneFile, commandLine.optionFile, commandLine.input,
+                           commandLine.output, commandLine.requestedAccess, programPath);
+  // What the runs told holds for the exit status too: a stop that comes
+  // from here on ends nothing that has not ended.
+  const int exitCode = outcome == qvlRunOutcome::kStopped   ? kExitInterrupted
+                       : outcome == qvlRunOutcome::kFailed ? kExitFailed
+                                                           : kExitSucceeded;
+  qvlHardStop::Settle(exitCode);
+  return exitCode;
 }

@@ -61,6 +61,13 @@ int Run(const qvlCommandLine& commandLine, const std::string& sysFolder, int pro
   }
 }
 
+// Before the libraries' own start-up and main: a signal in the program's
+// first moments waits for the thread that takes it, and the run ends as any
+// interrupted run ends, instead of the program ending unheard.
+void BlockInterruptsAtStart(int, char**, char**) { qvlInterrupt::Block(); }
+[[gnu::used, gnu::section(".preinit_array")]] void (*blockInterruptsAtStart)(int, char**, char**) =
+    &BlockInterruptsAtStart;
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <set>
@@ -397,21 +396,6 @@ TEST_F(BatchProgramTest, AKilledRunLeavesTheEarlierNcFileAsItWas) {
   EXPECT_TRUE(fs::exists(partial));  // another run's file is no run's to remove
 }
 
-// Waits for `child` to end; one that is still running after a minute is
-// killed, so a run that cannot be stopped fails the test instead of hanging it.
-Outcome WaitAtMostAMinute(BatchRun& child) {
-  std::atomic<bool> ended{false};
-  std::thread watchdog([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!ended && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!ended) child.Signal(SIGKILL);
-  });
-  Outcome outcome = child.Wait();
-  ended = true;
-  watchdog.join();
-  return outcome;
-}
-
 // A script that never ends stops on each of the three signals: the run ends
 // as any interrupted run does, its file marked and named.
 // Interrupted while the document road reads the CLDATA into its model, the
@@ -453,7 +437,7 @@ TEST_F(BatchProgramTest, ALoopingScriptStopsOnEachInterruptSignal) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     run.Signal(c.signal);
-    const Outcome outcome = WaitAtMostAMinute(run);
+    const Outcome outcome = run.WaitAtMostAMinute();
     EXPECT_EQ(outcome.exitCode, 130) << outcome.console;
     ASSERT_TRUE(fs::exists(Folder() / "part.err")) << outcome.console;
     EXPECT_EQ(ReadFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]\r\n%", 0), 0u);
@@ -489,7 +473,7 @@ TEST_F(BatchProgramTest, AScriptBusyInBuiltInsStopsSoonAfterASignal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const auto signalled = std::chrono::steady_clock::now();
     run.Signal(SIGINT);
-    const Outcome outcome = WaitAtMostAMinute(run);
+    const Outcome outcome = run.WaitAtMostAMinute();
     // A generous bound for a loaded machine; the stop itself takes moments.
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(5));
     EXPECT_EQ(outcome.exitCode, 130) << outcome.console;
@@ -510,7 +494,7 @@ TEST_F(BatchProgramTest, AScriptStopsAtItsMemoryBound) {
                                                             "}"));
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
   BatchRun run(Folder(), {"grow.qvopt", "part.cut"});
-  const Outcome outcome = WaitAtMostAMinute(run);
+  const Outcome outcome = run.WaitAtMostAMinute();
   EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
   EXPECT_TRUE(Contains(outcome.console, "Script error!\nOut of memory\n")) << outcome.console;
   EXPECT_TRUE(Contains(outcome.console, "Script source:   for (;;) text = text + text;")) << outcome.console;

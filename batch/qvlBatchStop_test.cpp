@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -24,21 +23,6 @@ const fs::path kExamples = fs::path(QV_SOURCE_DIR) / "examples";
 constexpr char kEarlierProgram[] = "%\nO1000 (AN EARLIER RUN)\nM30\n%\n";
 
 bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
-
-// Waits for `child`; one still running after a minute is killed, so a run
-// that cannot be stopped fails the test instead of hanging it.
-qvtest::ChildOutcome WaitAtMostAMinute(qvtest::BatchChild& child) {
-  std::atomic<bool> ended{false};
-  std::thread watchdog([&] {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!ended && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-    if (!ended) child.Signal(SIGKILL);
-  });
-  qvtest::ChildOutcome outcome = child.Wait();
-  ended = true;
-  watchdog.join();
-  return outcome;
-}
 
 // kHard: the script looks at no stop; the run ends past the grace.
 enum class Stop { kCooperative, kHard };
@@ -90,7 +74,7 @@ TEST(BatchStopTest, EveryRunAskedToStopEndsWithinTheGrace) {
     std::this_thread::sleep_for(500ms);  // into the loop
     const auto signalled = std::chrono::steady_clock::now();
     run.Signal(c.signal);
-    const qvtest::ChildOutcome outcome = WaitAtMostAMinute(run);
+    const qvtest::ChildOutcome outcome = run.WaitAtMostAMinute();
     // A generous bound for a loaded machine: the grace is two seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, 10s);
     EXPECT_EQ(outcome.exitCode, 130) << outcome.console;
@@ -99,15 +83,15 @@ TEST(BatchStopTest, EveryRunAskedToStopEndsWithinTheGrace) {
     // not have begun when the signal comes: the run then stops as asked.
     const bool stoppedByTheScript = fs::exists(dir / "part.err");
     if (c.expected == Stop::kCooperative) EXPECT_TRUE(stoppedByTheScript) << outcome.console;
+    // The earlier program stays as it was, however the run ended.
+    EXPECT_EQ(qvtest::ReadWholeFile(dir / "part.tap"), kEarlierProgram);
+    EXPECT_TRUE(Contains(outcome.console, "\nThe earlier part.tap is unchanged\n")) << outcome.console;
     if (!stoppedByTheScript) {
-      // Nothing of the run is left: the earlier program stays as it was.
-      EXPECT_EQ(qvtest::ReadWholeFile(dir / "part.tap"), kEarlierProgram);
-      EXPECT_FALSE(fs::exists(dir / "part.err"));
+      // Nothing of the run is left.
       EXPECT_TRUE(Contains(outcome.console, "\nThe run was interrupted before an NC file was written\n"))
           << outcome.console;
     } else {
-      // A failed run: its file marked, and no unmarked NC file at the output.
-      EXPECT_FALSE(fs::exists(dir / "part.tap"));
+      // A failed run: its file marked beside the earlier one.
       ASSERT_TRUE(fs::exists(dir / "part.err")) << outcome.console;
       EXPECT_EQ(qvtest::ReadWholeFile(dir / "part.err").rfind("[ This file has been processed with errors!!! ]", 0),
                 0u);

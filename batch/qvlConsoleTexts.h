@@ -55,9 +55,20 @@ inline constexpr char16_t kSameOutputFormat[] =
     u"Input file %s is not processed: its output file is that of input file %s\n";
 // Directory mode: an input file whose run failed.
 inline constexpr char16_t kFileFailedFormat[] = u"Input file %s was not processed: its run failed\n";
-// After SIGINT, SIGTERM or SIGHUP, with the NC file the engine marked as failed.
+// After SIGINT, SIGTERM or SIGHUP, with the NC file the engine marked as
+// failed; before any; after the run's NC file took the output's name (the
+// stop came too late to keep it from being written).
 inline constexpr char16_t kInterruptedFormat[] = u"\nThe run was interrupted; the NC file written so far is %s\n";
 inline constexpr char16_t kInterruptedNoFile[] = u"\nThe run was interrupted before an NC file was written\n";
+inline constexpr char16_t kInterruptedAfterWritingFormat[] =
+    u"\nThe run was interrupted after its NC file was written: %s\n";
+// Directory mode: a stop between two files (the input file not run).
+inline constexpr char16_t kInterruptedBeforeFileFormat[] =
+    u"\nThe run was interrupted: input file %s and those after it were not processed\n";
+// After a run that failed or was stopped, when a file stood at the output
+// path before it: the file's name. That file is never replaced but by a
+// whole new NC file.
+inline constexpr char16_t kEarlierKeptFormat[] = u"The earlier %s is unchanged";
 
 // An error or warning of the engine, the translator or the run, with its text.
 inline constexpr char16_t kErrorFormat[] = u"\n%s\n";

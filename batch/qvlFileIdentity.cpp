@@ -15,6 +15,10 @@
 namespace {
 
 constexpr std::string_view kFailedBanner = "[ This file has been processed with errors!!! ]";
+// A debug listing's banner stands after the listing's head, in a red division.
+constexpr std::string_view kFailedListing =
+    "<html><head><style></style></head><body><div style='background-color:#FF0000;color:#FFFF00;font:bold 16 "
+    "Arial'>[ This file has been processed with errors!!! ]";
 
 }  // namespace
 
@@ -44,8 +48,10 @@ bool NameSameFile(std::u16string_view first, std::u16string_view second) {
 
 bool IsMarkedAsFailed(std::u16string_view path) {
   std::ifstream file(qvtext::Utf16ToUtf8(path), std::ios::binary);
-  std::string start(kFailedBanner.size(), '\0');
-  return file.read(start.data(), static_cast<std::streamsize>(start.size())) && start == kFailedBanner;
+  std::string start(kFailedListing.size(), '\0');
+  file.read(start.data(), static_cast<std::streamsize>(start.size()));
+  start.resize(static_cast<std::size_t>(file.gcount()));
+  return start.starts_with(kFailedBanner) || start == kFailedListing;
 }
 
 int ReadingError(std::u16string_view path) {

@@ -33,7 +33,8 @@ bool IsSymbolicLink(std::u16string_view path);
 bool NameSameFile(std::u16string_view first, std::u16string_view second);
 
 // True when the file at `path` begins with the banner the engine puts in
-// front of an NC program that was processed with errors.
+// front of an NC program that was processed with errors (or of a debug
+// listing, after its head).
 bool IsMarkedAsFailed(std::u16string_view path);
 
 // 0 when `path` is a regular file that can be opened for reading; else the

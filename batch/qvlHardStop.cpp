@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "compat/file/replace_gate.h"
+
 namespace qvlHardStop {
 namespace {
 
@@ -24,6 +26,12 @@ struct Watchdog {
   std::chrono::steady_clock::time_point deadline;
   std::vector<LastWords> words;
   int exitCode = 0;
+  // The run going, and the finished files the process had renamed when it began.
+  bool runGoing = false;
+  std::uint64_t finishedBeforeRun = 0;
+  std::vector<LastWords> notWritten;
+  std::vector<LastWords> written;
+  bool settled = false;
 };
 
 Watchdog& TheWatchdog() {
@@ -43,6 +51,7 @@ void WriteWhole(int fd, const char* text, std::size_t size) {
 }
 
 [[noreturn]] void End(const std::vector<LastWords>& words, int exitCode) {
+  qvfile::replace_gate::ClaimEnd();
   RemoveOpenTemporaries();
   for (const LastWords& w : words) WriteWhole(w.fd, w.text.data(), w.text.size());
   ::_exit(exitCode);
@@ -54,15 +63,11 @@ void Watch() {
   for (;;) {
     w.changed.wait(lock, [&] { return w.armed; });
     if (w.changed.wait_until(lock, w.deadline, [&] { return !w.armed; })) continue;
-    End(w.words, w.exitCode);
+    // Whether the run's NC file took its name is read once no more can.
+    const std::uint64_t finished = qvfile::replace_gate::ClaimEnd();
+    const bool written = finished > w.finishedBeforeRun;
+    End(!w.runGoing ? w.words : written ? w.written : w.notWritten, w.exitCode);
   }
-}
-
-// The name the safe write gives its temporary: "<name>.XXXXXX.incomplete".
-bool IsTemporaryName(const char* path, std::size_t length) {
-  constexpr std::size_t n = sizeof kTemporarySuffix - 1;
-  return length > n + 7 && std::memcmp(path + length - n, kTemporarySuffix, n) == 0 &&
-         path[length - n - 7] == '.';
 }
 
 // A descriptor this process writes through: an input of any name (a
@@ -92,15 +97,39 @@ void Arm(std::vector<LastWords> words, int exitCode, std::chrono::milliseconds g
   }
   if (!w.armed) w.deadline = std::chrono::steady_clock::now() + grace;
   w.armed = true;
-  w.words = std::move(words);
-  w.exitCode = exitCode;
+  if (!w.settled) {
+    w.words = std::move(words);
+    w.exitCode = exitCode;
+  }
   w.changed.notify_all();
+}
+
+void ForRun(std::vector<LastWords> notWritten, std::vector<LastWords> written) {
+  const std::uint64_t finished = qvfile::replace_gate::Finished();
+  Watchdog& w = TheWatchdog();
+  std::lock_guard lock(w.mutex);
+  if (w.settled) return;
+  w.runGoing = true;
+  w.finishedBeforeRun = finished;
+  w.notWritten = std::move(notWritten);
+  w.written = std::move(written);
 }
 
 void Silence() {
   Watchdog& w = TheWatchdog();
   std::lock_guard lock(w.mutex);
   w.words.clear();
+  w.runGoing = false;
+  w.notWritten.clear();
+  w.written.clear();
+}
+
+void Settle(int exitCode) {
+  Silence();
+  Watchdog& w = TheWatchdog();
+  std::lock_guard lock(w.mutex);
+  w.settled = true;
+  w.exitCode = exitCode;
 }
 
 void Disarm() {
@@ -111,6 +140,12 @@ void Disarm() {
 }
 
 void EndNow(const std::vector<LastWords>& words, int exitCode) { End(words, exitCode); }
+
+bool IsTemporaryName(const char* path, std::size_t length) {
+  constexpr std::size_t n = sizeof kTemporarySuffix - 1;
+  return length > n + 7 && std::memcmp(path + length - n, kTemporarySuffix, n) == 0 &&
+         path[length - n - 7] == '.';
+}
 
 void RemoveOpenTemporaries() {
   const int folder = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <vector>
 
+#include "compat/file/replace_gate.h"
 #include "compat/testing/temp_folder.h"
 
 namespace {
@@ -60,6 +61,42 @@ TEST(HardStop, EndsTheProcessAfterTheGraceUnlessDisarmed) {
         qvlHardStop::Disarm();
         ::usleep(400000);
         ::_exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+}
+
+// The end says what the run left: whether its NC file took its name, read
+// once no file can take one any more; a rename under way when the grace
+// runs out is waited for, and counts.
+TEST(HardStop, SaysWhetherTheRunsNcFileTookItsName) {
+  EXPECT_EXIT(
+      {
+        qvlHardStop::ForRun({{2, "nothing written\n"}}, {{2, "its NC file written\n"}});
+        qvlHardStop::Arm({{2, "no run\n"}}, 130, std::chrono::milliseconds(50));
+        for (;;) ::pause();
+      },
+      ::testing::ExitedWithCode(130), "^nothing written\n$");
+  EXPECT_EXIT(
+      {
+        qvlHardStop::ForRun({{2, "nothing written\n"}}, {{2, "its NC file written\n"}});
+        ASSERT_TRUE(qvfile::replace_gate::Enter());  // the rename, under way
+        qvlHardStop::Arm({{2, "no run\n"}}, 130, std::chrono::milliseconds(50));
+        ::usleep(300000);
+        qvfile::replace_gate::Leave(true);
+        for (;;) ::pause();
+      },
+      ::testing::ExitedWithCode(130), "^its NC file written\n$");
+}
+
+// Once the program has told how its runs ended, a stop that comes later
+// ends it with that status, saying nothing more.
+TEST(HardStop, AnEndAfterTheOutcomeWasToldKeepsItsStatus) {
+  EXPECT_EXIT(
+      {
+        qvlHardStop::ForRun({{2, "nothing written\n"}}, {{2, "its NC file written\n"}});
+        qvlHardStop::Settle(0);
+        qvlHardStop::Arm({{2, "interrupted\n"}}, 130, std::chrono::milliseconds(50));
+        for (;;) ::pause();
       },
       ::testing::ExitedWithCode(0), "^$");
 }

@@ -44,10 +44,14 @@ void WaitForSignals(sigset_t signals, qvlInterrupt::Mode mode) {
 
 }  // namespace
 
-void qvlInterrupt::Install(Mode mode) {
+void qvlInterrupt::Block() {
   const sigset_t signals = InterruptSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread(WaitForSignals, signals, mode).detach();
+  ::sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void qvlInterrupt::Install(Mode mode) {
+  Block();
+  std::thread(WaitForSignals, InterruptSignals(), mode).detach();
 }
 
 bool qvlInterrupt::Requested() { return requested; }

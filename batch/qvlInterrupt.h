@@ -4,13 +4,18 @@
 // through the engine's error handling, so the NC file it was writing is
 // marked as failed, and the program exits with 130. A run that has not
 // ended within the hard stop's grace (qvlHardStop.h) ends with the process,
-// its unfinished NC file removed. A server has no run of its own to stop:
-// a signal ends it at once, as the hard stop does.
+// its unfinished NC file removed. An earlier NC file at the output path
+// stays either way. A server has no run of its own to stop: a signal ends
+// it at once, as the hard stop does.
 class qvlQuorvelProcessorBase;
 
 class qvlInterrupt {
  public:
   enum class Mode { kConsoleRun, kServer };
+  // Blocks the three signals in the calling thread: one that comes before
+  // Install waits for it. System calls only (the program calls it before
+  // its libraries have started).
+  static void Block();
   // Blocks the three signals in the calling thread (call before any other
   // thread starts, so that all inherit the mask) and starts the thread that
   // waits for them.

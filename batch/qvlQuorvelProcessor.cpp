@@ -41,7 +41,6 @@ class qvlQuorvelProcessor::Runner final : public qvlQuorvelProcessorBase {
   }
 
   using qvlQuorvelProcessorBase::Callback;
-  using qvlQuorvelProcessorBase::RemoveOutputOfEarlierRun;
   using qvlQuorvelProcessorBase::engineDriven_;
   using qvlQuorvelProcessorBase::Engine;
   using qvlQuorvelProcessorBase::SetComErrorInfo;
@@ -172,8 +171,6 @@ void qvlQuorvelProcessor::ReportCompleted(std::int32_t step, std::int32_t total,
   if (completedFired_.exchange(true)) return;
   const std::int32_t stage = base_->stage_;
   const std::int32_t code = base_->GetStoredCode();
-  // A threaded run fails after Process returned: its failure ends here.
-  if (code < 0 && base_->Threading() != 0) base_->RemoveOutputOfEarlierRun();
   if (IQuorvelProcessorCallback* callback = base_->Callback()) callback->OnCompleted(step, total, stage, code);
   events_.Fire(kFireCompleted, {Variant(step), Variant(total), Variant(stage), Variant(code)});
   {

@@ -8,7 +8,6 @@
 #include "batch/qvlOutputClaims.h"
 #include "batch/qvlProductVersion.h"
 #include "compat/classes/class_creation.h"
-#include "compat/file/replace_check.h"
 #include "compat/object/errorinfo.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
@@ -196,7 +195,6 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
                                          std::int32_t* result) {
   stage_ = 0;
   Clear();
-  earlierOutput_.reset();
   failureShown_ = false;
   if (callback) {
     callback_.Reset();
@@ -211,11 +209,9 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
   qvcom::PutProperty(translator_.Get(), u"Threading", Variant(threading));
   qvcom::PutProperty(engine_.Get(), u"Threading", Variant(threading));
 
-  if (output_.empty()) output_ = source_.empty() ? programFolder_ + u"/tap" : DefaultOutputPath(source_);
-  // Before anything is read or opened: the engine truncates its output when
-  // it opens it, and a run must never destroy what it reads.
+  output_ = OutputPathOfRun();
+  // Before anything is read or opened: a run must never destroy what it reads.
   if (RefuseOutputThatIsAnInput()) return Fail(kFailRefused, result);
-  earlierOutput_ = FileIdentityOf(output_);
   // Nothing read yet: a missing, unreadable or irregular input is told as
   // such, by its name, and nothing waits on a FIFO.
   if (RefuseUnreadableInputs()) return Fail(kFailRun, result);
@@ -299,7 +295,6 @@ HRESULT qvlQuorvelProcessorBase::Fail(FailureCode code, std::int32_t* result) {
   }
   fire_on_completed(static_cast<std::uint32_t>(step_), static_cast<std::uint32_t>(total_), 0);
   UnadviseAll();
-  if (code != kFailRefused) RemoveOutputOfEarlierRun();
   SetComErrorInfo(errorText);
   if (result) *result = GetStoredCode();
   return qvcom::E_FAIL;
@@ -394,27 +389,9 @@ bool qvlQuorvelProcessorBase::RefuseOutputThatIsAnInput() {
   return true;
 }
 
-void qvlQuorvelProcessorBase::RemoveOutputWithoutRun() {
-  if (output_.empty()) output_ = source_.empty() ? programFolder_ + u"/tap" : DefaultOutputPath(source_);
-  if (InputAtOutput()) return;
-  earlierOutput_ = FileIdentityOf(output_);
-  RemoveOutputOfEarlierRun();
-}
-
-void qvlQuorvelProcessorBase::RemoveOutputOfEarlierRun() {
-  // A link at the output's name is no NC file of an earlier run: the engine
-  // refused to write through it, and it stays as it is.
-  if (!earlierOutput_ || !earlierOutput_->regularFile || IsSymbolicLink(output_)) return;
-  // A file this run wrote (or touched) is the engine's to mark; only what is
-  // exactly as it was before the run goes.
-  if (FileIdentityOf(output_) != earlierOutput_ || IsMarkedAsFailed(output_)) return;
-  // What the run may not replace (a read-only file, another user's in a
-  // sticky folder, one in a folder it cannot write to) it does not remove
-  // either: a refused run changes no file.
-  if (!qvfile::MayReplace(qvtext::Utf16ToUtf8(output_))) return;
-  std::error_code ec;
-  std::filesystem::remove(qvtext::Utf16ToUtf8(output_), ec);
-  earlierOutput_.reset();
+std::u16string qvlQuorvelProcessorBase::OutputPathOfRun() const {
+  if (!output_.empty()) return output_;
+  return source_.empty() ? programFolder_ + u"/tap" : DefaultOutputPath(source_);
 }
 
 HRESULT qvlQuorvelProcessorBase::PrepareSourceModel(std::u16string_view extension) {

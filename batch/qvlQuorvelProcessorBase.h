@@ -55,11 +55,6 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   // would otherwise clear a request that came before it.
   void Break();
 
-  // A job refused before its run (its delta-workplane file): an NC file of
-  // an earlier run at the output path goes, as after a failed run, unless
-  // the output names one of the job's inputs.
-  void RemoveOutputWithoutRun();
-
   // Brings the option file up to date through the interface scripts and
   // hands it to the engine; `neededAccess` receives the access the option
   // file needs. kUpdateFailure after any failure.
@@ -72,6 +67,11 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   const std::u16string& OptionFilePath() const { return optionFile_; }
   const std::u16string& SourceFilePath() const { return source_; }
   const std::u16string& OutputPath() const { return output_; }
+  // The output path, or the one a run derives when none is set.
+  std::u16string OutputPathOfRun() const;
+  // True when the output, or its ".err" name, is one of the run's inputs
+  // (the run is then refused).
+  bool OutputIsAnInput() const { return InputAtOutput() != nullptr; }
   const std::u16string& VersionText() const { return version_; }
   // Nonzero: the engine and the translator run on worker threads of their own.
   std::int32_t Threading() const { return threading_; }
@@ -95,11 +95,6 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   virtual qvcom::HRESULT UnadviseEvents(qvlEventSource source);
   // Stores `text` as the last message and publishes it with the stored code.
   void SetComErrorInfo(const utlBstring& text);
-  // After a failed run: an NC file that an earlier run left at the output
-  // path, untouched by this one and not marked as failed, would pass for
-  // this run's result. It goes.
-  void RemoveOutputOfEarlierRun();
-
   qvcom::IDispatch* Engine() const { return engine_.Get(); }
   qvcom::IDispatch* Translator() const { return translator_.Get(); }
   IQuorvelProcessorCallback* Callback() const { return callback_.Get(); }
@@ -184,8 +179,6 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
 
   std::atomic<std::int32_t> threading_{0};
   std::atomic<bool> breakRequested_{false};
-  // What stood at the output path when the run began.
-  std::optional<qvlFileIdentity> earlierOutput_;
   // The input as the run found it: a reading that failed on a file changed
   // since is told as that change alone.
   std::optional<qvlFileIdentity> sourceAtStart_;

@@ -1,5 +1,6 @@
 #include "batch/qvlServer.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "batch/qvlHardStop.h"
 #include "batch/qvlRequestLineReader.h"
+#include "compat/file/replace_gate.h"
 #include "compat/object/errorinfo.h"
 #include "compat/text/unicode.h"
 
@@ -106,6 +108,7 @@ void qvlServer::ExecuteInTurn() {
     if (!next.reply.empty()) {
       Write(next.reply);
     } else if (next.isProcess) {
+      finishedBeforeRun_ = qvfile::replace_gate::Finished();
       ++processesStarted_;
       processRunning_ = true;
       Execute(next.request);
@@ -133,6 +136,7 @@ qvlServer::~qvlServer() {
 }
 
 void qvlServer::Serve(std::istream& in) {
+  input_ = &in;
   std::string line;
   for (qvlLineRead read; (read = ReadRequestLine(in, line)) != qvlLineRead::kEnd;) {
     if (read == qvlLineRead::kTooLong) {
@@ -178,7 +182,11 @@ void qvlServer::StopRun(bool terminateAsked) {
 
 void qvlServer::EndWithTheRun(bool terminateAsked) {
   static_assert(qvlHardStop::kGrace == std::chrono::seconds(2), "the text names the grace");
-  constexpr std::u16string_view kWhy = u"The run did not stop within 2 seconds: the server ends with it";
+  // No file takes its name from here on: what the last words say holds.
+  const bool written = qvfile::replace_gate::ClaimEnd() > finishedBeforeRun_;
+  const std::u16string_view kWhy =
+      written ? u"The run did not stop within 2 seconds, after its NC file was written: the server ends with it"
+              : u"The run did not stop within 2 seconds: the server ends with it";
   const HRESULT aborted = qvcom::E_ABORT;
   const std::int32_t code = -static_cast<std::int32_t>(static_cast<std::uint32_t>(aborted) & 0x3FF);
   const qvlQuorvelProcessor::DueReports due = object_->TakeOverRunEnd();
@@ -195,9 +203,37 @@ void qvlServer::EndWithTheRun(bool terminateAsked) {
       lines.push_back(waiting.reply.empty() ? FormatErrorReply(waiting.request.member, aborted, kWhy) : waiting.reply);
   }
   if (terminateAsked) lines.push_back(FormatErrorReply(u"Terminate", aborted, kWhy));
+  // Requests the client sent meanwhile, still unread, are answered too.
+  for (std::string& line : ReadWaitingLines()) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    qvlServerRequest request;
+    std::string error;
+    lines.push_back(ParseServerRequest(line, &request, &error)
+                        ? FormatErrorReply(request.member, aborted, kWhy)
+                        : FormatErrorReply({}, qvcom::E_INVALIDARG, qvtext::Utf8ToUtf16(error)));
+  }
   // Not under the write lock: the thread that does not stop may hold it.
   for (const std::string& line : lines) writer_(line);
   qvlHardStop::EndNow({}, 1);
+}
+
+std::vector<std::string> qvlServer::ReadWaitingLines() {
+  std::vector<std::string> lines;
+  if (!input_) return lines;
+  // What the client has sent already, and no more: the server is ending.
+  if (input_ == &std::cin) ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+  constexpr std::size_t kMostLines = 10000;
+  std::string line;
+  for (char c; lines.size() < kMostLines && input_->get(c);) {
+    if (c != '\n') {
+      if (line.size() < kRequestLineBound) line.push_back(c);
+      continue;
+    }
+    lines.push_back(std::move(line));
+    line.clear();
+  }
+  return lines;  // a line without its end is still being written: not a request yet
 }
 
 void qvlServer::HandleLine(std::string_view line) {

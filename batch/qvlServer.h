@@ -11,8 +11,9 @@
 // A run asked to stop (Terminate, the end of input) that has not ended
 // within the hard stop's grace ends with the server: its unfinished NC file
 // is removed, the replies and events still due are written, each saying
-// why, and the process exits with 1. Terminate is answered only once the
-// run has ended, so that an "ok" always means a stopped run.
+// why (also to the requests that came meanwhile and were not read), and
+// the process exits with 1. Terminate is answered only once the run has
+// ended, so that an "ok" always means a stopped run.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "batch/qvlQuorvelProcessor.h"
 #include "batch/qvlServerProtocol.h"
@@ -91,6 +93,12 @@ class qvlServer {
   std::atomic<unsigned> processesStarted_{0};
   std::optional<std::chrono::steady_clock::time_point> stopAskedAt_;  // reader only
   unsigned stopAskedOfRun_ = 0;  // the run stopAskedAt_ counts for
+  // The finished files the process had renamed when the last run began.
+  std::atomic<std::uint64_t> finishedBeforeRun_{0};
+  // The input being served, for the requests still unread when the server ends.
+  std::istream* input_ = nullptr;
+  // The whole lines of the input that have come and are not read yet.
+  std::vector<std::string> ReadWaitingLines();
 };
 
 // Keeps standard output for the protocol and turns everything else the

@@ -24,6 +24,8 @@ const fs::path kExamples = fs::path(QV_SOURCE_DIR) / "examples";
 const fs::path kOptionFile = kExamples / "mill3axis.qvopt";
 // Far beyond what any request needs, even under the sanitizers.
 constexpr auto kReplyTimeout = 60s;
+// An NC file an earlier run left at the output path: no end of a run changes it.
+constexpr char kEarlierProgram[] = "%\nO1000 (AN EARLIER RUN)\nM30\n%\n";
 
 std::string Quoted(const fs::path& path) { return QuoteServerText(qvtext::Utf8ToUtf16(path.string())); }
 
@@ -294,7 +296,7 @@ TEST_F(ServerModeTest, TerminateStopsALoopingScript) {
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
   for (const char* loop : loops) {
     SCOPED_TRACE(loop);
-    fs::remove(Folder() / "part.tap");
+    std::ofstream(Folder() / "part.tap", std::ios::binary) << kEarlierProgram;
     fs::remove(Folder() / "part.err");
     std::ofstream(Folder() / "loop.qvopt", std::ios::binary)
         << qvtest::ExampleOptionFileWithScript(std::string("function FirstMove() {\n") + loop + "}");
@@ -331,6 +333,8 @@ void ServerModeTest::ExpectTerminateStopsTheRun() {
   EXPECT_EQ(server.Finish().exitCode, 0);
   ASSERT_TRUE(fs::exists(Folder() / "part.err"));
   EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]", 0), 0u);
+  // The stopped run's file is beside the earlier NC file, which stays.
+  EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.tap"), kEarlierProgram);
 }
 
 // A run whose time goes into built-in calls that look at no stop: past the
@@ -338,7 +342,7 @@ void ServerModeTest::ExpectTerminateStopsTheRun() {
 // run's unfinished NC file goes, an earlier one stays. A signal ends the
 // server at once, as cleanly.
 TEST_F(ServerModeTest, ARunThatDoesNotStopEndsTheServerWithTheAnswersItOwes) {
-  constexpr char kEarlier[] = "%\nO1000 (AN EARLIER RUN)\nM30\n%\n";
+  constexpr const char* kEarlier = kEarlierProgram;
   std::ofstream(Folder() / "stuck.qvopt", std::ios::binary) << qvtest::ExampleOptionFileWithScript(
       "var a = []; for (var i = 0; i != 300000; ++i) a.push(i);\n"
       "function FirstMove() {\n"
@@ -371,9 +375,15 @@ TEST_F(ServerModeTest, ARunThatDoesNotStopEndsTheServerWithTheAnswersItOwes) {
           << ::testing::PrintToString(output);
     } else if (std::string_view(stop) == "Terminate") {
       server.Send("call Terminate");
+      // Requests sent after the stop, while the run does not end, are
+      // answered as well (a line that is no request as such).
+      server.Send("get OutputFile");
+      server.Send("no request");
       EXPECT_EQ(server.ReplyTo("Process"), "error Process" + why);
       EXPECT_EQ(server.ReplyTo("ProductVersion"), "error ProductVersion" + why);
       EXPECT_EQ(server.ReplyTo("Terminate"), "error Terminate" + why);
+      EXPECT_EQ(server.ReplyTo("OutputFile"), "error OutputFile" + why);
+      EXPECT_TRUE(StartsWith(server.ReplyTo("*"), "error * ")) << ::testing::PrintToString(server.Output());
       const Lines events = server.TakeEvents();
       EXPECT_EQ(CountStarting(events, "event OnError "), 1u) << ::testing::PrintToString(events);
       ASSERT_EQ(CountStarting(events, "event OnCompleted "), 1u) << ::testing::PrintToString(events);

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <sstream>
 
 extern char** environ;
@@ -126,6 +128,19 @@ ChildOutcome BatchChild::Wait() {
   if (pid_ > 0 && !waited_) ::wait4(pid_, &status, 0, &usage);
   waited_ = true;
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadWholeFile(log_), usage.ru_maxrss};
+}
+
+ChildOutcome BatchChild::WaitAtMostAMinute() {
+  std::atomic<bool> ended{false};
+  std::thread watchdog([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ended && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ended) Signal(SIGKILL);
+  });
+  ChildOutcome outcome = Wait();
+  ended = true;
+  watchdog.join();
+  return outcome;
 }
 
 }  // namespace qvtest

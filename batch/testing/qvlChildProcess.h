@@ -43,6 +43,10 @@ class BatchChild {
   std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
   // Waits for the child to end.
   ChildOutcome Wait();
+  // Waits for the child to end; one still running after a minute is
+  // killed, so that a run that cannot be stopped fails the test instead of
+  // hanging it.
+  ChildOutcome WaitAtMostAMinute();
 
  private:
   std::filesystem::path log_;

@@ -1,6 +1,7 @@
 #include "compat/file/output_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "compat/file/replace_gate.h"
 
 namespace qvfile {
 namespace {
@@ -67,6 +70,17 @@ std::string RandomLetters(std::size_t count) {
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Renames `from` to `to` in the folder, failing with EEXIST where a file
+// stands at `to`; a file system without that rename gets a link and the
+// old name's removal, which fail the same way.
+int RenameWithoutReplacing(int folder, const std::string& from, const std::string& to) {
+  if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0) return -1;
+  ::unlinkat(folder, from.c_str(), 0);
+  return 0;
+}
 
 // The owner and group of the file a temporary replaces, where this user may
 // give them: the superuser both, an owner a group of their own.
@@ -175,18 +189,21 @@ std::filesystem::path OutputFile::TemporaryPath() const {
   return temporaryName_.empty() ? std::filesystem::path() : folder_.Path() / temporaryName_;
 }
 
-bool OutputFile::ReplaceTarget() { return RenameTemporary(targetName_); }
+bool OutputFile::ReplaceTarget() { return RenameTemporary(targetName_, Renaming::kFinished); }
 
 bool OutputFile::RenameBesideTo(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return Refuse({EINVAL, {}});
-  return RenameTemporary(name);
+  return RenameTemporary(name, Renaming::kMarkedBeside);
 }
 
-bool OutputFile::RenameTemporary(const std::string& name) {
+bool OutputFile::TakeTargetNameIfFree() { return RenameTemporary(targetName_, Renaming::kMarkedIfFree); }
+
+bool OutputFile::RenameTemporary(const std::string& name, Renaming how) {
   if (temporaryName_.empty()) return Refuse({ENOENT, {}});
   TargetStatus there;
   if (const Refusal refused = CheckReplaceable(folder_, name, &there)) return Refuse(refused);
   if (there.characterDevice) return Refuse({EINVAL, "it is not a regular file"});
+  if (how == Renaming::kMarkedIfFree && there.exists) return Refuse({EEXIST, "the earlier file there is kept"});
   // Only the file written here takes the name: in a folder others may
   // write to, the temporary's name may have been given to another file.
   struct stat now {};
@@ -195,7 +212,16 @@ bool OutputFile::RenameTemporary(const std::string& name) {
   };
   if (!stillOwn(temporaryName_))
     return Refuse({EBUSY, "the run's own file beside it was replaced or removed by someone else"});
-  if (::renameat(folder_.Fd(), temporaryName_.c_str(), folder_.Fd(), name.c_str()) != 0) return Fail();
+  // A program that is being ended renames nothing more: what its end says
+  // about the output path stays true.
+  if (!replace_gate::Enter()) return Refuse({EINTR, "the program was being ended"});
+  const int renamed = how == Renaming::kMarkedIfFree
+                          ? RenameWithoutReplacing(folder_.Fd(), temporaryName_, name)
+                          : ::renameat(folder_.Fd(), temporaryName_.c_str(), folder_.Fd(), name.c_str());
+  const int error = errno;
+  replace_gate::Leave(renamed == 0 && how == Renaming::kFinished);
+  errno = error;
+  if (renamed != 0) return Fail();
   temporaryName_.clear();
   if (!stillOwn(name)) return Refuse({EBUSY, "another file took its place while it was renamed"});
   ::fsync(folder_.Fd());  // a rename the folder lost in a crash still left a whole file
@@ -212,18 +238,6 @@ bool OutputFile::RemoveTemporary() {
   const bool removed = !own || ::unlinkat(folder_.Fd(), temporaryName_.c_str(), 0) == 0 || errno == ENOENT;
   if (removed) temporaryName_.clear();
   return removed || Fail();
-}
-
-bool OutputFile::RemoveEarlierTarget() {
-  if (!earlier_.exists || earlier_.characterDevice || folder_.Fd() < 0) return true;
-  struct stat now {};
-  if (::fstatat(folder_.Fd(), targetName_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT || Fail();
-  const struct stat& was = earlier_.status;
-  const bool unchanged = S_ISREG(now.st_mode) && SameFile(now, was) && now.st_size == was.st_size &&
-                         now.st_mtim.tv_sec == was.st_mtim.tv_sec && now.st_mtim.tv_nsec == was.st_mtim.tv_nsec;
-  if (!unchanged) return true;  // not the file that was there: another's to keep
-  earlier_ = {};
-  return ::unlinkat(folder_.Fd(), targetName_.c_str(), 0) == 0 || errno == ENOENT || Fail();
 }
 
 bool OutputFile::Append(std::string_view bytes) {

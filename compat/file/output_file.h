@@ -41,18 +41,19 @@ class OutputFile {
   // The path CreateBeside gave the file; empty for a device, and once the
   // file has been renamed or removed.
   std::filesystem::path TemporaryPath() const;
-  // Gives the temporary the target's name, when what is at the temporary's
-  // name is still the file written here and the target may still be
-  // replaced; then waits until the folder holds the new name.
+  // Gives the finished temporary the target's name, when what is at the
+  // temporary's name is still the file written here and the target may
+  // still be replaced; then waits until the folder holds the new name. The
+  // one way a file at the target's name is ever replaced.
   bool ReplaceTarget();
   // The same for another name in the target's folder (a failed run's
   // marked file): what stands there is checked as the target was.
   bool RenameBesideTo(const std::string& name);
+  // Gives the temporary (a failed run's marked file) the target's name only
+  // where nothing stands at it: an earlier file there is never replaced.
+  bool TakeTargetNameIfFree();
   // Closes the file and removes the file CreateBeside made.
   bool RemoveTemporary();
-  // Removes the file that stood at the target's name when CreateBeside
-  // looked, when it is still there unchanged; nothing else.
-  bool RemoveEarlierTarget();
   bool IsOpen() const { return fd_ >= 0; }
 
   // Appends at the end of what was written so far.
@@ -79,7 +80,8 @@ class OutputFile {
   bool Refuse(const Refusal& refusal);
   bool CreateTemporary(const TargetStatus& earlier, mode_t newFileMode);
   bool OpenDevice(const std::string& name);
-  bool RenameTemporary(const std::string& name);
+  enum class Renaming { kFinished, kMarkedBeside, kMarkedIfFree };
+  bool RenameTemporary(const std::string& name, Renaming how);
 
   int fd_ = -1;
   TargetFolder folder_;

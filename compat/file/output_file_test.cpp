@@ -5,9 +5,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "compat/file/replace_gate.h"
 #include "compat/testing/file_size_cap.h"
 #include "compat/testing/hostile_paths.h"
 #include "compat/testing/temp_folder.h"
@@ -170,8 +174,6 @@ TEST(WriteFileSafely, ARefusalSaysWhy) {
     EXPECT_EQ(failure.Text(), *c.reason ? std::string(c.reason) : std::string(std::strerror(c.error)));
   }
   EXPECT_EQ(ReadBytes(at("read-only.tap")), "kept");
-  EXPECT_FALSE(qvfile::MayReplace(at("read-only.tap")));
-  EXPECT_TRUE(qvfile::MayReplace(at("new.tap")));
 }
 
 // Another file given the temporary's name (in a folder others may write
@@ -208,24 +210,63 @@ TEST(OutputFile, TheTemporaryIsPrivateFromTheStart) {
   EXPECT_TRUE(file.RemoveTemporary());
 }
 
-// A failed run removes the file that was at the target only while it is
-// still the one it saw.
-TEST(OutputFile, OnlyTheEarlierFileItSawIsRemoved) {
+// A failed run's marked file takes the target's name only where nothing
+// stands there: the file at the target is replaced by a finished file alone.
+TEST(OutputFile, AMarkedFileNeverReplacesTheFileAtTheTarget) {
   qvtest::TempFolder folder;
   const auto target = folder.Path() / "part.tap";
-  for (const bool replacedMeanwhile : {false, true}) {
-    SCOPED_TRACE(replacedMeanwhile);
-    std::ofstream(target) << "earlier";
+  enum When { kNever, kBeforeTheLook, kAfterTheLook };
+  for (const When there : {kNever, kBeforeTheLook, kAfterTheLook}) {
+    SCOPED_TRACE(there);
+    std::filesystem::remove(target);
+    if (there == kBeforeTheLook) std::ofstream(target) << "earlier";
     OutputFile file;
     ASSERT_TRUE(file.CreateBeside(target));
-    if (replacedMeanwhile) {
-      std::ofstream(folder.Path() / "other") << "other";
-      std::filesystem::rename(folder.Path() / "other", target);
-    }
+    ASSERT_TRUE(file.Append("marked"));
+    if (there == kAfterTheLook) std::ofstream(target) << "earlier";
+    const auto temporary = file.TemporaryPath();
+    EXPECT_EQ(file.TakeTargetNameIfFree(), there == kNever);
+    EXPECT_EQ(ReadBytes(target), there == kNever ? "marked" : "earlier");
+    EXPECT_EQ(std::filesystem::exists(temporary), there != kNever);
     EXPECT_TRUE(file.RemoveTemporary());
-    EXPECT_TRUE(file.RemoveEarlierTarget());
-    EXPECT_EQ(std::filesystem::exists(target), replacedMeanwhile);
   }
+}
+
+// Once the program's end has begun no file takes a name, and the end
+// learns how many finished files took theirs; a marked file is no
+// finished one. The end waits for a rename under way. (In a child: the
+// end is the process's.)
+TEST(ReplaceGate, NoFileTakesItsNameOnceTheEndHasBegun) {
+  qvtest::TempFolder folder;
+  const auto target = folder.Path() / "part.tap";
+  EXPECT_EXIT(
+      {
+        namespace gate = qvfile::replace_gate;
+        std::ofstream(target) << "earlier";
+        const std::uint64_t before = gate::Finished();
+        OutputFile marked;
+        const bool markedRenamed =
+            marked.CreateBeside(target) && marked.Append("marked") && marked.RenameBesideTo("part.err");
+        OutputFile finished;
+        const bool finishedRenamed = finished.CreateBeside(target) && finished.Append("new") && finished.ReplaceTarget();
+        const bool counted = gate::Finished() == before + 1;
+        // A rename under way when the end begins is waited for.
+        ASSERT_TRUE(gate::Enter());
+        std::uint64_t seenByTheEnd = 0;
+        std::thread ending([&] { seenByTheEnd = gate::ClaimEnd(); });
+        ::usleep(100000);
+        gate::Leave(true);
+        ending.join();
+        OutputFile late;
+        const bool lateRefused = late.CreateBeside(target) && late.Append("late") && !late.ReplaceTarget() &&
+                                 late.Error() == EINTR;
+        late.RemoveTemporary();
+        const bool ok = markedRenamed && finishedRenamed && counted && seenByTheEnd == before + 2 && lateRefused &&
+                        ReadBytes(target) == "new" && ReadBytes(folder.Path() / "part.err") == "marked";
+        std::fprintf(stderr, "%s", ok ? "held" : "broken");
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^held$");
 }
 
 }  // namespace

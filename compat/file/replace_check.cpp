@@ -115,11 +115,4 @@ Refusal CheckReplaceable(const TargetFolder& folder, const std::string& name, Ta
   return {};
 }
 
-bool MayReplace(const std::filesystem::path& target) {
-  TargetFolder folder;
-  if (folder.Open(target)) return false;
-  TargetStatus found;
-  return !CheckReplaceable(folder, target.filename().string(), &found) && !found.characterDevice;
-}
-
 }  // namespace qvfile

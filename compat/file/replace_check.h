@@ -62,9 +62,4 @@ struct TargetStatus {
 // this user, another user's file in a sticky folder.
 Refusal CheckReplaceable(const TargetFolder& folder, const std::string& name, TargetStatus* found);
 
-// The whole check for a path: true when a writer could replace the file
-// there (or create it). The batch program asks before it removes an
-// earlier run's file.
-bool MayReplace(const std::filesystem::path& target);
-
 }  // namespace qvfile

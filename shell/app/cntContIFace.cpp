@@ -422,6 +422,10 @@ HRESULT cntContIFace::Run() {
                      return !webkit_hit_test_result_context_is_editable(hit);
                    })),
                    nullptr);
+  // While a job runs the page stays: the job's log and its Stop are on it,
+  // and a page that goes stops its job. The pages grey what leaves them;
+  // this holds for every other way (a mouse's back button, a reload).
+  g_signal_connect(view, "decide-policy", G_CALLBACK(&Self::OnDecidePolicy), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK((+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      if (event == WEBKIT_LOAD_FINISHED) static_cast<Self*>(self)->OnFirstPageLoaded();
                    })),
@@ -658,6 +662,28 @@ gboolean cntContIFace::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
   bool ok = false;
   const std::int32_t value = result.ToInt32(&ok);
   if (qvcom::Failed(hr) || (ok && value == 1)) return FALSE;
+  return TRUE;
+}
+
+gboolean cntContIFace::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !cntProcessRunner::AnyJobGoing()) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const auto page = [](const char* uri) {
+    const std::string_view text = uri ? uri : "";
+    return text.substr(0, text.find('#'));
+  };
+  // A link within the page (its fragment alone changes) leaves nothing. The
+  // page shown is the history's current item: the view's own address is
+  // already the one asked for.
+  WebKitBackForwardListItem* shown =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_RELOAD && shown &&
+      page(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action))) ==
+          page(webkit_back_forward_list_item_get_uri(shown)))
+    return FALSE;
+  webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 

@@ -83,6 +83,9 @@ class cntContIFace final : public qvcom::DispatchObject<cntContIFace, IcntContIF
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+  // Refuses a navigation to another page while a job runs.
+  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 gpointer);
   void CreateToolbarAndMenu();
   void OnFirstPageLoaded();
   // A command posted, as a click or a chosen item posts it: it runs once

@@ -1,6 +1,7 @@
 #include "shell/app/cntProcessRunner.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <glib-unix.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <thread>
 
+#include "batch/qvlHardStop.h"
 #include "batch/qvlServerProtocol.h"
 #include "compat/text/unicode.h"
 
@@ -28,6 +30,8 @@ using Args = std::span<Variant>;
 constexpr std::u16string_view kNotStarted = u"The batch program cannot be started: ";
 constexpr std::u16string_view kEndedEarly = u"The batch program ended before the run did";
 constexpr std::u16string_view kStoppedText = u"The run was stopped";
+constexpr std::u16string_view kKilledText = u"The run did not end within 3 seconds of the stop: its process was killed";
+static_assert(cntProcessRunner::kStopGrace == std::chrono::seconds(3), "the text names the grace");
 // Terminate's own wait for the engine, within the grace.
 constexpr std::int32_t kTerminateWaitMs = 2000;
 
@@ -72,6 +76,34 @@ bool WriteAll(int fd, const std::string& text) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// An unfinished NC file a child has open for writing, and the file it is.
+struct OpenTemporary {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+std::vector<OpenTemporary> OpenTemporariesOf(pid_t pid) {
+  std::vector<OpenTemporary> found;
+  const std::filesystem::path process = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(process / "fd", ec)) {
+    std::error_code unreadable;
+    const std::string path = std::filesystem::read_symlink(entry.path(), unreadable).string();
+    if (unreadable || !qvlHardStop::IsTemporaryName(path.data(), path.size())) continue;
+    // Open for writing: an input of any name is read only.
+    std::ifstream info(process / "fdinfo" / entry.path().filename());
+    std::string key;
+    unsigned long flags = 0;
+    while (info >> key && key != "flags:") info.ignore(4096, '\n');
+    if (!(info >> std::oct >> flags) || (flags & O_ACCMODE) == O_RDONLY) continue;
+    struct stat open {};
+    if (::stat(entry.path().c_str(), &open) != 0) continue;
+    found.push_back({path, open.st_dev, open.st_ino});
+  }
+  return found;
 }
 
 template <class F>
@@ -144,7 +176,7 @@ std::u16string cntProcessRunner::Claim(std::u16string_view input, std::u16string
 std::u16string cntProcessRunner::Add(std::u16string_view input, std::u16string_view output) {
   if (jobActive_) return u"A run is going: stop it first (Escape).";
   std::u16string refusal = Claim(input, output);
-  if (refusal.empty()) queue_.push_back(Run{std::u16string(input), std::u16string(output), {}, false});
+  if (refusal.empty()) queue_.push_back(Run{std::u16string(input), std::u16string(output), {}, false, {}});
   return refusal;
 }
 
@@ -237,7 +269,7 @@ void cntProcessRunner::SendRun() {
     // over the file it stands for either.
     const std::u16string refusal = OutputIsOptionFileRefusal(run.output, realOptionFile_);
     if (refusal.empty()) break;
-    finished_.push_back(Run{run.input, run.output, refusal, false});
+    finished_.push_back(Run{run.input, run.output, refusal, false, {}});
     ++current_;
   }
   if (static_cast<std::size_t>(current_) >= queue_.size()) {
@@ -245,6 +277,8 @@ void cntProcessRunner::SendRun() {
     return;
   }
   const Run& run = queue_[static_cast<std::size_t>(current_)];
+  outputWatch_.emplace(run.output, std::initializer_list<std::u16string_view>{run.input, realOptionFile_, optionFile_});
+  removedByKill_.clear();
   const std::string requests = Request("put", "OptionFile", optionFile_) + Request("put", "SourceFile", run.input) +
                                Request("put", "OutputFile", run.output) + Request("put", "ProcessingMode", mode_) +
                                "call Process\n";
@@ -274,8 +308,8 @@ void cntProcessRunner::ReadAnswers() {
   }
   if (jobActive_ && stopping_ && std::chrono::steady_clock::now() - stopAsked_ > kStopGrace) {
     // The run did not end within the grace: its process goes.
-    ::kill(pid_, SIGKILL);
-    FinishRun(std::u16string(kStoppedText));
+    removedByKill_ = KillChild();
+    FinishRun(std::u16string(kKilledText));
     EndJob();
   }
 }
@@ -319,16 +353,31 @@ void cntProcessRunner::OnLine(const std::string& line) {
 void cntProcessRunner::FinishRun(std::u16string error) {
   if (current_ < 0 || static_cast<std::size_t>(current_) >= queue_.size()) return;
   Run run = queue_[static_cast<std::size_t>(current_)];
-  // A run that failed once a stop was asked was ended by the stop; one that
-  // succeeded first made its NC file whole.
+  // What stands at the output path decides: a run whose NC file took its
+  // name made it, whatever came after; one that failed once a stop was
+  // asked was ended by the stop.
+  if (outputWatch_ && outputWatch_->NcFileWritten()) error.clear();
   run.stopped = stopping_ && !error.empty();
-  run.error = run.stopped ? std::u16string(kStoppedText) : std::move(error);
+  run.error = run.stopped && error != kKilledText ? std::u16string(kStoppedText) : std::move(error);
+  if (!run.error.empty()) run.left = LeftText();
+  outputWatch_.reset();
   finished_.push_back(std::move(run));
   if (stopping_) {
     EndJob();
     return;
   }
   SendRun();
+}
+
+std::u16string cntProcessRunner::LeftText() const {
+  std::u16string left;
+  const auto sentence = [&](std::u16string text) { left += (left.empty() ? u"" : u" ") + text + u"."; };
+  for (const std::string& path : removedByKill_) sentence(u"Its unfinished file " + qvtext::Utf8ToUtf16(path) + u" was removed");
+  if (!outputWatch_) return left;
+  if (const std::u16string marked = outputWatch_->MarkedFile(); !marked.empty())
+    sentence(u"The NC file written so far is " + marked);
+  if (const std::u16string kept = outputWatch_->EarlierKeptText(); !kept.empty()) sentence(kept);
+  return left;
 }
 
 void cntProcessRunner::EndJob() {
@@ -359,7 +408,7 @@ bool cntProcessRunner::ChildEnded(bool wait) {
       pid_ = -1;
       break;
     }
-    if (std::chrono::steady_clock::now() > until) ::kill(pid_, SIGKILL);
+    if (std::chrono::steady_clock::now() > until) KillChild();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   pid_ = -1;
@@ -368,6 +417,30 @@ bool cntProcessRunner::ChildEnded(bool wait) {
   if (out_ >= 0) ::close(out_);
   out_ = -1;
   return true;
+}
+
+std::vector<std::string> cntProcessRunner::KillChild() {
+  std::vector<std::string> removed;
+  if (pid_ <= 0) return removed;
+  // Held still while its open files are read, so that it makes no other.
+  ::kill(pid_, SIGSTOP);
+  int status = 0;
+  const bool ended = ::waitpid(pid_, &status, WUNTRACED) != pid_ || !WIFSTOPPED(status);
+  const std::vector<OpenTemporary> open = ended ? std::vector<OpenTemporary>() : OpenTemporariesOf(pid_);
+  ::kill(pid_, SIGKILL);
+  if (!ended) ::waitpid(pid_, &status, 0);
+  // What it was writing, only while the name still leads to that file.
+  for (const OpenTemporary& file : open) {
+    struct stat now {};
+    if (::lstat(file.path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == file.device &&
+        now.st_ino == file.inode && ::unlink(file.path.c_str()) == 0)
+      removed.push_back(file.path);
+  }
+  return removed;
+}
+
+bool cntProcessRunner::AnyJobGoing() {
+  return std::any_of(Runners().begin(), Runners().end(), [](const cntProcessRunner* r) { return r->jobActive_; });
 }
 
 gboolean cntProcessRunner::OnReadable(gint, GIOCondition, gpointer self) {
@@ -394,7 +467,8 @@ std::u16string cntProcessRunner::Poll() {
   for (std::size_t i = 0; i < finished_.size(); ++i) {
     const Run& run = finished_[i];
     json += std::string(i ? "," : "") + "{\"input\":" + JsonText(run.input) + ",\"output\":" + JsonText(run.output) +
-            ",\"error\":" + JsonText(run.error) + ",\"stopped\":" + (run.stopped ? "1" : "0") + "}";
+            ",\"error\":" + JsonText(run.error) + ",\"stopped\":" + (run.stopped ? "1" : "0") +
+            ",\"left\":" + JsonText(run.left) + "}";
   }
   finished_.clear();
   return qvtext::Utf8ToUtf16(json + "]}");

@@ -14,18 +14,23 @@
 //                               in place of the file; mode "normal" or "debug"
 //   Poll()                      the state as JSON: running, stopping, input, step, total, and
 //                               the runs finished since the last Poll (input, output, error,
-//                               stopped)
+//                               stopped, left: what a run that failed or was stopped left at
+//                               its output path, in qvlBatch's words)
 //   Stop()                      stops the run going; the queued ones are not made
 //   Running                     1 while a job goes on
+// A job is stopped by Stop, Escape, or the end of the runner (its window
+// closing); the pages keep from leaving while a job goes on.
 #include <gtk/gtk.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/qvlOutputClaims.h"
+#include "batch/qvlOutputWatch.h"
 #include "compat/object/dispatch.h"
 
 class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qvcom::IDispatch> {
@@ -47,6 +52,8 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
   // Stops every job of the program and waits for its child to end (a
   // signal to the window, the window closing).
   static void StopAll();
+  // True while a job of the program goes on.
+  static bool AnyJobGoing();
   // How long a stopped run may take before its child is killed.
   static constexpr std::chrono::milliseconds kStopGrace{3000};
 
@@ -56,14 +63,20 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
     std::u16string output;
     std::u16string error;
     bool stopped = false;
+    std::u16string left;  // what a run that failed or was stopped left
   };
 
   void SendRun();
   void ReadAnswers();
   void OnLine(const std::string& line);
   void FinishRun(std::u16string error);
+  // What the run that ends left, for the log: empty when it succeeded.
+  std::u16string LeftText() const;
   void EndJob();
   bool ChildEnded(bool wait);
+  // Kills the child that did not end within the grace, and removes the
+  // unfinished files it had open (it cannot): the paths removed.
+  std::vector<std::string> KillChild();
   void RemoveEditedCopy();
   void WatchEscape(bool on);
   static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self);
@@ -81,6 +94,8 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
   std::filesystem::path editedCopyFolder_;
   std::u16string mode_ = u"normal";
   std::u16string firstError_;
+  std::optional<qvlOutputWatch> outputWatch_;  // the output of the run going
+  std::vector<std::string> removedByKill_;
   std::int32_t step_ = 0;
   std::int32_t total_ = 0;
   bool jobActive_ = false;

@@ -2,9 +2,13 @@
 // batch program's, so it is refused where qvlBatch refuses it (an output
 // that is its input, an output another CLDATA file has), with qvlBatch's
 // message and the files left as they were; a run goes on beside the
-// window, which answers meanwhile, and Escape stops it, leaving what a
-// stopped qvlBatch run leaves.
+// window, which answers meanwhile and keeps its page, and only the user
+// (Escape) or the window's end stops it, leaving what a stopped qvlBatch
+// run leaves: the earlier NC file as it was, the run's own file marked.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,6 +23,37 @@ namespace {
 namespace fs = std::filesystem;
 using namespace qvtest::gui;
 using qvtest::DialogAnswerer;
+
+constexpr char kEarlier[] = "%\r\nO1000 (EARLIER PROVEN NC PROGRAM)\r\nM30\r\n%\r\n";
+
+std::u16string U16(const fs::path& path) { return qvtext::Utf8ToUtf16(path.string()); }
+
+// The example option file whose FirstMove begins with `code`.
+std::string EndlessOptionFile(const char* code) {
+  std::ifstream in(fs::path(QV_SOURCE_DIR) / "examples/mill3axis.qvopt", std::ios::binary);
+  std::string option((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  option.insert(option.find("function FirstMove() {") + 22, code);
+  return option;
+}
+
+// A run is writing in `folder`: its unfinished file is there.
+bool Writing(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().string().ends_with(".incomplete")) return true;
+  return false;
+}
+
+// A child of this process running `program`, or 0.
+pid_t ChildNamed(const std::string& program) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state;
+    long parent = 0;
+    if (stat >> pid >> name >> state >> parent && parent == ::getpid() && name == "(" + program + ")")
+      return static_cast<pid_t>(std::stol(pid));
+  }
+  return 0;
+}
 
 class StandinRunsTest : public qvtest::StandinPagesTest {
  protected:
@@ -73,13 +108,11 @@ TEST_F(StandinRunsTest, AnOutputThatIsAnInputOrAnotherFilesIsRefusedAsQvlBatchRe
   }
 }
 
-TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswers) {
+TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswersAndKeepsItsPage) {
   DialogAnswerer answerer;
-  std::string option = Read(File("mill3axis.qvopt"));
-  const std::size_t first = option.find("function FirstMove() {");
-  ASSERT_NE(first, std::string::npos);
-  option.insert(first + std::string("function FirstMove() {").size(), " while (true) {} ");
-  std::ofstream(File("endless.qvopt"), std::ios::binary) << option;
+  std::ofstream(File("endless.qvopt"), std::ios::binary) << EndlessOptionFile(" while (true) {} ");
+  const std::string earlier = kEarlier;
+  std::ofstream(File("part.tap"), std::ios::binary) << earlier;
   ASSERT_EQ(Call(u"load_file", {Text(File("endless.qvopt"))}), "option");
   ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
 
@@ -93,6 +126,25 @@ TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswers)
   EXPECT_EQ(Menu(u"Help\nAbout Quorvel"), qvcom::S_OK);
   EXPECT_TRUE(WaitUntil([&] { return answerer.Saw("About Quorvel"); })) << ::testing::PrintToString(answerer.seen);
   EXPECT_EQ(Call(u"run_going"), "1");
+
+  // What would leave the page is greyed, saying why, and leaves nothing:
+  // the link to the machine's preview, Back and Forward, the script page.
+  const std::string going = "A run is going: stop it first (Escape).";
+  EXPECT_EQ(Call(u"link_title", {Text("machine")}), going);
+  EXPECT_EQ(Call(u"click_link", {Text("machine")}), "1");
+  EXPECT_EQ(Call(u"click_link", {Text("script")}), "1");
+  for (const cntActionCode code : {ActionCode('G', 'B'), ActionCode('G', 'F'), ActionCode('G', 'S')})
+    EXPECT_TRUE(WaitUntil([&] { return Greyed(code); })) << code;
+  EXPECT_NE(Menu(u"View\nBack"), qvcom::S_OK);
+  // Any other way off the page (here the view asked to load another) is
+  // refused by the window while the job goes.
+  gchar* elsewhere =
+      g_filename_to_uri((fs::path(QV_STAGE_DIR) / "file/browser/viewport.htm").c_str(), nullptr, nullptr);
+  webkit_web_view_load_uri(shell_->Bridge()->View(), elsewhere);
+  g_free(elsewhere);
+  for (int i = 0; i < 10; ++i) Settle();
+  EXPECT_EQ(PageName(), "index.htm");
+  EXPECT_EQ(Call(u"run_going"), "1");
   answerer.seen.clear();
 
   ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
@@ -102,55 +154,93 @@ TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswers)
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
   RecordProperty("StopMilliseconds", static_cast<int>(took.count()));
 
-  // What a stopped qvlBatch run leaves: no NC file under its name, nothing
-  // half-written, and no question (the user stopped it).
-  EXPECT_FALSE(fs::exists(File("part.tap")));
+  // What a stopped qvlBatch run leaves: the earlier NC file byte for byte,
+  // the run's own marked beside it, nothing half-written; the log says so,
+  // and nothing asks (the user stopped it).
+  EXPECT_EQ(Read(File("part.tap")), earlier);
+  ASSERT_TRUE(fs::exists(File("part.err")));
+  EXPECT_EQ(Read(File("part.err")).rfind("[ This file has been processed with errors!!! ]\r\n", 0), 0u);
   for (const auto& entry : fs::directory_iterator(File("")))
     EXPECT_FALSE(entry.path().string().ends_with(".incomplete")) << entry.path();
+  EXPECT_NE(Call(u"log_text").find("Processing part.cut stopped: The run was stopped. The NC file written so far is " +
+                                   File("part.err") + ". The earlier part.tap is unchanged."),
+            std::string::npos)
+      << Call(u"log_text");
   EXPECT_EQ(Call(u"session_text").find("part.tap"), std::string::npos);
   EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
+  // The page's ways out are back.
+  EXPECT_TRUE(WaitUntil([&] { return !Greyed(ActionCode('G', 'S')); }));
+  EXPECT_EQ(Call(u"link_title", {Text("machine")}), "");
 
-  // The program can run again at once.
+  // The program can run again at once, and replaces the earlier file whole.
   ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
   ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
-  EXPECT_TRUE(WaitUntil([&] { return fs::exists(File("part.tap")); }, 20000));
+  EXPECT_TRUE(WaitUntil([&] { return Read(File("part.tap")) != earlier; }, 20000));
+  ASSERT_TRUE(Idle());
+  EXPECT_NE(Read(File("part.tap")).find("M30"), std::string::npos);
+}
+
+// A runner whose run of part.cut over an earlier part.tap in `folder` has
+// begun writing, its script looping for good; null when it did not start.
+qvcom::ComPtr<cntProcessRunner> StartAnEndlessRun(const fs::path& folder) {
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/part.cut", folder / "part.cut");
+  std::ofstream(folder / "endless.qvopt", std::ios::binary) << EndlessOptionFile(" while (true) {} ");
+  std::ofstream(folder / "part.tap", std::ios::binary) << kEarlier;
+  auto runner = qvcom::MakeObject<cntProcessRunner>(fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch", nullptr);
+  if (!runner->Add(U16(folder / "part.cut"), U16(folder / "part.tap")).empty() ||
+      !runner->Start(U16(folder / "endless.qvopt"), u"", u"normal").empty() ||
+      !WaitUntil([&] { runner->Poll(); return Writing(folder); }, 20000))
+    return {};
+  return runner;
 }
 
 // What SIGINT, SIGTERM and SIGHUP to the window do before it ends: every
 // job is stopped as Stop stops it and waited for, so the run leaves what a
-// stopped qvlBatch run leaves (no NC file under its name, what it had
+// stopped qvlBatch run leaves (the earlier NC file as it was, what it had
 // written marked under the error name, nothing half-written).
 TEST(ProcessRunner, StopAllEndsEveryRunAsAStoppedQvlBatchRunEnds) {
   qvtest::TempFolder folder;
-  const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
-  fs::copy_file(examples / "part.cut", folder.Path() / "part.cut");
-  std::ifstream in(examples / "mill3axis.qvopt", std::ios::binary);
-  std::string option((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  option.insert(option.find("function FirstMove() {") + 22, " while (true) {} ");
-  std::ofstream(folder.Path() / "endless.qvopt", std::ios::binary) << option;
-  const auto u16 = [](const fs::path& path) { return qvtext::Utf8ToUtf16(path.string()); };
-
-  auto runner = qvcom::MakeObject<cntProcessRunner>(fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch", nullptr);
-  ASSERT_EQ(runner->Add(u16(folder.Path() / "part.cut"), u16(folder.Path() / "part.tap")), u"");
-  ASSERT_EQ(runner->Start(u16(folder.Path() / "endless.qvopt"), u"", u"normal"), u"");
-  // Running once the engine has begun writing.
-  const auto writing = [&] {
-    for (const auto& entry : fs::directory_iterator(folder.Path()))
-      if (entry.path().string().ends_with(".incomplete")) return true;
-    return false;
-  };
-  ASSERT_TRUE(WaitUntil([&] { runner->Poll(); return writing(); }, 20000));
+  const qvcom::ComPtr<cntProcessRunner> runner = StartAnEndlessRun(folder.Path());
+  ASSERT_TRUE(runner);
+  std::string state = qvtext::Utf16ToUtf8(runner->Poll());
   cntProcessRunner::StopAll();
   EXPECT_FALSE(runner->Running());
-  EXPECT_FALSE(writing());
-  EXPECT_FALSE(fs::exists(folder.Path() / "part.tap"));
+  EXPECT_FALSE(Writing(folder.Path()));
+  std::ifstream kept(folder.Path() / "part.tap", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), kEarlier);
   // Marked when the engine had written some of it; stopped before that, nothing.
   if (fs::exists(folder.Path() / "part.err")) {
     std::ifstream marked(folder.Path() / "part.err");
     const std::string text((std::istreambuf_iterator<char>(marked)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("processed with errors"), std::string::npos) << text.substr(0, 200);
+    EXPECT_EQ(text.rfind("[ This file has been processed with errors!!! ]", 0), 0u) << text.substr(0, 200);
   }
-  EXPECT_NE(qvtext::Utf16ToUtf8(runner->Poll()).find("\"stopped\":1"), std::string::npos);
+  state += qvtext::Utf16ToUtf8(runner->Poll());
+  EXPECT_NE(state.find("\"stopped\":1"), std::string::npos) << state;
+  EXPECT_NE(state.find("The earlier part.tap is unchanged."), std::string::npos) << state;
+}
+
+// A run whose server does not end within the grace after the stop (here
+// held still, as a process stuck in the system would be) has its process
+// killed: the unfinished NC file it had open, which it cannot remove now, is
+// removed for it and named, and the earlier NC file stays.
+TEST(ProcessRunner, AKilledRunsUnfinishedFileIsRemovedAndNamed) {
+  qvtest::TempFolder folder;
+  const qvcom::ComPtr<cntProcessRunner> runner = StartAnEndlessRun(folder.Path());
+  ASSERT_TRUE(runner);
+  const pid_t server = ChildNamed("qvlBatch");
+  ASSERT_GT(server, 0);
+  ::kill(server, SIGSTOP);
+  runner->Stop();
+  std::string state;  // what the polls told, the finished run among it
+  ASSERT_TRUE(WaitUntil([&] { state += qvtext::Utf16ToUtf8(runner->Poll()); return !runner->Running(); }, 20000));
+  state += qvtext::Utf16ToUtf8(runner->Poll());
+  EXPECT_FALSE(Writing(folder.Path()));
+  std::ifstream kept(folder.Path() / "part.tap", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), kEarlier);
+  EXPECT_NE(state.find("its process was killed"), std::string::npos) << state;
+  EXPECT_NE(state.find("Its unfinished file " + (folder.Path() / "part.tap.").string()), std::string::npos) << state;
+  EXPECT_NE(state.find(".incomplete was removed."), std::string::npos) << state;
+  EXPECT_NE(state.find("The earlier part.tap is unchanged."), std::string::npos) << state;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // qvlBatch processes, failing with its error texts. A page calls
 // Standin.start once, with its own parts: a line to note, the session
 // changed, the option file it edits (edit), a new option file opened
-// (optionOpened), and handlers of its own.
+// (optionOpened), a job begun or ended (running), and handlers of its own.
 var Standin = (function () {
   var KEY = "quorvel.session";
   var ACTIONS = {
@@ -54,7 +54,7 @@ var Standin = (function () {
     DF: "The stand-in pages record no macros and run no tests.", DC: "The stand-in pages record no macros and run no tests."
   };
   var page = { note: function () {}, changed: function () {}, edit: function () { return null; },
-               optionOpened: null, commands: {} };
+               optionOpened: null, running: null, commands: {} };
 
   function external() { return window.external; }
   function catalogue(id, arg) {
@@ -97,15 +97,22 @@ var Standin = (function () {
     if (on || !why) external().EnableEvent(code, on ? 1 : 0);
     else external().EnableEvent(code, 0, why);
   }
+  var RUN_GOING = "A run is going: stop it first (Escape).";
   function enableCommands(s) {
     for (var code in NOT_OFFERED) enable(code, page.commands[code] ? 1 : 0, NOT_OFFERED[code]);
-    enable("GO", lastNcFile(s) ? 1 : 0, "No NC file has been made yet: process a CLDATA file first.");
     var runnable = !s.option ? "No option file is loaded: open one with File > Open > Option File."
                    : !s.cldata.length ? "No CLDATA file is loaded: load one with File > Load CLDATA." : "";
-    if (job) runnable = "A run is going: stop it first (Escape).";
+    if (job) runnable = RUN_GOING;
     enable("PD", runnable ? 0 : 1, runnable);
     enable("PA", runnable ? 0 : 1, runnable);
-    enable("GS", s.option ? 1 : 0, "No option file is loaded: open one with File > Open > Option File.");
+    // While a job runs the page stays (its log tells how the job ends):
+    // what would leave it is greyed, and says why.
+    enable("GB", job ? 0 : 1, RUN_GOING);
+    enable("GF", job ? 0 : 1, RUN_GOING);
+    enable("GO", lastNcFile(s) && !job ? 1 : 0,
+           job ? RUN_GOING : "No NC file has been made yet: process a CLDATA file first.");
+    enable("GS", s.option && !job ? 1 : 0,
+           job ? RUN_GOING : "No option file is loaded: open one with File > Open > Option File.");
     enable("OA", s.option ? 1 : 0);
     enable("OS", unsaved() ? 1 : 0);
     enable("CU", s.cldata.length ? 1 : 0);
@@ -173,9 +180,40 @@ var Standin = (function () {
   // The window comes back to the front: look at the option file again.
   window.addEventListener("focus", function () { if (!job) setTimeout(checkOnDisk, 0); });
 
+  // The page's links while a job runs: greyed, their tooltip saying why,
+  // and a click on one leaves nothing.
+  function greyLinks(going) {
+    var links = document.getElementsByTagName("a");
+    for (var i = 0; i < links.length; ++i) {
+      var link = links[i];
+      if (going) {
+        if (!link.hasAttribute("data-title")) link.setAttribute("data-title", link.getAttribute("title") || "");
+        link.setAttribute("title", RUN_GOING);
+        link.setAttribute("aria-disabled", "true");
+        link.style.opacity = "0.5";
+        link.style.cursor = "not-allowed";
+      } else if (link.hasAttribute("data-title")) {
+        var title = link.getAttribute("data-title");
+        if (title) link.setAttribute("title", title); else link.removeAttribute("title");
+        link.removeAttribute("data-title");
+        link.removeAttribute("aria-disabled");
+        link.style.opacity = "";
+        link.style.cursor = "";
+      }
+    }
+  }
+  document.addEventListener("click", function (e) {
+    var target = e.target;
+    while (target && target.tagName != "A") target = target.parentNode;
+    if (!job || !target) return;
+    e.preventDefault();
+    e.stopPropagation();
+    page.note(RUN_GOING);
+  }, true);
+
   // Moves to another page once the edits are safe.
   function go(address) {
-    if (job) { fail("A run is going: stop it first (Escape)."); return false; }
+    if (job) { fail(RUN_GOING); return false; }
     if (!mayDropEdits()) return false;
     location.href = address;
     return true;
@@ -349,9 +387,9 @@ var Standin = (function () {
   }
   // batches: [{ option, mode, inputs: [...] }]
   function startJob(batches) {
-    if (job) { fail("A run is going: stop it first (Escape)."); return false; }
+    if (job) { fail(RUN_GOING); return false; }
     job = { batches: batches, index: -1, runner: null, timer: 0, failures: [], stopped: false, made: [] };
-    enableCommands(session());
+    jobChanged();
     nextBatch();
     return true;
   }
@@ -396,15 +434,22 @@ var Standin = (function () {
     job.runner = null;
     nextBatch();
   }
+  function jobChanged() {
+    enableCommands(session());
+    greyLinks(!!job);
+    if (page.running) page.running(!!job);
+  }
   function runEnded(run) {
+    // What the run left at its output path follows its reason.
+    var left = run.left ? " " + run.left : "";
     if (run.stopped) {
-      job.stopped = true;
-      page.note("Processing " + baseName(run.input) + " stopped: " + run.error);
+      job.stopped = job.stopTold = true;
+      page.note("Processing " + baseName(run.input) + " stopped: " + run.error + "." + left);
       return;
     }
     if (run.error) {
-      page.note("Processing " + baseName(run.input) + " failed: " + run.error);
-      job.failures.push(run.error);
+      page.note("Processing " + baseName(run.input) + " failed: " + run.error + left);
+      job.failures.push(run.error + left);
       return;
     }
     page.note("Processed " + baseName(run.input) + " into " + run.output);
@@ -416,10 +461,11 @@ var Standin = (function () {
     store(s);
   }
   function endJob() {
-    var failures = job.failures, stopped = job.stopped;
+    var failures = job.failures, stopped = job.stopped && !job.stopTold;
     job = null;
     showProgress("");
-    enableCommands(session());
+    jobChanged();
+    // A page with a one-line log keeps the stopped run's own line.
     if (stopped) page.note("Processing stopped");
     if (failures.length) fail(failures.join("\n"));
   }
@@ -521,8 +567,8 @@ var Standin = (function () {
     CU: function () { var s = session(); unloadCldata(s.cldata.slice(-1)); return true; },
     SN: function () { clearSession(); return true; },
     GS: function () { openOptionPage("script.htm"); return true; },
-    GB: function () { if (!job && mayDropEdits()) history.back(); else if (job) fail("A run is going: stop it first (Escape)."); return true; },
-    GF: function () { if (!job && mayDropEdits()) history.forward(); else if (job) fail("A run is going: stop it first (Escape)."); return true; }
+    GB: function () { if (!job && mayDropEdits()) history.back(); else if (job) fail(RUN_GOING); return true; },
+    GF: function () { if (!job && mayDropEdits()) history.forward(); else if (job) fail(RUN_GOING); return true; }
   };
   // How often each command was handled, kept with the session.
   function handledCounts() {
@@ -574,5 +620,6 @@ function run_going() { return Standin.running() ? 1 : 0; }
 function standin_ready() { return Standin.isReady() ? 1 : 0; }
 // For the tests: the id of the element that has the page's focus.
 function focused_id() { return document.activeElement ? String(document.activeElement.id || "") : ""; }
-// For the tests: a click on one of the page's links.
+// For the tests: a click on one of the page's links, and a link's tooltip.
 function click_link(id) { document.getElementById(id).click(); return 1; }
+function link_title(id) { return document.getElementById(id).getAttribute("title") || ""; }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "compat/text/numbers.h"
 #include "compat/text/real_text.h"
@@ -37,6 +38,8 @@ constexpr std::size_t kReservedCommandText = 256;
 // reciprocal of the first, and NC files compared from run to run rely on it.
 // "Cannot open the output file %1: %2": the file's name and the system's reason.
 constexpr int kCannotOpenOutput = 126;
+// "Cannot write the output file %1: %2": a full disk, a failing device.
+constexpr int kCannotWriteOutput = 143;
 
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kInchesPerMillimetre = 0.03937;
@@ -210,13 +213,12 @@ void corStandartIOController::WriteBuffer() {
 }
 
 void corStandartIOController::RaiseFileError() {
-  if (!file_.Reason().empty()) {
+  if (!file_.Reason().empty())
     info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", fileName_.c_str(),
                  FileFailureText().c_str());
-    throw 0;
-  }
-  errno = file_.Error();
-  info_->ReportSystemError();
+  else
+    info_->Error(1, kCannotWriteOutput, u"Cannot write the output file %1: %2", fileName_.c_str(),
+                 FileFailureText().c_str());
   throw 0;
 }
 
@@ -224,9 +226,8 @@ utlBstring corStandartIOController::FileFailureText() const {
   return file_.Reason().empty() ? utlInfoOutput::SystemErrorText(file_.Error()) : utlBstring::FromUtf8(file_.Reason());
 }
 
-void corStandartIOController::WarnFileError() {
-  const utlBstring reason = FileFailureText();
-  info_->Message(utlInfoOutput::kWarningKind, 1, u"Internal error: %1", reason.c_str());
+void corStandartIOController::Warn(const char16_t* text, const char16_t* first, const char16_t* second) {
+  info_->Message(utlInfoOutput::kWarningKind, 1, text, first, second);
 }
 
 void corStandartIOController::SetInputParam(const utlBstring& name, std::u16string_view value) {
@@ -320,7 +321,8 @@ void corStandartIOController::Close() {
 void corStandartIOController::CloseWithErrors() {
   if (ProcessingMode() == kPreview || !file_.IsOpen()) return;
   const bool failedBefore = writeFailed_;
-  if (!WriteText(text_) && !failedBefore) WarnFileError();
+  if (!WriteText(text_) && !failedBefore)
+    Warn(u"Cannot write the output file %1: %2", fileName_.c_str(), FileFailureText().c_str());
   text_.clear();
   if (!staged_) {
     // A device takes no banner and no new name.
@@ -328,58 +330,79 @@ void corStandartIOController::CloseWithErrors() {
     return;
   }
   if (file_.Written() <= startLength_) {
-    if (!file_.RemoveTemporary()) WarnFileError();
-    RemoveEarlierOutput();
+    DropMarkedFile();
     return;
   }
-  InsertErrorBanner();
+  // The mark goes in before the file takes any name: a file named as a
+  // failed run's carries its mark at its start, or is not kept at all.
+  if (!InsertErrorBanner()) {
+    const utlBstring reason = FileFailureText();
+    DropMarkedFile();
+    Warn(u"The file processed with errors is not kept: its mark cannot be written (%1)", reason.c_str());
+    return;
+  }
   file_.Close();
-  if (ProcessingMode() == kDebug) {
-    // The listing keeps its name, its banner on top.
-    if (!file_.ReplaceTarget()) WarnFileError();
-    return;
-  }
-  // The name marks the file as failed even where the banner could not go
-  // in; where that name is refused (a link, a folder, a read-only file stand
-  // there), the marked file takes the output's own.
-  const utlBstring errorName = ErrorFileName(fileName_);
-  if (file_.RenameBesideTo(FilePath(errorName).filename().string())) {
-    if (errorName != fileName_) RemoveEarlierOutput();
-    fileName_ = errorName;
-  } else {
-    info_->Message(utlInfoOutput::kWarningKind, 1,
-                   u"The file processed with errors keeps the name %1: %2 cannot be replaced (%3)", fileName_.c_str(),
-                   errorName.c_str(), FileFailureText().c_str());
-    if (!file_.ReplaceTarget()) WarnFileError();
-  }
+  KeepMarkedFile();
 }
 
-void corStandartIOController::RemoveEarlierOutput() {
-  // A failed run leaves no unmarked NC file at its output path, not even
-  // an earlier run's: only the file that was there when the run looked,
-  // unchanged, goes.
-  if (!file_.RemoveEarlierTarget()) WarnFileError();
+void corStandartIOController::KeepMarkedFile() {
+  // Never over the file at the output path: an earlier NC file there stays
+  // as it was. The marked NC file goes to ".err", the marked listing keeps
+  // the output's name; each takes the other name where its own cannot be
+  // taken, and the output's name only where nothing stands there.
+  const utlBstring errorName = ErrorFileName(fileName_);
+  const bool debug = ProcessingMode() == kDebug;
+  std::vector<utlBstring> names;
+  if (debug) names.push_back(fileName_);
+  if (errorName != fileName_) names.push_back(errorName);
+  if (!debug) names.push_back(fileName_);
+  utlBstring refused, reason;
+  for (const utlBstring& name : names) {
+    const bool taken =
+        name == fileName_ ? file_.TakeTargetNameIfFree() : file_.RenameBesideTo(FilePath(name).filename().string());
+    if (taken) {
+      if (!refused.empty())
+        info_->Message(utlInfoOutput::kWarningKind, 1,
+                       u"The file processed with errors keeps the name %1: %2 cannot be replaced (%3)", name.c_str(),
+                       refused.c_str(), reason.c_str());
+      fileName_ = name;
+      return;
+    }
+    if (refused.empty()) {
+      refused = name;
+      reason = FileFailureText();
+    }
+  }
+  DropMarkedFile();
+  Warn(u"The file processed with errors is not kept: %1 cannot be replaced (%2)", refused.c_str(), reason.c_str());
+}
+
+void corStandartIOController::DropMarkedFile() {
+  const std::filesystem::path temporary = file_.TemporaryPath();
+  if (!file_.RemoveTemporary())
+    Warn(u"The unfinished file %1 cannot be removed: %2", utlBstring::FromUtf8(temporary.string()).c_str(),
+         FileFailureText().c_str());
 }
 
 void corStandartIOController::DiscardUnfinishedFile() {
   // A file its run neither finished nor marked is no NC program.
-  if (file_.IsOpen() && file_.Replacing()) file_.RemoveTemporary();
+  if (file_.Replacing()) file_.RemoveTemporary();
   file_.Close();
 }
 
-void corStandartIOController::InsertErrorBanner() {
+bool corStandartIOController::InsertErrorBanner() {
   utlBstring banner = u"[ This file has been processed with errors!!! ]\r\n";
   if (ProcessingMode() == kDebug) {
     if (!writeFailed_) {
       text_ = kHtmlTail;
-      if (!WriteText(text_)) WarnFileError();
+      WriteText(text_);  // a listing cut short at its end is still one
       text_.clear();
     }
     banner = u"<div style='background-color:#FF0000;color:#FFFF00;font:bold 16 Arial'>" + banner + u"</div>";
   }
   bytes_.clear();
   qvtext::AppendUtf16AsCp1252(banner, bytes_);
-  if (!file_.InsertAt(startLength_, file_.Written(), bytes_)) WarnFileError();
+  return file_.InsertAt(startLength_, file_.Written(), bytes_);
 }
 
 utlBstring corStandartIOController::ErrorFileName(const utlBstring& name) {

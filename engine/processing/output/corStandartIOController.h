@@ -7,9 +7,10 @@
 // parameter in its register, converting lengths when the input's units are
 // not the option file's. The NC file is written under a temporary name
 // beside the output and takes the output's name only when the run
-// succeeds. A failed run leaves nothing at the output path: no file when
-// nothing was written, otherwise a file with an error banner at its top,
-// named ".err" in normal mode (a debug listing keeps the output's name).
+// succeeds: that rename is the one way a file at the output path is
+// replaced. A failed run leaves no file when nothing was written, else its
+// file with an error banner at its top, named ".err" (a debug listing keeps
+// the output's name), never over the file at the output path.
 //
 // Errors are filed with the message output and raised as the integer 0.
 #include <cstdint>
@@ -94,9 +95,12 @@ class corStandartIOController {
   // is empty" and leaves the file to CloseWithErrors.
   void Close();
   // Finishes the file of a failed run: removes it when nothing was
-  // written, else puts the error banner at its top and, in normal mode,
-  // names it ".err". An earlier file at the output path is removed. Raises
-  // nothing; what fails here is warned about.
+  // written, else puts the error banner at its top and names it ".err" (a
+  // debug listing the output's name where nothing stands there; each the
+  // other name where its own cannot be taken). A file whose banner cannot
+  // go in, or that can take neither name, is removed. The file at the
+  // output path stays as it was. Raises nothing; what fails here is warned
+  // about.
   void CloseWithErrors();
 
   void SetFileName(const utlBstring& name) { fileName_ = name; }
@@ -130,9 +134,15 @@ class corStandartIOController {
   [[noreturn]] void RaiseFileError();
   // Why the file failed: our reason, or the system's text of its error.
   utlBstring FileFailureText() const;
-  void WarnFileError();
-  void InsertErrorBanner();
-  void RemoveEarlierOutput();
+  void Warn(const char16_t* text, const char16_t* first, const char16_t* second = nullptr);
+  // The banner at the file's start; false (the file as it was) when it
+  // cannot go in.
+  bool InsertErrorBanner();
+  // Names a failed run's marked file as CloseWithErrors says.
+  void KeepMarkedFile();
+  // Removes a failed run's file that is not kept, warning when it cannot.
+  void DropMarkedFile();
+  // Removes a file no Close or CloseWithErrors finished, quietly.
   void DiscardUnfinishedFile();
 
   utlBstring text_;

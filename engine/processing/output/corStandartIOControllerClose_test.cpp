@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -25,6 +26,12 @@ using qvtest::OutputHarness;
 const std::string kBanner = "[ This file has been processed with errors!!! ]\r\n";
 
 utlBstring Name(const std::filesystem::path& path) { return utlBstring::FromUtf8(path.string()); }
+
+std::set<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
 
 TEST(ErrorFileName, TheExtensionOfTheLastPathElementBecomesErr) {
   const struct {
@@ -77,17 +84,28 @@ TEST(FailedRun, AnEarlierErrFileIsReplaced) {
   EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.err")), kBanner + std::string(5000, 'x'));
 }
 
-TEST(FailedRun, ARefusedRenameKeepsTheNameAndWarns) {
-  OutputHarness h;
-  h.SetFile("part.tap");
-  std::filesystem::create_directories(h.Path("part.err") / "inside");
-  h.Write({u"N10"}, false);
-  h.output.CloseWithErrors();
-  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), kBanner + "N10");
-  EXPECT_EQ(h.output.GetFileName(), Name(h.Path("part.tap")));
-  ASSERT_EQ(h.info.messages.size(), 1u);
-  EXPECT_EQ(h.info.messages[0].flagOrKind, utlInfoOutput::kWarningKind);
-  EXPECT_EQ(h.info.messages[0].number, 1);
+// Where ".err" cannot be taken the marked file keeps the output's name,
+// but only where nothing stands there: an earlier file at the output path
+// stays, and the marked file is then not kept.
+TEST(FailedRun, ARefusedRenameKeepsTheOutputsNameOnlyWhereNothingStandsThere) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier ? "an earlier NC file" : "no earlier NC file");
+    OutputHarness h;
+    h.SetFile("part.tap");
+    std::filesystem::create_directories(h.Path("part.err") / "inside");
+    if (earlier) std::ofstream(h.Path("part.tap")) << "earlier program";
+    h.Write({u"N10"}, false);
+    h.output.CloseWithErrors();
+    EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), earlier ? "earlier program" : kBanner + "N10");
+    EXPECT_EQ(FilesIn(h.folder.Path()), (std::set<std::string>{"part.err", "part.tap"}));
+    EXPECT_EQ(h.output.GetFileName(), Name(h.Path("part.tap")));
+    ASSERT_EQ(h.info.messages.size(), 1u);
+    EXPECT_EQ(h.info.messages[0].flagOrKind, utlInfoOutput::kWarningKind);
+    EXPECT_EQ(h.info.messages[0].format, earlier
+                                             ? u"The file processed with errors is not kept: %1 cannot be replaced (%2)"
+                                             : u"The file processed with errors keeps the name %1: %2 cannot be "
+                                               u"replaced (%3)");
+  }
 }
 
 TEST(EmptyRun, FailsAndLeavesNoFile) {
@@ -110,12 +128,6 @@ TEST(FinishedRun, CloseAndLaterClosesLeaveTheFileAlone) {
   h.output.CloseWithErrors();
   EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "N10");
   EXPECT_FALSE(std::filesystem::exists(h.Path("part.err")));
-}
-
-std::set<std::string> FilesIn(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
 }
 
 std::filesystem::path FileBeingWritten(const OutputHarness& h) {
@@ -143,44 +155,61 @@ TEST(EarlierFile, StaysUntilTheRunSucceedsAndIsThenReplacedWhole) {
   EXPECT_TRUE(h.info.messages.empty());
 }
 
-// A failed run leaves its marked file and no NC file at the output path,
-// not even the earlier one; in debug mode the marked listing keeps the name.
-TEST(EarlierFile, AFailedRunLeavesOnlyItsMarkedFile) {
+// A failed run leaves the earlier NC file at the output path as it was,
+// and its own file marked beside it; nothing when it wrote nothing. The
+// marked listing of a debug run keeps the output's name where nothing
+// stands there, else it goes to ".err".
+TEST(EarlierFile, AFailedRunKeepsItAndMarksItsOwnFileBesideIt) {
+  const std::string listingMark =
+      "<html><head><style></style></head><body><div style='background-color:#FF0000;color:#FFFF00;font:bold "
+      "16 Arial'>" + kBanner;
   const struct {
+    const char* what;
     int mode;
+    bool earlier;
     std::vector<std::u16string> texts;
-    std::set<std::string> left;
+    const char* marked;  // the marked file's name, or null for none
   } cases[] = {
-      {OutputHarness::kNormal, {u"N10"}, {"part.err"}},
-      {OutputHarness::kNormal, {u""}, {}},
-      {OutputHarness::kDebug, {u"N10"}, {"part.tap"}},
+      {"NC file", OutputHarness::kNormal, true, {u"N10"}, "part.err"},
+      {"nothing written", OutputHarness::kNormal, true, {u""}, nullptr},
+      {"listing over an earlier one", OutputHarness::kDebug, true, {u"N10"}, "part.err"},
+      {"listing", OutputHarness::kDebug, false, {u"N10"}, "part.tap"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.left.empty() ? "nothing written" : *c.left.begin());
+    SCOPED_TRACE(c.what);
     OutputHarness h(c.mode);
     h.SetFile("part.tap");
-    std::ofstream(h.Path("part.tap")) << "earlier program";
+    if (c.earlier) std::ofstream(h.Path("part.tap")) << "earlier program";
     h.Write(c.texts, false);
     h.output.CloseWithErrors();
-    EXPECT_EQ(FilesIn(h.folder.Path()), c.left);
-    const std::string marked =
-        c.mode == OutputHarness::kDebug
-            ? "<html><head><style></style></head><body><div style='background-color:#FF0000;color:#FFFF00;font:bold "
-              "16 Arial'>" + kBanner
-            : kBanner;
-    for (const std::string& name : c.left) EXPECT_EQ(OutputHarness::ReadBytes(h.Path(name)).rfind(marked, 0), 0u);
+    std::set<std::string> left;
+    if (c.earlier) left.insert("part.tap");
+    if (c.marked) left.insert(c.marked);
+    EXPECT_EQ(FilesIn(h.folder.Path()), left);
+    if (c.earlier) {
+      EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "earlier program");
+    }
+    if (c.marked) {
+      const std::string& mark = c.mode == OutputHarness::kDebug ? listingMark : kBanner;
+      EXPECT_EQ(OutputHarness::ReadBytes(h.Path(c.marked)).rfind(mark, 0), 0u);
+    }
   }
 }
 
-// An output that is itself named ".err" keeps the marked file.
-TEST(EarlierFile, AFailedRunToAnErrFileKeepsItMarked) {
-  OutputHarness h;
-  h.SetFile("part.err");
-  std::ofstream(h.Path("part.err")) << "earlier program";
-  h.Write({u"N10"}, false);
-  h.output.CloseWithErrors();
-  EXPECT_EQ(FilesIn(h.folder.Path()), std::set<std::string>{"part.err"});
-  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.err")), kBanner + "N10");
+// An output that is itself named ".err": the marked file takes that name
+// only where no earlier file stands there.
+TEST(EarlierFile, AFailedRunToAnErrFileKeepsTheEarlierOne) {
+  for (const bool earlier : {false, true}) {
+    SCOPED_TRACE(earlier);
+    OutputHarness h;
+    h.SetFile("part.err");
+    if (earlier) std::ofstream(h.Path("part.err")) << "earlier program";
+    h.Write({u"N10"}, false);
+    h.output.CloseWithErrors();
+    EXPECT_EQ(FilesIn(h.folder.Path()), std::set<std::string>{"part.err"});
+    EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.err")), earlier ? "earlier program" : kBanner + "N10");
+    EXPECT_EQ(h.info.messages.size(), earlier ? 1u : 0u);
+  }
 }
 
 // A run that neither finished nor marked its file (its engine reset or
@@ -318,49 +347,63 @@ TEST(HostilePaths, AnotherUsersFileInAStickyFolderIsRefusedWithItsReason) {
   EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "planted");
 }
 
-// A full disk: the file system takes no byte of the output.
+// A full disk: the file system takes no byte of the output. The run fails
+// naming the file and the system's reason.
 TEST(WriteFailure, AFullDiskFailsTheRunAndLeavesNoFileThatLooksComplete) {
   for (const bool atClose : {false, true}) {
     SCOPED_TRACE(atClose ? "at close" : "at a flush");
     OutputHarness h;
     h.SetFile("part.tap");
+    std::ofstream(h.Path("part.tap")) << "earlier program";
     const std::u16string text = atClose ? u"N10" : std::u16string(5000, u'x');
     {
       qvtest::FileSizeCap cap(0);
-      const auto full = ExpectRaised(h.info, 1, [&] { h.Write({text}); });
+      const auto full = ExpectRaised(h.info, 143, [&] { h.Write({text}); });
       EXPECT_EQ(full.flagOrKind, 1);
-      ASSERT_EQ(full.args.size(), 1u);
-      EXPECT_EQ(full.args[0], utlInfoOutput::SystemErrorText(EFBIG));
+      EXPECT_EQ(full.format, u"Cannot write the output file %1: %2");
+      ASSERT_EQ(full.args.size(), 2u);
+      EXPECT_EQ(full.args[0], Name(h.Path("part.tap")).c_str());
+      EXPECT_EQ(full.args[1], utlInfoOutput::SystemErrorText(EFBIG));
     }
     h.output.CloseWithErrors();
-    // Nothing reached the file, so nothing is left.
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(h.Path("part.tap"))));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(h.Path("part.err"))));
+    // Nothing reached the file, so nothing of it is left.
+    EXPECT_EQ(FilesIn(h.folder.Path()), std::set<std::string>{"part.tap"});
+    EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "earlier program");
   }
 }
 
 // A disk that fills up in the middle of the run: the file ends at the
-// failure, without a gap, and is marked as failed.
-TEST(WriteFailure, AFileCutShortIsMarkedEvenWhenTheBannerCannotGoIn) {
+// failure, without a gap, and is kept as ".err" only with its mark at its
+// start; where the mark cannot go in, it is not kept, and a warning says
+// why. The earlier NC file stays either way.
+TEST(WriteFailure, AFileCutShortIsKeptOnlyWithItsMark) {
   for (const bool roomForBanner : {true, false}) {
     SCOPED_TRACE(roomForBanner ? "banner fits" : "no room for the banner");
     OutputHarness h;
     h.SetFile("part.tap");
+    std::ofstream(h.Path("part.tap")) << "earlier program";
     {
       qvtest::FileSizeCap cap(6000);
-      const auto error = ExpectRaised(h.info, 1, [&] {
+      const auto error = ExpectRaised(h.info, 143, [&] {
         h.Write({std::u16string(4096, u'a'), std::u16string(5000, u'b'), std::u16string(10, u'c')});
       });
-      EXPECT_EQ(error.args.at(0), utlInfoOutput::SystemErrorText(EFBIG));
+      EXPECT_EQ(error.args.at(1), utlInfoOutput::SystemErrorText(EFBIG));
       if (!roomForBanner) h.output.CloseWithErrors();
     }
     if (roomForBanner) h.output.CloseWithErrors();
     const std::string kept = std::string(4096, 'a') + std::string(6000 - 4096, 'b');
-    EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.err")), roomForBanner ? kBanner + kept : kept);
-    EXPECT_FALSE(std::filesystem::exists(h.Path("part.tap")));
-    // The banner that could not go in is warned about; the run's error stays the stored one.
-    EXPECT_EQ(h.info.messages.size(), roomForBanner ? 0u : 1u);
-    EXPECT_EQ(h.info.GetStoredCode(), -1);
+    EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "earlier program");
+    if (roomForBanner) {
+      EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.err")), kBanner + kept);
+      EXPECT_TRUE(h.info.messages.empty());
+    } else {
+      EXPECT_EQ(FilesIn(h.folder.Path()), std::set<std::string>{"part.tap"});
+      ASSERT_EQ(h.info.messages.size(), 1u);
+      EXPECT_EQ(h.info.messages[0].format, u"The file processed with errors is not kept: its mark cannot be written (%1)");
+      EXPECT_EQ(h.info.messages[0].args.at(0), utlInfoOutput::SystemErrorText(EFBIG));
+    }
+    // The run's error stays the stored one.
+    EXPECT_EQ(h.info.GetStoredCode(), -143);
   }
 }
 

@@ -1,0 +1,35 @@
+#include "batch/qvlOutputWatch.h"
+
+#include "batch/qvlBatchPaths.h"
+#include "batch/qvlConsoleTexts.h"
+
+qvlOutputWatch::qvlOutputWatch(std::u16string output, std::initializer_list<std::u16string_view> inputs)
+    : output_(std::move(output)), before_(FileIdentityOf(output_)) {
+  earlierMarked_ = FileIdentityOf(MarkedOutputPath(output_));
+  for (const std::u16string_view input : inputs)
+    if (!input.empty() && NameSameFile(output_, input)) return;
+  earlierNcFile_ = before_ && before_->regularFile && !IsSymbolicLink(output_);
+}
+
+bool qvlOutputWatch::NcFileWritten() const {
+  const std::optional<qvlFileIdentity> now = FileIdentityOf(output_);
+  return now && now->regularFile && now != before_ && !IsSymbolicLink(output_) && !IsMarkedAsFailed(output_);
+}
+
+std::u16string qvlOutputWatch::MarkedFile() const {
+  const std::u16string marked = MarkedOutputPath(output_);
+  const std::optional<qvlFileIdentity> now = FileIdentityOf(marked);
+  if (now && now != earlierMarked_ && marked != output_) return marked;
+  const std::optional<qvlFileIdentity> atOutput = FileIdentityOf(output_);
+  if (atOutput && atOutput != before_ && IsMarkedAsFailed(output_)) return output_;
+  return {};
+}
+
+std::u16string qvlOutputWatch::EarlierKeptText() const {
+  if (!earlierNcFile_ || FileIdentityOf(output_) != before_ || IsSymbolicLink(output_)) return {};
+  std::u16string text = kEarlierKeptFormat;
+  const std::size_t slot = text.find(u"%s");
+  const std::size_t separator = output_.find_last_of(u'/');
+  text.replace(slot, 2, separator == std::u16string::npos ? output_ : output_.substr(separator + 1));
+  return text;
+}
