@@ -13,16 +13,9 @@
 #include "batch/qvlOutputClaims.h"
 #include "batch/qvlProductVersion.h"
 #include "batch/qvlQuorvelProcessorBase.h"
-#include "compat/text/unicode.h"
+#include "compat/text/path_text.h"
 
 namespace {
-
-std::u16string FullPath(const std::u16string& path) {
-  if (path.empty()) return {};
-  std::error_code ec;
-  const auto full = std::filesystem::absolute(qvtext::Utf16ToUtf8(path), ec);
-  return ec ? path : qvtext::Utf8ToUtf16(full.lexically_normal().string());
-}
 
 // Where the NC file of a stopped run is: the engine marks it and gives it
 // the error name, or leaves it marked under its own name when it cannot
@@ -31,9 +24,9 @@ void ReportInterruptedRun(const std::u16string& output, const std::optional<qvlF
   const std::u16string marked = MarkedOutputPath(output);
   const std::optional<qvlFileIdentity> now = FileIdentityOf(marked);
   if (now && now != earlierMarked) {
-    PrintConsole(kInterruptedFormat, marked);
+    PrintConsole(kInterruptedFormat, qvtext::PathForMessage(marked));
   } else if (!output.empty() && FileIdentityOf(output) && IsMarkedAsFailed(output)) {
-    PrintConsole(kInterruptedFormat, output);
+    PrintConsole(kInterruptedFormat, qvtext::PathForMessage(output));
   } else {
     PrintConsole(kInterruptedNoFile);
   }
@@ -43,11 +36,12 @@ void ReportInterruptedRun(const std::u16string& output, const std::optional<qvlF
 
 qvcom::HRESULT ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std::u16string& optionFile,
                               const std::u16string& input, const std::u16string& output,
-                              std::int32_t requestedAccess, const std::string& programPath) {
+                              std::int32_t requestedAccess, const std::string& programPath, qvlInputOrigin origin) {
   PrintConsole(kReadingRecords);
   qvlQuorvelProcessorBase processor(programPath);
   processor.SetOptionFilePath(optionFile);
   processor.SetSourceFilePath(input);
+  processor.SetSourceLinkFollowed(origin == qvlInputOrigin::kNamed);
   processor.SetOutputFilePath(output);
   qvcom::HRESULT hr = qvcom::S_OK;
   if (!deltaWorkplaneFile.empty()) hr = processor.SetDeltaWorkplaneFile(deltaWorkplaneFile);
@@ -74,45 +68,57 @@ qvcom::HRESULT ProcessOneFile(const std::u16string& deltaWorkplaneFile, const st
 }
 
 int ProcessDirectory(const qvlCommandLine& commandLine, const std::string& programPath) {
-  const std::u16string optionFile = FullPath(commandLine.optionFile);
-  const std::u16string deltaWorkplaneFile = FullPath(commandLine.deltaWorkplaneFile);
-  const std::u16string inputFolder = FullPath(commandLine.input);
-  std::u16string outputFolder = commandLine.output.empty() ? inputFolder : FullPath(commandLine.output);
+  // The command line's names hold no NUL: each is a name.
+  const std::u16string optionFile = FullPath(commandLine.optionFile).value_or(commandLine.optionFile);
+  const std::u16string deltaWorkplaneFile =
+      FullPath(commandLine.deltaWorkplaneFile).value_or(commandLine.deltaWorkplaneFile);
+  const std::u16string inputFolder = FullPath(commandLine.input).value_or(commandLine.input);
+  const std::u16string outputFolder =
+      commandLine.output.empty() ? inputFolder : FullPath(commandLine.output).value_or(commandLine.output);
 
-  const std::optional<std::vector<std::u16string>> names = ListInputFiles(inputFolder);
-  if (!names) {
+  const std::optional<std::vector<qvlInputEntry>> entries = ListInputFiles(inputFolder);
+  if (!entries) {
     // A folder that cannot be listed is a failed start; one that is not
     // there at all is told as such.
+    const std::optional<std::string> folder = qvtext::PathToBytes(inputFolder);
     std::error_code missing;
-    if (!std::filesystem::exists(qvtext::Utf16ToUtf8(inputFolder), missing) && !missing)
-      PrintConsole(kNoInputFolderFormat, commandLine.input);
+    if (folder && !std::filesystem::exists(*folder, missing) && !missing)
+      PrintConsole(kNoInputFolderFormat, qvtext::PathForMessage(commandLine.input));
     else
       PrintConsole(kNoInputFiles);
     return kNoInputFolder;
   }
-  std::error_code ec;
-  std::filesystem::create_directory(qvtext::Utf16ToUtf8(outputFolder), ec);
-  if (names->empty()) {
+  if (const std::optional<std::string> folder = qvtext::PathToBytes(outputFolder)) {
+    std::error_code ec;
+    std::filesystem::create_directory(*folder, ec);
+  }
+  if (entries->empty()) {
     PrintConsole(kNoInputFiles);
     return 0;
   }
 
   int failed = 0;
   qvlOutputClaims claims;
-  for (const std::u16string& name : *names) {
+  for (const qvlInputEntry& entry : *entries) {
     if (qvlInterrupt::Requested()) break;
-    const std::u16string input = FileInFolder(inputFolder, name);
-    const std::u16string output = OutputFileInFolder(outputFolder, name);
+    const std::u16string input = FileInFolder(inputFolder, entry.name);
+    if (entry.link) {
+      PrintConsole(kSkippedLinkFormat, qvtext::PathForMessage(input));
+      ++failed;
+      continue;
+    }
+    const std::u16string output = OutputFileInFolder(outputFolder, entry.name);
     const std::optional<std::u16string> earlier = claims.Claim(input, output);
     qvcom::HRESULT hr = qvcom::E_FAIL;
     if (!earlier)
-      hr = ProcessOneFile(deltaWorkplaneFile, optionFile, input, output, commandLine.requestedAccess, programPath);
+      hr = ProcessOneFile(deltaWorkplaneFile, optionFile, input, output, commandLine.requestedAccess, programPath,
+                          qvlInputOrigin::kListed);
     else
-      PrintConsole(kSameOutputFormat, input, *earlier);
+      PrintConsole(kSameOutputFormat, qvtext::PathForMessage(input), qvtext::PathForMessage(*earlier));
     if (qvcom::Failed(hr)) {
       ++failed;
       // The run's messages do not name the file: among many, say which.
-      if (!earlier && !qvlInterrupt::Requested()) PrintConsole(kFileFailedFormat, input);
+      if (!earlier && !qvlInterrupt::Requested()) PrintConsole(kFileFailedFormat, qvtext::PathForMessage(input));
     }
     qvlConsole::Process().Write("\n");
   }
@@ -121,7 +127,7 @@ int ProcessDirectory(const qvlCommandLine& commandLine, const std::string& progr
 
 int RunConsoleJob(const qvlCommandLine& commandLine, const std::string& programPath) {
   PrintConsole(kBannerFormat, GetModuleProductVersion());
-  PrintConsole(kOptionFileFormat, commandLine.optionFile);
+  PrintConsole(kOptionFileFormat, qvtext::PathForMessage(commandLine.optionFile));
   bool failed = false;
   if (commandLine.directoryMode) {
     failed = ProcessDirectory(commandLine, programPath) != 0;
