@@ -4,8 +4,11 @@
 // message and the files left as they were; a run goes on beside the
 // window, which answers meanwhile, and Escape stops it, leaving what a
 // stopped qvlBatch run leaves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +154,52 @@ TEST(ProcessRunner, StopAllEndsEveryRunAsAStoppedQvlBatchRunEnds) {
     EXPECT_NE(text.find("processed with errors"), std::string::npos) << text.substr(0, 200);
   }
   EXPECT_NE(qvtext::Utf16ToUtf8(runner->Poll()).find("\"stopped\":1"), std::string::npos);
+}
+
+// The server child inherits its standard streams and nothing else: a file
+// the window (or a library of it) opened without close-on-exec stays the
+// window's.
+TEST(ProcessRunner, TheServerInheritsNoDescriptorOfTheWindow) {
+  qvtest::TempFolder folder;
+  const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
+  fs::copy_file(examples / "part.cut", folder.Path() / "part.cut");
+  std::ifstream in(examples / "mill3axis.qvopt", std::ios::binary);
+  std::string option((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  option.insert(option.find("function FirstMove() {") + 22, " while (true) {} ");
+  std::ofstream(folder.Path() / "endless.qvopt", std::ios::binary) << option;
+  const fs::path leaked = folder.Path() / "window-only";
+  const int fd = ::open(leaked.c_str(), O_RDWR | O_CREAT, 0600);  // no close-on-exec
+  ASSERT_GE(fd, 0);
+  const auto u16 = [](const fs::path& path) { return qvtext::Utf8ToUtf16(path.string()); };
+
+  auto runner = qvcom::MakeObject<cntProcessRunner>(fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch", nullptr);
+  ASSERT_EQ(runner->Add(u16(folder.Path() / "part.cut"), u16(folder.Path() / "part.tap")), u"");
+  ASSERT_EQ(runner->Start(u16(folder.Path() / "endless.qvopt"), u"", u"normal"), u"");
+  // The children of this process, and what each holds open.
+  const auto held = [&] {
+    std::vector<std::string> targets;
+    for (const auto& process : fs::directory_iterator("/proc")) {
+      std::ifstream stat(process.path() / "stat");
+      std::string pid, name, state;
+      long parent = 0;
+      if (!(stat >> pid >> name >> state >> parent) || parent != ::getpid()) continue;
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(process.path() / "fd", ec))
+        targets.push_back(fs::read_symlink(entry.path(), ec).string());
+    }
+    return targets;
+  };
+  const auto writing = [&] {
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+      if (entry.path().string().ends_with(".incomplete")) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil([&] { runner->Poll(); return writing(); }, 20000));
+  const std::vector<std::string> targets = held();
+  EXPECT_FALSE(targets.empty());
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), leaked.string()), 0) << ::testing::PrintToString(targets);
+  cntProcessRunner::StopAll();
+  ::close(fd);
 }
 
 }  // namespace
