@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "compat/text/unicode.h"
+
 namespace qvtext {
 namespace {
 
@@ -12,43 +14,26 @@ bool IsByteUnit(char16_t unit) { return unit >= kFirstByteUnit && unit <= kLastB
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// The length of the well-formed UTF-8 sequence at `i`, and its code point;
-// 0 when the bytes there are none (a lone continuation byte, a lead byte
+// The length of the well-formed UTF-8 sequence of a character at `i`; 0
+// when the bytes there are none (a lone continuation byte, a lead byte
 // without its continuation, an overlong form, a surrogate, past U+10FFFF).
-std::size_t ValidSequence(std::string_view bytes, std::size_t i, char32_t* cp) {
+std::size_t ValidSequence(std::string_view bytes, std::size_t i) {
   const auto b0 = static_cast<unsigned char>(bytes[i]);
   std::size_t length;
+  char32_t cp;
   char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) { length = 2; *cp = b0 & 0x1F; min = 0x80; }
-  else if (b0 >= 0xE0 && b0 <= 0xEF) { length = 3; *cp = b0 & 0x0F; min = 0x800; }
-  else if (b0 >= 0xF0 && b0 <= 0xF4) { length = 4; *cp = b0 & 0x07; min = 0x10000; }
+  if (b0 >= 0xC2 && b0 <= 0xDF) { length = 2; cp = b0 & 0x1F; min = 0x80; }
+  else if (b0 >= 0xE0 && b0 <= 0xEF) { length = 3; cp = b0 & 0x0F; min = 0x800; }
+  else if (b0 >= 0xF0 && b0 <= 0xF4) { length = 4; cp = b0 & 0x07; min = 0x10000; }
   else return 0;
   if (i + length > bytes.size()) return 0;
   for (std::size_t k = 1; k < length; ++k) {
     const auto b = static_cast<unsigned char>(bytes[i + k]);
     if ((b & 0xC0) != 0x80) return 0;
-    *cp = (*cp << 6) | (b & 0x3F);
+    cp = (cp << 6) | (b & 0x3F);
   }
-  if (*cp < min || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF)) return 0;
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return length;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 void AppendEscape(std::u16string& out, const char* format, unsigned value) {
@@ -69,21 +54,14 @@ std::u16string PathToUtf16(std::string_view bytes) {
       ++i;
       continue;
     }
-    char32_t cp = 0;
-    const std::size_t length = ValidSequence(bytes, i, &cp);
+    const std::size_t length = ValidSequence(bytes, i);
     if (length == 0) {
       // One byte at a time: the next may start a character of its own.
       out += static_cast<char16_t>(0xDC00 + b);
       ++i;
       continue;
     }
-    if (cp < 0x10000) {
-      out += static_cast<char16_t>(cp);
-    } else {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    }
+    out += Utf8ToUtf16(bytes.substr(i, length));
     i += length;
   }
   return out;
@@ -92,21 +70,22 @@ std::u16string PathToUtf16(std::string_view bytes) {
 std::optional<std::string> PathToBytes(std::u16string_view path) {
   std::string out;
   out.reserve(path.size());
+  std::size_t text = 0;  // start of the characters not yet written
   for (std::size_t i = 0; i < path.size(); ++i) {
     const char16_t unit = path[i];
     if (unit == 0) return std::nullopt;
     if (IsHighSurrogate(unit)) {
       if (i + 1 >= path.size() || !IsLowSurrogate(path[i + 1])) return std::nullopt;
-      AppendUtf8(out, 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (path[i + 1] - 0xDC00));
-      ++i;
+      ++i;  // a pair is a character, whatever its second half
     } else if (IsByteUnit(unit)) {
+      out += Utf16ToUtf8(path.substr(text, i - text));
       out += static_cast<char>(unit - 0xDC00);
+      text = i + 1;
     } else if (IsLowSurrogate(unit)) {
       return std::nullopt;
-    } else {
-      AppendUtf8(out, unit);
     }
   }
+  out += Utf16ToUtf8(path.substr(text));
   return out;
 }
 

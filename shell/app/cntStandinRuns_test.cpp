@@ -119,33 +119,40 @@ TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswers)
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(File("part.tap")); }, 20000));
 }
 
+// True once a run has begun writing in `folder`.
+bool Writing(const fs::path& folder) {
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().string().ends_with(".incomplete")) return true;
+  return false;
+}
+
+// A job of part.cut in `folder` whose script never ends, started and
+// running once the engine has begun writing.
+qvcom::ComPtr<cntProcessRunner> StartEndlessJob(const fs::path& folder) {
+  const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
+  fs::copy_file(examples / "part.cut", folder / "part.cut");
+  std::ifstream in(examples / "mill3axis.qvopt", std::ios::binary);
+  std::string option((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  option.insert(option.find("function FirstMove() {") + 22, " while (true) {} ");
+  std::ofstream(folder / "endless.qvopt", std::ios::binary) << option;
+  const auto u16 = [](const fs::path& path) { return qvtext::Utf8ToUtf16(path.string()); };
+  auto runner = qvcom::MakeObject<cntProcessRunner>(fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch", nullptr);
+  EXPECT_EQ(runner->Add(u16(folder / "part.cut"), u16(folder / "part.tap")), u"");
+  EXPECT_EQ(runner->Start(u16(folder / "endless.qvopt"), u"", u"normal"), u"");
+  EXPECT_TRUE(WaitUntil([&] { runner->Poll(); return Writing(folder); }, 20000));
+  return runner;
+}
+
 // What SIGINT, SIGTERM and SIGHUP to the window do before it ends: every
 // job is stopped as Stop stops it and waited for, so the run leaves what a
 // stopped qvlBatch run leaves (no NC file under its name, what it had
 // written marked under the error name, nothing half-written).
 TEST(ProcessRunner, StopAllEndsEveryRunAsAStoppedQvlBatchRunEnds) {
   qvtest::TempFolder folder;
-  const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
-  fs::copy_file(examples / "part.cut", folder.Path() / "part.cut");
-  std::ifstream in(examples / "mill3axis.qvopt", std::ios::binary);
-  std::string option((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  option.insert(option.find("function FirstMove() {") + 22, " while (true) {} ");
-  std::ofstream(folder.Path() / "endless.qvopt", std::ios::binary) << option;
-  const auto u16 = [](const fs::path& path) { return qvtext::Utf8ToUtf16(path.string()); };
-
-  auto runner = qvcom::MakeObject<cntProcessRunner>(fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch", nullptr);
-  ASSERT_EQ(runner->Add(u16(folder.Path() / "part.cut"), u16(folder.Path() / "part.tap")), u"");
-  ASSERT_EQ(runner->Start(u16(folder.Path() / "endless.qvopt"), u"", u"normal"), u"");
-  // Running once the engine has begun writing.
-  const auto writing = [&] {
-    for (const auto& entry : fs::directory_iterator(folder.Path()))
-      if (entry.path().string().ends_with(".incomplete")) return true;
-    return false;
-  };
-  ASSERT_TRUE(WaitUntil([&] { runner->Poll(); return writing(); }, 20000));
+  const auto runner = StartEndlessJob(folder.Path());
   cntProcessRunner::StopAll();
   EXPECT_FALSE(runner->Running());
-  EXPECT_FALSE(writing());
+  EXPECT_FALSE(Writing(folder.Path()));
   EXPECT_FALSE(fs::exists(folder.Path() / "part.tap"));
   // Marked when the engine had written some of it; stopped before that, nothing.
   if (fs::exists(folder.Path() / "part.err")) {
@@ -161,20 +168,10 @@ TEST(ProcessRunner, StopAllEndsEveryRunAsAStoppedQvlBatchRunEnds) {
 // window's.
 TEST(ProcessRunner, TheServerInheritsNoDescriptorOfTheWindow) {
   qvtest::TempFolder folder;
-  const fs::path examples = fs::path(QV_SOURCE_DIR) / "examples";
-  fs::copy_file(examples / "part.cut", folder.Path() / "part.cut");
-  std::ifstream in(examples / "mill3axis.qvopt", std::ios::binary);
-  std::string option((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  option.insert(option.find("function FirstMove() {") + 22, " while (true) {} ");
-  std::ofstream(folder.Path() / "endless.qvopt", std::ios::binary) << option;
   const fs::path leaked = folder.Path() / "window-only";
   const int fd = ::open(leaked.c_str(), O_RDWR | O_CREAT, 0600);  // no close-on-exec
   ASSERT_GE(fd, 0);
-  const auto u16 = [](const fs::path& path) { return qvtext::Utf8ToUtf16(path.string()); };
-
-  auto runner = qvcom::MakeObject<cntProcessRunner>(fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch", nullptr);
-  ASSERT_EQ(runner->Add(u16(folder.Path() / "part.cut"), u16(folder.Path() / "part.tap")), u"");
-  ASSERT_EQ(runner->Start(u16(folder.Path() / "endless.qvopt"), u"", u"normal"), u"");
+  const auto runner = StartEndlessJob(folder.Path());
   // The children of this process, and what each holds open.
   const auto held = [&] {
     std::vector<std::string> targets;
@@ -189,12 +186,6 @@ TEST(ProcessRunner, TheServerInheritsNoDescriptorOfTheWindow) {
     }
     return targets;
   };
-  const auto writing = [&] {
-    for (const auto& entry : fs::directory_iterator(folder.Path()))
-      if (entry.path().string().ends_with(".incomplete")) return true;
-    return false;
-  };
-  ASSERT_TRUE(WaitUntil([&] { runner->Poll(); return writing(); }, 20000));
   const std::vector<std::string> targets = held();
   EXPECT_FALSE(targets.empty());
   EXPECT_EQ(std::count(targets.begin(), targets.end(), leaked.string()), 0) << ::testing::PrintToString(targets);
