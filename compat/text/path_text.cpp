@@ -89,6 +89,17 @@ std::optional<std::string> PathToBytes(std::u16string_view path) {
   return out;
 }
 
+bool IsText(std::u16string_view path) {
+  for (const char16_t unit : path)
+    if (IsByteUnit(unit)) return false;
+  return true;
+}
+
+std::u16string NotTextNameNotice(std::u16string_view path) {
+  return u"The file " + PathForMessage(path) +
+         u" is not opened: its name is not UTF-8 text, and the window holds names as text alone (qvlBatch opens it)";
+}
+
 std::u16string PathForMessage(std::u16string_view path) {
   std::u16string out;
   out.reserve(path.size());

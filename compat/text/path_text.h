@@ -22,6 +22,13 @@ std::u16string PathToUtf16(std::string_view bytes);
 // that is neither half of a pair nor one of the bytes above.
 std::optional<std::string> PathToBytes(std::u16string_view path);
 
+// True when the name is text: every byte of it is part of UTF-8. The
+// graphical program's pages hold text alone, so it opens no other name.
+bool IsText(std::u16string_view path);
+// What the graphical program says of a name that is not text, which it
+// does not open: "The file d\xFCse.cut is not opened: ...".
+std::u16string NotTextNameNotice(std::u16string_view path);
+
 // A name as a message shows it: every byte that is no UTF-8 and every
 // control character (U+0000..U+001F, U+007F..U+009F) as "\xHH", every other
 // lone surrogate as "\uHHHH", the rest as it is: no byte of a name shows
