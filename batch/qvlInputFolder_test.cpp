@@ -1,6 +1,7 @@
 // Which files of a folder a directory run takes, in which order, and where
 // each one's NC file goes.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -53,6 +54,23 @@ TEST(InputFolder, NamesThatAreNoUtf8StayThemselves) {
   std::vector<std::string> listed;
   for (const qvlInputEntry& entry : *entries) listed.push_back(qvtext::PathToBytes(entry.name).value_or("?"));
   EXPECT_EQ(listed, (std::vector<std::string>{names[2], names[1], names[0]}));  // by their bytes
+}
+
+// In a folder others may write to, another user's regular file is an input
+// like any (its maker could read it); their link is named and skipped,
+// whoever it leads to.
+TEST(InputFolder, AnotherUsersFileIsAnInputAndTheirLinkIsNot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to give files to another user";
+  qvtest::TempFolder folder;
+  const fs::path in = folder.Path();
+  ::chmod(in.c_str(), 0777);
+  Touch(in / "theirs.cut");
+  ASSERT_EQ(::chown((in / "theirs.cut").c_str(), 65534, 65534), 0);
+  fs::create_symlink("/etc/shadow", in / "shadow.cut");
+  ASSERT_EQ(::lchown((in / "shadow.cut").c_str(), 65534, 65534), 0);
+  const auto entries = ListInputFiles(qvtext::PathToUtf16(in.native()));
+  ASSERT_TRUE(entries.has_value());
+  EXPECT_EQ(*entries, (std::vector<qvlInputEntry>{{u"shadow.cut", true}, {u"theirs.cut", false}}));
 }
 
 TEST(InputFolder, EmptyAndMissingFoldersDiffer) {
