@@ -1,5 +1,6 @@
 #include "batch/qvlQuorvelProcessorBase.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "batch/qvlBatchPaths.h"
