@@ -2,6 +2,7 @@
 // CLDATA file again) fails the run: what was read may be half of one
 // program and half of another, and NC made of it would cut both.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -37,16 +38,23 @@ TEST(BatchChangedInputTest, AnInputWrittenWhileItIsReadFailsTheRun) {
   // Its reading takes tens of milliseconds in an optimised build.
   const trdtest::CldataProgram program = trdtest::MovesToolpath(50000);
   const std::string model = LargeProgramModel();
+  // The writer may put the modification time back after each write: the
+  // status change time, which no one can set, still tells.
   const struct {
     const char* road;
     const char* input;
     const std::string& bytes;
-  } cases[] = {{"-performance:sax", "long.cut", program.Ascii()},
-               {"-performance:dom", "long.cut", program.Ascii()},
-               {"-performance:sax", "long.cut", program.Binary()},
-               {"-performance:dom", "long.xml", model}};
+    bool timePutBack;
+  } cases[] = {{"-performance:sax", "long.cut", program.Ascii(), false},
+               {"-performance:dom", "long.cut", program.Ascii(), false},
+               {"-performance:sax", "long.cut", program.Binary(), false},
+               {"-performance:dom", "long.xml", model, false},
+               {"-performance:sax", "long.cut", program.Ascii(), true},
+               {"-performance:dom", "long.cut", program.Ascii(), true},
+               {"-performance:dom", "long.xml", model, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.road) + " " + c.input + (&c.bytes == &program.Binary() ? " binary" : ""));
+    SCOPED_TRACE(std::string(c.road) + " " + c.input + (&c.bytes == &program.Binary() ? " binary" : "") +
+                 (c.timePutBack ? ", its time put back" : ""));
     const fs::path input = dir / c.input;
     std::ofstream(input, std::ios::binary) << c.bytes;
     fs::remove(dir / "long.tap");
@@ -55,10 +63,14 @@ TEST(BatchChangedInputTest, AnInputWrittenWhileItIsReadFailsTheRun) {
     // as a CAM system writing it again: only the time of the writes tells.
     const int fd = ::open(input.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
+    struct stat written {};
+    ASSERT_EQ(::fstat(fd, &written), 0);
+    const struct timespec times[] = {{0, UTIME_OMIT}, written.st_mtim};
     std::atomic<bool> ended{false};
     std::thread writer([&] {
       while (!ended) {
         if (::pwrite(fd, c.bytes.data(), 4096, 0) != 4096) ADD_FAILURE() << "cannot rewrite the input";
+        if (c.timePutBack && ::futimens(fd, times) != 0) ADD_FAILURE() << "cannot put the time back";
         std::this_thread::sleep_for(1ms);
       }
     });

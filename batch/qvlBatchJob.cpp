@@ -14,16 +14,10 @@
 #include "batch/qvlOutputWatch.h"
 #include "batch/qvlProductVersion.h"
 #include "batch/qvlQuorvelProcessorBase.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 
 namespace {
-
-std::u16string FullPath(const std::u16string& path) {
-  if (path.empty()) return {};
-  std::error_code ec;
-  const auto full = std::filesystem::absolute(qvtext::Utf16ToUtf8(path), ec);
-  return ec ? path : qvtext::Utf8ToUtf16(full.lexically_normal().string());
-}
 
 // What the process's end says should it come while the run goes (the hard
 // stop): nothing of the run is left, or its NC file took its name just
@@ -33,7 +27,7 @@ void TellTheHardStop(const qvlOutputWatch& watch) {
   if (const std::u16string kept = watch.EarlierKeptText(); !kept.empty())
     notWritten += "\n" + qvtext::Utf16ToUtf8(kept) + "\n";
   std::u16string written = kInterruptedAfterWritingFormat;
-  written.replace(written.find(u"%s"), 2, watch.Output());
+  written.replace(written.find(u"%s"), 2, qvtext::PathForMessage(watch.Output()));
   qvlHardStop::ForRun({{2, notWritten}}, {{2, qvtext::Utf16ToUtf8(written)}});
 }
 
@@ -41,14 +35,16 @@ void TellTheHardStop(const qvlOutputWatch& watch) {
 
 qvlRunOutcome ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std::u16string& optionFile,
                              const std::u16string& input, const std::u16string& output,
-                             std::int32_t requestedAccess, const std::string& programPath) {
+                             std::int32_t requestedAccess, const std::string& programPath, qvlInputOrigin origin) {
   PrintConsole(kReadingRecords);
   qvlQuorvelProcessorBase processor(programPath);
   processor.SetOptionFilePath(optionFile);
   processor.SetSourceFilePath(input);
+  processor.SetSourceLinkFollowed(origin == qvlInputOrigin::kNamed);
   processor.SetOutputFilePath(output);
+  const std::u16string deltaWorkplanePath = FullPath(deltaWorkplaneFile).value_or(deltaWorkplaneFile);
   const qvlOutputWatch watch(processor.OutputPathOfRun(),
-                             {processor.SourceFilePath(), processor.OptionFilePath(), FullPath(deltaWorkplaneFile)});
+                             {processor.SourceFilePath(), processor.OptionFilePath(), deltaWorkplanePath});
   TellTheHardStop(watch);
   qvcom::HRESULT hr = qvcom::S_OK;
   if (!deltaWorkplaneFile.empty()) hr = processor.SetDeltaWorkplaneFile(deltaWorkplaneFile);
@@ -68,9 +64,9 @@ qvlRunOutcome ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std
     outcome = qvlRunOutcome::kStopped;
     const std::u16string marked = written ? std::u16string() : watch.MarkedFile();
     if (written)
-      PrintConsole(kInterruptedAfterWritingFormat, watch.Output());
+      PrintConsole(kInterruptedAfterWritingFormat, qvtext::PathForMessage(watch.Output()));
     else if (!marked.empty())
-      PrintConsole(kInterruptedFormat, marked);
+      PrintConsole(kInterruptedFormat, qvtext::PathForMessage(marked));
     else
       PrintConsole(kInterruptedNoFile);
   } else if (qvcom::Succeeded(hr)) {
@@ -86,49 +82,61 @@ qvlRunOutcome ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std
 }
 
 qvlRunOutcome ProcessDirectory(const qvlCommandLine& commandLine, const std::string& programPath) {
-  const std::u16string optionFile = FullPath(commandLine.optionFile);
-  const std::u16string deltaWorkplaneFile = FullPath(commandLine.deltaWorkplaneFile);
-  const std::u16string inputFolder = FullPath(commandLine.input);
-  std::u16string outputFolder = commandLine.output.empty() ? inputFolder : FullPath(commandLine.output);
+  // The command line's names hold no NUL: each is a name.
+  const std::u16string optionFile = FullPath(commandLine.optionFile).value_or(commandLine.optionFile);
+  const std::u16string deltaWorkplaneFile =
+      FullPath(commandLine.deltaWorkplaneFile).value_or(commandLine.deltaWorkplaneFile);
+  const std::u16string inputFolder = FullPath(commandLine.input).value_or(commandLine.input);
+  const std::u16string outputFolder =
+      commandLine.output.empty() ? inputFolder : FullPath(commandLine.output).value_or(commandLine.output);
 
-  const std::optional<std::vector<std::u16string>> names = ListInputFiles(inputFolder);
-  if (!names) {
+  const std::optional<std::vector<qvlInputEntry>> entries = ListInputFiles(inputFolder);
+  if (!entries) {
     // A folder that cannot be listed is a failed start; one that is not
     // there at all is told as such.
+    const std::optional<std::string> folder = qvtext::PathToBytes(inputFolder);
     std::error_code missing;
-    if (!std::filesystem::exists(qvtext::Utf16ToUtf8(inputFolder), missing) && !missing)
-      PrintConsole(kNoInputFolderFormat, commandLine.input);
+    if (folder && !std::filesystem::exists(*folder, missing) && !missing)
+      PrintConsole(kNoInputFolderFormat, qvtext::PathForMessage(commandLine.input));
     else
       PrintConsole(kNoInputFiles);
     return qvlRunOutcome::kFailed;
   }
-  std::error_code ec;
-  std::filesystem::create_directory(qvtext::Utf16ToUtf8(outputFolder), ec);
-  if (names->empty()) {
+  if (const std::optional<std::string> folder = qvtext::PathToBytes(outputFolder)) {
+    std::error_code ec;
+    std::filesystem::create_directory(*folder, ec);
+  }
+  if (entries->empty()) {
     PrintConsole(kNoInputFiles);
     return qvlRunOutcome::kSucceeded;
   }
 
   bool failed = false;
   qvlOutputClaims claims;
-  for (const std::u16string& name : *names) {
-    const std::u16string input = FileInFolder(inputFolder, name);
+  for (const qvlInputEntry& entry : *entries) {
+    const std::u16string input = FileInFolder(inputFolder, entry.name);
     if (qvlInterrupt::Requested()) {
-      PrintConsole(kInterruptedBeforeFileFormat, input);
+      PrintConsole(kInterruptedBeforeFileFormat, qvtext::PathForMessage(input));
       return qvlRunOutcome::kStopped;
     }
-    const std::u16string output = OutputFileInFolder(outputFolder, name);
+    if (entry.link) {
+      PrintConsole(kSkippedLinkFormat, qvtext::PathForMessage(input));
+      failed = true;
+      continue;
+    }
+    const std::u16string output = OutputFileInFolder(outputFolder, entry.name);
     const std::optional<std::u16string> earlier = claims.Claim(input, output);
     qvlRunOutcome outcome = qvlRunOutcome::kFailed;
     if (!earlier)
-      outcome = ProcessOneFile(deltaWorkplaneFile, optionFile, input, output, commandLine.requestedAccess, programPath);
+      outcome = ProcessOneFile(deltaWorkplaneFile, optionFile, input, output, commandLine.requestedAccess, programPath,
+                               qvlInputOrigin::kListed);
     else
-      PrintConsole(kSameOutputFormat, input, *earlier);
+      PrintConsole(kSameOutputFormat, qvtext::PathForMessage(input), qvtext::PathForMessage(*earlier));
     if (outcome == qvlRunOutcome::kStopped) return outcome;
     if (outcome == qvlRunOutcome::kFailed) {
       failed = true;
       // The run's messages do not name the file: among many, say which.
-      if (!earlier) PrintConsole(kFileFailedFormat, input);
+      if (!earlier) PrintConsole(kFileFailedFormat, qvtext::PathForMessage(input));
     }
     qvlConsole::Process().Write("\n");
   }
@@ -137,7 +145,7 @@ qvlRunOutcome ProcessDirectory(const qvlCommandLine& commandLine, const std::str
 
 int RunConsoleJob(const qvlCommandLine& commandLine, const std::string& programPath) {
   PrintConsole(kBannerFormat, GetModuleProductVersion());
-  PrintConsole(kOptionFileFormat, commandLine.optionFile);
+  PrintConsole(kOptionFileFormat, qvtext::PathForMessage(commandLine.optionFile));
   const qvlRunOutcome outcome =
       commandLine.directoryMode
           ? ProcessDirectory(commandLine, programPath)

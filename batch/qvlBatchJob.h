@@ -11,6 +11,12 @@
 // the stop reached it; the console says so).
 enum class qvlRunOutcome { kSucceeded, kFailed, kStopped };
 
+// Where an input's name came from: the user named it (a link there is
+// followed, as the user's own naming), or a folder listing gave it (a link
+// put at the name since is refused: a listed file is read only as the
+// regular file it was).
+enum class qvlInputOrigin { kNamed, kListed };
+
 // Runs one file. `programPath` names the installation (empty: the running
 // program). Prints "Reading cutfile records" before, and the two asterisk
 // lines after a run that succeeded; after one that failed or was stopped,
@@ -18,10 +24,13 @@ enum class qvlRunOutcome { kSucceeded, kFailed, kStopped };
 // which it never changes.
 qvlRunOutcome ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std::u16string& optionFile,
                               const std::u16string& input, const std::u16string& output,
-                              std::int32_t requestedAccess, const std::string& programPath = {});
+                              std::int32_t requestedAccess, const std::string& programPath = {},
+                              qvlInputOrigin origin = qvlInputOrigin::kNamed);
 
 // Runs every input file of the command line's input folder into its output
-// folder (the input folder when none is given; created when missing).
+// folder (the input folder when none is given; created when missing). A
+// symbolic link there is named and skipped ("Input file ... is a symbolic
+// link, which is not followed"), and counts as failed.
 // kFailed when any file failed, or the input folder cannot be listed
 // ("Directory <folder> does not exist" when it is not there); prints
 // "Directory doesn't contain input files" when there is no input file. An

@@ -14,6 +14,7 @@
 #include "batch/qvlProductVersion.h"
 #include "batch/qvlServer.h"
 #include "compat/object/worker.h"
+#include "compat/text/path_text.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ int Run(const qvlCommandLine& commandLine, const std::string& sysFolder, int pro
   switch (commandLine.action) {
     case qvlCommandLine::Action::kUsage:
       if (!commandLine.refusal.empty()) PrintConsole(kRefusalFormat, commandLine.refusal);
-      PrintConsole(kUsageFormat, GetModuleProductVersion(), commandLine.programName);
+      PrintConsole(kUsageFormat, GetModuleProductVersion(), qvtext::PathForMessage(commandLine.programName));
       return commandLine.usageExitCode;
     case qvlCommandLine::Action::kConsoleRun:
       // Silent when it fails: a 4- or 5-axis run then reports the missing class itself.

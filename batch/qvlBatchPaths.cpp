@@ -1,5 +1,8 @@
 #include "batch/qvlBatchPaths.h"
 
+#include <filesystem>
+
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 
 namespace {
@@ -21,6 +24,15 @@ std::size_t ExtensionDot(std::u16string_view path) {
 }
 
 }  // namespace
+
+std::optional<std::u16string> FullPath(std::u16string_view path) {
+  if (path.empty()) return std::u16string();
+  const std::optional<std::string> bytes = qvtext::PathToBytes(path);
+  if (!bytes) return std::nullopt;
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(*bytes, ec);
+  return ec ? std::u16string(path) : qvtext::PathToUtf16(full.lexically_normal().native());
+}
 
 std::u16string FileBaseName(std::u16string_view path) {
   std::u16string_view name = path.substr(FileNameStart(path));

@@ -1,8 +1,14 @@
 #pragma once
 // The names a batch run derives from the paths it is given. Paths use '/'
 // between folders; a '\' counts as a separator too.
+#include <optional>
 #include <string>
 #include <string_view>
+
+// `path` made full against the current folder, its dots resolved as
+// written; its bytes stay as given (qvtext::PathToUtf16). Nothing for a
+// name no file can have (a NUL in it); empty for an empty path.
+std::optional<std::u16string> FullPath(std::u16string_view path);
 
 // The file name of `path` up to its first '.', unless the name starts with
 // it: "/out/job.rev2.tap" gives "job", ".profile" stays ".profile".

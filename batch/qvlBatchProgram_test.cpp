@@ -93,13 +93,27 @@ TEST_F(BatchProgramTest, ALibraryMissingFromTheInstallationStopsTheStart) {
   EXPECT_FALSE(fs::exists(Folder() / "part.tap"));
 }
 
-TEST_F(BatchProgramTest, TheLastOutputSwitchWins) {
+// An output named twice with -t, or -t without its name: which file was
+// meant? The program says so and writes nothing.
+TEST_F(BatchProgramTest, AnOutputNamedTwiceOrNotAtAllIsRefused) {
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
-  const Outcome outcome = RunBatch(Folder(), {kOptionFile.string(), "part.cut", "-t", "x.tap", "-t", "y.tap"});
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
-  EXPECT_TRUE(fs::exists(Folder() / "y.tap"));
-  EXPECT_FALSE(fs::exists(Folder() / "x.tap"));
-  EXPECT_FALSE(fs::exists(Folder() / "part.tap"));
+  const struct {
+    std::vector<std::string> keys;
+    const char* printed;
+  } cases[] = {
+      {{"-t", "x.tap", "-t", "y.tap"}, "The output is named twice with -t\n"},
+      {{"-t"}, "A file name must follow the key -t\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {kOptionFile.string(), "part.cut"};
+    arguments.insert(arguments.end(), c.keys.begin(), c.keys.end());
+    const Outcome outcome = RunBatch(Folder(), arguments);
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.console;
+    EXPECT_TRUE(Contains(outcome.console, c.printed)) << outcome.console;
+    EXPECT_FALSE(fs::exists(Folder() / "y.tap"));
+    EXPECT_FALSE(fs::exists(Folder() / "x.tap"));
+    EXPECT_FALSE(fs::exists(Folder() / "part.tap"));
+  }
 }
 
 TEST_F(BatchProgramTest, BadInputIsReportedAndLeavesNoFileThatLooksComplete) {
@@ -578,9 +592,12 @@ TEST_F(BatchProgramTest, ASecondUsersRunIsRefusedWithItsReason) {
     WriteFile(shared / "part.tap", "planted");
     fs::permissions(shared / "part.tap", fs::perms(0666));
     fs::permissions(shared, fs::perms(c.folderMode));
+    // The second user's own settings folder: settings others may write are
+    // never the user's.
     const fs::path config = Folder() / (std::string("config-") + c.name);
     fs::create_directories(config);
-    fs::permissions(config, fs::perms(0777));
+    fs::permissions(config, fs::perms(0700));
+    ASSERT_EQ(::chown(config.c_str(), 65534, 65534), 0);
     qvtest::EnvironmentGuard env;
     env.Set("QUORVEL_CONFIG_HOME", config.c_str());
     const Outcome outcome = BatchRun(shared,
@@ -596,6 +613,48 @@ TEST_F(BatchProgramTest, ASecondUsersRunIsRefusedWithItsReason) {
     EXPECT_EQ(ReadFile(shared / "part.tap"), "planted");
     EXPECT_FALSE(fs::exists(shared / "part.err"));
   }
+}
+
+// A name is opened byte for byte as given: ISO-8859-1 names in a shared
+// folder, and a name with U+FFFD where they have their bytes that another
+// user put beside them, are three files, each run as itself, by name and in
+// directory mode. A missing one is named with its bytes shown, never another.
+TEST_F(BatchProgramTest, NamesThatAreNoUtf8AreRunAsThemselves) {
+  const std::string own = "d\xFCse", other = "d\xF6se", twin = "d\xEF\xBF\xBDse";
+  const fs::path programs = fs::path(QV_SOURCE_DIR) / "tests/programs";
+  fs::create_directory(Folder() / "in");
+  fs::copy_file(kExamples / "part.cut", Folder() / "in" / (own + ".cut"));
+  fs::copy_file(programs / "mill3axis-texts-in-comments/input.cut", Folder() / "in" / (other + ".cut"));
+  fs::copy_file(programs / "mill3axis-backslashes-in-texts/input.cut", Folder() / "in" / (twin + ".cut"));
+
+  const Outcome named = RunBatch(Folder() / "in", {kOptionFile.string(), own + ".cut"});
+  EXPECT_EQ(named.exitCode, 0) << named.console;
+  EXPECT_NE(ReadFile(Folder() / "in" / (own + ".tap")).find("(POCKET 1)"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Folder() / "in" / (twin + ".tap")));
+  fs::remove(Folder() / "in" / (own + ".tap"));
+
+  const Outcome missing = RunBatch(Folder() / "in", {kOptionFile.string(), "d\xE4se.cut"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_TRUE(Contains(missing.console, "Cannot open the input file " + (Folder() / "in").string() +
+                                            "/d\\xE4se.cut: No such file or directory"))
+      << missing.console;
+  EXPECT_FALSE(fs::exists(Folder() / "in" / "d\xE4se.tap"));
+  EXPECT_FALSE(fs::exists(Folder() / "in" / (twin + ".tap")));
+
+  const Outcome folder = RunBatch(Folder(), {"-d", kOptionFile.string(), "in", "out"});
+  EXPECT_EQ(folder.exitCode, 0) << folder.console;
+  EXPECT_NE(ReadFile(Folder() / "out" / (own + ".tap")).find("(POCKET 1)"), std::string::npos);
+  EXPECT_NE(ReadFile(Folder() / "out" / (other + ".tap")).find("[ROUGH]"), std::string::npos);
+  EXPECT_NE(ReadFile(Folder() / "out" / (twin + ".tap")).find("\\x28HSS"), std::string::npos);
+}
+
+// Control characters of a name reach the terminal escaped: a name cannot
+// move the cursor, clear the screen or start a line of its own.
+TEST_F(BatchProgramTest, ControlCharactersOfANameAreEscapedInMessages) {
+  const Outcome outcome = RunBatch(Folder(), {kOptionFile.string(), "a\x1B[2J\nError: b.cut"});
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.console.find('\x1B'), std::string::npos) << outcome.console;
+  EXPECT_TRUE(Contains(outcome.console, "/a\\x1B[2J\\x0AError: b.cut: No such file or directory")) << outcome.console;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "batch/qvlConsoleTexts.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 
 namespace {
@@ -43,14 +44,6 @@ bool IsSwitch(std::u16string_view argument) {
   return false;
 }
 
-// Positional arguments and the names after -t and -w lose every double
-// quote, wherever it stands: a name quoted for a shell that keeps the quotes
-// still names the file.
-std::u16string WithoutQuotes(std::u16string text) {
-  std::erase(text, u'"');
-  return text;
-}
-
 // Self-registration counts only as the whole last argument, after '-' or '/'.
 bool IsLastArgumentSwitch(const std::vector<std::u16string>& arguments, std::u16string_view name) {
   if (arguments.size() < 2) return false;
@@ -78,7 +71,10 @@ qvlCommandLine qvlCommandLine::Parse(int argc, const char* const* argv) {
 qvlCommandLine qvlCommandLine::Parse(std::span<const std::string> arguments) {
   std::vector<std::u16string> wide;
   wide.reserve(arguments.size());
-  for (const std::string& argument : arguments) wide.push_back(qvtext::Utf8ToUtf16(argument));
+  // Each argument as its bytes (a file name need not be UTF-8), and whole:
+  // the shell has removed its quoting, so a quote left in a name is part of
+  // it.
+  for (const std::string& argument : arguments) wide.push_back(qvtext::PathToUtf16(argument));
 
   qvlCommandLine line;
   if (IsLastArgumentSwitch(wide, kUnregisterSwitch)) {
@@ -93,16 +89,26 @@ qvlCommandLine qvlCommandLine::Parse(std::span<const std::string> arguments) {
 
   bool usageAsked = false;
   bool server = false;
-  // Where the output came from: -t beside a positional output is refused.
+  // Where the output came from: -t beside a positional output is refused,
+  // and so is a second -t (or -w): which one was meant?
   bool outputByKey = false;
   bool outputByPosition = false;
-  // The next argument, or empty after the last one.
-  auto takeNext = [&](std::size_t& i) { return ++i < wide.size() ? wide[i] : std::u16string(); };
+  bool deltaByKey = false;
+  const auto refuse = [&](std::u16string text) {
+    if (line.refusal.empty()) line.refusal = std::move(text);
+  };
+  // The name after a key; a key without one (the last argument, or an
+  // empty one) is refused.
+  auto takeName = [&](std::size_t& i, std::u16string_view key) {
+    std::u16string name = ++i < wide.size() ? wide[i] : std::u16string();
+    if (name.empty()) refuse(std::u16string(kKeyWithoutNameText) + std::u16string(key));
+    return name;
+  };
 
   for (std::size_t i = 1; i < wide.size(); ++i) {
     const std::u16string& argument = wide[i];
     if (!IsSwitch(argument)) {
-      const std::u16string positional = WithoutQuotes(argument);
+      const std::u16string& positional = argument;
       // An empty argument leaves its slot empty for the next one.
       if (line.optionFile.empty()) {
         line.optionFile = positional;
@@ -111,8 +117,8 @@ qvlCommandLine qvlCommandLine::Parse(std::span<const std::string> arguments) {
       } else if (line.output.empty() && !outputByKey) {
         line.output = positional;
         outputByPosition = true;
-      } else if (outputByKey && line.refusal.empty()) {
-        line.refusal = kOutputTwiceText;
+      } else if (outputByKey) {
+        refuse(kOutputTwiceText);
       }
       // Keys may follow the output, as the usage text puts them.
       continue;
@@ -129,19 +135,22 @@ qvlCommandLine qvlCommandLine::Parse(std::span<const std::string> arguments) {
     } else if (name == kDomSwitch) {
       line.requestedAccess = kXmlAccessFull;
     } else if (name == kOutputSwitch) {
-      if (outputByPosition && line.refusal.empty()) line.refusal = kOutputTwiceText;
-      line.output = WithoutQuotes(takeNext(i));
+      if (outputByPosition) refuse(kOutputTwiceText);
+      if (outputByKey) refuse(kOutputKeyTwiceText);
+      line.output = takeName(i, argument);
       outputByKey = true;
     } else if (name == kDeltaWorkplaneSwitch) {
-      line.deltaWorkplaneFile = WithoutQuotes(takeNext(i));
+      if (deltaByKey) refuse(kDeltaWorkplaneTwiceText);
+      line.deltaWorkplaneFile = takeName(i, argument);
+      deltaByKey = true;
     } else if (qvtext::EqualsIgnoreAsciiCase(name, kEmbeddingSwitch)) {
       server = true;
       break;
-    } else if (line.refusal.empty() && !qvtext::EqualsIgnoreAsciiCase(name, kRegisterSwitch) &&
+    } else if (!qvtext::EqualsIgnoreAsciiCase(name, kRegisterSwitch) &&
                !qvtext::EqualsIgnoreAsciiCase(name, kUnregisterSwitch)) {
       // Self-registration counts only as the last argument (above); elsewhere
       // it is no unknown key.
-      line.refusal = std::u16string(kUnknownKeyText) + argument;
+      refuse(std::u16string(kUnknownKeyText) + qvtext::PathForMessage(argument));
     }
   }
 

@@ -41,11 +41,13 @@ struct qvlCommandLine {
   std::u16string input;
   std::u16string output;
   std::u16string deltaWorkplaneFile;
-  // Why the line is refused (an unknown key, the output named twice); the
-  // usage text follows it. Empty when it is not.
+  // Why the line is refused (an unknown key, the output named twice, -t
+  // or -w without a name); the usage text follows it. Empty when it is not.
   std::u16string refusal;
 
-  // `arguments` as main receives them, argument 0 first; texts are UTF-8.
+  // `arguments` as main receives them, argument 0 first. The names keep
+  // their bytes, whatever they are (qvtext::PathToUtf16), and every
+  // character: quotes too.
   static qvlCommandLine Parse(std::span<const std::string> arguments);
   static qvlCommandLine Parse(int argc, const char* const* argv);
 };

@@ -40,13 +40,9 @@ TEST(CommandLine, ConsoleRunsTakeTheirArgumentsInOrder) {
       {{"a.qvopt", "b.cut", "c.tap", "-performance:dom"}, {u"a.qvopt", u"b.cut", u"c.tap", u"", false, kXmlAccessFull}},
       {{"-d", "a.qvopt", "in", "out"}, {u"a.qvopt", u"in", u"out", u"", true}},
       {{"-d", "a.qvopt", "inFolder"}, {u"a.qvopt", u"inFolder", u"", u"", true}},
-      // The last -t wins.
-      {{"a.qvopt", "b.cut", "-t", "x.tap", "-t", "y.tap"}, {u"a.qvopt", u"b.cut", u"y.tap"}},
       // -t takes the next argument whatever it looks like.
       {{"-t", "-d", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u"-d"}},
-      {{"a.qvopt", "b.cut", "-t", "c.tap", "-t"}, {u"a.qvopt", u"b.cut", u""}},
       {{"a.qvopt", "b.cut", "-w", "delta.mat"}, {u"a.qvopt", u"b.cut", u"", u"delta.mat"}},
-      {{"a.qvopt", "b.cut", "-w"}, {u"a.qvopt", u"b.cut", u"", u""}},
       {{"-performance:dom", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u"", u"", false, kXmlAccessFull}},
       {{"-performance:dom", "-performance:sax", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
       // Absolute paths stay paths; '/' and '\' start a switch only before a known name.
@@ -56,18 +52,20 @@ TEST(CommandLine, ConsoleRunsTakeTheirArgumentsInOrder) {
       {{"\\d", "a.qvopt", "in"}, {u"a.qvopt", u"in", u"", u"", true}},
       {{"/t", "/tmp/x.tap", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u"/tmp/x.tap"}},
       {{"a.qvopt", "b.cut", "/H"}, {u"a.qvopt", u"b.cut", u"/H"}},
-      // Double quotes go from positional arguments and from the names after
-      // -t and -w, wherever they stand: a shell may have left them.
-      {{"my opt.qvopt", "a\"b.cut"}, {u"my opt.qvopt", u"ab.cut", u""}},
-      {{"\"a.qvopt\"", "\"my part.cut\"", "\"out\".tap"}, {u"a.qvopt", u"my part.cut", u"out.tap"}},
-      {{"a.qvopt", "b.cut", "-t", "\"x.tap\"", "-w", "\"d\"elta.mat"}, {u"a.qvopt", u"b.cut", u"x.tap", u"delta.mat"}},
-      // A quoted switch is a name; quotes alone leave the slot empty.
-      {{"\"-d\"", "b.cut"}, {u"-d", u"b.cut", u""}},
-      {{"\"\"", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
+      // The shell has removed its quoting: a double quote left in a name is
+      // part of it, in positional arguments and after -t and -w alike.
+      {{"my opt.qvopt", "q\"uote.cut"}, {u"my opt.qvopt", u"q\"uote.cut", u""}},
+      {{"\"a.qvopt\"", "\"my part.cut\"", "\"out\".tap"}, {u"\"a.qvopt\"", u"\"my part.cut\"", u"\"out\".tap"}},
+      {{"a.qvopt", "b.cut", "-t", "\"x.tap\"", "-w", "\"d\"elta.mat"},
+       {u"a.qvopt", u"b.cut", u"\"x.tap\"", u"\"d\"elta.mat"}},
+      {{"\"-d\"", "b.cut"}, {u"\"-d\"", u"b.cut", u""}},
       // An empty argument leaves its slot for the next one...
       {{"", "a.qvopt", "b.cut"}, {u"a.qvopt", u"b.cut", u""}},
       {{"a.qvopt", "b.cut", "", "c.tap"}, {u"a.qvopt", u"b.cut", u"c.tap"}},
       {{"Z\xC3\xBCrich.qvopt", "b.cut"}, {u"Z\u00FCrich.qvopt", u"b.cut", u""}},
+      // A name that is no UTF-8 keeps its bytes: never U+FFFD, which names
+      // another file.
+      {{"a.qvopt", "d\xFCse.cut", "-t", "d\xFCse.tap"}, {u"a.qvopt", u"d\xDCFCse.cut", u"d\xDCFCse.tap"}},
   };
   for (const auto& c : cases) {
     const std::string shown = ::testing::PrintToString(c.arguments);
@@ -127,6 +125,16 @@ TEST(CommandLine, UnknownKeysAndAnOutputNamedTwiceAreRefused) {
       {{"a.qvopt", "b.cut", "c.tap", "-t", "d.tap"}, u"The output is named twice: as an argument and with -t"},
       {{"-t", "d.tap", "a.qvopt", "b.cut", "c.tap"}, u"The output is named twice: as an argument and with -t"},
       {{"a.qvopt", "b.cut", "c.tap", "-t"}, u"The output is named twice: as an argument and with -t"},
+      // A key named twice, and a key without the name that must follow it.
+      {{"a.qvopt", "b.cut", "-t", "x.tap", "-t", "y.tap"}, u"The output is named twice with -t"},
+      {{"a.qvopt", "b.cut", "-w", "a.mat", "-w", "b.mat"}, u"The delta-workplane file is named twice with -w"},
+      {{"a.qvopt", "b.cut", "-t"}, u"A file name must follow the key -t"},
+      {{"a.qvopt", "b.cut", "-t", ""}, u"A file name must follow the key -t"},
+      {{"a.qvopt", "b.cut", "/t"}, u"A file name must follow the key /t"},
+      {{"a.qvopt", "b.cut", "-w"}, u"A file name must follow the key -w"},
+      {{"a.qvopt", "b.cut", "-t", "c.tap", "-t"}, u"The output is named twice with -t"},
+      // An unknown key is shown with its control characters escaped.
+      {{"a.qvopt", "b.cut", "-\x1B[2J"}, u"Unknown key: -\\x1B[2J"},
   };
   for (const auto& c : cases) {
     const std::string shown = ::testing::PrintToString(c.arguments);

@@ -20,8 +20,8 @@ inline constexpr const char* kBatchComponentLibraries[] = {
 // Registers each library of kBatchComponentLibraries from <sysFolder>/ocx,
 // stopping at the first that cannot be loaded or has no register entry; that
 // one is shown as "Library '<file>' cannot be loaded" under the caption
-// "Quorvel startup error". A library's own registration result is not
-// examined. True when all were registered.
+// "Quorvel startup error". A library whose registration could not be
+// written is shown too, and the start goes on. True when all were loaded.
 bool RunConsoleStartupChecks(const std::string& sysFolder);
 
 // Registers (or removes) the ProgIDs "qvlMultiaxis.mxs4Astrane.1" and

@@ -29,9 +29,14 @@ inline constexpr char16_t kUsageFormat[] =
     u"  -h -- show this help\n";
 
 // A refused command line, before the usage text: a key the program does not
-// know (the key follows), and an output given both as an argument and with -t.
+// know (the key follows), an output given both as an argument and with -t,
+// a key named twice, and -t or -w without the name that must follow (the
+// key follows).
 inline constexpr char16_t kUnknownKeyText[] = u"Unknown key: ";
 inline constexpr char16_t kOutputTwiceText[] = u"The output is named twice: as an argument and with -t";
+inline constexpr char16_t kOutputKeyTwiceText[] = u"The output is named twice with -t";
+inline constexpr char16_t kDeltaWorkplaneTwiceText[] = u"The delta-workplane file is named twice with -w";
+inline constexpr char16_t kKeyWithoutNameText[] = u"A file name must follow the key ";
 inline constexpr char16_t kRefusalFormat[] = u"%s\n\n";
 
 // Before a console run: the product version, then the option file as given.
@@ -53,6 +58,9 @@ inline constexpr char16_t kNoInputFolderFormat[] = u"Directory %s does not exist
 // input run before it (this input, the earlier one).
 inline constexpr char16_t kSameOutputFormat[] =
     u"Input file %s is not processed: its output file is that of input file %s\n";
+// Directory mode: a symbolic link with an input file's name, not followed.
+inline constexpr char16_t kSkippedLinkFormat[] =
+    u"Input file %s is a symbolic link, which is not followed: it was not processed\n";
 // Directory mode: an input file whose run failed.
 inline constexpr char16_t kFileFailedFormat[] = u"Input file %s was not processed: its run failed\n";
 // After SIGINT, SIGTERM or SIGHUP, with the NC file the engine marked as

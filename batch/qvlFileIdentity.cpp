@@ -9,8 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "compat/file/input_file.h"
-#include "compat/text/unicode.h"
+#include "compat/text/path_text.h"
 
 namespace {
 
@@ -23,21 +22,24 @@ constexpr std::string_view kFailedListing =
 }  // namespace
 
 std::optional<qvlFileIdentity> FileIdentityOf(std::u16string_view path) {
-  if (path.empty()) return std::nullopt;
+  const std::optional<std::string> name = qvtext::PathToBytes(path);
+  if (path.empty() || !name) return std::nullopt;
   struct stat status {};
-  if (::stat(qvtext::Utf16ToUtf8(path).c_str(), &status) != 0) return std::nullopt;
+  if (::stat(name->c_str(), &status) != 0) return std::nullopt;
   qvlFileIdentity identity;
   identity.device = status.st_dev;
   identity.inode = status.st_ino;
   identity.modifiedNs = std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec;
+  identity.changedNs = std::int64_t{status.st_ctim.tv_sec} * 1000000000 + status.st_ctim.tv_nsec;
   identity.size = status.st_size;
   identity.regularFile = S_ISREG(status.st_mode);
   return identity;
 }
 
 bool IsSymbolicLink(std::u16string_view path) {
+  const std::optional<std::string> name = qvtext::PathToBytes(path);
   struct stat status {};
-  return !path.empty() && ::lstat(qvtext::Utf16ToUtf8(path).c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+  return !path.empty() && name && ::lstat(name->c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 bool NameSameFile(std::u16string_view first, std::u16string_view second) {
@@ -47,16 +49,20 @@ bool NameSameFile(std::u16string_view first, std::u16string_view second) {
 }
 
 bool IsMarkedAsFailed(std::u16string_view path) {
-  std::ifstream file(qvtext::Utf16ToUtf8(path), std::ios::binary);
+  const std::optional<std::string> name = qvtext::PathToBytes(path);
+  if (!name) return false;
+  std::ifstream file(*name, std::ios::binary);
   std::string start(kFailedListing.size(), '\0');
   file.read(start.data(), static_cast<std::streamsize>(start.size()));
   start.resize(static_cast<std::size_t>(file.gcount()));
   return start.starts_with(kFailedBanner) || start == kFailedListing;
 }
 
-int ReadingError(std::u16string_view path) {
+int ReadingError(std::u16string_view path, qvfile::LinkAtName link) {
+  const std::optional<std::string> name = qvtext::PathToBytes(path);
+  if (!name) return EINVAL;  // refused before: such a path is never taken
   int fd = -1;
-  switch (qvfile::OpenInput(qvtext::Utf16ToUtf8(path), &fd)) {
+  switch (qvfile::OpenInput(*name, &fd, link)) {
     case qvfile::InputKind::kRegular:
       ::close(fd);
       return 0;

@@ -10,10 +10,15 @@
 #include <optional>
 #include <string_view>
 
+#include "compat/file/input_file.h"
+
 struct qvlFileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   std::int64_t modifiedNs = 0;  // last modification, nanoseconds since 1970
+  // Last status change, which no one can set back as they can the
+  // modification time: a file written and its time put back differs here.
+  std::int64_t changedNs = 0;
   std::int64_t size = 0;
   bool regularFile = false;
 
@@ -23,7 +28,9 @@ struct qvlFileIdentity {
   bool operator==(const qvlFileIdentity&) const = default;
 };
 
-// The file that `path` names, links followed; nothing when there is none.
+// The file that `path` names, links followed; nothing when there is none
+// (or no file can have that name). Paths hold their names' bytes as
+// qvtext::PathToUtf16 gives them, here and below.
 std::optional<qvlFileIdentity> FileIdentityOf(std::u16string_view path);
 
 // True when the last element of `path` is a symbolic link.
@@ -40,6 +47,7 @@ bool IsMarkedAsFailed(std::u16string_view path);
 // 0 when `path` is a regular file that can be opened for reading; else the
 // system's reason (EISDIR for a folder), or kNotRegularFile for a FIFO, a
 // device, a socket or a file of /proc or /sys, which no run reads. Opening
-// never waits (qvfile::OpenInput).
-int ReadingError(std::u16string_view path);
+// never waits (qvfile::OpenInput). With `link` kRefused a symbolic link at
+// the name is ELOOP.
+int ReadingError(std::u16string_view path, qvfile::LinkAtName link = qvfile::LinkAtName::kFollowed);
 inline constexpr int kNotRegularFile = -1;

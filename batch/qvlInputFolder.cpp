@@ -1,10 +1,13 @@
 #include "batch/qvlInputFolder.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
-#include "compat/text/unicode.h"
+#include <algorithm>
+#include <utility>
+
+#include "compat/text/path_text.h"
 
 namespace {
 
@@ -19,24 +22,28 @@ bool IsInputFileName(std::u16string_view name) {
   return std::find(std::begin(kInputExtensions), std::end(kInputExtensions), extension) != std::end(kInputExtensions);
 }
 
-std::optional<std::vector<std::u16string>> ListInputFiles(std::u16string_view folder) {
-  std::error_code ec;
-  std::filesystem::directory_iterator entries(std::filesystem::path(qvtext::Utf16ToUtf8(folder)), ec);
-  if (ec) return std::nullopt;
-  std::vector<std::string> names;
-  for (; entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
-    if (ec) break;
-    std::error_code typeError;
-    if (!entries->is_regular_file(typeError)) continue;
-    std::string name = entries->path().filename().string();
-    if (IsInputFileName(qvtext::Utf8ToUtf16(name))) names.push_back(std::move(name));
+std::optional<std::vector<qvlInputEntry>> ListInputFiles(std::u16string_view folder) {
+  const std::optional<std::string> path = qvtext::PathToBytes(folder);
+  if (!path) return std::nullopt;
+  DIR* listing = ::opendir(path->c_str());
+  if (!listing) return std::nullopt;
+  // Each name is looked at in the folder that was listed, without following
+  // a link: what a link leads to is never an input of this run.
+  std::vector<std::pair<std::string, bool>> found;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (!IsInputFileName(qvtext::PathToUtf16(name))) continue;
+    struct stat status {};
+    if (::fstatat(::dirfd(listing), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) found.emplace_back(name, S_ISLNK(status.st_mode));
   }
-  // UTF-8 bytes sort in code-point order.
-  std::sort(names.begin(), names.end());
-  std::vector<std::u16string> sorted;
-  sorted.reserve(names.size());
-  for (const std::string& name : names) sorted.push_back(qvtext::Utf8ToUtf16(name));
-  return sorted;
+  ::closedir(listing);
+  // By the names' bytes: UTF-8 names come in code-point order.
+  std::sort(found.begin(), found.end());
+  std::vector<qvlInputEntry> entries;
+  entries.reserve(found.size());
+  for (const auto& [name, link] : found) entries.push_back({qvtext::PathToUtf16(name), link});
+  return entries;
 }
 
 std::u16string FileInFolder(std::u16string_view folder, std::u16string_view name) {

@@ -1,7 +1,11 @@
 #pragma once
 // The input files of a directory run: the regular files of one folder whose
 // extension is exactly "cut", "xml" or "cxm" (case counts), in name order,
-// each with the NC file it is run to.
+// each with the NC file it is run to. A symbolic link with such a name is
+// listed too, to be named and skipped: in a folder others may write to, it
+// may lead to a file the user never meant to process (and that its maker
+// could not read), so it is never followed. Anything else (a folder, a FIFO,
+// a device) is no input file.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +14,16 @@
 // True for a file name with one of the three extensions.
 bool IsInputFileName(std::u16string_view name);
 
-// The input files' names in `folder`, sorted by name; nothing when the
-// folder cannot be listed.
-std::optional<std::vector<std::u16string>> ListInputFiles(std::u16string_view folder);
+struct qvlInputEntry {
+  std::u16string name;  // as the folder holds it, byte for byte (qvtext::PathToUtf16)
+  bool link = false;    // a symbolic link: named, never run
+
+  bool operator==(const qvlInputEntry&) const = default;
+};
+
+// The input files of `folder`, sorted by the bytes of their names; nothing
+// when the folder cannot be listed.
+std::optional<std::vector<qvlInputEntry>> ListInputFiles(std::u16string_view folder);
 
 // `folder` and `name` joined by one '/'.
 std::u16string FileInFolder(std::u16string_view folder, std::u16string_view name);

@@ -1,11 +1,15 @@
 // Which files of a folder a directory run takes, in which order, and where
 // each one's NC file goes.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "batch/qvlInputFolder.h"
 #include "compat/testing/temp_folder.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 
 namespace {
@@ -20,12 +24,53 @@ TEST(InputFolder, TakesRegularFilesWithTheThreeExtensionsSortedByName) {
   for (const char* name : {"p3.cxm", "p1.cut", "p2.XML", "x.y.cut", "b.xml", "notes.txt", "noext", ".cut", "a.cut.bak"})
     Touch(in / name);
   fs::create_directory(in / "sub.cut");                       // a folder is not an input file
-  fs::create_symlink(in / "missing.cut", in / "dangling.cut");  // nor a link to nothing
-  fs::create_symlink(in / "p1.cut", in / "link.cut");           // a link to a file is one
+  ::mkfifo((in / "fifo.cut").c_str(), 0666);                  // nor a FIFO
+  fs::create_symlink(in / "missing.cut", in / "dangling.cut");  // a link is named, never followed,
+  fs::create_symlink(in / "p1.cut", in / "link.cut");           // wherever it leads
+  fs::create_directory_symlink(in / "sub.cut", in / "tosub.cut");
 
-  const auto names = ListInputFiles(qvtext::Utf8ToUtf16(in.string()));
-  ASSERT_TRUE(names.has_value());
-  EXPECT_EQ(*names, (std::vector<std::u16string>{u"b.xml", u"link.cut", u"p1.cut", u"p3.cxm", u"x.y.cut"}));
+  const auto entries = ListInputFiles(qvtext::Utf8ToUtf16(in.string()));
+  ASSERT_TRUE(entries.has_value());
+  EXPECT_EQ(*entries, (std::vector<qvlInputEntry>{{u"b.xml", false},
+                                                  {u"dangling.cut", true},
+                                                  {u"link.cut", true},
+                                                  {u"p1.cut", false},
+                                                  {u"p3.cxm", false},
+                                                  {u"tosub.cut", true},
+                                                  {u"x.y.cut", false}}));
+}
+
+// Names are bytes: two names that differ only in bytes that are no UTF-8,
+// and a name with U+FFFD where they have those bytes, are three files, each
+// listed as itself.
+TEST(InputFolder, NamesThatAreNoUtf8StayThemselves) {
+  qvtest::TempFolder folder;
+  const fs::path in = folder.Path();
+  const std::string names[] = {"d\xFCse.cut", "d\xF6se.cut", "d\xEF\xBF\xBDse.cut"};
+  for (const std::string& name : names) Touch(in / name);
+  const auto entries = ListInputFiles(qvtext::PathToUtf16(in.native()));
+  ASSERT_TRUE(entries.has_value());
+  ASSERT_EQ(entries->size(), 3u);
+  std::vector<std::string> listed;
+  for (const qvlInputEntry& entry : *entries) listed.push_back(qvtext::PathToBytes(entry.name).value_or("?"));
+  EXPECT_EQ(listed, (std::vector<std::string>{names[2], names[1], names[0]}));  // by their bytes
+}
+
+// In a folder others may write to, another user's regular file is an input
+// like any (its maker could read it); their link is named and skipped,
+// whoever it leads to.
+TEST(InputFolder, AnotherUsersFileIsAnInputAndTheirLinkIsNot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to give files to another user";
+  qvtest::TempFolder folder;
+  const fs::path in = folder.Path();
+  ::chmod(in.c_str(), 0777);
+  Touch(in / "theirs.cut");
+  ASSERT_EQ(::chown((in / "theirs.cut").c_str(), 65534, 65534), 0);
+  fs::create_symlink("/etc/shadow", in / "shadow.cut");
+  ASSERT_EQ(::lchown((in / "shadow.cut").c_str(), 65534, 65534), 0);
+  const auto entries = ListInputFiles(qvtext::PathToUtf16(in.native()));
+  ASSERT_TRUE(entries.has_value());
+  EXPECT_EQ(*entries, (std::vector<qvlInputEntry>{{u"shadow.cut", true}, {u"theirs.cut", false}}));
 }
 
 TEST(InputFolder, EmptyAndMissingFoldersDiffer) {

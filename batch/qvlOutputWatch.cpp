@@ -2,6 +2,7 @@
 
 #include "batch/qvlBatchPaths.h"
 #include "batch/qvlConsoleTexts.h"
+#include "compat/text/path_text.h"
 
 qvlOutputWatch::qvlOutputWatch(std::u16string output, std::initializer_list<std::u16string_view> inputs)
     : output_(std::move(output)), before_(FileIdentityOf(output_)) {
@@ -30,6 +31,6 @@ std::u16string qvlOutputWatch::EarlierKeptText() const {
   std::u16string text = kEarlierKeptFormat;
   const std::size_t slot = text.find(u"%s");
   const std::size_t separator = output_.find_last_of(u'/');
-  text.replace(slot, 2, separator == std::u16string::npos ? output_ : output_.substr(separator + 1));
+  text.replace(slot, 2, qvtext::PathForMessage(separator == std::u16string::npos ? output_ : output_.substr(separator + 1)));
   return text;
 }

@@ -1,5 +1,6 @@
 #include "batch/qvlQuorvelProcessorBase.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "batch/qvlBatchPaths.h"
@@ -9,6 +10,7 @@
 #include "batch/qvlProductVersion.h"
 #include "compat/classes/class_creation.h"
 #include "compat/object/errorinfo.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
 #include "shell/catalogue/cntMessageCatalogue.h"
@@ -30,11 +32,19 @@ qvcom::ComPtr<T> Create(const qvcom::CLSID& clsid) {
   return qvcom::ComPtr<T>::Adopt(static_cast<T*>(object));
 }
 
-std::u16string FullPath(std::u16string_view path) {
-  if (path.empty()) return {};
-  std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(qvtext::Utf16ToUtf8(path), ec);
-  return ec ? std::u16string(path) : qvtext::Utf8ToUtf16(full.lexically_normal().string());
+// A path the object takes: made full, or refused (E_INVALIDARG, with why)
+// when no file can have that name; the member then keeps what it held.
+HRESULT TakePath(std::u16string_view path, std::u16string* member) {
+  std::optional<std::u16string> full = FullPath(path);
+  if (!full) {
+    qvcom::ErrorInfo info;
+    info.description = qvcom::Bstr(u"'" + qvtext::PathForMessage(path) +
+                                   u"' is no file name: it holds a character that no file name can hold");
+    qvcom::SetErrorInfo(std::move(info));
+    return qvcom::E_INVALIDARG;
+  }
+  *member = std::move(*full);
+  return qvcom::S_OK;
 }
 
 std::u16string FolderOf(std::u16string_view path) {
@@ -49,7 +59,7 @@ qvlQuorvelProcessorBase::qvlQuorvelProcessorBase(std::string programPath) {
     std::error_code ec;
     programPath = std::filesystem::read_symlink("/proc/self/exe", ec).string();
   }
-  programFolder_ = FolderOf(qvtext::Utf8ToUtf16(programPath));
+  programFolder_ = FolderOf(qvtext::PathToUtf16(programPath));
   CreateComponents();
 }
 
@@ -110,20 +120,16 @@ bool qvlQuorvelProcessorBase::SetProcessingMode(std::u16string_view mode) {
 }
 
 HRESULT qvlQuorvelProcessorBase::SetOptionFilePath(std::u16string_view path) {
-  optionFile_ = FullPath(path);
-  return qvcom::S_OK;
+  return TakePath(path, &optionFile_);
 }
 
 HRESULT qvlQuorvelProcessorBase::SetSourceFilePath(std::u16string_view path) {
-  source_ = FullPath(path);
-  sourceDocument_.Reset();
-  return qvcom::S_OK;
+  const HRESULT hr = TakePath(path, &source_);
+  if (qvcom::Succeeded(hr)) sourceDocument_.Reset();
+  return hr;
 }
 
-HRESULT qvlQuorvelProcessorBase::SetOutputFilePath(std::u16string_view path) {
-  output_ = FullPath(path);
-  return qvcom::S_OK;
-}
+HRESULT qvlQuorvelProcessorBase::SetOutputFilePath(std::u16string_view path) { return TakePath(path, &output_); }
 
 HRESULT qvlQuorvelProcessorBase::SetSourceDocument(qvcom::IUnknown* document) {
   source_.clear();
@@ -137,7 +143,7 @@ HRESULT qvlQuorvelProcessorBase::SetSourceDocument(qvcom::IUnknown* document) {
 }
 
 HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneFile(std::u16string_view path) {
-  deltaWorkplaneFile_ = FullPath(path);
+  if (const HRESULT hr = TakePath(path, &deltaWorkplaneFile_); qvcom::Failed(hr)) return hr;
   stage_ = 0;
   engineDriven_ = true;
   if (!engine_) return ReportDeltaWorkplaneFailure(qvcom::E_FAIL);
@@ -148,8 +154,8 @@ HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneFile(std::u16string_view path)
   const HRESULT hr = qvcom::CallMethod(engine_.Get(), u"SetDeltaWorkplaneFile", {Variant(path)});
   if (qvcom::Failed(hr)) return ReportDeltaWorkplaneFailure(hr);
   if (FileIdentityOf(deltaWorkplaneFile_) != before) {
-    const utlBstring text(
-        FormatLocalized(u"The delta-workplane file %1 changed while it was read", deltaWorkplaneFile_.c_str()));
+    const utlBstring text(FormatLocalized(u"The delta-workplane file %1 changed while it was read",
+                                          qvtext::PathForMessage(deltaWorkplaneFile_).c_str()));
     return ReportDeltaWorkplaneFailure(qvcom::E_FAIL, text);
   }
   return hr;
@@ -207,6 +213,7 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
   qvcom::PutProperty(engine_.Get(), u"ProcessingMode", Variant(processingMode_));
   const std::int32_t threading = threading_;
   qvcom::PutProperty(translator_.Get(), u"Threading", Variant(threading));
+  qvcom::PutProperty(translator_.Get(), u"InputLinkFollowed", Variant(std::int32_t{sourceLinkFollowed_ ? 1 : 0}));
   qvcom::PutProperty(engine_.Get(), u"Threading", Variant(threading));
 
   output_ = OutputPathOfRun();
@@ -315,9 +322,14 @@ utlBstring qvlQuorvelProcessorBase::EngineMessage() const {
 }
 
 utlBstring qvlQuorvelProcessorBase::UnreadableText(const char16_t* format, std::u16string_view path, int error) {
-  const utlBstring reason =
-      error == kNotRegularFile ? utlBstring(FormatLocalized(u"it is not a regular file")) : SystemErrorText(error);
-  const std::u16string file(path);
+  utlBstring reason;
+  if (error == kNotRegularFile)
+    reason = FormatLocalized(u"it is not a regular file");
+  else if (error == ELOOP && !sourceLinkFollowed_ && path == source_)
+    reason = FormatLocalized(u"it is a symbolic link, which is not followed");
+  else
+    reason = SystemErrorText(error);
+  const std::u16string file = qvtext::PathForMessage(path);
   return utlBstring(FormatLocalized(format, file.c_str(), reason.c_str()));
 }
 
@@ -326,14 +338,16 @@ bool qvlQuorvelProcessorBase::RefuseUnreadableInputs() {
     std::u16string path;
     const char16_t* format;
     std::int32_t code;
+    qvfile::LinkAtName link;
   };
   const Input inputs[] = {
-      {optionFile_, u"Cannot open the option file %1: %2", kOptionFileUnreadableCode},
-      {sourceDocument_ ? std::u16string() : source_, u"Cannot open the input file %1: %2", kSourceUnreadableCode},
+      {optionFile_, u"Cannot open the option file %1: %2", kOptionFileUnreadableCode, qvfile::LinkAtName::kFollowed},
+      {sourceDocument_ ? std::u16string() : source_, u"Cannot open the input file %1: %2", kSourceUnreadableCode,
+       SourceLinkAtName()},
   };
   for (const Input& input : inputs) {
     if (input.path.empty()) continue;
-    if (const int error = ReadingError(input.path); error != 0) {
+    if (const int error = ReadingError(input.path, input.link); error != 0) {
       ReportOwnError(input.code, UnreadableText(input.format, input.path, error));
       return true;
     }
@@ -344,7 +358,7 @@ bool qvlQuorvelProcessorBase::RefuseUnreadableInputs() {
 bool qvlQuorvelProcessorBase::ReportIfChanged(const char16_t* format, std::u16string_view path,
                                               const std::optional<qvlFileIdentity>& before, std::int32_t code) {
   if (FileIdentityOf(path) == before) return false;
-  const std::u16string file(path);
+  const std::u16string file = qvtext::PathForMessage(path);
   ReportOwnError(code, utlBstring(FormatLocalized(format, file.c_str())));
   return true;
 }
@@ -384,8 +398,10 @@ bool qvlQuorvelProcessorBase::RefuseOutputThatIsAnInput() {
     input = InputAt(named, true);
   }
   if (!input) return false;
-  const std::u16string& path = this->*input->path;
-  ReportOwnError(kOutputIsInputCode, utlBstring(FormatLocalized(input->refusal, named.c_str(), path.c_str())));
+  const std::u16string shownOutput = qvtext::PathForMessage(named);
+  const std::u16string shownInput = qvtext::PathForMessage(this->*input->path);
+  ReportOwnError(kOutputIsInputCode,
+                 utlBstring(FormatLocalized(input->refusal, shownOutput.c_str(), shownInput.c_str())));
   return true;
 }
 
@@ -399,7 +415,7 @@ HRESULT qvlQuorvelProcessorBase::PrepareSourceModel(std::u16string_view extensio
   if (source_.empty()) return qvcom::E_FAIL;
   // A file that cannot be read has no parse error and is no unknown format:
   // the user learns which file it is, and why.
-  if (const int error = ReadingError(source_); error != 0) {
+  if (const int error = ReadingError(source_, SourceLinkAtName()); error != 0) {
     ReportOwnError(kSourceUnreadableCode, UnreadableText(u"Cannot open the input file %1: %2", source_, error));
     return qvcom::E_FAIL;
   }
@@ -417,7 +433,7 @@ HRESULT qvlQuorvelProcessorBase::PrepareSourceModel(std::u16string_view extensio
     // A program model: the layout between its elements is no data.
     document.SetPreserveWhiteSpace(false);
     const std::optional<qvlFileIdentity> before = FileIdentityOf(source_);
-    if (document.LoadFile(source_)) {
+    if (document.LoadFile(source_, SourceLinkAtName())) {
       if (ReportIfChanged(u"The input file %1 changed while it was read", source_, before, kInputChangedCode))
         return qvcom::E_FAIL;
       sourceDocument_ = qvxml::MakeDocumentObject(document);

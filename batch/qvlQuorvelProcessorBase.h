@@ -37,6 +37,11 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   qvcom::HRESULT SetOptionFilePath(std::u16string_view path);
   qvcom::HRESULT SetSourceFilePath(std::u16string_view path);  // drops a held source document
   qvcom::HRESULT SetOutputFilePath(std::u16string_view path);
+  // True (the default): a symbolic link at the source's name is followed,
+  // as the user's own naming. False for a name a folder listing gave: the
+  // run then reads it only as the regular file it was listed as, and a link
+  // put there since fails the run.
+  void SetSourceLinkFollowed(bool followed) { sourceLinkFollowed_ = followed; }
   // A program model given as a document object in place of a source file.
   qvcom::HRESULT SetSourceDocument(qvcom::IUnknown* document);
   qvcom::HRESULT SetDeltaWorkplaneFile(std::u16string_view path);
@@ -153,6 +158,9 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   // Refuses (reported) an option file or input file that cannot be opened or
   // is no regular file, before anything is read.
   bool RefuseUnreadableInputs();
+  qvfile::LinkAtName SourceLinkAtName() const {
+    return sourceLinkFollowed_ ? qvfile::LinkAtName::kFollowed : qvfile::LinkAtName::kRefused;
+  }
   // "<format> %1: %2" with the file and the reason ReadingError gave.
   utlBstring UnreadableText(const char16_t* format, std::u16string_view path, int error);
   // Reports that the file at `path`, read in full since `before` was taken,
@@ -177,6 +185,7 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   qvcom::ComPtr<qvlEventHandler> eventHandler_;
   qvcom::ComPtr<IQuorvelProcessorCallback> callback_;
 
+  bool sourceLinkFollowed_ = true;
   std::atomic<std::int32_t> threading_{0};
   std::atomic<bool> breakRequested_{false};
   // The input as the run found it: a reading that failed on a file changed

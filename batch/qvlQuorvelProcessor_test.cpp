@@ -3,11 +3,14 @@
 #include "batch/qvlQuorvelProcessor.h"
 
 #include <gtest/gtest.h>
+#include <libxml/HTMLparser.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdio>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "batch/qvlComponentStartup.h"
@@ -301,6 +304,85 @@ TEST_F(QuorvelProcessorTest, ProcessingModeChoosesTheListingOrTheNcProgram) {
   std::ifstream nc(folder_.Path() / "part.tap");
   const std::string program((std::istreambuf_iterator<char>(nc)), std::istreambuf_iterator<char>());
   EXPECT_NE(program.find("N10 O1000"), std::string::npos) << program.substr(0, 200);
+}
+
+}  // namespace
+
+namespace {
+
+// One ASCII CLDATA record of class and code with a text, in words of eight
+// characters.
+std::string TextRecord(int sequence, int recordClass, int code, const std::string& text) {
+  std::string words;
+  int count = 4;
+  for (std::size_t at = 0; at < text.size(); at += 8, ++count) {
+    std::string word = text.substr(at, 8);
+    word.resize(8, ' ');
+    words += " A" + word;
+  }
+  char head[64];
+  std::snprintf(head, sizeof head, "I %5d I %5d I %5d I %5d", count, sequence, recordClass, code);
+  return head + words + ";";
+}
+
+// The element names of a parsed HTML tree, and the text of its pre elements.
+void Walk(xmlNode* node, std::set<std::string>& elements, std::string& text, bool inPre) {
+  for (; node; node = node->next) {
+    if (node->type == XML_ELEMENT_NODE) {
+      const std::string name = reinterpret_cast<const char*>(node->name);
+      elements.insert(name);
+      Walk(node->children, elements, text, inPre || name == "pre");
+    } else if (node->type == XML_TEXT_NODE && inPre && node->content) {
+      text += reinterpret_cast<const char*>(node->content);
+    }
+  }
+}
+
+// The CAM's texts (an INSERT text, an operator text, a toolpath name) and an
+// option-file text written with escapes hold markup: the debug listing
+// shows each as text, and a browser reads no element but the listing's own.
+TEST_F(QuorvelProcessorTest, TheDebugListingShowsEveryTextAsText) {
+  std::ifstream example(kExamples / "part.cut");
+  std::vector<std::string> records;
+  for (std::string line; std::getline(example, line);) records.push_back(line);
+  const std::string insert = "<script>alert(1)</script> & \"q' </pre><b>";
+  records.insert(records.begin() + 10, {TextRecord(90, 2000, 1046, insert),
+                                        TextRecord(91, 2000, 1044, "<i>x</i> &amp; \"q' </pre>"),
+                                        TextRecord(92, 2000, 1046, "\\x3Cb\\x3E")});
+  std::ofstream(folder_.Path() / "texts.cut") << [&] {
+    std::string all;
+    for (const std::string& record : records) all += record + "\n";
+    return all;
+  }();
+  // The option file's own text with escapes that give markup characters.
+  std::ifstream optionIn(kExamples / "mill3axis.qvopt");
+  std::string option((std::istreambuf_iterator<char>(optionIn)), std::istreambuf_iterator<char>());
+  const std::string text = "<qvl:text>G40 G49 G80 G90</qvl:text>";
+  ASSERT_NE(option.find(text), std::string::npos);
+  option.replace(option.find(text), text.size(), "<qvl:text>G40 G49 G80 G90 \\x3C/pre\\x3E\\x26lt;</qvl:text>");
+  std::ofstream(folder_.Path() / "machine.qvopt") << option;
+
+  std::vector<Variant> args{Variant(u"debug")};
+  ASSERT_EQ(qvcom::InvokeByName(static_cast<IQuorvelProcessor*>(object_.Get()), u"ProcessingMode",
+                                qvcom::DISPATCH_PROPERTYPUT, args, nullptr),
+            qvcom::S_OK);
+  SetPaths(folder_.Path() / "machine.qvopt", folder_.Path() / "texts.cut", folder_.Path() / "texts.htm");
+  std::int32_t result = -1;
+  ASSERT_EQ(object_->Process(nullptr, &result), qvcom::S_OK);
+  std::ifstream in(folder_.Path() / "texts.htm", std::ios::binary);
+  const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  htmlDocPtr document = htmlReadMemory(listing.data(), static_cast<int>(listing.size()), nullptr, "windows-1252",
+                                       HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+  ASSERT_NE(document, nullptr);
+  std::set<std::string> elements;
+  std::string shown;
+  Walk(xmlDocGetRootElement(document), elements, shown, false);
+  xmlFreeDoc(document);
+  EXPECT_EQ(elements, (std::set<std::string>{"html", "head", "style", "body", "div", "pre"})) << listing;
+  EXPECT_NE(shown.find(insert), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\\x3Cb\\x3E"), std::string::npos) << shown;  // the CAM's backslashes as written
+  EXPECT_NE(shown.find("G40 G49 G80 G90 </pre>&lt;"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ void qvlServer::Write(std::string_view line) {
 
 int DivertStandardOutput() {
   std::cout.flush();
-  const int protocol = ::dup(STDOUT_FILENO);
+  const int protocol = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   if (protocol >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
   return protocol;
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 
 namespace {
@@ -141,7 +142,8 @@ bool ParseServerRequest(std::string_view line, qvlServerRequest* request, std::s
 
   while (tokens.Next(&token, &quoted, error)) {
     std::int32_t number = 0;
-    if (quoted) request->arguments.emplace_back(qvtext::Utf8ToUtf16(token));
+    // A text keeps its bytes: a name that is no UTF-8 stays the name given.
+    if (quoted) request->arguments.emplace_back(qvtext::PathToUtf16(token));
     else if (ParseInteger(token, &number)) request->arguments.emplace_back(number);
     else *error = "'" + token + "' is neither an integer nor a quoted text";
     if (!error->empty()) return false;
@@ -159,16 +161,26 @@ std::string QuoteServerText(std::u16string_view text) {
   quoted.reserve(text.size() + 2);
   std::size_t plain = 0;  // start of the characters not yet written
   const auto flush = [&](std::size_t end) {
-    quoted += qvtext::Utf16ToUtf8(text.substr(plain, end - plain));
+    // Bytes of a name that are no UTF-8 go as the bytes they are, so that
+    // a name comes back to the client as it was given.
+    quoted += qvtext::PathToBytes(text.substr(plain, end - plain)).value_or(std::string());
     plain = end + 1;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
+    const bool pair =
+        c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    if (pair) {
+      ++i;
+      continue;
+    }
     const char* escape = ShortEscape(c);
     // Every other control character and the Unicode line and paragraph
     // separators: a client that splits lines by Unicode's rules must see
-    // one line per reply.
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+    // one line per reply. A lone surrogate that is no byte of a name goes
+    // as its code, which a reader refuses: it is no character.
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+                         (c >= 0xD800 && c <= 0xDFFF && !(c >= 0xDC80 && c <= 0xDCFF));
     if (!escape && !control) continue;
     flush(i);
     if (escape) {
@@ -237,7 +249,7 @@ bool ParseServerAnswer(std::string_view line, qvlServerAnswer* answer) {
   while (tokens.Next(&token, &quoted, &error)) {
     std::int32_t number = 0;
     if (!quoted && ParseInteger(token, &number)) answer->values.emplace_back(number);
-    else answer->values.emplace_back(qvtext::Utf8ToUtf16(token));  // texts, and an error's code
+    else answer->values.emplace_back(qvtext::PathToUtf16(token));  // texts, and an error's code
   }
   return error.empty();
 }

@@ -9,8 +9,11 @@
 //   put <Property> <value>      a property write
 // Arguments and values are integers, written bare (-17), or texts, written
 // in double quotes, in which \" \\ \n \r and \t stand for a quote, a
-// backslash, a line feed, a carriage return and a tab; no other backslash
-// sequence is allowed.
+// backslash, a line feed, a carriage return and a tab, and \u with four
+// hexadecimal digits for that character (not a surrogate); no other
+// backslash sequence is allowed. A text's bytes that are no UTF-8 (a file
+// name in another encoding) stay as they are, both ways
+// (qvtext::PathToUtf16): a name comes back as it was given.
 //
 // Replies and events, each on one line:
 //   ok <Member> [value]

@@ -11,6 +11,7 @@
 #include "batch/testing/ScriptedOptionFile.h"
 #include "batch/testing/qvlChildProcess.h"
 #include "compat/testing/temp_folder.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "pathinput/testing/StreamToolpath.h"
 
@@ -27,7 +28,7 @@ constexpr auto kReplyTimeout = 60s;
 // An NC file an earlier run left at the output path: no end of a run changes it.
 constexpr char kEarlierProgram[] = "%\nO1000 (AN EARLIER RUN)\nM30\n%\n";
 
-std::string Quoted(const fs::path& path) { return QuoteServerText(qvtext::Utf8ToUtf16(path.string())); }
+std::string Quoted(const fs::path& path) { return QuoteServerText(qvtext::PathToUtf16(path.native())); }
 
 bool StartsWith(std::string_view text, std::string_view start) { return text.rfind(start, 0) == 0; }
 
@@ -530,6 +531,32 @@ TEST_F(ServerModeTest, DiagnosticsGoToStandardError) {
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_NE(outcome.console.find(" HELLO!!! I am qvlBatch..."), std::string::npos) << outcome.console;
   ExpectProtocolOnly(server.Output());
+}
+
+// A name is opened byte for byte as the client gave it: a name that is no
+// UTF-8 is neither replaced by the U+FFFD twin another user put beside it
+// nor changed on its way back to the client; a name no file can have is
+// refused.
+TEST_F(ServerModeTest, ANameIsOpenedByteForByteAsTheClientGaveIt) {
+  const std::string name = "d\xFCse";
+  const std::string twin = "d\xEF\xBF\xBDse";
+  fs::copy_file(kExamples / "part.cut", Folder() / (name + ".cut"));
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "tests/programs/mill3axis-texts-in-comments/input.cut",
+                Folder() / (twin + ".cut"));
+  ServerSession server(Folder());
+  SetPaths(server, kOptionFile, name + ".cut");
+  server.Send("get SourceFile");
+  EXPECT_EQ(server.ReplyTo("SourceFile"), "ok SourceFile \"" + (Folder() / (name + ".cut")).string() + "\"");
+  server.Send("call Process");
+  EXPECT_EQ(server.ReplyTo("Process"), "ok Process 0");
+  EXPECT_NE(qvtest::ReadWholeFile(Folder() / (name + ".tap")).find("(POCKET 1)"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Folder() / (twin + ".tap")));
+
+  server.Send(R"(put SourceFile "a\u0000b.cut")");
+  EXPECT_TRUE(StartsWith(server.ReplyTo("SourceFile"), "error SourceFile 0x80070057 "));
+  server.Send("get SourceFile");
+  EXPECT_EQ(server.ReplyTo("SourceFile"), "ok SourceFile \"" + (Folder() / (name + ".cut")).string() + "\"");
+  EXPECT_EQ(server.Finish().exitCode, 0);
 }
 
 }  // namespace

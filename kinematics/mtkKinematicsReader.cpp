@@ -2,6 +2,7 @@
 
 #include "compat/object/stream.h"
 #include "compat/text/numbers.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document.h"
 #include "compat/xml/schema.h"
@@ -78,7 +79,7 @@ int mtkKinematicsReader::Load(const utlBstring& text, int mode, const std::optio
 
     std::optional<utlBstring> document;
     if (mode == kFromListing) document = text;
-    else if (mode == kFromFile) document = ReadDefinitionFile(text.ToUtf8());
+    else if (mode == kFromFile) document = ReadDefinitionFile(qvtext::PathToBytes(text).value_or(std::string()));
     else if (mode == kFromTemplate) document = ReadDefinitionFile(GetTemplatePath(installationRoot));
     if (!document) Fail(600, kCannotLoad, text.c_str());
 

@@ -44,6 +44,11 @@ struct ItrdCLDataTranslator : qvcom::IDispatch {
   // Non-zero: the streaming pass of ReadCLDATA runs on a worker thread and
   // the call returns at once.
   virtual qvcom::HRESULT put_Threading(std::int32_t threading) = 0;
+  // Non-zero (the default): a symbolic link at the input file's name is
+  // followed, as the user named the file. Zero, for a name a folder listing
+  // gave: the file is read only as the regular file it was listed as, and a
+  // link put at its name since fails the run.
+  virtual qvcom::HRESULT put_InputLinkFollowed(std::int32_t followed) = 0;
 };
 
 // The translator's events, called by id on each connected sink's IDispatch,

@@ -1,5 +1,6 @@
 // The readers' window on the input file: bytes read in before they are
 // read, and the reading error for a file that can no longer give them.
+#include "compat/text/path_text.h"
 #include "pathinput/trdCLDATAReaderBase.h"
 #include "pathinput/trdMessages.h"
 
@@ -41,13 +42,13 @@ void trdCLDATAReaderBase::FillWindowBefore(const char* position) {
 
 void trdCLDATAReaderBase::FailIfInputChanged() {
   if (!input_ || input_->Bytes().data() != start || input_->UnchangedSinceOpen()) return;
-  const std::u16string name = input_->Path().u16string();
+  const std::u16string name = qvtext::PathForMessage(qvtext::PathToUtf16(input_->Path().native()));
   output_.Error(1, trdMessages::kInputChanged, trdMessages::kInputChangedText, name.c_str());
   throw 0;
 }
 
 void trdCLDATAReaderBase::FailInput() {
-  const std::u16string name = input_->Path().u16string();
+  const std::u16string name = qvtext::PathForMessage(qvtext::PathToUtf16(input_->Path().native()));
   if (input_->GetFailure() == qvfile::WindowedFile::Failure::kReadError)
     output_.Error(1, trdMessages::kInputUnreadable, trdMessages::kInputUnreadableText, name.c_str(),
                   utlInfoOutput::SystemErrorText(input_->SystemError()).c_str());

@@ -92,6 +92,11 @@ HRESULT trdCLDataTranslator::put_Threading(std::int32_t threading) {
   return qvcom::S_OK;
 }
 
+HRESULT trdCLDataTranslator::put_InputLinkFollowed(std::int32_t followed) {
+  inputLinkFollowed_ = followed != 0;
+  return qvcom::S_OK;
+}
+
 HRESULT trdCLDataTranslator::FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) {
   qvcom::SinkList* lists[] = {&events_};
   return qvcom::FindConnectionPointIn(static_cast<ItrdCLDataTranslator*>(this), lists, eventInterface, out);

@@ -41,6 +41,7 @@ class trdCLDataTranslator final
   qvcom::HRESULT Terminate() override;
   qvcom::HRESULT Break() override;
   qvcom::HRESULT put_Threading(std::int32_t threading) override;
+  qvcom::HRESULT put_InputLinkFollowed(std::int32_t followed) override;
 
   // IConnectionPointContainer: the one connection point, for the events.
   qvcom::HRESULT FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) override;
@@ -99,6 +100,7 @@ class trdCLDataTranslator final
   // The run streams into engine_: a stop ends the engine's run too.
   bool runFeedsEngine_ = false;
   std::int32_t threading_ = 0;
+  bool inputLinkFollowed_ = true;
   std::atomic<bool> busy_{false};
   // Last: a run on it ends before anything else is taken down.
   qvcom::WorkerThread worker_;

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
+#include "compat/text/path_text.h"
 #include "compat/xml/document_object.h"
 #include "pathinput/trdCLDataTranslator.h"
 
@@ -18,6 +20,8 @@ constexpr int kUnknownFormat = 416;
 constexpr int kEmptyFile = 417;
 constexpr int kCannotOpenInput = 430;
 constexpr char16_t kNotRegularFile[] = u"it is not a regular file";
+constexpr char16_t kLinkNotFollowed[] = u"it is a symbolic link, which is not followed";
+constexpr char16_t kNoFileName[] = u"no file can have that name";
 
 std::uint32_t ClampToUnsigned(std::int64_t value) {
   if (value < 0) return 0;
@@ -51,31 +55,39 @@ void trdCLDataTranslator::ResetReaders() {
 }
 
 void trdCLDataTranslator::OpenInputFile(const qvcom::Bstr& file) {
-  // The name as given, as a UTF-8 path.
-  const std::string path = file.ToUtf8();
+  // The name as given, byte for byte: a name that is no text is never
+  // opened as another that the text resembles.
+  const std::u16string shown = qvtext::PathForMessage(file.View());
+  const std::optional<std::string> path = qvtext::PathToBytes(file.View());
+  const auto refuse = [&](const char16_t* why) {
+    const utlBstring reason = output_.FormatLocalized(why);  // a copy: Error reuses the buffer
+    output_.Error(1, kCannotOpenInput, u"Cannot open the input file %1: %2", shown.c_str(), reason.c_str());
+    throw 0;
+  };
+  if (!path) refuse(kNoFileName);
+  const qvfile::LinkAtName link = inputLinkFollowed_ ? qvfile::LinkAtName::kFollowed : qvfile::LinkAtName::kRefused;
   int cannotOpen = 0;
-  switch (input_.Open(path)) {
+  switch (input_.Open(*path, link)) {
     case qvfile::WindowedFile::Status::kOpen:
       return;
     case qvfile::WindowedFile::Status::kCannotOpen:
       cannotOpen = input_.SystemError();
+      if (cannotOpen == ELOOP && !inputLinkFollowed_) refuse(kLinkNotFollowed);
       break;
-    case qvfile::WindowedFile::Status::kNotRegularFile: {
+    case qvfile::WindowedFile::Status::kNotRegularFile:
       // A FIFO, a device or a file of /proc: never read, whatever it gives.
-      const utlBstring reason = output_.FormatLocalized(kNotRegularFile);  // a copy: Error reuses the buffer
-      output_.Error(1, kCannotOpenInput, u"Cannot open the input file %1: %2", file.c_str(), reason.c_str());
-      throw 0;
-    }
+      refuse(kNotRegularFile);
+      break;
     default: {
       // A folder opens but has no bytes: it is no input, not an empty one.
       std::error_code ec;
-      if (std::filesystem::is_directory(path, ec)) cannotOpen = EISDIR;
+      if (std::filesystem::is_directory(*path, ec)) cannotOpen = EISDIR;
       break;
     }
   }
   // The user sees which file, and why.
   if (cannotOpen != 0)
-    output_.Error(1, kCannotOpenInput, u"Cannot open the input file %1: %2", file.c_str(),
+    output_.Error(1, kCannotOpenInput, u"Cannot open the input file %1: %2", shown.c_str(),
                   utlInfoOutput::SystemErrorText(cannotOpen).c_str());
   else
     output_.Error(1, kEmptyFile, u"File is empty");

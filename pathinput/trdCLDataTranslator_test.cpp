@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/testing/temp_folder.h"
+#include "compat/text/path_text.h"
 #include "compat/xml/document_object.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
 #include "pathinput/testing/AsciiRun.h"
@@ -187,6 +188,37 @@ TEST_F(TranslatorTest, FilesThatCannotBeReadFailWithTheirMessage) {
     EXPECT_EQ(translator_->ReadCLDATA2XML(file, object.Put()), c.result) << c.what;
     EXPECT_EQ(events_->lines, expected) << c.what;
     EXPECT_EQ(LastMessage(), withPath(c.message)) << c.what;
+  }
+}
+
+// The name is opened byte for byte: a name that is no UTF-8 reads the file
+// of exactly those bytes, not the U+FFFD twin beside it; a name no file can
+// have is refused. A name a folder listing gave (InputLinkFollowed 0) is
+// read only as the regular file it was: a link put there since is refused,
+// on both roads, and one the user named is followed.
+TEST_F(TranslatorTest, TheInputIsTheFileOfTheBytesGivenAndAListedNameNoLink) {
+  std::ifstream in(kProgram, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream(folder_.Path() / "d\xFCse.cut", std::ios::binary) << bytes;
+  std::ofstream(folder_.Path() / "d\xEF\xBF\xBDse.cut", std::ios::binary) << "planted";
+  ComPtr<qvcom::IUnknown> object;
+  EXPECT_EQ(translator_->ReadCLDATA2XML(Bstr(qvtext::PathToUtf16((folder_.Path() / "d\xFCse.cut").native())),
+                                        object.Put()),
+            S_OK)
+      << LastMessage();
+  EXPECT_EQ(translator_->ReadCLDATA2XML(Bstr(u"a\xDD00.cut"), object.Put()), qvcom::MakeResult(0x800409AE));
+  EXPECT_EQ(LastMessage(), "Assertion!\nCannot open the input file a\\uDD00.cut: no file can have that name");
+
+  std::filesystem::create_symlink(kProgram, folder_.Path() / "link.cut");
+  const Bstr link = Bstr::FromUtf8((folder_.Path() / "link.cut").string());
+  for (const std::int32_t followed : {1, 0}) {
+    SCOPED_TRACE(followed);
+    ASSERT_EQ(translator_->put_InputLinkFollowed(followed), S_OK);
+    EXPECT_EQ(translator_->ReadCLDATA2XML(link, object.Put()), followed ? S_OK : qvcom::MakeResult(0x800409AE));
+    EXPECT_EQ(translator_->ReadCLDATA(link, kNone, engine_.Get()), followed ? S_OK : qvcom::MakeResult(0x800409AE));
+    if (!followed)
+      EXPECT_EQ(LastMessage(), "Assertion!\nCannot open the input file " + (folder_.Path() / "link.cut").string() +
+                                   ": it is a symbolic link, which is not followed");
   }
 }
 

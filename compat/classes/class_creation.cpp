@@ -2,12 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+
 #include "compat/classes/class_factory.h"
 #include "compat/classes/class_registration.h"
 #include "compat/classes/class_table.h"
 #include "compat/classes/component_library.h"
 #include "compat/object/errorinfo.h"
+#include "compat/module/module_path.h"
 #include "compat/settings/settings_store.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 
 namespace qvcom {
@@ -28,6 +32,24 @@ std::optional<CLSID> ClassOfProgId(const qvsettings::SettingsTree& tree, std::u1
   return std::nullopt;
 }
 
+// The program's own folder of component libraries: the one this library,
+// which every program and component links, was loaded from (<root>/sys/ocx).
+const std::filesystem::path& ComponentFolder() {
+  static const std::filesystem::path folder = std::filesystem::path(
+      qvmodule::ModulePathOf(reinterpret_cast<const void*>(&ClassOfProgId)).value_or(std::string())).parent_path();
+  return folder;
+}
+
+// The library a class is served by: the file the settings name, always in
+// the program's own folder of them. The settings name only the file: a
+// library elsewhere would run its code as whoever creates the class.
+std::string LibraryOf(std::u16string_view registered) {
+  const std::filesystem::path name =
+      std::filesystem::path(qvtext::PathToBytes(registered).value_or(std::string())).filename();
+  if (name.empty() || name == "." || name == "..") return {};
+  return (ComponentFolder() / name).string();
+}
+
 }  // namespace
 
 HRESULT CLSIDFromProgID(std::u16string_view progId, CLSID* clsid) {
@@ -44,9 +66,9 @@ HRESULT CreateInstance(const CLSID& clsid, const IID& iid, void** out) {
   const auto path = qvsettings::SettingsStore::User().ReadString(ClassKeyPath(clsid) + u"\\InprocServer32", u"");
   if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
 
-  const std::string library = qvtext::Utf16ToUtf8(*path);
-  std::string error;
-  void* handle = LoadComponentLibrary(library, &error);
+  const std::string library = LibraryOf(*path);
+  std::string error = "no component library can have the name " + qvtext::Utf16ToUtf8(*path);
+  void* handle = library.empty() ? nullptr : LoadComponentLibrary(library, &error);
   if (!handle) {
     ErrorInfo info;
     info.source = Bstr(*path);

@@ -12,7 +12,10 @@ namespace qvcom {
 // CurVer). CO_E_CLASSSTRING when no such ProgID is registered.
 HRESULT CLSIDFromProgID(std::u16string_view progId, CLSID* clsid);
 
-// Creates an object of a registered class and queries it for `iid`:
+// Creates an object of a registered class and queries it for `iid`. The
+// library is the file that the settings name for the class, taken from the
+// program's own folder of component libraries (where this library lies,
+// <root>/sys/ocx) whatever folder the settings give:
 // REGDB_E_CLASSNOTREG when the class has no library registered,
 // CO_E_DLLNOTFOUND when the library cannot be loaded (the loader's message
 // is in the thread's ErrorInfo), CO_E_ERRORINDLL when it has no

@@ -193,3 +193,32 @@ TEST(RegisterComponentLibrary, TellsUnloadableLibrariesFromLibrariesWithoutTheEn
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whatever folder the settings name, a class's library is loaded from the
+// program's own folder of them (where the object layer lies): a library
+// planted elsewhere, under the name of one of ours or of its own, never is.
+TEST_F(ClassCreationTest, LibrariesComeFromTheProgramsOwnFolderWhateverTheSettingsSay) {
+  qvtest::TempFolder elsewhere;
+  const fs::path planted = elsewhere.Path() / fs::path(kComponent).filename();
+  std::ofstream(planted) << "not the library it names\n";
+  ASSERT_EQ(RegisterAt(qvtest::kCounterAliasClass, planted.string()), S_OK);
+  ComPtr<ITestObject> object;
+  ASSERT_EQ(CreateInstance(qvtest::kCounterAliasClass.clsid, ITestObject::iid, object.PutVoid()), S_OK);
+  EXPECT_EQ(ClassNameOf(object.Get()), u"Counter");
+
+  const fs::path own = elsewhere.Path() / "planted.so";
+  fs::copy_file(kComponent, own);
+  ASSERT_EQ(RegisterAt(qvtest::kCounterAliasClass, own.string()), S_OK);
+  EXPECT_EQ(CreateInstance(qvtest::kCounterAliasClass.clsid, ITestObject::iid, object.PutVoid()), CO_E_DLLNOTFOUND);
+  auto error = TakeErrorInfo();
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->description.ToUtf8().find(fs::path(kComponent).parent_path().string() + "/planted.so"),
+            std::string::npos)
+      << error->description.ToUtf8();
+}
+
+}  // namespace

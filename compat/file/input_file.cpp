@@ -15,9 +15,10 @@ constexpr long kSysFileSystem = 0x62656572;
 
 }  // namespace
 
-InputKind OpenInput(const std::filesystem::path& path, int* fd) {
+InputKind OpenInput(const std::filesystem::path& path, int* fd, LinkAtName link) {
   *fd = -1;
-  const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int opened =
+      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link == LinkAtName::kRefused ? O_NOFOLLOW : 0));
   if (opened < 0) return InputKind::kCannotOpen;
   struct stat status {};
   struct statfs system {};

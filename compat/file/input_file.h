@@ -15,8 +15,13 @@ enum class InputKind {
   kCannotOpen,  // open() failed; errno says why
 };
 
+// Whether a symbolic link at the name itself is followed: it is where the
+// user named the file; a name a folder listing gave is read only as the
+// regular file it was listed as (ELOOP when a link stands there now).
+enum class LinkAtName { kFollowed, kRefused };
+
 // Opens `path` for reading (close-on-exec). `fd` receives the descriptor of
 // a regular file, and -1 otherwise.
-InputKind OpenInput(const std::filesystem::path& path, int* fd);
+InputKind OpenInput(const std::filesystem::path& path, int* fd, LinkAtName link = LinkAtName::kFollowed);
 
 }  // namespace qvfile

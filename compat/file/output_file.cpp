@@ -155,7 +155,8 @@ bool OutputFile::OpenDevice(const std::string& name) {
 bool OutputFile::CreateTemporary(const TargetStatus& earlier, mode_t newFileMode) {
   // Private from the start: created with the mode it ends with (the umask
   // may narrow it), never widened on the way.
-  const mode_t mode = (earlier.exists ? earlier.status.st_mode : newFileMode) & 0777;
+  const bool keepsEarlier = earlier.exists && !earlier.mayBePlanted;
+  const mode_t mode = (keepsEarlier ? earlier.status.st_mode : newFileMode) & 0777;
   const std::string name = KeptName(targetName_);
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     std::string candidate = name + "." + RandomLetters(6) + std::string(kTemporarySuffix);
@@ -177,7 +178,7 @@ bool OutputFile::CreateTemporary(const TargetStatus& earlier, mode_t newFileMode
     errno = error;
     return Fail();
   }
-  if (earlier.exists) {
+  if (keepsEarlier) {
     KeepOwnerAndGroup(fd_, earlier.status);
     ::fchmod(fd_, mode);  // as the replaced file has it, whatever the umask took
   }

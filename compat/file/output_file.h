@@ -32,7 +32,9 @@ class OutputFile {
   // regular file, a new private file is created beside it,
   // "<name>.XXXXXX.incomplete", with the mode the file it replaces has (else
   // `newFileMode` under the umask; never wider at any moment) and, where
-  // the user may give them, its owner and group. It takes the target's name
+  // the user may give them, its owner and group; not those of another
+  // user's file in a folder others may write to, whose owner and mode its
+  // planter may have chosen (TargetStatus::mayBePlanted). It takes the target's name
   // only through ReplaceTarget. A character device is opened and written
   // directly (Replacing() is false).
   bool CreateBeside(const std::filesystem::path& target, mode_t newFileMode = 0666);

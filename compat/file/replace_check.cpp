@@ -31,11 +31,17 @@ bool ModeLetsWrite(const struct stat& file) {
   return (file.st_mode & S_IWOTH) != 0;
 }
 
-// In a sticky folder only the file's owner, the folder's owner and the
-// superuser may replace or remove a file.
+// In a sticky folder (/tmp) another user's file is theirs: the system lets
+// the superuser and the folder's owner replace it, but a file someone put
+// there for them to write into is never taken as theirs to replace.
 bool StickyFolderKeepsIt(const struct stat& folder, const struct stat& file) {
-  const uid_t user = ::geteuid();
-  return (folder.st_mode & S_ISVTX) != 0 && user != 0 && user != file.st_uid && user != folder.st_uid;
+  return (folder.st_mode & S_ISVTX) != 0 && ::geteuid() != file.st_uid;
+}
+
+// Another user's file in a folder others may write to (not theirs): they
+// may have put it there, owner, mode and all, for the writer's file to take.
+bool MayBePlanted(const struct stat& folder, const struct stat& file) {
+  return file.st_uid != ::geteuid() && file.st_uid != folder.st_uid && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 }  // namespace
@@ -66,6 +72,10 @@ void TargetFolder::Close() {
 Refusal TargetFolder::Open(const std::filesystem::path& target) {
   Close();
   path_ = target.parent_path();
+  // "dir/." and "dir/" are dir itself: dir is the folder's last element, and
+  // a link there is refused however it is spelt.
+  while (path_.has_relative_path() && (path_.filename() == "." || path_.filename().empty()))
+    path_ = path_.parent_path();
   const char* folder = path_.empty() ? "." : path_.c_str();
   const auto linkRefusal = [] {
     return Refusal{ELOOP, "its folder is a symbolic link, which is never written through"};
@@ -112,6 +122,7 @@ Refusal CheckReplaceable(const TargetFolder& folder, const std::string& name, Ta
   if (!ModeLetsWrite(at.status)) return Refusal{EACCES, {}};
   if (StickyFolderKeepsIt(folder.Status(), at.status))
     return Refusal{EPERM, "it belongs to another user, and in its folder only they may replace it"};
+  at.mayBePlanted = MayBePlanted(folder.Status(), at.status);
   return {};
 }
 

@@ -52,6 +52,9 @@ class TargetFolder {
 struct TargetStatus {
   bool exists = false;
   bool characterDevice = false;  // written directly, never replaced
+  // Another user's file in a folder others may write to: the new file
+  // takes neither its owner nor its mode, which its planter chose.
+  bool mayBePlanted = false;
   struct stat status {};
 };
 
@@ -59,7 +62,8 @@ struct TargetStatus {
 // this user may write by its mode (in a sticky folder only their own), or
 // a character device, which is written directly. Refused: a symbolic link,
 // a folder, a FIFO, socket or block device, a file its mode keeps from
-// this user, another user's file in a sticky folder.
+// this user, another user's file in a sticky folder (for the superuser and
+// the folder's owner too).
 Refusal CheckReplaceable(const TargetFolder& folder, const std::string& name, TargetStatus* found);
 
 }  // namespace qvfile

@@ -25,12 +25,12 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 }  // namespace
 
-WindowedFile::Status WindowedFile::Open(const std::filesystem::path& file) {
+WindowedFile::Status WindowedFile::Open(const std::filesystem::path& file, LinkAtName link) {
   Close();
   path_ = file;
   const long page = ::sysconf(_SC_PAGESIZE);
   page_ = page > 0 ? static_cast<std::size_t>(page) : 4096;
-  switch (OpenInput(file, &fd_)) {
+  switch (OpenInput(file, &fd_, link)) {
     case InputKind::kRegular:
       break;
     case InputKind::kCannotOpen:
@@ -51,6 +51,7 @@ WindowedFile::Status WindowedFile::Open(const std::filesystem::path& file) {
   device_ = st.st_dev;
   inode_ = st.st_ino;
   modified_ = st.st_mtim;
+  changed_ = st.st_ctim;
   reserved_ = (size_ + kHugePage - 1) / kHugePage * kHugePage;
   // Address space only: pages take memory when the window reads into them.
   // One more huge page of it, so that the window starts on one.
@@ -123,8 +124,11 @@ bool WindowedFile::UnchangedSinceOpen() const {
   if (fd_ < 0) return false;
   struct stat now {};
   struct stat atPath {};
+  // The status change time too: a writer can put the modification time
+  // back, but no one can set that one.
   return ::fstat(fd_, &now) == 0 && static_cast<std::size_t>(now.st_size) == size_ &&
          now.st_mtim.tv_sec == modified_.tv_sec && now.st_mtim.tv_nsec == modified_.tv_nsec &&
+         now.st_ctim.tv_sec == changed_.tv_sec && now.st_ctim.tv_nsec == changed_.tv_nsec &&
          ::stat(path_.c_str(), &atPath) == 0 && atPath.st_dev == device_ && atPath.st_ino == inode_;
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "compat/file/input_file.h"
+
 namespace qvfile {
 
 class WindowedFile {
@@ -40,7 +42,7 @@ class WindowedFile {
 
   // Opens the file without waiting (qvfile::OpenInput) and reserves its
   // length; no byte is read yet.
-  Status Open(const std::filesystem::path& file);
+  Status Open(const std::filesystem::path& file, LinkAtName link = LinkAtName::kFollowed);
   void Close();
 
   Status GetStatus() const { return status_; }
@@ -60,7 +62,7 @@ class WindowedFile {
   // file's content: for readers that walk backwards.
   bool EnsureBefore(std::size_t offset);
   // False when the file at the path is no longer the one opened, or has been
-  // written since (its length or modification time differ).
+  // written since (its length, modification time or status change time differ).
   bool UnchangedSinceOpen() const;
   // The window, as offsets into Bytes().
   std::size_t WindowBegin() const { return begin_; }
@@ -89,6 +91,7 @@ class WindowedFile {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   struct timespec modified_ {};
+  struct timespec changed_ {};
 };
 
 }  // namespace qvfile

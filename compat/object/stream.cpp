@@ -22,7 +22,8 @@ HRESULT MemoryStream::Write(const void* buffer, std::uint32_t size, std::uint32_
 }
 
 ComPtr<FileStream> FileStream::Open(const std::string& path, const char* mode) {
-  std::FILE* f = std::fopen(path.c_str(), mode);
+  // Close-on-exec ("e"): a process the program starts inherits no file of it.
+  std::FILE* f = std::fopen(path.c_str(), (std::string(mode) + "e").c_str());
   if (!f) return nullptr;
   return ComPtr<FileStream>(new FileStream(f));
 }

@@ -10,6 +10,7 @@
 #include "compat/object/diagnostics.h"
 #include "compat/settings/settings_file.h"
 #include "compat/settings/settings_text.h"
+#include "compat/settings/settings_trust.h"
 #include "compat/text/unicode.h"
 
 namespace qvsettings {
@@ -39,11 +40,20 @@ struct LoadedTree {
   std::string bytes;                 // the file as read
   FileContent::Status status = FileContent::Status::kMissing;
   int error = 0;
+  bool notUsersOwn = false;  // refused, whatever it holds
 };
 
 LoadedTree LoadFile(const std::filesystem::path& file) {
   LoadedTree loaded;
   if (file.empty()) return loaded;
+  // Another user's settings could name their library for the programs to
+  // load: such a file counts as unusable, never as the user's own.
+  if (const std::optional<std::string> why = WhyNotUsersOwn(file)) {
+    loaded.status = FileContent::Status::kUnreadable;
+    loaded.notUsersOwn = true;
+    ReportUnusable(file, "not the user's own: " + *why, *why);
+    return loaded;
+  }
   FileContent content = ReadWholeFile(file);
   loaded.status = content.status;
   loaded.error = content.error;
@@ -114,6 +124,11 @@ HRESULT SettingsStore::Update(const std::function<HRESULT(SettingsTree&)>& chang
   if (file_.empty()) return qvcom::E_FAIL;
   int error = 0;
   if (file_.has_parent_path() && !CreatePrivateFolder(file_.parent_path(), &error)) return FromErrno(error);
+  // Nothing is made in a folder that is not the user's own, not even the lock.
+  if (const std::optional<std::string> why = WhyNotUsersOwn(file_)) {
+    ReportUnusable(file_, "not the user's own: " + *why, *why);
+    return qvcom::E_ACCESSDENIED;
+  }
   // A folder that is a link is refused before the lock is made in it, as
   // the new file would be.
   qvfile::TargetFolder folder;
@@ -126,7 +141,8 @@ HRESULT SettingsStore::Update(const std::function<HRESULT(SettingsTree&)>& chang
 
   // Read again under the lock: another process may have changed the file.
   LoadedTree loaded = LoadFile(file_);
-  if (loaded.status == FileContent::Status::kUnreadable) return qvcom::STG_E_READFAULT;
+  if (loaded.status == FileContent::Status::kUnreadable)
+    return loaded.notUsersOwn ? qvcom::E_ACCESSDENIED : qvcom::STG_E_READFAULT;
   const bool damaged = !loaded.tree;
   SettingsTree tree = damaged ? SettingsTree() : std::move(*loaded.tree);
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -269,6 +270,7 @@ TEST_F(SettingsStoreTest, HostilePathsAreRefusedOrReplacedWhole) {
   ASSERT_TRUE(write(reference.Path() / "settings"));
   qvtest::HostileWriter writer{"settings", ReadBytes(reference.Path() / "settings"), 0600};
   writer.writesDevices = false;
+  writer.refusesOthersFiles = true;
   qvtest::RunHostilePathTable(writer, write);
 }
 
@@ -360,6 +362,76 @@ TEST(SettingsStoreWithoutHome, FailsClearly) {
   SettingsStore store{std::filesystem::path()};
   EXPECT_EQ(store.ReadString(u"A", u"v"), std::nullopt);
   EXPECT_EQ(store.WriteString(u"A", u"v", u"x"), qvcom::E_FAIL);
+}
+
+}  // namespace
+
+namespace {
+
+// Settings another user made, or could have changed, are never the user's:
+// the file and every folder above it must be the user's (or the
+// superuser's) and writable by no one else; a folder others may write is
+// taken only with its sticky bit. Refused, the store reads as empty, says
+// why once, and changes nothing.
+TEST_F(SettingsStoreTest, SettingsOthersMadeOrMayChangeAreRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to give files to another user";
+  constexpr uid_t kOther = 65534;
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path& folder, const std::filesystem::path& file)> change;
+    const char* why;  // empty: taken
+  } cases[] = {
+      {"the user's own file and folder", [](const auto&, const auto&) {}, ""},
+      {"another user's file",
+       [](const auto&, const auto& file) { ASSERT_EQ(::chown(file.c_str(), kOther, kOther), 0); },
+       "it belongs to another user"},
+      {"a file all may write", [](const auto&, const auto& file) { ::chmod(file.c_str(), 0666); },
+       "other users may write to it"},
+      {"a file its group may write", [](const auto&, const auto& file) { ::chmod(file.c_str(), 0620); },
+       "other users may write to it"},
+      {"another user's folder",
+       [](const auto& folder, const auto&) { ASSERT_EQ(::chown(folder.c_str(), kOther, kOther), 0); },
+       "its folder {folder} belongs to another user"},
+      {"a folder all may write", [](const auto& folder, const auto&) { ::chmod(folder.c_str(), 0777); },
+       "other users may write to its folder {folder}"},
+      {"a folder all may write above it",
+       [](const auto& folder, const auto&) { ::chmod(folder.parent_path().c_str(), 0777); },
+       "other users may write to its folder {parent}"},
+      {"a sticky folder all may write above it, as /tmp",
+       [](const auto& folder, const auto&) { ::chmod(folder.parent_path().c_str(), 01777); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    qvtest::TempFolder temp;
+    const std::filesystem::path folder = temp.Path() / "home" / "quorvel";
+    std::filesystem::create_directories(folder);
+    ::chmod(temp.Path().c_str(), 0755);
+    ::chmod((temp.Path() / "home").c_str(), 0755);
+    ::chmod(folder.c_str(), 0700);
+    const std::filesystem::path file = folder / "settings";
+    ASSERT_EQ(SettingsStore(file).WriteString(u"Software\\Classes\\CLSID\\{X}\\InprocServer32", u"", u"x.so"),
+              qvcom::S_OK);
+    c.change(folder, file);
+    const std::string before = ReadBytes(file);
+    notices_.clear();
+
+    SettingsStore store(file);
+    std::string why = c.why;
+    for (const auto& [mark, path] : {std::pair{"{folder}", folder}, std::pair{"{parent}", folder.parent_path()}})
+      if (const std::size_t at = why.find(mark); at != std::string::npos) why.replace(at, std::strlen(mark), path);
+    if (why.empty()) {
+      EXPECT_EQ(store.ReadString(u"Software\\Classes\\CLSID\\{X}\\InprocServer32", u""), u"x.so");
+      EXPECT_EQ(store.WriteString(u"A", u"v", u"x"), qvcom::S_OK);
+      EXPECT_TRUE(notices_.empty());
+      continue;
+    }
+    EXPECT_EQ(store.ReadString(u"Software\\Classes\\CLSID\\{X}\\InprocServer32", u""), std::nullopt);
+    EXPECT_EQ(store.WriteString(u"A", u"v", u"x"), qvcom::E_ACCESSDENIED);
+    EXPECT_EQ(ReadBytes(file), before);
+    ASSERT_FALSE(notices_.empty());
+    EXPECT_EQ(qvtext::Utf16ToUtf8(notices_.front()),
+              "The settings file '" + file.string() + "' cannot be used (" + why + "); it counts as empty.");
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // One table of hostile paths that every writer of the programs is run
 // through (NC file, marked file, debug listing, option-file save,
-// settings): what stands at the name or on the way to it, and what the
-// writer must leave. Each case runs the writer in a child process (a hang
+// settings): what stands at the name or on the way to it, what other
+// users put there, names that are no UTF-8, and what the writer must
+// leave. A writer is given the target's bytes as they are; one that takes
+// a text converts them with qvtext::PathToUtf16. Each case runs the writer in a child process (a hang
 // ends it after a while and fails the case), as a second user where the
 // case needs one; the files are then checked for content, mode and owner.
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/testing/temp_folder.h"
+#include "compat/text/unicode.h"
 
 namespace qvtest {
 
@@ -67,6 +70,7 @@ inline std::ostream& operator<<(std::ostream& out, const FileState& s) {
 enum class HostileOutcome {
   kRefused,          // the writer fails; every kept file is as it was
   kReplaced,         // the target is a new regular file with the earlier file's mode and owner
+  kReplacedAsOwn,    // the target is a new regular file of the writer's own, with a new file's mode
   kWrittenDirectly,  // a character device: still there, written
 };
 
@@ -81,6 +85,9 @@ struct HostileCase {
   std::function<std::filesystem::path(const std::filesystem::path& root, const std::filesystem::path& work,
                                       const std::string& name, std::vector<std::filesystem::path>& kept)>
       setUp;
+  // The file at the name, or its folder, is another user's or writable by
+  // others: a writer of the user's own settings refuses it.
+  bool othersFile = false;
 };
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
@@ -154,27 +161,79 @@ inline std::vector<HostileCase> HostilePathCases() {
          earlier(work / name, 0640);
          [[maybe_unused]] const int changed = ::chown((work / name).c_str(), kOtherUser, kOtherGroup);
          return work / name;
-       }},
+       },
+       true},
       {"another user's file (0666) in a sticky shared folder", HostileOutcome::kRefused, true, true,
        [=](const fs::path&, const fs::path& work, const std::string& name, Kept& kept) {
          ::chmod(work.c_str(), 01777);
          earlier(work / name, 0666);
          kept.push_back(work / name);
          return work / name;
-       }},
+       },
+       true},
       {"a file the user may write (0666) in a folder they may not", HostileOutcome::kRefused, true, true,
        [=](const fs::path&, const fs::path& work, const std::string& name, Kept& kept) {
          ::chmod(work.c_str(), 0755);
          earlier(work / name, 0666);
          kept.push_back(work / name);
          return work / name;
-       }},
+       },
+       true},
       {"another user's file (0644) in a folder the user may write", HostileOutcome::kRefused, true, true,
        [=](const fs::path&, const fs::path& work, const std::string& name, Kept& kept) {
          ::chmod(work.c_str(), 0777);
          earlier(work / name, 0644);
          kept.push_back(work / name);
          return work / name;
+       },
+       true},
+      // The superuser against what other users put where they may.
+      {"another user's file (0666) in a sticky shared folder, for the superuser", HostileOutcome::kRefused, false,
+       true,
+       [=](const fs::path&, const fs::path& work, const std::string& name, Kept& kept) {
+         ::chmod(work.c_str(), 01777);
+         earlier(work / name, 0666);
+         [[maybe_unused]] const int changed = ::chown((work / name).c_str(), kOtherUser, kOtherGroup);
+         kept.push_back(work / name);
+         return work / name;
+       },
+       true},
+      {"another user's file (0666) in a folder all may write, for the superuser", HostileOutcome::kReplacedAsOwn,
+       false, true,
+       [=](const fs::path&, const fs::path& work, const std::string& name, Kept&) {
+         ::chmod(work.c_str(), 0777);
+         earlier(work / name, 0666);
+         [[maybe_unused]] const int changed = ::chown((work / name).c_str(), kOtherUser, kOtherGroup);
+         return work / name;
+       },
+       true},
+      {"a link as the target's folder, spelt link/.", HostileOutcome::kRefused, false, false,
+       [=](const fs::path& root, const fs::path&, const std::string& name, Kept& kept) {
+         fs::create_directory(root / "projects");
+         earlier(root / "projects" / name, 0644);
+         fs::create_directory_symlink(root / "projects", root / "linked");
+         kept = {root / "linked", root / "projects" / name};
+         return root / "linked" / "." / name;
+       }},
+      // Names are bytes: the writer writes at the bytes it is given, never
+      // at a name the bytes resemble as text.
+      {"a name holding every byte that is no UTF-8, its U+FFFD twin beside it", HostileOutcome::kReplaced, false,
+       false,
+       [=](const fs::path&, const fs::path& work, const std::string& name, Kept& kept) {
+         std::string bytes;
+         for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+         // What the bytes become read as text: the name a planter would give.
+         const std::string twin = qvtext::Utf16ToUtf8(qvtext::Utf8ToUtf16(bytes + name));
+         earlier(work / twin, 0644);
+         kept.push_back(work / twin);
+         return work / (bytes + name);
+       }},
+      {"a name beside one that differs in a byte that is no UTF-8", HostileOutcome::kReplaced, false, false,
+       [=](const fs::path&, const fs::path& work, const std::string& name, Kept& kept) {
+         earlier(work / ("d\xF6se-" + name), 0644);
+         earlier(work / ("d\xEF\xBF\xBDse-" + name), 0644);
+         kept = {work / ("d\xF6se-" + name), work / ("d\xEF\xBF\xBDse-" + name)};
+         return work / ("d\xFCse-" + name);
        }},
   };
 }
@@ -188,6 +247,9 @@ struct HostileWriter {
   // A replaced file keeps the earlier file's mode and owner; else (a failed
   // run's marked file, which is the output's) it has the new file's.
   bool keepsMode = true;
+  // Another user's file, or one in a folder others may write, is refused
+  // (the user's settings: only the user's own are taken).
+  bool refusesOthersFiles = false;
 };
 
 // Runs `write` (true: it says it wrote the file) on every case.
@@ -234,9 +296,9 @@ inline void RunHostilePathTable(const HostileWriter& writer,
 
     for (const FileState& state : kept) EXPECT_EQ(FileState::Of(state.path), state);
     const FileState after = FileState::Of(target);
-    const HostileOutcome outcome = c.outcome == HostileOutcome::kWrittenDirectly && !writer.writesDevices
-                                       ? HostileOutcome::kRefused
-                                       : c.outcome;
+    HostileOutcome outcome = c.outcome;
+    if (outcome == HostileOutcome::kWrittenDirectly && !writer.writesDevices) outcome = HostileOutcome::kRefused;
+    if (c.othersFile && writer.refusesOthersFiles) outcome = HostileOutcome::kRefused;
     switch (outcome) {
       case HostileOutcome::kRefused: EXPECT_FALSE(wrote); break;
       case HostileOutcome::kWrittenDirectly:
@@ -255,6 +317,14 @@ inline void RunHostilePathTable(const HostileWriter& writer,
           EXPECT_EQ(after.mode & 07777, writer.newFileMode & ~mask);
           EXPECT_EQ(after.uid, c.asOtherUser ? kOtherUser : ::geteuid());
         }
+        break;
+      case HostileOutcome::kReplacedAsOwn:
+        EXPECT_TRUE(wrote);
+        EXPECT_TRUE(S_ISREG(after.mode));
+        EXPECT_EQ(after.content, writer.content);
+        EXPECT_EQ(after.mode & 07777, writer.newFileMode & ~mask);
+        EXPECT_EQ(after.uid, c.asOtherUser ? kOtherUser : ::geteuid());
+        EXPECT_EQ(after.gid, c.asOtherUser ? kOtherGroup : ::getegid());
         break;
     }
     // Nothing of the writer's own is left beside the target.

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "compat/file/input_file.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/attribute_guard.h"
 
@@ -147,10 +149,14 @@ long MemorySource::Read(char* buffer, std::size_t size) {
   return static_cast<long>(n);
 }
 
-FileSource::FileSource(std::u16string_view path) {
-  const std::string name = ToUtf8(path);
+FileSource::FileSource(std::u16string_view path, qvfile::LinkAtName link) {
+  const std::optional<std::string> name = qvtext::PathToBytes(path);
+  if (!name) {
+    failure_ = u"Cannot open the file '" + qvtext::PathForMessage(path) + u"': no file can have that name";
+    return;
+  }
   int fd = -1;
-  switch (qvfile::OpenInput(name, &fd)) {
+  switch (qvfile::OpenInput(*name, &fd, link)) {
     case qvfile::InputKind::kRegular:
       file_ = ::fdopen(fd, "rb");
       if (!file_) ::close(fd);
@@ -160,15 +166,17 @@ FileSource::FileSource(std::u16string_view path) {
       break;
     case qvfile::InputKind::kNotRegular:
       // A FIFO or a device would hold the load or never end it.
-      failure_ = u"Cannot open the file '" + std::u16string(path) + u"': it is not a regular file";
+      failure_ = u"Cannot open the file '" + qvtext::PathForMessage(path) + u"': it is not a regular file";
       return;
     case qvfile::InputKind::kCannotOpen:
       break;
   }
   if (!file_) {
     const int err = errno;
-    failure_ = u"Cannot open the file '" + std::u16string(path) + u"': " +
-               qvtext::Utf8ToUtf16(std::generic_category().message(err));
+    failure_ = u"Cannot open the file '" + qvtext::PathForMessage(path) + u"': " +
+               (err == ELOOP && link == qvfile::LinkAtName::kRefused
+                    ? std::u16string(u"it is a symbolic link, which is not followed")
+                    : qvtext::Utf8ToUtf16(std::generic_category().message(err)));
   }
 }
 

@@ -168,7 +168,7 @@ class MemorySource final : public ByteSource {
 class FileSource final : public ByteSource {
  public:
   // Opens the file; IsOpen() false (and Failure() set) when it cannot.
-  explicit FileSource(std::u16string_view path);
+  FileSource(std::u16string_view path, qvfile::LinkAtName link);
   ~FileSource() override;
   bool IsOpen() const { return file_ != nullptr; }
   long Read(char* buffer, std::size_t size) override;

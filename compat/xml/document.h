@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "compat/file/input_file.h"
 #include "compat/object/bstr.h"
 #include "compat/object/hresult.h"
 #include "compat/object/stream.h"
@@ -32,8 +33,10 @@ class Document {
   // --- Loading -------------------------------------------------------------
   // Each returns true on success. The encoding comes from the document's own
   // declaration (or its byte order mark); LoadXml takes text that is already
-  // decoded and ignores the declared encoding. The file is read in chunks.
-  bool LoadFile(std::u16string_view path);
+  // decoded and ignores the declared encoding. The file is read in chunks;
+  // its path holds the name's bytes (qvtext::PathToUtf16), and `link` says
+  // whether a symbolic link at the name is followed.
+  bool LoadFile(std::u16string_view path, qvfile::LinkAtName link = qvfile::LinkAtName::kFollowed);
   bool LoadXml(std::u16string_view text);
   bool LoadBytes(std::string_view bytes);
   bool LoadStream(qvcom::ISequentialStream* stream);

@@ -93,10 +93,10 @@ void Document::SetPreserveWhiteSpace(bool preserve) {
   if (impl_) impl_->preserve_white_space = preserve;
 }
 
-bool Document::LoadFile(std::u16string_view path) {
+bool Document::LoadFile(std::u16string_view path, qvfile::LinkAtName link) {
   if (!impl_) return false;
   ErrorSink sink;
-  detail::FileSource source(path);
+  detail::FileSource source(path, link);
   xmlDocPtr doc = nullptr;
   if (!source.IsOpen())
     sink.Set(-1, 0, source.Failure());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/object/stream.h"
+#include "compat/text/path_text.h"
 #include "compat/xml/document.h"
 #include "compat/xml/test_support.h"
 
@@ -70,6 +71,26 @@ TEST(XmlLoad, ParseErrorsFromFilesGiveLineAndReason) {
   Document doc;
   doc.LoadFile(Fixture("no_such_file.xml"));
   EXPECT_NE(U8(doc.LastParseError().reason).find("No such file or directory"), std::string::npos);
+}
+
+// A file is loaded by the bytes of its name; a link at the name is
+// followed only when the caller says so.
+TEST(XmlLoad, TheNamesBytesAndALinkAtTheNameAsTheCallerSays) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv-xml-load-names";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "d\xFCse.xml") << "<own/>";
+  std::ofstream(folder / "d\xEF\xBF\xBDse.xml") << "<planted/>";
+  std::filesystem::create_symlink(folder / "d\xFCse.xml", folder / "link.xml");
+  Document doc;
+  ASSERT_TRUE(doc.LoadFile(qvtext::PathToUtf16((folder / "d\xFCse.xml").native())));
+  EXPECT_EQ(doc.DocumentElement().Name().View(), u"own");
+  EXPECT_TRUE(doc.LoadFile(U16((folder / "link.xml").string())));
+  EXPECT_FALSE(doc.LoadFile(U16((folder / "link.xml").string()), qvfile::LinkAtName::kRefused));
+  EXPECT_NE(U8(doc.LastParseError().reason).find("link.xml': it is a symbolic link, which is not followed"),
+            std::string::npos)
+      << U8(doc.LastParseError().reason);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(XmlLoad, SuccessClearsTheLastError) {

@@ -295,7 +295,7 @@ void SaxReader::SetCoalesceCharacters(bool on) { state_->coalesce = on; }
 long SaxReader::CurrentLine() const noexcept { return detail::CurrentLine(state_->ctxt); }
 
 SaxResult SaxReader::ParseFile(std::u16string_view path, SaxHandler& handler) {
-  detail::FileSource source(path);
+  detail::FileSource source(path, qvfile::LinkAtName::kFollowed);
   if (!source.IsOpen()) return SaxResult{SaxStatus::kFailed, ParseError{-1, 0, 0, qvcom::Bstr(source.Failure())}};
   return state_->Run(source, detail::ToUtf8(path), false, handler);
 }

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "compat/module/module_path.h"
 #include "compat/settings/settings_store.h"
 #include "compat/text/numbers.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "controls/popups/qvlCountryCode.h"
 #include "controls/popups/qvlHelpTarget.h"
@@ -39,8 +41,11 @@ HRESULT qvlUtils::WriteUTF8(Bstr* text, Bstr path, std::int32_t* result) {
   if (!result) return qvcom::E_POINTER;
   lastError_.clear();
   const std::u16string content = text ? UpToNul(text->Str()) : std::u16string();
-  std::string reason;
-  const int error = WriteUtf8File(content, path.ToUtf8(), &reason);
+  std::string reason = "no file can have that name";
+  // At the name's bytes as given (qvtext::PathToUtf16), never at another
+  // name that its text resembles.
+  const std::optional<std::string> name = qvtext::PathToBytes(path.View());
+  const int error = name ? WriteUtf8File(content, *name, &reason) : EINVAL;
   if (error == 0) {
     *result = 1;
     return qvcom::S_OK;

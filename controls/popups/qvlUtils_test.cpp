@@ -16,6 +16,7 @@
 #include "compat/testing/hostile_paths.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/numbers.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "controls/popups/qvlCountryCode.h"
 #include "controls/popups/qvlHelpTarget.h"
@@ -38,7 +39,7 @@ class UtilsTest : public qvtest::PopupsTest {
   std::int32_t Write(std::u16string text, const fs::path& file, qvcom::HRESULT* hr = nullptr) {
     Bstr value(std::move(text));
     std::int32_t result = -1;
-    const qvcom::HRESULT got = utils_->WriteUTF8(&value, Bstr(qvtext::Utf8ToUtf16(file.string())), &result);
+    const qvcom::HRESULT got = utils_->WriteUTF8(&value, Bstr(qvtext::PathToUtf16(file.native())), &result);
     if (hr) *hr = got;
     return result;
   }

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include "compat/classes/class_creation.h"
+#include "compat/object/diagnostics.h"
 #include "compat/gtk/dialog_buttons.h"
 #include "compat/gtk/message_box.h"
 #include "compat/gtk/window_handles.h"
 #include "compat/settings/settings_store.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "locale/LcidTable.h"
 #include "shell/app/cntMenuBarView.h"
@@ -613,6 +615,13 @@ void cntContIFace::InstallDrops() {
                      gchar** uris = gtk_selection_data_get_uris(data);
                      for (gchar** u = uris; u && *u; ++u) {
                        gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
+                       // The page holds text alone: a name that is none is
+                       // said, never handed on as the name it resembles.
+                       if (path && !g_utf8_validate(path, -1, nullptr)) {
+                         qvcom::ShowNotice(u"Quorvel", qvtext::NotTextNameNotice(qvtext::PathToUtf16(path)));
+                         g_free(path);
+                         path = nullptr;
+                       }
                        if (path) {
                          static_cast<Self*>(self)->CallScriptFunction(u"load_file", {Variant(U16(path))}, nullptr,
                                                                       false);

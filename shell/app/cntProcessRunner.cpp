@@ -217,6 +217,9 @@ std::u16string cntProcessRunner::Start(std::u16string_view optionFile, std::u16s
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+  // The server inherits its standard streams and nothing else, whatever a
+  // library of the window opened without close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // A group of its own: Ctrl+C in the terminal reaches the window, which

@@ -5,11 +5,12 @@
 // window, which answers meanwhile and keeps its page, and only the user
 // (Escape) or the window's end stops it, leaving what a stopped qvlBatch
 // run leaves: the earlier NC file as it was, the run's own file marked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,6 @@ pid_t ChildNamed(const std::string& program) {
 
 class StandinRunsTest : public qvtest::StandinPagesTest {
  protected:
-  bool Idle() { return WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000); }
   bool Saw(const DialogAnswerer& answerer, const std::string& text) {
     return WaitUntil([&] { return answerer.Saw("Quorvel: " + text); }, 20000);
   }
@@ -241,6 +241,37 @@ TEST(ProcessRunner, AKilledRunsUnfinishedFileIsRemovedAndNamed) {
   EXPECT_NE(state.find("Its unfinished file " + (folder.Path() / "part.tap.").string()), std::string::npos) << state;
   EXPECT_NE(state.find(".incomplete was removed."), std::string::npos) << state;
   EXPECT_NE(state.find("The earlier part.tap is unchanged."), std::string::npos) << state;
+}
+
+// The server child inherits its standard streams and nothing else: a file
+// the window (or a library of it) opened without close-on-exec stays the
+// window's.
+TEST(ProcessRunner, TheServerInheritsNoDescriptorOfTheWindow) {
+  qvtest::TempFolder folder;
+  const fs::path leaked = folder.Path() / "window-only";
+  const int fd = ::open(leaked.c_str(), O_RDWR | O_CREAT, 0600);  // no close-on-exec
+  ASSERT_GE(fd, 0);
+  const qvcom::ComPtr<cntProcessRunner> runner = StartAnEndlessRun(folder.Path());
+  ASSERT_TRUE(runner);
+  // The children of this process, and what each holds open.
+  const auto held = [&] {
+    std::vector<std::string> targets;
+    for (const auto& process : fs::directory_iterator("/proc")) {
+      std::ifstream stat(process.path() / "stat");
+      std::string pid, name, state;
+      long parent = 0;
+      if (!(stat >> pid >> name >> state >> parent) || parent != ::getpid()) continue;
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(process.path() / "fd", ec))
+        targets.push_back(fs::read_symlink(entry.path(), ec).string());
+    }
+    return targets;
+  };
+  const std::vector<std::string> targets = held();
+  EXPECT_FALSE(targets.empty());
+  EXPECT_EQ(std::count(targets.begin(), targets.end(), leaked.string()), 0) << ::testing::PrintToString(targets);
+  cntProcessRunner::StopAll();
+  ::close(fd);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "shell/app/cntTextFileWriter.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "compat/file/output_file.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 
 namespace {
@@ -62,8 +64,12 @@ const qvcom::DispatchTable<cntTextFileWriter>& cntTextFileWriter::DispatchMember
       std::string bytes;
       std::u16string why;
       if (EncodeText(text.View(), encoding.View(), &bytes, &why)) {
-        // Replaced whole through the one safe write: never through a link or FIFO at the path.
-        if (qvfile::Refusal refusal; !qvfile::WriteFileSafely(path.ToUtf8(), bytes, &refusal))
+        // Replaced whole through the one safe write: never through a link or
+        // FIFO at the path, and at the name's bytes as given.
+        const std::optional<std::string> name = qvtext::PathToBytes(path.View());
+        if (!name)
+          why = u"no file can have the name " + qvtext::PathForMessage(path.View());
+        else if (qvfile::Refusal refusal; !qvfile::WriteFileSafely(*name, bytes, &refusal))
           why = qvtext::Utf8ToUtf16(refusal.Text());
       }
       *result = Variant(why);

@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
   // Every component's default notices become message boxes.
   qvcom::SetNoticeSink(&qvgtk::ShowNoticeBox);
 
+  if (!line.refusedFileText.empty()) qvcom::ShowNotice(u"Quorvel", line.refusedFileText);
+
   ComponentHandleList handles;
   int status = kExitSucceeded;
   if (!RegisterComponentLibraries(handles, SysFolderOf(programPath), kComponentLibraries)) {

@@ -15,7 +15,16 @@ std::string SysFolderOf(std::string_view programPath) {
 bool RegisterComponentLibrary(ComponentHandleList& handles, const std::string& fullPath, std::string_view fileName) {
   const qvcom::LibraryRegistrationResult registration = qvcom::RegisterComponentLibrary(fullPath);
   if (registration.handle) handles.push_back(registration.handle);
-  if (registration.status == qvcom::LibraryRegistration::kCalled) return true;
+  if (registration.status == qvcom::LibraryRegistration::kCalled) {
+    // The library is there; only the settings did not take its classes
+    // (a settings file that is not the user's own, a full disk). Said, and
+    // the start goes on: a class never registered fails where it is used.
+    if (qvcom::Failed(registration.result))
+      qvcom::ShowNotice(u"Quorvel startup error", u"Library '" + qvtext::Utf8ToUtf16(fileName) +
+                                                      u"' cannot be registered: the settings file did not take "
+                                                      u"its classes");
+    return true;
+  }
   qvcom::ShowNotice(u"Quorvel startup error", u"Library '" + qvtext::Utf8ToUtf16(fileName) + u"' cannot be loaded");
   return false;
 }

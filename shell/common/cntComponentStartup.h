@@ -16,11 +16,13 @@ std::string SysFolderOf(std::string_view programPath);
 // The libraries a program loaded, in load order.
 using ComponentHandleList = std::deque<void*>;
 
-// Loads the library at `fullPath` and calls its register entry, whose result
-// is not examined. The handle of a loaded library goes to `handles`, also
-// when it has no register entry. A library that cannot be loaded or has no
-// entry is shown as "Library '<fileName>' cannot be loaded" under the
-// caption "Quorvel startup error"; false then.
+// Loads the library at `fullPath` and calls its register entry. The handle
+// of a loaded library goes to `handles`, also when it has no register
+// entry. A library that cannot be loaded or has no entry is shown as
+// "Library '<fileName>' cannot be loaded" under the caption "Quorvel startup
+// error"; false then. An entry that fails (its classes could not be written
+// to the settings) is shown as "Library '<fileName>' cannot be registered:
+// ...", and the start goes on.
 bool RegisterComponentLibrary(ComponentHandleList& handles, const std::string& fullPath, std::string_view fileName);
 
 // RegisterComponentLibrary for each file of `files` in <sysFolder>/ocx, in

@@ -78,4 +78,17 @@ TEST_F(StartupChecksTest, ALibraryWithoutRegisterEntryStopsTheStartButItsHandleI
   EXPECT_EQ(handles_.size(), 2u);
 }
 
+// Settings others may write are never taken: a library whose classes the
+// settings file did not take is named, and the start goes on.
+TEST_F(StartupChecksTest, ARegistrationTheSettingsRefuseIsShownAndTheStartGoesOn) {
+  Stage("one.so", true);
+  fs::permissions(settings_.File().parent_path(), fs::perms(0777));
+  EXPECT_TRUE(Register({"one.so"}));
+  EXPECT_EQ(handles_.size(), 1u);
+  EXPECT_NE(notices_.find("Quorvel startup error: Library 'one.so' cannot be registered: the settings file did not "
+                          "take its classes\n"),
+            std::string::npos)
+      << notices_;
+}
+
 }  // namespace

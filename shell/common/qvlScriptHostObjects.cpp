@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include "compat/file/mapped_file.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document.h"
 #include "compat/xml/document_object.h"
@@ -155,7 +157,9 @@ class XmlDocument final : public qvcom::DispatchObject<XmlDocument, qvcom::IDisp
 }  // namespace
 
 std::u16string ReadTextFile(std::u16string_view path) {
-  qvfile::MappedFile file(qvtext::Utf16ToUtf8(path));
+  const std::optional<std::string> name = qvtext::PathToBytes(path);
+  if (!name) return {};
+  qvfile::MappedFile file(*name);
   if (!file.IsMapped()) return {};
   std::string_view bytes = file.Bytes();
   const std::size_t nul = bytes.find('\0');

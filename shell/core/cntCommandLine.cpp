@@ -2,7 +2,7 @@
 
 #include <cwctype>
 
-#include "compat/text/unicode.h"
+#include "compat/text/path_text.h"
 
 namespace {
 
@@ -45,13 +45,17 @@ cntCommandLine ParseCommandLine(std::span<const std::string> args, const std::fi
       joined += arg;
     }
   }
-  line.fileText = Trimmed(qvtext::Utf8ToUtf16(joined));
+  line.fileText = Trimmed(qvtext::PathToUtf16(joined));
+  if (!qvtext::IsText(line.fileText)) {
+    line.refusedFileText = qvtext::NotTextNameNotice(line.fileText);
+    line.fileText.clear();
+  }
   if (!line.fileText.empty()) {
-    const std::filesystem::path given(qvtext::Utf16ToUtf8(line.fileText));
+    const std::filesystem::path given(qvtext::PathToBytes(line.fileText).value_or(std::string()));
     const std::filesystem::path full = given.is_absolute() ? given : startFolder / given;
     std::error_code ec;
     if (std::filesystem::exists(full, ec))
-      line.fileText = qvtext::Utf8ToUtf16(full.lexically_normal().string());
+      line.fileText = qvtext::PathToUtf16(full.lexically_normal().native());
   }
   return line;
 }

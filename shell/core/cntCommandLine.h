@@ -16,6 +16,10 @@ struct cntCommandLine {
   // The other arguments joined with blanks and trimmed; absolute when it
   // names an existing file or folder from the starting folder.
   std::u16string fileText;
+  // For a file text that is no UTF-8 text, what the program says of it: the
+  // pages hold text alone, so it is not offered (never as the name the text
+  // resembles); empty otherwise.
+  std::u16string refusedFileText;
 };
 
 // `args` without the program's own path.

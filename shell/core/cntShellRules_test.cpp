@@ -47,6 +47,25 @@ TEST(CommandLine, SwitchesAndTheFileText) {
   }
 }
 
+// The pages hold names as text alone: a file name that is no UTF-8 is not
+// offered to them (never as the name with U+FFFD that another user may have
+// put beside it) and is said; an UTF-8 name is offered as it is.
+TEST(CommandLine, AFileNameThatIsNoTextIsNotOffered) {
+  qvtest::TempFolder start;
+  std::ofstream(start.Path() / "d\xFCse.cut") << "x";
+  std::ofstream(start.Path() / "d\xEF\xBF\xBDse.cut") << "planted";
+  const std::vector<std::string> latin1 = {"d\xFCse.cut"};
+  const cntCommandLine refused = ParseCommandLine(latin1, start.Path());
+  EXPECT_EQ(refused.fileText, u"");
+  EXPECT_EQ(qvtext::Utf16ToUtf8(refused.refusedFileText),
+            "The file d\\xFCse.cut is not opened: its name is not UTF-8 text, and the window holds names as text "
+            "alone (qvlBatch opens it)");
+  const std::vector<std::string> text = {"d\xEF\xBF\xBDse.cut"};
+  const cntCommandLine taken = ParseCommandLine(text, start.Path());
+  EXPECT_EQ(qvtext::Utf16ToUtf8(taken.fileText), (start.Path() / "d\xEF\xBF\xBDse.cut").string());
+  EXPECT_EQ(taken.refusedFileText, u"");
+}
+
 TEST(WindowPlacement, RangesOfTheStoredEdges) {
   const cntScreenMetrics screen{4, 4, 1280, 1024};
   const struct {

@@ -1,5 +1,7 @@
 #include "controls/popups/views/qvlGtkFileChooser.h"
 
+#include "compat/object/diagnostics.h"
+#include "compat/text/path_text.h"
 #include "controls/popups/views/qvlGtkWindows.h"
 
 namespace qvlviews {
@@ -76,6 +78,13 @@ class Chooser {
     if (self->loop_.Done()) return;
     if (response == GTK_RESPONSE_ACCEPT) {
       gchar* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(self->dialog_));
+      // The pages hold text alone: a name that is none is said and not
+      // taken (never as the name it resembles); the chooser stays.
+      if (file && !g_utf8_validate(file, -1, nullptr)) {
+        qvcom::ShowNotice(u"Quorvel", qvtext::NotTextNameNotice(qvtext::PathToUtf16(file)));
+        g_free(file);
+        return;
+      }
       // A choice without a local path answers nothing.
       std::u16string path = Utf16(file);
       g_free(file);

@@ -55,6 +55,40 @@ utlBstring& UnescapeText(utlBstring& text) {
   return text;
 }
 
+utlBstring& UnescapeListingText(utlBstring& text) {
+  if (text.find(u"\\x") == utlBstring::npos) return UnescapeText(text);
+  // An entity is longer than its escape: each "\xHH" that gives markup
+  // becomes its entity first, and the other escapes resolve after.
+  utlBstring spelt;
+  spelt.reserve(text.size() + 16);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const int high = text[at] == u'\\' && at + 3 < text.size() && text[at + 1] == u'x' ? HexDigit(text[at + 2]) : -1;
+    const int low = high >= 0 ? HexDigit(text[at + 3]) : -1;
+    const char16_t given = static_cast<char16_t>(high * 16 + low);
+    const char* entity = nullptr;
+    if (low >= 0) {
+      switch (given) {
+        case u'&': entity = "&amp;"; break;
+        case u'<': entity = "&lt;"; break;
+        case u'>': entity = "&gt;"; break;
+        case u'\'': entity = "&apos;"; break;
+        case u'"': entity = "&quot;"; break;
+        default: break;
+      }
+    }
+    if (entity) {
+      for (const char* c = entity; *c; ++c) spelt += static_cast<char16_t>(*c);
+      at += 3;
+    } else {
+      spelt += text[at];
+      // An escaped backslash is a pair: its second half starts nothing.
+      if (text[at] == u'\\' && at + 1 < text.size()) spelt += text[++at];
+    }
+  }
+  text.swap(spelt);
+  return UnescapeText(text);
+}
+
 void corProtectBackslashes(utlBstring& text, std::size_t from) {
   for (std::size_t at = text.find(u'\\', from); at != utlBstring::npos; at = text.find(u'\\', at + 2))
     text.insert(at, 1, u'\\');

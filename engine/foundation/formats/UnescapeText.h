@@ -8,6 +8,10 @@
 
 // Resolves the escapes in place, left to right, each character once.
 utlBstring& UnescapeText(utlBstring& text);
+// The same for a text of the HTML debug listing, whose markup is already in
+// place: a character that an escape gives is data, so & < > ' and the
+// double quote given by "\xHH" become their entities.
+utlBstring& UnescapeListingText(utlBstring& text);
 
 // The inverse for data: every backslash from `from` on is doubled, so that
 // UnescapeText gives the text back as it was.

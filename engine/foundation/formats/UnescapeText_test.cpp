@@ -68,3 +68,23 @@ TEST(UnescapeText, ProtectionStartsWhereTheDataDoes) {
   corProtectBackslashes(text, 6);
   EXPECT_EQ(UnescapeText(text), u"(A C:\\new");
 }
+
+// In the HTML listing a character that an escape gives is data: markup
+// characters come as their entities, the rest as UnescapeText gives them.
+TEST(UnescapeText, TheListingsEscapesGiveNoMarkup) {
+  const struct {
+    std::u16string_view text;
+    std::u16string_view expected;
+  } cases[] = {
+      {u"<pre>\\x3Cb\\x3E</pre>", u"<pre>&lt;b&gt;</pre>"},
+      {u"\\x26\\x22\\x27", u"&amp;&quot;&apos;"},
+      {u"\\\\x3C", u"\\x3C"},  // an escaped backslash, then plain text
+      {u"\\x41\\n\\x3C", u"A\n&lt;"},
+      {u"<pre> N10</pre>", u"<pre> N10</pre>"},
+      {u"\\x3", u"\\x3"},
+  };
+  for (const auto& c : cases) {
+    utlBstring text(c.text);
+    EXPECT_EQ(UnescapeListingText(text), c.expected) << utlBstring(c.text).ToUtf8();
+  }
+}

@@ -8,6 +8,7 @@
 
 #include "compat/file/mapped_file.h"
 #include "compat/text/numbers.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 
 namespace {
@@ -78,7 +79,8 @@ void corDeltaWorkplaneReader::ReadFile(const utlBstring& path, matMatrix3D& axes
 
 void corDeltaWorkplaneReader::ReadMatFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin,
                                           int& mode) {
-  const std::filesystem::path file(path.ToUtf8());
+  // The name's bytes as given; a name no file can have opens nothing.
+  const std::filesystem::path file(qvtext::PathToBytes(path).value_or(std::string()));
   qvfile::MappedFile mapped(file);
   std::string_view bytes;
   if (mapped.IsMapped()) {
@@ -89,7 +91,8 @@ void corDeltaWorkplaneReader::ReadMatFile(const utlBstring& path, matMatrix3D& a
     std::error_code error;
     const bool empty = mapped.GetStatus() == qvfile::MappedFile::Status::kNothingToMap &&
                        std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0;
-    if (!empty || error) Fail(96, u"Cannot read DELTA-workplane definition file '%1'", path.c_str());
+    if (!empty || error)
+      Fail(96, u"Cannot read DELTA-workplane definition file '%1'", qvtext::PathForMessage(path).c_str());
   }
   bytes = bytes.substr(0, bytes.find('\0'));
   matMatrix3D readAxes = matMatrix3D::Identity();

@@ -2,6 +2,15 @@
 
 #include <string_view>
 
+#include "engine/foundation/formats/UnescapeText.h"
+#include "engine/processing/blocks/XmlEscape.h"
+
+namespace {
+
+constexpr int kDebugListing = 2;  // the processing mode that writes the HTML listing
+
+}  // namespace
+
 corBlockPermComment::corBlockPermComment(utlSafePointer<corRegisterMap> registerMap,
                                          utlSafePointer<corWordFormatMap> wordFormats,
                                          utlSafePointer<corWPTransform> transform,
@@ -10,8 +19,12 @@ corBlockPermComment::corBlockPermComment(utlSafePointer<corRegisterMap> register
 
 utlBstring& corBlockPermComment::EvaluateItems() {
   utlBstring& line = corBlockBase::EvaluateItems();
-  const utlBstring comment = Comment->GetString(0);
+  utlBstring comment = Comment->GetString(0);
   if (comment.empty()) return line;
+  // The CAM's text comes out as written: its backslashes are no escapes of
+  // the option file's, and in the debug listing its < and & are no markup.
+  if (SharedData->ProcessingMode == kDebugListing) XmlEscape(comment);
+  corProtectBackslashes(comment);
   // The text is a word of the block: apart from the block number and the
   // other words, and before the line's end text.
   std::size_t at = line.size();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compat/text/numbers.h"
+#include "compat/text/path_text.h"
 #include "compat/text/real_text.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/formats/UnescapeText.h"
@@ -58,7 +59,13 @@ void ReplaceAll(utlBstring& text, std::u16string_view from, std::u16string_view 
     text.replace(at, from.size(), to);
 }
 
-std::filesystem::path FilePath(const utlBstring& name) { return std::filesystem::path(name.ToUtf8()); }
+// The name's bytes as given (qvtext::PathToUtf16); empty when no file can
+// have that name, which Open refuses.
+std::filesystem::path FilePath(const utlBstring& name) {
+  return std::filesystem::path(qvtext::PathToBytes(name).value_or(std::string()));
+}
+
+std::u16string Shown(const utlBstring& name) { return qvtext::PathForMessage(name); }
 
 // Whether the text holds a backslash, the start of every escape. Every NC
 // line is asked: four units are compared at a time, as the lanes of one
@@ -174,7 +181,13 @@ int corStandartIOController::WriteCommandOf(const utlBstring& code, corBlockBase
     DropLeadingLineEnd(commandText_);
     atFileStart_ = 0;
   }
-  if (HasBackslash(commandText_)) UnescapeText(commandText_);
+  if (HasBackslash(commandText_)) {
+    // In the listing an option-file text's "\x3C" is a character, not markup.
+    if (ProcessingMode() == kDebug)
+      UnescapeListingText(commandText_);
+    else
+      UnescapeText(commandText_);
+  }
   text_ += commandText_;
   return 1;
 }
@@ -214,10 +227,10 @@ void corStandartIOController::WriteBuffer() {
 
 void corStandartIOController::RaiseFileError() {
   if (!file_.Reason().empty())
-    info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", fileName_.c_str(),
+    info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", Shown(fileName_).c_str(),
                  FileFailureText().c_str());
   else
-    info_->Error(1, kCannotWriteOutput, u"Cannot write the output file %1: %2", fileName_.c_str(),
+    info_->Error(1, kCannotWriteOutput, u"Cannot write the output file %1: %2", Shown(fileName_).c_str(),
                  FileFailureText().c_str());
   throw 0;
 }
@@ -288,9 +301,14 @@ void corStandartIOController::Open() {
   // and a run killed midway leaves nothing that passes for a whole program.
   // What may not be replaced is refused before anything is created; a
   // character device is written directly.
+  if (FilePath(fileName_).empty()) {
+    info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", Shown(fileName_).c_str(),
+                 u"no file can have that name");
+    throw 0;
+  }
   if (!file_.CreateBeside(FilePath(fileName_))) {
     // Which file, and why: a missing folder is the user's to mend.
-    info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", fileName_.c_str(),
+    info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", Shown(fileName_).c_str(),
                  FileFailureText().c_str());
     throw 0;
   }
@@ -322,7 +340,7 @@ void corStandartIOController::CloseWithErrors() {
   if (ProcessingMode() == kPreview || !file_.IsOpen()) return;
   const bool failedBefore = writeFailed_;
   if (!WriteText(text_) && !failedBefore)
-    Warn(u"Cannot write the output file %1: %2", fileName_.c_str(), FileFailureText().c_str());
+    Warn(u"Cannot write the output file %1: %2", Shown(fileName_).c_str(), FileFailureText().c_str());
   text_.clear();
   if (!staged_) {
     // A device takes no banner and no new name.
@@ -363,8 +381,8 @@ void corStandartIOController::KeepMarkedFile() {
     if (taken) {
       if (!refused.empty())
         info_->Message(utlInfoOutput::kWarningKind, 1,
-                       u"The file processed with errors keeps the name %1: %2 cannot be replaced (%3)", name.c_str(),
-                       refused.c_str(), reason.c_str());
+                       u"The file processed with errors keeps the name %1: %2 cannot be replaced (%3)",
+                       Shown(name).c_str(), Shown(refused).c_str(), reason.c_str());
       fileName_ = name;
       return;
     }
@@ -374,13 +392,14 @@ void corStandartIOController::KeepMarkedFile() {
     }
   }
   DropMarkedFile();
-  Warn(u"The file processed with errors is not kept: %1 cannot be replaced (%2)", refused.c_str(), reason.c_str());
+  Warn(u"The file processed with errors is not kept: %1 cannot be replaced (%2)", Shown(refused).c_str(),
+       reason.c_str());
 }
 
 void corStandartIOController::DropMarkedFile() {
   const std::filesystem::path temporary = file_.TemporaryPath();
   if (!file_.RemoveTemporary())
-    Warn(u"The unfinished file %1 cannot be removed: %2", utlBstring::FromUtf8(temporary.string()).c_str(),
+    Warn(u"The unfinished file %1 cannot be removed: %2", Shown(qvtext::PathToUtf16(temporary.string())).c_str(),
          FileFailureText().c_str());
 }
 

@@ -15,6 +15,7 @@
 
 #include "compat/testing/file_size_cap.h"
 #include "compat/testing/hostile_paths.h"
+#include "compat/text/path_text.h"
 #include "engine/processing/output/corStandartIOController.h"
 #include "engine/processing/output/testing/OutputHarness.h"
 
@@ -25,7 +26,8 @@ using qvtest::OutputHarness;
 
 const std::string kBanner = "[ This file has been processed with errors!!! ]\r\n";
 
-utlBstring Name(const std::filesystem::path& path) { return utlBstring::FromUtf8(path.string()); }
+// A path as the engine is given it: its bytes as they are.
+utlBstring Name(const std::filesystem::path& path) { return utlBstring(qvtext::PathToUtf16(path.native())); }
 
 std::set<std::string> FilesIn(const std::filesystem::path& folder) {
   std::set<std::string> names;

@@ -157,7 +157,12 @@ class StandinPagesTest : public ::testing::Test {
                [&] { return PageName() == page && !webkit_web_view_is_loading(shell_->Bridge()->View()); }, 30000) &&
            PageUp();
   }
+  // No job runs: the page may change again.
+  bool Idle() { return gui::WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000); }
+  // The window keeps its page while a job runs, so the page is opened once
+  // the last one has ended.
   bool Open(const std::string& page) {
+    if (!Idle()) return false;
     gchar* uri =
         g_filename_to_uri((std::filesystem::path(QV_STAGE_DIR) / "file/browser" / page).c_str(), nullptr, nullptr);
     webkit_web_view_load_uri(shell_->Bridge()->View(), uri);
