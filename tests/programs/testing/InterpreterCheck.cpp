@@ -527,13 +527,17 @@ class MoveMatcher {
     // The first move after a tool change goes to the first hole before the
     // cycle starts: a traverse of its own that ends over the hole, at its
     // retract plane or above it (at the clearance height for a cycle that
-    // returns to its initial height).
-    if (next_ + 1 < moves_.size() && !moves_[next_].arc && moves_[next_ + 1].block != moves_[next_].block &&
-        PlaneDistance(moves_[next_].end, target.point) <= kTolerance) {
+    // returns to its initial height). Between two cycles the tool travels
+    // over the hole at the height it rose to, then comes down there: never
+    // down while it travels, nor below the hole's retract plane.
+    while (next_ + 1 < moves_.size() && !moves_[next_].arc && moves_[next_ + 1].block != moves_[next_].block &&
+           PlaneDistance(moves_[next_].end, target.point) <= kTolerance) {
       const Move& approach = moves_[next_];
       if (approach.feed || approach.end.z < target.retract - kTolerance)
         return "the move to the hole at " + Text(target.point) + " is not a traverse to its retract plane: " +
                Describe(approach);
+      if (PlaneDistance(approach.start, approach.end) > kTolerance && approach.end.z < approach.start.z - kTolerance)
+        return "the move to the hole at " + Text(target.point) + " comes down while it travels: " + Describe(approach);
       ++next_;
     }
     if (next_ >= moves_.size()) return "no hole at " + Text(target.point);
