@@ -12,6 +12,7 @@ namespace {
 // Measured when compiled, not at every move.
 constexpr std::u16string_view kJoinUp = u"JOINUP";
 constexpr std::u16string_view kThreeAxis = u"3AXIS";
+constexpr std::u16string_view kThreePlusTwo = u"3+2";
 constexpr std::u16string_view kRapidMode = u"RAP";
 
 }  // namespace
@@ -64,7 +65,14 @@ void corBlockMotion::PositionTransformer() {
   if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
   // A tool change leaves the next move unlinearised: right for a rapid, but
   // a cut would leave its line by as much as the rotary axes turn.
-  if (SharedData->SkipNextLinearization && Cuts()) SharedData->SkipNextLinearization = 0;
+  // In 3+2 work the first cut from the changer, or from where the machine
+  // started, is no turn of the CAM's: the table turns onto the workplane's
+  // axis before the tool comes down (the option file's first move), never
+  // along the cut.
+  const bool cuts = Cuts();
+  const bool fromChanger = cuts && !SharedData->MachinePlaced && MachiningMode->ReadsText(kThreePlusTwo);
+  if (SharedData->SkipNextLinearization && cuts && !fromChanger) SharedData->SkipNextLinearization = 0;
+  if (fromChanger) SharedData->SkipNextLinearization = 1;
   // A drilling cycle's hole is positioned, not cut: the control makes it in
   // one block, and a hole along another tool axis turns the table clear of
   // the part (the option file's way), never along the way to the hole.
