@@ -65,12 +65,14 @@ void corBlockMotion::PositionTransformer() {
   if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
   // A tool change leaves the next move unlinearised: right for a rapid, but
   // a cut would leave its line by as much as the rotary axes turn.
-  // In 3+2 work the first cut from the changer, or from where the machine
-  // started, is no turn of the CAM's: the table turns onto the workplane's
-  // axis before the tool comes down (the option file's first move), never
-  // along the cut.
+  // In 3+2 work the first cut from the changer is no turn of the CAM's: the
+  // option file's first move (BR) turns the table onto the workplane's axis
+  // before the tool comes down, never along the cut. A first cut with no
+  // tool change before it has no such way: linearised, its tip stays on
+  // the CAM's line while the table turns.
   const bool cuts = Cuts();
-  const bool fromChanger = cuts && !SharedData->MachinePlaced && MachiningMode->ReadsText(kThreePlusTwo);
+  const bool fromChanger =
+      cuts && Id == u"BR" && !SharedData->MachinePlaced && MachiningMode->ReadsText(kThreePlusTwo);
   if (SharedData->SkipNextLinearization && cuts && !fromChanger) SharedData->SkipNextLinearization = 0;
   if (fromChanger) SharedData->SkipNextLinearization = 1;
   // A drilling cycle's hole is positioned, not cut: the control makes it in

@@ -193,6 +193,40 @@ TEST(corBlockMotion, ContinuousMultiaxisMoveInALocalWorkplaneEndsTheRun) {
   EXPECT_EQ(e.LastErrorNumber(), 54);
 }
 
+// The transformer turns the table along a linearised cut, the tip on the
+// CAM's line; in 3+2 work only the option file's first move after a tool
+// change turns it before the tool comes down, so only that cut goes
+// unlinearised.
+TEST(corBlockMotion, OnlyTheFirstCutFromTheChangerIn3Plus2WorkGoesUnlinearised) {
+  const struct {
+    const char* name;
+    const char16_t* code;
+    const char16_t* motion;
+    const char16_t* machiningMode;
+    int placed;
+    int skipBefore;
+    bool unlinearised;
+  } cases[] = {
+      {"first cut after a tool change", u"BR", u"LIN", u"3+2", 0, 1, true},
+      {"first cut after a tool change, no skip asked", u"BR", u"LIN", u"3+2", 0, 0, true},
+      {"first rapid after a tool change", u"BR", u"RAP", u"3+2", 0, 1, true},
+      {"first cut of a program with no tool change", u"LM", u"LIN", u"3+2", 0, 0, false},
+      {"cut after a tool change in continuous work", u"BR", u"LIN", u"5AXIS", 0, 1, false},
+      {"cut where the machine stands placed", u"LM", u"LIN", u"3+2", 1, 1, false},
+  };
+  for (const auto& c : cases) {
+    MoveEngine e;
+    e.Label(u"TA", c.machiningMode);
+    e.Label(u"MM", c.motion);
+    e.shared.MachinePlaced = c.placed;
+    e.shared.SkipNextLinearization = c.skipBefore;
+    e.Target(1, 2);
+    e.Command(c.code);
+    // Linearisation off for the move, and back on after it.
+    EXPECT_EQ(e.transformer->CountCalls("SetLinTolerance"), c.unlinearised ? 2 : 0) << c.name;
+  }
+}
+
 TEST(corBlockMotion, MoveWithoutPositionsWritesNothing) {
   MoveEngine e;
   e.transformer->SetPositionsPerTarget(0);
