@@ -484,7 +484,11 @@ class MoveMatcher {
     // The CAM's data may disagree a little (within the reader's 0.01 mm):
     // the arc keeps start and end, and its centre moves across the chord
     // by as much, so that its two radii agree.
-    const double slip = Miss(target.start, target) + Miss(target.point, target);
+    // Across a short chord of a large radius the centre moves by the
+    // radius over half the chord times as much.
+    const double halfChord = Distance(target.start, target.point) / 2;
+    const double slip = (Miss(target.start, target) + Miss(target.point, target)) *
+                        (halfChord > 0 ? std::max(1.0, target.radius / halfChord) : 1.0);
     for (;;) {
       if (next_ >= moves_.size()) return "no arc to " + Text(target.point);
       const Move& move = moves_[next_++];
