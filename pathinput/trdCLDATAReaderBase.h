@@ -172,6 +172,12 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
     if (withExtraVector) ReadVector(position.extra);
   }
   void WriteMove(std::u16string_view code);
+  // A CIRCLE's centre, axis and radius (as read) against the point where
+  // the tool stands, and each point of its arc against them: error 150,
+  // 151 or 152 naming the record when they disagree (trdCLDATAReaderArcs.cpp).
+  void StartCircle(const double values[7]);
+  void CheckCirclePoint();
+  double ArcTolerance() const;
   void WriteMotionLabel(std::u16string_view label);
   // After a tool change, the first move: MM "LIN" and BR at the current
   // position; written before a curve or cycle starts, so that nothing

@@ -168,8 +168,9 @@ TEST(Motion, TheModeDecidesTheCommands) {
        [](CldataText& t) { t.Record(2000, 5, {}).Goto({1, 1, 1, 2, 2, 2}).Goto({3, 3, 3}); },
        "PS MM RM RM MM LM PE"},
       {"a circle ends with EC", [](CldataText& t) {
-         t.Record(3000, 2, {I(0), I(0), I(0), I(0), I(0), F(0), F(0), F(0), F(0), F(0), F(1), F(5)});
-         t.Goto({1, 1, 0, 2, 2, 0});
+         // About (-5, 0, 0) through the origin, where the tool stands.
+         t.Record(3000, 2, {I(0), I(0), I(0), I(0), I(0), F(-5), F(0), F(0), F(0), F(0), F(1), F(5)});
+         t.Goto({-5, 5, 0, -10, 0, 0});
        },
        "PS CI CM EC PE"},
       {"continuations take the same code", [](CldataText& t) {
@@ -386,14 +387,14 @@ void ExpectBothEncodingsGive(const trdtest::CldataProgram& program, const std::s
 // it would cancel the cycle on the machine or reset the arc's mode.
 TEST(ToolChangePrelude, ComesBeforeTheStartOfAnArc) {
   trdtest::CldataProgram program;
-  program.Record(2000, 1009, {Real(100), Int(315)}).Goto({5, 6, -1});
+  program.Record(2000, 1009, {Real(100), Int(315)}).Goto({5, 1, -1});
   ToolChange(program).Record(3000, 2, {Int(0), Int(0), Int(0), Int(0), Int(0), Real(5), Real(0), Real(-1), Real(0),
                                        Real(0), Real(1), Real(1)});
   program.Goto({5, -1, -1, 4, 0, -1}).Fini();
   ExpectBothEncodingsGive(program, "PS FE MM LM LF MM BR CI CM EC PE", "arc", [](const qvxml::Document& doc) {
     // The BR goes to the arc's start, the point before the tool change.
     EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/X"), "5");
-    EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/Y"), "6");
+    EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/Y"), "1");
     EXPECT_EQ(TextAt(doc, u"/PROGRAM/CI/XB"), "5");
   });
 }

@@ -144,7 +144,7 @@ CldataProgram WorkedToolpath() {
   // A long move: the record runs over two segments, a continuation follows.
   p.Goto({10, 20, -2, 40, 20, -2, 40, 30, -2, 30, 30, -2, 30, 25, -2, 25, 25, -2, 25, 20, -2, 20, 20, -2, 20, 15,
           -2, 15, 15, -2, 15, 10, -2, 10, 10, -2});
-  p.Motion(5000, 6, {12, 12, -2, 14, 14, -2});
+  p.Motion(5000, 6, {12, 12, -2, 30, 30, -2});
   p.Record(3000, 2, {Int(0), Int(0), Int(0), Int(0), Int(0), Real(40), Real(30), Real(-2), Real(0), Real(0), Real(1),
                      Real(10)});
   p.Goto({50, 30, -2, 40, 40, -2}).Record(30000, 0, {Real(0), Text("SPEED HIGH")});
@@ -286,7 +286,7 @@ TEST(BinaryFiles, BrokenStructureIsAReadingError) {
        "error -6556 CLDATA reading error!\\nCannot read record header"},
       {"a header shorter than its fields", "K" + std::string("\x04\x03\x00\x01\x00", 5) + '\0' + fini,
        "error -6556 CLDATA reading error!\\nCannot read record header"},
-      {"a record that goes on past the file's end", "K\x81" + Header(40, 1, 3000, 2) + std::string(114, '\0'),
+      {"a record that goes on past the file's end", "K\x81" + Header(40, 1, 5000, 5) + std::string(114, '\0'),
        "error -6562 CLDATA reading error!\\nSyntax error in binary CLDATA file"},
   };
   BinaryRunner runner;

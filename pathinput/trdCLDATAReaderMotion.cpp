@@ -63,6 +63,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
     const int pointSize = PointSize();
     while (remaining > pointSize) {
       ReadPoint();
+      if (motionMode == kMotionCircle) CheckCirclePoint();
       if (toolChanged) {
         WriteMove(u"BR"sv);
         WriteMotionLabel(label);
@@ -77,6 +78,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
     bool held = false;
     if (remaining == pointSize) {
       ReadPoint();
+      if (motionMode == kMotionCircle) CheckCirclePoint();
       remaining -= pointSize;
       held = true;
     }

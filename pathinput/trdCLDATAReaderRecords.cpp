@@ -251,10 +251,13 @@ void trdCLDATAReaderBase::TranslateCurve() {
     writer->AddReal(u"XB", position.point.x, {});
     writer->AddReal(u"YB", position.point.y, {});
     writer->AddReal(u"ZB", position.point.z, {});
+    double values[7];
+    int next = 0;
     for (const char16_t* name : {u"I", u"J", u"K", u"XA", u"YA", u"ZA", u"RD"}) {
-      ReadWordAsReal(word_);
+      values[next++] = ReadWordAsReal(word_);
       writer->AddRealText(name, word_, {});
     }
+    StartCircle(values);
     motionMode = kMotionCircle;
   }
 }
@@ -322,6 +325,7 @@ void trdCLDATAReaderBase::TranslateMultiaxisState() {
 void trdCLDATAReaderBase::TranslateUnits() {
   CheckDataWords(2);
   const std::int32_t units = ReadWordAsInteger(word_);
+  inchInput = units == kUnitsInch;
   if (units == kUnitsMillimetre) writer->SetRootAttribute(u"units", u"MM");
   else if (units == kUnitsInch) writer->SetRootAttribute(u"units", u"INCH");
   else Fail(trdMessages::kUnknownUnits, trdMessages::kUnknownUnitsText, word_.c_str());

@@ -45,4 +45,17 @@ inline constexpr char16_t kFeedWithoutSpindleSpeedText[] =
 inline constexpr int kUnknownCoolant = 423;
 inline constexpr char16_t kUnknownCoolantText[] = u"Unknown COOLANT code : %1";
 
+// A CIRCLE record whose data disagree: each names the record, the number
+// that is off and by how much.
+inline constexpr int kArcAxisNotUnit = 150;
+inline constexpr char16_t kArcAxisNotUnitText[] =
+    u"The CIRCLE of CLDATA record %1 has an axis (%2) of length %3: its axis must be a unit vector";
+inline constexpr int kArcStartOffCircle = 151;
+inline constexpr char16_t kArcStartOffCircleText[] =
+    u"The CIRCLE of CLDATA record %1 does not start where the tool stands: the point (%2) lies %3 off its circle "
+    u"of centre (%4) and radius %5";
+inline constexpr int kArcPointOffCircle = 152;
+inline constexpr char16_t kArcPointOffCircleText[] =
+    u"The point (%2) of CLDATA record %1 lies %3 off the circle of centre (%4) and radius %5 of CLDATA record %6";
+
 }  // namespace trdMessages

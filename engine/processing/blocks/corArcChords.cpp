@@ -9,6 +9,8 @@ namespace {
 constexpr double kZero = 1e-12;
 constexpr double kWholeTurn = 2 * std::numbers::pi;
 constexpr double kMostChords = 1e6;
+constexpr double kSameNumber = 2e-7;       // relative: a few units of single precision
+constexpr double kShortestChordDigits = 2;
 
 matVector3D Unit(const matVector3D& v) { return v.Length() > kZero ? v / v.Length() : matVector3D(0, 0, 0); }
 
@@ -23,17 +25,45 @@ matVector3D Across(const matVector3D& v, const matVector3D& n) { return v - n * 
 
 }  // namespace
 
-void corArcChordPoints(const corArcInput& arc, double tolerance, double resolution,
+matVector3D corArcAxis(const corArcInput& arc) {
+  matVector3D axis = Unit(arc.axis);
+  if (axis.SquaredLength() == 0) axis = Unit((arc.start - arc.centre).Cross(arc.end - arc.centre));
+  if (axis.SquaredLength() == 0) axis = matVector3D(0, 0, 1);
+  return axis;
+}
+
+corArcSweep corClassifySweep(const corArcInput& arc, double resolution) {
+  const matVector3D axis = corArcAxis(arc);
+  const double chord = Across(arc.end - arc.start, axis).Length();
+  // The same point written twice reads as the same number; what a CAM's
+  // arithmetic leaves between them lies far below a micrometre.
+  // Never as much as a digit of the output, which then decides.
+  const double noise =
+      std::min(kSameNumber * (1 + arc.start.Length() + arc.end.Length()), resolution / kShortestChordDigits / 2);
+  if (!(chord > noise)) return corArcSweep::kWholeTurn;
+  if (!(chord < kShortestChordDigits * resolution)) return corArcSweep::kArc;
+  // A chord that short: next to nothing swept, or next to a whole turn
+  // (which the output's whole turn follows within two digits).
+  const matVector3D u = Across(arc.start - arc.centre, axis), w = Across(arc.end - arc.centre, axis);
+  const double turn = std::atan2(axis.Dot(u.Cross(w)), u.Dot(w));
+  return turn < 0 ? corArcSweep::kWholeTurn : corArcSweep::kTooShort;
+}
+
+bool corArcToolTurns(const corArcInput& arc, double tolerance) {
+  const matVector3D from = Unit(arc.startToolAxis), to = Unit(arc.endToolAxis);
+  if (from.SquaredLength() == 0 || to.SquaredLength() == 0) return false;
+  return from.AngleTo(to) > tolerance;
+}
+
+void corArcChordPoints(const corArcInput& arc, double tolerance, bool wholeTurn,
                        std::vector<corArcChordPoint>& points) {
   points.clear();
   const matVector3D fromCentre = arc.start - arc.centre;
-  matVector3D axis = Unit(arc.axis);
-  if (axis.SquaredLength() == 0) axis = Unit(fromCentre.Cross(arc.end - arc.centre));
-  if (axis.SquaredLength() == 0) axis = matVector3D(0, 0, 1);
+  const matVector3D axis = corArcAxis(arc);
   const matVector3D u = Across(fromCentre, axis);
   const matVector3D w = Across(arc.end - arc.centre, axis);
   double sweep = kWholeTurn;
-  if (!((u - w).Length() < resolution)) {
+  if (!wholeTurn) {
     sweep = std::atan2(axis.Dot(u.Cross(w)), u.Dot(w));
     if (sweep <= 0) sweep += kWholeTurn;
   }

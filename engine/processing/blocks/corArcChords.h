@@ -15,16 +15,34 @@ struct corArcChordPoint {
 
 // The arc as the CLDATA gives it: it turns counter-clockwise about `axis`
 // from `start` to `end`, and rises along the axis in proportion to the
-// turn; an end that meets the start in the plane (within `resolution`) is a
-// whole turn. The tool axis turns from `startToolAxis` to `endToolAxis`.
+// turn. The tool axis turns from `startToolAxis` to `endToolAxis`.
 struct corArcInput {
   matVector3D start, centre, axis, end;
   matVector3D startToolAxis, endToolAxis;
   double radius = 0.0;
 };
 
+// What the CAM swept, judged on its own unrounded points and its direction:
+// a whole turn where its end meets its start across the axis (up to the
+// numbers' own noise, single precision included) or falls a hair short of
+// it; an arc that ends a hair past its start (a chord across the axis
+// shorter than two digits of the output, `resolution`) swept next to
+// nothing and is too short for an arc block, whose rounded end would meet
+// its start (a whole circle to the control) or fall behind it.
+enum class corArcSweep { kArc, kWholeTurn, kTooShort };
+corArcSweep corClassifySweep(const corArcInput& arc, double resolution);
+
+// The unit axis of the arc: its own, or from the start and end about the
+// centre where it has none.
+matVector3D corArcAxis(const corArcInput& arc);
+
+// Whether the tool axis turns along the arc by more than `tolerance`
+// (radians).
+bool corArcToolTurns(const corArcInput& arc, double tolerance);
+
 // Points after the start, each chord within `tolerance` of the arc (the
 // same step as the engine's chords of a plane arc); the last is `end`
-// itself. `points` is cleared first and keeps its storage.
-void corArcChordPoints(const corArcInput& arc, double tolerance, double resolution,
+// itself. `wholeTurn`: the end meets the start and the arc goes once
+// round (corClassifySweep). `points` is cleared first and keeps its storage.
+void corArcChordPoints(const corArcInput& arc, double tolerance, bool wholeTurn,
                        std::vector<corArcChordPoint>& points);

@@ -54,7 +54,7 @@ TEST_P(ArcChords, LieOnTheCircleWithinTheToleranceAndEndOnTheEnd) {
   arc.end = kCentre + Turned(across * radius, axis, c.sweep) + axis * c.rise;
   arc.startToolAxis = arc.endToolAxis = matVector3D(0, 0, 1);
   std::vector<corArcChordPoint> points;
-  corArcChordPoints(arc, tolerance, 0.001, points);
+  corArcChordPoints(arc, tolerance, std::fabs(c.sweep) > 2 * kPi - 1e-9, points);
 
   ASSERT_FALSE(points.empty());
   EXPECT_EQ(points.back().point, arc.end);
@@ -99,7 +99,7 @@ TEST(ArcChords, TurnTheToolFromTheStartAxisToTheEndAxis) {
   arc.startToolAxis = matVector3D(0, 0, 1);
   arc.endToolAxis = matVector3D(0, std::sin(0.5), std::cos(0.5));
   std::vector<corArcChordPoint> points;
-  corArcChordPoints(arc, 0.01, 0.001, points);
+  corArcChordPoints(arc, 0.01, false, points);
   ASSERT_GT(points.size(), 2u);
   EXPECT_EQ(points.back().toolAxis, arc.endToolAxis);
   const corArcChordPoint& middle = points[points.size() / 2 - 1];
@@ -111,9 +111,55 @@ TEST(ArcChords, TurnTheToolFromTheStartAxisToTheEndAxis) {
 TEST(ArcChords, ATolerancePastTheDiameterGivesOneChordToTheEnd) {
   const corArcInput arc = QuarterAboutZ(0.004);
   std::vector<corArcChordPoint> points;
-  corArcChordPoints(arc, 0.01, 0.001, points);
+  corArcChordPoints(arc, 0.01, false, points);
   ASSERT_EQ(points.size(), 1u);
   EXPECT_EQ(points[0].point, arc.end);
+}
+
+struct SweepCase {
+  const char* what;
+  matVector3D end;  // of an arc of R5 about (20, 15, 0) from (20, 10, 0), counter-clockwise about +z
+  corArcSweep expected;
+};
+
+class ArcSweep : public ::testing::TestWithParam<SweepCase> {};
+
+// The CAM's own points decide: a whole turn only where it swept one; an
+// end a hair from the start is an arc too short for the output.
+TEST_P(ArcSweep, IsJudgedOnTheCamsPoints) {
+  corArcInput arc;
+  arc.centre = matVector3D(20, 15, 0);
+  arc.axis = matVector3D(0, 0, 1);
+  arc.radius = 5;
+  arc.start = matVector3D(20, 10, 0);
+  arc.end = GetParam().end;
+  EXPECT_EQ(corClassifySweep(arc, 0.001), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ArcSweep,
+    ::testing::Values(SweepCase{"the_start_itself", matVector3D(20, 10, 0), corArcSweep::kWholeTurn},
+                      SweepCase{"the_start_lower_down_a_helix", matVector3D(20, 10, -3), corArcSweep::kWholeTurn},
+                      SweepCase{"the_start_in_single_precision", matVector3D(20, 10.000000953674316, 0),
+                                corArcSweep::kWholeTurn},
+                      SweepCase{"half_a_digit_round", matVector3D(20.0005, 10.000000025, 0), corArcSweep::kTooShort},
+                      SweepCase{"a_digit_and_a_half_round", matVector3D(20.0015, 10.000000225, 0),
+                                corArcSweep::kTooShort},
+                      SweepCase{"half_a_digit_short_of_a_whole_turn", matVector3D(19.9995, 10.000000025, 0),
+                                corArcSweep::kWholeTurn},
+                      SweepCase{"two_and_a_half_digits_round", matVector3D(20.0025, 10.000000625, 0),
+                                corArcSweep::kArc},
+                      SweepCase{"a_quarter_round", matVector3D(25, 15, 0), corArcSweep::kArc}),
+    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.what); });
+
+TEST(ArcChords, ToolTurnsOnlyBeyondTheTolerance) {
+  corArcInput arc = QuarterAboutZ(10);
+  arc.startToolAxis = matVector3D(0, 0, 1);
+  arc.endToolAxis = matVector3D(0, 0, 2);
+  EXPECT_FALSE(corArcToolTurns(arc, 1e-5));
+  arc.endToolAxis = matVector3D(0, std::sin(1e-4), std::cos(1e-4));
+  EXPECT_TRUE(corArcToolTurns(arc, 1e-5));
+  EXPECT_FALSE(corArcToolTurns(arc, 1e-3));
 }
 
 }  // namespace
@@ -124,10 +170,10 @@ TEST(ArcChords, StayBoundedForRadiiNoMachineHas) {
   corArcInput arc = QuarterAboutZ(1e12);
   arc.end = arc.start;
   std::vector<corArcChordPoint> points;
-  corArcChordPoints(arc, 0.01, 0.001, points);
+  corArcChordPoints(arc, 0.01, true, points);
   EXPECT_LE(points.size(), 1000000u);
   EXPECT_EQ(points.back().point, arc.end);
   arc.end = matVector3D(0, std::numeric_limits<double>::infinity(), 0);
-  corArcChordPoints(arc, 0.01, 0.001, points);
+  corArcChordPoints(arc, 0.01, false, points);
   ASSERT_EQ(points.size(), 1u);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/foundation/registers/corRegArcAngle.h"
+#include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
 namespace {
@@ -60,7 +61,34 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     return utlBstring(to);
   };
   const bool middlePoint = code == u"CM";
-  switch (shared.ArcState) {
+  const auto ownPlaneChords = [&](const utlBstring& reason) {
+    // The linear move cuts the chords to this point (corBlockMotion).
+    shared.ArcChordsPending = 1;
+    RedirectNote = ReportRedirect(reason, code, u"LM");
+    return utlBstring(u"LM");
+  };
+  const int state = shared.ArcState;
+  if (state == kWriteArcs || state == kEngineLinearizes || state == kOwnPlaneChords) {
+    const corArcInput arc = CamArc();
+    // Too short for an arc block: one line to the end, which writes what
+    // changed at the output's resolution (nothing where nothing did).
+    if (!middlePoint && corClassifySweep(arc, OutputResolution()) == corArcSweep::kTooShort) {
+      Reg(kMM).SetString(u"LIN");
+      static const utlBstring kReason = u"The arc is too short for the output's resolution.";
+      RedirectNote = ReportRedirect(kReason, planeCode.empty() ? code : planeCode, u"LM");
+      return u"LM";
+    }
+    // A tool that turns along the arc cannot be one arc block at one tool
+    // axis: the arc is cut as chords with the tool turning, from here to
+    // its end, through each point of the CAM's where the tool has turned.
+    static const utlBstring kTurnReason = u"The tool axis turns along the arc.";
+    if (state != kEngineLinearizes && ToolTurnsAlong(arc)) {
+      shared.ArcState = kOwnPlaneChords;
+      Reg(kMM).SetString(u"LIN");
+      return ownPlaneChords(kTurnReason);
+    }
+  }
+  switch (state) {
     case kWriteArcs:
       if (middlePoint) return {};
       // A full circle in a plane with arcs goes out in arc pieces (BeginOutput).
@@ -74,14 +102,30 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     case kInputPoints: return redirect(u"LM");
     case kOwnPlaneChords: {
       if (middlePoint) return {};
-      // The linear move cuts the chords to the end (corBlockMotion).
-      shared.ArcChordsPending = 1;
       static const utlBstring kReason = u"The arc lies in no plane of the machine's arcs, or beyond its largest radius.";
-      RedirectNote = ReportRedirect(kReason, code, u"LM");
-      return u"LM";
+      return ownPlaneChords(kReason);
     }
     default: return {};  // no arc started
   }
+}
+
+corArcInput corBlockCircular::CamArc() {
+  const corSharedData& shared = *SharedData;
+  corArcInput arc;
+  arc.start = shared.ArcInputStart;
+  arc.centre = shared.ArcInputCentre;
+  arc.axis = shared.ArcInputAxis;
+  arc.startToolAxis = shared.ArcInputToolAxis;
+  arc.end = matVector3D(corRawValue(Reg(kX)), corRawValue(Reg(kY)), corRawValue(Reg(kZ)));
+  arc.endToolAxis = matVector3D(corRawValue(Reg(kIT)), corRawValue(Reg(kJT)), corRawValue(Reg(kKT)));
+  arc.radius = corRawValue(Reg(kRD));
+  return arc;
+}
+
+bool corBlockCircular::ToolTurnsAlong(const corArcInput& arc) {
+  const corAutoCoordCtrl* control = corFindAutoCoordCtrl(*RegisterMap);
+  if (!control || !control->IsToolAxisTilted()) return false;
+  return corArcToolTurns(arc, corParallelTolerance(*RegisterMap, *InfoOutput));
 }
 
 double corBlockCircular::OutputResolution() {
@@ -98,16 +142,12 @@ int corBlockCircular::IsFullCircle() {
   return 1;
 }
 
-int corBlockCircular::IsWholeTurn() {
-  const double tolerance = OutputResolution();
-  const auto coincide = [&](std::size_t start, std::size_t end) {
-    return std::fabs(corRawValue(Reg(start), 1) - corRawValue(Reg(end), 1)) < tolerance;
-  };
-  return coincide(StartFirstId, EndFirstId) && coincide(StartSecondId, EndSecondId) ? 1 : 0;
-}
+int corBlockCircular::IsWholeTurn() { return wholeTurn_ ? 1 : 0; }
 
 utlBstring corBlockCircular::BeginOutput() {
   corRegisterMap& registers = *RegisterMap;
+  // The CAM's points, before the end is positioned.
+  if (ArcKind != kMiddlePoint) wholeTurn_ = corClassifySweep(CamArc(), OutputResolution()) == corArcSweep::kWholeTurn;
   // Before the end point, so that the machine stands at the end afterwards.
   if (ArcKind != kMiddlePoint) PlaceCentre();
   registers.MoveMultiaxis(1, {&Reg(kX), &Reg(kY), &Reg(kZ)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 1);
@@ -130,9 +170,11 @@ utlBstring corBlockCircular::BeginOutput() {
       LinearPlane = 3;
       SetPlaneIds(u'Y', u'Z');
     }
+    MakeRadiiAgree();
     SetWholeArc();
     LinearizeArc();
   } else if (ArcKind <= kYZ) {
+    MakeRadiiAgree();
     SetWholeArc();
     // A flat full circle in one block is a circle of no length to many
     // controls: it goes out in two halves when quadrants are not split.
@@ -145,6 +187,30 @@ utlBstring corBlockCircular::BeginOutput() {
   }
   StepPending = 1;
   return {};
+}
+
+void corBlockCircular::MakeRadiiAgree() {
+  if (CentreFirstId == kUnset) return;  // an LC before its first plane
+  const auto local = [&](std::size_t id) { return corRawValue(Reg(id), 1); };
+  const double s1 = local(StartFirstId), s2 = local(StartSecondId);
+  const double e1 = local(EndFirstId), e2 = local(EndSecondId);
+  double c1 = local(CentreFirstId), c2 = local(CentreSecondId);
+  const double d1 = e1 - s1, d2 = e2 - s2;
+  const double chord = std::hypot(d1, d2);
+  // A whole turn has no chord: its centre stays.
+  if (chord >= OutputResolution()) {
+    const double n1 = -d2 / chord, n2 = d1 / chord;
+    const double m1 = (s1 + e1) / 2, m2 = (s2 + e2) / 2;
+    const double across = (c1 - m1) * n1 + (c2 - m2) * n2;
+    c1 = m1 + n1 * across;
+    c2 = m2 + n2 * across;
+    corRegBase& first = Reg(CentreFirstId);
+    corRegBase& second = Reg(CentreSecondId);
+    first.SetReal(c1, first.GetDecimals(), 1);
+    second.SetReal(c2, second.GetDecimals(), 1);
+  }
+  corRegBase& radius = Reg(kRD);
+  radius.SetReal(std::hypot(s1 - c1, s2 - c2), radius.GetDecimals(), 0);
 }
 
 void corBlockCircular::SetArcAngle() {

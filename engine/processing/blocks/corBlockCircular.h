@@ -9,6 +9,7 @@
 // Angles are measured in the plane from its first axis towards its second.
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/util/utlRingList.h"
+#include "engine/processing/blocks/corArcChords.h"
 #include "engine/processing/blocks/corBlockBase.h"
 #include "engine/processing/blocks/corRegisterSlots.h"
 
@@ -33,8 +34,8 @@ class corBlockCircular : public corBlockBase {
   void SetPlaneIds(char16_t a, char16_t b);
   // The start and end points coincide at the output resolution.
   int IsFullCircle();
-  // The start and end points coincide in the arc's plane at the output
-  // resolution: the arc is a whole turn, flat or helical.
+  // The CAM swept a whole turn, flat or helical: its end meets its start
+  // across the axis (corClassifySweep, judged when the arc is prepared).
   int IsWholeTurn();
   // Incremental centre and end point words count from the arc's start.
   void SetIncrementalReferences();
@@ -55,6 +56,11 @@ class corBlockCircular : public corBlockBase {
   utlRingList<matVector3D>& GetQuadrantPoints() { return QuadrantPoints; }
 
  private:
+  // The arc as the CAM gave it: the arc start's input, and this command's
+  // unpositioned end and tool axis.
+  corArcInput CamArc();
+  // In tilted work, the tool axis turns along the arc.
+  bool ToolTurnsAlong(const corArcInput& arc);
   // Appends, reusing a spent item where there is one.
   void Append(utlRingList<matVector3D>& list, const matVector3D& point);
   // Moves the first point to the spent items.
@@ -68,6 +74,11 @@ class corBlockCircular : public corBlockBase {
   // The axis coordinate at angle `theta` (radians) of a helical arc: its
   // share of the change from start to end by the sweep passed.
   double AxialAt(double theta, double startAngle, double sweep) const;
+  // The centre moved across the chord onto the line of points equally far
+  // from start and end (nearest to where it came), and RD its distance from
+  // them: the data may disagree within the reader's tolerance, but a
+  // control refuses an arc whose radii at start and end differ.
+  void MakeRadiiAgree();
   // The angle unit of AA in radians: degrees unless the option file says radians.
   double AngleFactor() const;
   // 10 to the power minus X's decimal places.
@@ -102,6 +113,7 @@ class corBlockCircular : public corBlockBase {
   double startAxial_ = 0.0;
   double endAxial_ = 0.0;
   bool helical_ = false;
+  bool wholeTurn_ = false;
   // The arc goes out piece by piece from QuadrantPoints.
   bool piecewise_ = false;
   // The registers the LC points go to, and their decimal places.

@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChordPoints,
                                          ChordCase{"clockwise_start_meets_end_turns_once_round", 30, 30, 10, 0.01,
                                                    true, 141},
                                          ChordCase{"clockwise_quarter", 90, 0, 10, 0.01, true, 36},
-                                         ChordCase{"zero_radius", 0, 90, 0, 0.01, false, 1},
+                                         // The radius is the points' own: a record of 0 does not make the arc a point.
+                                         ChordCase{"radius_record_of_zero", 0, 90, 0, 0.01, false, 36},
                                          ChordCase{"tolerance_beyond_the_diameter", 0, 90, 10, 25, false, 1},
                                          ChordCase{"tolerance_of_the_diameter", 0, 180, 10, 20, false, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -313,10 +314,9 @@ void PrintTo(const FullCircleCase& c, std::ostream* os) { *os << c.name; }
 
 class FullCircle : public testing::TestWithParam<FullCircleCase> {};
 
-// An arc whose end meets its start within the output resolution (0.001 at
-// radius 10 is 0.0057 degrees) is one whole turn in its direction, whether
-// it ends exactly there, a hair past or a hair short: arc pieces as any
-// other arc, two halves, or the quadrants' pieces when they are split.
+// An arc whose end is its start, or a hair short of it (within the output
+// resolution), is one whole turn in its direction: arc pieces as any other
+// arc, two halves, or the quadrants' pieces when they are split.
 TEST_P(FullCircle, IsOneWholeTurnOfArcPiecesInItsDirection) {
   const FullCircleCase& c = GetParam();
   ArcEngine e;
@@ -346,16 +346,14 @@ TEST_P(FullCircle, IsOneWholeTurnOfArcPiecesInItsDirection) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullCircle,
                          testing::Values(FullCircleCase{"exact", 0, false, 0},
-                                         FullCircleCase{"a_hair_past", 0.003, false, 0},
                                          FullCircleCase{"a_hair_short", -0.003, false, 0},
                                          FullCircleCase{"clockwise_exact", 0, true, 0},
-                                         FullCircleCase{"clockwise_a_hair_past", 0.003, true, 0},
                                          FullCircleCase{"clockwise_a_hair_short", -0.003, true, 0},
                                          FullCircleCase{"quadrants", 0, false, 1},
-                                         FullCircleCase{"clockwise_quadrants", 0.003, true, 1},
+                                         FullCircleCase{"clockwise_quadrants", 0, true, 1},
                                          // Single-precision input: the ends a hair apart along the axis.
                                          FullCircleCase{"ends_apart_along_the_axis_by_a_hair", 0, false, 0, 1e-9},
-                                         FullCircleCase{"ends_apart_along_the_axis_within_the_resolution", 0.003, true, 0,
+                                         FullCircleCase{"ends_apart_along_the_axis_within_the_resolution", 0, true, 0,
                                                         -0.0004}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -427,3 +425,20 @@ TEST(corBlockCircular, HelicalWholeTurnTurnsTheArcAngleOnceRound) {
 }
 
 }  // namespace
+
+// An arc whose end lies a hair past its start (0.003 degrees at radius 10
+// is half a digit of the output) swept next to nothing: one line to the
+// end, never a whole circle, in every arc state that writes arcs or chords.
+TEST(corBlockCircular, ArcTooShortForTheOutputIsALine) {
+  for (const int state : {2, 3, 5})
+    for (const double offset : {0.003, 0.008})
+      for (const bool clockwise : {false, true}) {
+        ArcEngine e;
+        e.shared.ArcState = state;
+        const double sense = clockwise ? -1 : 1;
+        e.Arc(30, 30 + sense * offset, clockwise);
+        EXPECT_EQ(e.Block(u"EC").GetRedirect(u"EC"), u"LM") << state << " " << offset << " " << clockwise;
+        EXPECT_EQ(e.Register(u"MM")->GetString(0), u"LIN");
+        EXPECT_EQ(e.shared.ArcChordsPending, 0);
+      }
+}

@@ -42,7 +42,7 @@ void corBlockMotion::OnCommand() {
 }
 
 void corBlockMotion::PrepareArcChords() {
-  const corSharedData& shared = *SharedData;
+  corSharedData& shared = *SharedData;
   corArcInput arc;
   arc.start = shared.ArcInputStart;
   arc.centre = shared.ArcInputCentre;
@@ -58,7 +58,11 @@ void corBlockMotion::PrepareArcChords() {
     throw 0;
   }
   const double resolution = std::pow(10.0, -corFormatDecimals(*WordFormats, *Point[0]));
-  corArcChordPoints(arc, tolerance, resolution, arcChords_);
+  corArcChordPoints(arc, tolerance, corClassifySweep(arc, resolution) == corArcSweep::kWholeTurn, arcChords_);
+  // A point of the CAM's along the arc where the tool has turned: the rest
+  // of the arc runs on from it.
+  shared.ArcInputStart = arc.end;
+  shared.ArcInputToolAxis = arc.endToolAxis;
 }
 
 void corBlockMotion::PositionTransformer() {

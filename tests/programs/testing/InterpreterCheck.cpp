@@ -284,6 +284,7 @@ struct Target {
   Point centre;
   Point axis;  // arcs: the unit normal about which the arc turns counter-clockwise
   double radius = 0;
+  Point start;  // arcs: the CAM's point before the arc
   double bottom = 0, retract = 0;  // holes
   // Holes of a cycle that returns to its initial height (RETRACT other than
   // 0, the default): the lowest height the tool may travel at to the hole,
@@ -372,6 +373,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
           // Points within the arc are not written: the arc ends at the last.
           if (i + 1 < points.size()) continue;
           target.kind = Target::kArcEnd;
+          target.start = i > 0 ? points[i - 1] : targets.empty() ? Point() : targets.back().point;
           target.centre = centre;
           target.axis = axis;
           target.radius = radius;
@@ -468,6 +470,25 @@ class MoveMatcher {
   std::string ArcTo(const Target& target) {
     SkipStandstill();
     if (const std::string fault = ChangerDrop(target); !fault.empty()) return fault;
+    // An arc that ends a hair past its start (a chord across its axis
+    // shorter than two digits) is too short for an arc block: a line to
+    // its end, or nothing where the end rounds to where the tool stands.
+    if (TooShortForAnArc(target)) {
+      if (next_ > 0 && Distance(moves_[next_ - 1].end, target.point) <= kTolerance) return {};
+      if (next_ >= moves_.size()) return "no line to " + Text(target.point);
+      const Move& move = moves_[next_++];
+      if (move.arc || !move.feed || Distance(move.end, target.point) > kTolerance)
+        return "expected a line for the arc too short for the output, got " + Describe(move);
+      return {};
+    }
+    // The CAM's data may disagree a little (within the reader's 0.01 mm):
+    // the arc keeps start and end, and its centre moves across the chord
+    // by as much, so that its two radii agree.
+    // Across a short chord of a large radius the centre moves by the
+    // radius over half the chord times as much.
+    const double halfChord = Distance(target.start, target.point) / 2;
+    const double slip = (Miss(target.start, target) + Miss(target.point, target)) *
+                        (halfChord > 0 ? std::max(1.0, target.radius / halfChord) : 1.0);
     for (;;) {
       if (next_ >= moves_.size()) return "no arc to " + Text(target.point);
       const Move& move = moves_[next_++];
@@ -477,9 +498,9 @@ class MoveMatcher {
         if (std::fabs(std::fabs(along) - 1) > 1e-6)
           return "an arc in the " + std::string(kPlaneName[move.plane]) + " plane in " + Describe(move) +
                  ", the circle turns about " + Text(target.axis);
-        if (RadiusAbout(move.centre, target.centre, normal) > kTolerance)
+        if (RadiusAbout(move.centre, target.centre, normal) > kTolerance + slip)
           return "arc centre " + Text(move.centre) + " in " + Describe(move) + ", expected " + Text(target.centre);
-        if (std::fabs(RadiusAbout(move.end, target.centre, normal) - target.radius) > kTolerance)
+        if (std::fabs(RadiusAbout(move.end, target.centre, normal) - target.radius) > kTolerance + slip)
           return "arc radius " + std::to_string(RadiusAbout(move.end, target.centre, normal)) + " in " +
                  Describe(move) + ", expected " + std::to_string(target.radius);
         if ((move.rotation > 0) != (along > 0))
@@ -494,6 +515,23 @@ class MoveMatcher {
       }
       if (Distance(move.end, target.point) <= kTolerance) return {};
     }
+  }
+  static double Miss(const Point& p, const Target& target) {
+    return std::fabs(RadiusAbout(p, target.centre, target.axis) - target.radius);
+  }
+  static bool TooShortForAnArc(const Target& target) {
+    const Point& n = target.axis;
+    const auto across = [&](const Point& p) {
+      const Point d{p.x - target.centre.x, p.y - target.centre.y, p.z - target.centre.z};
+      const double along = Dot(d, n);
+      return Point{d.x - n.x * along, d.y - n.y * along, d.z - n.z * along};
+    };
+    const Point u = across(target.start), w = across(target.point);
+    const Point chord{w.x - u.x, w.y - u.y, w.z - u.z};
+    const double length = std::sqrt(Dot(chord, chord));
+    if (length == 0 || length >= 0.002) return false;
+    const Point turn{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
+    return Dot(turn, n) > 0;  // a hair past the start, not a hair short of a whole turn
   }
   // The way onto a later toolpath's FROM point: traverses that move Z
   // alone, and X and Y only at a height no lower than where the way began

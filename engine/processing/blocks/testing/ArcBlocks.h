@@ -32,6 +32,10 @@ class ArcEngine : public MachineBlockEngine {
     Set(u"X", 10 * std::cos(toDegrees * k));
     Set(u"Y", 10 * std::sin(toDegrees * k));
     shared.ArcClockwise = clockwise ? 1 : 0;
+    // As the arc start keeps the CAM's arc.
+    shared.ArcInputStart = matVector3D(Get(u"XB"), Get(u"YB"), Get(u"ZB"));
+    shared.ArcInputCentre = matVector3D(0, 0, 0);
+    shared.ArcInputAxis = matVector3D(0, 0, clockwise ? -1 : 1);
   }
 
   // The option file enables arcs in every plane, with radii from the
