@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 #include "controls/common/testing/TreeViewProbe.h"
 #include "shell/app/testing/cntStandinPages.h"
@@ -723,6 +724,28 @@ TEST_F(StandinEditsTest, SaveAsOnTheStartPageKeepsTheFilesEncoding) {
     ASSERT_TRUE(Open("index.htm"));
   }
   for (const std::string& seen : answerer.seen) EXPECT_EQ(seen, "Save option file as...");
+}
+
+// A status text of two lines stands below the script editor, its
+// horizontal scroll bar free.
+TEST_F(StandinEditsTest, ATwoLineStatusTextStaysBelowTheEditor) {
+  DialogAnswerer answerer;
+  ASSERT_TRUE(Open("script.htm"));
+  GtkTextView* editor = ScriptEditor();
+  ASSERT_NE(editor, nullptr);
+  std::string line = "Processing part.cut stopped: The run was stopped.";
+  while (line.size() < 400) line += " The NC file written so far is " + File("part.err") + ".";
+  ASSERT_EQ(Call(u"show_status", {Text(line)}), "1");
+  Settle();
+  std::istringstream place(Call(u"status_place"));
+  int top = 0, height = 0;
+  ASSERT_TRUE(place >> top >> height);
+  EXPECT_GE(height, 30);  // two lines at least
+  GtkWidget* control = shell_->Bridge()->EmbeddedWidget("editor");
+  GtkAllocation box;
+  gtk_widget_get_allocation(control, &box);
+  EXPECT_GE(top, box.y + box.height) << "status text from " << top << ", editor to " << box.y + box.height;
+  Shot("script-page-two-line-status");
 }
 
 // An option file in ISO-8859-1 with CR LF line ends, a ">" in its script

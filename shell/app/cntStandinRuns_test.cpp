@@ -335,10 +335,17 @@ TEST_F(StandinRunsTest, ALongRunsBannerShowsHowMuchOfTheInputIsReadAndItsFileSta
 TEST_F(StandinRunsTest, TheFailedRunsBoxComesOverThePageWithoutTheRunsBanner) {
   DialogAnswerer answerer;
   answerer.shotName = "failed-run-box";
-  std::optional<Rgb> underBox;
+  // Pixels of the banner's colour along its top edge, by the page's right
+  // edge (the banner stands there, its Stop button rightmost).
+  const Rgb banner{0xff, 0xf4, 0xc0};
+  std::optional<int> bannerPixels;
   answerer.onBox = [&](const std::string&) {
     GtkWidget* view = GTK_WIDGET(shell_->Bridge()->View());
-    underBox = ReadPixel(view, gtk_widget_get_allocated_width(view) - 30, 16);
+    const int width = gtk_widget_get_allocated_width(view);
+    int n = 0;
+    for (int x = width - 400; x < width - 10; x += 2)
+      for (int y : {7, 8}) n += ReadPixel(view, x, y) == std::optional<Rgb>(banner);
+    bannerPixels = n;
   };
   std::ofstream(File("broken.qvopt"), std::ios::binary) << EndlessOptionFile(" throw new Error('broken'); ");
   ASSERT_EQ(Call(u"load_file", {Text(File("broken.qvopt"))}), "option");
@@ -346,9 +353,8 @@ TEST_F(StandinRunsTest, TheFailedRunsBoxComesOverThePageWithoutTheRunsBanner) {
   ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
   ASSERT_TRUE(WaitUntil([&] { return !answerer.seen.empty(); }, 20000));
   ASSERT_TRUE(Idle());
-  ASSERT_TRUE(underBox.has_value());
-  const Rgb banner{0xff, 0xf4, 0xc0};
-  EXPECT_FALSE(*underBox == banner) << ::testing::PrintToString(answerer.seen);
+  ASSERT_TRUE(bannerPixels.has_value());
+  EXPECT_EQ(*bannerPixels, 0) << ::testing::PrintToString(answerer.seen);
 }
 
 // The title names what the page shows after every page change, and the
