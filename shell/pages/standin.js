@@ -486,7 +486,8 @@ var Standin = (function () {
     if (failures.length) afterPaint(function () { fail(failures.join("\n")); });
   }
   function afterPaint(then) {
-    requestAnimationFrame(function () { requestAnimationFrame(function () { setTimeout(then, 0); }); });
+    // Two frames for the page, then a moment for the window to show them.
+    requestAnimationFrame(function () { requestAnimationFrame(function () { setTimeout(then, 200); }); });
   }
   function stopJob() {
     if (!job) return false;
