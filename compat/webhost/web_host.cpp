@@ -325,6 +325,7 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
   overlay_ = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay_), GTK_WIDGET(view_));
   g_signal_connect(overlay_, "get-child-position", G_CALLBACK(&PageBridge::PlaceChild), this);
+  g_signal_connect(overlay_, "hierarchy-changed", G_CALLBACK(&PageBridge::OnHierarchyChanged), this);
   // Over what the view draws, under the embedded controls: the curtain,
   // or what was drawn last while the page's process waits.
   g_signal_connect_after(view_, "draw", G_CALLBACK(&PageBridge::DrawCurtain), this);
@@ -353,6 +354,7 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
 }
 
 PageBridge::~PageBridge() {
+  WatchWindow(nullptr);
   if (curtainTimeout_) g_source_remove(curtainTimeout_);
   if (curtainTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(view_), curtainTick_);
   if (kept_) cairo_surface_destroy(kept_);
@@ -652,6 +654,39 @@ gboolean PageBridge::OnEmbeddedKey(GtkWidget*, GdkEventKey* event, gpointer self
       if (e->widget == order[static_cast<std::size_t>(here)] && !e->elementId.empty())
         bridge->PostFunction(u"__qvFocusBeside", {Variant(qvtext::Utf8ToUtf16(e->elementId)), Variant(back)});
   return TRUE;
+}
+
+void PageBridge::OnHierarchyChanged(GtkWidget* overlay, GtkWidget*, gpointer self) {
+  GtkWidget* top = gtk_widget_get_toplevel(overlay);
+  static_cast<PageBridge*>(self)->WatchWindow(GTK_IS_WINDOW(top) ? top : nullptr);
+}
+
+void PageBridge::WatchWindow(GtkWidget* window) {
+  if (window == window_) return;
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  }
+  window_ = window;
+  if (!window_) return;
+  g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+  const auto tell = +[](GtkWidget*, gpointer, gpointer self) { static_cast<PageBridge*>(self)->TellControlFocus(); };
+  // After GTK's own handler, which moves the focus.
+  g_signal_connect_after(window_, "set-focus", G_CALLBACK(tell), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(tell), this);
+}
+
+void PageBridge::TellControlFocus() {
+  // The page's own focus is WebKit's to tell; a control's is ours, as the
+  // page holds the control.
+  if (!window_ || !gtk_window_is_active(GTK_WINDOW(window_))) return;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window_));
+  if (!focus) return;
+  for (const auto& e : embedded_)
+    if (e->widget && !e->elementId.empty() && (focus == e->widget || gtk_widget_is_ancestor(focus, e->widget))) {
+      PostFunction(u"__qvControlFocus", {Variant(qvtext::Utf8ToUtf16(e->elementId))});
+      return;
+    }
 }
 
 GtkWidget* PageBridge::EmbeddedWidget(const std::string& elementId) const {

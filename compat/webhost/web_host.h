@@ -144,6 +144,11 @@ class PageBridge final : public qvgtk::WebPage {
   // Tab, F6 and Escape that an embedded control let through: the keyboard
   // moves to the next control down the page, or to the page.
   static gboolean OnEmbeddedKey(GtkWidget* control, GdkEventKey* event, gpointer self);
+  // The window the view is in, watched for the focus entering a control
+  // (or the window coming to the front with the focus in one).
+  static void OnHierarchyChanged(GtkWidget* overlay, GtkWidget* previous, gpointer self);
+  void WatchWindow(GtkWidget* window);
+  void TellControlFocus();
   // Hides what the view shows (or shows it again); see `covered_`.
   void Cover(bool cover);
   // The document has painted itself: the curtain goes a few frames later.
@@ -186,6 +191,7 @@ class PageBridge final : public qvgtk::WebPage {
   int keptWidth_ = 0, keptHeight_ = 0;
   bool keptShown_ = false;  // drawn over WebKit's since the process waits
   std::vector<qvcom::ComPtr<Sink>> sinks_;
+  GtkWidget* window_ = nullptr;  // weak
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

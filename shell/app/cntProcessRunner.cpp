@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "batch/qvlHardStop.h"
 #include "batch/qvlServerProtocol.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 
 extern char** environ;
@@ -104,6 +106,24 @@ std::vector<OpenTemporary> OpenTemporariesOf(pid_t pid) {
     found.push_back({path, open.st_dev, open.st_ino});
   }
   return found;
+}
+
+// The bytes a process has read from files and pipes so far (its
+// threads' together); 0 when the kernel does not tell.
+std::uint64_t BytesReadBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// The size of the file named by `path`, or 0.
+std::uint64_t FileSize(std::u16string_view path) {
+  const std::optional<std::string> name = qvtext::PathToBytes(path);
+  struct stat st {};
+  return name && ::stat(name->c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
 template <class F>
@@ -280,6 +300,10 @@ void cntProcessRunner::SendRun() {
     return;
   }
   const Run& run = queue_[static_cast<std::size_t>(current_)];
+  // How far the run has read its input is the part of the work a user can
+  // follow: the reading streams the run.
+  inputSize_ = FileSize(run.input);
+  readBefore_ = BytesReadBy(pid_);
   outputWatch_.emplace(run.output, std::initializer_list<std::u16string_view>{run.input, realOptionFile_, optionFile_});
   removedByKill_.clear();
   const std::string requests = Request("put", "OptionFile", optionFile_) + Request("put", "SourceFile", run.input) +
@@ -466,7 +490,8 @@ std::u16string cntProcessRunner::Poll() {
                      JsonText(jobActive_ && current_ >= 0 && static_cast<std::size_t>(current_) < queue_.size()
                                   ? queue_[static_cast<std::size_t>(current_)].input
                                   : std::u16string()) +
-                     ",\"step\":" + std::to_string(step_) + ",\"total\":" + std::to_string(total_) + ",\"done\":[";
+                     ",\"step\":" + std::to_string(step_) + ",\"total\":" + std::to_string(total_) +
+                     ",\"read\":" + std::to_string(ReadPercent()) + ",\"done\":[";
   for (std::size_t i = 0; i < finished_.size(); ++i) {
     const Run& run = finished_[i];
     json += std::string(i ? "," : "") + "{\"input\":" + JsonText(run.input) + ",\"output\":" + JsonText(run.output) +
@@ -475,6 +500,15 @@ std::u16string cntProcessRunner::Poll() {
   }
   finished_.clear();
   return qvtext::Utf8ToUtf16(json + "]}");
+}
+
+int cntProcessRunner::ReadPercent() const {
+  if (!jobActive_ || pid_ <= 0 || inputSize_ == 0) return -1;
+  const std::uint64_t now = BytesReadBy(pid_);
+  if (now < readBefore_) return -1;
+  // The option file and the interface scripts are read too: a small input
+  // shows as read at once.
+  return static_cast<int>(std::min<std::uint64_t>(100, (now - readBefore_) * 100 / inputSize_));
 }
 
 void cntProcessRunner::Stop() {

@@ -12,7 +12,8 @@
 //   Start(optionFile, text, mode)  starts the queued runs: "" or why it cannot start. A
 //                               non-empty text is the page's edited option file, which runs
 //                               in place of the file; mode "normal" or "debug"
-//   Poll()                      the state as JSON: running, stopping, input, step, total, and
+//   Poll()                      the state as JSON: running, stopping, input, step, total, read
+//                               (how much of the input the run has read, in percent; -1 unknown), and
 //                               the runs finished since the last Poll (input, output, error,
 //                               stopped, left: what a run that failed or was stopped left at
 //                               its output path, in qvlBatch's words)
@@ -24,6 +25,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -73,6 +75,7 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
   // What the run that ends left, for the log: empty when it succeeded.
   std::u16string LeftText() const;
   void EndJob();
+  int ReadPercent() const;
   bool ChildEnded(bool wait);
   // Kills the child that did not end within the grace, and removes the
   // unfinished files it had open (it cannot): the paths removed.
@@ -96,6 +99,8 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
   std::u16string firstError_;
   std::optional<qvlOutputWatch> outputWatch_;  // the output of the run going
   std::vector<std::string> removedByKill_;
+  std::uint64_t inputSize_ = 0;   // of the run going
+  std::uint64_t readBefore_ = 0;  // what the child had read when it began
   std::int32_t step_ = 0;
   std::int32_t total_ = 0;
   bool jobActive_ = false;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 #include "controls/common/testing/TreeViewProbe.h"
 #include "shell/app/testing/cntStandinPages.h"
@@ -582,6 +583,169 @@ TEST_F(StandinEditsTest, AFileChangedOnDiskIsAskedAboutBeforeARunAndASave) {
   ASSERT_TRUE(runs());
   EXPECT_NE(Read(File("part.tap")).find("N10 O7777"), std::string::npos) << Read(File("part.tap"));
   EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
+}
+
+// Another program's window, which the user goes to and comes back from.
+class OtherWindow {
+ public:
+  OtherWindow() : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+    gtk_window_set_title(GTK_WINDOW(window_), "Another program");
+    gtk_window_set_default_size(GTK_WINDOW(window_), 300, 200);
+    gtk_window_move(GTK_WINDOW(window_), 40, 40);
+    gtk_widget_show_all(window_);
+  }
+  ~OtherWindow() { gtk_widget_destroy(window_); }
+  OtherWindow(const OtherWindow&) = delete;
+  OtherWindow& operator=(const OtherWindow&) = delete;
+  // The user goes to the other program and back to `window`.
+  bool AwayAndBack(GtkWidget* window) const { return FocusWindow(window_) && FocusWindow(window); }
+
+ private:
+  GtkWidget* window_;
+};
+
+// The question about a file changed on disk comes when the user comes back
+// to the window, with the focus on the page or in the script editor.
+// Cancel, the button or Escape, leaves page and file as they are, and the
+// question does not come again when the window gets the focus back, only
+// when the file changes again or the user runs.
+TEST_F(StandinEditsTest, CancelInTheChangedOnDiskQuestionHoldsUntilTheFileChangesAgainOrARun) {
+  constexpr const char* kChanged = "The option file has been changed by another program";
+  const std::string kAsked = std::string("Quorvel: ") + kChanged;
+  const std::string option = File("mill3axis.qvopt");
+  struct Case {
+    const char* name;
+    bool inEditor;  // else the page has the focus
+    bool escape;    // else the Cancel button
+  };
+  const Case cases[] = {{"page-cancel", false, false}, {"editor-escape", true, true}};
+  int value = 2000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogAnswerer answerer;
+    answerer.shotName = std::string("changed-on-disk-") + c.name;
+    OtherWindow other;
+    GtkWidget* main = shell_->MainWindow();
+    ASSERT_TRUE(Open("script.htm"));
+    ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
+    if (!c.inEditor) {
+      gtk_widget_grab_focus(GTK_WIDGET(shell_->Bridge()->View()));
+      Settle();
+    }
+    const auto changeOnDisk = [&] {
+      std::string text = Read(option);
+      const std::size_t at = text.find("<qvl:init-value>", text.find("id=\"PNUM\""));
+      ASSERT_NE(at, std::string::npos);
+      const std::size_t end = text.find('<', at + 16);
+      text.replace(at + 16, end - at - 16, std::to_string(++value));
+      std::ofstream(option, std::ios::binary) << text;
+    };
+    ASSERT_NO_FATAL_FAILURE(changeOnDisk());
+    const std::string theirs = Read(option);
+    if (c.escape) answerer.Escape(kChanged);
+    else answerer.Answer(kChanged, qvgtk::kButtonCancel);
+
+    // Back in the window: asked once.
+    ASSERT_TRUE(other.AwayAndBack(main));
+    EXPECT_TRUE(WaitUntil([&] { return answerer.Count(kAsked) == 1; }, 10000))
+        << ::testing::PrintToString(answerer.seen);
+    // The window takes the focus back after the question, and the user
+    // comes and goes: no new question, page and file as they were.
+    ASSERT_TRUE(FocusWindow(main));
+    ASSERT_TRUE(other.AwayAndBack(main));
+    WaitUntil([] { return false; }, 1500);
+    EXPECT_EQ(answerer.Count(kAsked), 1) << ::testing::PrintToString(answerer.seen);
+    EXPECT_NE(Call(u"option_file_script").find(kEdited), std::string::npos);
+    EXPECT_EQ(Read(option), theirs);
+    Shot(std::string("changed-on-disk-") + c.name + "-after-cancel");
+
+    // A run asks again; Cancel runs nothing.
+    fs::remove(File("part.tap"));
+    ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
+    EXPECT_EQ(answerer.Count(kAsked), 2) << ::testing::PrintToString(answerer.seen);
+    EXPECT_TRUE(WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000));
+    EXPECT_FALSE(fs::exists(File("part.tap")));
+
+    // The file changes again: asked again when the user comes back; No
+    // keeps the page's version, and nothing asks after that.
+    ASSERT_NO_FATAL_FAILURE(changeOnDisk());
+    answerer.Answer(kChanged, qvgtk::kButtonNo);
+    ASSERT_TRUE(other.AwayAndBack(main));
+    EXPECT_TRUE(WaitUntil([&] { return answerer.Count(kAsked) == 3; }, 10000))
+        << ::testing::PrintToString(answerer.seen);
+    ASSERT_TRUE(FocusWindow(main));
+    ASSERT_TRUE(other.AwayAndBack(main));
+    WaitUntil([] { return false; }, 1000);
+    EXPECT_EQ(answerer.Count(kAsked), 3) << ::testing::PrintToString(answerer.seen);
+    EXPECT_NE(Call(u"option_file_script").find(kEdited), std::string::npos);
+  }
+}
+
+// "Save Option File As..." on the start page, which edits nothing, writes
+// the option file as it is: in its own encoding under its own declaration,
+// byte for byte, and the copy reopened shows the script's text.
+TEST_F(StandinEditsTest, SaveAsOnTheStartPageKeepsTheFilesEncoding) {
+  DialogAnswerer answerer;
+  struct Case {
+    const char* encoding;
+    const char* euro;      // the euro sign's bytes, where the encoding has one
+    const char* ae;        // a umlaut
+    const char* degree;    // the degree sign
+  };
+  const Case cases[] = {{"ISO-8859-1", "", "\xE4", "\xB0"},
+                        {"Windows-1252", "\x80", "\xE4", "\xB0"},
+                        {"UTF-8", "\xE2\x82\xAC", "\xC3\xA4", "\xC2\xB0"}};
+  ASSERT_TRUE(Open("index.htm"));
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    std::string text = original_;
+    text.replace(text.find("encoding=\"UTF-8\""), 16, std::string("encoding=\"") + c.encoding + "\"");
+    const std::string comment = std::string("\n// Fr") + c.ae + "se 90" + c.degree + " Kopf " + c.euro + "\n";
+    text.insert(text.find('>', text.find("<qvl:script")) + 1, comment);
+    const std::string source = File((std::string("enc") + std::to_string(++n) + ".qvopt").c_str());
+    const std::string copy = File((std::string("copy") + std::to_string(n) + ".qvopt").c_str());
+    std::ofstream(source, std::ios::binary) << text;
+    ASSERT_EQ(Call(u"load_file", {Text(source)}), "option");
+
+    answerer.ChooseFile("Save option file as...", copy);
+    ASSERT_EQ(Menu(u"File\nSave Option File As..."), qvcom::S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(copy); }, 20000)) << ::testing::PrintToString(answerer.seen);
+    EXPECT_EQ(Read(copy), text);
+    EXPECT_EQ(Read(source), text);
+    EXPECT_NE(Call(u"session_text").find(copy), std::string::npos);
+
+    // Reopened, the script reads as written.
+    ASSERT_TRUE(Open("script.htm"));
+    const std::string shown = std::string("// Fr\xC3\xA4se 90\xC2\xB0 Kopf ") + (*c.euro ? "\xE2\x82\xAC" : "");
+    EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_script").find(shown) != std::string::npos; }))
+        << Call(u"option_file_script").substr(0, 200);
+    Shot(std::string("save-as-") + c.encoding + "-reopened");
+    ASSERT_TRUE(Open("index.htm"));
+  }
+  for (const std::string& seen : answerer.seen) EXPECT_EQ(seen, "Save option file as...");
+}
+
+// A status text of two lines stands below the script editor, its
+// horizontal scroll bar free.
+TEST_F(StandinEditsTest, ATwoLineStatusTextStaysBelowTheEditor) {
+  DialogAnswerer answerer;
+  ASSERT_TRUE(Open("script.htm"));
+  GtkTextView* editor = ScriptEditor();
+  ASSERT_NE(editor, nullptr);
+  std::string line = "Processing part.cut stopped: The run was stopped.";
+  while (line.size() < 400) line += " The NC file written so far is " + File("part.err") + ".";
+  ASSERT_EQ(Call(u"show_status", {Text(line)}), "1");
+  Settle();
+  std::istringstream place(Call(u"status_place"));
+  int top = 0, height = 0;
+  ASSERT_TRUE(place >> top >> height);
+  EXPECT_GE(height, 30);  // two lines at least
+  GtkWidget* control = shell_->Bridge()->EmbeddedWidget("editor");
+  GtkAllocation box;
+  gtk_widget_get_allocation(control, &box);
+  EXPECT_GE(top, box.y + box.height) << "status text from " << top << ", editor to " << box.y + box.height;
+  Shot("script-page-two-line-status");
 }
 
 // An option file in ISO-8859-1 with CR LF line ends, a ">" in its script

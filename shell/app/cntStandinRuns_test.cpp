@@ -14,8 +14,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "compat/testing/temp_folder.h"
+#include "tests/toolpaths/MixedToolpath.h"
 #include "shell/app/cntProcessRunner.h"
 #include "shell/app/testing/cntStandinPages.h"
 
@@ -275,3 +277,125 @@ TEST(ProcessRunner, TheServerInheritsNoDescriptorOfTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of 2,000,000 moves shows how much of its input it has read, and
+// the banner moves; while it goes its CLDATA file cannot be unloaded.
+TEST_F(StandinRunsTest, ALongRunsBannerShowsHowMuchOfTheInputIsReadAndItsFileStaysLoaded) {
+  DialogAnswerer answerer;
+  const std::string big = File("big2m.cut");
+  {
+    std::FILE* out = std::fopen(big.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    MixedToolpath(out, nullptr).Write(2000000);
+    std::fclose(out);
+  }
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+  ASSERT_EQ(Call(u"load_file", {Text(big)}), "cldata");
+  ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
+  ASSERT_EQ(Call(u"run_going"), "1");
+
+  // The banner sampled while the run goes: percentages of the input read,
+  // rising.
+  std::vector<int> percents;
+  std::vector<std::string> texts;
+  bool shot = false, greyedAll = true;
+  while (Call(u"run_going") == "1") {
+    const std::string banner = Call(u"run_banner");
+    if (banner.empty()) { Settle(); continue; }
+    if (texts.empty() || texts.back() != banner) texts.push_back(banner);
+    const std::string prefix = "Processing big2m.cut: ";
+    const std::size_t at = banner.find(" % of the input read");
+    if (banner.starts_with(prefix) && at != std::string::npos) {
+      const int percent = std::stoi(banner.substr(prefix.size(), at - prefix.size()));
+      if (percents.empty() || percents.back() != percent) percents.push_back(percent);
+      if (!shot && percent >= 30) {
+        Shot("progress-2m-moves");
+        shot = true;
+      }
+    }
+    greyedAll = greyedAll && Greyed(ActionCode('C', 'U'));
+    // Unload is refused while the run reads the file.
+    Menu(u"File\nUnload CLDATA");
+    WaitUntil([] { return false; }, 200);
+  }
+  EXPECT_GE(percents.size(), 3u) << ::testing::PrintToString(texts);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << ::testing::PrintToString(texts);
+  EXPECT_TRUE(greyedAll);
+  EXPECT_NE(Call(u"session_text").find(big), std::string::npos) << Call(u"session_text");
+  EXPECT_TRUE(fs::exists(File("big2m.tap")));
+  EXPECT_FALSE(Greyed(ActionCode('C', 'U')));
+  fs::remove(big);
+  fs::remove(File("big2m.tap"));
+}
+
+// A run that fails says so in a box, over the page as it is once the run
+// has ended: the banner of the run is gone from it.
+TEST_F(StandinRunsTest, TheFailedRunsBoxComesOverThePageWithoutTheRunsBanner) {
+  DialogAnswerer answerer;
+  answerer.shotName = "failed-run-box";
+  // Pixels of the banner's colour along its top edge, by the page's right
+  // edge (the banner stands there, its Stop button rightmost).
+  const Rgb banner{0xff, 0xf4, 0xc0};
+  std::optional<int> bannerPixels;
+  answerer.onBox = [&](const std::string&) {
+    GtkWidget* view = GTK_WIDGET(shell_->Bridge()->View());
+    const int width = gtk_widget_get_allocated_width(view);
+    int n = 0;
+    for (int x = width - 400; x < width - 10; x += 2)
+      for (int y : {7, 8}) n += ReadPixel(view, x, y) == std::optional<Rgb>(banner);
+    bannerPixels = n;
+  };
+  std::ofstream(File("broken.qvopt"), std::ios::binary) << EndlessOptionFile(" throw new Error('broken'); ");
+  ASSERT_EQ(Call(u"load_file", {Text(File("broken.qvopt"))}), "option");
+  ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
+  ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
+  ASSERT_TRUE(WaitUntil([&] { return !answerer.seen.empty(); }, 20000));
+  ASSERT_TRUE(Idle());
+  ASSERT_TRUE(bannerPixels.has_value());
+  EXPECT_EQ(*bannerPixels, 0) << ::testing::PrintToString(answerer.seen);
+}
+
+// The title names what the page shows after every page change, and the
+// start page's log is whole after a return to it.
+TEST_F(StandinRunsTest, TheTitleFollowsThePagesAndTheStartPagesLogIsKept) {
+  DialogAnswerer answerer;
+  const auto title = [&] {
+    const char* t = gtk_window_get_title(GTK_WINDOW(shell_->MainWindow()));
+    return std::string(t ? t : "");
+  };
+  const auto titled = [&](const std::string& expected) {
+    return WaitUntil([&] { return title() == expected; });
+  };
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+  ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
+  ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
+  ASSERT_TRUE(Idle());
+  ASSERT_TRUE(fs::exists(File("part.tap")));
+  const std::string logged = Call(u"log_text");
+  ASSERT_NE(logged.find("Loaded " + File("part.cut")), std::string::npos) << logged;
+
+  const std::string option = "Quorvel - mill3axis.qvopt";
+  EXPECT_TRUE(titled(option)) << title();
+  ASSERT_EQ(Menu(u"View\nOutput File"), qvcom::S_OK);
+  ASSERT_TRUE(Reached("nc.htm"));
+  EXPECT_TRUE(titled("Quorvel - part.tap")) << title();
+  Shot("title-nc-page");
+  ASSERT_EQ(Menu(u"View\nBack"), qvcom::S_OK);
+  ASSERT_TRUE(Reached("index.htm"));
+  EXPECT_TRUE(titled(option)) << title();
+  Shot("title-after-back");
+  EXPECT_EQ(Call(u"log_text").rfind(logged, 0), 0u) << Call(u"log_text");
+  ASSERT_EQ(Menu(u"View\nScript"), qvcom::S_OK);
+  ASSERT_TRUE(Reached("script.htm"));
+  EXPECT_TRUE(titled(option)) << title();
+  ASSERT_EQ(Menu(u"View\nBack"), qvcom::S_OK);
+  ASSERT_TRUE(Reached("index.htm"));
+  EXPECT_TRUE(titled(option)) << title();
+  EXPECT_EQ(Call(u"log_text").rfind(logged, 0), 0u) << Call(u"log_text");
+  Shot("start-page-log-after-return");
+}
+
+}  // namespace
+

@@ -1,7 +1,9 @@
 #include "shell/app/cntTextFileWriter.h"
 
 #include <cstdio>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "compat/file/output_file.h"
 #include "compat/text/path_text.h"
@@ -17,6 +19,16 @@ std::u16string Lower(std::u16string_view text) {
   std::u16string lower(text);
   for (char16_t& c : lower) c = qvtext::AsciiToLower(c);
   return lower;
+}
+
+// The file written through the one safe write: never through a link or
+// FIFO at the path, and at the name's bytes as given. "" or why not.
+std::u16string WriteAt(std::u16string_view path, std::string_view bytes) {
+  const std::optional<std::string> name = qvtext::PathToBytes(path);
+  if (!name) return u"no file can have the name " + qvtext::PathForMessage(path);
+  if (qvfile::Refusal refusal; !qvfile::WriteFileSafely(*name, bytes, &refusal))
+    return qvtext::Utf8ToUtf16(refusal.Text());
+  return u"";
 }
 
 std::u16string NoByteFor(char16_t c, std::u16string_view encoding) {
@@ -63,15 +75,24 @@ const qvcom::DispatchTable<cntTextFileWriter>& cntTextFileWriter::DispatchMember
       if (HRESULT hr = qvcom::ArgString(args, 2, &encoding, Bstr(u"")); qvcom::Failed(hr)) return hr;
       std::string bytes;
       std::u16string why;
-      if (EncodeText(text.View(), encoding.View(), &bytes, &why)) {
-        // Replaced whole through the one safe write: never through a link or
-        // FIFO at the path, and at the name's bytes as given.
-        const std::optional<std::string> name = qvtext::PathToBytes(path.View());
-        if (!name)
-          why = u"no file can have the name " + qvtext::PathForMessage(path.View());
-        else if (qvfile::Refusal refusal; !qvfile::WriteFileSafely(*name, bytes, &refusal))
-          why = qvtext::Utf8ToUtf16(refusal.Text());
-      }
+      if (EncodeText(text.View(), encoding.View(), &bytes, &why)) why = WriteAt(path.View(), bytes);
+      *result = Variant(why);
+      return qvcom::S_OK;
+    });
+    t.Method(u"Copy", 2, [](cntTextFileWriter&, std::span<Variant> args, Variant* result) -> HRESULT {
+      Bstr from, path;
+      if (HRESULT hr = qvcom::ArgString(args, 0, &from); qvcom::Failed(hr)) return hr;
+      if (HRESULT hr = qvcom::ArgString(args, 1, &path); qvcom::Failed(hr)) return hr;
+      std::u16string why;
+      const std::optional<std::string> source = qvtext::PathToBytes(from.View());
+      std::ifstream in;
+      if (source) in.open(*source, std::ios::binary);
+      std::stringstream bytes;
+      if (in) bytes << in.rdbuf();
+      if (!source || !in || in.bad())
+        why = qvtext::PathForMessage(from.View()) + u" cannot be read";
+      else
+        why = WriteAt(path.View(), bytes.view());
       *result = Variant(why);
       return qvcom::S_OK;
     });

@@ -3,6 +3,8 @@
 // its file was read in (an option file declared ISO-8859-1 stays so), where
 // the popup library's WriteUTF8 writes UTF-8 only.
 //   Write(text, path, encoding)   "" or why the file was not written
+//   Copy(from, path)              the file's bytes as they are (its encoding and
+//                                 declaration kept): "" or why it was not written
 #include <string>
 #include <string_view>
 

@@ -12,6 +12,7 @@
 //   edit.saveTo(path)                   // "" or why it failed
 //   edit.runText()                      // the text for a run
 //   edit.changedOnDisk()                // the file is not what the page read or wrote
+//   edit.declineDisk(), diskDeclined()  // that change left as it is, and still the file's
 var OptionEdit = (function () {
   // In the order qvlBatch joins them.
   var UPDATE_SCRIPTS = ["domFundamental.js", "qvlConsoleScript.js", "qveConstants.js", "domNotifications.js",
@@ -327,7 +328,14 @@ var OptionEdit = (function () {
   // are saved over it).
   Edit.prototype.keepOverDisk = function () {
     this.onDisk = diskText(this.path);
+    this.declined = undefined;
     this.touch();
+  };
+  // The user left the other program's change as it is for now: true while
+  // the file on disk is still that change.
+  Edit.prototype.declineDisk = function () { this.declined = diskText(this.path); };
+  Edit.prototype.diskDeclined = function () {
+    return this.declined !== undefined && diskText(this.path) === this.declined;
   };
   // Writes the text to `path`, in the file's encoding, which then is the
   // edit's file. Answers "" or why the file was not written.
@@ -342,6 +350,7 @@ var OptionEdit = (function () {
     if (error) return error;
     this.path = String(path);
     this.onDisk = diskText(this.path);
+    this.declined = undefined;
     this.changed = false;
     this.onchange(this);
     return "";

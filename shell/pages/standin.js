@@ -115,7 +115,8 @@ var Standin = (function () {
            job ? RUN_GOING : "No option file is loaded: open one with File > Open > Option File.");
     enable("OA", s.option ? 1 : 0);
     enable("OS", unsaved() ? 1 : 0);
-    enable("CU", s.cldata.length ? 1 : 0);
+    enable("CU", s.cldata.length && !job ? 1 : 0,
+           job ? RUN_GOING : "No CLDATA file is loaded: load one with File > Load CLDATA.");
   }
   // The NC file made last, or "".
   function lastNcFile(s) {
@@ -145,10 +146,11 @@ var Standin = (function () {
   // since the page read or wrote it. A page without edits reads it again;
   // with edits the user chooses, as in an editor: Yes reads it again (the
   // edits go), No keeps the page's version (a save writes it over the other
-  // change), Cancel does neither. Answers "same", "reloaded", "kept", or ""
-  // after Cancel.
+  // change), Cancel does neither and is not asked again (the focus coming
+  // back included) until the file changes again, or the user runs or saves
+  // (`acting`). Answers "same", "reloaded", "kept", or "" after Cancel.
   var asking = false;
-  function checkOnDisk() {
+  function checkOnDisk(acting) {
     var edit = page.edit();
     if (!edit || asking || !edit.changedOnDisk || !edit.changedOnDisk()) return "same";
     if (!edit.changed) {
@@ -156,6 +158,7 @@ var Standin = (function () {
       if (page.optionOpened) page.optionOpened(edit.path);
       return "reloaded";
     }
+    if (!acting && edit.diskDeclined()) return "";
     asking = true;
     var question = "The option file has been changed by another program:\n" + edit.path +
                    "\n\nYes: read it again (the edits on this page are lost)." +
@@ -173,11 +176,14 @@ var Standin = (function () {
       page.note("Kept the page's version of " + edit.path);
       return "kept";
     }
+    edit.declineDisk();
+    page.note("Left as it is: " + edit.path + " was changed by another program");
     return "";
   }
   // Before a run: the page's option file is what the user chose to have.
-  function optionFileUpToDate() { return checkOnDisk() != ""; }
-  // The window comes back to the front: look at the option file again.
+  function optionFileUpToDate() { return checkOnDisk(true) != ""; }
+  // The window, the page or one of its controls (the script editor) gets
+  // the focus: the user may come back from the program that changed it.
   window.addEventListener("focus", function () { if (!job) setTimeout(checkOnDisk, 0); });
 
   // The page's links while a job runs: greyed, their tooltip saying why,
@@ -261,6 +267,8 @@ var Standin = (function () {
     store(s);
   }
   function unloadCldata(paths) {
+    // The files of a job stay until it has ended.
+    if (job) { fail(RUN_GOING); return; }
     var s = session(), kept = [];
     for (var i = 0; i < s.cldata.length; ++i) {
       if (paths.indexOf(s.cldata[i]) < 0) { kept.push(s.cldata[i]); continue; }
@@ -313,7 +321,7 @@ var Standin = (function () {
   function saveOptionFile() {
     var edit = page.edit();
     if (!edit) { fail("No option file is edited on this page."); return false; }
-    var onDisk = checkOnDisk();
+    var onDisk = checkOnDisk(true);
     if (onDisk == "" || onDisk == "reloaded") return false;
     edit = page.edit();
     var error = edit.saveTo(edit.path);
@@ -334,10 +342,10 @@ var Standin = (function () {
     var error;
     if (edit) {
       error = edit.saveTo(path);
-    } else {
-      var utils = new ActiveXObject("qvlPopups.qvlUtils2");
-      var text = new ActiveXObject("Scripting.FileSystemObject").OpenTextFile(s.option).ReadAll();
-      error = path == s.option || Number(utils.WriteUTF8(text, path)) ? "" : String(utils.GetErrorString());
+    } else if (path != s.option) {
+      // Without edits the copy is the file, byte for byte: its encoding and
+      // the declaration that names it stay as they are.
+      error = String(new ActiveXObject("Quorvel.TextFileWriter").Copy(s.option, path));
     }
     if (error) { fail("The option file cannot be saved: " + path + "\n" + error); return ""; }
     if (edit || path != s.option) optionFileWritten(path);
@@ -426,13 +434,19 @@ var Standin = (function () {
     var state = JSON.parse(String(job.runner.Poll()));
     for (var i = 0; i < state.done.length; ++i) runEnded(state.done[i]);
     if (state.running) {
-      showProgress((state.stopping ? "Stopping " : "Processing ") + baseName(state.input) +
-                   (state.total ? ": " + state.step + " of " + state.total : ""));
+      showProgress((state.stopping ? "Stopping " : "Processing ") + baseName(state.input) + howFar(state));
       return;
     }
     clearInterval(job.timer);
     job.runner = null;
     nextBatch();
+  }
+  // How far the run is: the part of its input read (the toolpath streams
+  // through the run), then the engine's steps once all is read.
+  function howFar(state) {
+    if (state.read >= 0 && state.read < 100) return ": " + state.read + " % of the input read";
+    if (state.read >= 100) return ": input read" + (state.total ? ", step " + state.step + " of " + state.total : "");
+    return state.total ? ": " + state.step + " of " + state.total : "";
   }
   function jobChanged() {
     enableCommands(session());
@@ -467,7 +481,13 @@ var Standin = (function () {
     jobChanged();
     // A page with a one-line log keeps the stopped run's own line.
     if (stopped) page.note("Processing stopped");
-    if (failures.length) fail(failures.join("\n"));
+    // The box holds the page until it is answered: it comes once the page
+    // has drawn itself without the job's banner.
+    if (failures.length) afterPaint(function () { fail(failures.join("\n")); });
+  }
+  function afterPaint(then) {
+    // Two frames for the page, then a moment for the window to show them.
+    requestAnimationFrame(function () { requestAnimationFrame(function () { setTimeout(then, 200); }); });
   }
   function stopJob() {
     if (!job) return false;
@@ -598,7 +618,11 @@ var Standin = (function () {
       window[name] = (function (c) { return function () { return handle(c); }; })(code);
       external().$put("eventHandler", code, name);
     }
-    enableCommands(session());
+    var s = session();
+    enableCommands(s);
+    // The title names the session's option file; a page that shows a file
+    // of its own names that one after this.
+    external().SetWindowTitle(s.option ? "Quorvel - " + baseName(s.option) : "Quorvel");
     if (own.ready !== false) ready();
   }
 
@@ -617,6 +641,11 @@ function handled_count(code) { return Standin.handled(code); }
 function session_text() { return JSON.stringify(Standin.session()); }
 // For the tests: 1 while a run goes on.
 function run_going() { return Standin.running() ? 1 : 0; }
+// For the tests: what the run's banner says, "" while it is hidden.
+function run_banner() {
+  var panel = document.getElementById("qv-run");
+  return panel && panel.style.display != "none" ? document.getElementById("qv-run-text").textContent : "";
+}
 function standin_ready() { return Standin.isReady() ? 1 : 0; }
 // For the tests: the id of the element that has the page's focus.
 function focused_id() { return document.activeElement ? String(document.activeElement.id || "") : ""; }

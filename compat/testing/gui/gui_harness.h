@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <gtk/gtk.h>
@@ -36,6 +37,10 @@ bool FocusWindow(GtkWidget* window);
 // the unshifted key (GDK_KEY_n, GDK_KEY_F5). The key reaches whatever has
 // the focus; call FocusWindow first.
 void PressKey(unsigned keyval, unsigned modifiers = 0);
+
+// The whole screen saved as a PNG file at `path`, for a person to look at
+// what a test saw; false when it cannot be read or written.
+bool SaveScreen(const std::string& path);
 
 // The first widget of the type in the widget's tree (the widget itself
 // included, children in order, depth first); null when none.

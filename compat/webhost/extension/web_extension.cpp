@@ -595,6 +595,12 @@ constexpr char kEmbeddingScript[] = R"JS((function(embed, place, painted, focus)
     for (var i = 0; i < placed.length; ++i) if (placed[i].holder === next) isHolder = true;
     if (next && !isHolder) next.focus();
   }});
+  // The control of placeholder `id` got the keyboard focus, or the window
+  // came to the front with the focus in it: the focus is the page's, as
+  // with any element of it, and the page hears so.
+  Object.defineProperty(window, '__qvControlFocus', {value: function(id) {
+    if (document.getElementById(id)) window.dispatchEvent(new FocusEvent('focus'));
+  }});
 }))JS";
 
 void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageId, bool mainFrame) {

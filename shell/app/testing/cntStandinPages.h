@@ -4,6 +4,7 @@
 // user who answers the dialogs: the tests of the pages share it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,6 +39,14 @@ class DialogAnswerer {
   // A message box whose text begins with `start` is answered with `button`
   // (the newest rule first).
   void Answer(const std::string& start, qvgtk::DialogButton button) { boxes_.emplace(boxes_.begin(), start, button); }
+  // A message box whose text begins with `start` is closed with Escape.
+  void Escape(const std::string& start) { boxes_.emplace(boxes_.begin(), start, qvgtk::kButtonNone); }
+  // How many of the dialogs seen began with `start`.
+  int Count(const std::string& start) const {
+    int n = 0;
+    for (const std::string& s : seen) n += s.starts_with(start);
+    return n;
+  }
   // The file chooser titled `title` gets `path` and is answered with OK.
   void ChooseFile(const std::string& title, const std::string& path) {
     files_[title] = [path](GtkDialog* dialog) {
@@ -74,6 +83,11 @@ class DialogAnswerer {
     return false;
   }
   std::vector<std::string> seen;
+  // With QV_SHOTS_DIR set, each message box is saved on screen as
+  // <dir>/<shotName>-<n>.png before it is answered.
+  std::string shotName;
+  // Called with each message box's text before it is answered.
+  std::function<void(const std::string&)> onBox;
 
  private:
   static gboolean Tick(gpointer data) {
@@ -89,6 +103,8 @@ class DialogAnswerer {
         self->files_[shown](dialog);
         continue;
       }
+      // A box answered already may still be up at the next look.
+      if (g_object_get_data(G_OBJECT(dialog), "qv-answered")) continue;
       std::string text;
       if (GTK_IS_MESSAGE_DIALOG(dialog)) {
         gchar* t = nullptr;
@@ -98,13 +114,19 @@ class DialogAnswerer {
         shown += ": " + text;
       }
       self->seen.push_back(shown);
+      g_object_set_data(G_OBJECT(dialog), "qv-answered", GINT_TO_POINTER(1));
+      if (self->onBox && GTK_IS_MESSAGE_DIALOG(dialog)) self->onBox(text);
+      if (const char* dir = std::getenv("QV_SHOTS_DIR"); dir && !self->shotName.empty())
+        gui::SaveScreen(std::string(dir) + "/" + self->shotName + "-" + std::to_string(self->seen.size()) + ".png");
       qvgtk::DialogButton answer = qvgtk::kButtonCancel;
       for (const auto& [start, button] : self->boxes_)
         if (GTK_IS_MESSAGE_DIALOG(dialog) && text.starts_with(start)) {
           answer = button;
           break;
         }
-      if (!qvgtk::PressDialogButton(dialog, answer)) gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+      // Escape: the dialog's own key binding, as the key would.
+      if (answer == qvgtk::kButtonNone) gtk_bindings_activate(G_OBJECT(dialog), GDK_KEY_Escape, GdkModifierType(0));
+      else if (!qvgtk::PressDialogButton(dialog, answer)) gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
     }
     g_list_free(windows);
     return G_SOURCE_CONTINUE;
@@ -134,6 +156,10 @@ class StandinPagesTest : public ::testing::Test {
 
   std::string Call(const char16_t* name, std::vector<qvcom::Variant> args = {}) {
     return qvtest::CallPage(*shell_, name, std::move(args));
+  }
+  // With QV_SHOTS_DIR set, the screen saved as <dir>/<name>.png.
+  static void Shot(const std::string& name) {
+    if (const char* dir = std::getenv("QV_SHOTS_DIR")) gui::SaveScreen(std::string(dir) + "/" + name + ".png");
   }
   std::string File(const char* name) const { return (folder_.Path() / name).string(); }
   static std::string Read(const std::string& path) {
