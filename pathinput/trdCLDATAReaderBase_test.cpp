@@ -509,6 +509,26 @@ TEST(Workplane, GoesToTheToolpathOnlyInItsHeading) {
 }
 
 
+// A text's trailing blanks are dropped alike from both encodings: a
+// PPRINT of blanks is an empty comment from either, and a tool's
+// description ends where its words do.
+TEST(Texts, TrailingBlanksAreDroppedFromEitherEncoding) {
+  trdtest::CldataProgram program;
+  program.Directive("   ").Directive("NOTE  ");
+  program.Record(2000, 1055, {Real(2), Int(0), Real(10), Int(0), Real(6), Int(0), Real(0), Real(0), Int(0), Text("D6 ")});
+  program.Fini();
+  AsciiRunner ascii;
+  trdtest::BinaryRunner binary;
+  const auto fromAscii = ascii.Read(program.Ascii());
+  const auto fromBinary = binary.Read(program.Binary());
+  ASSERT_TRUE(fromAscii.completed) << fromAscii.messages.back();
+  ASSERT_TRUE(fromBinary.completed) << fromBinary.messages.back();
+  EXPECT_EQ(TextAt(fromBinary.document, u"/PROGRAM/PP[1]/PP"), "");
+  EXPECT_EQ(TextAt(fromBinary.document, u"/PROGRAM/PP[2]/PP"), "NOTE");
+  EXPECT_EQ(TextAt(fromBinary.document, u"/PROGRAM/LF/TS"), "D6");
+  EXPECT_EQ(trdtest::NormalizedModel(fromBinary.document), trdtest::NormalizedModel(fromAscii.document));
+}
+
 // Records that do not hold what they must are refused alike from ASCII and
 // binary CLDATA, read into a document or streamed, with the record named
 // and what was wrong: each row's program would otherwise lose a point,
