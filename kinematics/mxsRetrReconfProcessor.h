@@ -93,7 +93,7 @@ class mxsRetrReconfProcessor {
   // positions.
   void Plan();
 
-  // Files 236 "Retract and Reconfigure cannot be processed." and raises,
+  // Files 236 "Rotary axis coordinate limit exceeded. ..." and raises,
   // naming the move (its aim: tool point and vector) and the coordinate
   // that passes its limit, so that the user can find the move and see why.
   [[noreturn]] void FailFor(const mtkSpacePosition& aim, const mtkJointCoord& coordinate, std::int32_t isAbove) const;

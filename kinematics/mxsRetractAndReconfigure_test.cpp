@@ -144,8 +144,9 @@ TEST_F(RetractAndReconfigureTest, ARangeTooNarrowForAWholeTurnCannotReconfigureW
   EXPECT_EQ(RaisedError([&] { Move(kPoint, TableA(110)); }), 236);
   // The message names the move and the axis and limit at fault.
   EXPECT_EQ(LastText(),
-            "Retract and Reconfigure cannot be processed. Move to X = 10.000; Y = 20.000; Z = 30.000, tool vector "
-            "X =  0.000; Y =  0.940; Z = -0.342: 'Machine A' passes its maximum 100.000 degrees.");
+            "Rotary axis coordinate limit exceeded. Move to X = 10.000; Y = 20.000; Z = 30.000, tool vector "
+            "X =  0.000; Y =  0.940; Z = -0.342: 'Machine A' passes its maximum 100.000 degrees, and no retract and "
+            "reconfigure of the machine goes round it.");
 }
 
 TEST_F(RetractAndReconfigureTest, FiveAxisMachineStopsWhereCReachesItsLimitAndGoesOnAfterAWholeTurn) {
@@ -284,7 +285,7 @@ TEST_F(RetractAndReconfigureTest, SolveNeedsASolutionBeyondALimitAndARotation) {
   // A second limit in the same move: the coordinate beyond its limit now.
   out.coords[a].SetValue(-370 * kRadians);
   EXPECT_EQ(RaisedError([&] { rr.Solve(start, out); }), 236);
-  EXPECT_NE(LastText().find("'Machine A' passes its minimum -360.000 degrees."), std::string::npos) << LastText();
+  EXPECT_NE(LastText().find("'Machine A' passes its minimum -360.000 degrees, and no retract"), std::string::npos) << LastText();
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 // The transformer object's positions: aims in, machine positions out.
 #include "kinematics/mxsTrsLink.h"
 
+#include <cstdlib>
+
 namespace {
+
+// The processor's refusals of a position beyond an axis's travel.
+constexpr int kLinearAxisLimit = 229;
+constexpr int kRotaryAxisLimit = 232;
 
 matVector3D VectorOf(const double values[3]) { return matVector3D(values[0], values[1], values[2]); }
 
@@ -57,10 +63,24 @@ qvcom::HRESULT mxsTrsLink::Reset(const double position[3], const double toolVect
     vector.Normalize();
     processor_.SetRapid(0);
     mtkSpacePosition aim(VectorOf(position), vector, vector, -1.0);
-    if (!processor_.ResetAndAim(aim)) throw 0;
+    try {
+      if (!processor_.ResetAndAim(aim)) throw 0;
+    } catch (int) {
+      // A position beyond an axis's travel leaves the machine at its initial
+      // position, whole: the caller may go on from there (the machine is
+      // placed there, it does not move there). Anything else cleans up.
+      const int number = std::abs(messages_.GetStoredCode()) & 0x3FF;
+      if (number != kLinearAxisLimit && number != kRotaryAxisLimit) {
+        CleanUp();
+        throw;
+      }
+      mtkSpacePosition initial = processor_.chain.initialPosition.space;
+      processor_.ResetAndAim(initial);
+      throw;
+    }
     configurationFlag_ = 0;
     *isReset = 1;
-  });
+  }, OnFailure::kKeep);
 }
 
 qvcom::HRESULT mxsTrsLink::ResetMachineCoordinates(int*) {

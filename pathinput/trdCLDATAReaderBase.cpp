@@ -65,7 +65,19 @@ void trdCLDATAReaderBase::FailNotFinite() {
 }
 
 void trdCLDATAReaderBase::CheckDataWords(int expected) {
-  if (policy_.checksWordCounts && DataWordCount() != expected) FailSyntax();
+  if (DataWordCount() == expected) [[likely]]
+    return;
+  output_.Error(1, trdMessages::kSyntaxError, trdMessages::kWordCountText, UnsignedText(sequenceNumber).c_str(),
+                UnsignedText(recordClass).c_str(), UnsignedText(recordCode).c_str(),
+                qvtext::FormatIntU16(DataWordCount()).c_str(), qvtext::FormatIntU16(expected).c_str());
+  throw 0;
+}
+
+void trdCLDATAReaderBase::FailPointWords(int words, int pointSize) {
+  output_.Error(1, trdMessages::kSyntaxError, trdMessages::kPointWordsText, UnsignedText(sequenceNumber).c_str(),
+                UnsignedText(recordClass).c_str(), UnsignedText(recordCode).c_str(), qvtext::FormatIntU16(words).c_str(),
+                qvtext::FormatIntU16(pointSize).c_str());
+  throw 0;
 }
 
 void trdCLDATAReaderBase::TranslateCurrentRecord(bool& headerRead) {

@@ -165,6 +165,9 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void TranslatePPrint(const utlBstring& text);
   void TranslateRecord(bool& headerRead);
   void ReadMotion(bool& headerRead);
+  // Error 418 unless the current motion record's words after its first two
+  // make whole points.
+  void CheckPointWords();
   void ReadPoint() { ReadPoint(extraVector); }
   void ReadPoint(bool withExtraVector) {
     ReadVector(position.point);
@@ -212,7 +215,12 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   [[noreturn]] void FailSyntax();
   // Error 418 for a real that is NaN or infinite, naming the current record.
   [[noreturn]] void FailNotFinite();
+  // Error 418 naming the record when it does not hold `expected` data words
+  // (both encodings: a record is read alike from either).
   void CheckDataWords(int expected);
+  // Error 418 naming the record: its `words` words of points make no whole
+  // number of points of `pointSize` words.
+  [[noreturn]] void FailPointWords(int words, int pointSize);
   bool IsEndRecord() const { return recordClass == 14000 && recordCode == 0; }
   // The word list being walked, while a table-driven record is translated:
   // a handler's string runs over the words its lists leave to it.

@@ -510,4 +510,128 @@ TEST(Workplane, GoesToTheToolpathOnlyInItsHeading) {
 }
 
 
+// A text's trailing blanks are dropped alike from both encodings: a
+// PPRINT of blanks is an empty comment from either, and a tool's
+// description ends where its words do.
+TEST(Texts, TrailingBlanksAreDroppedFromEitherEncoding) {
+  trdtest::CldataProgram program;
+  program.Directive("   ").Directive("NOTE  ");
+  program.Record(2000, 1055, {Real(2), Int(0), Real(10), Int(0), Real(6), Int(0), Real(0), Real(0), Int(0), Text("D6 ")});
+  program.Fini();
+  AsciiRunner ascii;
+  trdtest::BinaryRunner binary;
+  const auto fromAscii = ascii.Read(program.Ascii());
+  const auto fromBinary = binary.Read(program.Binary());
+  ASSERT_TRUE(fromAscii.completed) << fromAscii.messages.back();
+  ASSERT_TRUE(fromBinary.completed) << fromBinary.messages.back();
+  EXPECT_EQ(TextAt(fromBinary.document, u"/PROGRAM/PP[1]/PP"), "");
+  EXPECT_EQ(TextAt(fromBinary.document, u"/PROGRAM/PP[2]/PP"), "NOTE");
+  EXPECT_EQ(TextAt(fromBinary.document, u"/PROGRAM/LF/TS"), "D6");
+  EXPECT_EQ(trdtest::NormalizedModel(fromBinary.document), trdtest::NormalizedModel(fromAscii.document));
+}
+
+// Records that do not hold what they must are refused alike from ASCII and
+// binary CLDATA, read into a document or streamed, with the record named
+// and what was wrong: each row's program would otherwise lose a point,
+// take a tool axis from elsewhere or cut at a feed nobody gave.
+TEST(InconsistentRecords, AreRefusedAlikeByBothEncodingsOnBothRoads) {
+  using trdtest::CldataProgram;
+  struct Row {
+    const char* what;
+    std::function<void(CldataProgram&)> records;  // from record 2 on, after the units
+    const char* error;
+  };
+  const auto multiaxis = [](CldataProgram& p, int on) { p.Record(9000, 2, {Int(on)}); };
+  const auto feed = [](CldataProgram& p) { p.Record(2000, 1009, {Real(500), Int(315)}); };
+  // "error <code> " comes first: 418 for the words, 160 for the feeds.
+  const std::string prefix = "CLDATA reading error!\\n";
+  const char* const kNoFeed = "The FEDRAT of CLDATA record 2 gives no feed rate: a feed rate is a positive number";
+  const Row rows[] = {
+      {"a GOTO of three words while multi-axis is on",
+       [&](CldataProgram& p) {
+         multiaxis(p, 1);
+         feed(p);
+         p.Goto({1, 2, 3, 0, 0, 1}).Goto({4, 5, 6});
+       },
+       "CLDATA record 5 (class: 5000; code: 5) holds 3 words of points where a point has 6 words (X, Y, Z; with "
+       "multi-axis on also I, J, K)"},
+      {"a GOTO of a point and a half while multi-axis is on",
+       [&](CldataProgram& p) {
+         multiaxis(p, 1);
+         feed(p);
+         p.Goto({1, 2, 3, 0, 0, 1, 4, 5, 6});
+       },
+       "CLDATA record 4 (class: 5000; code: 5) holds 9 words of points where a point has 6 words (X, Y, Z; with "
+       "multi-axis on also I, J, K)"},
+      {"a continuation with a word left over",
+       [&](CldataProgram& p) {
+         feed(p);
+         p.Goto({1, 2, 3}).Motion(5000, 6, {4, 5, 6, 7});
+       },
+       "CLDATA record 4 (class: 5000; code: 6) holds 4 words of points where a point has 3 words (X, Y, Z; with "
+       "multi-axis on also I, J, K)"},
+      {"a FROM of six words while multi-axis is off",
+       [&](CldataProgram& p) { p.Motion(5000, 3, {1, 2, 3, 0, 0, 1}); },
+       "CLDATA record 2 (class: 5000; code: 3) holds 6 words of points where a point has 3 words (X, Y, Z; with "
+       "multi-axis on also I, J, K)"},
+      {"a FROM of three words while multi-axis is on",
+       [&](CldataProgram& p) {
+         multiaxis(p, 1);
+         p.Motion(5000, 3, {1, 2, 3});
+       },
+       "CLDATA record 3 (class: 5000; code: 3) holds 3 words of points where a point has 6 words (X, Y, Z; with "
+       "multi-axis on also I, J, K)"},
+      {"a circle of thirteen words",
+       [&](CldataProgram& p) {
+         std::vector<trdtest::Word> words(5, Int(0));
+         for (int i = 0; i < 8; ++i) words.push_back(Real(1));
+         p.Record(3000, 2, words);
+       },
+       "CLDATA record 2 (class: 3000; code: 2) holds 13 data words where 12 are expected"},
+      {"a RAPID with a word", [&](CldataProgram& p) { p.Record(2000, 5, {Int(1)}); },
+       "CLDATA record 2 (class: 2000; code: 5) holds 1 data words where 0 are expected"},
+      {"a FEDRAT without its unit", [&](CldataProgram& p) { p.Record(2000, 1009, {Real(500)}); },
+       "CLDATA record 2 (class: 2000; code: 1009) holds 1 data words where 2 are expected"},
+      {"a SPINDL of three words", [&](CldataProgram& p) { p.Record(2000, 1031, {Real(1200), Int(0), Int(60)}); },
+       "CLDATA record 2 (class: 2000; code: 1031) holds 3 data words where 9 are expected"},
+      {"a FEDRAT of 0", [&](CldataProgram& p) { p.Record(2000, 1009, {Real(0), Int(315)}); }, kNoFeed},
+      {"a FEDRAT below 0", [&](CldataProgram& p) { p.Record(2000, 1009, {Real(-200), Int(315)}); }, kNoFeed},
+      {"a FEDRAT of text", [&](CldataProgram& p) { p.Record(2000, 1009, {Text("F"), Int(315)}); }, kNoFeed},
+      {"a FEDRAT per revolution of 0",
+       [&](CldataProgram& p) {
+         p.Record(2000, 1031, {Real(1200), Int(0), Int(60), Int(0), Int(0), Int(0), Real(1), Int(0), Int(0)});
+         p.Record(2000, 1009, {Real(0), Int(316)});
+       },
+       "The FEDRAT of CLDATA record 3 gives no feed rate: a feed rate is a positive number"},
+  };
+  for (const Row& row : rows) {
+    CldataProgram program;
+    program.Record(9000, 9, {Int(171), Int(0)});
+    row.records(program);
+    program.Goto({0, 0, 0}).Fini();
+    const std::string expected = prefix + row.error;
+    for (const bool binary : {false, true}) {
+      const std::string& bytes = binary ? program.Binary() : program.Ascii();
+      const char* encoding = binary ? "binary" : "ASCII";
+      const auto check = [&](const trdtest::AsciiRun& run, const char* road) {
+        EXPECT_FALSE(run.completed) << row.what << ", " << encoding << ", " << road;
+        ASSERT_FALSE(run.messages.empty()) << row.what << ", " << encoding << ", " << road;
+        const std::string& message = run.messages.back();
+        EXPECT_EQ(message.substr(std::min(message.size(), message.find(' ', 6) + 1)), expected)
+            << row.what << ", " << encoding << ", " << road;
+      };
+      auto engine = qvcom::MakeObject<trdtest::RecordingEngine>();
+      if (binary) {
+        trdtest::BinaryRunner runner;
+        check(runner.Read(bytes), "document");
+        check(runner.Stream(bytes, engine.Get()), "stream");
+      } else {
+        AsciiRunner runner;
+        check(runner.Read(bytes), "document");
+        check(runner.Stream(bytes, engine.Get()), "stream");
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -194,6 +194,9 @@ void trdCLDATAReaderBin::ReadString(utlBstring& out, int count) {
     const char character = static_cast<char>(ReadWord() & 0xFF);
     trdAppendCp1252(out, std::string_view(&character, 1));
   }
+  // Trailing blanks are no part of a text, as in ASCII CLDATA (where they
+  // pad its fields): a text of blanks is empty from either encoding.
+  while (!out.empty() && out.back() == u' ') out.pop_back();
 }
 
 double trdCLDATAReaderBin::ReadReal() {

@@ -286,7 +286,7 @@ TEST(BinaryFiles, BrokenStructureIsAReadingError) {
        "error -6556 CLDATA reading error!\\nCannot read record header"},
       {"a header shorter than its fields", "K" + std::string("\x04\x03\x00\x01\x00", 5) + '\0' + fini,
        "error -6556 CLDATA reading error!\\nCannot read record header"},
-      {"a record that goes on past the file's end", "K\x81" + Header(40, 1, 5000, 5) + std::string(114, '\0'),
+      {"a record that goes on past the file's end", "K\x81" + Header(40, 1, 2000, 1055) + std::string(114, '\0'),
        "error -6562 CLDATA reading error!\\nSyntax error in binary CLDATA file"},
   };
   BinaryRunner runner;
@@ -323,15 +323,31 @@ TEST(BinaryFiles, ARecordShorterThanItsTranslationIsAnError) {
   std::vector<trdtest::Word> circle = {Int(0), Int(0), Int(0), Int(0), Int(0)};
   for (int i = 0; i < 6; ++i) circle.push_back(Real(1));  // no radius
   const Case cases[] = {
-      {"a circle without its radius", 3000, 2, circle, kBinarySyntaxError},
-      {"a FROM without Z", 5000, 3, {Int(0), Int(0), Real(1), Real(2)}, kBinarySyntaxError},
-      {"a base workplane a word short", 28000, 1, Workplane(16), kBinarySyntaxError},
-      {"a workplane change without its axes", 28000, 2, Workplane(8), kBinarySyntaxError},
+      // Records of a fixed length name what they lack, as from ASCII.
+      {"a circle without its radius", 3000, 2, circle,
+       "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 3000; code: 2) holds 11 data words where 12 are "
+       "expected"},
+      {"a FROM without Z", 5000, 3, {Int(0), Int(0), Real(1), Real(2)},
+       "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 5000; code: 3) holds 2 words of points where a "
+       "point has 3 words (X, Y, Z; with multi-axis on also I, J, K)"},
+      {"a base workplane a word short", 28000, 1, Workplane(16),
+       "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 28000; code: 1) holds 16 data words where 17 are "
+       "expected"},
+      {"a workplane change without its axes", 28000, 2, Workplane(8),
+       "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 28000; code: 2) holds 8 data words where 17 are "
+       "expected"},
+      {"a feed without its value", 2000, 1009, {},
+       "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 2000; code: 1009) holds 0 data words where 2 are "
+       "expected"},
+      {"a GOTO of one word", 5000, 5, {Int(0)},
+       "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 5000; code: 5) holds -1 words of points where a "
+       "point has 3 words (X, Y, Z; with multi-axis on also I, J, K)"},
+      {"a units record without its code", 9000, 9, {},
+       "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 9000; code: 9) holds 0 data words where 2 are "
+       "expected"},
+      // The others read past their end.
       {"a tool change of five words", 2000, 1055, {Real(1), Int(0), Real(10), Int(0), Real(6)}, kBinarySyntaxError},
-      {"a feed without its value", 2000, 1009, {}, kBinarySyntaxError},
-      {"a GOTO of one word", 5000, 5, {Int(0)}, kBinarySyntaxError},
       {"a stored value without its word", 29000, 0, {Int(6)}, kBinarySyntaxError},
-      {"a units record without its code", 9000, 9, {}, kBinarySyntaxError},
       {"a CYCLE of five words", 2000, 1054, {Int(163), Real(-10), Real(1), Real(3), Real(100)}, kBinarySyntaxError},
       // The spindle direction and the directives keep the text both readers give.
       {"a spindle direction of neither kind", 2000, 1031,
@@ -403,11 +419,11 @@ TEST(BinaryFiles, FromAfterAMotionWithAFurtherVectorReadsOnlyItsOwnWords) {
 
 TEST(BinaryFiles, ARecordLeftUnreadIsPassedOverWithAllItsSegments) {
   // An unknown record of two segments, and a motion with a further vector
-  // (six words a point) whose four left-over words begin in its first
-  // segment and end in its second: the next record is found all the same.
+  // (six words a point) whose last point begins in its first segment and
+  // ends in its second: the next record is found all the same.
   std::vector<trdtest::Word> words(40, Real(7));
   std::vector<trdtest::Word> motion = {Int(0), Int(0)};
-  for (int i = 0; i < 28; ++i) motion.push_back(Real(i));
+  for (int i = 0; i < 30; ++i) motion.push_back(Real(i));
   const std::string file = CldataBinary()
                                .Record(2000, 1009, {Real(100), Int(315)})
                                .Record(4000, 1, words)
@@ -420,8 +436,8 @@ TEST(BinaryFiles, ARecordLeftUnreadIsPassedOverWithAllItsSegments) {
   ASSERT_TRUE(run.completed) << run.messages.back();
   EXPECT_EQ(run.messages, std::vector<std::string>{"16784 Warning!\\nUnknown record in CLDATA file (class: 4000; code: 1)"
                                                    "\\nCLDATA record: 2"});
-  EXPECT_EQ(run.commands, "PS FE MM LM LM LM LM CO PE");
-  EXPECT_EQ(trdtest::TextAt(run.document, u"/PROGRAM/LM[4]/NZ"), "23");
+  EXPECT_EQ(run.commands, "PS FE MM LM LM LM LM LM CO PE");
+  EXPECT_EQ(trdtest::TextAt(run.document, u"/PROGRAM/LM[5]/NZ"), "29");
 }
 
 TEST(BinaryFiles, TheIgnoreDirectivePassesOverWholeRecords) {

@@ -15,7 +15,15 @@ constexpr std::int32_t kContinuation = 6;
 
 }  // namespace
 
+void trdCLDATAReaderBase::CheckPointWords() {
+  // Words that make no whole point: a point of three words while multi-axis
+  // is on, or the rest of a point, would be lost or misread.
+  const int pointWords = DataWordCount() - 2;
+  if (pointWords % PointSize() != 0) FailPointWords(pointWords, PointSize());
+}
+
 void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
+  CheckPointWords();
   motionRead = true;
   if (toolpathStarted) {
     toolpathStarted = false;
@@ -58,8 +66,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
   if (motionMode == kMotionCircle || motionMode == kMotionSpline) WriteToolChangePrelude();
   WriteMotionLabel(label);
 
-  recordCode = kContinuation;
-  while (IsMotionClass(recordClass) && recordCode == kContinuation) {
+  for (bool first = true; first || (IsMotionClass(recordClass) && recordCode == kContinuation); first = false) {
     const int pointSize = PointSize();
     while (remaining > pointSize) {
       ReadPoint();
@@ -82,12 +89,14 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
       remaining -= pointSize;
       held = true;
     }
-    if (policy_.checksWordCounts && remaining != 0 && wordCount != 2) FailSyntax();
 
     ReadLookAheadHeader();
     remaining = DataWordCount() - 2;
     const bool continues = IsMotionClass(recordClass) && recordCode == kContinuation;
-    if (continues) SkipWordsOfRecord(2);
+    if (continues) {
+      CheckPointWords();
+      SkipWordsOfRecord(2);
+    }
     else if (motionMode == kMotionCircle) moveCode = u"EC"sv;
     if (held && writeLast) {
       // The first point after a tool change, as in the loop above: only it

@@ -3,6 +3,7 @@
 // workplanes. Motion and drilling cycles are in trdCLDATAReaderMotion.cpp.
 #include <array>
 
+#include "compat/text/numbers.h"
 #include "pathinput/trdCLDATAReaderBase.h"
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
@@ -32,7 +33,6 @@ constexpr int kSpindleCounterClockwise = 59;
 constexpr int kSpindleClockwise = 60;
 // FEDRAT's unit word.
 constexpr int kFeedInchesPerRevolution = 74;
-constexpr int kFeedMillimetresPerMinute = 315;
 constexpr int kFeedMillimetresPerRevolution = 316;
 constexpr int kWorkplaneWords = 17;
 // Origin, then the nine axis values, of the first workplane (into PS) and of
@@ -138,13 +138,18 @@ void trdCLDATAReaderBase::TranslatePostprocessorWord(bool& headerRead) {
 void trdCLDATAReaderBase::TranslateFeed() {
   CheckDataWords(2);
   const double feed = ReadWordAsReal(word_);
-  // A feed given as a text field has no value: read as 0, the machine would
-  // cut at its least feed.
+  // A feed of nothing (0, below 0, or a text: an ASCII text field reads as
+  // 0, a binary word of text as a tiny number) would cut at the machine's
+  // least feed, or at none. No machine feeds a millionth of a unit a minute
+  // or a revolution.
+  constexpr double kLeastFeed = 1e-6;
   const std::size_t first = word_.find_first_not_of(u' ');
-  if (first == utlBstring::npos || !(std::u16string_view(u"0123456789+-.").find(word_[first]) != std::u16string_view::npos))
-    FailSyntax();
+  const bool number =
+      first != utlBstring::npos && std::u16string_view(u"0123456789+-.").find(word_[first]) != std::u16string_view::npos;
+  if (!number || !(feed >= kLeastFeed))
+    Fail(trdMessages::kNoFeed, trdMessages::kNoFeedText, qvtext::FormatIntU16(sequenceNumber).c_str());
   utlBstring unitText;
-  const std::int32_t unit = DataWordCount() >= 2 ? ReadWordAsInteger(unitText) : kFeedMillimetresPerMinute;
+  const std::int32_t unit = ReadWordAsInteger(unitText);
   if (unit != kFeedInchesPerRevolution && unit != kFeedMillimetresPerRevolution) {
     feedPerRevolution = 0.0;
     StartCommand(u"FE");
@@ -196,8 +201,9 @@ void trdCLDATAReaderBase::TranslateSpindle() {
     writer->AddRealText(u"TI", word_, toolChangeCode);
     SkipWordsOfRecord(2);
     if (feedPerRevolution > 0.0 && spindleSpeed > 0.0) WriteFeedPerMinute();
-  } else if (policy_.checksWordCounts) {
-    FailSyntax();
+  } else {
+    // Neither spindle off nor spindle on: what it asks is not known.
+    CheckDataWords(9);
   }
 }
 
@@ -244,9 +250,9 @@ void trdCLDATAReaderBase::TranslateCurve() {
     writer->AddIntegerText(u"SO", word_, {});
     motionMode = kMotionSpline;
   } else if (recordCode == 2) {  // circle
+    CheckDataWords(12);
     WriteToolChangePrelude();
     StartCommand(u"CI");
-    CheckDataWords(12);
     SkipWordsOfRecord(5);
     writer->AddReal(u"XB", position.point.x, {});
     writer->AddReal(u"YB", position.point.y, {});
@@ -263,8 +269,14 @@ void trdCLDATAReaderBase::TranslateCurve() {
 }
 
 void trdCLDATAReaderBase::TranslateFrom() {
+  // The point as a motion's (a point of three words while multi-axis is on
+  // has no tool axis, one of six while it is off a tool axis nothing would
+  // follow); after a motion with a further vector a FROM may carry one too.
+  const int pointWords = DataWordCount() - 2;
+  const int pointSize = 3 * (multiAxis ? 2 : 1);
+  if (pointWords != pointSize && !(extraVector && pointWords == pointSize + 3))
+    FailPointWords(pointWords, pointSize);
   StartCommand(u"FR");
-  CheckDataWords(multiAxis ? 8 : 5);
   SkipWordsOfRecord(2);
   static constexpr std::array<const char16_t*, 6> kNames = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
   // Each FROM carries its point, so that every toolpath starts at its own.
@@ -278,8 +290,7 @@ void trdCLDATAReaderBase::TranslateFrom() {
   if (policy_.fromReadsMotionPoint) {
     // FROM carries no further vector of its own; after a motion that does,
     // it is read only when the record holds it (nothing writes it).
-    const int pointWords = 3 * (multiAxis ? 2 : 1);
-    ReadPoint(extraVector && DataWordCount() >= 2 + pointWords + 3);
+    ReadPoint(pointWords == pointSize + 3);
     const double values[6] = {position.point.x, position.point.y, position.point.z,
                               position.axis.x,  position.axis.y,  position.axis.z};
     for (int t = 0; t < targetCount; ++t)

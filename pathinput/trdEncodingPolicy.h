@@ -4,9 +4,6 @@
 #include "pathinput/trdMessages.h"
 
 struct trdEncodingPolicy {
-  // The hand-coded records and the motion records check their word counts
-  // (error 418), and SPINDL takes only its two forms.
-  bool checksWordCounts = false;
   // FROM reads its point as a motion point does (with the further vector)
   // and writes the binary values; otherwise it writes the words' own text.
   bool fromReadsMotionPoint = false;
@@ -17,5 +14,5 @@ struct trdEncodingPolicy {
   int countedHeaderWords = 0;
 };
 
-inline constexpr trdEncodingPolicy kTrdAsciiPolicy{true, false, trdMessages::kSyntaxErrorText, 3};
-inline constexpr trdEncodingPolicy kTrdBinaryPolicy{false, true, trdMessages::kBinarySyntaxErrorText, 0};
+inline constexpr trdEncodingPolicy kTrdAsciiPolicy{false, trdMessages::kSyntaxErrorText, 3};
+inline constexpr trdEncodingPolicy kTrdBinaryPolicy{true, trdMessages::kBinarySyntaxErrorText, 0};

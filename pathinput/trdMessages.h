@@ -23,6 +23,18 @@ inline constexpr char16_t kBinarySyntaxErrorText[] = u"Syntax error in binary CL
 // the record that holds it, by its sequence number and class (a motion's
 // code is the reader's own by then).
 inline constexpr char16_t kNotFiniteText[] = u"Number that is not finite in CLDATA record %1 (class: %2)";
+// The same number for a record whose words are not as many as it must
+// hold (both encodings): the record, by its sequence number, class and code,
+// then how many words it holds and how many it must.
+inline constexpr char16_t kWordCountText[] =
+    u"CLDATA record %1 (class: %2; code: %3) holds %4 data words where %5 are expected";
+// The same for a motion record whose point words make no whole number of
+// points, or a FROM whose words are not one point: a point of three words
+// read while multi-axis is on would take its tool axis from the next point,
+// the rest of a point would be lost.
+inline constexpr char16_t kPointWordsText[] =
+    u"CLDATA record %1 (class: %2; code: %3) holds %4 words of points where a point has %5 words (X, Y, Z; with "
+    u"multi-axis on also I, J, K)";
 // The input file can no longer give the bytes the reading needs: it was
 // shortened while it was read, or a read failed.
 inline constexpr int kInputShortened = 431;
@@ -42,6 +54,10 @@ inline constexpr char16_t kUnknownCycleText[] = u"Unknown DRILLING CYCLE code : 
 inline constexpr int kFeedWithoutSpindleSpeed = 424;
 inline constexpr char16_t kFeedWithoutSpindleSpeedText[] =
     u"Feed per revolution without a spindle speed: a SPINDL record with the speed must come before the FEDRAT";
+// A FEDRAT whose value is no feed: 0, below 0, or a text.
+inline constexpr int kNoFeed = 160;
+inline constexpr char16_t kNoFeedText[] =
+    u"The FEDRAT of CLDATA record %1 gives no feed rate: a feed rate is a positive number";
 inline constexpr int kUnknownCoolant = 423;
 inline constexpr char16_t kUnknownCoolantText[] = u"Unknown COOLANT code : %1";
 

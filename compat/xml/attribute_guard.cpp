@@ -93,6 +93,8 @@ bool AttributeGuard::Scan(const char* bytes, std::size_t size) {
         static_cast<unsigned char>(pending_[3]) == 0x94)
       return Refuse("The document is written in EBCDIC, which is not read");
     DetectUnits();
+    utf8Mark_ = unitSize_ == 1 && static_cast<unsigned char>(pending_[0]) == 0xEF &&
+                static_cast<unsigned char>(pending_[1]) == 0xBB && static_cast<unsigned char>(pending_[2]) == 0xBF;
     std::string first;
     first.swap(pending_);
     const bool fine = unitSize_ == 1 ? ScanBytes(first.data(), first.size()) : ScanUnits(first.data(), first.size());
@@ -177,6 +179,10 @@ bool AttributeGuard::CheckDeclaration() {
     const std::string_view value = text.substr(at + 1, close - at - 1);
     at = close + 1;
     if (name != "encoding") continue;
+    const std::string upper = Upper(value);
+    if (utf8Mark_ && upper != "UTF-8" && upper != "UTF8")
+      return Refuse("The document's encoding '" + std::string(value.substr(0, kNameShown)) +
+                    "' does not match its byte order mark, which is UTF-8's");
     if (Accepted(value, unitSize_)) return true;
     // A name read in another width: the declaration does not match the bytes.
     if (Accepted(value, 1) || Accepted(value, 2) || Accepted(value, 4))

@@ -11,7 +11,8 @@
 //  - an attribute value longer than kMaxAttributeValue characters,
 //  - a declared encoding other than UTF-8, UTF-16, UTF-32 and the
 //    single-byte encodings that keep ASCII where it is (ISO-8859-n,
-//    Windows-125n), and EBCDIC: in any other encoding (UTF-7, EBCDIC,
+//    Windows-125n), one that disagrees with the byte order mark, and
+//    EBCDIC: in any other encoding (UTF-7, EBCDIC,
 //    multi-byte code pages) the bytes the guard reads are not the
 //    characters the parser reads, so the counts above would not hold.
 //
@@ -109,6 +110,9 @@ class AttributeGuard {
   std::size_t tagNamespaces_ = 0;
   std::vector<std::uint32_t> openNamespaces_;
   std::size_t namespacesInScope_ = 0;
+  // The document starts with UTF-8's byte order mark: it declares UTF-8 or
+  // nothing (the parser would read the declared encoding).
+  bool utf8Mark_ = false;
   // Nothing but a byte order mark read so far; the XML declaration's text.
   bool atStart_ = true;
   bool maybeDeclaration_ = false;

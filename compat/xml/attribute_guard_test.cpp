@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compat/text/unicode.h"
 #include "compat/xml/document.h"
 #include "compat/xml/sax.h"
 
@@ -150,6 +151,11 @@ TEST(AttributeGuard, RefusesWhatWouldCostMoreThanItsSize) {
        u"The document's encoding 'UTF-16' does not match its first bytes"},
       {"Latin-1 declared in UTF-16", Utf16(Declared("ISO-8859-1") + "<r/>", false),
        u"The document's encoding 'ISO-8859-1' does not match its first bytes"},
+      {"UTF-8's mark with UTF-8 declared", "\xEF\xBB\xBF" + Declared("utf-8") + "<r a='\xC3\xA9'/>", nullptr},
+      {"UTF-8's mark with Latin-1 declared", "\xEF\xBB\xBF" + Declared("ISO-8859-1") + "<r a='\xC3\xA9'/>",
+       u"The document's encoding 'ISO-8859-1' does not match its byte order mark, which is UTF-8's"},
+      {"UTF-8's mark with Windows-1252 declared", "\xEF\xBB\xBF" + Declared("windows-1252") + "<r/>",
+       u"The document's encoding 'windows-1252' does not match its byte order mark, which is UTF-8's"},
       {"a declaration only at the start", "<r/><?xml-stylesheet encoding='UTF-7'?>", nullptr},
       {"the word in another value", "<?xml version=\"1.0\" standalone='no encoding=x' encoding='UTF-7'?><r/>",
        u"The document's encoding 'UTF-7' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 "
@@ -166,6 +172,32 @@ TEST(AttributeGuard, RefusesWhatWouldCostMoreThanItsSize) {
     const bool loaded = document.LoadBytes(row.document);
     EXPECT_EQ(loaded, row.reason == nullptr) << row.what;
     if (row.reason && !loaded) EXPECT_EQ(document.LastParseError().reason, row.reason) << row.what;
+  }
+}
+
+// UTF-32 with a byte order mark, in either order: the parser is given the
+// characters as UTF-8 (it takes one mark for UTF-16's and finds the other
+// none), and the guard counts them as before.
+TEST(AttributeGuard, Utf32WithAByteOrderMarkIsReadAndCounted) {
+  const auto utf32 = [](const std::u32string& text, bool bigEndian) {
+    std::string out;
+    for (const char32_t c : text)
+      for (int k = 0; k < 4; ++k) out += static_cast<char>((c >> (8 * (bigEndian ? 3 - k : k))) & 0xFF);
+    return out;
+  };
+  for (const bool bigEndian : {false, true}) {
+    const std::u32string declared = U"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-32\"?>";
+    qvxml::Document document;
+    ASSERT_TRUE(document.LoadBytes(utf32(declared + U"<r a='\u00E9\U0001F600'>x</r>", bigEndian)))
+        << bigEndian << ": " << qvtext::Utf16ToUtf8(document.LastParseError().reason);
+    EXPECT_EQ(document.DocumentElement().GetAttribute(u"a"), u"\u00E9\U0001F600");
+    EXPECT_TRUE(document.LoadBytes(utf32(U"\uFEFF<r/>", bigEndian))) << bigEndian;
+    std::u32string many = declared + U"<r";
+    for (int i = 0; i < 257; ++i) many += U" a" + std::u32string(1, U'0' + i % 10) + std::u32string(i / 10 + 1, U'x') + U"='1'";
+    EXPECT_FALSE(document.LoadBytes(utf32(many + U"/>", bigEndian))) << bigEndian;
+    EXPECT_EQ(document.LastParseError().reason, u"Element 'r' has more than 256 attributes") << bigEndian;
+    EXPECT_FALSE(document.LoadBytes(utf32(U"\uFEFF<r a='", bigEndian) + std::string("\x00\xD8\x00\x00", 4) +
+                                    utf32(U"'/>", bigEndian)));
   }
 }
 

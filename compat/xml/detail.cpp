@@ -14,6 +14,7 @@
 #include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/attribute_guard.h"
+#include "compat/xml/utf32_input.h"
 
 namespace qvxml::detail {
 
@@ -239,6 +240,33 @@ void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSin
   std::vector<char> buffer(chunk);
   std::size_t total = 0;
   AttributeGuard guard(AttributeGuard::kMaxAttributes, !decoded_text);
+  // The first four bytes are held until they tell whether the document is
+  // UTF-32 with a byte order mark, which the parser is given as UTF-8.
+  std::string head;
+  bool decided = decoded_text;
+  std::optional<Utf32Input> utf32;
+  std::string converted;
+  const auto parse = [&](const char* bytes, std::size_t size) {
+    if (!utf32) {
+      xmlParseChunk(ctxt, bytes, static_cast<int>(size), 0);
+      return true;
+    }
+    converted.clear();
+    if (!utf32->Decode(bytes, size, converted)) {
+      sink.Set(XML_ERR_INVALID_CHAR, guard.Line(), u"The document holds a UTF-32 unit that is no character");
+      return false;
+    }
+    xmlParseChunk(ctxt, converted.data(), static_cast<int>(converted.size()), 0);
+    return true;
+  };
+  const auto decide = [&] {
+    decided = true;
+    if (!Utf32Input::StartsWithMark(head.data(), head.size())) return parse(head.data(), head.size());
+    utf32.emplace();
+    // The declaration names UTF-32; the parser reads the UTF-8 it is given.
+    ctxt->options |= XML_PARSE_IGNORE_ENC;
+    return parse(head.data(), head.size());
+  };
   for (;;) {
     if (stop()) return;
     const long n = source.Read(buffer.data(), buffer.size());
@@ -255,8 +283,15 @@ void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSin
       sink.Set(XML_ERR_USER_STOP, guard.Line(), reason);
       return;
     }
-    xmlParseChunk(ctxt, buffer.data(), static_cast<int>(n), 0);
+    if (decided) {
+      if (!parse(buffer.data(), static_cast<std::size_t>(n))) return;
+      continue;
+    }
+    head.append(buffer.data(), static_cast<std::size_t>(n));
+    if (head.size() >= 4 && !decide()) return;
   }
+  // A document of fewer than four bytes.
+  if (!decided && !decide()) return;
   if (stop()) return;
   // At the end the push parser says "Extra content at the end of the
   // document" for any unfinished document; tell what is missing instead.

@@ -160,7 +160,8 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
                    "tool-change [pic]", "xyz [pic]"}));
   EXPECT_EQ(Under("Tables"), (Lines{"Tool list [pic]"}));
   EXPECT_EQ(Under("Script Functions"),
-            (Lines{"AsciiText [pic]", "CommentText [pic]", "CutFromTheChanger [pic]", "CutterCompensation [pic]",
+            (Lines{"AsciiText [pic]", "CommentLines [pic]", "CommentText [pic]", "CutFromTheChanger [pic]",
+                   "CutterCompensation [pic]",
                    "CycleBA [pic]", "CycleBB [pic]",
                    "CycleBC [pic]", "CycleBD [pic]", "CycleBE [pic]", "CycleCA [pic]", "CycleCS [pic]",
                    "CycleCT [pic]", "CycleEnd [pic]", "CycleHole [pic]", "CycleSG [pic]", "CycleStart [pic]",

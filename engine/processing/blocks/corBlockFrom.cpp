@@ -37,7 +37,10 @@ void corBlockFrom::OnCommand() {
   }
   WayPending = SharedData->MachinePlaced && SharedData->FromWayDefined;
   const corPoseBeforeTurn before(*SharedData);
-  registers.MoveMultiaxis(1, point, vector, 1, 1);
+  // Where no way goes there the machine stands at the from point; one beyond
+  // the travel it never reaches refuses nothing (the moves are checked).
+  if (WayPending || turning) registers.MoveMultiaxis(1, point, vector, 1, 1);
+  else corStandAtFromPoint(registers, *InfoOutput, point, vector);
   // Without a way (after a tool change) the turn is made at once.
   if (turning && !SharedData->MachinePlaced) before.Keep(*SharedData);
   // The tool now stands at the from point, not at the last move's X Y Z: a

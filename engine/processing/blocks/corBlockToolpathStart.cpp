@@ -43,13 +43,20 @@ void corBlockToolpathStart::StartAtFromPoint() {
   const corRegisterMap::PointRegisters vector = registers.FindPointRegisters(u"IF", u"JF", u"KF");
   // Without a from point the first move is where the machine starts: it is
   // not put at a point that no record holds.
-  const bool fromPoint = corTakeFromPoint(*SharedData, point, vector);
+  bool fromPoint = corTakeFromPoint(*SharedData, point, vector);
   if (fromPoint) {
     // The from point is the tool's own position: no tool-length offset.
     corRegBase& toolLength = *registers.GetRegister(u"TL");
     const double savedLength = *toolLength.GetRawRealRef(0);
     toolLength.SetReal(0.0, toolLength.GetDecimals(), 0);
-    registers.MoveMultiaxis(1, point, vector, 1, 1);
+    try {
+      // Beyond the travel the machine never stands there: it starts where
+      // it stands, as without a from point.
+      fromPoint = corStandAtFromPoint(registers, *InfoOutput, point, vector);
+    } catch (int) {
+      toolLength.SetReal(savedLength, toolLength.GetDecimals(), 0);
+      throw;
+    }
     toolLength.SetReal(savedLength, toolLength.GetDecimals(), 0);
   }
   registers.RefreshMachineCoordinates();

@@ -1,5 +1,7 @@
 #include "engine/processing/blocks/corFromPoint.h"
 
+#include <cstdlib>
+
 namespace {
 
 // A from point without a tool axis of its own stands along the workplane's
@@ -39,4 +41,21 @@ int corFromPointParamKind(std::u16string_view name) {
   if (std::u16string_view(u"XYZ").find(name[0]) != std::u16string_view::npos) return kFromPointGiven;
   if (std::u16string_view(u"IJK").find(name[0]) != std::u16string_view::npos) return kFromAxisGiven;
   return 0;
+}
+
+bool corStandAtFromPoint(corRegisterMap& registers, utlInfoOutput& output, const corRegisterMap::PointRegisters& point,
+                         const corRegisterMap::PointRegisters& vector) {
+  constexpr int kLinearAxisLimit = 229;
+  constexpr int kRotaryAxisLimit = 232;
+  utlInfoOutput::StoredMessage before = output.TakeStored();
+  try {
+    registers.MoveMultiaxis(1, point, vector, 1, 1);
+  } catch (int) {
+    const int number = std::abs(output.GetStoredCode()) & 0x3FF;
+    if (number != kLinearAxisLimit && number != kRotaryAxisLimit) throw;
+    output.PutBackStored(std::move(before));
+    return false;
+  }
+  output.PutBackStored(std::move(before));
+  return true;
 }

@@ -7,6 +7,7 @@
 // the commands before the first move.
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/foundation/util/utlInfoOutput.h"
 
 // Puts the from point as the toolpath gave it into XF..KF: the registers'
 // values when the input gave them since the point was last taken, else the
@@ -23,3 +24,12 @@ constexpr int kFromAxisGiven = 2;   // IF JF KF
 
 // kFromPointGiven for XF YF ZF, kFromAxisGiven for IF JF KF, else 0.
 int corFromPointParamKind(std::u16string_view name);
+
+// Positions the transformer at the from point where the machine stands
+// (reset, no block goes there): MoveMultiaxis(1, point, vector, 1, 1). A
+// point beyond an axis's travel (the transformer's errors 229 and 232) is
+// where the machine never goes: false, with nothing left reported, and the
+// machine starts where it stands; the moves are checked where they go. Any
+// other failure raises as MoveMultiaxis does.
+bool corStandAtFromPoint(corRegisterMap& registers, utlInfoOutput& output, const corRegisterMap::PointRegisters& point,
+                         const corRegisterMap::PointRegisters& vector);

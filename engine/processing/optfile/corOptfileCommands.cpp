@@ -72,8 +72,10 @@ void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring&
   const qvxml::Node definition = Child(command, "definition");
   if (!definition)
     FailElement(corOptfileMessage::kChildMissing, corOptfileMessage::kChildMissingText, command, u"qvl:definition");
-  if (!Child(definition, "block"))
-    FailElement(corOptfileMessage::kChildMissing, corOptfileMessage::kChildMissingText, definition, u"qvl:block");
+  // A definition without groups is a command that writes nothing (one a
+  // script answers, or the machine leaves silent); an item beside the
+  // definition would be left out.
+  FailItemOutsideBlock(command);
   ReadDefinition(definition, *block);
   if (id == u"FR" && (!block->GetItems().empty() || !advancedFunction.empty())) Target.Shared->FromWayDefined = 1;
 
@@ -97,6 +99,7 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
   // as the paths "qvl:block" and "qvl:cmd-item-param | ..." select them.
   // An item of the namespace is told by its qualified name, as the reader
   // always has: one written with another prefix is skipped.
+  FailItemOutsideBlock(definition);
   qvxml::Node group = definition;
   for (group.MoveToFirstChild(); group; group.MoveToNextSibling()) {
     if (!group.IsElementNamed(kNamespace, "block")) continue;
@@ -134,6 +137,15 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
         ExpandingStructures.erase(id);
       }
     }
+  }
+}
+
+void corOptfileReader::FailItemOutsideBlock(const qvxml::Node& parent) {
+  qvxml::Node child = parent;
+  for (child.MoveToFirstChild(); child; child.MoveToNextSibling()) {
+    const std::string_view name = child.NameUtf8(NameScratch);
+    if (!name.starts_with("qvl:cmd-item-") || !child.IsElementNamed(kNamespace, name.substr(4))) continue;
+    FailElement(corOptfileMessage::kItemOutsideBlock, corOptfileMessage::kItemOutsideBlockText, child, u"qvl:block");
   }
 }
 

@@ -494,7 +494,6 @@ TEST_F(Commands, MalformedCommandsAreRefusedNamingTheElement) {
       {Command("PS", "<qvl:cmd-item-text dependency=\"1\"/>"), u"qvl:cmd-item-text", u"qvl:text"},
       {"<qvl:command id=\"PS\"/>\n", u"qvl:command", u"qvl:definition"},
       {"<qvl:command id=\"PS\" state=\"disallowed\"><qvl:block/></qvl:command>\n", u"qvl:command", u"qvl:definition"},
-      {"<qvl:command id=\"PS\"><qvl:definition/></qvl:command>\n", u"qvl:definition", u"qvl:block"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.commands);
@@ -503,6 +502,35 @@ TEST_F(Commands, MalformedCommandsAreRefusedNamingTheElement) {
     ASSERT_EQ(report.args.size(), 3u);
     EXPECT_EQ(report.args[0], row.element);
     EXPECT_EQ(report.args[2], row.missing);
+  }
+}
+
+// A definition without groups writes nothing, as a command that a script
+// answers or the machine leaves silent must: no error. An item outside
+// every group would be left out of the block, and is refused.
+TEST_F(Commands, AnEmptyDefinitionWritesNothingAndAnItemOutsideEveryGroupIsRefused) {
+  Read(CommandsFile("<qvl:command id=\"PS\" advResponse=\"OnStart\"><qvl:definition/></qvl:command>\n"
+                    "<qvl:command id=\"PE\" state=\"disallowed\"><qvl:definition>\n</qvl:definition></qvl:command>\n" +
+                    Structure("S", "") + Command("TP", "<qvl:cmd-item-struct id=\"S\"/>")));
+  EXPECT_TRUE(Items(u"PS").empty());
+  EXPECT_EQ(Block(u"PS").AdvancedFunction, u"OnStart");
+  EXPECT_TRUE(Items(u"PE").empty());
+  EXPECT_TRUE(Items(u"TP").empty());
+
+  const std::string outside[] = {
+      "<qvl:command id=\"PS\"><qvl:definition>" + Text("a") + "</qvl:definition></qvl:command>\n",
+      "<qvl:command id=\"PS\"><qvl:definition><qvl:block/>\n<qvl:cmd-item-param id=\"X\"/></qvl:definition>"
+      "</qvl:command>\n",
+      "<qvl:command id=\"PS\">" + Text("a") + "<qvl:definition><qvl:block/></qvl:definition></qvl:command>\n",
+      "<qvl:structure id=\"S\"><qvl:definition><qvl:cmd-item-param id=\"X\"/></qvl:definition></qvl:structure>\n" +
+          Command("PS", "<qvl:cmd-item-struct id=\"S\"/>"),
+  };
+  for (const std::string& commands : outside) {
+    SCOPED_TRACE(commands);
+    e.Reset();
+    const auto report = e.ReadFailing(CommandsFile(commands), corOptfileMessage::kItemOutsideBlock);
+    ASSERT_EQ(report.args.size(), 3u);
+    EXPECT_EQ(report.args[2], u"qvl:block");
   }
 }
 

@@ -86,9 +86,16 @@ inline constexpr char16_t kNotAWholeNumberText[] =
     u"Attribute %1 of option file element %2 in line %3 is not a whole number: '%4'";
 
 // "Option file element %1 in line %2 has no element %3": a command without
-// its definition, or a definition without a block, would write nothing.
+// its definition, an item without its text.
 inline constexpr int kChildMissing = 136;
 inline constexpr char16_t kChildMissingText[] = u"Option file element %1 in line %2 has no element %3";
+
+// "Option file element %1 in line %2 is not inside an element %3: what it writes would be left out":
+// an item of a command or structure outside its groups, which the reader
+// passes over (a definition without any group writes nothing, and is sound).
+inline constexpr int kItemOutsideBlock = 161;
+inline constexpr char16_t kItemOutsideBlockText[] =
+    u"Option file element %1 in line %2 is not inside an element %3: what it writes would be left out";
 
 // "Option file element %1 in line %2 names parameter %pr(%3)%, which the file does not define":
 // a link to it would never see a change.

@@ -121,6 +121,9 @@ class corOptfileReader {
   [[noreturn]] void FailAttribute(int number, const char16_t* format, const qvxml::Node& element,
                                   std::u16string_view attribute, const char16_t* a4 = nullptr,
                                   const char16_t* a5 = nullptr, const char16_t* a6 = nullptr);
+  // Error kItemOutsideBlock for the first item element among the children
+  // of `parent` (a command or a definition): only a group's items are read.
+  void FailItemOutsideBlock(const qvxml::Node& parent);
   [[noreturn]] void FailElement(int number, const char16_t* format, const qvxml::Node& element,
                                 const char16_t* a3 = nullptr, const char16_t* a4 = nullptr);
   static utlBstring ElementName(const qvxml::Node& element);
