@@ -1,6 +1,8 @@
 // The transformer object's positions: aims in, machine positions out.
 #include "kinematics/mxsTrsLink.h"
 
+#include "engine/foundation/util/utlReportedError.h"
+
 namespace {
 
 matVector3D VectorOf(const double values[3]) { return matVector3D(values[0], values[1], values[2]); }
@@ -42,7 +44,7 @@ qvcom::HRESULT mxsTrsLink::SetPosition(const double position[3], const double to
     processor_.SetRapid(isRapid);
     mtkSpacePosition aim(VectorOf(position), vector, vector, -1.0);
     // A move that cannot be made has reported why, or goes out as unexpected.
-    if (!processor_.SetAimPosition(aim)) throw 0;
+    if (!processor_.SetAimPosition(aim)) throw utlReportedError();
     configurationFlag_ = 0;
     *isSet = 1;
   });
@@ -57,7 +59,7 @@ qvcom::HRESULT mxsTrsLink::Reset(const double position[3], const double toolVect
     vector.Normalize();
     processor_.SetRapid(0);
     mtkSpacePosition aim(VectorOf(position), vector, vector, -1.0);
-    if (!processor_.ResetAndAim(aim)) throw 0;
+    if (!processor_.ResetAndAim(aim)) throw utlReportedError();
     configurationFlag_ = 0;
     *isReset = 1;
   });

@@ -13,6 +13,7 @@
 #include "compat/object/diagnostics.h"
 #include "compat/object/errorinfo.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/foundation/util/utlReportingMethod.h"
 
 namespace {
@@ -336,7 +337,7 @@ TEST(utlReportingMethod, ClearsRunsCatchesFiresAndReturnsTheStoredResult) {
   const Case cases[] = {
       {"reported and thrown", [](utlInfoOutput& o) -> qvcom::HRESULT {
          o.Error(1, 400, u"Cannot load Locale");
-         throw 0;
+         throw utlReportedError();
        },
        0x80040190u, {{-400, u"Error!\nCannot load Locale"}}},
       {"thrown without a report", [](utlInfoOutput&) -> qvcom::HRESULT { throw std::runtime_error("x"); },

@@ -11,6 +11,7 @@
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ TEST_F(AccTest, ARepeatedDerivationCommitsTheOutputsOfTheSwitchesItReads) {
   const auto markPending = [](corRegBase& reg) {
     try {
       reg.GetRealForOutput(0);  // marks the output, then fails to read a label as a number
-    } catch (int) {
+    } catch (const utlReportedError&) {
     }
   };
   const struct {
