@@ -283,9 +283,13 @@ TEST_F(AccTest, ARepeatedDerivationCommitsTheOutputsOfTheSwitchesItReads) {
     for (corRegEnum* reg : {&mz, &mw, &xp, &tc}) {
       const bool read = std::find(c.read.begin(), c.read.end(), reg) != c.read.end();
       const std::u16string& value = values[i++];
-      if (read) EXPECT_EQ(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
+      if (read) {
+        EXPECT_EQ(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
+      }
       // An unread switch keeps its last output where it differs from the value.
-      if (!read && value != u"GAUGE_FACE") EXPECT_NE(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
+      if (!read && value != u"GAUGE_FACE") {
+        EXPECT_NE(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
+      }
       Text(*reg);  // its own read commits it
       EXPECT_EQ(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
     }
