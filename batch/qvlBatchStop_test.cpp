@@ -82,7 +82,9 @@ TEST(BatchStopTest, EveryRunAskedToStopEndsWithinTheGrace) {
     // A loop of built-ins reached late (a machine loaded to the full) may
     // not have begun when the signal comes: the run then stops as asked.
     const bool stoppedByTheScript = fs::exists(dir / "part.err");
-    if (c.expected == Stop::kCooperative) EXPECT_TRUE(stoppedByTheScript) << outcome.console;
+    if (c.expected == Stop::kCooperative) {
+      EXPECT_TRUE(stoppedByTheScript) << outcome.console;
+    }
     // The earlier program stays as it was, however the run ended.
     EXPECT_EQ(qvtest::ReadWholeFile(dir / "part.tap"), kEarlierProgram);
     EXPECT_TRUE(Contains(outcome.console, "\nThe earlier part.tap is unchanged\n")) << outcome.console;

@@ -230,7 +230,9 @@ TEST_F(ServerModeTest, EveryRunEndsWithOneCompletionCarryingItsError) {
         // The run goes on after the reply, which carries 0 unless the run
         // had already failed; its end comes as an event.
         EXPECT_TRUE(StartsWith(reply, "ok Process ")) << reply;
-        if (!server.HasEvent("event OnCompleted ")) EXPECT_TRUE(server.AwaitEvent("event OnCompleted "));
+        if (!server.HasEvent("event OnCompleted ")) {
+          EXPECT_TRUE(server.AwaitEvent("event OnCompleted "));
+        }
       } else {
         EXPECT_TRUE(StartsWith(reply, c.errorStage ? "error Process 0x80004005 " : "ok Process 0")) << reply;
       }

@@ -25,14 +25,6 @@ Row RowOf(int i, const matVector3D& u, const matVector3D& v, const matVector3D& 
   return {u.Component(i), v.Component(i), w.Component(i), b.Component(i)};
 }
 
-// The row without its u term, by subtracting the pivot row; as it is when
-// it has none.
-Row Reduced(const Row& row, const Row& pivot) {
-  if (std::fabs(row.u) < kSingular) return row;
-  const double k = pivot.u / row.u;
-  return {0.0, row.v * k - pivot.v, row.w * k - pivot.w, row.b * k - pivot.b};
-}
-
 }  // namespace
 
 int matSolveLinear2(double p, double q, double r, double s, double t, double w, double& u, double& v) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/testing/DefinitionTestSupport.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST_P(InvalidDefinition, IsRefusedWithItsMessage) {
     try {
       chain.Update();
       chain.CheckLimits();
-    } catch (int) {
+    } catch (const utlReportedError&) {
     }
   } else {
     EXPECT_EQ(loaded, qvcom::E_FAIL);

@@ -7,6 +7,7 @@
 #include "compat/xml/document.h"
 #include "compat/xml/schema.h"
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/mtkInstallation.h"
 
 namespace {
@@ -58,7 +59,7 @@ void mtkKinematicsReader::Report(int number, const char16_t* format, const char1
 
 void mtkKinematicsReader::Fail(int number, const char16_t* format, const char16_t* argument) {
   Report(number, format, argument);
-  throw 0;
+  throw utlReportedError();
 }
 
 int mtkKinematicsReader::Load(const utlBstring& text, int mode) {
@@ -86,7 +87,7 @@ int mtkKinematicsReader::Load(const utlBstring& text, int mode, const std::optio
     if (extension != u"mtd" && extension != u"xml") Fail(601, kUnsupportedFormat, text.c_str());
     OpenDocument(std::move(*document), mode, installationRoot, folder);
     return 0;
-  } catch (int) {
+  } catch (const utlReportedError&) {
     return qvcom::E_FAIL;
   }
 }

@@ -52,7 +52,7 @@ class mtkKinematicsReader {
   std::string GetTemplatePath(const std::optional<std::string>& installationRoot);
 
  private:
-  // Reports an error and raises the integer 0, which Load turns into its result.
+  // Reports an error and raises utlReportedError, which Load turns into its result.
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* argument = nullptr);
   void Report(int number, const char16_t* format, const char16_t* argument = nullptr);
 

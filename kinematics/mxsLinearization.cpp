@@ -7,6 +7,7 @@
 
 #include "compat/text/numbers.h"
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/mxsProcessor.h"
 #include "kinematics/mxsTerminateEvent.h"
@@ -47,7 +48,7 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
 
   if (chain.rotaryAxes.size() >= 3) {
     if (messages) messages->ErrorText(1, 1, u"Linearization for 6+ -axes kinematics' in not available at the moment");
-    throw 0;
+    throw utlReportedError();
   }
 
   s.space.feed = 0.0;

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "engine/foundation/geometry/matIdentical.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/testing/ProcessorFixture.h"
 
 namespace {
@@ -75,7 +76,7 @@ class MachinePlanTest : public ProcessorTest {
       output.Clear();
       try {
         step(p);
-      } catch (int) {
+      } catch (const utlReportedError&) {
         return (-output.GetStoredCode()) & 0x3FF;
       }
       while (const mtkPosition* next = p.NextLinearizedPosition()) positions.push_back(*next);
@@ -99,7 +100,7 @@ class MachinePlanTest : public ProcessorTest {
   void MoveBoth(const V& point, const V& vector = {0, 0, 1}) {
     Both([&](mxsProcessor& p) {
       mtkSpacePosition aim(point, vector, vector, -1.0);
-      if (!p.SetAimPosition(aim)) throw 0;
+      if (!p.SetAimPosition(aim)) throw utlReportedError();
     });
   }
   // What the transformer does for a new tool length.

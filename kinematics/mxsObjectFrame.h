@@ -43,17 +43,14 @@ class mxsSilentMessages final : public utlInfoOutput {
 template <class Body>
 bool mxsRunFramed(mxsSilentMessages& messages, int category, Body&& body) {
   messages.OpenFrame(category);
-  bool failed = false;
   try {
     body();
-  } catch (...) {  // the integer of a reported error, or anything unforeseen
-    failed = true;
-  }
-  if (failed) {
-    messages.ReportUnexpectedError();
+  } catch (...) {
+    messages.ReportCaughtError();
     messages.fire_on_error(messages.GetStoredCode(), messages.LastMsgText());
+    return true;
   }
-  return failed;
+  return false;
 }
 
 // Links the locale manager behind `locale` to `messages` with the

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/matTrigEquationSolver.h"
 #include "kinematics/mxsProcessorResults.h"
@@ -69,7 +70,7 @@ void mxsProc4axis::FailInit() const {
       messages->Error(1, 207, u"Can't initialise %1 calculation engine. Machine kinematics is configured incorrectly",
                       u"4-axis");
   }
-  throw 0;
+  throw utlReportedError();
 }
 
 int mxsProc4axis::Calculate(const matVector3D& aim, const matVector3D& startVector, const mtkInternalCoordSet& free,

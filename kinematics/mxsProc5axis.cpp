@@ -7,6 +7,7 @@
 
 #include "engine/foundation/geometry/matIdentical.h"
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/matTrigEquationSolver.h"
 #include "kinematics/mxsVectorTests.h"
@@ -306,5 +307,5 @@ int mxsProc5axis::CheckSingularCrossing(double a, double b, const int* requireme
 
 void mxsProc5axis::Fail(int number, const char16_t* format, const char16_t* argument) const {
   if (messages) messages->Error(1, number, format, argument);
-  throw 0;
+  throw utlReportedError();
 }

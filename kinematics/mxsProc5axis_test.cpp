@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/foundation/geometry/matIdentical.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/mxsProc5axis.h"
 #include "kinematics/testing/ProcessorFixture.h"
 #include "kinematics/testing/ToolDirections.h"
@@ -426,7 +427,7 @@ TEST(FiveAxisRememberedTurns, AnswersFollowTheRecordingAsItNowStands) {
     const auto solve = [](mxsProc5axis& engine, V& v, V& w, double (&a)[4]) {
       try {
         return engine.SolveRegularPosition(v, w, a[0], a[1], a[2], a[3]);
-      } catch (int) {
+      } catch (const utlReportedError&) {
         return -1;
       }
     };

@@ -3,6 +3,7 @@
 #include "kinematics/matSolveLinear.h"
 
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 mxsProcessor::mxsProcessor(utlInfoOutput* output) {
   Clear();
@@ -16,7 +17,7 @@ mxsProcessor::mxsProcessor(utlInfoOutput* output) {
 
 void mxsProcessor::Fail(int number, const char16_t* format, const char16_t* argument) const {
   if (messages) messages->Error(1, number, format, argument);
-  throw 0;
+  throw utlReportedError();
 }
 
 void mxsProcessor::Clear() {
@@ -38,13 +39,13 @@ void mxsProcessor::LoadKinematics(const utlBstring& source, int mode,
   if (usable) {
     try {
       chain.Update();
-    } catch (int) {
+    } catch (const utlReportedError&) {
       usable = false;
     }
   }
   if (!usable) {
     if (info) *info = u"Model failed.";
-    throw 0;
+    throw utlReportedError();
   }
   chain.UpdateJointFrames();
   // What the engines recorded belongs to the machine loaded before.

@@ -6,7 +6,7 @@
 // sequence of machine positions from the connected position to the aim:
 // linearised within the interpolation tolerances, each with its feed rate.
 //
-// Errors are reported through `messages` and raise the integer 0; the
+// Errors are reported through `messages` and raise utlReportedError; the
 // transformer object catches it at its boundary.
 #include <cstdint>
 #include <optional>

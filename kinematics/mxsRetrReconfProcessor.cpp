@@ -6,6 +6,7 @@
 
 #include "engine/foundation/geometry/mtkReportText.h"
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/mxsPositionCopy.h"
 #include "kinematics/mxsProc4axis.h"
 
@@ -68,7 +69,7 @@ void mxsRetrReconfProcessor::CoDetermineRates(double retract, double plunge) {
 
 void mxsRetrReconfProcessor::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2) const {
   if (messages) messages->Error(1, number, format, a1, a2);
-  throw 0;
+  throw utlReportedError();
 }
 
 void mxsRetrReconfProcessor::FailFor(const mtkSpacePosition& aim, const mtkJointCoord& coordinate,

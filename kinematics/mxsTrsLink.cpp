@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "compat/text/unicode.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/mtkInstallation.h"
 #include "kinematics/mtkMeshDrawing.h"
@@ -37,7 +38,7 @@ void mxsTrsLink::CleanUp() {
 
 void mxsTrsLink::Fail(int number, const char16_t* format, const char16_t* argument) {
   messages_.Error(1, number, format, argument);
-  throw 0;
+  throw utlReportedError();
 }
 
 void mxsTrsLink::FailMissing(const char16_t* method) { Fail(212, kInvalidParameter, method); }

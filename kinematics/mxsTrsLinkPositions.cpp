@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "engine/foundation/util/utlReportedError.h"
+
 namespace {
 
 // The processor's refusals of a position beyond an axis's travel.
@@ -48,7 +50,7 @@ qvcom::HRESULT mxsTrsLink::SetPosition(const double position[3], const double to
     processor_.SetRapid(isRapid);
     mtkSpacePosition aim(VectorOf(position), vector, vector, -1.0);
     // A move that cannot be made has reported why, or goes out as unexpected.
-    if (!processor_.SetAimPosition(aim)) throw 0;
+    if (!processor_.SetAimPosition(aim)) throw utlReportedError();
     configurationFlag_ = 0;
     *isSet = 1;
   });
@@ -64,8 +66,8 @@ qvcom::HRESULT mxsTrsLink::Reset(const double position[3], const double toolVect
     processor_.SetRapid(0);
     mtkSpacePosition aim(VectorOf(position), vector, vector, -1.0);
     try {
-      if (!processor_.ResetAndAim(aim)) throw 0;
-    } catch (int) {
+      if (!processor_.ResetAndAim(aim)) throw utlReportedError();
+    } catch (const utlReportedError&) {
       // A position beyond an axis's travel leaves the machine at its initial
       // position, whole: the caller may go on from there (the machine is
       // placed there, it does not move there). Anything else cleans up.

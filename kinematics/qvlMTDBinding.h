@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/foundation/util/utlSafePointer.h"
 
 template <class T>
@@ -19,10 +20,10 @@ class qvlMTDBinding {
   // The target. Raises without a message (so "Unexpected error") when the
   // object was never bound; reports 226 and raises when the target is gone.
   T& Get(utlInfoOutput& messages) const {
-    if (!target_) throw 0;
+    if (!target_) throw utlReportedError();
     if (lifetime_.expired()) {
       messages.Error(1, 226, u"Incorrect function call - no kinematics data available");
-      throw 0;
+      throw utlReportedError();
     }
     return *target_;
   }

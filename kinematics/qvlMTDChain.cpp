@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/qvlMTDJoint.h"
 
 namespace {
@@ -32,7 +33,7 @@ HRESULT JointByKey(Self& self, Args args, Variant* result) {
 
 void qvlMTDChain::InvalidParameter(const char16_t* member) {
   messages_.Error(1, 212, u"Invalid parameter in function %1", member);
-  throw 0;
+  throw utlReportedError();
 }
 
 IqvlMTDJoint* qvlMTDChain::NewJointObject(mtkKinematicChain& chain, mtkJoint& joint) {

@@ -4,6 +4,7 @@
 
 #include "compat/object/safearray.h"
 #include "engine/foundation/geometry/mtkReportText.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void qvlMTDJoint::Bind(mtkKinematicChain& chain, mtkJoint& joint) {
 void qvlMTDJoint::Require(const void* pointer, const char16_t* member) {
   if (pointer) return;
   messages_.Error(1, 212, u"Invalid parameter in function %1", member);
-  throw 0;
+  throw utlReportedError();
 }
 
 void qvlMTDJoint::Rebuild() {

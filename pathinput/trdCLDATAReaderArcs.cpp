@@ -6,6 +6,7 @@
 
 #include "compat/text/numbers.h"
 #include "compat/text/unicode.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/trdCLDATAReaderBase.h"
 #include "pathinput/trdMessages.h"
 
@@ -42,14 +43,14 @@ void trdCLDATAReaderBase::StartCircle(const double values[7]) {
   if (!circle.AxisIsUnit()) {
     output_.Error(1, trdMessages::kArcAxisNotUnit, trdMessages::kArcAxisNotUnitText, RecordText(circleRecord).c_str(),
                   PointText(axis).c_str(), NumberText(axis.Length()).c_str());
-    throw 0;
+    throw utlReportedError();
   }
   const double miss = circle.Miss(position.point);
   if (miss <= ArcTolerance()) return;
   output_.Error(1, trdMessages::kArcStartOffCircle, trdMessages::kArcStartOffCircleText,
                 RecordText(circleRecord).c_str(), PointText(position.point).c_str(), NumberText(miss).c_str(),
                 PointText(circle.centre).c_str(), NumberText(circle.radius).c_str());
-  throw 0;
+  throw utlReportedError();
 }
 
 void trdCLDATAReaderBase::CheckCirclePoint() {
@@ -59,5 +60,5 @@ void trdCLDATAReaderBase::CheckCirclePoint() {
                 RecordText(sequenceNumber).c_str(), PointText(position.point).c_str(), NumberText(miss).c_str(),
                 PointText(circle.centre).c_str(), NumberText(circle.radius).c_str(),
                 RecordText(circleRecord).c_str());
-  throw 0;
+  throw utlReportedError();
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/testing/locale_guard.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/testing/AsciiRun.h"
 #include "pathinput/testing/CldataText.h"
 #include "pathinput/trdNumbers.h"
@@ -258,7 +259,7 @@ TEST(AsciiFormat, FieldsReadBeforeReadAsTheirBytesUnderTheCurrentDeclaration) {
   again.Reader().ReadRecordHeader();
   EXPECT_EQ(again.Reader().ReadReal(), 1.5);
   again.Reader().ReadRecordHeader();
-  EXPECT_THROW(again.Reader().ReadReal(), int);
+  EXPECT_THROW(again.Reader().ReadReal(), utlReportedError);
 }
 
 TEST(AsciiFormat, IntegerFields) {
@@ -443,7 +444,7 @@ TEST(AsciiFormat, HeaderFieldsReadAsTheyReadAlone) {
   const auto readHeader = [](trdCLDATAReaderAscii& reader) {
     try {
       reader.ReadRecordHeader();
-    } catch (int) {
+    } catch (const utlReportedError&) {
       return std::vector<std::int64_t>{-1};
     }
     return std::vector<std::int64_t>{reader.wordCount, reader.sequenceNumber, reader.recordClass, reader.recordCode,

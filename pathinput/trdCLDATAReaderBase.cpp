@@ -5,6 +5,7 @@
 
 #include "compat/text/numbers.h"
 #include "compat/text/unicode.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
 
@@ -53,7 +54,7 @@ void trdCLDATAReaderBase::FailRecordTooLong() {
 
 void trdCLDATAReaderBase::Fail(int number, const char16_t* text, const char16_t* argument) {
   output_.Error(1, number, text, argument);
-  throw 0;
+  throw utlReportedError();
 }
 
 void trdCLDATAReaderBase::FailSyntax() { Fail(trdMessages::kSyntaxError, policy_.syntaxErrorText); }
@@ -61,7 +62,7 @@ void trdCLDATAReaderBase::FailSyntax() { Fail(trdMessages::kSyntaxError, policy_
 void trdCLDATAReaderBase::FailNotFinite() {
   output_.Error(1, trdMessages::kSyntaxError, trdMessages::kNotFiniteText, UnsignedText(sequenceNumber).c_str(),
                 UnsignedText(recordClass).c_str());
-  throw 0;
+  throw utlReportedError();
 }
 
 void trdCLDATAReaderBase::CheckDataWords(int expected) {
@@ -70,14 +71,14 @@ void trdCLDATAReaderBase::CheckDataWords(int expected) {
   output_.Error(1, trdMessages::kSyntaxError, trdMessages::kWordCountText, UnsignedText(sequenceNumber).c_str(),
                 UnsignedText(recordClass).c_str(), UnsignedText(recordCode).c_str(),
                 qvtext::FormatIntU16(DataWordCount()).c_str(), qvtext::FormatIntU16(expected).c_str());
-  throw 0;
+  throw utlReportedError();
 }
 
 void trdCLDATAReaderBase::FailPointWords(int words, int pointSize) {
   output_.Error(1, trdMessages::kSyntaxError, trdMessages::kPointWordsText, UnsignedText(sequenceNumber).c_str(),
                 UnsignedText(recordClass).c_str(), UnsignedText(recordCode).c_str(), qvtext::FormatIntU16(words).c_str(),
                 qvtext::FormatIntU16(pointSize).c_str());
-  throw 0;
+  throw utlReportedError();
 }
 
 void trdCLDATAReaderBase::TranslateCurrentRecord(bool& headerRead) {

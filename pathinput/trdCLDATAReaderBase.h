@@ -6,7 +6,7 @@
 // and over an encoding policy for the few places where the record logic
 // itself differs.
 //
-// Errors are reported to the message output and raised as the integer 0;
+// Errors are reported to the message output and raised as utlReportedError;
 // unknown records and minor words are warnings and reading goes on.
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The readers' window on the input file: bytes read in before they are
 // read, and the reading error for a file that can no longer give them.
 #include "compat/text/path_text.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/trdCLDATAReaderBase.h"
 #include "pathinput/trdMessages.h"
 
@@ -44,7 +45,7 @@ void trdCLDATAReaderBase::FailIfInputChanged() {
   if (!input_ || input_->Bytes().data() != start || input_->UnchangedSinceOpen()) return;
   const std::u16string name = qvtext::PathForMessage(qvtext::PathToUtf16(input_->Path().native()));
   output_.Error(1, trdMessages::kInputChanged, trdMessages::kInputChangedText, name.c_str());
-  throw 0;
+  throw utlReportedError();
 }
 
 void trdCLDATAReaderBase::FailInput() {
@@ -54,5 +55,5 @@ void trdCLDATAReaderBase::FailInput() {
                   utlInfoOutput::SystemErrorText(input_->SystemError()).c_str());
   else
     output_.Error(1, trdMessages::kInputShortened, trdMessages::kInputShortenedText, name.c_str());
-  throw 0;
+  throw utlReportedError();
 }

@@ -4,6 +4,7 @@
 
 #include "compat/module/module_path.h"
 #include "compat/text/unicode.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/trdStandardRecordMap.h"
 
 namespace {
@@ -55,9 +56,9 @@ HRESULT trdCLDataTranslator::LinkLocale(const qvcom::Variant* locale, std::int32
     }
     if (!manager || output_.SetLocale(manager.Get(), table) != 0) {
       output_.Error(1, kCannotLoadLocale, u"Cannot load Locale");
-      throw 0;
+      throw utlReportedError();
     }
-  } catch (int) {
+  } catch (const utlReportedError&) {
     FailMethod();
   }
   if (result) *result = output_.GetStoredCode();

@@ -8,6 +8,7 @@
 
 #include "compat/text/path_text.h"
 #include "compat/xml/document_object.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/trdCLDataTranslator.h"
 
 namespace {
@@ -62,7 +63,7 @@ void trdCLDataTranslator::OpenInputFile(const qvcom::Bstr& file) {
   const auto refuse = [&](const char16_t* why) {
     const utlBstring reason = output_.FormatLocalized(why);  // a copy: Error reuses the buffer
     output_.Error(1, kCannotOpenInput, u"Cannot open the input file %1: %2", shown.c_str(), reason.c_str());
-    throw 0;
+    throw utlReportedError();
   };
   if (!path) refuse(kNoFileName);
   const qvfile::LinkAtName link = inputLinkFollowed_ ? qvfile::LinkAtName::kFollowed : qvfile::LinkAtName::kRefused;
@@ -91,7 +92,7 @@ void trdCLDataTranslator::OpenInputFile(const qvcom::Bstr& file) {
                   utlInfoOutput::SystemErrorText(cannotOpen).c_str());
   else
     output_.Error(1, kEmptyFile, u"File is empty");
-  throw 0;
+  throw utlReportedError();
 }
 
 void trdCLDataTranslator::ReadInputFile(bool resetStopRequest) {
@@ -108,13 +109,13 @@ void trdCLDataTranslator::ReadInputFile(bool resetStopRequest) {
       asciiReader_.ReadFile(bytes);
     } else {
       output_.Error(1, kUnknownFormat, u"Unknown file format");
-      throw 0;
+      throw utlReportedError();
     }
-  } catch (int stop) {
+  } catch (const utlReportedError& stop) {
     CloseInputFile();
     output_.FireReportedError();
     // An engine that asked to stop has reported for itself.
-    if (stop != trdXMLWriterSAXBase::kEngineStopped) output_.ReportUnexpectedErrorOnce();
+    if (stop.FiledBy() != trdXMLWriterSAXBase::kEngineStopped) output_.ReportUnexpectedErrorOnce();
     // The engine's run ends as a failed one: no output that looks complete.
     if (runFeedsEngine_) engine_->AbortProcessing();
     output_.MarkRunFailed();
@@ -147,7 +148,7 @@ void trdCLDataTranslator::StartTranslation() {
   });
   if (qvcom::Failed(started)) {
     output_.Error(1, kInternalError, u"Internal error: %1", u"no thread for the run");
-    throw 0;
+    throw utlReportedError();
   }
 }
 
@@ -168,7 +169,7 @@ HRESULT trdCLDataTranslator::ReadCLDATA(qvcom::Bstr file, std::int32_t outputMod
                     access.c_str());
     if (StreamsIntoEngine(outputMode) && !engine_) {
       output_.Error(1, kInternalError, u"Internal error: %1", u"no engine to stream the program into");
-      throw 0;
+      throw utlReportedError();
     }
     OpenInputFile(file);
     output_.SetMessageCategory(utlInfoOutput::kCldataReadingError);
@@ -201,7 +202,7 @@ HRESULT trdCLDataTranslator::ReadCLDATA(qvcom::Bstr file, std::int32_t outputMod
     } else {
       CloseInputFile();
     }
-  } catch (int) {
+  } catch (const utlReportedError&) {
     CloseInputFile();
     FailMethod();
   }
@@ -226,7 +227,7 @@ HRESULT trdCLDataTranslator::ReadCLDATA2XML(qvcom::Bstr file, qvcom::IUnknown** 
     RunTranslation(true);
     // Also after a reading error: the document holds what was read.
     *document = qvxml::MakeDocumentObject(documentWriter_.GetDocument()).Detach();
-  } catch (int) {
+  } catch (const utlReportedError&) {
     CloseInputFile();
     FailMethod();
   }

@@ -216,9 +216,10 @@ TEST_F(TranslatorTest, TheInputIsTheFileOfTheBytesGivenAndAListedNameNoLink) {
     ASSERT_EQ(translator_->put_InputLinkFollowed(followed), S_OK);
     EXPECT_EQ(translator_->ReadCLDATA2XML(link, object.Put()), followed ? S_OK : qvcom::MakeResult(0x800409AE));
     EXPECT_EQ(translator_->ReadCLDATA(link, kNone, engine_.Get()), followed ? S_OK : qvcom::MakeResult(0x800409AE));
-    if (!followed)
+    if (!followed) {
       EXPECT_EQ(LastMessage(), "Assertion!\nCannot open the input file " + (folder_.Path() / "link.cut").string() +
                                    ": it is a symbolic link, which is not followed");
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include "pathinput/trdInfoOutput.h"
 
+#include "engine/foundation/util/utlReportedError.h"
+
 int trdInfoOutput::Reset() {
   utlInfoOutput::Reset();
   progressPosition = 0;
@@ -51,7 +53,7 @@ void trdInfoOutput::CheckTerminate() {
   if (!stopRequested_.load(std::memory_order_acquire)) return;
   stopSeen = 1;
   Error(stopIsMessage_ ? 0 : 1, kProcessingTerminated, u"Processing has terminated");
-  throw 0;
+  throw utlReportedError();
 }
 
 void trdInfoOutput::FireReportedError() {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "compat/text/assign_text.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/trdNumbers.h"
 
 namespace {
@@ -48,12 +49,12 @@ void trdXMLWriterSAXBase::SetEngine(IQVLEngineProcessing* engine) {
 }
 
 void trdXMLWriterSAXBase::Check(HRESULT hr) const {
-  if (hr != S_OK) throw kEngineStopped;
+  if (hr != S_OK) throw utlReportedError(kEngineStopped);
 }
 
 void trdXMLWriterSAXBase::EnsureStarted() {
   if (started_) return;
-  if (!engine_) throw kEngineStopped;
+  if (!engine_) throw utlReportedError(kEngineStopped);
   started_ = true;
   Check(engine_->StartProcessing(AttributeOf(rootAttributes, u"name"), AttributeOf(rootAttributes, u"units"),
                                  AttributeOf(rootAttributes, u"multiaxis") == u"1" ? 1 : 0));
@@ -202,7 +203,7 @@ void trdXMLWriterSAXBase::ReplaySpilled() {
     if (!spill_.Next(spilledCommand_)) {
       if (messages_)
         messages_->Error(1, 1, u"Internal error: %1", u"the buffered commands cannot be read back from their temporary file");
-      throw 0;
+      throw utlReportedError();
     }
     const std::size_t lateFrom = late;
     while (late < lateParams_.size() && lateParams_[late].command == i) ++late;

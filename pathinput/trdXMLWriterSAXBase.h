@@ -17,8 +17,8 @@
 // buffered before the end of processing. A run that stops early sends
 // neither: the caller aborts the engine's run instead.
 //
-// An engine call that answers anything but S_OK raises the integer 777: the
-// engine asked to stop.
+// An engine call that answers anything but S_OK raises
+// utlReportedError(kEngineStopped): the engine asked to stop.
 //
 // The buffer's storage (commands, parameter lists, their texts) is kept
 // between flushes and runs, so that steady streaming allocates nothing.

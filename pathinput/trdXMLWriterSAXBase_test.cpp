@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/testing/RecordingEngine.h"
 
 namespace {
@@ -313,8 +314,8 @@ TEST(StreamWriter, MovesInOneCallEachGiveTheEngineWhatSeparateCallsGive) {
       Feed(writer, {u"EY"});
       move(u"LM");
       writer.EndProgram();
-    } catch (int stopped) {
-      EXPECT_EQ(stopped, trdXMLWriterSAXBase::kEngineStopped);
+    } catch (const utlReportedError& stopped) {
+      EXPECT_EQ(stopped.FiledBy(), trdXMLWriterSAXBase::kEngineStopped);
     }
     if (combinedCalls) *combinedCalls = engine->combinedCalls;
     return engine->trace;
@@ -397,8 +398,8 @@ TEST_F(StreamWriterTest, AnEngineThatRefusesStopsTheWriterAt777) {
     try {
       Feed(writer_, {u"PS", u"TP", u"OW", u"MS", u"LM", u"X=1", u"PE"});
       writer_.EndProgram();
-    } catch (int stop) {
-      thrown = stop;
+    } catch (const utlReportedError& stop) {
+      thrown = stop.FiledBy();
     }
     EXPECT_EQ(thrown, trdXMLWriterSAXBase::kEngineStopped) << refused;
     // The refused call is the last one the engine sees.
@@ -411,7 +412,7 @@ TEST(StreamWriter, WithoutAnEngineItStopsInsteadOfCalling) {
   trdXMLWriterSAXBase writer;
   writer.Reset();
   writer.StartCommand(u"PS");
-  EXPECT_THROW(writer.EndProgram(), int);
+  EXPECT_THROW(writer.EndProgram(), utlReportedError);
 }
 
 TEST_F(StreamWriterTest, AnEmptyParameterNameIsRefused) {

@@ -38,6 +38,7 @@
 
 #include "compat/text/unicode.h"
 #include "compat/xml/document.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/trdCLDATAReaderAscii.h"
 #include "pathinput/trdCLDATAReaderBin.h"
 #include "pathinput/trdStandardRecordMap.h"
@@ -126,7 +127,7 @@ bool BuildModel(const fs::path& input, const char* kind) {
   const std::string file = ReadAll(input);
   try {
     reader.ReadFile(file);
-  } catch (int) {
+  } catch (const utlReportedError&) {
     std::fprintf(stderr, "reading %s failed: %s\n", input.c_str(), output.LastMsgText().ToUtf8().c_str());
     return false;
   }
@@ -145,7 +146,7 @@ bool WriteProgramModel(const fs::path& ascii, const fs::path& xml) {
   const std::string file = ReadAll(ascii);
   try {
     reader.ReadFile(file);
-  } catch (int) {
+  } catch (const utlReportedError&) {
     return false;
   }
   return document.GetDocument().Save(qvtext::Utf8ToUtf16(xml.string())) == qvcom::S_OK;

@@ -36,7 +36,9 @@ TEST(EventInfo, FindsAnEventByNameWithoutRegardToCase) {
     DISPID id = -1;
     EXPECT_EQ(FindEventId(source.Get(), c.name, &iid, &id), c.result);
     EXPECT_EQ(id, c.id);
-    if (Succeeded(c.result)) EXPECT_EQ(iid, kEventsIid);
+    if (Succeeded(c.result)) {
+      EXPECT_EQ(iid, kEventsIid);
+    }
   }
 }
 

@@ -115,5 +115,5 @@ target_include_directories(qvDuktape PUBLIC ${qvDuktapeOut})
 # checks stop at what it does on purpose (AddressSanitizer stays on). It is
 # optimised in every build, as the packaged library was: a debug build's
 # scripts (and the fuzz targets that run them) would otherwise crawl.
-target_compile_options(qvDuktape PRIVATE -w -O2 $<$<BOOL:${QV_SANITIZE}>:-fno-sanitize=undefined>)
+target_compile_options(qvDuktape PRIVATE -w -Wno-error -O2 $<$<BOOL:${QV_SANITIZE}>:-fno-sanitize=undefined>)
 set_target_properties(qvDuktape PROPERTIES C_VISIBILITY_PRESET hidden POSITION_INDEPENDENT_CODE ON)

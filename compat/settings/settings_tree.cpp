@@ -30,7 +30,12 @@ SettingsKey* SettingsKey::FindSubkey(std::u16string_view name) {
 
 SettingsKey& SettingsKey::SubkeyOrAdd(std::u16string_view name) {
   if (SettingsKey* existing = FindSubkey(name)) return *existing;
-  return subkeys_.emplace_back(std::u16string(name));
+  // Named in place: GCC 12 takes a string moved into the new element for
+  // one that may be read uninitialised.
+  subkeys_.emplace_back();
+  SettingsKey& added = subkeys_.back();
+  added.name_ = name;
+  return added;
 }
 
 bool SettingsKey::RemoveSubkey(std::u16string_view name) {

@@ -44,8 +44,8 @@ TEST(Numbers, ParseDoublePrefixOfUtf8AndOfItsUtf16CopyAgree) {
       "",  "   ", "1.5", "  -0.48602000000000000979", "\t\n+7\r", "-", "+.", ".5", "5.", "1e3", "1E+3", "2e-2",
       "1e", "1e+", "1e-x", "1e999", "-1e999", "1e-999", "-1e-400", "123456789012345678901234567890",
       "0.1000000000000000055511151231257827", "inf", "-Infinity", "infinit", "INFx", "nan", "-NaN", "nanx",
-      "0x10", "abc", "12,5", "1.5\xc3\xa9", "\xc3\xa91.5", "1\xc2\xa02", "\xc2\xa0" "3", "-\xe2\x80\x8b1",
-      "1e\xc3\xa93", "in\xc3\xa9", "1.\xf0\x9f\x98\x802", "7 8",
+      "0x10", "abc", "12,5", "1.5\xc3\xa9", "\xc3\xa9" "1.5", "1\xc2\xa0" "2", "\xc2\xa0" "3", "-\xe2\x80\x8b" "1",
+      "1e\xc3\xa9" "3", "in\xc3\xa9", "1.\xf0\x9f\x98\x80" "2", "7 8",
   };
   for (const char* text : texts) {
     const double fromUtf8 = ParseDoublePrefix(std::string_view(text));

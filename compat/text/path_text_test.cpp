@@ -60,7 +60,9 @@ TEST(PathText, RandomByteStringsComeBackAndStayApart) {
     for (char& c : name) c = static_cast<char>(byte(random));
     const std::u16string wide = PathToUtf16(name);
     ASSERT_EQ(PathToBytes(wide), name);
-    if (names.insert(name).second) EXPECT_TRUE(seen.insert(wide).second) << "two names meet";
+    if (names.insert(name).second) {
+      EXPECT_TRUE(seen.insert(wide).second) << "two names meet";
+    }
   }
 }
 

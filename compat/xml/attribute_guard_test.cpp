@@ -171,7 +171,9 @@ TEST(AttributeGuard, RefusesWhatWouldCostMoreThanItsSize) {
     qvxml::Document document;
     const bool loaded = document.LoadBytes(row.document);
     EXPECT_EQ(loaded, row.reason == nullptr) << row.what;
-    if (row.reason && !loaded) EXPECT_EQ(document.LastParseError().reason, row.reason) << row.what;
+    if (row.reason && !loaded) {
+      EXPECT_EQ(document.LastParseError().reason, row.reason) << row.what;
+    }
   }
 }
 

@@ -275,7 +275,7 @@ TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
                           u"<v>1\u00e9</v><w>22</w><x>333</x><y/></r\u00e9>"));
   const Node prefixed = doc.DocumentElement().FirstChild();
   const Node v = prefixed.NextSibling();
-  for (const Node node : {doc.AsNode(), doc.DocumentElement(), prefixed, prefixed.FirstChild(), v, v.NextSibling(),
+  for (const Node& node : {doc.AsNode(), doc.DocumentElement(), prefixed, prefixed.FirstChild(), v, v.NextSibling(),
                           v.NextSibling().NextSibling(), doc.DocumentElement().LastChild(), v}) {
     node.NameInto(name);
     EXPECT_EQ(name, node.Name().Str());

@@ -123,7 +123,9 @@ TEST(XmlXPath, KeptExpressionsFollowTheSelectionNamespaces) {
   for (int i = 0; i < 1200; ++i) {
     const std::u16string position(1, static_cast<char16_t>(u'1' + i % 3));
     EXPECT_EQ(doc.SelectNodes(u"/r/*[" + position + u"]").Length(), i % 3 < 2 ? 1u : 0u) << i;
-    if (i % 400 == 0) EXPECT_EQ(selected(), "in b") << i;
+    if (i % 400 == 0) {
+      EXPECT_EQ(selected(), "in b") << i;
+    }
   }
 }
 

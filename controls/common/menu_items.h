@@ -27,7 +27,7 @@ struct MenuItemSpec {
   bool checkable = false;
   bool checked = false;
   // Why a greyed item cannot be used here, shown as its tooltip; empty for none.
-  std::u16string whyGreyed;
+  std::u16string whyGreyed = {};
 };
 
 // Commands that the page hosting a control does not do, greyed with the

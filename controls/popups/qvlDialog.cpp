@@ -3,6 +3,7 @@
 #include "controls/popups/qvlLocaleLink.h"
 #include "controls/popups/qvlPopupVersion.h"
 #include "controls/popups/qvlViewsLoader.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/foundation/util/utlReportingMethod.h"
 
 using qvcom::Bstr;
@@ -130,7 +131,7 @@ HRESULT qvlDialog::LinkLocale(const qvcom::Variant* locale, std::int32_t table, 
     // Anything but a locale manager leaves the earlier link in force.
     if (!manager) {
       Error(1, kCannotLoadLocale, u"Cannot load Locale");
-      throw 0;
+      throw utlReportedError();
     }
     SetLocale(manager.Get(), table);
   });
@@ -143,7 +144,7 @@ HRESULT qvlDialog::TypeIntoEditor(qvlTextEditDialog& editor, const Bstr& text, c
   return utlReportingMethod(*this, [&] {
     if (!editor.TypeAndPress(text, button)) {
       Error(1, kHookFailed, u"Button '%1' was not found", button.c_str());
-      throw 0;
+      throw utlReportedError();
     }
   });
 }

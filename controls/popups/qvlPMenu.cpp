@@ -3,6 +3,7 @@
 #include "controls/popups/cntDbgMenuHelper.h"
 #include "controls/popups/qvlPopupVersion.h"
 #include "controls/popups/qvlViewsLoader.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/foundation/util/utlReportingMethod.h"
 
 using qvcom::Bstr;
@@ -75,10 +76,10 @@ HRESULT qvlPMenu::DbgCallMenuCommand(Bstr text) {
       switch (cntDbgMenuHelper(qvlpopups::Views(), items_).Choose(text, &id)) {
         case qvctl::MenuHit::kNotFound:
           output_.Error(1, kHookFailed, u"Menu item '%1' not found.", text.c_str());
-          throw 0;
+          throw utlReportedError();
         case qvctl::MenuHit::kDisabled:
           output_.Error(1, kHookFailed, u"Menu item '%1' disabled.", text.c_str());
-          throw 0;
+          throw utlReportedError();
         case qvctl::MenuHit::kFound: break;
       }
     }

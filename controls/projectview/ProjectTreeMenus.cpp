@@ -2,6 +2,7 @@
 // the command table that turns commands into events, and the test hooks.
 #include "controls/projectview/ProjectTreeEvents.h"
 #include "controls/projectview/ProjectTreeModel.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 using qvcom::Variant;
 
@@ -226,7 +227,7 @@ void ProjectTreeModel::DbgSelectItem(const utlBstring& text) {
   const ProjectItemHandle item = FindItemByLabelEnd(text);
   if (!item) {
     output_.Error(1, 199, u"Tree item '%1' not found.", text.c_str());
-    throw 199;
+    throw utlReportedError();
   }
   SelectItem(item);
 }
@@ -251,7 +252,7 @@ std::vector<qvctl::MenuItemSpec> ProjectTreeModel::PrepareHookPopup(const utlBst
 void ProjectTreeModel::ReportHookMiss(qvctl::MenuHit hit, const utlBstring& text) {
   output_.Error(1, 199, hit == qvctl::MenuHit::kDisabled ? u"Menu item '%1' disabled." : u"Menu item '%1' not found.",
                 text.c_str());
-  throw 199;
+  throw utlReportedError();
 }
 
 void ProjectTreeModel::DbgCallMenuCommand(const utlBstring& text) {

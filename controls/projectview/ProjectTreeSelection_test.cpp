@@ -1,6 +1,7 @@
 // The project tree's selection, keys, mouse, popups, commands and hooks, on
 // the model: what the user does and which events the page receives.
 #include "controls/projectview/testing/ProjectTreeFixture.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ TEST_F(ProjectTreeSelection, HooksFindItemsByLabelEndAndMenuItemsByEnglishText) 
   // Before LinkLocale recorded the English texts nothing is found; here
   // it did, so Process is found, and disabled without an option file.
   model.DbgSelectItem(u"part1.cut");
-  EXPECT_THROW(model.DbgCallMenuCommand(u"Process"), int);
+  EXPECT_THROW(model.DbgCallMenuCommand(u"Process"), utlReportedError);
   EXPECT_EQ(output.LastMsgText(), Error(u"Menu item '%1' disabled."));
   EXPECT_EQ(output.GetResultCode(), static_cast<qvcom::HRESULT>(0x800400C7));
   model.SetOptModified(0);
@@ -286,13 +287,13 @@ TEST_F(ProjectTreeSelection, HooksFindItemsByLabelEndAndMenuItemsByEnglishText) 
   EXPECT_EQ(events, (Lines{"3 " + Name("part1.cut") + "|normal"}));
   for (const char16_t* text : {u"Explorer", u"&Process", u"Nothing"}) {
     output.Clear();
-    EXPECT_THROW(model.DbgCallMenuCommand(text), int);
+    EXPECT_THROW(model.DbgCallMenuCommand(text), utlReportedError);
     EXPECT_EQ(output.LastMsgText(),
               Error(text == std::u16string(u"Explorer") ? u"Menu item '%1' disabled." : u"Menu item '%1' not found."))
         << utlBstring(text).ToUtf8();
   }
   output.Clear();
-  EXPECT_THROW(model.DbgSelectItem(u"nothing.tap"), int);
+  EXPECT_THROW(model.DbgSelectItem(u"nothing.tap"), utlReportedError);
   EXPECT_EQ(output.LastMsgText(), Error(u"Tree item '%1' not found."));
   events.clear();
   model.DbgSelectItem(u"1.tap");  // part1.tap: first in creation order
@@ -303,7 +304,7 @@ TEST_F(ProjectTreeSelection, AMissingCldataFileKeepsThePopupPreparedBefore) {
   Link();
   model.AddItem(u"", File("gone.cut", false), 5, u"");
   model.DbgSelectItem(u"gone.cut");
-  EXPECT_THROW(model.DbgCallMenuCommand(u"Unload"), int);  // nothing prepared yet
+  EXPECT_THROW(model.DbgCallMenuCommand(u"Unload"), utlReportedError);  // nothing prepared yet
   EXPECT_EQ(output.LastMsgText(), Error(u"Menu item '%1' not found."));
   model.DbgSelectItem(u"New Session");
   output.Clear();

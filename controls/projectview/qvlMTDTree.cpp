@@ -1,5 +1,6 @@
 #include "controls/projectview/qvlMTDTree.h"
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/foundation/util/utlReportingMethod.h"
 
 using qvcom::HRESULT;
@@ -23,7 +24,7 @@ HRESULT qvlMTDTree::LinkMultiaxisTransformer(const Variant& transformer, std::in
   return utlReportingMethod(output_, [&] {
     const auto refuse = [this] {
       output_.Error(1, 68, u"Can't link Multi-Axis Transformer object to the Core");
-      throw 68;
+      throw utlReportedError();
     };
     qvcom::IDispatch* dispatch = transformer.DispatchValue();
     if (!dispatch) refuse();

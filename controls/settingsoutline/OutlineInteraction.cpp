@@ -2,6 +2,7 @@
 // label editing, the drag protocol and the test hooks.
 #include "controls/settingsoutline/OutlineEvents.h"
 #include "controls/settingsoutline/OutlineModel.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 using qvcom::Variant;
 
@@ -73,7 +74,7 @@ void OutlineModel::FireSelected(OutlineItem item) {
 
 void OutlineModel::Fail199(const char16_t* format, const utlBstring& argument) {
   output_.Error(1, 199, format, argument.c_str());
-  throw 199;
+  throw utlReportedError();
 }
 
 void OutlineModel::SelectItem(OutlineItem item) {

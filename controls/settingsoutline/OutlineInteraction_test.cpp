@@ -2,6 +2,7 @@
 // the test hooks on the model alone.
 #include "controls/settingsoutline/OutlineEvents.h"
 #include "controls/settingsoutline/testing/OutlineFixture.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(OutlineInteractionTest, BeforeLinkLocaleNoCommandHasItsText) {
   output.Clear();
   try {
     empty.DbgCallMenuCommand(u"Delete");
-  } catch (int) {
+  } catch (const utlReportedError&) {
   }
   EXPECT_EQ(fresh.LastMsgText().ToUtf8(), "Error!\nMenu item '%1' not found.");
 }

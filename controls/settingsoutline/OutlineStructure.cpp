@@ -6,6 +6,7 @@
 #include "controls/common/label_order.h"
 #include "controls/settingsoutline/OutlineEvents.h"
 #include "controls/settingsoutline/OutlineModel.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 using qvcom::Variant;
 
@@ -57,7 +58,7 @@ class Fields {
   }
   std::u16string_view Next() {
     if (next_ < fields_.size()) return fields_[next_++];
-    if (missed_) throw 0;  // too few fields: "Unexpected error"
+    if (missed_) throw utlReportedError();  // too few fields: "Unexpected error"
     missed_ = true;
     return {};
   }
@@ -398,7 +399,7 @@ void OutlineModel::InsertBlock(const std::vector<std::u16string_view>& fields) {
 }
 
 void OutlineModel::LinkBlockList(const utlBstring& list) {
-  if (!titlesReady_) throw 0;
+  if (!titlesReady_) throw utlReportedError();
   for (std::u16string_view line : Lines(list)) {
     Fields fields(line);
     std::vector<std::u16string_view> values;
@@ -430,7 +431,7 @@ void OutlineModel::InsertParameter(const std::vector<std::u16string_view>& field
 }
 
 void OutlineModel::LinkParamList(const utlBstring& list) {
-  if (!titlesReady_) throw 0;
+  if (!titlesReady_) throw utlReportedError();
   for (std::u16string_view line : Lines(list)) {
     Fields fields(line);
     std::vector<std::u16string_view> values;

@@ -2,6 +2,7 @@
 
 #include "compat/module/module_path.h"
 #include "compat/text/unicode.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/foundation/util/utlReportingMethod.h"
 
 namespace {
@@ -20,7 +21,7 @@ qvlViewportControl::~qvlViewportControl() { DeactivateWidget(); }
 
 void qvlViewportControl::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2) {
   info_.Error(1, number, format, a1, a2);
-  throw 0;
+  throw utlReportedError();
 }
 
 qvcom::HRESULT qvlViewportControl::SetMultiaxisTransformerPtr(qvcom::Variant* a_p_mxs_transformer, int* a_result) {

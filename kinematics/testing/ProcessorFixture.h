@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/mxsProcessor.h"
 #include "kinematics/testing/DefinitionTestSupport.h"
@@ -70,7 +71,7 @@ class ProcessorTest : public ::testing::Test {
     utlBstring info;
     try {
       processor.LoadKinematics(text, mode, kStagedRoot, &info);
-    } catch (int) {
+    } catch (const utlReportedError&) {
       FAIL() << "load failed: " << messages.LastMsgText().ToUtf8();
     }
   }
@@ -91,7 +92,7 @@ class ProcessorTest : public ::testing::Test {
   int RaisedError(Action&& action) {
     try {
       action();
-    } catch (int) {
+    } catch (const utlReportedError&) {
       return (-messages.GetStoredCode()) & 0x3FF;
     }
     return 0;

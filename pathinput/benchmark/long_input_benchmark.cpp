@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "compat/file/windowed_file.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/testing/StreamToolpath.h"
 #include "pathinput/trdCLDATAReaderAscii.h"
 #include "pathinput/trdCLDATAReaderBin.h"
@@ -57,7 +58,7 @@ void ReadZeros(benchmark::State& state) {
     writer.Reset();
     try {
       reader.ReadFile(input.Bytes());
-    } catch (int) {
+    } catch (const utlReportedError&) {
     }
     reader.Reset();
   }

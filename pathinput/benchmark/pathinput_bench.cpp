@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/testing/CldataText.h"
 #include "pathinput/trdCLDATAReaderAscii.h"
 #include "pathinput/trdStandardRecordMap.h"
@@ -42,7 +43,7 @@ double Seconds(Run run, const trdInfoOutput& output) {
   const auto start = std::chrono::steady_clock::now();
   try {
     run();
-  } catch (int) {
+  } catch (const utlReportedError&) {
     std::fprintf(stderr, "reading failed: %s\n", output.LastMsgText().ToUtf8().c_str());
     std::exit(1);
   }

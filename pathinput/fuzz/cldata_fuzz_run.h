@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/trdInfoOutput.h"
 #include "pathinput/trdStandardRecordMap.h"
 #include "pathinput/trdXMLWriterDOM.h"
@@ -31,6 +32,6 @@ void ReadCldataForFuzzing(const std::uint8_t* data, std::size_t size) {
   reader.SetWriter(&document);
   try {
     reader.ReadFile(std::string_view(reinterpret_cast<const char*>(data), size));
-  } catch (int) {
+  } catch (const utlReportedError&) {
   }
 }

@@ -9,6 +9,7 @@
 
 #include "compat/text/unicode.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/testing/RecordingEngine.h"
 #include "pathinput/trdCLDATAReaderAscii.h"
 #include "pathinput/trdCLDATAReaderBin.h"
@@ -36,7 +37,7 @@ class CapturingOutput : public trdInfoOutput {
   void CheckTerminate() override {
     if (++terminationChecks == stopAfterChecks) {
       Error(0, 75, u"Processing has terminated");
-      throw 0;
+      throw utlReportedError();
     }
   }
   static std::string Escaped(const utlBstring& text) {
@@ -139,9 +140,10 @@ class ReaderRunner {
     try {
       reader_.ReadFile(bytes);
       run.completed = true;
-    } catch (int stop) {
-      const std::string code = stop == trdXMLWriterSAXBase::kEngineStopped ? std::string("777")
-                                                                           : std::to_string(output_.GetStoredCode());
+    } catch (const utlReportedError& stop) {
+      const std::string code = stop.FiledBy() == trdXMLWriterSAXBase::kEngineStopped
+                                   ? std::string("777")
+                                   : std::to_string(output_.GetStoredCode());
       output_.messages.push_back("error " + code + " " + CapturingOutput::Escaped(output_.LastMsgText()));
     }
     reader_.ClearNamedValues();

@@ -111,7 +111,7 @@ HRESULT Guarded(Self& self, Work&& work) {
   try {
     work();
   } catch (...) {
-    self.Output().ReportUnexpectedError();
+    self.Output().ReportCaughtError();
   }
   return self.Output().GetResultCode();
 }

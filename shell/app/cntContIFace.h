@@ -29,7 +29,7 @@ struct cntStartInfo {
   bool debug = false;
   std::string programPath;
   std::filesystem::path root;  // the program's path cut at its first /sys/exec
-  std::u16string startedAs;    // the program's path and arguments as started, joined by blanks
+  std::u16string startedAs = {};  // the program's path and arguments as started, joined by blanks
 };
 
 struct IcntContIFace : qvcom::IDispatch {

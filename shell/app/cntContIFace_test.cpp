@@ -56,7 +56,9 @@ TEST_F(ShellTest, KeysReachHandlersByTheRoutingRules) {
     if (c.code) Call(u"handle", {Variant(c.code), c.answer});
     PressKey(c.keyval, c.modifiers);
     Settle();
-    if (c.code) EXPECT_EQ(Runs(c.code), c.runs) << c.name;
+    if (c.code) {
+      EXPECT_EQ(Runs(c.code), c.runs) << c.name;
+    }
     const std::string seen = Call(u"keys_seen");
     EXPECT_EQ(seen.find(std::to_string(c.keyCode)) != std::string::npos, c.pageSeesKey) << c.name << ": " << seen;
   }
@@ -140,7 +142,7 @@ TEST_F(ShellTest, DialogHooksFindBoxesByTitleAndPressButtonsByWord) {
       ShellTest* test;
       const Case* c;
       HRESULT hr = qvcom::S_OK;
-      std::string report;
+      std::string report = {};
     } pending{this, &c};
     g_timeout_add(50, [](gpointer data) -> gboolean {
       auto* p = static_cast<Pending*>(data);

@@ -241,7 +241,9 @@ TEST_F(StandinPagesTest, CommandsAPageDoesNotDoAreGreyedSayingWhy) {
       {"script.htm", ActionCode('E', 'R'), false}, {"optfile.htm", ActionCode('E', 'U'), false},  // the outline's undo
   };
   for (const auto& c : cases) {
-    if (PageName() != c.page) ASSERT_TRUE(Open(c.page)) << c.page;
+    if (PageName() != c.page) {
+      ASSERT_TRUE(Open(c.page)) << c.page;
+    }
     const cntMenuItem* item = FindItem(shell_->Menu().Items(), c.code);
     ASSERT_NE(item, nullptr);
     const std::string what = std::string(c.page) + " " + qvtext::Utf16ToUtf8(item->caption);

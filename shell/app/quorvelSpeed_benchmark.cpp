@@ -136,7 +136,7 @@ int CountRows(GtkTreeModel* model, GtkTreeIter* parent) {
 struct DrawWatch {
   int rows = 0;
   bool drawn = false;
-  Clock::time_point at;
+  Clock::time_point at = {};
   static gboolean OnDraw(GtkWidget* widget, cairo_t*, gpointer data) {
     auto* watch = static_cast<DrawWatch*>(data);
     if (!watch->drawn && CountRows(gtk_tree_view_get_model(GTK_TREE_VIEW(widget)), nullptr) >= watch->rows) {

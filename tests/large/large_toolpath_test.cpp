@@ -120,7 +120,9 @@ TEST_P(LargeToolpathTest, BothRoadsWriteTheRecordedProgram) {
     SCOPED_TRACE(roads[i]);
     const qvtest::ChildOutcome outcome = runs[i]->Wait();
     ASSERT_EQ(outcome.exitCode, 0) << outcome.console;
-    if (i == 0) EXPECT_LT(outcome.peakKiB, kStreamingPeakKiB) << "peak resident memory in KiB";
+    if (i == 0) {
+      EXPECT_LT(outcome.peakKiB, kStreamingPeakKiB) << "peak resident memory in KiB";
+    }
     sums.push_back(Checksum(qvtest::ReadWholeFile(work.Path() / roads[i] / "out.tap")));
   }
   if (Accepting()) WriteChecksum(c.name, sums.front());

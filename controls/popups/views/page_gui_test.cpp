@@ -177,10 +177,10 @@ TEST_F(PopupsPageTest, AWebDialogWithoutOwnerIsCentredOnTheScreenAndEscClosesIt)
   GtkWindow* dialog = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (dialog = WebDialog()) && PageTitle(dialog) == "1 alone"; }, 20000));
   Settle();
-  GdkScreen* screen = gdk_screen_get_default();
+  GdkWindow* screen = gdk_get_default_root_window();
   const GdkRectangle placed = Frame(dialog);
-  EXPECT_EQ(placed.x, (gdk_screen_get_width(screen) - 300) / 2);
-  EXPECT_EQ(placed.y, (gdk_screen_get_height(screen) - 200) / 2);
+  EXPECT_EQ(placed.x, (gdk_window_get_width(screen) - 300) / 2);
+  EXPECT_EQ(placed.y, (gdk_window_get_height(screen) - 200) / 2);
   ASSERT_TRUE(FocusWindow(GTK_WIDGET(dialog)));
   PressKey(GDK_KEY_Escape);
   EXPECT_TRUE(WaitUntil([&] { return WebDialog() == nullptr; }));

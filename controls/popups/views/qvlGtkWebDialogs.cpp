@@ -29,9 +29,9 @@ GdkRectangle CentreArea(GtkWindow* owner) {
   if (owner && gtk_widget_get_window(GTK_WIDGET(owner))) {
     gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(owner)), &area);
   } else {
-    GdkScreen* screen = gdk_screen_get_default();
-    area.width = gdk_screen_get_width(screen);
-    area.height = gdk_screen_get_height(screen);
+    GdkWindow* root = gdk_get_default_root_window();
+    area.width = gdk_window_get_width(root);
+    area.height = gdk_window_get_height(root);
   }
   return area;
 }

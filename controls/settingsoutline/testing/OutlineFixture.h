@@ -73,7 +73,7 @@ class OutlineFixture : public ::testing::Test {
     try {
       body();
     } catch (...) {
-      output.ReportUnexpectedError();
+      output.ReportCaughtError();
     }
     return output.IsReported() ? output.LastMsgText().ToUtf8() : "ok";
   }

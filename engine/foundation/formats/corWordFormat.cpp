@@ -8,6 +8,7 @@
 #include "engine/foundation/formats/UnescapeText.h"
 #include "engine/foundation/registers/corRegBase.h"
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void corWordFormat::FailToFit(int status) {
     else
       output_->Error(0, 23, u"Cannot format %pr(%1)% parameter because its value is too large", currentId_.c_str());
   }
-  throw 0;
+  throw utlReportedError();
 }
 
 // --- The common word, inline in both of its callers

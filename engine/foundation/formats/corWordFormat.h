@@ -85,7 +85,7 @@ class corWordFormat {
   bool AppendCommonWord(bool negative, double magnitude, int decimals, utlBstring& out) const;
   // FormatString's text appended to `out`.
   void AppendString(const utlBstring& text, utlBstring& out);
-  // Files the error of a status and raises 0.
+  // Files the error of a status and raises utlReportedError.
   [[noreturn]] void FailToFit(int status);
 
   utlBstring currentId_;

@@ -3,6 +3,7 @@
 #include "compat/text/numbers.h"
 #include "engine/foundation/formats/UnescapeText.h"
 #include "engine/foundation/registers/corRegBase.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 corWordFormatPreview::corWordFormatPreview(utlSafePointer<utlInfoOutput> info)
     : info_(info), format_(new corWordFormat(&shared_, info)) {}
@@ -35,7 +36,7 @@ utlBstring corWordFormatPreview::Format(const utlBstring& valueText) {
       break;
     default:
       if (info_) info_->Error(0, 17, u"Wrong value type in Format Preview");
-      throw 0;
+      throw utlReportedError();
   }
   if (status != corWordFormat::kFits) return u"N/A";
   utlBstring result = prefix_ + value + postfix_;

@@ -18,6 +18,7 @@
 #include "engine/foundation/registers/corRegPlain.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class WordFormatTest : public ::testing::Test {
         continue;
       }
       const std::size_t before = output.errors.size();
-      EXPECT_THROW(format.FormatNumber(c.value, status, 0), int);
+      EXPECT_THROW(format.FormatNumber(c.value, status, 0), utlReportedError);
       ASSERT_EQ(output.errors.size(), before + 1);
       EXPECT_EQ(output.errors.back().number, c.error);
       EXPECT_EQ(output.errors.back().flagOrKind, 0);
@@ -67,7 +68,7 @@ class WordFormatTest : public ::testing::Test {
       // A number that does not fit appends nothing, silent or not.
       format.AppendNumber(c.value, status, 1, line);
       EXPECT_EQ(line, u"N10 X");
-      EXPECT_THROW(format.AppendNumber(c.value, status, 0, line), int);
+      EXPECT_THROW(format.AppendNumber(c.value, status, 0, line), utlReportedError);
       EXPECT_EQ(line, u"N10 X");
       EXPECT_EQ(output.errors.size(), before + 2);
     }
@@ -464,7 +465,7 @@ TEST_F(WordFormatTest, AppendingARegisterGivesTheFormattedWordAfterTheText) {
   silent.SetNoOutput(0);
   silent.SetReal(123456.7, 3, 0);
   utlBstring line = u"G1 ";
-  EXPECT_THROW(format.AppendRegister(silent, 0, line), int);
+  EXPECT_THROW(format.AppendRegister(silent, 0, line), utlReportedError);
   EXPECT_EQ(line, u"G1 ");
   ASSERT_EQ(output.errors.size(), 1u);
   EXPECT_EQ(output.errors[0].number, 23);
@@ -508,7 +509,7 @@ TEST_F(WordFormatTest, RegisterFailuresNameTheRegister) {
   corRegister reg(u"Y", &shared, &output);
   reg.DefineType(corRegBase::kReal);
   reg.SetReal(123456.7, 3, 0);
-  EXPECT_THROW(format.FormatRegister(&reg, 0), int);
+  EXPECT_THROW(format.FormatRegister(&reg, 0), utlReportedError);
   ASSERT_EQ(output.errors.size(), 1u);
   EXPECT_EQ(output.errors[0].number, 23);
   EXPECT_EQ(output.errors[0].args, std::vector<std::u16string>{u"Y"});

@@ -10,6 +10,7 @@
 #include "compat/text/numbers.h"
 #include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ constexpr XmatForm kXmatForms[] = {
 
 void corDeltaWorkplaneReader::Fail(int number, const char16_t* format, const char16_t* argument) {
   if (output_) output_->Error(1, number, format, argument);
-  throw 0;
+  throw utlReportedError();
 }
 
 void corDeltaWorkplaneReader::ReadFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin, int& mode) {

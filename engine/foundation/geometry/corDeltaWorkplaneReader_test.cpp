@@ -48,7 +48,7 @@ class DeltaWorkplaneReaderTest : public ::testing::Test {
     EXPECT_EQ(m, mode);
     EXPECT_FALSE(output.IsReported());
   }
-  // Expects error `number` with the given argument (or none), raised as 0,
+  // Expects error `number` with the given argument (or none), raised as utlReportedError,
   // and the results untouched.
   void ExpectError(const std::function<void(matMatrix3D&, matVector3D&, int&)>& read, int number,
                    const std::u16string& argument) {

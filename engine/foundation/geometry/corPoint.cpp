@@ -2,6 +2,7 @@
 
 #include "engine/foundation/formats/corWordFormatMap.h"
 #include "engine/foundation/registers/corRegisterMap.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 corPoint::corPoint(utlSafePointer<corRegisterMap> registers, utlSafePointer<corWordFormatMap> formats,
                    utlSafePointer<matWorkplane3D> localWorkplane, utlSafePointer<matWorkplane3D> deltaWorkplane,
@@ -35,7 +36,7 @@ void corPoint::FailMixedWorkplanes() const {
                    u"Operations with a point in both (global & local) workplanes in one place isn't allowed. "
                    u"Point (%1, %2, %3)",
                    coords_[0].id.c_str(), coords_[1].id.c_str(), coords_[2].id.c_str());
-  throw 0;
+  throw utlReportedError();
 }
 
 matVector3D corPoint::Values(int which) const {

@@ -6,7 +6,7 @@
 // the delta workplane to new global values, or copies one to the other.
 //
 // Every conversion first checks the markers: a group whose registers mix a
-// global and a local assignment is error 62, raised as the integer 0.
+// global and a local assignment is error 62, raised as utlReportedError.
 #include <array>
 
 #include "engine/foundation/geometry/matVector3D.h"

@@ -13,6 +13,7 @@
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingCoordCtrl.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ class MultiaxisUpdateTest : public ::testing::Test {
     try {
       action();
       ADD_FAILURE() << "nothing was raised";
-    } catch (int code) {
-      EXPECT_EQ(code, raised);
+    } catch (const utlReportedError& code) {
+      EXPECT_EQ(code.FiledBy(), raised);
     }
     EXPECT_TRUE(output.IsReported());
     EXPECT_EQ(output.GetStoredCode(), storedCode);
@@ -342,8 +343,8 @@ TEST_F(MultiaxisUpdateTest, EveryTransformerCallWithoutALinkedTransformerIsError
     try {
       call();
       ADD_FAILURE() << "nothing was raised";
-    } catch (int code) {
-      EXPECT_EQ(code, 0);
+    } catch (const utlReportedError& code) {
+      EXPECT_EQ(code.FiledBy(), utlReportedError::kByThrower);
     }
     ASSERT_TRUE(output.IsReported());
     EXPECT_EQ(output.GetStoredCode() & 0x7FF, 68);

@@ -7,7 +7,7 @@
 #include "engine/foundation/util/utlInfoOutput.h"
 
 // Files the transformer's last message under the number its code carries,
-// then raises the integer 1.
+// then raises utlReportedError(kByCallee).
 [[noreturn]] void corRaiseTransformerFailure(utlInfoOutput* output, ImxsTrsLink* transformer, int isError,
                                              qvcom::HRESULT code);
 

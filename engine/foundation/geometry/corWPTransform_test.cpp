@@ -20,6 +20,7 @@
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingCoordCtrl.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -360,8 +361,8 @@ TEST_F(WorkplaneTransformTest, RepositioningFailuresRaise) {
   try {
     transform.TransformMove(1);
     ADD_FAILURE();
-  } catch (int code) {
-    EXPECT_EQ(code, 1);
+  } catch (const utlReportedError& code) {
+    EXPECT_EQ(code.FiledBy(), utlReportedError::kByCallee);
   }
   EXPECT_EQ(output.GetStoredCode(), 213);  // filed without the error flag
   EXPECT_EQ(output.LastMsgText(), u"bad vector");
@@ -439,8 +440,8 @@ TEST_F(WorkplaneTransformTest, MachineAngleWorkplaneFailuresAreFiledWithTheError
     try {
       transform.WorkplaneFromMachine(matVector3D(), matVector3D(0, 0, 1), record);
       ADD_FAILURE();
-    } catch (int code) {
-      EXPECT_EQ(code, 1);
+    } catch (const utlReportedError& code) {
+      EXPECT_EQ(code.FiledBy(), utlReportedError::kByCallee);
     }
     EXPECT_EQ(output.GetStoredCode(), -5);
   }

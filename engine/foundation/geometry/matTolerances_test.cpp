@@ -267,10 +267,16 @@ TEST(matTolerances, TheParallelismTestAnswersAsTheAngleDoes) {
             EXPECT_EQ(t.IsParallel(a, b), expected);
             const matAngleParts parts(a, b);
             EXPECT_TRUE(parts.Angle() == a.AngleTo(b) || std::isnan(a.AngleTo(b)));
-            if (parts.IsSurelyWithin(tolerance)) EXPECT_TRUE(expected);
-            if (parts.IsSurelyBeyond(tolerance)) EXPECT_FALSE(expected);
+            if (parts.IsSurelyWithin(tolerance)) {
+              EXPECT_TRUE(expected);
+            }
+            if (parts.IsSurelyBeyond(tolerance)) {
+              EXPECT_FALSE(expected);
+            }
             // A surely small angle from 0 is within the tolerance.
-            if (parts.dot > 0.0 && parts.IsSurelyWithin(tolerance)) EXPECT_LE(a.AngleTo(b), tolerance);
+            if (parts.dot > 0.0 && parts.IsSurelyWithin(tolerance)) {
+              EXPECT_LE(a.AngleTo(b), tolerance);
+            }
             (parts.IsSurelyWithin(tolerance) || parts.IsSurelyBeyond(tolerance) ? decided : asked)++;
           }
   }

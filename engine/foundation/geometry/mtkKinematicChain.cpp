@@ -9,6 +9,7 @@
 #include "engine/foundation/geometry/matIdentical.h"
 #include "engine/foundation/geometry/mtkReportText.h"
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 void mtkKinematicChain::Clear() {
   ++structureSerial_;
@@ -32,7 +33,7 @@ void mtkKinematicChain::Clear() {
 void mtkKinematicChain::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
                              const char16_t* a3, const char16_t* a4) const {
   if (messages) messages->Error(1, number, format, a1, a2, a3, a4);
-  throw 0;
+  throw utlReportedError();
 }
 
 mtkJoint& mtkKinematicChain::Required(const utlSafePointer<mtkJoint>& joint, const char16_t* name) const {

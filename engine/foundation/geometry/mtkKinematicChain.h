@@ -120,7 +120,7 @@ class mtkKinematicChain {
   void UpdateJointFramesAfterLinearMoves(std::uint32_t moved);
 
   // The transformer's operations. Errors are reported through `messages`
-  // (under the category its caller selected) and then raise the integer 0.
+  // (under the category its caller selected) and then raise utlReportedError.
 
   // Recomputes every joint's link, the axis lists and letters, the
   // kinematic type and the initial position; leaves every axis at its
@@ -268,7 +268,7 @@ class mtkKinematicChain {
   // front of joint i, to be composed on from there.
   ComposedPose& PoseBranchingAt(std::size_t i, const ComposedPose& pose);
 
-  // Reports error `number` through `messages` and raises the integer 0.
+  // Reports error `number` through `messages` and raises utlReportedError.
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
                          const char16_t* a2 = nullptr, const char16_t* a3 = nullptr,
                          const char16_t* a4 = nullptr) const;

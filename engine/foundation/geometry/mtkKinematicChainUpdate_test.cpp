@@ -11,6 +11,7 @@
 #include "engine/foundation/geometry/testing/SampleMachines.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ class ChainTest : public ::testing::Test {
     std::optional<int> raised;
     try {
       operation();
-    } catch (int value) {
-      raised = value;
+    } catch (const utlReportedError& value) {
+      raised = value.FiledBy();
     }
     EXPECT_EQ(raised, 0);
     EXPECT_EQ(messages.GetStoredCode(), -(utlInfoOutput::kMachineKinematicsError << 11 | number));
@@ -202,8 +203,8 @@ TEST_F(ChainTest, UpdateRefusesDamagedChains) {
 TEST_F(ChainTest, ErrorsRaiseEvenWithoutAMessageOutput) {
   chain.messages = nullptr;
   AddJoints(chain, {{u"X", mtkJointLinear, mtkLocationHead, V(), V()}});
-  EXPECT_THROW(chain.Update(), int);
-  EXPECT_THROW(chain.GetGaugeFacePoint(), int);
+  EXPECT_THROW(chain.Update(), utlReportedError);
+  EXPECT_THROW(chain.GetGaugeFacePoint(), utlReportedError);
 }
 
 TEST_F(ChainTest, MissingJointsAreReportedNeverUsed) {

@@ -13,6 +13,7 @@
 #include "engine/foundation/registers/corRegPlain.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ Seen Read(corRegBase& reg, const std::function<bool()>& read) {
   Seen seen;
   try {
     seen.answer = read() ? "yes" : "no";
-  } catch (int) {
+  } catch (const utlReportedError&) {
     seen.answer = "raised";
   }
   if (reg.GetValueType() == qvcom::VT_BSTR) seen.previous = reg.GetPrevString();
@@ -119,7 +120,7 @@ TEST(corLabelReading, AnswersEachRegisterItIsAskedOf) {
     EXPECT_EQ(reading.Reads(*reads[i].reg), reads[i].reg->ReadsText(u"ON")) << "read " << i;
   }
   // A kind that makes its text anew is asked every time: its read fails (error 69) each time.
-  for (int again = 0; again < 2; ++again) EXPECT_THROW(reading.Reads(coord), int);
+  for (int again = 0; again < 2; ++again) EXPECT_THROW(reading.Reads(coord), utlReportedError);
   EXPECT_TRUE(reading.Reads(on));
 }
 

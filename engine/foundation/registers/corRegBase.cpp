@@ -6,6 +6,7 @@
 
 #include "compat/text/numbers.h"
 #include "engine/foundation/registers/corVariantTypeName.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void corRegBase::RestoreConstructionState() {
 void corRegBase::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2, const char16_t* a3,
                       const char16_t* a4) {
   if (output_) output_->Error(errorFlag_, number, format, a1, a2, a3, a4);
-  throw 0;
+  throw utlReportedError();
 }
 
 void corRegBase::FailAssign(const char16_t* typeName, const char16_t* requested) {

@@ -5,8 +5,8 @@
 // again. The register kinds derive from it and replace the typed operations
 // they treat differently.
 //
-// Every error is filed with the message output and then raised as the
-// integer exception 0; the register keeps its state.
+// Every error is filed with the message output and then raised as
+// utlReportedError; the register keeps its state.
 #include <atomic>
 #include <cstdint>
 
@@ -138,7 +138,7 @@ class corRegBase {
   int CheckSerial = -1;
 
  protected:
-  // Files an error (error flag clear unless asked) and raises 0.
+  // Files an error (error flag clear unless asked) and raises utlReportedError.
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
                          const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr);
   // Error 70: a value of the requested type cannot be assigned.

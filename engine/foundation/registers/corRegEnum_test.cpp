@@ -11,6 +11,7 @@
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -169,8 +170,8 @@ TEST(StringViewTest, EveryKindTakesAViewAsItTakesTheText) {
           std::vector<std::u16string> state;
           try {
             view ? t.reg->SetStringView(texts[i]) : t.reg->SetString(texts[i]);
-          } catch (int code) {
-            state.push_back(u"raised " + utlBstring::FromInt(code));
+          } catch (const utlReportedError& code) {
+            state.push_back(u"raised " + utlBstring::FromInt(code.FiledBy()));
           }
           for (const auto& e : t.output.errors) state.push_back(u"error " + utlBstring::FromInt(e.number));
           state.push_back(t.reg->TextSerial() == serial ? u"same serial" : u"new serial");

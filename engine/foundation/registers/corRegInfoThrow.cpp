@@ -1,4 +1,5 @@
 #include "engine/foundation/registers/corRegInfoThrow.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 corRegInfoThrow::corRegInfoThrow(const utlBstring& id, utlSafePointer<corSharedData> shared,
                                  utlSafePointer<utlInfoOutput> output)
@@ -15,7 +16,7 @@ utlBstring corRegInfoThrow::GetString(int) {
     output->Clear();
     output->SetMessageCategory(utlInfoOutput::kUserError);
     output->Error(0, 199, textValue_.c_str());
-    throw 0;
+    throw utlReportedError();
   }
   if (GetId() == u"WU")
     output->Message(utlInfoOutput::kUserWarning << utlInfoOutput::kCategoryShift, 7, textValue_.c_str());

@@ -11,8 +11,8 @@ class corRegInfoThrow : public corRegBase {
 
   // Reports the text (see GetString) just before the block item formats it.
   void OnOutput() override;
-  // EU: files the text as a user error and raises 0. WU: sends it as a user
-  // warning. Either way the result is empty.
+  // EU: files the text as a user error and raises utlReportedError. WU:
+  // sends it as a user warning. Either way the result is empty.
   utlBstring GetString(int warn) override;
   // The item reported through OnOutput already: mark output, report nothing again.
   utlBstring GetStringForOutput() override;

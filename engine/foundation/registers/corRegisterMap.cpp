@@ -11,6 +11,7 @@
 #include "engine/foundation/registers/corRegPlain.h"
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/foundation/registers/corRegUDPValue.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ utlSafePointer<corRegBase> corRegisterMap::GetOrCreateRegister(const utlBstring&
   if (reg->GetKind() != kPlain || kind != kLabel) return reg;
   if (reg->GetValueType() != qvcom::VT_EMPTY) {
     if (info_) info_->Error(0, 29, u"Cannot change parameter %pr(%1)% as it has been initialised", id.c_str());
-    throw 0;
+    throw utlReportedError();
   }
   // Changed in place rather than replaced: whoever holds the register (the
   // parameter names, the blocks) keeps a valid one. Kind 0 is corRegister only.

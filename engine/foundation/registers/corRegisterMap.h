@@ -97,7 +97,8 @@ class corRegisterMap : public corRegisterLookup {
   // --- Multi-axis update: a target goes from registers to the transformer,
   // its answers come back into registers. Called only while a transformer
   // is linked. A failed transformer call files the transformer's message and
-  // raises the integer 1; a target it cannot reach is error 50, raised as 0.
+  // raises utlReportedError(kByCallee); a target it cannot reach is error 50,
+  // raised as utlReportedError.
   // (Defined with the geometry, in corRegisterMapMultiaxis.cpp.)
 
   // The three registers of a point or vector (x, y, z or i, j, k). A block

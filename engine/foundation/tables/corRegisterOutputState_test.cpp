@@ -9,6 +9,7 @@
 #include "engine/foundation/registers/corRegPlain.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(RegisterOutputStateTest, ComesBackWhenTheFormattingFails) {
   length.SetReal(1.0, 3, 0);
   qvtest::FormatFields{.widthMode = 1, .width = 3, .mDecPlaces = 0}.DefineInto(format);
   const Seen before = See(length);
-  EXPECT_THROW(Borrow(length, Variant(123456.0)), int);  // too wide for the field
+  EXPECT_THROW(Borrow(length, Variant(123456.0)), utlReportedError);  // too wide for the field
   EXPECT_EQ(See(length), before);
 }
 

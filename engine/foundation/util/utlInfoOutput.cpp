@@ -11,6 +11,7 @@
 #include "compat/text/numbers.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/geometry/ImxsTrsLink.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -145,6 +146,16 @@ void utlInfoOutput::ReportUnexpectedError() {
   if (reported_) return;
   SetMessageCategory(kAssertion);
   Error(1, 2, u"Unexpected error");
+}
+
+void utlInfoOutput::ReportUnforeseenError() {
+  reported_ = false;
+  ReportUnexpectedError();
+}
+
+void utlInfoOutput::ReportCaughtError() {
+  if (utlHandlingReportedError()) return ReportUnexpectedError();
+  ReportUnforeseenError();
 }
 
 void utlInfoOutput::FireStoredError() {

@@ -1,7 +1,7 @@
 #pragma once
 // The reporting base of every object that reports errors, warnings,
 // information or progress. It reports and never throws: code that meets an
-// error files it here and then raises its own integer exception; the text
+// error files it here and then throws utlReportedError; the text
 // stays here until cleared (the component's LastMsgText), and the COM
 // boundary hands the stored error to the error hook. Messages go to the
 // message hook at once and leave the stored error alone.
@@ -99,6 +99,13 @@ class utlInfoOutput {
   static utlBstring SystemErrorText(int code);
   // Files "Unexpected error" under "Assertion" unless something was reported.
   void ReportUnexpectedError();
+  // Files "Unexpected error" under "Assertion" in place of anything stored:
+  // for a failure nobody foresaw, which the stored message did not cause.
+  void ReportUnforeseenError();
+  // Called in a handler of every exception: a utlReportedError keeps its
+  // thrower's message (ReportUnexpectedError when it filed none); any other
+  // exception is reported as unforeseen.
+  void ReportCaughtError();
   // Replaces the stored text and marks it reported; codes stay.
   void SetErrorText(const char16_t* text);
   // Hands a stored error to the error hook once: fire_on_error with the

@@ -13,6 +13,7 @@
 #include "compat/object/diagnostics.h"
 #include "compat/object/errorinfo.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/foundation/util/utlReportingMethod.h"
 
 namespace {
@@ -336,10 +337,19 @@ TEST(utlReportingMethod, ClearsRunsCatchesFiresAndReturnsTheStoredResult) {
   const Case cases[] = {
       {"reported and thrown", [](utlInfoOutput& o) -> qvcom::HRESULT {
          o.Error(1, 400, u"Cannot load Locale");
-         throw 0;
+         throw utlReportedError();
        },
        0x80040190u, {{-400, u"Error!\nCannot load Locale"}}},
       {"thrown without a report", [](utlInfoOutput&) -> qvcom::HRESULT { throw std::runtime_error("x"); },
+       0x80040802u, {{-2050, u"Assertion!\nUnexpected error"}}},
+      {"reported error thrown without a report", [](utlInfoOutput&) -> qvcom::HRESULT { throw utlReportedError(); },
+       0x80040802u, {{-2050, u"Assertion!\nUnexpected error"}}},
+      // A warning stored before the failure did not cause it: the failure
+      // is said, and the call fails.
+      {"unforeseen after a warning", [](utlInfoOutput& o) -> qvcom::HRESULT {
+         o.Error(0, 7, u"a warning");
+         throw std::out_of_range("x");
+       },
        0x80040802u, {{-2050, u"Assertion!\nUnexpected error"}}},
       {"reported and returned", [](utlInfoOutput& o) {
          o.Error(1, 199, u"Button '%1' was not found", u"ok");

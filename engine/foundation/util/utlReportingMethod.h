@@ -1,12 +1,12 @@
 #pragma once
 // The frame of a reporting COM method: the object's reporting base is
 // cleared, the body runs, every failure it throws is caught ("Unexpected
-// error" when it reported nothing itself), a stored error goes to the error
-// hook, and the method returns the stored result, or the body's own result
-// when nothing was reported.
+// error" when it reported nothing itself or raised no utlReportedError), a
+// stored error goes to the error hook, and the method returns the stored
+// result, or the body's own result when nothing was reported.
 //
 //   HRESULT qvlDialog::SetText(Bstr text, Bstr button) {
-//     return utlReportingMethod(*this, [&] { ... output.Error(1, 199, ...); throw 0; });
+//     return utlReportingMethod(*this, [&] { ... output.Error(1, 199, ...); throw utlReportedError(); });
 //   }
 //
 // `Output` is utlInfoOutput or a reporting base derived from it with a
@@ -15,6 +15,7 @@
 
 #include "compat/object/hresult.h"
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 template <class Output, class Body>
 qvcom::HRESULT utlReportingMethod(Output& output, Body&& body) {
@@ -24,7 +25,7 @@ qvcom::HRESULT utlReportingMethod(Output& output, Body&& body) {
     if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) body();
     else result = body();
   } catch (...) {
-    output.ReportUnexpectedError();
+    output.ReportCaughtError();
   }
   if (!output.IsReported()) return result;
   output.FireStoredError();

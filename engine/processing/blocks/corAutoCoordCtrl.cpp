@@ -1,6 +1,7 @@
 #include "engine/processing/blocks/corAutoCoordCtrl.h"
 
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ void corAutoCoordCtrl::CheckSwitches() {
   const bool local = LocalOn();
   if (local && DerivedMode() == kContinuous) {
     if (output_) output_->Error(0, 54, u"Transformation to local workplane can't be used during continuous 5-Axis");
-    throw 0;
+    throw utlReportedError();
   }
   if (!output_) return;
   if (rtcp && local && !warnedLocalAndRtcp_) {

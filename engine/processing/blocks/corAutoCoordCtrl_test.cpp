@@ -11,6 +11,7 @@
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ TEST_F(AccTest, ARepeatedDerivationCommitsTheOutputsOfTheSwitchesItReads) {
   const auto markPending = [](corRegBase& reg) {
     try {
       reg.GetRealForOutput(0);  // marks the output, then fails to read a label as a number
-    } catch (int) {
+    } catch (const utlReportedError&) {
     }
   };
   const struct {
@@ -282,9 +283,13 @@ TEST_F(AccTest, ARepeatedDerivationCommitsTheOutputsOfTheSwitchesItReads) {
     for (corRegEnum* reg : {&mz, &mw, &xp, &tc}) {
       const bool read = std::find(c.read.begin(), c.read.end(), reg) != c.read.end();
       const std::u16string& value = values[i++];
-      if (read) EXPECT_EQ(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
+      if (read) {
+        EXPECT_EQ(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
+      }
       // An unread switch keeps its last output where it differs from the value.
-      if (!read && value != u"GAUGE_FACE") EXPECT_NE(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
+      if (!read && value != u"GAUGE_FACE") {
+        EXPECT_NE(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
+      }
       Text(*reg);  // its own read commits it
       EXPECT_EQ(reg->GetPrevString(), value) << reg->GetId().ToUtf8();
     }

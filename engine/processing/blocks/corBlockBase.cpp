@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockItemParam.h"
 #include "engine/processing/scripting/corScriptCalls.h"
 
@@ -66,7 +67,7 @@ utlBstring corBlockBase::BeginOutput() {
 void corBlockBase::Execute(int allowAdvanced, utlBstring& out) {
   if (InfoOutput->PushCommand(Id, allowAdvanced)) {
     InfoOutput->Error(0, 98, u"Cyclical nesting of %br(%1)% command", Id.c_str());
-    throw 0;
+    throw utlReportedError();
   }
   pointsConvertedByAction_ = false;
   // An advanced function that asks for its own command's standard text does
@@ -81,7 +82,7 @@ void corBlockBase::Execute(int allowAdvanced, utlBstring& out) {
       FlagScope inCall(InAdvancedCall, 1);
       result = CallAdvancedFunction(out);
     }
-    if (result != qvcom::S_OK) throw 1;
+    if (result != qvcom::S_OK) throw utlReportedError(utlReportedError::kByCallee);
   } else {
     const utlBstring& text = EvaluateItems();
     // A block that writes nothing (a modal word that stays) is common.
@@ -104,7 +105,7 @@ void corBlockBase::CheckDisallowed() {
     InfoOutput->Error(0, 95, u"Command disallowed%1 %2", u":", DisallowedMessage.c_str());
   else
     InfoOutput->Error(0, 95, u"Command disallowed%1 %2", u"", u"");
-  throw 0;
+  throw utlReportedError();
 }
 
 qvcom::HRESULT corBlockBase::CallAdvancedFunction(utlBstring& out) {
@@ -126,7 +127,7 @@ qvcom::HRESULT corBlockBase::CallAdvancedFunction(utlBstring& out) {
     InfoOutput->Error(0, 60,
                       u"Wrong type of return value in advanced script function. Be sure that the function returns "
                       u"string value");
-    throw 0;
+    throw utlReportedError();
   }
   out = std::move(result.text);
   return result.code;
@@ -135,7 +136,7 @@ qvcom::HRESULT corBlockBase::CallAdvancedFunction(utlBstring& out) {
 void corBlockBase::ReportUnknownAdvancedFunction() {
   AdvancedDispId = -1;
   InfoOutput->Error(0, 94, u"Unknown advanced function (%1).", AdvancedFunction.c_str());
-  throw 0;
+  throw utlReportedError();
 }
 
 utlBstring corBlockBase::ReportRedirect(const utlBstring& reason, const utlBstring& from, const utlBstring& to,

@@ -7,8 +7,8 @@
 // standard evaluation of the items is EvaluateItems.
 //
 // Errors are filed through the engine's message output with the command
-// context and raised as the integer 0; a failed script call raises 1, since
-// the script's host has reported it.
+// context and raised as utlReportedError; a failed script call raises
+// utlReportedError(kByCallee), since the script's host has reported it.
 #include <cstdint>
 #include <vector>
 
@@ -59,7 +59,7 @@ class corBlockBase {
   // Runs the block once and puts its text into `out`: the nesting check, the
   // action, the disallowed check, then the advanced function or the items.
   void Execute(int allowAdvanced, utlBstring& out);
-  // Files "Command disallowed" with the block's message and raises 0.
+  // Files "Command disallowed" with the block's message and raises utlReportedError.
   [[noreturn]] void CheckDisallowed();
   // Calls the advanced function; a failure code when the script raised.
   qvcom::HRESULT CallAdvancedFunction(utlBstring& out);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/foundation/registers/corRegFrameNum.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockBase.h"
 #include "engine/processing/blocks/corBlockItemParam.h"
 
@@ -160,7 +161,7 @@ void corBlockBase::ResolveLinks() {
     pending_.resize(kept);
     if (kept == before) {
       InfoOutput->Error(0, 39, u"Cyclical links in block");
-      throw 0;
+      throw utlReportedError();
     }
     firstPass = 0;
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/registers/corRegFrameNum.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 #include "engine/processing/blocks/testing/ScriptDouble.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
@@ -31,9 +32,9 @@ class BlockExecution : public ::testing::Test {
   std::u16string Run(int allowAdvanced = 1) {
     try {
       return e.Run(u"XA", 0, allowAdvanced);
-    } catch (int raised) {
+    } catch (const utlReportedError& raised) {
       e.output.ClearNesting();  // as the engine does when a run ends
-      return u"raised " + utlBstring::FromInt(raised);
+      return u"raised " + utlBstring::FromInt(raised.FiledBy());
     }
   }
 

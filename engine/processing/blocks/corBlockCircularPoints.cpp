@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/foundation/registers/corRegArcAngle.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockCircular.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
@@ -45,7 +46,7 @@ void corBlockCircular::LinearizeArc() {
   const double tolerance = corRawValue(Reg(kAT));
   if (tolerance < kSmallestTolerance) {
     InfoOutput->Error(0, 27, u"Multi-Axis linearisation tolerance value is too small");
-    throw 0;
+    throw utlReportedError();
   }
   const double radius = corRawValue(Reg(kRD));
   corRegBase& angle = Reg(kAA);

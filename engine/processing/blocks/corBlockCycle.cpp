@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
 namespace {
@@ -18,7 +19,7 @@ utlBstring FeedText(double value) {
 
 void corBlockCycle::Fail(int number, const char16_t* text, const char16_t* a1, const char16_t* a2) {
   InfoOutput->Error(0, number, text, a1, a2);
-  throw 0;
+  throw utlReportedError();
 }
 
 utlBstring corBlockCycle::GetRedirect(const utlBstring& code) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockCycle.h"
 #include "engine/processing/blocks/corBlockFinishCycle.h"
 #include "engine/processing/blocks/corBlockFinishProgram.h"
@@ -48,7 +49,7 @@ TEST_P(CycleFeed, IsCheckedAgainstTheMaximumCuttingFeed) {
     EXPECT_EQ(e.Run(u"CD"), u"G81;");
     return;
   }
-  EXPECT_THROW(e.Run(u"CD"), int);
+  EXPECT_THROW(e.Run(u"CD"), utlReportedError);
   EXPECT_EQ(e.LastErrorNumber(), 36);
 }
 
@@ -64,7 +65,7 @@ TEST(corBlockCycle, FeedMessageShowsBothFeedsSixPlacesWide) {
   MachineBlockEngine e;
   e.Set(u"CF", 1500.4);
   e.Set(u"MF", 1500);
-  EXPECT_THROW(e.Run(u"CD"), int);
+  EXPECT_THROW(e.Run(u"CD"), utlReportedError);
   EXPECT_NE(e.output.LastMsgText().find(u"Cycle feed rate   1500 exceeds maximum cutting feed rate limit   1500"),
             std::u16string::npos)
       << e.output.LastMsgText().ToUtf8();
@@ -202,7 +203,7 @@ TEST_P(CycleRules, DecideHowTheCycleGoesOut) {
     EXPECT_EQ(e.shared.CycleWorkplaneOpen, utlBstring(c.redirect) != u"CD" ? 1 : 0);
     return;
   }
-  EXPECT_THROW(cycle.GetRedirect(u"CD"), int);
+  EXPECT_THROW(cycle.GetRedirect(u"CD"), utlReportedError);
   EXPECT_EQ(e.LastErrorNumber(), c.error);
 }
 
@@ -258,7 +259,7 @@ TEST(corBlockCycle, PositionsTheMachineAndBindsItsAxes) {
 TEST(corBlockCycle, FailingMachineCoordinatesStopTheCycle) {
   MachineBlockEngine e;
   e.transformer->InjectFailure("GetMachineCoordSet", qvtest::IdentityTrsLink::ErrorCode(7), u"no axes");
-  EXPECT_THROW(e.Run(u"CD"), int);
+  EXPECT_THROW(e.Run(u"CD"), utlReportedError);
   EXPECT_NE(e.output.LastMsgText().find(u"no axes"), std::u16string::npos);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/processing/blocks/corBlockItemNewVal.h"
 
+#include "engine/foundation/util/utlReportedError.h"
+
 void corBlockItemNewVal::Reset() {
   Type = -1;
   SourceRegister = nullptr;
@@ -46,5 +48,5 @@ void corBlockItemNewVal::TakeValueOf(corRegBase& source, corRegBase& target) con
 void corBlockItemNewVal::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
                               const char16_t* a3, const char16_t* a4) const {
   if (InfoOutput) InfoOutput->Error(0, number, format, a1, a2, a3, a4);
-  throw 0;
+  throw utlReportedError();
 }

@@ -21,7 +21,8 @@ inline int corFormatDecimals(corWordFormatMap& formats, corRegBase& reg) {
 }
 
 // The linked transformer's chain with every joint's world position up to
-// date. A failing transformer files its message and raises 1.
+// date. A failing transformer files its message and raises
+// utlReportedError(kByCallee).
 mtkKinematicChain& corUpdatedChain(corRegisterMap& registers, corInfoOutput& output);
 // angular × parallelFactor of the engine's current tolerances.
 double corParallelTolerance(corRegisterMap& registers, corInfoOutput& output);

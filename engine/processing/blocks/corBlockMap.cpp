@@ -1,5 +1,6 @@
 #include "engine/processing/blocks/corBlockMap.h"
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockUnk.h"
 #include "engine/processing/blocks/corLinearizedMotion.h"
 
@@ -184,7 +185,7 @@ corBlockBase* corBlockMap::HandOverToLinearMove(corBlockBase& rapid) {
   if (!from || !to) {
     links_.output->Error(0, 1, u"Internal error: %1",
                          u"the block of %br(LM)% cannot continue the linearised move of %br(BR)%");
-    throw 0;
+    throw utlReportedError();
   }
   to->TakeLinearizedState(*from);
   return linear;

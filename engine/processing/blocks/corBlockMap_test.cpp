@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockMotion.h"
 #include "engine/processing/blocks/corBlockMotionMode.h"
 #include "engine/processing/blocks/corBlockMultiaxis.h"
@@ -272,7 +273,7 @@ TEST(corBlockMap, RapidMoveHandsItsStepsOnlyToAMoveBlock) {
   e.Install<corBlockUnk>(u"LM");  // a block without move logic
   e.Block(u"LM", {e.Text(u"G1")});
   utlBstring out;
-  EXPECT_THROW(e.blocks.RunBlock(u"BR", out, 0, 1), int);
+  EXPECT_THROW(e.blocks.RunBlock(u"BR", out, 0, 1), utlReportedError);
   EXPECT_EQ(out, u"G0;");  // the text written so far stays
   EXPECT_EQ(e.output.errors.back().number, 1);
 }

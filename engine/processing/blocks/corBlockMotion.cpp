@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 #include "engine/processing/blocks/corBlockTransformer.h"
@@ -55,7 +56,7 @@ void corBlockMotion::PrepareArcChords() {
   const double tolerance = corRawValue(*RegisterMap->GetRegister(u"AT"));
   if (tolerance < 1e-8) {
     InfoOutput->Error(0, 27, u"Multi-Axis linearisation tolerance value is too small");
-    throw 0;
+    throw utlReportedError();
   }
   const double resolution = std::pow(10.0, -corFormatDecimals(*WordFormats, *Point[0]));
   corArcChordPoints(arc, tolerance, corClassifySweep(arc, resolution) == corArcSweep::kWholeTurn, arcChords_);
@@ -198,7 +199,7 @@ void corBlockMotion::TakeLinearizedState(corLinearizedMotion& source) {
   const auto* move = dynamic_cast<const corBlockMotion*>(&source);
   if (!move) {
     InfoOutput->Error(0, 1, u"Internal error: %1", u"the block of %br(LM)% cannot continue this linearised move");
-    throw 0;
+    throw utlReportedError();
   }
   const corBlockMotion& from = *move;
   for (int k = 0; k < 3; ++k) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/registers/corRegRate.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST(corBlockMotionMode, RapidMotionNeedsFeedRateLimits) {
   BlockEngine e;
   SetRapidFeed(e, 1234.6);
   e.Register(u"MM")->SetString(u"RAP");
-  EXPECT_THROW(e.Command(u"MM"), int);
+  EXPECT_THROW(e.Command(u"MM"), utlReportedError);
   EXPECT_EQ(e.LastErrorNumber(), 26);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/registers/corRegRate.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
 
@@ -189,7 +190,7 @@ TEST(corBlockMotion, ContinuousMultiaxisMoveInALocalWorkplaneEndsTheRun) {
   e.shared.MultiaxisOn = 1;
   e.Label(u"MW", u"ON");
   e.Target(1, 2);
-  EXPECT_THROW(e.Command(u"LM"), int);
+  EXPECT_THROW(e.Command(u"LM"), utlReportedError);
   EXPECT_EQ(e.LastErrorNumber(), 54);
 }
 
@@ -247,7 +248,7 @@ TEST(corBlockMotion, TransformerThatFindsNoSolutionEndsTheMove) {
   MoveEngine e;
   e.transformer->SetUnreachable(true);
   e.Target(1, 2);
-  EXPECT_THROW(e.Command(u"LM"), int);
+  EXPECT_THROW(e.Command(u"LM"), utlReportedError);
   EXPECT_EQ(e.LastErrorNumber(), 50);
 }
 
@@ -258,7 +259,7 @@ namespace {
 TEST(corBlockMotion, WithoutATransformerReportsError68) {
   MoveEngine e;
   e.registers.Transformer = nullptr;
-  EXPECT_THROW(e.Command(u"LM"), int);
+  EXPECT_THROW(e.Command(u"LM"), utlReportedError);
   EXPECT_EQ(e.LastErrorNumber(), 68);
 }
 
@@ -266,7 +267,7 @@ TEST(corBlockMotion, TakesOverOnlyTheStepsOfAnotherMoveBlock) {
   MoveEngine e;
   e.Install<qvtest::SteppingMove>(u"BR").steps = 2;
   e.Block(u"BR", {e.Text(u"G0")});
-  EXPECT_THROW(e.Run(u"BR"), int);
+  EXPECT_THROW(e.Run(u"BR"), utlReportedError);
   EXPECT_EQ(e.LastErrorNumber(), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/processing/blocks/corBlockProbing.h"
 
 #include "engine/foundation/geometry/matVector3D.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
 namespace {
@@ -68,7 +69,7 @@ void corBlockProbTouchMove::OnCommand() {
   if (direction.IsZero(kZero)) {
     InfoOutput->Error(
         0, 83, u"Cannot define Probing Search Direction as Search Start Point coincides with Probing Target Point");
-    throw 0;
+    throw utlReportedError();
   }
   direction.Normalize();
   Write(registers, u"VI", u"VJ", u"VK", direction);

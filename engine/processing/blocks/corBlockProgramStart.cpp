@@ -1,6 +1,7 @@
 #include "engine/processing/blocks/corBlockProgramStart.h"
 
 #include "engine/foundation/geometry/corTransformerFailure.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockTransformer.h"
 #include "engine/processing/blocks/corProcessUserName.h"
@@ -82,7 +83,7 @@ void corBlockProgramStart::SetTolerances() {
   if (SharedData->MultiaxisToleranceSource == 0) tolerances.SetLinear(toolpathTolerance.GetReal(0));
   if (tolerances.linear < kSmallestLinearTolerance) {
     InfoOutput->Error(0, 32, u"Arc linearisation tolerance value is too small");
-    throw 0;
+    throw utlReportedError();
   }
   Assign(u"ET", tolerances.linear);
   // The linear tolerance's number, taken as degrees.

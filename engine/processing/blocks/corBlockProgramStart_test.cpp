@@ -4,6 +4,7 @@
 
 #include "compat/settings/settings_store.h"
 #include "compat/testing/temp_folder.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corProcessUserName.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 #include "engine/processing/blocks/testing/ToolpathPreload.h"
@@ -80,7 +81,7 @@ TEST(corBlockProgramStart, RefusesALinearToleranceTooSmallToLinearise) {
   StartEngine e;
   e.shared.MultiaxisToleranceSource = 1;
   e.tolerances().linear = 0.0;
-  EXPECT_THROW(e.Command(u"PS"), int);
+  EXPECT_THROW(e.Command(u"PS"), utlReportedError);
   EXPECT_EQ(e.LastErrorNumber(), 32);
   EXPECT_EQ(e.shared.StartPending, 0);
 }
@@ -114,7 +115,7 @@ TEST(corBlockProgramStart, ReportsAFailingTransformerCallWithItsMessage) {
   for (const auto& c : cases) {
     StartEngine e;
     e.transformer->InjectFailure(c.method, qvtest::IdentityTrsLink::ErrorCode(210), u"No machine");
-    EXPECT_THROW(e.Command(u"PS"), int);
+    EXPECT_THROW(e.Command(u"PS"), utlReportedError);
     EXPECT_EQ(e.LastErrorNumber(), 210) << c.method;
     EXPECT_EQ(e.output.GetStoredCode() < 0, c.errorFlag) << c.method;
     EXPECT_EQ(e.output.LastMsgText(), u"No machine") << c.method;
@@ -124,7 +125,7 @@ TEST(corBlockProgramStart, ReportsAFailingTransformerCallWithItsMessage) {
 TEST(corBlockProgramStart, WithoutATransformerReportsError68) {
   StartEngine e;
   e.registers.Transformer = nullptr;
-  EXPECT_THROW(e.Command(u"PS"), int);
+  EXPECT_THROW(e.Command(u"PS"), utlReportedError);
   EXPECT_EQ(e.LastErrorNumber(), 68);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/processing/blocks/corBlockSpline.h"
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 #include "engine/processing/blocks/corBlockSplineStart.h"
 
@@ -22,7 +23,7 @@ utlBstring corBlockSpline::BeginOutput() {
   if (order < 0 || order >= kMaxPoints || SplineCount >= kMaxPoints) {
     InfoOutput->Error(0, 114, u"Spline order %1 is out of range: a spline segment holds 1 to 11 points",
                       utlBstring::FromInt(order).c_str());
-    throw 0;
+    throw utlReportedError();
   }
   SplinePoints[static_cast<std::size_t>(SplineCount)] =
       matVector3D(corRawValue(*registers.GetRegister(u"X")), corRawValue(*registers.GetRegister(u"Y")),

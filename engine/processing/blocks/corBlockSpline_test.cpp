@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockSpline.h"
 #include "engine/processing/blocks/corBlockSplineStart.h"
 #include "engine/processing/blocks/testing/MachineBlockEngine.h"
@@ -92,7 +93,7 @@ TEST_F(SplineTest, OrderOutsideThePointStoreIsAnError) {
     engine.Register(u"SO")->SetLong(order);
     engine.Register(u"SM")->SetLong(1);
     engine.Run(u"SB");
-    EXPECT_THROW(engine.Run(u"SM"), int) << order;
+    EXPECT_THROW(engine.Run(u"SM"), utlReportedError) << order;
     EXPECT_EQ(engine.LastErrorNumber(), 114) << order;
   }
   // Ten is the highest order: eleven points, one line.
@@ -111,7 +112,7 @@ TEST_F(SplineTest, LoweredOrderInsideASegmentNeverOverrunsTheStore) {
   // The segment can no longer be completed; the store fills and then refuses.
   try {
     for (; i < 40; ++i) Point(i);
-  } catch (int) {
+  } catch (const utlReportedError&) {
   }
   EXPECT_EQ(i, 11);
   EXPECT_EQ(e.LastErrorNumber(), 114);

@@ -5,6 +5,7 @@
 #include "engine/processing/blocks/corFromPoint.h"
 #include "engine/processing/blocks/corWorkplaneAxisTurn.h"
 #include "engine/processing/preload/corPreloadInfoList.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void corBlockToolpathStart::StartAtFromPoint() {
       // Beyond the travel the machine never stands there: it starts where
       // it stands, as without a from point.
       fromPoint = corStandAtFromPoint(registers, *InfoOutput, point, vector);
-    } catch (int) {
+    } catch (const utlReportedError&) {
       toolLength.SetReal(savedLength, toolLength.GetDecimals(), 0);
       throw;
     }

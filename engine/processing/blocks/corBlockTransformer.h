@@ -9,7 +9,7 @@
 #include "engine/processing/messages/corInfoOutput.h"
 
 // Files error 68 "Can't link Multi-Axis Transformer object to the Core"
-// (without the error flag) and raises 0.
+// (without the error flag) and raises utlReportedError.
 [[noreturn]] void corRaiseNoTransformer(corInfoOutput& output);
 
 // The register map's transformer; error 68 when none is linked.

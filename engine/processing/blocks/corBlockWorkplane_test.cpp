@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corFromPoint.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 
@@ -179,7 +180,7 @@ TEST(corBlockWorkplane, TakesTheWorkplaneItBrings) {
 TEST(corBlockWorkplane, WithoutATransformerReportsError68) {
   WorkplaneEngine e;
   e.registers.Transformer = nullptr;
-  EXPECT_THROW(e.Command(u"OW"), int);
+  EXPECT_THROW(e.Command(u"OW"), utlReportedError);
   EXPECT_EQ(e.LastErrorNumber(), 68);
 }
 

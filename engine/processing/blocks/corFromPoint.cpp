@@ -1,5 +1,7 @@
 #include "engine/processing/blocks/corFromPoint.h"
 
+#include "engine/foundation/util/utlReportedError.h"
+
 #include <cstdlib>
 
 namespace {
@@ -50,7 +52,7 @@ bool corStandAtFromPoint(corRegisterMap& registers, utlInfoOutput& output, const
   utlInfoOutput::StoredMessage before = output.TakeStored();
   try {
     registers.MoveMultiaxis(1, point, vector, 1, 1);
-  } catch (int) {
+  } catch (const utlReportedError&) {
     const int number = std::abs(output.GetStoredCode()) & 0x3FF;
     if (number != kLinearAxisLimit && number != kRotaryAxisLimit) throw;
     output.PutBackStored(std::move(before));

@@ -2,6 +2,7 @@
 
 #include "compat/module/module_path.h"
 #include "compat/text/unicode.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 qvlEngineLink::qvlEngineLink()
     : optfileReader_(corOptfileTarget{&SharedData, RegisterMap, WordFormatMap, TableMap, BlockMap, MessageLink, {},
@@ -59,15 +60,21 @@ qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void(
   const bool forScript = boundary == Boundary::kScript;
   const bool fromScript = scriptHost_.IsRunning();
   const unsigned nestingAtCall = NestingDepth();
+  bool unforeseen = false;
   try {
     body();
     // A script's call that worked is no failure for the script, whatever an
     // earlier call left stored.
     return forScript ? qvcom::S_OK : GetResultCode();
-  } catch (...) {  // the integer of a reported error, or anything unforeseen
+  } catch (...) {
+    unforeseen = !utlHandlingReportedError();
   }
+  // A plain call's failure is its result alone, an unforeseen one included.
   if (boundary == Boundary::kPlain) return qvcom::E_FAIL;
-  ReportUnexpectedError();
+  if (unforeseen)
+    ReportUnforeseenError();
+  else
+    ReportUnexpectedError();
   if (boundary == Boundary::kModel) return qvcom::E_FAIL;
   if (fromScript) {
     // The commands the call ran (a nested AdvancedResponse) have ended with
@@ -117,7 +124,7 @@ qvcom::HRESULT qvlEngineLink::ScriptCallFailure(Boundary) {
 
 void qvlEngineLink::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2) {
   Error(1, number, format, a1, a2);
-  throw 0;
+  throw utlReportedError();
 }
 
 void qvlEngineLink::RefuseFromScript() {

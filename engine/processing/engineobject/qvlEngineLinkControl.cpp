@@ -1,5 +1,6 @@
 // Run control from outside a run: the processing mode, threading, the
 // output name, stop requests and the properties that report on a run.
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
 
 namespace {
@@ -34,7 +35,7 @@ qvcom::HRESULT qvlEngineLink::put_ProcessingMode(const Bstr& mode) {
         return;
       }
     Error(1, 47, u"%1 parameter is invalid in method '%2'", u"1", u"ProcessingMode");
-    throw 0;
+    throw utlReportedError();
   });
 }
 

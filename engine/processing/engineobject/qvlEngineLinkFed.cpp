@@ -1,6 +1,7 @@
 // The fed processing interface: a run that the toolpath input drives
 // command by command, through the stream processor's steps.
 #include "compat/xml/document_object.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
 
 using qvcom::HRESULT;
@@ -15,7 +16,8 @@ HRESULT qvlEngineLink::FedGuard(bool clean, const Body& body) {
   try {
     body();
     return qvcom::S_OK;
-  } catch (...) {  // the integer of a reported error, or anything unforeseen
+  } catch (...) {
+    if (!utlHandlingReportedError()) ReportUnforeseenError();
   }
   return FedFailure(clean);
 }
@@ -152,7 +154,7 @@ HRESULT qvlEngineLink::AbortProcessing() {
     // engine itself reported nothing.
     OutputController->CloseWithErrors();
   } catch (...) {
-    ReportUnexpectedError();
+    ReportCaughtError();
     FireStoredError();
   }
   fedRunActive_ = false;

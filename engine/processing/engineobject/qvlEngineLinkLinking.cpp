@@ -1,6 +1,8 @@
 // Linking the locale manager and the multi-axis transformer.
 #include "engine/processing/engineobject/qvlEngineLink.h"
 
+#include "engine/foundation/util/utlReportedError.h"
+
 qvcom::HRESULT qvlEngineLink::LinkLocale(Variant* locale, std::int32_t table, std::int32_t* result) {
   Clear();
   SetMessageCategory(kAssertion);
@@ -38,12 +40,12 @@ qvcom::HRESULT qvlEngineLink::SetMultiaxisTransformerPtr(Variant* transformer, s
     int linked = 0;
     if (const qvcom::HRESULT code = link->LinkLocale(&localeArgument, GetCookie(), &linked); code != qvcom::S_OK) {
       ReportTransformerMessage(link.Get(), 0, code);
-      throw 0;
+      throw utlReportedError();
     }
     matTolerances* shared = nullptr;
     if (const qvcom::HRESULT code = link->GetTolerancesObjectPtr(&shared); code != qvcom::S_OK) {
       ReportTransformerMessage(link.Get(), 0, code);
-      throw 0;
+      throw utlReportedError();
     }
     RegisterMap->Tolerances = shared;
   });

@@ -1,6 +1,7 @@
 // Loading an option file and running a program model: the set-up, the run
 // on the caller's thread or on a worker thread, and the clean-up after it.
 #include "compat/xml/document_object.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
 
 using qvcom::HRESULT;
@@ -113,7 +114,7 @@ void qvlEngineLink::StartRun() {
     Release();
     EndRun();
     ReportSystemError();
-    throw 0;
+    throw utlReportedError();
   }
   workerStarted_ = true;
 }
@@ -128,9 +129,9 @@ void qvlEngineLink::RunProcessing() {
     if (SharedData.ProcessingMode == kModePreview) outputText_ = OutputController->GetText();
     // A stop's message reaches the clients as the stop kind decides.
     if (IsReported()) FireStoredError();
-  } catch (...) {  // the integer of a reported error, or anything unforeseen
+  } catch (...) {
     OutputController->CloseWithErrors();
-    ReportUnexpectedError();
+    ReportCaughtError();
     FireStoredError();
   }
   engineState_ = kOpenForModification;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compat/xml/document_object.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
 #include "engine/processing/engineobject/testing/EngineEventRecorder.h"
 #include "engine/processing/scripting/corScriptCalls.h"
@@ -33,7 +34,7 @@ class EngineScriptTest : public ::testing::Test {
   std::int32_t Script(const char16_t* text, const char16_t* language = u"JScript") {
     try {
       engine_->CreateScriptEngine(language, text);
-    } catch (int) {
+    } catch (const utlReportedError&) {
       return engine_->GetStoredCode();
     }
     return 0;

@@ -2,6 +2,7 @@
 // block texts, the program model and the script's own messages.
 #include "compat/xml/document_object.h"
 #include "compat/xml/dom_objects.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
 
 using qvcom::HRESULT;
@@ -104,7 +105,7 @@ HRESULT qvlEngineLink::get_node(qvcom::ComPtr<qvcom::IUnknown>* node) {
   return Guard(Boundary::kModel, [&] {
     if (inputMode_ != kAccessFull) {
       Error(0, 93, u"Cannot use '%1' object in advanced script. Enable access to XML model at run-time", u"node");
-      throw 0;
+      throw utlReportedError();
     }
     if (const qvxml::Node& current = CurrentNode()) *node = qvxml::MakeNodeObject(current);
   });
@@ -116,7 +117,7 @@ HRESULT qvlEngineLink::get_xml(qvcom::ComPtr<qvcom::IDispatch>* document) {
   return Guard(Boundary::kModel, [&] {
     if (!ModelDocument) {
       Error(0, 93, u"Cannot use '%1' object in advanced script. Enable access to XML model at run-time", u"xml");
-      throw 0;
+      throw utlReportedError();
     }
     *document = qvcom::QueryAs<qvcom::IDispatch>(qvxml::MakeDocumentObject(*ModelDocument).Get());
   });

@@ -12,6 +12,7 @@
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corAutoCoordCtrl.h"
 #include "engine/processing/messages/corInfoOutput.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
@@ -24,7 +25,7 @@ namespace {
 template <class Register>
 Register& BuiltIn(corRegisterMap& registers, const char16_t* id) {
   auto* reg = dynamic_cast<Register*>(registers.GetRegister(id).get());
-  if (!reg) throw 0;
+  if (!reg) throw utlReportedError();
   return *reg;
 }
 

@@ -9,6 +9,7 @@
 
 #include "compat/text/numbers.h"
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/messages/corInfoOutput.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
 
@@ -62,7 +63,7 @@ qvxml::Node corOptfileReader::Child(const qvxml::Node& parent, std::string_view 
 void corOptfileReader::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
                             const char16_t* a3, const char16_t* a4, const char16_t* a5, const char16_t* a6) {
   Target.Output->Error(1, number, format, a1, a2, a3, a4, a5, a6);
-  throw 0;
+  throw utlReportedError();
 }
 
 utlBstring corOptfileReader::ElementName(const qvxml::Node& element) {
@@ -137,7 +138,7 @@ double corOptfileReader::RealAttribute(const qvxml::Node& element, std::u16strin
   return *value;
 }
 
-void corOptfileReader::FailUnreported() { throw 0; }
+void corOptfileReader::FailUnreported() { throw utlReportedError(); }
 
 namespace {
 
@@ -223,5 +224,5 @@ qvxml::Node corOptfileReader::RequireChild(const qvxml::Node& parent, std::u16st
 void corOptfileReader::CheckTransformerCall(std::int32_t result, int isError) {
   if (result == 0) return;
   Target.Output->ReportTransformerMessage(Target.Shared->Transformer.Get(), isError, result);
-  throw 0;
+  throw utlReportedError();
 }

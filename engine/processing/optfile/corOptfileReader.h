@@ -8,7 +8,7 @@
 // set of links (corOptfileTarget); the engine resets that state before each
 // read. Every error is filed through the engine's message output (the
 // caller has set the category "Option file reading error") and ends the read
-// by raising the integer 0; what was read before stays in the engine. A few
+// by raising utlReportedError; what was read before stays in the engine. A few
 // malformed documents end the read without a report of their own: the
 // engine's boundary then files "Unexpected error".
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "engine/foundation/registers/corRegEnum.h"
 #include "engine/foundation/registers/corRegFrameNum.h"
 #include "engine/foundation/registers/corRegRate.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/optfile/testing/ExampleOptionFile.h"
 #include "engine/processing/optfile/testing/OptfileEngine.h"
 
@@ -34,7 +35,7 @@ TEST(corOptfileReader, NumbersAreLeadingDecimalsWhateverTheLocale) {
 
 TEST(corOptfileReader, MissingDocumentOrConfigurationEndsWithUnexpectedError) {
   OptfileEngine e;
-  EXPECT_THROW(e.reader.Read(nullptr), int);
+  EXPECT_THROW(e.reader.Read(nullptr), utlReportedError);
   EXPECT_FALSE(e.output.IsReported());
 
   // No configuration: nothing of its own is reported, so the engine's

@@ -1,5 +1,7 @@
 #include "engine/processing/optfile/corOptfileScript.h"
 
+#include "engine/foundation/util/utlReportedError.h"
+
 namespace {
 
 constexpr std::u16string_view kLineBreaks = u"\r\n";
@@ -7,7 +9,7 @@ constexpr auto npos = std::u16string_view::npos;
 
 [[noreturn]] void Fail(corInfoOutput& output, int number, const char16_t* format, const char16_t* argument = nullptr) {
   output.Error(1, number, format, argument);
-  throw 0;
+  throw utlReportedError();
 }
 
 [[noreturn]] void FailSyntax(corInfoOutput& output) { Fail(output, 58, u"Syntax error in the advanced script"); }

@@ -29,5 +29,5 @@ void StripScriptComments(utlBstring& text, const corScriptCommentMarkers& marker
 // "%br(" name ")%" and "%pr(" name ")%" become the name alone. A marker
 // without its end or with an empty name is error 58; a marker the editor
 // left unrecognised, "%b(" or "%p(", is error 10 or 11. Errors are filed on
-// `output` and raised as the integer 0.
+// `output` and raised as utlReportedError.
 void ResolveScriptNameMarkers(utlBstring& text, corInfoOutput& output);

@@ -19,6 +19,7 @@
 #include "engine/foundation/formats/UnescapeText.h"
 #include "engine/foundation/registers/corRegisterLookup.h"
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corFromPoint.h"
 #include "engine/processing/messages/corInfoOutput.h"
 #include "engine/processing/output/corBlockRunner.h"
@@ -232,7 +233,7 @@ void corStandartIOController::RaiseFileError() {
   else
     info_->Error(1, kCannotWriteOutput, u"Cannot write the output file %1: %2", Shown(fileName_).c_str(),
                  FileFailureText().c_str());
-  throw 0;
+  throw utlReportedError();
 }
 
 utlBstring corStandartIOController::FileFailureText() const {
@@ -268,7 +269,7 @@ void corStandartIOController::RefuseNotFinite(const corRegBase& reg, double valu
   const utlBstring shown(qvtext::RealText(value, text));
   info_->SetMessageCategory(utlInfoOutput::kCldataReadingError);
   info_->Error(1, kNotFiniteNumber, kNotFiniteNumberText, reg.GetId().c_str(), shown.c_str());
-  throw 0;
+  throw utlReportedError();
 }
 
 void corStandartIOController::SetInputRealAsText(corRegBase& reg, double value) {
@@ -293,7 +294,7 @@ void corStandartIOController::Open() {
   if (ProcessingMode() == kPreview) return;
   if (fileName_.empty()) {
     info_->Error(1, 92, u"Output file isn't set.");
-    throw 0;
+    throw utlReportedError();
   }
   writeFailed_ = false;
   // A regular file is written beside the target and takes its place only
@@ -304,13 +305,13 @@ void corStandartIOController::Open() {
   if (FilePath(fileName_).empty()) {
     info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", Shown(fileName_).c_str(),
                  u"no file can have that name");
-    throw 0;
+    throw utlReportedError();
   }
   if (!file_.CreateBeside(FilePath(fileName_))) {
     // Which file, and why: a missing folder is the user's to mend.
     info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", Shown(fileName_).c_str(),
                  FileFailureText().c_str());
-    throw 0;
+    throw utlReportedError();
   }
   staged_ = file_.Replacing();
   if (ProcessingMode() == kDebug) text_ = kHtmlHead;
@@ -323,7 +324,7 @@ void corStandartIOController::Close() {
   if (file_.Written() <= startLength_) {
     info_->SetMessageCategory(utlInfoOutput::kError);
     info_->Error(1, 55, u"Output is empty");
-    throw 0;
+    throw utlReportedError();
   }
   if (ProcessingMode() == kDebug) {
     text_ = kHtmlTail;

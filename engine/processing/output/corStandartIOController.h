@@ -12,7 +12,7 @@
 // file with an error banner at its top, named ".err" (a debug listing keeps
 // the output's name), never over the file at the output path.
 //
-// Errors are filed with the message output and raised as the integer 0.
+// Errors are filed with the message output and raised as utlReportedError.
 #include <cstdint>
 #include <filesystem>
 #include <string>

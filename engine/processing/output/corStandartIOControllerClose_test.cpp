@@ -16,6 +16,7 @@
 #include "compat/testing/file_size_cap.h"
 #include "compat/testing/hostile_paths.h"
 #include "compat/text/path_text.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/output/corStandartIOController.h"
 #include "engine/processing/output/testing/OutputHarness.h"
 
@@ -286,7 +287,7 @@ TEST(HostilePaths, TheNcFileAndTheDebugListing) {
       h.output.SetFileName(Name(target));
       try {
         h.Write({u"N10 G0 X1", u"\r\nN20 G1 Y2"});
-      } catch (int) {
+      } catch (const utlReportedError&) {
         return false;
       }
       return true;
@@ -307,7 +308,7 @@ TEST(HostilePaths, TheMarkedFileOfAFailedRun) {
     h.output.SetFileName(Name(output));
     try {
       h.Write({u"N10 G0 X1"}, false);
-    } catch (int) {
+    } catch (const utlReportedError&) {
       return false;
     }
     h.output.CloseWithErrors();
@@ -334,7 +335,7 @@ TEST(HostilePaths, AnotherUsersFileInAStickyFolderIsRefusedWithItsReason) {
     if (::setgid(qvtest::kOtherGroup) != 0 || ::setuid(qvtest::kOtherUser) != 0) ::_exit(3);
     try {
       h.output.Open();
-    } catch (int) {
+    } catch (const utlReportedError&) {
       const auto& m = h.info.errors;
       ::_exit(m.size() == 1 && m[0].number == 126 &&
                       m[0].args.at(1) == u"it belongs to another user, and in its folder only they may replace it"

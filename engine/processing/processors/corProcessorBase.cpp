@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "compat/text/numbers.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void corProcessorBase::WaitForOwnRun(std::unique_lock<std::mutex>& lock) {
   if (runEnded_.wait_for(lock, std::chrono::milliseconds(kBusyWaitMs), [this] { return Running.load() == 0; }))
     return;
   Error(1, kAlreadyRunning, u"Postprocessing is already running");
-  throw 0;
+  throw utlReportedError();
 }
 
 void corProcessorBase::WaitIfBusy() {

@@ -11,7 +11,7 @@
 // run the TI block while commands are gathered, apply the start position,
 // run a command's hook, fire progress and completion.
 //
-// Errors are filed through this message output and raised as the integer 0.
+// Errors are filed through this message output and raised as utlReportedError.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>

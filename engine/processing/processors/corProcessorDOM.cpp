@@ -5,6 +5,7 @@
 #include "compat/text/numbers.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/preload/corModelScan.h"
 
 namespace {
@@ -20,7 +21,7 @@ bool IsStartCommand(std::u16string_view code) { return IsCode(code, u'T', u'P') 
 
 void corProcessorDOM::RaiseWrongModel() {
   Error(1, kWrongModel, u"Wrong pointer to XML-node");
-  throw 0;
+  throw utlReportedError();
 }
 
 void corProcessorDOM::RefuseNotFinite(const qvxml::Node& command, const qvxml::Node& parameter,
@@ -34,7 +35,7 @@ void corProcessorDOM::RefuseNotFinite(const qvxml::Node& command, const qvxml::N
   else
     Error(1, corStandartIOController::kNotFiniteNumber, u"Parameter %1 of command %2 is not a finite number: %3",
           name.c_str(), code.c_str(), shown.c_str());
-  throw 0;
+  throw utlReportedError();
 }
 
 int corProcessorDOM::Run(const qvcom::Variant& model) {

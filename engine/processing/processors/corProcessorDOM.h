@@ -5,7 +5,7 @@
 // start section at a TP or PS (the TI block, the parameters up to the next
 // MS, the start position) and writes the command's block text.
 //
-// Errors are filed through the message output and raised as the integer 0;
+// Errors are filed through the message output and raised as utlReportedError;
 // the run control then closes the output with the error banner.
 #include <string>
 #include <string_view>

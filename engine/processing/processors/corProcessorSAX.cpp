@@ -5,6 +5,7 @@
 #include "compat/text/numbers.h"
 #include "compat/text/real_text.h"
 #include "compat/xml/document_object.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
@@ -46,13 +47,13 @@ bool corProcessorSAX::TakeInput() {
 }
 
 int corProcessorSAX::Run() {
-  if (!TakeInput()) throw 0;
+  if (!TakeInput()) throw utlReportedError();
   OutputController->Open();
   depth_ = 0;
   stepFailed_ = false;
   const qvxml::SaxResult result = reader_.ParseStream(stream_.Get(), *this);
   const bool stopped = Stopped != 0;
-  if (stepFailed_ || (result.status == qvxml::SaxStatus::kFailed && !stopped)) throw 0;
+  if (stepFailed_ || (result.status == qvxml::SaxStatus::kFailed && !stopped)) throw utlReportedError();
   if (!stopped) FlushStartSection();
   CloseOutputAtEnd();
   ReportCompletion();
@@ -63,8 +64,8 @@ template <class Step>
 qvxml::SaxAction corProcessorSAX::Guarded(Step&& step) {
   try {
     step();
-  } catch (...) {  // the integer of a reported error, or anything unforeseen
-    ReportUnexpectedError();
+  } catch (...) {
+    ReportCaughtError();
     stepFailed_ = true;
     return qvxml::SaxAction::kStop;
   }
@@ -156,7 +157,7 @@ void corProcessorSAX::ReplaySpilled() {
   while (!spill_.IsEmpty()) {
     if (!spill_.Next(spilledCommand_)) {
       Error(0, 1, u"Internal error: %1", u"the buffered commands cannot be read back from their temporary file");
-      throw 0;
+      throw utlReportedError();
     }
     // As OnReplayCommand, each value to the register its name finds.
     const utlBstring& name = spill_.NameOf(spilledCommand_.name);
@@ -188,7 +189,7 @@ std::int32_t corProcessorSAX::BindParam(std::u16string_view name) {
   return static_cast<std::int32_t>(boundParams_.size() - 1);
 }
 
-void corProcessorSAX::FailBinding() { throw 0; }
+void corProcessorSAX::FailBinding() { throw utlReportedError(); }
 
 corRegBase& corProcessorSAX::FindBoundRegister(BoundParam& bound) {
   const std::uint64_t generation = RegisterMap->Generation();

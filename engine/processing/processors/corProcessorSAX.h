@@ -12,7 +12,7 @@
 // in their order at the replay. So a start section that stays open to the
 // end of a long program keeps memory bounded.
 //
-// Errors are filed through the message output and raised as the integer 0.
+// Errors are filed through the message output and raised as utlReportedError.
 #include <cstdint>
 #include <string_view>
 #include <vector>

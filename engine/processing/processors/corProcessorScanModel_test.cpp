@@ -50,7 +50,7 @@ TEST(ScanModel, OneWalkGivesWhatTheSeparateWalksGive) {
     std::u16string xml;  // empty: a document without a root
     double sg;
     int commands, toolpaths, tools;
-    std::function<void(qvxml::Document&)> edit;
+    std::function<void(qvxml::Document&)> edit = {};
   } cases[] = {
       {"as the translator writes it",
        program + u"<PS/><TP><TN dt:dt='i4'>1</TN><TM>1.5</TM></TP><LT><TS>A</TS></LT><LM><X dt:dt='r8'>1</X></LM>"
@@ -105,7 +105,9 @@ TEST(ScanModel, OneWalkGivesWhatTheSeparateWalksGive) {
       const std::string what = std::string(c.what) + (preserve ? "" : ", blanks dropped");
       qvxml::Document model;
       model.SetPreserveWhiteSpace(preserve);
-      if (!c.xml.empty()) ASSERT_TRUE(model.LoadXml(c.xml)) << what;
+      if (!c.xml.empty()) {
+        ASSERT_TRUE(model.LoadXml(c.xml)) << what;
+      }
       if (c.edit) c.edit(model);
 
       RecordingEngine separate, combined, withoutCommands;

@@ -1,5 +1,6 @@
 // The steps that every input path takes: program start, init command,
 // start position, command hook, cutting times, progress and completion.
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/preload/corModelScan.h"
 #include "engine/processing/preload/corPreloadScan.h"
 #include "engine/processing/processors/corProcessorBase.h"
@@ -134,7 +135,7 @@ void corProcessorBase::RunInitCommand() {
         u"'%br(%1)%' has generated an output string. This command can be used only for parameters' "
         u"initialisation or for calling an advanced script. Any output to NC-program is forbidden.",
         u"TI");
-  throw 0;
+  throw utlReportedError();
 }
 
 void corProcessorBase::SumCuttingTimes(const qvxml::Document* document) {

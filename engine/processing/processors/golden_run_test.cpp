@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/text/unicode.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 #include "engine/processing/processors/testing/ProcessorHarness.h"
 
@@ -62,7 +63,7 @@ class GoldenRun {
   void Walk(std::u16string_view model) {
     try {
       h.Run(model);
-    } catch (int) {
+    } catch (const utlReportedError&) {
       ADD_FAILURE() << "the run failed: " << h.engine.LastMsgText().ToUtf8();
     }
   }
@@ -103,7 +104,7 @@ TEST(GoldenRun, AFailedRunLeavesTheMarkedFile) {
   try {
     run.h.Run(model);
     ADD_FAILURE() << "the run did not fail";
-  } catch (int) {
+  } catch (const utlReportedError&) {
     EXPECT_EQ(run.h.engine.GetStoredCode() & 0x3FF, 41) << run.h.engine.LastMsgText().ToUtf8();
   }
   run.h.engine.OutputController->CloseWithErrors();

@@ -5,6 +5,7 @@
 #include "compat/xml/document_object.h"
 #include "engine/foundation/geometry/corDeltaWorkplaneReader.h"
 #include "engine/foundation/registers/corDateTimeFormat.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/services/corEngineServices.h"
 
 namespace {
@@ -119,7 +120,7 @@ int corEngineServices::ResetMachineCoordinates() {
   int ok = 0;
   if (const qvcom::HRESULT code = transformer->ResetMachineCoordinates(&ok); code != qvcom::S_OK) {
     state_.ReportTransformerMessage(transformer, 0, code);
-    throw 0;
+    throw utlReportedError();
   }
   return ok;
 }

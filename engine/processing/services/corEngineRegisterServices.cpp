@@ -3,12 +3,13 @@
 
 #include "compat/text/numbers.h"
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/services/corEngineServices.h"
 
 void corEngineServices::Fail(int isError, int number, const char16_t* format, const char16_t* a1,
                              const char16_t* a2) {
   state_.Error(isError, number, format, a1, a2);
-  throw 0;
+  throw utlReportedError();
 }
 
 corRegBase& corEngineServices::ExistingRegister(const utlBstring& id, const char16_t* method) {
@@ -54,7 +55,7 @@ corRegBase& corEngineServices::RegisterMadeIfNeeded(const utlBstring& id, const 
   {
     state_.Error(0, kTooManyRegisters, kTooManyRegistersText, method, id.c_str(),
                  qvtext::FormatIntU16(static_cast<std::int64_t>(kMaxRegisters)).c_str());
-    throw 0;
+    throw utlReportedError();
   }
   return *state_.RegisterMap->GetRegister(id);
 }
@@ -99,7 +100,7 @@ void corEngineServices::UserError(const utlBstring& text) {
   const utlSafePointer<corRegBase> reg = state_.RegisterMap->GetRegister(u"EU");
   reg->SetString(text);
   reg->GetString(1);
-  throw 0;
+  throw utlReportedError();
 }
 
 void corEngineServices::UserWarning(const utlBstring& text) {

@@ -5,6 +5,7 @@
 
 #include "compat/text/numbers.h"
 #include "engine/foundation/registers/corVariantTypeName.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/output/corStandartIOController.h"
 #include "engine/processing/services/corEngineServices.h"
 
@@ -25,7 +26,7 @@ void corEngineServices::RefuseUnsettableValue(const corRegBase& reg, const qvcom
     state_.Error(0, 59, u"Type conversion from '%1' type to '%2' type has failed in %3 for %pr(%4)%",
                  corVariantTypeName(value.Type()).c_str(), reg.GetTypeName().c_str(), u"SetParam",
                  reg.GetId().c_str());
-    throw 0;
+    throw utlReportedError();
   };
   if (value.Type() == qvcom::VT_EMPTY) refuseConversion();
   const qvcom::VARTYPE type = reg.GetValueType();
@@ -36,7 +37,7 @@ void corEngineServices::RefuseUnsettableValue(const corRegBase& reg, const qvcom
   if (!std::isfinite(number)) {
     state_.Error(0, corStandartIOController::kNotFiniteNumber, corStandartIOController::kNotFiniteNumberText,
                  reg.GetId().c_str(), NameOfNonFinite(number));
-    throw 0;
+    throw utlReportedError();
   }
   if (type == qvcom::VT_I4 && !IsWholeNumber(number)) refuseConversion();
   // Tool and block numbers are kept as reals but count: T2.7 would be
@@ -44,6 +45,6 @@ void corEngineServices::RefuseUnsettableValue(const corRegBase& reg, const qvcom
   if (!IsWholeNumber(number) && (reg.GetId() == u"TN" || reg.GetId() == u"N")) {
     state_.Error(0, kWholeNumbersOnly, kWholeNumbersOnlyText, reg.GetId().c_str(),
                  qvtext::FormatDoubleShortestU16(number).c_str());
-    throw 0;
+    throw utlReportedError();
   }
 }

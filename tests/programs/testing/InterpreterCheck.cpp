@@ -300,7 +300,10 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
   Point centre, axis;
   double radius = 0, depth = 0, clearance = 0;
   // The hole top is a height; without one the hole's point is its top.
-  std::optional<double> holeTop;
+  // (A flag beside the value: GCC 12 takes an optional<double> here for
+  // one that may be read uninitialised.)
+  bool hasHoleTop = false;
+  double holeTop = 0;
   // The retract mode holds for its own toolpath and tool; G98 by default.
   bool fullRetract = true;
   // Where the CAM's path left the tool: none after a tool change.
@@ -330,13 +333,14 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
       if (fullRetract) cycleTravel = lastZ ? lastZ : clearanceHeight;
     } else if (record.recordClass == 29000 && n >= 2 && record.Number(1) == 6) {
       holeTop = word(n);
+      hasHoleTop = true;
     } else if (record.recordClass == 29000 && n >= 2 && record.Number(1) == 27) {
       fullRetract = record.Number(n).value_or(1) != 0;
     } else if ((record.recordClass == 2000 && record.code == 1055) ||
                (record.recordClass == 2000 && record.code == 1079 && n >= 2 &&
                 record.words[1].text.rfind("TOOLPATH", 0) == 0)) {
       // A hole top and a retract mode hold for their own toolpath and tool.
-      holeTop.reset();
+      hasHoleTop = false;
       fullRetract = true;
       if (record.code == 1055) {
         lastZ.reset();
@@ -379,7 +383,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
           target.radius = radius;
         } else if (mode == kCycle) {
           target.kind = Target::kHole;
-          const double top = holeTop.value_or(points[i].z);
+          const double top = hasHoleTop ? holeTop : points[i].z;
           target.bottom = top - depth;
           target.retract = top + clearance;
           target.travel = cycleTravel;

@@ -9,6 +9,7 @@
 
 #include "compat/testing/fuzz_scratch.h"
 #include "engine/foundation/geometry/corDeltaWorkplaneReader.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int mode = 0;
   try {
     reader.ReadFile(utlBstring::FromUtf8(file.string()), axes, origin, mode);
-  } catch (int) {
+  } catch (const utlReportedError&) {
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace qvtest {
 
@@ -55,7 +56,7 @@ class RecordingOutputOf : public Base {
 
 using RecordingOutput = RecordingOutputOf<utlInfoOutput>;
 
-// Runs `action`, which must raise the integer 0 after filing error `number`;
+// Runs `action`, which must raise utlReportedError after filing error `number`;
 // returns that report (an empty one when the expectation failed).
 template <class Base>
 typename RecordingOutputOf<Base>::Report ExpectRaised(RecordingOutputOf<Base>& output, int number,
@@ -65,8 +66,8 @@ typename RecordingOutputOf<Base>::Report ExpectRaised(RecordingOutputOf<Base>& o
     action();
     ADD_FAILURE() << "nothing was raised; expected error " << number;
     return {};
-  } catch (int code) {
-    EXPECT_EQ(code, 0);
+  } catch (const utlReportedError& code) {
+    EXPECT_EQ(code.FiledBy(), utlReportedError::kByThrower);
   }
   if (output.errors.size() != before + 1) {
     ADD_FAILURE() << "expected one error " << number << ", got " << output.errors.size() - before;

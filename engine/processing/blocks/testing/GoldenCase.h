@@ -163,7 +163,7 @@ class GoldenRunner {
   // One item of a block statement with what follows it.
   struct ItemSpec {
     std::u16string kind, argument;
-    std::vector<std::pair<int, std::u16string>> links;
+    std::vector<std::pair<int, std::u16string>> links = {};
     corBlockItemFlags flags{};
     corBlockItemNewVal newValue{};
   };

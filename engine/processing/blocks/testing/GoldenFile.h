@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 
 namespace qvtest {
@@ -37,7 +38,7 @@ inline std::string VisibleText(const utlBstring& text) {
 inline std::string GoldenTextOf(BlockEngine& engine, const std::function<utlBstring()>& run) {
   try {
     return VisibleText(run()) + "\n";
-  } catch (int) {
+  } catch (const utlReportedError&) {
     return "\n== error " + std::to_string(engine.LastErrorNumber()) + "\n" +
            VisibleText(engine.output.LastMsgText()) + "\n";
   }

@@ -21,6 +21,7 @@
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/foundation/tables/corTableMap.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corAutoCoordCtrl.h"
 #include "engine/processing/blocks/corBlockMap.h"
 #include "engine/processing/optfile/corOptfileReader.h"
@@ -170,7 +171,7 @@ class OptfileEngine {
     try {
       access = reader.Read(&document);
       return true;
-    } catch (int) {
+    } catch (const utlReportedError&) {
       return false;
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/foundation/util/testing/RecordingLocale.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockItemText.h"
 #include "engine/processing/processors/corProcessorBase.h"
 #include "engine/processing/services/corEngineServices.h"
@@ -28,7 +29,7 @@ class ServiceEngine : public corProcessorBase {
   std::int32_t Raised(Call&& call) {
     try {
       call();
-    } catch (int) {
+    } catch (const utlReportedError&) {
       return GetStoredCode();
     }
     return 0;
