@@ -1,8 +1,8 @@
 #include "engine/processing/blocks/corFromPoint.h"
 
-#include "engine/foundation/util/utlReportedError.h"
-
 #include <cstdlib>
+
+#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 
