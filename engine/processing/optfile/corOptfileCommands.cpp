@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/processing/blocks/corBlockItemNestedCmd.h"
 #include "engine/processing/blocks/corBlockMap.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
@@ -75,7 +76,7 @@ void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring&
   if (!Child(definition, "block"))
     FailElement(corOptfileMessage::kChildMissing, corOptfileMessage::kChildMissingText, definition, u"qvl:block");
   ReadDefinition(definition, *block);
-  if (id == u"FR" && (!block->GetItems().empty() || !advancedFunction.empty())) Target.Shared->FromWayDefined = 1;
+  if (id == u"FR" && (!block->GetItems().empty() || !advancedFunction.empty())) corPositioningPlanner(Target.Shared->Positioning).WayOntoFromDefined();
 
   LeaveNesting();
   ReadingCommand.swap(referrer);
