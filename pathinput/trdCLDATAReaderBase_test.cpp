@@ -448,6 +448,40 @@ TEST(ToolChangePrelude, OnlyTheFirstPointOfAContinuedMotionIsBR) {
   }
 }
 
+// A cut whose FROM, given after the tool change, stands above its first
+// point along the tool axis starts where the CAM starts the tool: the first
+// move from the changer is a rapid onto that FROM (BR), and the cut goes on
+// from there (LM). Any other FROM leaves the first point the BR.
+TEST(ToolChangePrelude, AFromAboveTheFirstCutIsWhereTheChangerBringsTheTool) {
+  struct Case {
+    const char* what;
+    bool fromBeforeChange;
+    double fromX, fromZ;
+    bool rapidFirst;
+    const char* commands;
+    const char* brZ;
+  } const cases[] = {
+      {"FROM straight above", false, 1, 10, false, "PS LF FR FE MM MM BR MM LM LM PE", "10"},
+      {"FROM above and aside", false, 5, 10, false, "PS LF FR FE MM BR MM LM PE", "1"},
+      {"FROM below", false, 1, -5, false, "PS LF FR FE MM BR MM LM PE", "1"},
+      {"FROM before the change", true, 1, 10, false, "PS FR LF FE MM BR MM LM PE", "1"},
+      {"a rapid first", false, 1, 10, true, "PS LF FR MM BR MM RM PE", "1"},
+  };
+  for (const Case& c : cases) {
+    trdtest::CldataProgram program;
+    if (c.fromBeforeChange) program.Motion(5000, 3, {c.fromX, 1, c.fromZ});
+    ToolChange(program);
+    if (!c.fromBeforeChange) program.Motion(5000, 3, {c.fromX, 1, c.fromZ});
+    if (c.rapidFirst) program.Record(2000, 5, {});
+    else program.Record(2000, 1009, {Real(100), Int(315)});
+    program.Goto({1, 1, 1, 2, 2, 1}).Fini();
+    ExpectBothEncodingsGive(program, c.commands, c.what, [&](const qvxml::Document& doc) {
+      EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/Z"), c.brZ) << c.what;
+      EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/X"), "1") << c.what;
+    });
+  }
+}
+
 // Every hole says how far its point lies above its top: the hole top when
 // one is given, else its own point (BT 0), also for the points that a
 // continuation record holds.

@@ -22,6 +22,7 @@ void trdCLDATAReaderData::Reset() {
   motionRead = false;
   firstToolChange = true;
   toolChanged = false;
+  fromAfterToolChange = false;
   baseWorkplaneWritten = false;
   otOffset = szValue = 0.0;
   spindleSpeed = feedPerRevolution = 0.0;

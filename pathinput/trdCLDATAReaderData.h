@@ -80,6 +80,7 @@ class trdCLDATAReaderData {
   bool motionRead = false;  // a motion record has been read: a FROM now starts a later toolpath
   bool firstToolChange = true;
   bool toolChanged = false;
+  bool fromAfterToolChange = false;  // a FROM came since the last tool change (fromPosition)
   bool baseWorkplaneWritten = false;
   double otOffset = 0.0;
   double szValue = 0.0;

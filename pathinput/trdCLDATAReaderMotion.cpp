@@ -72,9 +72,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
       ReadPoint();
       if (motionMode == kMotionCircle) CheckCirclePoint();
       if (toolChanged) {
-        WriteMove(u"BR"sv);
-        WriteMotionLabel(label);
-        toolChanged = false;
+        WriteFirstMoveAfterToolChange(label, moveCode, true);
       } else {
         WriteMove(moveCode);
         if (motionMode == kMotionDrillingCycle) WriteHoleHeight();
@@ -102,9 +100,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
       // The first point after a tool change, as in the loop above: only it
       // is BR, the points that continue the motion keep its code.
       if (toolChanged) {
-        WriteMove(u"BR"sv);
-        if (continues) WriteMotionLabel(label);
-        toolChanged = false;
+        WriteFirstMoveAfterToolChange(label, moveCode, continues);
       } else {
         WriteMove(moveCode);
         if (motionMode == kMotionDrillingCycle) WriteHoleHeight();
@@ -114,6 +110,37 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
   if (motionMode == kMotionDrillingCycle) StartCommand(u"EY"sv);
   motionMode = kMotionLinear;
   headerRead = true;
+}
+
+void trdCLDATAReaderBase::WriteFirstMoveAfterToolChange(std::u16string_view label, std::u16string_view code,
+                                                         bool labelAfter) {
+  toolChanged = false;
+  if (label == u"LIN"sv && code == u"LM"sv && FromAboveCurrentPoint()) {
+    // Never lower than where the CAM starts the tool: the rapid from the
+    // changer ends at its FROM, along the cut's own tool axis.
+    const matVector3D target = position.point;
+    position.point = fromPosition.point;
+    WriteMotionLabel(u"RAP"sv);
+    WriteMove(u"BR"sv);
+    position.point = target;
+    WriteMotionLabel(label);
+    WriteMove(code);
+    return;
+  }
+  WriteMove(u"BR"sv);
+  if (labelAfter) WriteMotionLabel(label);
+}
+
+bool trdCLDATAReaderBase::FromAboveCurrentPoint() const {
+  if (!fromAfterToolChange) return false;
+  const matVector3D axis = HoleAxis();
+  const double length = axis.Length();
+  if (length < matZeroTolerance) return false;
+  const matVector3D unit = axis * (1.0 / length);
+  const matVector3D rise = fromPosition.point - position.point;
+  const double height = rise.Dot(unit);
+  constexpr double kTolerance = 1e-4;
+  return height > kTolerance && (rise - unit * height).Length() <= kTolerance;
 }
 
 void trdCLDATAReaderBase::WriteToolChangePrelude() {

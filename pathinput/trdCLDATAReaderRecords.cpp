@@ -216,6 +216,7 @@ void trdCLDATAReaderBase::TranslateToolChange() {
   }
   StartCommand(toolChangeCode);
   toolChanged = true;
+  fromAfterToolChange = false;
   ForgetCycleSettings();
 
   // Words 1 to 8: number, then three values each followed by an unused word,
@@ -308,6 +309,7 @@ void trdCLDATAReaderBase::TranslateFrom() {
     if (multiAxis) position.axis = matVector3D(values[3], values[4], values[5]);
   }
   fromPosition = position;
+  if (toolChanged) fromAfterToolChange = true;
   if (multiAxis) writer->SetRootAttribute(u"multiaxis", u"1");
 }
 

@@ -142,8 +142,8 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
                    "SD [pic]", "SF [pic]", "SH [pic]", "SI [pic]", "SJ [pic]", "SK [pic]", "SL [pic]", "CY [pic]",
                    "EY [pic]"}));
   EXPECT_EQ(Under("General", "Commands"),
-            (Lines{"PP [pic]", "TP [pic]", "CC [pic]", "FC [pic]", "QB [pic]", "QF [pic]", "FR [pic]", "QR [pic]",
-                   "QD [pic]", "QL [pic]", "QZ [pic]"}));
+            (Lines{"PP [pic]", "TP [pic]", "CC [pic]", "FC [pic]", "QB [pic]", "QF [pic]", "QS [pic]", "QC [pic]",
+                   "FR [pic]", "QR [pic]", "QD [pic]", "QL [pic]", "QZ [pic]", "QT [pic]"}));
   EXPECT_EQ(Under("General", "Parameters"),
             (Lines{"CF [pic]", "CO [pic]", "CP [pic]", "CU [pic]", "DT [pic]", "DW [pic]", "F [pic]", "FC [pic]",
                    "I [pic]", "J [pic]", "K [pic]", "MM [pic]", "MN [pic]", "N [pic]", "PD [pic]", "PL [pic]",
@@ -160,14 +160,14 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
                    "tool-change [pic]", "xyz [pic]"}));
   EXPECT_EQ(Under("Tables"), (Lines{"Tool list [pic]"}));
   EXPECT_EQ(Under("Script Functions"),
-            (Lines{"AsciiText [pic]", "CommentLines [pic]", "CommentText [pic]", "CutFromTheChanger [pic]",
-                   "CutterCompensation [pic]",
-                   "CycleBA [pic]", "CycleBB [pic]",
+            (Lines{"AsciiText [pic]", "CommentLines [pic]", "CommentText [pic]", "CoolantGiven [pic]",
+                   "CutFromTheChanger [pic]", "CutterCompensation [pic]", "CycleBA [pic]", "CycleBB [pic]",
                    "CycleBC [pic]", "CycleBD [pic]", "CycleBE [pic]", "CycleCA [pic]", "CycleCS [pic]",
                    "CycleCT [pic]", "CycleEnd [pic]", "CycleHole [pic]", "CycleSG [pic]", "CycleStart [pic]",
                    "FirstMove [pic]", "ForgetCycleSettings [pic]", "FromPosition [pic]", "HoleTop [pic]", "OperatorText [pic]", "PeckCycleCB [pic]", "PeckCycleCD [pic]", "PeckCycleCE [pic]",
-                   "PeckCycleStart [pic]", "ProgramStart [pic]", "SetHoleHeights [pic]", "ToolChange [pic]",
-                   "ToolpathStart [pic]", "TravelHeight [pic]"}));
+                   "PeckCycleStart [pic]", "ProgramStart [pic]", "RestateAfterToolChange [pic]", "SetHoleHeights [pic]",
+                   "SpindleGiven [pic]", "ToolChange [pic]", "ToolpathStart [pic]", "TravelHeight [pic]",
+                   "WayBetweenCycles [pic]"}));
   // Text parameters show the text picture, numeric ones the number picture.
   EXPECT_EQ(Picture("TS"), Picture("MN"));
   EXPECT_NE(Picture("TS"), Picture("X"));

@@ -108,13 +108,12 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
   if (skipLinearization) corCheckTransformer(output, transformer, 0, transformer->SetLinTolerance(0, 0.0, 0.0, nullptr));
   int reached = 0;
   // Any positioning leaves a turn made without a way behind.
-  shared_->TurnUndoPending = 0;
+  shared_->Positioning.PositionSent();
   corCheckTransformer(output, transformer, 0,
                       reset ? transformer->Reset(p, v, &reached) : transformer->SetPosition(p, v, rapid, &reached));
   if (!reached) corRaiseNoSolution(output);
   if (!reset) {
-    shared_->MoveMade = 1;
-    shared_->MachinePlaced = 1;
+    shared_->Positioning.PositionTaken();
     // The run has left its start: a later toolpath starts where the tool
     // stands, not at the first toolpath's from point.
     shared_->StartPending = 0;

@@ -32,7 +32,7 @@ void corWPTransform::TransformMove(int convert) {
   localWorkplane_ = shared_->CurrentWorkplane.workplane;
   // Before the first move the point registers hold no position of the tool:
   // the machine stays where it stands (at the from point, or nowhere yet).
-  if (convert && shared_->Transformer && shared_->MoveMade) RepositionThroughTransformer(convert == kConvertInPlace);
+  if (convert && shared_->Transformer && shared_->Positioning.MoveMade()) RepositionThroughTransformer(convert == kConvertInPlace);
   TransformAll(1);
 }
 

@@ -1,4 +1,5 @@
 #include "engine/foundation/geometry/corWPTransform.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,7 +304,7 @@ TEST_F(WorkplaneTransformTest, UpdateWorkplaneWithATurnedDeltaSwitchesToThreePlu
 TEST_F(WorkplaneTransformTest, TransformMoveRepositionsTheCurrentPointOnlyWithALinkedTransformerAfterAMove) {
   shared.CurrentWorkplane.workplane.SetIdentity();
   shared.MultiaxisLinearization = 1;
-  shared.MoveMade = 1;
+  corPositioningPlanner(shared.Positioning).Positioned();
   Set(u"X", 1.0);
   Set(u"Y", 2.0);
   Set(u"Z", 3.0);
@@ -314,12 +315,12 @@ TEST_F(WorkplaneTransformTest, TransformMoveRepositionsTheCurrentPointOnlyWithAL
   LinkTransformer();
   // Before the first move the registers hold no position of the tool: the
   // machine stays where it stands (at the from point, or nowhere yet).
-  shared.MoveMade = 0;
+  corPositioningPlanner(shared.Positioning).AtFromPoint();
   transform.TransformMove(1);
   EXPECT_TRUE(transformer->Calls().empty());
   EXPECT_EQ(Get(u"X", 1), 1.0);  // converted all the same
 
-  shared.MoveMade = 1;
+  corPositioningPlanner(shared.Positioning).Positioned();
   transformer->SetFeeds({1234.5});
   transform.TransformMove(1);
   EXPECT_EQ(transformer->CallNames(), (Names{"SetGeometryCompensation", "SetLinTolerance", "SetPosition",
@@ -338,7 +339,7 @@ TEST_F(WorkplaneTransformTest, TransformMoveRepositionsTheCurrentPointOnlyWithAL
 TEST_F(WorkplaneTransformTest, TransformMoveInPlaceRepositionsWhereTheToolStands) {
   shared.CurrentWorkplane.workplane.SetIdentity();
   shared.MultiaxisLinearization = 1;
-  shared.MoveMade = 1;
+  corPositioningPlanner(shared.Positioning).Positioned();
   const double pose[6] = {40.0, 30.0, 20.0, 0.5, 0.0, 0.8660254};
   std::copy(pose, pose + 6, shared.ToolPose);
   Set(u"X", 7.071);
@@ -354,7 +355,7 @@ TEST_F(WorkplaneTransformTest, TransformMoveInPlaceRepositionsWhereTheToolStands
 
 TEST_F(WorkplaneTransformTest, RepositioningFailuresRaise) {
   shared.CurrentWorkplane.workplane.SetIdentity();
-  shared.MoveMade = 1;
+  corPositioningPlanner(shared.Positioning).Positioned();
   LinkTransformer();
   Set(u"KT", 1.0);
   transformer->InjectFailure("SetPosition", IdentityTrsLink::ErrorCode(213), u"bad vector");

@@ -17,6 +17,7 @@
 #include "engine/foundation/geometry/ImxsTrsLink.h"
 #include "engine/foundation/geometry/corWorkplaneData.h"
 #include "engine/foundation/geometry/matVector3D.h"
+#include "engine/foundation/registers/corPositioningState.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
 
@@ -112,40 +113,13 @@ class corSharedData {
   int FromPointKept = 0;  // FromPoint holds a from point of this run
   int FromPointInput = 0;  // what the input gave of XF..KF since FromPoint was taken (corFromPoint.h)
   int FromPointHasAxis = 0;  // the kept from point came with a tool axis of its own
-  // A move, arc, cycle or probe has positioned the transformer since the
-  // last from point; before it the machine stands at the from point (or
-  // nowhere yet), and X Y Z hold no position of the tool.
-  int MoveMade = 0;
   // Where the last position sent to the transformer put the tool on the part
   // (global coordinates, tip then tool axis). X Y Z and IT JT KT hold the
   // machine's answer after a block, which is no point of the part.
   double ToolPose[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
-  // The NC program has put the machine at a position of this run since its
-  // start or the last tool change: a from point elsewhere needs a way there.
-  // Before the first move the machine stands at the from point; after a tool
-  // change where the changer left it, and the first move brings it back.
-  int MachinePlaced = 0;
-  // The option file writes the way onto a from point (the FR command has a
-  // definition); 3+2 work then turns the tool onto a new workplane's axis
-  // along that way, not by a cut.
-  int FromWayDefined = 0;
-  // A workplane of a 3+2 toolpath turns the tool onto its axis along the way
-  // onto a from point, with the next move: a rapid is itself that way (to
-  // its point), any other move follows a way onto where the tool stands.
-  int TurnPending = 0;
-  // The from-position block runs for that turn: the tool goes to TurnPose
-  // (global coordinates, tip then tool axis), which is no from point of the
-  // toolpath.
-  int ReorientPending = 0;
-  double TurnPose[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
-  // The move whose way the turn wrote writes nothing itself.
-  int SkipMove = 0;
-  // A 3+2 turn made without a way after a tool change, with no positioning
-  // since: the pose before it (global coordinates, tip then tool axis).
-  // Continuous work switched on before the next move puts the tool back
-  // there, as that move brings its own axis from where the last move left it.
-  int TurnUndoPending = 0;
-  double TurnUndoPose[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+  // Where the machine stands and which added move is still due; written only
+  // by the positioning planner (corPositioningState.h).
+  corPositioningState Positioning;
   // Point groups (bit n: group n) whose registers may carry a marker of 1
   // or 2 (corRegCoord::SetMarker); every group is taken as marked after a reset.
   std::uint32_t MarkedPointGroups = ~0u;

@@ -1,4 +1,5 @@
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <string>
 
@@ -62,7 +63,6 @@ const IntField kIntFields[] = {
     {"SkipNextLinearization", &corSharedData::SkipNextLinearization, 0, false},
     {"CompositeProbeRedirected", &corSharedData::CompositeProbeRedirected, 0, false},
     {"StartPending", &corSharedData::StartPending, 0, false},
-    {"TurnUndoPending", &corSharedData::TurnUndoPending, 0, false},
 };
 
 TEST(corSharedData, ConstructionValues) {
@@ -98,8 +98,21 @@ TEST(corSharedData, ResetRestoresRunStateAndKeepsSettingsAndLinks) {
   shared.CurrentWorkplane.machineCoords.values = {1, 2, 3, 4};
   shared.SavedWorkplane.angles = matVector3D(0.5, 0, 0);
   shared.ReferenceToolAxis = matVector3D(0, 0, 1);
+  // A run that failed half-way leaves no positioning due for the next.
+  const double pose[6] = {1, 2, 3, 0, 0, 1};
+  corPositioningPlanner planner(shared.Positioning);
+  planner.Positioned();
+  planner.WayOntoFromDefined();
+  planner.TurnWithNextMove(pose);
+  planner.TurnOnWay();
+  planner.MoveWrittenByWay();
+  planner.KeepPoseBeforeTurn(pose);
 
   shared.Reset();
+
+  const corPositioningState& state = shared.Positioning;
+  EXPECT_FALSE(state.MoveMade() || state.MachinePlaced() || state.FromWayDefined() || state.TurnPending() ||
+               state.ReorientPending() || state.SkipMove() || state.TurnUndoPending());
 
   for (const auto& f : kIntFields) EXPECT_EQ(shared.*f.field, f.kept ? 42 : f.resetValue) << f.name;
   EXPECT_EQ(shared.DecimalSeparator, u",");

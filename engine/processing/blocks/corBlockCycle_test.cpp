@@ -2,6 +2,7 @@
 // the height conversions, and the multi-axis rules that open a workplane of
 // the cycle's own and close it again at the cycle end.
 #include <cmath>
+#include "engine/processing/positioning/corPositioningPlanner.h"
 #include <limits>
 #include <ostream>
 #include <string>
@@ -274,8 +275,10 @@ TEST(corBlockFrom, ResetsTheMachineToTheFromPointAndTakesItsToolAxis) {
   e.Set(u"F", 9000);  // clamped to the maximum cutting feed
   e.Block(u"FR", {e.Text(u"FROM")});
   // A move has left the machine elsewhere: the block writes the way there.
-  e.shared.FromWayDefined = 1;
-  e.shared.MachinePlaced = 1;
+  corPositioningPlanner planner(e.shared.Positioning);
+  planner.WayOntoFromDefined();
+  planner.Positioned();
+  planner.AtFromPoint();
   EXPECT_EQ(e.Command(u"FR"), u"FROM;");
   const auto* reset = e.transformer->LastCall("Reset");
   ASSERT_NE(reset, nullptr);

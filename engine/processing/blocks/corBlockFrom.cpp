@@ -3,7 +3,8 @@
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 #include "engine/processing/blocks/corFromPoint.h"
-#include "engine/processing/blocks/corWorkplaneAxisTurn.h"
+#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 namespace {
 
@@ -18,35 +19,36 @@ void corBlockFrom::OnCommand() {
   corRegisterMap& registers = *RegisterMap;
   const corRegisterMap::PointRegisters point = registers.FindPointRegisters(u"XF", u"YF", u"ZF");
   const corRegisterMap::PointRegisters vector = registers.FindPointRegisters(u"IF", u"JF", u"KF");
-  const bool turning = SharedData->ReorientPending != 0;
+  corPositioningPlanner planner(SharedData->Positioning);
+  const bool turning = SharedData->Positioning.ReorientPending();
   if (turning) {
     // A 3+2 workplane's turn onto its axis. The toolpath's own from point
     // stays kept.
-    SharedData->ReorientPending = 0;
+    planner.TurnOnWayWritten();
     for (int k = 0; k < 3; ++k) {
-      corSetOwn(*point[k], SharedData->TurnPose[k], 0);
-      corSetOwn(*vector[k], SharedData->TurnPose[3 + k], 0);
+      corSetOwn(*point[k], SharedData->Positioning.TurnPose()[k], 0);
+      corSetOwn(*vector[k], SharedData->Positioning.TurnPose()[3 + k], 0);
     }
   } else {
     // The way onto this from point turns the tool as well.
-    SharedData->TurnPending = 0;
+    planner.TurnDone();
     // A toolpath start before this command may have left the machine's
     // answer in the registers: the transformer gets the point the toolpath
     // gave.
     corTakeFromPoint(*SharedData, point, vector);
   }
-  WayPending = SharedData->MachinePlaced && SharedData->FromWayDefined;
+  WayPending = SharedData->Positioning.MachinePlaced() && SharedData->Positioning.FromWayDefined();
   const corPoseBeforeTurn before(*SharedData);
   // Where no way goes there the machine stands at the from point; one beyond
   // the travel it never reaches refuses nothing (the moves are checked).
   if (WayPending || turning) registers.MoveMultiaxis(1, point, vector, 1, 1);
   else corStandAtFromPoint(registers, *InfoOutput, point, vector);
   // Without a way (after a tool change) the turn is made at once.
-  if (turning && !SharedData->MachinePlaced) before.Keep(*SharedData);
+  if (turning && !SharedData->Positioning.MachinePlaced()) before.Keep(*SharedData);
   // The tool now stands at the from point, not at the last move's X Y Z: a
   // workplane before the next move must not put it back there. A turn leaves
   // it where it stood, along another axis: a later workplane checks it there.
-  if (!turning) SharedData->MoveMade = 0;
+  if (!turning) planner.AtFromPoint();
   auto& feed = static_cast<corRegRate&>(*registers.GetRegister(u"F"));
   // The programmed feed stays as the command gave it.
   feed.corRegBase::SetReal(feed.Clamp(feed.GetReal(0)), feed.GetDecimals(), 0);

@@ -12,7 +12,7 @@ class corBlockFrom : public corBlockBase {
   using corBlockBase::corBlockBase;
 
   // Resets the transformer to the from-point (or, for a 3+2 workplane's
-  // turn, to corSharedData::TurnPose).
+  // turn, to corPositioningState::TurnPose).
   void OnCommand() override;
   // No text where the machine needs no way to the from-point.
   utlBstring BeginOutput() override;

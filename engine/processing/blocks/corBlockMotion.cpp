@@ -1,5 +1,7 @@
 #include "engine/processing/blocks/corBlockMotion.h"
 
+#include "engine/processing/positioning/corPositioningPlanner.h"
+
 #include <cmath>
 
 #include "engine/foundation/util/utlReportedError.h"
@@ -36,7 +38,7 @@ void corBlockMotion::OnCommand() {
   const bool arcEnd = SharedData->ArcChordsPending != 0;
   SharedData->ArcChordsPending = 0;
   // A 3+2 turn's way went to this move's point already.
-  if (SharedData->SkipMove) return;
+  if (SharedData->Positioning.SkipMove()) return;
   if (CoordCtrl) CoordCtrl->SetAttachPoint(0);
   if (arcEnd) PrepareArcChords();
   PositionTransformer();
@@ -77,7 +79,7 @@ void corBlockMotion::PositionTransformer() {
   // the CAM's line while the table turns.
   const bool cuts = Cuts();
   const bool fromChanger =
-      cuts && Id == u"BR" && !SharedData->MachinePlaced && MachiningMode->ReadsText(kThreePlusTwo);
+      cuts && Id == u"BR" && !SharedData->Positioning.MachinePlaced() && MachiningMode->ReadsText(kThreePlusTwo);
   if (SharedData->SkipNextLinearization && cuts && !fromChanger) SharedData->SkipNextLinearization = 0;
   if (fromChanger) SharedData->SkipNextLinearization = 1;
   // A drilling cycle's hole is positioned, not cut: the control makes it in
@@ -136,8 +138,8 @@ void corBlockMotion::FetchNextPosition() {
 }
 
 utlBstring corBlockMotion::BeginOutput() {
-  if (SharedData->SkipMove) {
-    SharedData->SkipMove = 0;
+  if (SharedData->Positioning.SkipMove()) {
+    corPositioningPlanner(SharedData->Positioning).MoveSkipped();
     StepPending = 0;
     return {};
   }

@@ -1,4 +1,5 @@
 #include "engine/processing/blocks/corBlockMotion.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <string>
 #include <vector>
@@ -219,7 +220,10 @@ TEST(corBlockMotion, OnlyTheFirstCutFromTheChangerIn3Plus2WorkGoesUnlinearised) 
     MoveEngine e;
     e.Label(u"TA", c.machiningMode);
     e.Label(u"MM", c.motion);
-    e.shared.MachinePlaced = c.placed;
+    corPositioningPlanner planner(e.shared.Positioning);
+    planner.Positioned();
+    planner.AtFromPoint();
+    if (!c.placed) planner.ToolChanged();
     e.shared.SkipNextLinearization = c.skipBefore;
     e.Target(1, 2);
     e.Command(c.code);

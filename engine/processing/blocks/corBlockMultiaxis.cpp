@@ -1,7 +1,7 @@
 #include "engine/processing/blocks/corBlockMultiaxis.h"
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
-#include "engine/processing/blocks/corWorkplaneAxisTurn.h"
+#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "engine/processing/blocks/corBlockMultiaxis.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,18 +79,18 @@ TEST(corBlockMultiaxis, OffTurnsTheToolOntoTheWorkplanesAxis) {
   for (const auto& c : cases) {
     BlockEngine e;
     e.shared.MultiaxisLinearization = 1;
-    e.shared.FromWayDefined = 1;
-    e.shared.MachinePlaced = 1;
-    e.shared.MoveMade = 1;
+    corPositioningPlanner planner(e.shared.Positioning);
+    planner.WayOntoFromDefined();
+    planner.Positioned();
     e.shared.MultiaxisOn = c.continuous;
     e.shared.ReferenceToolAxis = matVector3D(0.0, 0.0, 1.0);
     const double pose[6] = {5.0, 6.0, 7.0, std::sin(c.tilt), 0.0, std::cos(c.tilt)};
     std::copy(pose, pose + 6, e.shared.ToolPose);
     e.Command(u"MF");
-    EXPECT_EQ(e.shared.TurnPending, c.pending) << c.name;
+    EXPECT_EQ(e.shared.Positioning.TurnPending(), c.pending != 0) << c.name;
     if (!c.pending) continue;
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(e.shared.TurnPose[k], pose[k]) << c.name;
-    EXPECT_DOUBLE_EQ(e.shared.TurnPose[5], 1.0) << c.name;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(e.shared.Positioning.TurnPose()[k], pose[k]) << c.name;
+    EXPECT_DOUBLE_EQ(e.shared.Positioning.TurnPose()[5], 1.0) << c.name;
   }
 }
 
@@ -99,11 +100,10 @@ TEST(corBlockMultiaxis, OffTurnsTheToolOntoTheWorkplanesAxis) {
 TEST(corBlockMultiaxis, OnTakesBackATurnMadeAfterAToolChange) {
   for (int pending : {1, 0}) {
     BlockEngine e;
-    e.shared.TurnUndoPending = pending;
     const double pose[6] = {5.0, 6.0, 7.0, 0.0, -0.5, 0.866025404};
-    std::copy(pose, pose + 6, e.shared.TurnUndoPose);
+    if (pending) corPositioningPlanner(e.shared.Positioning).KeepPoseBeforeTurn(pose);
     e.Command(u"MN");
-    EXPECT_EQ(e.shared.TurnUndoPending, 0) << pending;
+    EXPECT_FALSE(e.shared.Positioning.TurnUndoPending()) << pending;
     const auto* call = e.transformer->LastCall("Reset");
     if (!pending) {
       EXPECT_EQ(call, nullptr);

@@ -2,7 +2,8 @@
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockTransformer.h"
-#include "engine/processing/blocks/corWorkplaneAxisTurn.h"
+#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ void corBlockToolChange::OnCommand() {
   const double radius = registers.GetRegister(u"TD")->GetReal(0) * 0.5;
   corRequireTolerances(registers, *InfoOutput).SetAngularFromReach(reach, radius);
   // The changer takes the spindle away: the first move after it comes from there.
-  SharedData->MachinePlaced = 0;
-  if (SharedData->TurnPending) corTurnWherePlaced(registers, *SharedData);
+  corPositioningPlanner(SharedData->Positioning).ToolChanged();
+  if (SharedData->Positioning.TurnPending()) corTurnWherePlaced(registers, *SharedData);
 }
 
 utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {

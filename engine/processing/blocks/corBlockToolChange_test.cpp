@@ -1,4 +1,5 @@
 #include "engine/processing/blocks/corBlockToolChange.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,13 +66,12 @@ TEST(corBlockToolChange, NextMultiaxisMoveSkipsLinearisationWhenLinearising) {
 TEST(corBlockToolChange, MakesADueTurnWhereTheChangerLeavesTheMachine) {
   BlockEngine e;
   e.shared.MultiaxisLinearization = 1;
-  e.shared.TurnPending = 1;
   const double pose[6] = {5.0, 6.0, 7.0, 0.0, -0.5, 0.866025404};
-  std::copy(pose, pose + 6, e.shared.TurnPose);
+  corPositioningPlanner(e.shared.Positioning).TurnWithNextMove(pose);
   Tool(e, 100, 10, 0);
   e.Command(u"LT");
-  EXPECT_EQ(e.shared.TurnPending, 0);
-  EXPECT_EQ(e.shared.MachinePlaced, 0);
+  EXPECT_FALSE(e.shared.Positioning.TurnPending());
+  EXPECT_FALSE(e.shared.Positioning.MachinePlaced());
   const auto* call = e.transformer->LastCall("Reset");
   ASSERT_NE(call, nullptr);
   for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(call->Arg(k), pose[k]) << k;

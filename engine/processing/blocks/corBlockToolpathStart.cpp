@@ -3,7 +3,7 @@
 #include "engine/processing/blocks/corBlockTransformer.h"
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corFromPoint.h"
-#include "engine/processing/blocks/corWorkplaneAxisTurn.h"
+#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 #include "engine/processing/preload/corPreloadInfoList.h"
 #include "engine/foundation/util/utlReportedError.h"
 

@@ -1,4 +1,5 @@
 #include "engine/processing/blocks/corBlockToolpathStart.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <string>
 #include <string_view>
@@ -164,7 +165,9 @@ TEST(corBlockToolpathStart, ALaterToolpathStartsAtItsFromPointWhateverComesFirst
     std::string name;
     for (const char16_t* code : order) name += utlBstring(code).ToUtf8() + " ";
     FromPointEngine e;
-    e.shared.MoveMade = 1;
+    corPositioningPlanner planner(e.shared.Positioning);
+    planner.Positioned();
+    planner.ToolChanged();
     const double last[3] = {50, 40, 60};
     const char16_t* const point[3] = {u"X", u"Y", u"Z"};
     for (int k = 0; k < 3; ++k) e.Register(point[k])->SetReal(last[k], 3, 0);
@@ -224,7 +227,7 @@ TEST(corBlockFrom, WritesTheWayOnlyWhereAMoveLeftTheMachineElsewhere) {
     FromPointEngine e;
     e.Block(u"FR", {e.Text(u"(WAY)")});
     e.Block(u"LM", {e.Text(u"(LM)")});
-    e.shared.FromWayDefined = 1;
+    corPositioningPlanner(e.shared.Positioning).WayOntoFromDefined();
     e.Register(u"KT")->SetReal(1, 3, 0);
     e.Register(u"Z")->SetReal(60, 3, 0);
     for (const char16_t* code : c.before) {

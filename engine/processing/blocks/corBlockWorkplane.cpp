@@ -2,7 +2,7 @@
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockTransformer.h"
-#include "engine/processing/blocks/corWorkplaneAxisTurn.h"
+#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void corBlockWorkplane::OnCommand() {
   // workplane came: the first cut turns from that axis.
   const bool atFromPointAlongWorkplane = CoordCtrl->GetMachiningMode() == corAutoCoordCtrl::kContinuous &&
                                          SharedData->FromPointKept && !SharedData->FromPointHasAxis &&
-                                         !SharedData->MoveMade;
+                                         !SharedData->Positioning.MoveMade();
   if (CoordCtrl->GetMachiningMode() != corAutoCoordCtrl::kThreePlusTwo && !atFromPointAlongWorkplane) return;
   if (corTurnOntoWorkplaneAxis(*RegisterMap, *WPTransform, *SharedData) == corAxisTurn::kMoveFirst)
     ToolAxisMovePending = 1;  // the move goes in front of the workplane (GetRedirect)

@@ -1,4 +1,5 @@
 #include "engine/processing/blocks/corBlockWorkplane.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@ class WorkplaneEngine : public BlockEngine {
   // off the workplane's Z axis: the tool stands at (5, 6, 7) on the part,
   // and X Y Z hold the last block's machine words.
   void TiltedThreePlusTwo(double angle) {
-    shared.MoveMade = 1;
+    corPositioningPlanner(shared.Positioning).Positioned();
     coordCtrl->SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
     const double pose[6] = {5.0, 6.0, 7.0, std::sin(angle), 0.0, std::cos(angle)};
     std::copy(pose, pose + 6, shared.ToolPose);
@@ -90,22 +91,23 @@ TEST(corBlockWorkplane, TurnsTheToolAlongTheWayOntoAFromPoint) {
   for (const auto& c : cases) {
     WorkplaneEngine e;
     e.Block(u"FR", {e.Text(u"(FR)")});
-    e.shared.FromWayDefined = 1;
-    e.shared.MachinePlaced = c.placed;
+    corPositioningPlanner planner(e.shared.Positioning);
+    planner.WayOntoFromDefined();
     e.shared.MultiaxisLinearization = 1;
     e.TiltedThreePlusTwo(0.002);
+    if (!c.placed) planner.ToolChanged();
     if (c.atFrom) {
-      e.shared.MoveMade = 0;
+      planner.AtFromPoint();
       e.shared.FromPointKept = 1;
     }
     if (c.fromComing) e.shared.FromPointInput = kFromPointGiven;
     EXPECT_EQ(qvtest::Utf8(e.Command(u"OW")), c.text) << c.name;
-    EXPECT_EQ(e.shared.TurnPending, c.pending) << c.name;
-    EXPECT_EQ(e.shared.ReorientPending, 0) << c.name;
+    EXPECT_EQ(e.shared.Positioning.TurnPending(), c.pending != 0) << c.name;
+    EXPECT_FALSE(e.shared.Positioning.ReorientPending()) << c.name;
     if (c.fromComing) continue;
     // Where the tool stands, along the corrected axis.
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(e.shared.TurnPose[k], 5.0 + k) << c.name;
-    EXPECT_DOUBLE_EQ(e.shared.TurnPose[5], 1.0) << c.name;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(e.shared.Positioning.TurnPose()[k], 5.0 + k) << c.name;
+    EXPECT_DOUBLE_EQ(e.shared.Positioning.TurnPose()[5], 1.0) << c.name;
     EXPECT_EQ(e.transformer->CountCalls("Reset"), c.pending ? 0 : 1) << c.name;
   }
 }
@@ -129,10 +131,10 @@ TEST(corBlockWorkplane, BeforeTheFirstMoveTheAxisIsTakenWithoutAMove) {
     WorkplaneEngine e;
     e.shared.MultiaxisLinearization = linearization;
     e.TiltedThreePlusTwo(0.002);
-    e.shared.MoveMade = 0;  // a workplane of the toolpath's start: X Y Z hold no position yet
+    corPositioningPlanner(e.shared.Positioning).AtFromPoint();  // a workplane of the toolpath's start: X Y Z hold no position yet
     EXPECT_EQ(e.Command(u"OW"), u"G68;") << linearization;
     EXPECT_EQ(e.transformer->CountCalls("SetPosition"), 0) << linearization;
-    EXPECT_EQ(e.shared.TurnPending, 0) << linearization;
+    EXPECT_FALSE(e.shared.Positioning.TurnPending()) << linearization;
     // The first move's tool axis, a 3+2 move bringing none of its own.
     EXPECT_NEAR(e.Register(u"IT")->GetReal(0), 0.0, 1e-9) << linearization;
     EXPECT_NEAR(e.Register(u"KT")->GetReal(0), 1.0, 1e-9) << linearization;

@@ -39,7 +39,8 @@ TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
   const Words linear{"number:N", "param:MM", "param:X", "param:Y", "param:Z", "param:F"};
   EXPECT_EQ(Items(u"LM"), linear);
   EXPECT_EQ(Items(u"LC"), linear);
-  const Words toolChange{"number:N", "param:PL", "param:TN", "text:M6", "param:TS"};
+  // The tool change holds the feed in force for the new tool's first cut.
+  const Words toolChange{"number:N", "param:PL", "param:TN", "text:M6", "param:TS", "param:F"};
   EXPECT_EQ(Items(u"LT"), toolChange);
   EXPECT_EQ(Items(u"LF"), toolChange);
   EXPECT_EQ(Items(u"KC"),

@@ -96,7 +96,7 @@ class corProcessorBase : public corInfoOutput {
   corBlockBase& RunCommandHook(std::u16string_view code) {
     if (!(code.size() == 2 && code[0] == u'P' && code[1] == u'S')) BlockMap->GetWPTransform()->TransformPointsBack();
     if (SharedData.MultiaxisOn) [[unlikely]] PrepareTurnBeforeCycle(code);
-    if (SharedData.TurnPending) [[unlikely]] TurnBeforeMove(code);
+    if (SharedData.Positioning.TurnPending()) [[unlikely]] TurnBeforeMove(code);
     corBlockBase& block = *BlockMap->Find(code);
     block.OnCommand();
     return block;

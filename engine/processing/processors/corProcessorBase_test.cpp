@@ -1,4 +1,5 @@
 #include "engine/processing/processors/corProcessorBase.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <chrono>
 #include <thread>
@@ -315,12 +316,11 @@ TEST(TurnBeforeMove, TheMoveAfterTheWayKeepsItsOwnPointAndInContinuousWorkItsToo
     ProcessorHarness h;
     RecordingEngine& e = h.engine;
     const double turnPose[6] = {1, 2, 3, 0, 0, 1};
-    for (int k = 0; k < 6; ++k) e.SharedData.TurnPose[k] = turnPose[k];
     const std::pair<const char16_t*, double> move[] = {{u"X", 10},   {u"Y", 20}, {u"Z", 30},
                                                        {u"IT", 0.6}, {u"JT", 0}, {u"KT", 0.8}};
     for (const auto& [id, value] : move) SetReal(e, id, value);
     e.SharedData.MultiaxisOn = c.multiaxisOn;
-    e.SharedData.TurnPending = 1;
+    corPositioningPlanner(e.SharedData.Positioning).TurnWithNextMove(turnPose);
     h.transformer->ClearCallLog();
 
     e.RunCommandHook(u"LM");
@@ -332,7 +332,7 @@ TEST(TurnBeforeMove, TheMoveAfterTheWayKeepsItsOwnPointAndInContinuousWorkItsToo
     ASSERT_GE(targets.size(), 2u) << c.name;
     EXPECT_EQ(targets.front(), (std::array<double, 6>{1, 2, 3, 0, 0, 1})) << c.name;  // the way
     EXPECT_EQ(targets.back(), c.moveTarget) << c.name;
-    EXPECT_EQ(e.SharedData.TurnPending, 0) << c.name;
+    EXPECT_FALSE(e.SharedData.Positioning.TurnPending()) << c.name;
   }
 }
 

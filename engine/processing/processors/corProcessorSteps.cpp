@@ -4,6 +4,7 @@
 #include "engine/processing/preload/corModelScan.h"
 #include "engine/processing/preload/corPreloadScan.h"
 #include "engine/processing/processors/corProcessorBase.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <algorithm>
 #include <iterator>
@@ -72,31 +73,35 @@ void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
       u"BD", u"BE", u"SA", u"SC", u"SD", u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL"};
   // A from point's way turns the tool itself, and the program's end needs no
   // turn; a tool change turns the transformer where it stands (its block).
+  corPositioningPlanner planner(SharedData.Positioning);
   if (code == u"FR" || code == u"PE") {
-    SharedData.TurnPending = 0;
+    planner.TurnDone();
     return;
   }
   if (std::find(std::begin(kMoves), std::end(kMoves), code) == std::end(kMoves)) return;
-  SharedData.TurnPending = 0;
+  planner.TurnDone();
   // A move's point, and in continuous work its own tool axis; in 3+2 work
   // the tool goes along the workplane's axis.
   const char16_t* const pose[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
   const int kept = SharedData.MultiaxisOn ? 6 : 3;
   if (code == u"RM") {
     // The way goes to the rapid's pose.
-    for (int k = 0; k < kept; ++k) SharedData.TurnPose[k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(0);
-    SharedData.SkipMove = 1;
+    double turnPose[6];
+    std::copy(SharedData.Positioning.TurnPose(), SharedData.Positioning.TurnPose() + 6, turnPose);
+    for (int k = 0; k < kept; ++k) turnPose[k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(0);
+    planner.TurnPoseIs(turnPose);
+    planner.MoveWrittenByWay();
   }
   // The way leaves the machine's answer in X Y Z and IT JT KT; a move after
   // it still needs its own pose there.
   double target[2][6];
   for (int which = 0; which < 2; ++which)
     for (int k = 0; k < kept; ++k) target[which][k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(which);
-  SharedData.ReorientPending = 1;
+  planner.TurnOnWay();
   corBlockBase& from = *BlockMap->Find(u"FR");
   from.OnCommand();
   OutputController->WriteCommand(u"FR", from);
-  if (SharedData.SkipMove) return;
+  if (SharedData.Positioning.SkipMove()) return;
   for (int which = 0; which < 2; ++which)
     for (int k = 0; k < kept; ++k) {
       corRegBase& reg = *RegisterMap->GetRegister(pose[k]);
@@ -108,7 +113,8 @@ void corProcessorBase::PrepareTurnBeforeCycle(std::u16string_view code) {
   static constexpr std::u16string_view kCycles[] = {u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG",
                                                     u"BA", u"BB", u"BC", u"BD", u"BE", u"SA", u"SC", u"SD",
                                                     u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL"};
-  if (!SharedData.FromWayDefined || !SharedData.MoveMade || !SharedData.MachinePlaced) return;
+  const corPositioningState& state = SharedData.Positioning;
+  if (!state.FromWayDefined() || !state.MoveMade() || !state.MachinePlaced()) return;
   if (std::find(std::begin(kCycles), std::end(kCycles), code) == std::end(kCycles)) return;
   const char16_t* const pose[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
   double target[6];
@@ -123,8 +129,7 @@ void corProcessorBase::PrepareTurnBeforeCycle(std::u16string_view code) {
     const matVector3D unit = axis * (1.0 / axis.Length());
     for (int k = 0; k < 3; ++k) target[k] += rise * unit.Component(k);
   }
-  std::copy(target, target + 6, SharedData.TurnPose);
-  SharedData.TurnPending = 1;
+  corPositioningPlanner(SharedData.Positioning).TurnWithNextMove(target);
 }
 
 void corProcessorBase::RunInitCommand() {

@@ -145,6 +145,10 @@ struct Move {
   bool positioning = false;
   // The first move after that traverse, which comes from the changer.
   bool fromChanger = false;
+  // The control's state while it moves: the feed in force (F) and whether
+  // the spindle turns (M3/M4, stopped by M5 and by a tool change).
+  double feedRate = 0;
+  bool spindleTurns = false;
   Point start, end;
   // Arcs: the centre in the plane (the left-out coordinate is the end's),
   // the plane and the turn about its normal (positive counter-clockwise).
@@ -177,6 +181,8 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
   double atZ = 0;    // the program's Z there
   double offset = 0; // the length offset in force
   int tool = 0;
+  double feedRate = 0;
+  bool spindleTurns = false;
   bool changed = false;    // a tool change, and Z not moved since
   bool offsetSet = false;  // a length offset selected since the tool change
   std::string offsetBlock;  // the block of a new length offset, until a move
@@ -189,7 +195,21 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
     const std::size_t open = call.find('(');
     const std::string name = call.substr(0, open);
     const std::string arguments = call.substr(open + 1, call.rfind(')') - open - 1);
+    if (name == "SET_FEED_RATE") {
+      feedRate = std::atof(arguments.c_str());
+      continue;
+    }
+    if (name == "START_SPINDLE_CLOCKWISE" || name == "START_SPINDLE_COUNTERCLOCKWISE") {
+      spindleTurns = true;
+      continue;
+    }
+    if (name == "STOP_SPINDLE_TURNING") {
+      spindleTurns = false;
+      continue;
+    }
     if (name == "CHANGE_TOOL") {
+      // The control stops the spindle for the change.
+      spindleTurns = false;
       tool = std::atoi(arguments.c_str());
       changed = true;
       offsetSet = false;
@@ -232,6 +252,8 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
     move.block = words[1];
     move.start = at;
     move.feed = name != "STRAIGHT_TRAVERSE";
+    move.feedRate = feedRate;
+    move.spindleTurns = spindleTurns;
     double programZ = atZ;
     if (name == "ARC_FEED" && n.size() >= 6) {
       // (first end, second end, first centre, second centre, rotation, end
@@ -291,6 +313,13 @@ struct Target {
   // where the CAM's path left it before the cycle (after a tool change
   // straight into the cycle, the option file's clearance height).
   std::optional<double> travel;
+  // What the CAM has in force at the point: its feed (mm/min, when given
+  // per minute) and whether it has the spindle turning.
+  std::optional<double> feed;
+  bool spindleTurns = false;
+  // The first point after a tool change whose toolpath starts the tool at a
+  // FROM: its height, which the rapid from the changer may not go below.
+  std::optional<double> startHeight;
   int record = 0;                  // its place in the CLDATA file
 };
 
@@ -311,6 +340,9 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
   std::optional<double> cycleTravel;
   bool moved = false;    // a move since the program's start or the last tool change
   bool changed = false;  // a tool change since the last move
+  std::optional<double> feed;
+  bool spindleTurns = false;
+  std::optional<double> startHeight;  // a FROM since the tool change, before its first move
   // Inch input: the NC program is metric.
   double scale = 1;
   for (std::size_t r = 0; r < records.size(); ++r) {
@@ -319,6 +351,13 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
     auto word = [&](std::size_t i) { return record.Number(i).value_or(0.0) * scale; };
     if (record.recordClass == 9000 && record.code == 9 && n >= 1) {
       scale = record.Number(1) == 173 ? 25.4 : 1;
+    } else if (record.recordClass == 2000 && record.code == 1009 && n >= 2) {
+      // FEDRAT: a feed per minute is checked; any other is not.
+      if (record.Number(2) == 315) feed = word(1);
+      else feed.reset();
+    } else if (record.recordClass == 2000 && record.code == 1031 && n >= 1) {
+      // SPINDL: a speed and its words, or OFF alone.
+      spindleTurns = n > 1;
     } else if (record.recordClass == 3000 && record.code == 2 && n >= 7) {
       mode = kCircle;
       centre = {word(n - 6), word(n - 5), word(n - 4)};
@@ -346,6 +385,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
         lastZ.reset();
         moved = false;
         changed = true;
+        startHeight.reset();
       }
     } else if (record.recordClass == 5000 && record.code == 3 && n >= 5) {
       // A later toolpath's FROM point where a move left the tool elsewhere:
@@ -356,8 +396,10 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
       target.point = {word(3), word(4), word(5)};
       target.record = static_cast<int>(r + 1);
       if (moved) targets.push_back(target);
-      // After a tool change the machine does not go there.
+      // After a tool change the machine does not go there: the CAM starts
+      // the new tool there.
       if (!changed) lastZ = target.point.z;
+      else startHeight = target.point.z;
     } else if ((record.recordClass == 5000 || record.recordClass == 32000) && record.code == 5) {
       // The motion and its continuations: points of three words after two.
       std::vector<Point> points;
@@ -373,6 +415,9 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
         Target target;
         target.point = points[i];
         target.record = static_cast<int>(r + 1);
+        target.feed = feed;
+        target.spindleTurns = spindleTurns;
+        if (changed) target.startHeight = startHeight;
         if (mode == kCircle) {
           // Points within the arc are not written: the arc ends at the last.
           if (i + 1 < points.size()) continue;
@@ -428,9 +473,6 @@ class MoveMatcher {
            (moves_[next_].positioning || Distance(moves_[next_].end, moves_[next_].start) < kTolerance))
       ++next_;
   }
-  std::string Describe(const Move& move) const {
-    return move.block + (move.arc ? " arc to " : move.feed ? " feed to " : " traverse to ") + Text(move.end);
-  }
   std::string LinearTo(const Target& target) {
     // A point where the tool stands already (the initial height a cycle
     // returned to) needs no move.
@@ -446,7 +488,21 @@ class MoveMatcher {
     const Move& move = moves_[next_++];
     if (move.arc || Distance(move.end, target.point) > kTolerance)
       return "expected a move to " + Text(target.point) + ", got " + Describe(move);
+    return CutState(move, target);
+  }
+  // A cut goes with the spindle turning where the CAM has it turning, and
+  // at the CAM's feed (the control's F rounds to a whole number).
+  static std::string CutState(const Move& move, const Target& target) {
+    if (!move.feed) return {};
+    if (target.spindleTurns && !move.spindleTurns)
+      return "the spindle stands still in the cut " + Describe(move) + ", where the CAM has it turning";
+    if (target.feed && std::fabs(move.feedRate - *target.feed) > 0.5 + 1e-6 * *target.feed)
+      return "the cut " + Describe(move) + " runs at F" + std::to_string(move.feedRate) + ", the CAM's feed is " +
+             std::to_string(*target.feed);
     return {};
+  }
+  static std::string Describe(const Move& move) {
+    return move.block + (move.arc ? " arc to " : move.feed ? " feed to " : " traverse to ") + Text(move.end);
   }
   // After a tool change a first move that cuts comes down from the changer
   // at rapid, straight over its point, and cuts from there straight down
@@ -464,6 +520,10 @@ class MoveMatcher {
       return "the rapid from the tool changer comes down to Z " + std::to_string(drop.end.z) + " in " + drop.block +
              ", below Z " + std::to_string(cut.end.z) + " where the cut after it ends, on the way to " +
              Text(target.point);
+    // Nor below where the CAM starts the tool: from there it cuts at feed.
+    if (target.startHeight && drop.end.z < *target.startHeight - kTolerance)
+      return "the rapid from the tool changer comes down to Z " + std::to_string(drop.end.z) + " in " + drop.block +
+             ", below the FROM at Z " + std::to_string(*target.startHeight) + " where the CAM starts the tool";
     ++next_;
     return {};
   }
@@ -496,6 +556,7 @@ class MoveMatcher {
     for (;;) {
       if (next_ >= moves_.size()) return "no arc to " + Text(target.point);
       const Move& move = moves_[next_++];
+      if (const std::string fault = CutState(move, target); !fault.empty()) return fault;
       if (move.arc) {
         const Point& normal = kPlaneNormal[move.plane];
         const double along = Dot(normal, target.axis);
@@ -610,6 +671,8 @@ class MoveMatcher {
         return "hole at " + Text(target.point) + ": the cycle moves off it, " + Describe(move);
       lowest = std::min(lowest, move.end.z);
       if (move.feed && !feedStart) feedStart = move.start.z;
+      if (move.feed && target.spindleTurns && !move.spindleTurns)
+        return "hole at " + Text(target.point) + " drilled with the spindle standing still: " + Describe(move);
     }
     if (PlaneDistance(moves_[next_ - 1].end, target.point) > kTolerance)
       return "expected a hole at " + Text(target.point) + ", got " + Describe(moves_[next_ - 1]);

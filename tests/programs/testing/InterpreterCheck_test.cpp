@@ -119,5 +119,78 @@ TEST(FollowWithInterpreter, TakesTheRapidFromTheChangerDownToNoLowerThanTheFirst
   }
 }
 
+// Two tools, the first started by the CAM at a FROM high over its first
+// point, the second loaded again with no SPINDL of its own: the CAM keeps
+// the spindle turning and the feed at 200 throughout.
+std::vector<CldataRecord> SpindleAndFeedJob() {
+  std::vector<CldataRecord> records = {Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)})};
+  for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
+  records.push_back(Record(2000, 1031, {trdtest::Real(1200), trdtest::Int(0), trdtest::Int(60), trdtest::Int(0),
+                                        trdtest::Int(0), trdtest::Int(0), trdtest::Real(1), trdtest::Int(0),
+                                        trdtest::Int(0)}));
+  records.push_back(Record(5000, 3, {trdtest::Int(0), trdtest::Int(0), trdtest::Real(10), trdtest::Real(20),
+                                     trdtest::Real(80)}));
+  records.push_back(Feed(200));
+  records.push_back(Goto(10, 20, -2));
+  records.push_back(Goto(50, 20, -2));
+  records.push_back(Goto(50, 20, 50));
+  for (const CldataRecord& r : ToolChange(2, 75)) records.push_back(r);
+  records.push_back(Goto(0, 0, -2));
+  records.push_back(Goto(0, 30, -2));
+  return records;
+}
+
+const char* const kSpindleAndFeedNc = R"(%
+N10 O1000
+N20 G21 G17 G40 G49 G80 G90
+N30 T1 M6
+N40 S1200 M3
+N50 G0 X10.0 Y20.0
+N60 G0 G43 Z80.0 H1
+N70 G1 Z-2.0 F200
+N80 X50.0
+N90 Z50.0
+N100 T2 M6
+N110 S1200 M3
+N120 G0 X0 Y0
+N130 G0 G43 Z50.0 H2
+N140 G1 Z-2.0 F200
+N150 Y30.0
+N160 M5 M9
+N170 G91 G28 Z0
+N180 M30
+%
+)";
+
+TEST(FollowWithInterpreter, CutsWithTheSpindleAndFeedTheCamHasInForceAndStartsWhereTheCamStarts) {
+  if (!std::filesystem::exists("/usr/bin/rs274")) GTEST_SKIP() << "LinuxCNC's rs274 is missing";
+  const TempFolder work;
+  const struct {
+    const char* what;
+    std::string nc;
+    const char* fault;  // a part of the message; empty when the program follows
+  } cases[] = {
+      {"spindle restarted after M6, F as the CAM's, the rapid down to the FROM", kSpindleAndFeedNc, ""},
+      {"no spindle after the second tool's change", Edited(kSpindleAndFeedNc, "N110 S1200 M3\n", ""),
+       "the spindle stands still in the cut N140 feed to (0, 0, -2), where the CAM has it turning"},
+      {"the spindle stopped before a cut", Edited(kSpindleAndFeedNc, "N80 X50.0", "N80 M5\nN81 X50.0"),
+       "the spindle stands still in the cut N81"},
+      {"a cut at another feed", Edited(kSpindleAndFeedNc, "N140 G1 Z-2.0 F200", "N140 G1 Z-2.0 F450"),
+       "the cut N140 feed to (0, 0, -2) runs at F450"},
+      {"the rapid from the changer below the CAM's FROM", Edited(kSpindleAndFeedNc, "N60 G0 G43 Z80.0 H1",
+                                                                 "N60 G0 G43 Z3.0 H1"),
+       "comes down to Z 3.000000 in N60, below the FROM at Z 80.000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithInterpreter(c.nc, SpindleAndFeedJob(), 50.0, work.Path() / "rs274");
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qvtest

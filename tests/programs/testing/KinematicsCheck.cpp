@@ -522,6 +522,16 @@ class PathFollower {
     if (to.feed > 0 && std::fabs(position.feed - to.feed) > 1e-6)
       return "a cut at F" + NumberText(position.feed) + " where CLDATA " + Describe(to) + " asks for F" +
              NumberText(to.feed);
+    // A cut turns the rotary axes only where the CAM turns the tool: along
+    // a segment that keeps its tool axis, A and C stand (a table turned
+    // along a cut the CAM did not turn in sweeps the part under the tool).
+    if (machine_ && at_ && AngleBetween(at_->pose.direction, to.pose.direction) <= DirectionRounding()) {
+      const double angular = angularRounding_ / kDegree + 1e-9;
+      if (std::fabs(position.axes.a - machine_->a) > angular || std::fabs(position.axes.c - machine_->c) > angular)
+        return "a cut that turns A from " + NumberText(machine_->a) + " to " + NumberText(position.axes.a) +
+               " and C from " + NumberText(machine_->c) + " to " + NumberText(position.axes.c) + ", where CLDATA " +
+               Describe(to) + " keeps the tool axis";
+    }
     // The machine's way to the first block of a program is not written.
     if (!machine_ || !at_ || afterFrom) return {};
     const MachineAxes& from = *machine_;

@@ -185,6 +185,12 @@ TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
        Edited(nc, "N50 X1.25", "N45 G0 X0.001 Z39.999\nN50 G1 X1.25"), ""},
       {"a rapid two digits off that point", Edited(nc, "N50 X1.25", "N45 G0 X0.002\nN50 G1 X1.25"),
        "block N45: a rapid (G0) where CLDATA record 6 (GOTO (10.0000, 0.0000, 40.0000)) cuts"},
+      // The tip on the C axis stays on the line, but the table turns along
+      // a cut the CAM keeps upright.
+      {"a turn of C along the plunge", Edited(nc, "N40 G1 X0 Y0 Z40.0 A0 C0 F1000",
+                                              "N35 G1 X0 Y0 Z70.0 A0 C90.0 F1000\nN40 Z40.0 C0"),
+       "block N40: a cut that turns A from 0.0000 to 0.0000 and C from 90.0000 to 0.0000, where CLDATA record 5 "
+       "(GOTO (0.0000, 0.0000, 40.0000)) keeps the tool axis"},
       {"a turn of C with the tool at the part", Edited(nc, "N90 ", "N81 C360.0\nN90 "),
        "block N81: on the way from block N80 the tool tip leaves the CLDATA segment from record 5"},
       {"a turn of C at the last point", Edited(nc, "N130 ", "N125 C360.0\nN130 "),
@@ -301,12 +307,19 @@ TEST(FollowWithKinematics, LeavesTheWayToAFromPointUnchecked) {
   const std::string viaFrom = Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN125 X30.0 Y0 Z100.0 A0\nN126 Z40.0\nN130 ");
   EXPECT_EQ(FollowWithKinematics(viaFrom, records, KinematicsSettings{}), "");
   // A FROM makes no block: the machine stands there, and the first block
-  // goes to the first point (or, linearised, to a point on the way to it).
-  const std::string direct = Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN126 X30.0 Y0 Z40.0 A0\nN130 ");
+  // goes to the first point (or, linearised, to a point on the way to it)
+  // as long as it turns no rotary axis: the tool change left the table at
+  // A30, and a cut that turns it back is a turn the CAM never made.
+  const std::string direct = Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN125 G0 A0\nN126 G1 X30.0 Y0 Z40.0\nN130 ");
   EXPECT_EQ(FollowWithKinematics(direct, records, KinematicsSettings{}), "");
   const std::string linearised =
-      Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN126 X30.0 Y0 Z70.0 A0\nN127 Z40.0\nN130 ");
+      Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN125 G0 A0\nN126 G1 X30.0 Y0 Z70.0\nN127 Z40.0\nN130 ");
   EXPECT_EQ(FollowWithKinematics(linearised, records, KinematicsSettings{}), "");
+  const std::string turning = Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN126 X30.0 Y0 Z40.0 A0\nN130 ");
+  EXPECT_NE(FollowWithKinematics(turning, records, KinematicsSettings{})
+                .find("block N126: a cut that turns A from 30.0000 to 0.0000"),
+            std::string::npos)
+      << FollowWithKinematics(turning, records, KinematicsSettings{});
   // The cut linearised from where the first toolpath ended, as if there
   // were no FROM: far from the line down from the FROM point.
   const std::string fromTheEnd =
@@ -347,8 +360,8 @@ TEST(FollowWithKinematics, PositionsOntoALaterFromPointAtRapidAndChecksTheFirstC
        Edited(kFollowingNc, "N130 ", "N121 G0 Z41.339\nN122 Z150.0\nN123 A0\nN124 X30.0 Y0\nN125 Z100.0\nN126 G1 Z40.0\nN130 "), ""},
       {"the first cut turns C half a turn from the FROM point",
        Edited(kFollowingNc, "N130 ", std::string(positioned) + "N126 G1 X-30.0 Z40.0 C180.0\nN130 "),
-       "block N126: on the way from block N124 the tool tip leaves the CLDATA segment from record 7 (FROM (30.0000, "
-       "0.0000, 100.0000)) to record 8"},
+       "block N126: a cut that turns A from 0.0000 to 0.0000 and C from 0.0000 to 180.0000, where CLDATA record 8 "
+       "(GOTO (30.0000, 0.0000, 40.0000)) keeps the tool axis"},
   };
   ExpectFollowing(cases, records);
 }

@@ -73,6 +73,7 @@ class Generator : private RandomDraws {
   }
   void Rapid() { cldata_.Record(2000, 5, {}); }
   void Spindle(bool on) {
+    spindleOn_ = on;
     if (on)
       cldata_.Record(2000, 1031, {F(1200), I(0), I(60), I(0), I(0), I(0), F(1), I(0), I(0)});
     else
@@ -87,7 +88,9 @@ class Generator : private RandomDraws {
     const double diameter = Pick({5.0, 8.0, 10.0});
     cldata_.Record(2000, 1055, {F(tool_), I(0), F(0), I(0), F(Length(diameter)), I(0), F(Length(diameter / 2)), F(0),
                                 I(0), A("TOOL " + std::to_string(tool_))});
-    Spindle(true);
+    // Some CAM systems write the spindle only when it changes: the new tool
+    // runs at the speed in force.
+    if (!spindleOn_ || Chance(0.6)) Spindle(true);
     moved_ = false;
   }
 
@@ -103,6 +106,13 @@ class Generator : private RandomDraws {
     const std::string name = "OP" + std::to_string(index + 1);
     cldata_.Directive("TOOLPATH " + name);
     const Point2 start{Grid(Real(0, 200)), Grid(Real(0, 150))};
+    // A tall part: after the tool change the CAM starts the tool at a FROM
+    // high over the first point and cuts down onto the part at feed.
+    if (toolChange && Chance(0.3)) {
+      TallMilling(start);
+      Retract();
+      return;
+    }
     // A FROM point of a later toolpath, where the last move left the tool
     // elsewhere (or, after a tool change, where the changer left it).
     if (index > 0 && Chance(0.4)) {
@@ -142,12 +152,38 @@ class Generator : private RandomDraws {
       Rapid();
       Goto(first.x, first.y, Pick({20.0, 40.0, 60.0}));
     }
+    // A feed for the cuts after the cycle, given before it.
+    const bool millsAfter = Chance(0.4);
+    const double feed = Pick({300.0, 500.0, 800.0});
+    if (millsAfter) cldata_.Record(2000, 1009, {F(Length(feed)), I(315)});
+    Point2 hole = first;
+    // One cycle, or two straight after each other over holes at other
+    // heights (bosses, steps, pockets).
+    const int cycles = Chance(0.4) ? 2 : 1;
+    for (int c = 0; c < cycles; ++c) Holes(cycle, holeTop, top, hole);
+    if (millsAfter) {
+      // The same feed again, or none: the cut after the cycle runs at it.
+      if (Chance(0.5)) cldata_.Record(2000, 1009, {F(Length(feed)), I(315)});
+      Rapid();
+      Goto(at_.x, at_.y, 5);
+      Goto(at_.x, at_.y, -1);
+      at_ = {Grid(std::clamp(at_.x + Real(-40, 40), 0.0, 200.0)), Grid(std::clamp(at_.y + Real(-40, 40), 0.0, 150.0))};
+      Goto(at_.x, at_.y, -1);
+    }
+    // Metric jobs: the peck and dwell words as written (inch ones are
+    // converted, their words not compared).
+    if (inch_) words.resize(1);
+    job_.cycleWords[name] = words;
+  }
+
+  // The holes of one CYCLE record, from `hole` on; `hole` is left where the
+  // next hole would go.
+  void Holes(const Cycle& cycle, bool holeTop, double top, Point2& hole) {
     const double depth = Pick({5.0, 8.0, 12.0});
     const double clearance = Pick({1.0, 2.0, 3.0});
     cldata_.Record(2000, 1054,
                    {I(cycle.number), F(Length(depth)), F(Length(depth)), F(315), F(Length(100)), F(0), F(Length(clearance))});
     std::vector<double> points;
-    Point2 hole = first;
     const int holes = Uniform(2, 4);
     for (int h = 0; h < holes; ++h) {
       const double z = holeTop ? top + Pick({0.0, 2.0}) : Pick({-5.0, 0.0, 5.0});
@@ -163,10 +199,17 @@ class Generator : private RandomDraws {
     for (double v : points) record.push_back(F(v));
     cldata_.RecordWords(5000, 5, record);
     moved_ = true;
-    // Metric jobs: the peck and dwell words as written (inch ones are
-    // converted, their words not compared).
-    if (inch_) words.resize(1);
-    job_.cycleWords[name] = words;
+  }
+
+  void TallMilling(Point2 start) {
+    const double from = Pick({60.0, 80.0, 120.0});
+    cldata_.Record(5000, 3, {I(0), I(0), F(Length(start.x)), F(Length(start.y)), F(Length(from))});
+    cldata_.Record(2000, 1009, {F(Length(Pick({300.0, 500.0, 800.0}))), I(315)});
+    const double z = from - Pick({10.0, 15.0});
+    Goto(start.x, start.y, z);
+    at_ = start;
+    at_ = {Grid(std::clamp(at_.x + Real(-50, 50), 0.0, 200.0)), Grid(std::clamp(at_.y + Real(-50, 50), 0.0, 150.0))};
+    Goto(at_.x, at_.y, z);
   }
 
   void Milling(Point2 start) {
@@ -214,6 +257,7 @@ class Generator : private RandomDraws {
   ShopJob job_;
   bool inch_ = false;
   bool moved_ = false;
+  bool spindleOn_ = false;
   int tool_ = 0;
   Point2 at_;
 };

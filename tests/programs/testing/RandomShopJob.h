@@ -5,8 +5,12 @@
 // mode or none, a peck depth (peck cycles always), a dwell, a hole top or
 // none, over holes at several heights; some follow a tool change straight
 // into the cycle, some come down from a point of their own over the first
-// hole. Later toolpaths may start at a FROM point where the last move left
-// the tool elsewhere. Milling toolpaths cut lines and arcs of small radius
+// hole; some run a second cycle straight after the first, over holes at
+// other heights; some cut after the cycle at the feed given before it (again
+// or not at all). Later toolpaths may start at a FROM point where the last
+// move left the tool elsewhere; after a tool change a tall part's FROM may
+// stand high over its first cut. Tools are loaded again with or without a
+// SPINDL of their own. Milling toolpaths cut lines and arcs of small radius
 // and of radii near and past the control's limit of 5000 mm. Metric or inch.
 #include <cstdint>
 #include <map>

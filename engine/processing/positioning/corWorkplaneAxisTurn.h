@@ -18,7 +18,7 @@ void corEnterThreePlusTwoWork(corRegisterMap& registers, corSharedData& shared, 
 
 // What the command must still do for the turn.
 enum class corAxisTurn {
-  kNone,     // no turn, or the next move makes it (SharedData::TurnPending)
+  kNone,     // no turn, or the next move makes it (corPositioningState::TurnPending)
   kMoveFirst  // a move goes in front of the command (corAxisTurnCodes)
 };
 
@@ -36,7 +36,7 @@ utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared);
 void corTurnWherePlaced(corRegisterMap& registers, corSharedData& shared);
 
 // The pose before a turn made without a way after a tool change, kept
-// (SharedData::TurnUndoPose) once the turn is made, where a move left the
+// (corPositioningState::TurnUndoPose) once the turn is made, where a move left the
 // tool.
 class corPoseBeforeTurn {
  public:

@@ -1,9 +1,10 @@
-#include "engine/processing/blocks/corWorkplaneAxisTurn.h"
+#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
 #include <algorithm>
 
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/processing/blocks/corFromPoint.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 namespace {
 
@@ -36,13 +37,14 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
   if (shared.ReferenceToolAxis.Length() < 1e-9) shared.ReferenceToolAxis = matVector3D(0.0, 0.0, 1.0);
   // Before the first move and without a from point the tool stands nowhere
   // yet: the first move brings the workplane's axis.
-  if (!shared.MoveMade && !shared.FromPointKept) {
+  corPositioningPlanner planner(shared.Positioning);
+  if (!shared.Positioning.MoveMade() && !shared.FromPointKept) {
     transform.CheckToolAxis();
     return corAxisTurn::kNone;
   }
   // A from point of this toolpath still to come brings the tool onto the
   // workplane's axis on its own way there.
-  if (shared.FromWayDefined && (shared.FromPointInput & kFromPointGiven)) return corAxisTurn::kNone;
+  if (shared.Positioning.FromWayDefined() && (shared.FromPointInput & kFromPointGiven)) return corAxisTurn::kNone;
   // The tool axis is checked, and corrected, where the tool stands (the last
   // move's point, or the from point no move has left): X Y Z and IT JT KT
   // hold the machine's answer there, not a point of the part.
@@ -50,18 +52,20 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
   if (!transform.CheckToolAxis()) {
     // The tool is on this workplane's axis already: a turn still pending
     // onto an earlier one's is void.
-    shared.TurnPending = 0;
+    planner.TurnDone();
     return corAxisTurn::kNone;
   }
   if (shared.MultiaxisLinearization) {
-    if (shared.FromWayDefined && !Probing(registers)) {
+    if (shared.Positioning.FromWayDefined() && !Probing(registers)) {
       const char16_t* const names[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
-      for (int k = 0; k < 6; ++k) shared.TurnPose[k] = *registers.GetRegister(names[k])->GetRawRealRef(0);
+      double pose[6];
+      for (int k = 0; k < 6; ++k) pose[k] = *registers.GetRegister(names[k])->GetRawRealRef(0);
+      planner.TurnPoseIs(pose);
       // Where the machine stands the turn goes with the next move (the
       // processor runs it); after a tool change or at the program's start
       // no way is written, and the transformer turns at once.
-      if (shared.MachinePlaced) {
-        shared.TurnPending = 1;
+      if (shared.Positioning.MachinePlaced()) {
+        planner.TurnWithNextMove(pose);
         return corAxisTurn::kNone;
       }
     }
@@ -76,23 +80,22 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
 
 utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared) {
   if (Probing(registers)) return u"OS_";
-  if (shared.FromWayDefined) {
+  if (shared.Positioning.FromWayDefined()) {
     // Turned at the part, the tool would swing about the last point cut: it
     // turns on the way the option file writes onto a from point.
-    shared.ReorientPending = 1;
+    corPositioningPlanner(shared.Positioning).TurnOnWay();
     return u"FR_";
   }
   return u"LM_";
 }
 
-corPoseBeforeTurn::corPoseBeforeTurn(const corSharedData& shared) : moved_(shared.MoveMade != 0) {
+corPoseBeforeTurn::corPoseBeforeTurn(const corSharedData& shared) : moved_(shared.Positioning.MoveMade()) {
   std::copy(shared.ToolPose, shared.ToolPose + 6, pose_);
 }
 
 void corPoseBeforeTurn::Keep(corSharedData& shared) const {
   if (!moved_) return;
-  std::copy(pose_, pose_ + 6, shared.TurnUndoPose);
-  shared.TurnUndoPending = 1;
+  corPositioningPlanner(shared.Positioning).KeepPoseBeforeTurn(pose_);
 }
 
 void corTurnWherePlaced(corRegisterMap& registers, corSharedData& shared) {
@@ -100,16 +103,17 @@ void corTurnWherePlaced(corRegisterMap& registers, corSharedData& shared) {
   const char16_t* const names[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
   for (int k = 0; k < 6; ++k) {
     corRegBase& reg = *registers.GetRegister(names[k]);
-    reg.SetReal(shared.TurnPose[k], reg.GetDecimals(), 0);
+    reg.SetReal(shared.Positioning.TurnPose()[k], reg.GetDecimals(), 0);
   }
   registers.MoveMultiaxis(1, u"X", u"Y", u"Z", u"IT", u"JT", u"KT", 1, 1);
   before.Keep(shared);
-  shared.TurnPending = 0;
+  corPositioningPlanner(shared.Positioning).TurnDone();
 }
 
 void corUndoTurnForContinuousWork(corRegisterMap& registers, corSharedData& shared) {
-  if (!shared.TurnUndoPending) return;
-  std::copy(shared.TurnUndoPose, shared.TurnUndoPose + 6, shared.TurnPose);
+  if (!shared.Positioning.TurnUndoPending()) return;
+  corPositioningPlanner planner(shared.Positioning);
+  planner.TurnPoseIs(shared.Positioning.TurnUndoPose());
   corTurnWherePlaced(registers, shared);
-  shared.TurnUndoPending = 0;
+  planner.PoseBeforeTurnDone();
 }

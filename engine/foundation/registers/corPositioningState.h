@@ -1,0 +1,65 @@
+#pragma once
+// Where the machine stands, and which of the moves the post adds between two
+// CAM records is still due: the positioning state as one type. Only the
+// positioning planner (engine/processing/positioning/corPositioningPlanner.h)
+// changes it, and the register map where the transformer takes a position.
+//
+// | state            | set by                                              | cleared by                                  |
+// |------------------|-----------------------------------------------------|---------------------------------------------|
+// | MoveMade         | a position taken (a move, arc, cycle, probe)        | a from point the tool now stands at         |
+// | MachinePlaced    | a position taken                                    | a tool change (the changer takes the tool)  |
+// | FromWayDefined   | an option file whose FR has a definition            | Reset                                       |
+// | TurnPending      | a 3+2 turn left to the next move (or a cycle's hole)| that move's way, a from point, a tool change|
+// | ReorientPending  | the FR block runs for a turn, not a from point      | that FR block                               |
+// | SkipMove         | a rapid whose point the turn's way went to          | that rapid's output                         |
+// | TurnUndoPending  | a turn made without a way after a tool change       | any positioning, or the undo itself         |
+#include <algorithm>
+
+class corPositioningPlanner;
+class corRegisterMap;
+
+class corPositioningState {
+ public:
+  // A move, arc, cycle or probe has positioned the transformer since the
+  // last from point; before it the machine stands at the from point (or
+  // nowhere yet), and X Y Z hold no position of the tool.
+  bool MoveMade() const { return moveMade_; }
+  // The NC program has put the machine at a position of this run since its
+  // start or the last tool change: a from point elsewhere needs a way there.
+  bool MachinePlaced() const { return machinePlaced_; }
+  // The option file writes the way onto a from point (FR has a definition);
+  // 3+2 work then turns the tool onto a new workplane's axis along that way.
+  bool FromWayDefined() const { return fromWayDefined_; }
+  // A 3+2 workplane's turn onto its axis goes with the next move, onto
+  // TurnPose (global coordinates, tip then tool axis).
+  bool TurnPending() const { return turnPending_; }
+  // The from-position block runs for that turn, not for a from point.
+  bool ReorientPending() const { return reorientPending_; }
+  // The move whose way the turn wrote writes nothing itself.
+  bool SkipMove() const { return skipMove_; }
+  // A turn made without a way after a tool change, with no positioning
+  // since: TurnUndoPose is the pose before it, where continuous work
+  // switched on puts the tool back.
+  bool TurnUndoPending() const { return turnUndoPending_; }
+  const double* TurnPose() const { return turnPose_; }
+  const double* TurnUndoPose() const { return turnUndoPose_; }
+
+ private:
+  friend class corPositioningPlanner;
+  friend class corRegisterMap;
+
+  // Any position sent to the transformer leaves a turn made without a way
+  // behind; a position of the run (not a reset) also places the machine.
+  void PositionSent() { turnUndoPending_ = false; }
+  void PositionTaken() { moveMade_ = machinePlaced_ = true; }
+
+  bool moveMade_ = false;
+  bool machinePlaced_ = false;
+  bool fromWayDefined_ = false;
+  bool turnPending_ = false;
+  bool reorientPending_ = false;
+  bool skipMove_ = false;
+  bool turnUndoPending_ = false;
+  double turnPose_[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+  double turnUndoPose_[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+};
