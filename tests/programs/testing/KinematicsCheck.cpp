@@ -386,6 +386,11 @@ class PathFollower {
     };
     const std::string arc = "the CLDATA circle about " + VectorText(to.centre) + " of radius " +
                             NumberText(to.radius) + " ending at " + Describe(to);
+    // Where the tool turns along the circle, it is looked at where each
+    // block ends: the control turns the rotary axes linearly between.
+    const bool turning = std::any_of(to.toolsAlong.begin(), to.toolsAlong.end(), [&](const PathPoint::ToolAlong& tool) {
+      return AngleBetween(tool.direction, to.pose.direction) > DirectionRounding();
+    });
     double lastRaw = angleOf(PoseOf(*machine_).tip);
     double turned = arcTurned_;
     const int samples = 48;
@@ -409,9 +414,13 @@ class PathFollower {
       if (turned < -tolerance / to.radius || turned > to.sweep + tolerance / to.radius)
         return where + " goes round " + arc + " the wrong way or past its end (" + NumberText(turned / kDegree) +
                " of " + NumberText(to.sweep / kDegree) + " degrees)";
-      if (AngleBetween(sample.direction, to.pose.direction) > DirectionRounding())
+      if (!turning && AngleBetween(sample.direction, to.pose.direction) > DirectionRounding())
         return where + " has the direction " + VectorText(sample.direction) + " on " + arc + " cut along " +
                VectorText(to.pose.direction);
+    }
+    if (turning) {
+      const std::string fault = CheckTurnAlongArc(to, pose, turned, rounding);
+      if (!fault.empty()) return "the tool tip " + VectorText(pose.tip) + " on " + arc + fault;
     }
     arcTurned_ = turned;
     anchor_ = pose;
@@ -428,6 +437,32 @@ class PathFollower {
     while (next_ < path_.size() && !path_[next_].from && !path_[next_].arc && Reaches(pose, path_[next_], rounding))
       at_ = path_[next_++];
     return {};
+  }
+
+  // A block ending `turned` round a circle along which the CAM turns the
+  // tool: between the two of the CAM's points it stands between, the tool
+  // has turned from the one's axis to the other's as far as the tip has
+  // gone round (CheckTurn), within how far the words' rounding moves the
+  // tip round.
+  std::string CheckTurnAlongArc(const PathPoint& to, const ToolPose& pose, double turned, double rounding) const {
+    const double slack = rounding / to.radius;
+    const double at = std::clamp(turned, 0.0, to.sweep);
+    std::string fault;
+    for (std::size_t k = 0; k + 1 < to.toolsAlong.size(); ++k) {
+      const PathPoint::ToolAlong& from = to.toolsAlong[k];
+      const PathPoint::ToolAlong& next = to.toolsAlong[k + 1];
+      if (at + slack < from.angle || at - slack > next.angle) continue;
+      const double span = next.angle - from.angle;
+      const double t = std::clamp((at - from.angle) / span, 0.0, 1.0);
+      const Turn turn = CheckTurn(pose.direction, from.direction, next.direction, t, slack / span);
+      if (turn.follows) return {};
+      if (fault.empty() || (at >= from.angle && at <= next.angle))
+        fault = ", " + NumberText(at / kDegree) + " degrees round, has the direction " + VectorText(pose.direction) +
+                ", turned " + turn.Text() + " from " + VectorText(from.direction) + " (at " +
+                NumberText(from.angle / kDegree) + " degrees round) to " + VectorText(next.direction) + " (at " +
+                NumberText(next.angle / kDegree) + "), where the tip asks for " + turn.Asked();
+    }
+    return fault;
   }
 
   // Where the block before left the tool on the last point reached, and
@@ -451,40 +486,71 @@ class PathFollower {
   }
 
   // A block within a segment has turned the tool as far along the turn
-  // between the two points' axes as the tip has gone along the segment:
-  // the turn in proportion, or the axes' components blended in proportion
-  // (which lags behind it on a large turn), within how far the words'
-  // rounding moves the tip along the segment, and within a 25th of the
-  // turn or half a degree (the linearisation blends each step from the one
-  // before, and the way out of the vertical turns a little ahead). A block
-  // whose tip has not left the segment's start is a turn at that point
-  // (taken as any other), a rapid is no cut, and a turn near the upright
-  // is the machine's own. OnSegment holds the direction to the turn's plane.
+  // between the two points' axes as the tip has gone along the segment
+  // (CheckTurn). A block whose tip has not left the segment's start is a
+  // turn at that point (taken as any other), and a rapid is no cut.
   std::string CheckTurnAlongSegment(const ToolPose& pose, double rounding) const {
     const PathPoint& to = path_[next_];
-    const Vector3& a = at_->pose.direction;
-    const Vector3& b = to.pose.direction;
-    const double sweep = AngleBetween(a, b);
     const Vector3 segment = to.pose.tip - at_->pose.tip;
     const double length = Length(segment);
-    if (to.rapid || sweep < 1e-9 || sweep > 179 * kDegree || length <= rounding) return {};
-    const Vector3 normal = Normalised(Cross(a, b));
-    if (PassesNearTheCAxis(a, b, normal, sweep)) return {};
+    if (to.rapid || length <= rounding) return {};
     const double t = std::clamp(Dot(pose.tip - at_->pose.tip, segment) / (length * length), 0.0, 1.0);
     const double slack = rounding / length;
     if (t <= slack) return {};
+    const Turn turn = CheckTurn(pose.direction, at_->pose.direction, to.pose.direction, t, slack);
+    if (turn.follows) return {};
+    return "the tool has turned " + turn.Text() + " from " + Describe(*at_) + " to " + Describe(to) +
+           " where its tip, at " + NumberText(t) + " of the way, asks for " + turn.Asked();
+  }
+
+  // How far a direction has turned along the turn between two tool axes,
+  // against how far the tip's share of the way asks (degrees).
+  struct Turn {
+    bool follows = true;
+    double turned = 0, sweep = 0, offPlane = 0, least = 0, most = 0;
+    std::string Text() const {
+      if (sweep == 0) return NumberText(turned) + " degrees off a tool axis that the CAM keeps";
+      return NumberText(turned) + (offPlane > 0 ? " (and " + NumberText(offPlane) + " off its plane)" : std::string()) +
+             " of the " + NumberText(sweep) + " degrees";
+    }
+    std::string Asked() const { return NumberText(std::max(0.0, least)) + " to " + NumberText(most); }
+  };
+
+  // Whether `d`, at share `t` (within `slack` either side) of the way from
+  // a tool axis `a` to `b`, has turned as far along the turn between them:
+  // the turn in proportion, or the axes' components blended in proportion
+  // (which lags behind it on a large turn), within a 25th of the turn or
+  // half a degree (the linearisation blends each step from the one before,
+  // and the way out of the vertical turns a little ahead), and off the
+  // turn's plane no more than the words' rounding. A turn near the upright
+  // is the machine's own (C first), as is one of half a turn.
+  Turn CheckTurn(const Vector3& d, const Vector3& a, const Vector3& b, double t, double slack) const {
+    Turn turn;
+    const double sweep = AngleBetween(a, b);
+    const double allowance = std::max(0.5 * kDegree, sweep / 25) + DirectionRounding();
+    if (sweep < 1e-9) {
+      turn.turned = AngleBetween(d, a) / kDegree;
+      turn.most = allowance / kDegree;
+      turn.follows = turn.turned <= turn.most;
+      return turn;
+    }
+    if (sweep > 179 * kDegree) return turn;
+    const Vector3 normal = Normalised(Cross(a, b));
+    if (PassesNearTheCAxis(a, b, normal, sweep)) return turn;
     auto blended = [&](double u) { return std::atan2(u * std::sin(sweep), (1 - u) + u * std::cos(sweep)); };
     const double early = std::max(0.0, t - slack), late = std::min(1.0, t + slack);
-    const double allowance = std::max(0.5 * kDegree, sweep / 25) + DirectionRounding();
     const double least = std::min(blended(early), early * sweep) - allowance;
     const double most = std::max(blended(late), late * sweep) + allowance;
-    const Vector3 inPlane = pose.direction - Dot(pose.direction, normal) * normal;
+    const Vector3 inPlane = d - Dot(d, normal) * normal;
     const double turned = std::atan2(Dot(Cross(a, inPlane), normal), Dot(a, inPlane));
-    if (turned >= least && turned <= most) return {};
-    return "the tool has turned " + NumberText(turned / kDegree) + " of the " + NumberText(sweep / kDegree) +
-           " degrees from " + Describe(*at_) + " to " + Describe(to) + " where its tip, at " + NumberText(t) +
-           " of the way, asks for " + NumberText(std::max(0.0, least) / kDegree) + " to " +
-           NumberText(most / kDegree);
+    const double offPlane = std::asin(std::min(1.0, std::fabs(Dot(Normalised(d), normal))));
+    turn.turned = turned / kDegree;
+    turn.sweep = sweep / kDegree;
+    turn.least = least / kDegree;
+    turn.most = most / kDegree;
+    if (offPlane > DirectionRounding()) turn.offPlane = offPlane / kDegree;
+    turn.follows = turned >= least && turned <= most && offPlane <= DirectionRounding();
+    return turn;
   }
 
   // Whether the turn from `a` to `b` passes within 15 degrees of the part's
