@@ -210,6 +210,10 @@ class PathFollower {
     if (position.arc && (next_ >= path_.size() || !path_[next_].arc))
       return "an arc (G2, G3) where the CLDATA has no circle" +
              (next_ < path_.size() ? ", on the way to CLDATA " + Describe(path_[next_]) : std::string());
+    if (position.arc && machine_) {
+      const std::string fault = CheckArcRadii(*machine_, position);
+      if (!fault.empty()) return fault;
+    }
     if (next_ < path_.size() && path_[next_].arc && at_ && machine_ && !position.rapid)
       return TakeOnArc(position, pose, rounding);
     // How the machine gets to a FROM point the CLDATA does not say.
@@ -463,6 +467,25 @@ class PathFollower {
                 NumberText(next.angle / kDegree) + "), where the tip asks for " + turn.Asked();
     }
     return fault;
+  }
+
+  // An arc block's radii at its start and at its end agree as far as the
+  // rounding of its words lets them (the start's, the end's and the
+  // centre's, each half a digit): a control refuses an arc whose radii
+  // differ by more than its tolerance, or cuts a spiral, and no control's
+  // tolerance is finer than its words.
+  std::string CheckArcRadii(const MachineAxes& from, const NcPosition& arc) const {
+    static double MachineAxes::*const kPlaneAxes[3][2] = {
+        {&MachineAxes::x, &MachineAxes::y}, {&MachineAxes::z, &MachineAxes::x}, {&MachineAxes::y, &MachineAxes::z}};
+    double MachineAxes::*const first = kPlaneAxes[arc.plane][0];
+    double MachineAxes::*const second = kPlaneAxes[arc.plane][1];
+    const double startRadius = std::hypot(from.*first - arc.centre[0], from.*second - arc.centre[1]);
+    const double endRadius = std::hypot(arc.axes.*first - arc.centre[0], arc.axes.*second - arc.centre[1]);
+    const double limit = 4 * std::sqrt(2.0) * linearRounding_ + 1e-9;
+    if (std::fabs(startRadius - endRadius) <= limit) return {};
+    return "an arc whose radius at its start, " + NumberText(startRadius) + ", and at its end, " +
+           NumberText(endRadius) + ", differ by " + NumberText(std::fabs(startRadius - endRadius)) +
+           " mm (a control refuses it or cuts a spiral; the words' rounding allows " + NumberText(limit) + ")";
   }
 
   // Where the block before left the tool on the last point reached, and

@@ -535,8 +535,15 @@ TEST(FollowWithKinematics, FollowsArcsOnATiltedWorkplaneRoundTheirCircles) {
        "leaves the CLDATA circle about"},
       {"the full circle's second half left out", Edited(arcs.nc, "N110 Y-35.0 I0 J-10.0\n", ""),
        "block N120: "},
+      {"the quarter arc's end a digit out: its radii a digit apart, as rounding leaves them",
+       Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.001 I-10.0 J0"), ""},
+      {"the quarter arc's end 0.006 mm out, on the circle within the tolerance but its radii as far apart",
+       Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-14.994 I-10.0 J0"),
+       "block N80: an arc whose radius at its start, 10.0000, and at its end, 10.0060, differ by 0.0060 mm"},
       {"the arc with its centre off by 0.1 mm", Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.0 I-10.0 J0.1"),
-       "leaves the CLDATA circle about"},
+       "block N80: an arc whose radius at its start, 10.0005, and at its end, 9.9000"},
+      {"the arc with its centre 0.1 mm along the chord's bisector: its radii agree, it leaves the circle",
+       Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.0 I-9.929 J0.071"), "leaves the CLDATA circle about"},
   };
   ExpectFollowing(cases, arcs.records);
 }
