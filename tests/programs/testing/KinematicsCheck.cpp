@@ -214,8 +214,14 @@ class PathFollower {
       const std::string fault = CheckArcRadii(*machine_, position);
       if (!fault.empty()) return fault;
     }
-    if (next_ < path_.size() && path_[next_].arc && at_ && machine_ && !position.rapid)
+    if (next_ < path_.size() && path_[next_].arc && at_ && machine_ && !position.rapid) {
+      // Along the circle the tool may retract on its axis, turn the rotary
+      // axes clear of the part (C round a whole turn at its limit) and come
+      // back down where it left, as between two points.
+      if (anchor_ && (retracted_ || LeavesCircle(path_[next_], pose, rounding)) && OnToolAxis(pose, rounding))
+        return TakeAlongToolAxis(position, pose, rounding);
       return TakeOnArc(position, pose, rounding);
+    }
     // How the machine gets to a FROM point the CLDATA does not say.
     const bool toFrom = std::exchange(wayToFrom_, false);
     const bool fromChanger = std::exchange(positioned_, false);
@@ -443,6 +449,21 @@ class PathFollower {
     return {};
   }
 
+  // Whether a block leaves the circle's motion: its tip off the circle's
+  // cylinder, or moved without going round (a circle whose plane holds the
+  // tool axis has chords along it).
+  bool LeavesCircle(const PathPoint& to, const ToolPose& pose, double rounding) const {
+    const double tolerance = settings_.linearTolerance + rounding;
+    auto across = [&](const Vector3& tip) {
+      const Vector3 d = tip - to.centre;
+      return d - Dot(d, to.axis) * to.axis;
+    };
+    const Vector3 now = across(pose.tip), before = across(anchor_->tip);
+    if (std::fabs(Length(now) - to.radius) > tolerance) return true;
+    const double round = std::atan2(Dot(Cross(before, now), to.axis), Dot(before, now));
+    return std::fabs(round) * to.radius <= tolerance && Length(pose.tip - anchor_->tip) > tolerance;
+  }
+
   // A block ending `turned` round a circle along which the CAM turns the
   // tool: between the two of the CAM's points it stands between, the tool
   // has turned from the one's axis to the other's as far as the tip has
@@ -458,7 +479,7 @@ class PathFollower {
       if (at + slack < from.angle || at - slack > next.angle) continue;
       const double span = next.angle - from.angle;
       const double t = std::clamp((at - from.angle) / span, 0.0, 1.0);
-      const Turn turn = CheckTurn(pose.direction, from.direction, next.direction, t, slack / span);
+      const Turn turn = CheckTurn(pose.direction, from.direction, next.direction, t, slack / span, true);
       if (turn.follows) return {};
       if (fault.empty() || (at >= from.angle && at <= next.angle))
         fault = ", " + NumberText(at / kDegree) + " degrees round, has the direction " + VectorText(pose.direction) +
@@ -545,9 +566,14 @@ class PathFollower {
   // (which lags behind it on a large turn), within a 25th of the turn or
   // half a degree (the linearisation blends each step from the one before,
   // and the way out of the vertical turns a little ahead), and off the
-  // turn's plane no more than the words' rounding. A turn near the upright
-  // is the machine's own (C first), as is one of half a turn.
-  Turn CheckTurn(const Vector3& d, const Vector3& a, const Vector3& b, double t, double slack) const {
+  // turn's plane no more than the words' rounding, or where `offPlaneToo`,
+  // than that allowance (along a circle the CAM's points turn the tool on
+  // a curve, and the post holds an axis across a point that turned it less
+  // than its parallel tolerance, a little off the plane of the next turn).
+  // A turn near the upright is the machine's own (C first), as is one of
+  // half a turn.
+  Turn CheckTurn(const Vector3& d, const Vector3& a, const Vector3& b, double t, double slack,
+                 bool offPlaneToo = false) const {
     Turn turn;
     const double sweep = AngleBetween(a, b);
     const double allowance = std::max(0.5 * kDegree, sweep / 25) + DirectionRounding();
@@ -571,8 +597,9 @@ class PathFollower {
     turn.sweep = sweep / kDegree;
     turn.least = least / kDegree;
     turn.most = most / kDegree;
-    if (offPlane > DirectionRounding()) turn.offPlane = offPlane / kDegree;
-    turn.follows = turned >= least && turned <= most && offPlane <= DirectionRounding();
+    const double offPlaneLimit = offPlaneToo ? allowance : DirectionRounding();
+    if (offPlane > offPlaneLimit) turn.offPlane = offPlane / kDegree;
+    turn.follows = turned >= least && turned <= most && offPlane <= offPlaneLimit;
     return turn;
   }
 

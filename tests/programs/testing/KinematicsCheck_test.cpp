@@ -731,6 +731,8 @@ TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
        firstArc([&](double s) { return Blend(from, to, std::min(1.0, 4 * s)); }), "of the 5.0000 degrees"},
       {"every degree, the tool turning the other way", firstArc([&](double s) { return Blend(from, s < 1 ? away : to, s); }),
        "turned -"},
+      {"every degree, the tool up to a tenth of a degree off the turn's plane",
+       firstArc([&](double s) { return Blend(from, to, s) + std::sin(3.14159265358979 * s) * 0.0017 * aside; }), ""},
       {"every degree, the tool turning off the turn's plane",
        firstArc([&](double s) { return Blend(from, to, s) + std::sin(3.14159265358979 * s) * 0.02 * aside; }),
        "off its plane"},
@@ -738,6 +740,26 @@ TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
        "block N70: "},
   };
   ExpectFollowing(endPointAlone, golden.records);
+
+  // Half way round, the tool up 20 mm on its axis (machine Z) and back down,
+  // as the machine does to turn C a whole turn at its limit.
+  const std::string proportional = firstArc([&](double s) { return Blend(from, to, s); });
+  const std::size_t half = proportional.find("\nN7045 ") + 1;
+  const std::size_t z = proportional.find(" Z", half) + 2;
+  const double height = std::atof(proportional.c_str() + z);
+  const std::size_t next = proportional.find('\n', half) + 1;
+  auto withWay = [&](const std::string& up, const std::string& down) {
+    return proportional.substr(0, next) + up + down + proportional.substr(next);
+  };
+  char up[64], upAndAside[64], down[64];
+  std::snprintf(up, sizeof up, "N8001 Z%.3f F2000\n", height + 20);
+  std::snprintf(upAndAside, sizeof upAndAside, "N8001 X0 Z%.3f F2000\n", height + 20);
+  std::snprintf(down, sizeof down, "N8002 Z%.3f F500\n", height);
+  const FollowCase retract[] = {
+      {"up along the tool's axis and back down", withWay(up, down), ""},
+      {"up and aside, back down elsewhere", withWay(upAndAside, down), "block N8001: "},
+  };
+  ExpectFollowing(retract, golden.records);
 
   // The CAM's points keep the tool on the start's axis for the first 40
   // degrees, then turn it to the end's: the tool turns between the points.
