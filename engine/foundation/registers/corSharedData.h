@@ -60,6 +60,9 @@ class corSharedData {
   // travel), so the arc's end places it from points the tool goes through.
   matVector3D ArcInputStart, ArcInputCentre, ArcInputAxis;
   matVector3D ArcInputToolAxis;  // the tool axis at the arc's start
+  // The last of the CAM's points along the arc that keep the tool on that
+  // axis (the start where none does): the tool turns only after it.
+  matVector3D ArcInputToolKeptTo;
   // The arc's end has gone to the linear move, which cuts the arc's chords
   // in its own plane (ArcState 5) in place of one line to the end.
   int ArcChordsPending = 0;

@@ -80,12 +80,22 @@ void corArcChordPoints(const corArcInput& arc, double tolerance, bool wholeTurn,
   const int count = static_cast<int>(std::min(chords, kMostChords));
   const matVector3D startTool = Unit(arc.startToolAxis), endTool = Unit(arc.endToolAxis);
   const bool toolTurns = (startTool - endTool).Length() > kZero && startTool.SquaredLength() > 0;
+  // The share of the sweep over which the CAM keeps the start's tool axis.
+  double kept = 0;
+  if (arc.toolKeptTo && sweep > kZero) {
+    const matVector3D k = Across(*arc.toolKeptTo - arc.centre, axis);
+    double angle = std::atan2(axis.Dot(u.Cross(k)), u.Dot(k));
+    // The start itself, a hair behind in rounding, keeps nothing.
+    angle = angle < -1e-9 ? angle + kWholeTurn : std::max(angle, 0.0);
+    if (std::isfinite(angle)) kept = std::clamp(angle / sweep, 0.0, 1.0);
+  }
   points.reserve(static_cast<std::size_t>(count));
   for (int k = 1; k < count; ++k) {
     const double share = static_cast<double>(k) / count;
     corArcChordPoint chord;
     chord.point = arc.centre + Turned(fromCentre, axis, share * sweep) + axis * (share * rise);
-    chord.toolAxis = toolTurns ? Unit(startTool * (1 - share) + endTool * share) : arc.endToolAxis;
+    const double turned = kept < 1 ? std::max(0.0, share - kept) / (1 - kept) : 1.0;
+    chord.toolAxis = toolTurns ? Unit(startTool * (1 - turned) + endTool * turned) : arc.endToolAxis;
     points.push_back(chord);
   }
   points.push_back({arc.end, arc.endToolAxis});

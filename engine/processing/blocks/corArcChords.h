@@ -4,6 +4,7 @@
 // plane of no machine axis, a radius past the control's limit) while the
 // tool is tilted or the machine turns. Each point goes through the
 // transformer as a cut, so the rotary axes follow the tool axis on the way.
+#include <optional>
 #include <vector>
 
 #include "engine/foundation/geometry/matVector3D.h"
@@ -15,10 +16,13 @@ struct corArcChordPoint {
 
 // The arc as the CLDATA gives it: it turns counter-clockwise about `axis`
 // from `start` to `end`, and rises along the axis in proportion to the
-// turn. The tool axis turns from `startToolAxis` to `endToolAxis`.
+// turn. The tool axis turns from `startToolAxis` to `endToolAxis`, and stays
+// on `startToolAxis` as far round as `toolKeptTo` (a point of the CAM's
+// along the arc) where one is given.
 struct corArcInput {
   matVector3D start, centre, axis, end;
   matVector3D startToolAxis, endToolAxis;
+  std::optional<matVector3D> toolKeptTo;
   double radius = 0.0;
 };
 

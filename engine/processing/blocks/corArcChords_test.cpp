@@ -108,6 +108,34 @@ TEST(ArcChords, TurnTheToolFromTheStartAxisToTheEndAxis) {
   EXPECT_LT(middle.toolAxis.y, arc.endToolAxis.y);
 }
 
+// A point of the CAM's a third of the way round keeps the start's axis:
+// the tool turns only after it, from the start's axis to the end's.
+TEST(ArcChords, KeepTheToolWhereTheCamKeepsItAndTurnItAfter) {
+  corArcInput arc = QuarterAboutZ(10);
+  arc.startToolAxis = matVector3D(0, 0, 1);
+  arc.endToolAxis = matVector3D(0, std::sin(0.3), std::cos(0.3));
+  arc.toolKeptTo = matVector3D(10 * std::cos(kPi / 6), 10 * std::sin(kPi / 6), 0);
+  std::vector<corArcChordPoint> points;
+  corArcChordPoints(arc, 0.01, false, points);
+  ASSERT_GT(points.size(), 6u);
+  for (const corArcChordPoint& chord : points) {
+    const double share = std::atan2(chord.point.y, chord.point.x) / (kPi / 2);
+    SCOPED_TRACE(share);
+    const double turned = std::atan2(chord.toolAxis.y, chord.toolAxis.z);
+    // None up to the point; after it the axes' components blended over the rest.
+    const double rest = std::max(0.0, share - 1.0 / 3) / (2.0 / 3);
+    EXPECT_NEAR(turned, std::atan2(rest * std::sin(0.3), 1 - rest + rest * std::cos(0.3)), 1e-9);
+  }
+  // Kept to the start itself: the whole arc turns, as without a point.
+  arc.toolKeptTo = arc.start;
+  std::vector<corArcChordPoint> fromTheStart;
+  corArcChordPoints(arc, 0.01, false, fromTheStart);
+  arc.toolKeptTo.reset();
+  corArcChordPoints(arc, 0.01, false, points);
+  ASSERT_EQ(fromTheStart.size(), points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(fromTheStart[i].toolAxis, points[i].toolAxis);
+}
+
 TEST(ArcChords, ATolerancePastTheDiameterGivesOneChordToTheEnd) {
   const corArcInput arc = QuarterAboutZ(0.004);
   std::vector<corArcChordPoint> points;

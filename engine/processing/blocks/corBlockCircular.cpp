@@ -88,9 +88,15 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
       return ownPlaneChords(kTurnReason);
     }
   }
+  // A point of the CAM's along the arc that keeps the tool's axis: should
+  // the tool turn further on, it turns only after this point.
+  const auto keptPoint = [&]() {
+    shared.ArcInputToolKeptTo = matVector3D(corRawValue(Reg(kX)), corRawValue(Reg(kY)), corRawValue(Reg(kZ)));
+    return utlBstring();
+  };
   switch (state) {
     case kWriteArcs:
-      if (middlePoint) return {};
+      if (middlePoint) return keptPoint();
       // A full circle in a plane with arcs goes out in arc pieces (BeginOutput).
       if (IsFullCircle() && planeCode.empty()) {
         Reg(kMM).SetString(u"LIN");
@@ -101,7 +107,7 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     case kEngineLinearizes: return middlePoint ? utlBstring() : redirect(u"LC");
     case kInputPoints: return redirect(u"LM");
     case kOwnPlaneChords: {
-      if (middlePoint) return {};
+      if (middlePoint) return keptPoint();
       static const utlBstring kReason = u"The arc lies in no plane of the machine's arcs, or beyond its largest radius.";
       return ownPlaneChords(kReason);
     }
@@ -116,6 +122,7 @@ corArcInput corBlockCircular::CamArc() {
   arc.centre = shared.ArcInputCentre;
   arc.axis = shared.ArcInputAxis;
   arc.startToolAxis = shared.ArcInputToolAxis;
+  arc.toolKeptTo = shared.ArcInputToolKeptTo;
   arc.end = matVector3D(corRawValue(Reg(kX)), corRawValue(Reg(kY)), corRawValue(Reg(kZ)));
   arc.endToolAxis = matVector3D(corRawValue(Reg(kIT)), corRawValue(Reg(kJT)), corRawValue(Reg(kKT)));
   arc.radius = corRawValue(Reg(kRD));

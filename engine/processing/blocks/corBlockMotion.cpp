@@ -51,6 +51,7 @@ void corBlockMotion::PrepareArcChords() {
   arc.centre = shared.ArcInputCentre;
   arc.axis = shared.ArcInputAxis;
   arc.startToolAxis = shared.ArcInputToolAxis;
+  arc.toolKeptTo = shared.ArcInputToolKeptTo;
   arc.end = matVector3D(corRawValue(*Point[0]), corRawValue(*Point[1]), corRawValue(*Point[2]));
   arc.endToolAxis = matVector3D(corRawValue(*Vector[0]), corRawValue(*Vector[1]), corRawValue(*Vector[2]));
   corRegBase& radius = *RegisterMap->GetRegister(u"RD");
@@ -66,6 +67,7 @@ void corBlockMotion::PrepareArcChords() {
   // of the arc runs on from it.
   shared.ArcInputStart = arc.end;
   shared.ArcInputToolAxis = arc.endToolAxis;
+  shared.ArcInputToolKeptTo = arc.end;
 }
 
 void corBlockMotion::PositionTransformer() {

@@ -26,6 +26,7 @@ utlBstring corBlockStartArcInt::BeginOutput() {
   shared.ArcInputCentre = input(kI);
   shared.ArcInputAxis = input(kXA);
   shared.ArcInputToolAxis = input(kIT);
+  shared.ArcInputToolKeptTo = shared.ArcInputStart;
   shared.ArcChordsPending = 0;
   // Only the start is a position here; the arc's end places the centre
   // (corBlockCircular::PlaceCentre).

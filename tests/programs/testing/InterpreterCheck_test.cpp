@@ -192,5 +192,64 @@ TEST(FollowWithInterpreter, CutsWithTheSpindleAndFeedTheCamHasInForceAndStartsWh
   }
 }
 
+// A quarter circle of R10 about (40, 30) at Z-2, from (40, 20) to (50, 30).
+std::vector<CldataRecord> QuarterCircle() {
+  std::vector<CldataRecord> records = {Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)})};
+  for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
+  records.push_back(Feed(200));
+  records.push_back(Goto(40, 20, -2));
+  records.push_back(Record(3000, 2, {trdtest::Int(0), trdtest::Int(0), trdtest::Int(0), trdtest::Int(0),
+                                     trdtest::Int(0), trdtest::Real(40), trdtest::Real(30), trdtest::Real(-2),
+                                     trdtest::Real(0), trdtest::Real(0), trdtest::Real(1), trdtest::Real(10)}));
+  records.push_back(Goto(50, 30, -2));
+  records.push_back(Goto(50, 30, 50));
+  return records;
+}
+
+const char* const kQuarterCircleNc = R"(%
+N10 O1000
+N20 G21 G17 G40 G49 G80 G90
+N30 T1 M6
+N40 G0 X40.0 Y20.0
+N50 G0 G43 Z50.0 H1
+N60 G1 Z-2.0 F200
+N70 G3 X50.0 Y30.0 I0 J10.0
+N80 G1 Z50.0
+N90 M5 M9
+N100 G91 G28 Z0
+N110 M30
+%
+)";
+
+// rs274's own check of an arc's radii is on: an arc whose radius at its end
+// differs from the one at its start is refused, as a control refuses it.
+TEST(FollowWithInterpreter, RefusesAnArcWhoseRadiiDiffer) {
+  if (!std::filesystem::exists("/usr/bin/rs274")) GTEST_SKIP() << "LinuxCNC's rs274 is missing";
+  const TempFolder work;
+  struct Case {
+    const char* what;
+    std::string nc;
+    const char* fault;  // a part of the message; empty when the program follows
+  };
+  const Case cases[] = {
+      {"the quarter arc, its radii equal", kQuarterCircleNc, ""},
+      {"its end 1 mm further along Y: radii of 10 and 10.05",
+       Edited(kQuarterCircleNc, "N70 G3 X50.0 Y30.0", "N70 G3 X50.0 Y31.0"),
+       "Radius to end of arc differs from radius to start"},
+      {"its end at (45, 40), 11.18 mm from the centre",
+       Edited(kQuarterCircleNc, "N70 G3 X50.0 Y30.0", "N70 G3 X45.0 Y40.0"),
+       "Radius to end of arc differs from radius to start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithInterpreter(c.nc, QuarterCircle(), 50.0, work.Path() / "rs274");
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qvtest

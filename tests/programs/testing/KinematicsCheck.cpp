@@ -210,8 +210,18 @@ class PathFollower {
     if (position.arc && (next_ >= path_.size() || !path_[next_].arc))
       return "an arc (G2, G3) where the CLDATA has no circle" +
              (next_ < path_.size() ? ", on the way to CLDATA " + Describe(path_[next_]) : std::string());
-    if (next_ < path_.size() && path_[next_].arc && at_ && machine_ && !position.rapid)
+    if (position.arc && machine_) {
+      const std::string fault = CheckArcRadii(*machine_, position);
+      if (!fault.empty()) return fault;
+    }
+    if (next_ < path_.size() && path_[next_].arc && at_ && machine_ && !position.rapid) {
+      // Along the circle the tool may retract on its axis, turn the rotary
+      // axes clear of the part (C round a whole turn at its limit) and come
+      // back down where it left, as between two points.
+      if (anchor_ && (retracted_ || LeavesCircle(path_[next_], pose, rounding)) && OnToolAxis(pose, rounding))
+        return TakeAlongToolAxis(position, pose, rounding);
       return TakeOnArc(position, pose, rounding);
+    }
     // How the machine gets to a FROM point the CLDATA does not say.
     const bool toFrom = std::exchange(wayToFrom_, false);
     const bool fromChanger = std::exchange(positioned_, false);
@@ -386,6 +396,11 @@ class PathFollower {
     };
     const std::string arc = "the CLDATA circle about " + VectorText(to.centre) + " of radius " +
                             NumberText(to.radius) + " ending at " + Describe(to);
+    // Where the tool turns along the circle, it is looked at where each
+    // block ends: the control turns the rotary axes linearly between.
+    const bool turning = std::any_of(to.toolsAlong.begin(), to.toolsAlong.end(), [&](const PathPoint::ToolAlong& tool) {
+      return AngleBetween(tool.direction, to.pose.direction) > DirectionRounding();
+    });
     double lastRaw = angleOf(PoseOf(*machine_).tip);
     double turned = arcTurned_;
     const int samples = 48;
@@ -409,9 +424,13 @@ class PathFollower {
       if (turned < -tolerance / to.radius || turned > to.sweep + tolerance / to.radius)
         return where + " goes round " + arc + " the wrong way or past its end (" + NumberText(turned / kDegree) +
                " of " + NumberText(to.sweep / kDegree) + " degrees)";
-      if (AngleBetween(sample.direction, to.pose.direction) > DirectionRounding())
+      if (!turning && AngleBetween(sample.direction, to.pose.direction) > DirectionRounding())
         return where + " has the direction " + VectorText(sample.direction) + " on " + arc + " cut along " +
                VectorText(to.pose.direction);
+    }
+    if (turning) {
+      const std::string fault = CheckTurnAlongArc(to, pose, turned, rounding);
+      if (!fault.empty()) return "the tool tip " + VectorText(pose.tip) + " on " + arc + fault;
     }
     arcTurned_ = turned;
     anchor_ = pose;
@@ -428,6 +447,66 @@ class PathFollower {
     while (next_ < path_.size() && !path_[next_].from && !path_[next_].arc && Reaches(pose, path_[next_], rounding))
       at_ = path_[next_++];
     return {};
+  }
+
+  // Whether a block leaves the circle's motion: its tip off the circle's
+  // cylinder, or moved without going round (a circle whose plane holds the
+  // tool axis has chords along it).
+  bool LeavesCircle(const PathPoint& to, const ToolPose& pose, double rounding) const {
+    const double tolerance = settings_.linearTolerance + rounding;
+    auto across = [&](const Vector3& tip) {
+      const Vector3 d = tip - to.centre;
+      return d - Dot(d, to.axis) * to.axis;
+    };
+    const Vector3 now = across(pose.tip), before = across(anchor_->tip);
+    if (std::fabs(Length(now) - to.radius) > tolerance) return true;
+    const double round = std::atan2(Dot(Cross(before, now), to.axis), Dot(before, now));
+    return std::fabs(round) * to.radius <= tolerance && Length(pose.tip - anchor_->tip) > tolerance;
+  }
+
+  // A block ending `turned` round a circle along which the CAM turns the
+  // tool: between the two of the CAM's points it stands between, the tool
+  // has turned from the one's axis to the other's as far as the tip has
+  // gone round (CheckTurn), within how far the words' rounding moves the
+  // tip round.
+  std::string CheckTurnAlongArc(const PathPoint& to, const ToolPose& pose, double turned, double rounding) const {
+    const double slack = rounding / to.radius;
+    const double at = std::clamp(turned, 0.0, to.sweep);
+    std::string fault;
+    for (std::size_t k = 0; k + 1 < to.toolsAlong.size(); ++k) {
+      const PathPoint::ToolAlong& from = to.toolsAlong[k];
+      const PathPoint::ToolAlong& next = to.toolsAlong[k + 1];
+      if (at + slack < from.angle || at - slack > next.angle) continue;
+      const double span = next.angle - from.angle;
+      const double t = std::clamp((at - from.angle) / span, 0.0, 1.0);
+      const Turn turn = CheckTurn(pose.direction, from.direction, next.direction, t, slack / span, true);
+      if (turn.follows) return {};
+      if (fault.empty() || (at >= from.angle && at <= next.angle))
+        fault = ", " + NumberText(at / kDegree) + " degrees round, has the direction " + VectorText(pose.direction) +
+                ", turned " + turn.Text() + " from " + VectorText(from.direction) + " (at " +
+                NumberText(from.angle / kDegree) + " degrees round) to " + VectorText(next.direction) + " (at " +
+                NumberText(next.angle / kDegree) + "), where the tip asks for " + turn.Asked();
+    }
+    return fault;
+  }
+
+  // An arc block's radii at its start and at its end agree as far as the
+  // rounding of its words lets them (the start's, the end's and the
+  // centre's, each half a digit): a control refuses an arc whose radii
+  // differ by more than its tolerance, or cuts a spiral, and no control's
+  // tolerance is finer than its words.
+  std::string CheckArcRadii(const MachineAxes& from, const NcPosition& arc) const {
+    static double MachineAxes::*const kPlaneAxes[3][2] = {
+        {&MachineAxes::x, &MachineAxes::y}, {&MachineAxes::z, &MachineAxes::x}, {&MachineAxes::y, &MachineAxes::z}};
+    double MachineAxes::*const first = kPlaneAxes[arc.plane][0];
+    double MachineAxes::*const second = kPlaneAxes[arc.plane][1];
+    const double startRadius = std::hypot(from.*first - arc.centre[0], from.*second - arc.centre[1]);
+    const double endRadius = std::hypot(arc.axes.*first - arc.centre[0], arc.axes.*second - arc.centre[1]);
+    const double limit = 4 * std::sqrt(2.0) * linearRounding_ + 1e-9;
+    if (std::fabs(startRadius - endRadius) <= limit) return {};
+    return "an arc whose radius at its start, " + NumberText(startRadius) + ", and at its end, " +
+           NumberText(endRadius) + ", differ by " + NumberText(std::fabs(startRadius - endRadius)) +
+           " mm (a control refuses it or cuts a spiral; the words' rounding allows " + NumberText(limit) + ")";
   }
 
   // Where the block before left the tool on the last point reached, and
@@ -451,40 +530,77 @@ class PathFollower {
   }
 
   // A block within a segment has turned the tool as far along the turn
-  // between the two points' axes as the tip has gone along the segment:
-  // the turn in proportion, or the axes' components blended in proportion
-  // (which lags behind it on a large turn), within how far the words'
-  // rounding moves the tip along the segment, and within a 25th of the
-  // turn or half a degree (the linearisation blends each step from the one
-  // before, and the way out of the vertical turns a little ahead). A block
-  // whose tip has not left the segment's start is a turn at that point
-  // (taken as any other), a rapid is no cut, and a turn near the upright
-  // is the machine's own. OnSegment holds the direction to the turn's plane.
+  // between the two points' axes as the tip has gone along the segment
+  // (CheckTurn). A block whose tip has not left the segment's start is a
+  // turn at that point (taken as any other), and a rapid is no cut.
   std::string CheckTurnAlongSegment(const ToolPose& pose, double rounding) const {
     const PathPoint& to = path_[next_];
-    const Vector3& a = at_->pose.direction;
-    const Vector3& b = to.pose.direction;
-    const double sweep = AngleBetween(a, b);
     const Vector3 segment = to.pose.tip - at_->pose.tip;
     const double length = Length(segment);
-    if (to.rapid || sweep < 1e-9 || sweep > 179 * kDegree || length <= rounding) return {};
-    const Vector3 normal = Normalised(Cross(a, b));
-    if (PassesNearTheCAxis(a, b, normal, sweep)) return {};
+    if (to.rapid || length <= rounding) return {};
     const double t = std::clamp(Dot(pose.tip - at_->pose.tip, segment) / (length * length), 0.0, 1.0);
     const double slack = rounding / length;
     if (t <= slack) return {};
+    const Turn turn = CheckTurn(pose.direction, at_->pose.direction, to.pose.direction, t, slack);
+    if (turn.follows) return {};
+    return "the tool has turned " + turn.Text() + " from " + Describe(*at_) + " to " + Describe(to) +
+           " where its tip, at " + NumberText(t) + " of the way, asks for " + turn.Asked();
+  }
+
+  // How far a direction has turned along the turn between two tool axes,
+  // against how far the tip's share of the way asks (degrees).
+  struct Turn {
+    bool follows = true;
+    double turned = 0, sweep = 0, offPlane = 0, least = 0, most = 0;
+    std::string Text() const {
+      if (sweep == 0) return NumberText(turned) + " degrees off a tool axis that the CAM keeps";
+      return NumberText(turned) + (offPlane > 0 ? " (and " + NumberText(offPlane) + " off its plane)" : std::string()) +
+             " of the " + NumberText(sweep) + " degrees";
+    }
+    std::string Asked() const { return NumberText(std::max(0.0, least)) + " to " + NumberText(most); }
+  };
+
+  // Whether `d`, at share `t` (within `slack` either side) of the way from
+  // a tool axis `a` to `b`, has turned as far along the turn between them:
+  // the turn in proportion, or the axes' components blended in proportion
+  // (which lags behind it on a large turn), within a 25th of the turn or
+  // half a degree (the linearisation blends each step from the one before,
+  // and the way out of the vertical turns a little ahead), and off the
+  // turn's plane no more than the words' rounding, or where `offPlaneToo`,
+  // than that allowance (along a circle the CAM's points turn the tool on
+  // a curve, and the post holds an axis across a point that turned it less
+  // than its parallel tolerance, a little off the plane of the next turn).
+  // A turn near the upright is the machine's own (C first), as is one of
+  // half a turn.
+  Turn CheckTurn(const Vector3& d, const Vector3& a, const Vector3& b, double t, double slack,
+                 bool offPlaneToo = false) const {
+    Turn turn;
+    const double sweep = AngleBetween(a, b);
+    const double allowance = std::max(0.5 * kDegree, sweep / 25) + DirectionRounding();
+    if (sweep < 1e-9) {
+      turn.turned = AngleBetween(d, a) / kDegree;
+      turn.most = allowance / kDegree;
+      turn.follows = turn.turned <= turn.most;
+      return turn;
+    }
+    if (sweep > 179 * kDegree) return turn;
+    const Vector3 normal = Normalised(Cross(a, b));
+    if (PassesNearTheCAxis(a, b, normal, sweep)) return turn;
     auto blended = [&](double u) { return std::atan2(u * std::sin(sweep), (1 - u) + u * std::cos(sweep)); };
     const double early = std::max(0.0, t - slack), late = std::min(1.0, t + slack);
-    const double allowance = std::max(0.5 * kDegree, sweep / 25) + DirectionRounding();
     const double least = std::min(blended(early), early * sweep) - allowance;
     const double most = std::max(blended(late), late * sweep) + allowance;
-    const Vector3 inPlane = pose.direction - Dot(pose.direction, normal) * normal;
+    const Vector3 inPlane = d - Dot(d, normal) * normal;
     const double turned = std::atan2(Dot(Cross(a, inPlane), normal), Dot(a, inPlane));
-    if (turned >= least && turned <= most) return {};
-    return "the tool has turned " + NumberText(turned / kDegree) + " of the " + NumberText(sweep / kDegree) +
-           " degrees from " + Describe(*at_) + " to " + Describe(to) + " where its tip, at " + NumberText(t) +
-           " of the way, asks for " + NumberText(std::max(0.0, least) / kDegree) + " to " +
-           NumberText(most / kDegree);
+    const double offPlane = std::asin(std::min(1.0, std::fabs(Dot(Normalised(d), normal))));
+    turn.turned = turned / kDegree;
+    turn.sweep = sweep / kDegree;
+    turn.least = least / kDegree;
+    turn.most = most / kDegree;
+    const double offPlaneLimit = offPlaneToo ? allowance : DirectionRounding();
+    if (offPlane > offPlaneLimit) turn.offPlane = offPlane / kDegree;
+    turn.follows = turned >= least && turned <= most && offPlane <= offPlaneLimit;
+    return turn;
   }
 
   // Whether the turn from `a` to `b` passes within 15 degrees of the part's

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <algorithm>
 #include <vector>
 
 #include "batch/testing/qvlChildProcess.h"
@@ -546,8 +548,15 @@ TEST(FollowWithKinematics, FollowsArcsOnATiltedWorkplaneRoundTheirCircles) {
        "leaves the CLDATA circle about"},
       {"the full circle's second half left out", Edited(arcs.nc, "N110 Y-35.0 I0 J-10.0\n", ""),
        "block N120: "},
+      {"the quarter arc's end a digit out: its radii a digit apart, as rounding leaves them",
+       Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.001 I-10.0 J0"), ""},
+      {"the quarter arc's end 0.006 mm out, on the circle within the tolerance but its radii as far apart",
+       Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-14.994 I-10.0 J0"),
+       "block N80: an arc whose radius at its start, 10.0000, and at its end, 10.0060, differ by 0.0060 mm"},
       {"the arc with its centre off by 0.1 mm", Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.0 I-10.0 J0.1"),
-       "leaves the CLDATA circle about"},
+       "block N80: an arc whose radius at its start, 10.0005, and at its end, 9.9000"},
+      {"the arc with its centre 0.1 mm along the chord's bisector: its radii agree, it leaves the circle",
+       Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.0 I-9.929 J0.071"), "leaves the CLDATA circle about"},
   };
   ExpectFollowing(cases, arcs.records);
 }
@@ -624,6 +633,176 @@ TEST(FollowWithKinematics, FollowsHolesAlongTheirAxisToTheirDepth) {
        "a cut at F200.0000 where CLDATA"},
   };
   ExpectFollowing(cases, holes.records);
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+Vector3 Cross(const Vector3& a, const Vector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The words that put the tool at `pose` on the part: A and C turn the tool
+// onto its direction (of the few pairs a cradle and a table can give that
+// do, the one nearest to `near`), then X, Y and Z solve the words' affine
+// map onto the tip.
+MachineAxes WordsFor(const ToolPose& pose, const MachineAxes& near) {
+  const Vector3& d = pose.direction;
+  const double tilt = std::acos(std::clamp(d.z, -1.0, 1.0)) / kDegree;
+  MachineAxes best;
+  double bestScore = 1e300;
+  for (double a : {tilt, -tilt})
+    for (double c : {std::atan2(d.x, d.y), std::atan2(-d.x, -d.y), std::atan2(d.y, d.x), std::atan2(-d.y, -d.x),
+                     std::atan2(d.x, -d.y), std::atan2(-d.x, d.y), std::atan2(d.y, -d.x), std::atan2(-d.y, d.x)}) {
+      const MachineAxes words{0, 0, 0, a, c / kDegree};
+      if (AngleBetween(PartToolPose(words, 0).direction, d) > 1e-9) continue;
+      const double score = std::fabs(a - near.a) + std::fabs(std::remainder(c / kDegree - near.c, 360.0));
+      if (score < bestScore) {
+        best = words;
+        bestScore = score;
+      }
+    }
+  const Vector3 origin = PartToolPose(best, 0).tip;
+  Vector3 column[3];
+  static double MachineAxes::*const kSlides[3] = {&MachineAxes::x, &MachineAxes::y, &MachineAxes::z};
+  for (int k = 0; k < 3; ++k) {
+    MachineAxes words = best;
+    words.*kSlides[k] = 1;
+    column[k] = PartToolPose(words, 0).tip - origin;
+  }
+  const Vector3 r = pose.tip - origin;
+  auto det = [](const Vector3& a, const Vector3& b, const Vector3& c) { return Dot(a, Cross(b, c)); };
+  const double whole = det(column[0], column[1], column[2]);
+  best.x = det(r, column[1], column[2]) / whole;
+  best.y = det(column[0], r, column[2]) / whole;
+  best.z = det(column[0], column[1], r) / whole;
+  return best;
+}
+
+// Blocks every degree round the circle ending at `end` from `start`, the
+// tool at each along `direction` (of the share of the sweep gone), written
+// as the example's words, numbered from N`number` by 1.
+std::string ArcBlocks(const PathPoint& start, const PathPoint& end, const std::function<Vector3(double)>& direction,
+                      int number) {
+  const Vector3 s = start.pose.tip - end.centre;
+  const double startHeight = Dot(s, end.axis);
+  const Vector3 u = Normalised(s - startHeight * end.axis);
+  const Vector3 v = Cross(end.axis, u);
+  const double rise = Dot(end.pose.tip - end.centre, end.axis) - startHeight;
+  const int count = static_cast<int>(std::ceil(end.sweep / kDegree));
+  std::string blocks;
+  MachineAxes last = WordsFor(start.pose, {});
+  for (int k = 1; k <= count; ++k) {
+    const double share = static_cast<double>(k) / count, angle = share * end.sweep;
+    const Vector3 tip = end.centre + (startHeight + share * rise) * end.axis +
+                        end.radius * std::cos(angle) * u + end.radius * std::sin(angle) * v;
+    const MachineAxes words = WordsFor({tip, Normalised(direction(share))}, last);
+    last = words;
+    char block[160];
+    std::snprintf(block, sizeof block, "N%d X%.3f Y%.3f Z%.3f A%.3f C%.3f\n", number + k, words.x, words.y, words.z,
+                  words.a, words.c);
+    blocks += block;
+  }
+  return blocks;
+}
+
+Vector3 Blend(const Vector3& a, const Vector3& b, double share) { return (1 - share) * a + share * b; }
+
+TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
+  // Continuous 5-axis: a quarter circle of R20 about the tool's axis, the
+  // tool turned 5 degrees at the end, first from the end point alone
+  // (N70-N560), then from points every 10 degrees (N700-N1230).
+  GoldenProgram golden = ReadGolden("mill5axis-continuous-arc-with-the-tool-turning");
+  const CldataPath path = ReadCldataPath(golden.records);
+  ASSERT_TRUE(path.problem.empty()) << path.problem;
+  std::vector<std::size_t> arcs;
+  for (std::size_t i = 1; i < path.points.size(); ++i)
+    if (path.points[i].arc) arcs.push_back(i);
+  ASSERT_EQ(arcs.size(), 2u);
+  const PathPoint& start = path.points[arcs[0] - 1];
+  const PathPoint& end = path.points[arcs[0]];
+  const Vector3 from = start.pose.direction, to = end.pose.direction;
+  auto firstArc = [&](const std::function<Vector3(double)>& direction) {
+    return WithBlocksReplaced(golden.nc, 70, 570, ArcBlocks(start, end, direction, 7000));
+  };
+  // The end's axis mirrored about the start's: the same turn, the other way.
+  const Vector3 away = 2 * Dot(to, from) * from - to;
+  const Vector3 aside = Normalised(Cross(from, to - from));
+  const FollowCase endPointAlone[] = {
+      {"the program follows", golden.nc, ""},
+      {"every degree, the axes' components blended in proportion", firstArc([&](double s) { return Blend(from, to, s); }),
+       ""},
+      {"every degree, the tool at the start's axis and turned at the end only (one arc block at the start's A and C "
+       "gave that)",
+       firstArc([&](double s) { return s < 1 ? from : to; }), "turned 0.0000 of the 5.0000 degrees"},
+      {"every degree, the tool turned wholly over the first quarter of the arc",
+       firstArc([&](double s) { return Blend(from, to, std::min(1.0, 4 * s)); }), "of the 5.0000 degrees"},
+      {"every degree, the tool turning the other way", firstArc([&](double s) { return Blend(from, s < 1 ? away : to, s); }),
+       "turned -"},
+      {"every degree, the tool up to a tenth of a degree off the turn's plane",
+       firstArc([&](double s) { return Blend(from, to, s) + std::sin(3.14159265358979 * s) * 0.0017 * aside; }), ""},
+      {"every degree, the tool turning off the turn's plane",
+       firstArc([&](double s) { return Blend(from, to, s) + std::sin(3.14159265358979 * s) * 0.02 * aside; }),
+       "off its plane"},
+      {"the arc as one G3 at the start's A and C", WithBlocksReplaced(golden.nc, 70, 570, "N70 G3 X-11.416 Y11.187 I0 J-14.0\n"),
+       "block N70: "},
+  };
+  ExpectFollowing(endPointAlone, golden.records);
+
+  // Half way round, the tool up 20 mm on its axis (machine Z) and back down,
+  // as the machine does to turn C a whole turn at its limit.
+  const std::string proportional = firstArc([&](double s) { return Blend(from, to, s); });
+  const std::size_t half = proportional.find("\nN7045 ") + 1;
+  const std::size_t z = proportional.find(" Z", half) + 2;
+  const double height = std::atof(proportional.c_str() + z);
+  const std::size_t next = proportional.find('\n', half) + 1;
+  auto withWay = [&](const std::string& up, const std::string& down) {
+    return proportional.substr(0, next) + up + down + proportional.substr(next);
+  };
+  char up[64], upAndAside[64], down[64];
+  std::snprintf(up, sizeof up, "N8001 Z%.3f F2000\n", height + 20);
+  std::snprintf(upAndAside, sizeof upAndAside, "N8001 X0 Z%.3f F2000\n", height + 20);
+  std::snprintf(down, sizeof down, "N8002 Z%.3f F500\n", height);
+  const FollowCase retract[] = {
+      {"up along the tool's axis and back down", withWay(up, down), ""},
+      {"up and aside, back down elsewhere", withWay(upAndAside, down), "block N8001: "},
+  };
+  ExpectFollowing(retract, golden.records);
+
+  // The CAM's points keep the tool on the start's axis for the first 40
+  // degrees, then turn it to the end's: the tool turns between the points.
+  const std::size_t pointsRecord = 19;  // the GOTO of nine points along the second arc
+  CldataRecord& points = golden.records[pointsRecord - 1];
+  ASSERT_EQ(points.words.size(), 2u + 9 * 6);
+  auto pointDirection = [&](int k) {  // point k (1 to 9), 10 degrees apart
+    return k <= 4 ? from : Normalised(Blend(from, to, (k - 4) / 5.0));
+  };
+  for (int k = 1; k <= 9; ++k) {
+    const Vector3 d = pointDirection(k);
+    points.words[2 + 6 * (k - 1) + 3].real = d.x;
+    points.words[2 + 6 * (k - 1) + 4].real = d.y;
+    points.words[2 + 6 * (k - 1) + 5].real = d.z;
+  }
+  const CldataPath edited = ReadCldataPath(golden.records);
+  const PathPoint& secondStart = edited.points[arcs[1] - 1];
+  const PathPoint& secondEnd = edited.points[arcs[1]];
+  ASSERT_EQ(secondEnd.toolsAlong.size(), 10u);  // the start, eight points within, the end
+  auto secondArc = [&](const std::function<Vector3(double)>& direction) {
+    return WithBlocksReplaced(golden.nc, 700, 1240, ArcBlocks(secondStart, secondEnd, direction, 7000));
+  };
+  const FollowCase alongPoints[] = {
+      {"every degree, the tool turning between the CAM's points",
+       secondArc([&](double s) { return s <= 0.4 ? from : Blend(from, to, (s - 0.4) / 0.6); }), ""},
+      {"every degree, the tool turning over the whole arc, past the points that keep it",
+       secondArc([&](double s) { return Blend(from, to, s); }), "degrees off a tool axis that the CAM keeps"},
+      {"the program as it was, turning in proportion all the way", golden.nc, "degrees off a tool axis that the CAM keeps"},
+  };
+  ExpectFollowing(alongPoints, golden.records);
 }
 
 }  // namespace

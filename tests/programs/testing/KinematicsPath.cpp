@@ -328,14 +328,24 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
         r = m;
       }
       if (mode == kCircle && path.points.size() > first && first > 0) {
-        // Points within the arc are not written: it ends at the last.
+        // Points within the arc are not written: it ends at the last. Their
+        // tool axes say how the tool turns along it.
+        const PathPoint& start = path.points[first - 1];
+        const double sweep = SweepAbout(start.pose.tip, path.points.back().pose.tip, circleCentre, circleAxis);
+        std::vector<PathPoint::ToolAlong> tools{{0.0, start.pose.direction}};
+        for (std::size_t i = first; i + 1 < path.points.size(); ++i) {
+          const double angle = SweepAbout(start.pose.tip, path.points[i].pose.tip, circleCentre, circleAxis);
+          if (angle > tools.back().angle && angle < sweep) tools.push_back({angle, path.points[i].pose.direction});
+        }
+        tools.push_back({sweep, path.points.back().pose.direction});
         path.points.erase(path.points.begin() + static_cast<std::ptrdiff_t>(first), path.points.end() - 1);
         PathPoint& end = path.points.back();
         end.arc = true;
         end.centre = circleCentre;
         end.axis = circleAxis;
         end.radius = circleRadius;
-        end.sweep = SweepAbout(path.points[first - 1].pose.tip, end.pose.tip, circleCentre, circleAxis);
+        end.sweep = sweep;
+        end.toolsAlong = std::move(tools);
       } else if (mode == kCycle) {
         // Each hole: its R point at rapid, its bottom at the cycle's feed.
         std::vector<PathPoint> holes(path.points.begin() + static_cast<std::ptrdiff_t>(first), path.points.end());

@@ -66,6 +66,15 @@ struct PathPoint {
   bool arc = false;
   Vector3 centre, axis;
   double radius = 0, sweep = 0;
+  // The CAM's tool axes along the circle, from the start's to the end's:
+  // where each point stands (radians turned from the start, as `sweep`)
+  // and the tool's direction there. Between two of them the tool turns
+  // from the one to the other as the tip goes round.
+  struct ToolAlong {
+    double angle = 0;
+    Vector3 direction;
+  };
+  std::vector<ToolAlong> toolsAlong;
 };
 
 struct CldataPath {

@@ -231,7 +231,7 @@ class Generator : private RandomDraws {
     for (int m = 0; m < moves; ++m) {
       const Vector3 axis = Axis(tilt, azimuth);
       Point(5, tip, &axis);
-      if (Chance(0.15)) tip = FiveAxisArc(tip, axis);
+      if (Chance(0.2)) tip = FiveAxisArc(tip, tilt, azimuth);
       tip = {Grid(std::clamp(tip.x + Real(-25, 25), -60.0, 60.0)), Grid(std::clamp(tip.y + Real(-25, 25), -60.0, 60.0)),
              Grid(std::clamp(tip.z + Real(-10, 10), 0.0, 60.0))};
       if (winding) {
@@ -377,10 +377,15 @@ class Generator : private RandomDraws {
     return points;
   }
 
-  // A CIRCLE in continuous 5-axis work from `tip`, the tool along `axis`
-  // all the way: about the tool axis, or about an axis of its own (in no
-  // plane of the machine); the end.
-  Vector3 FiveAxisArc(const Vector3& tip, const Vector3& axis) {
+  // A CIRCLE in continuous 5-axis work from `tip`, the tool along the axis
+  // of `tilt` and `azimuth`: about that axis, or about an axis of its own
+  // (in no plane of the machine); the tool along one axis all the way, or
+  // (clear of the upright, where the machine turns C its own way) turning
+  // to another along the arc: in proportion at each of the CAM's points,
+  // kept over the first points and turned over the rest, or turned over
+  // the first and kept. `tilt` and `azimuth` become the end's; the end.
+  Vector3 FiveAxisArc(const Vector3& tip, double& tilt, double& azimuth) {
+    const Vector3 axis = Axis(tilt, azimuth);
     const Vector3 normal = Chance(0.5) ? axis : Normalised({Real(-1, 1), Real(-1, 1), Real(0.3, 1)});
     const double radius = Grid(Real(4, 15));
     double sweep = 0, rise = 0;
@@ -388,11 +393,25 @@ class Generator : private RandomDraws {
     Vector3 centre;
     const std::vector<Vector3> points = ArcFrom(tip, normal, radius, sweep, rise, centre);
     CircleRecord(centre, (sweep > 0 ? 1.0 : -1.0) * normal, radius);
+    const double startTilt = tilt, startAzimuth = azimuth;
+    enum { kKept, kInProportion, kKeptThenTurned, kTurnedThenKept } turn = kKept;
+    if (tilt >= 15 && Chance(0.6)) {
+      turn = Pick({kInProportion, kInProportion, kKeptThenTurned, kTurnedThenKept});
+      tilt = std::clamp(tilt + Pick({-1.0, 1.0}) * Real(2, 15), 15.0, 60.0);
+      azimuth += Real(-30, 30);
+    }
+    const int count = static_cast<int>(points.size());
+    const int turnFrom = turn == kKeptThenTurned ? count / 2 : 0;
+    const int turnTo = turn == kTurnedThenKept ? std::max(1, count / 2) : count;
     std::vector<std::string> words = {I(0), I(0)};
     Vector3 end;
-    for (const Vector3& point : points) {
+    for (int k = 1; k <= count; ++k) {
+      const Vector3& point = points[static_cast<std::size_t>(k - 1)];
       end = {Grid(point.x), Grid(point.y), Grid(point.z)};
-      for (double value : {end.x, end.y, end.z, axis.x, axis.y, axis.z}) words.push_back(F(value));
+      const double share =
+          turn == kKept ? 0.0 : std::clamp(static_cast<double>(k - turnFrom) / (turnTo - turnFrom), 0.0, 1.0);
+      const Vector3 toolAxis = Axis(startTilt + share * (tilt - startTilt), startAzimuth + share * (azimuth - startAzimuth));
+      for (double value : {end.x, end.y, end.z, toolAxis.x, toolAxis.y, toolAxis.z}) words.push_back(F(value));
     }
     cldata_.RecordWords(5000, 5, words);
     return end;
