@@ -73,6 +73,7 @@ void corRegisterMap::BindMachineAxes() {
 }
 
 void corRegisterMap::NotePointWritten(const double point[3]) {
+  PointToAxisToolLength = ToolLength();
   const std::size_t values = MachineCoords.values.size();
   for (int k = 0; k < 3; ++k) {
     const std::size_t found = MachineCoords.names.find(static_cast<char16_t>(u'X' + k));

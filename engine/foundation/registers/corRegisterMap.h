@@ -155,10 +155,13 @@ class corRegisterMap : public corRegisterLookup {
   // Where the point registers X Y Z were last written from a machine
   // position: each machine linear axis X, Y, Z minus the point's value along
   // it (the tool length and the like), so that a value a script gives the
-  // point can be read as the slide's position. NaN for an axis the machine
-  // lacks or before the first position.
+  // point can be read as the slide's position, while the tool stays. NaN
+  // for an axis the machine lacks or before the first position.
   static constexpr double kNoOffset = std::numeric_limits<double>::quiet_NaN();
   double PointToAxisOffset[3] = {kNoOffset, kNoOffset, kNoOffset};
+  // The tool length they were taken with: another tool moves the slides
+  // by another length.
+  double PointToAxisToolLength = 0.0;
   // Fills PointToAxisOffset from MachineCoords and the point just written.
   void NotePointWritten(const double point[3]);
 
