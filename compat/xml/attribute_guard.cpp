@@ -53,6 +53,13 @@ bool Accepted(std::string_view declared, int unitSize) {
 
 }  // namespace
 
+bool AttributeGuard::UnusualUcs4Order() const {
+  const auto b = [this](std::size_t i) { return static_cast<unsigned char>(pending_[i]); };
+  const bool order2143 = b(0) == 0 && b(1) == 0 && ((b(2) == '<' && b(3) == 0) || (b(2) == 0xFF && b(3) == 0xFE));
+  const bool order3412 = b(2) == 0 && b(3) == 0 && ((b(0) == 0 && b(1) == '<') || (b(0) == 0xFE && b(1) == 0xFF));
+  return order2143 || order3412;
+}
+
 void AttributeGuard::DetectUnits() {
   const auto b = [this](std::size_t i) { return static_cast<unsigned char>(pending_[i]); };
   unitSize_ = 1;
@@ -92,6 +99,10 @@ bool AttributeGuard::Scan(const char* bytes, std::size_t size) {
         static_cast<unsigned char>(pending_[1]) == 0x6F && static_cast<unsigned char>(pending_[2]) == 0xA7 &&
         static_cast<unsigned char>(pending_[3]) == 0x94)
       return Refuse("The document is written in EBCDIC, which is not read");
+    // UCS-4 with its bytes in pairs swapped: read a byte at a time, its
+    // markup would be counted between zero bytes and named by them.
+    if (declarationCounts_ && UnusualUcs4Order())
+      return Refuse("The document is written in UCS-4 of a byte order that is not read");
     DetectUnits();
     utf8Mark_ = unitSize_ == 1 && static_cast<unsigned char>(pending_[0]) == 0xEF &&
                 static_cast<unsigned char>(pending_[1]) == 0xBB && static_cast<unsigned char>(pending_[2]) == 0xBF;

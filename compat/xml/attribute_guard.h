@@ -12,7 +12,7 @@
 //  - a declared encoding other than UTF-8, UTF-16, UTF-32 and the
 //    single-byte encodings that keep ASCII where it is (ISO-8859-n,
 //    Windows-125n), one that disagrees with the byte order mark, and
-//    EBCDIC: in any other encoding (UTF-7, EBCDIC,
+//    EBCDIC and UCS-4 in the byte orders 2143 and 3412: in any other encoding (UTF-7, EBCDIC,
 //    multi-byte code pages) the bytes the guard reads are not the
 //    characters the parser reads, so the counts above would not hold.
 //
@@ -76,6 +76,8 @@ class AttributeGuard {
   bool RefuseElement(const std::string& what);
   // The XML declaration's encoding, once the declaration has ended.
   bool CheckDeclaration();
+  // The first four bytes are UCS-4 in the order 2143 or 3412.
+  bool UnusualUcs4Order() const;
   // Byte by byte, text and attribute values passed at once.
   bool ScanBytes(const char* bytes, std::size_t size);
   bool ScanUnits(const char* bytes, std::size_t size);

@@ -143,6 +143,12 @@ TEST(AttributeGuard, RefusesWhatWouldCostMoreThanItsSize) {
        u"1258 are"},
       {"EBCDIC", std::string("\x4c\x6f\xa7\x94\x40\xa5\x85\x99", 8),
        u"The document is written in EBCDIC, which is not read"},
+      {"UCS-4 in the order 2143", std::string("\0\0<\0\0\0r\0\0\0/\0\0\0>\0", 16),
+       u"The document is written in UCS-4 of a byte order that is not read"},
+      {"UCS-4 in the order 3412", std::string("\0<\0\0\0r\0\0\0/\0\0\0>\0\0", 16),
+       u"The document is written in UCS-4 of a byte order that is not read"},
+      {"UCS-4 in the order 2143 with its mark", std::string("\0\0\xff\xfe\0\0<\0\0\0r\0\0\0/\0\0\0>\0", 20),
+       u"The document is written in UCS-4 of a byte order that is not read"},
       {"UTF-16 declared in UTF-16", Utf16(Declared("UTF-16") + "<r" + Attributes(3) + "/>", false), nullptr},
       {"UTF-7 declared in UTF-16", Utf16(Declared("UTF-7") + "<r/>", true),
        u"The document's encoding 'UTF-7' is not read: only UTF-8, UTF-16, UTF-32, ISO-8859 and Windows-1250 to 1258 "

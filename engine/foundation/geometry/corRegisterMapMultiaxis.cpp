@@ -72,6 +72,16 @@ void corRegisterMap::BindMachineAxes() {
   }
 }
 
+void corRegisterMap::NotePointWritten(const double point[3]) {
+  PointToAxisToolLength = ToolLength();
+  const std::size_t values = MachineCoords.values.size();
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t found = MachineCoords.names.find(static_cast<char16_t>(u'X' + k));
+    PointToAxisOffset[k] = found < values ? MachineCoords.values[found] - point[k]
+                                          : kNoOffset;
+  }
+}
+
 void corRegisterMap::SetGeometryCompensation() {
   const int attachPoint = autoCoordCtrl_ ? autoCoordCtrl_->DefaultAttachPoint() : 3;
   ImxsTrsLink& transformer = LinkedTransformer();

@@ -131,6 +131,7 @@ void corRegisterMap::CreateBuiltInRegisters() {
   AxisCoordIndex.clear();
   WorkplaneAxisRegisters.clear();
   MachineCoords.Clear();
+  for (double& offset : PointToAxisOffset) offset = kNoOffset;
   for (const corBuiltInRegister& builtIn : corBuiltInRegisterList()) {
     const corBuiltInGroup& group = *builtIn.group;
     CreateRegister(builtIn.id, group.kind, group.valueType, group.pointGroup, group.isLength);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -152,6 +153,18 @@ class corRegisterMap : public corRegisterLookup {
   std::vector<utlSafePointer<corRegBase>> WorkplaneAxisRegisters;  // bound to a workplane axis ("wp-axis")
   std::vector<std::int32_t> AxisCoordIndex;  // each axis register's place among the machine axes
   mtkMachineCoordSet MachineCoords;  // the transformer writes it through its address
+  // Where the point registers X Y Z were last written from a machine
+  // position: each machine linear axis X, Y, Z minus the point's value along
+  // it (the tool length and the like), so that a value a script gives the
+  // point can be read as the slide's position, while the tool stays. NaN
+  // for an axis the machine lacks or before the first position.
+  static constexpr double kNoOffset = std::numeric_limits<double>::quiet_NaN();
+  double PointToAxisOffset[3] = {kNoOffset, kNoOffset, kNoOffset};
+  // The tool length they were taken with: another tool moves the slides
+  // by another length.
+  double PointToAxisToolLength = 0.0;
+  // Fills PointToAxisOffset from MachineCoords and the point just written.
+  void NotePointWritten(const double point[3]);
 
  private:
   // The linked transformer; error 68 when none is linked yet.

@@ -184,6 +184,7 @@ void corBlockMotion::WritePendingPosition() {
     Point[k]->SetReal(PendingPoint[k], Point[k]->GetDecimals(), 0);
     Vector[k]->SetReal(PendingVector[k], Vector[k]->GetDecimals(), 0);
   }
+  RegisterMap->NotePointWritten(PendingPoint);
   if (!Feed) return;
   // A hole of a drilling cycle is drilled at the cycle's own feed.
   if (Id != u"CY") corCheckCuttingFeed(*Feed, *SharedData, *InfoOutput);

@@ -35,6 +35,10 @@ void corEngineServices::SetParam(const utlBstring& id, const qvcom::Variant& val
   const int formatIndex = reg.GetFormatIndex();
   if (formatIndex >= 0 && static_cast<std::size_t>(formatIndex) < state_.WordFormatMap->Size())
     decimals = state_.WordFormatMap->GetFormat(formatIndex).GetDecPlaces();
+  qvcom::Variant number;
+  if (reg.GetValueType() == qvcom::VT_R8 && !qvcom::Failed(qvcom::ChangeType(number, value, qvcom::VT_R8)) &&
+      number.Type() == qvcom::VT_R8)
+    RefuseUnwritableCoordinate(reg, number.DoubleValue(), decimals);
   reg.SetFromVariant(value, decimals);
   if (outputMode == 1) reg.SetUpdated(1, 1);
   if (outputMode == 2) reg.SetUpdated(0, 1);

@@ -72,8 +72,8 @@ TEST(corEngineServices, AValueOfTheWrongTypeIsRefused) {
 
 // Values a script gives by mistake are refused, not turned into an output:
 // no value (a misspelt property) had become 0, an infinity was clamped,
-// 2.7 became tool 3. The register keeps its value.
-TEST(corEngineServices, SetParamRefusesNoValueNonFiniteNumbersAndFractionsForWholeNumbers) {
+// 2.7 became tool 3, 1e300 a word of 301 digits. The register keeps its value.
+TEST(corEngineServices, SetParamRefusesNoValueNonFiniteNumbersFractionsForWholeNumbersAndHugeNumbers) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* name;
@@ -101,6 +101,14 @@ TEST(corEngineServices, SetParamRefusesNoValueNonFiniteNumbersAndFractionsForWho
       {"3.0 to an integer", u"udp_n", Variant(3.0), 0, nullptr},
       {"Infinity to a text", u"udp_s", Variant(inf), 0, nullptr},
       {"2.7 to a real", u"XX", Variant(2.7), 0, nullptr},
+      {"1e300 to a real", u"XX", Variant(1e300), 162,
+       u"Parameter %pr(XX)% cannot take 1e+300: a number that large cannot be written exactly with 3 decimals"},
+      {"-1e12 to a real of 3 decimals", u"XX", Variant(-1e12), 162,
+       u"Parameter %pr(XX)% cannot take -1e+12: a number that large cannot be written exactly with 3 decimals"},
+      {"a text of 1e300 to a real", u"XX", Variant(u"1e300"), 162,
+       u"Parameter %pr(XX)% cannot take 1e+300: a number that large cannot be written exactly with 3 decimals"},
+      {"the largest that 3 decimals write exactly", u"XX", Variant(999999999999.0), 0, nullptr},
+      {"1e300 to a text", u"udp_s", Variant(1e300), 0, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -42,6 +42,18 @@ class corEngineServices {
   // a number that is not finite for a numeric register (418), a fraction
   // for an integer register (59) or for the tool or block number (117).
   void RefuseUnsettableValue(const corRegBase& reg, const qvcom::Variant& value);
+  // What SetParam refuses of a number for a real register: more digits
+  // than its word's decimals can write exactly (162), and, for the point
+  // X, Y or Z, a value that puts the machine's slide of that letter beyond
+  // its travel (163), the slide read from where the last move left the
+  // point and the slide.
+  void RefuseUnwritableCoordinate(const corRegBase& reg, double number, int decimals);
+  static constexpr int kNumberTooLong = 162;
+  static constexpr char16_t kNumberTooLongText[] =
+      u"Parameter %pr(%1)% cannot take %2: a number that large cannot be written exactly with %3 decimals";
+  static constexpr int kBeyondTravel = 163;
+  static constexpr char16_t kBeyondTravelText[] =
+      u"Parameter %pr(%1)% cannot take %2: it puts machine axis %1 at %3, beyond its travel from %4 to %5";
   static constexpr int kWholeNumbersOnly = 117;
   static constexpr char16_t kWholeNumbersOnlyText[] = u"Parameter %pr(%1)% takes whole numbers only, not %2";
   // What the script makes the engine keep outside its own heap is bounded:
