@@ -285,6 +285,11 @@ gboolean WebHost::OnNewConnection(GDBusServer*, GDBusConnection* connection, gpo
 
 PageBridge* WebHost::NewWebView(IDispatch* external) {
   WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr));
+  // The pages are forms and lists (3D views are controls of their own):
+  // drawn without the GPU compositor, a page shows without waiting for a
+  // GL context to be made, which without a GPU takes most of a second.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   auto* bridge = new PageBridge(*this, view, external);
   bridges_.push_back(bridge);
   return bridge;
