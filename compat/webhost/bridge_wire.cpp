@@ -11,6 +11,7 @@ const char kBridgeIntrospection[] =
     "<method name='Hello'><arg type='s' direction='in'/></method>"
     "<method name='Page'><arg type='t' direction='in'/></method>"
     "<method name='Painted'><arg type='t' direction='in'/></method>"
+    "<method name='Shown'><arg type='t' direction='in'/><arg type='t' direction='in'/></method>"
     "<method name='External'><arg type='t' direction='in'/><arg type='(yv)' direction='out'/></method>"
     "<method name='DialogArguments'><arg type='t' direction='in'/><arg type='(yv)' direction='out'/></method>"
     "<method name='ReturnValue'><arg type='t' direction='in'/><arg type='(yv)' direction='in'/></method>"

@@ -285,6 +285,11 @@ gboolean WebHost::OnNewConnection(GDBusServer*, GDBusConnection* connection, gpo
 
 PageBridge* WebHost::NewWebView(IDispatch* external) {
   WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr));
+  // The pages are forms and lists (3D views are controls of their own):
+  // drawn without the GPU compositor, a page shows without waiting for a
+  // GL context to be made, which without a GPU takes most of a second.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   auto* bridge = new PageBridge(*this, view, external);
   bridges_.push_back(bridge);
   return bridge;
@@ -355,6 +360,7 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
 
 PageBridge::~PageBridge() {
   WatchWindow(nullptr);
+  StopWatchingPaints();
   if (curtainTimeout_) g_source_remove(curtainTimeout_);
   if (curtainTick_) gtk_widget_remove_tick_callback(GTK_WIDGET(view_), curtainTick_);
   if (kept_) cairo_surface_destroy(kept_);
@@ -543,6 +549,47 @@ void PageBridge::Cover(bool cover) {
   }, this);
 }
 
+void PageBridge::TellWhenShown(std::uint64_t token) {
+  GtkWidget* view = GTK_WIDGET(view_);
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(view);
+  // A view not on screen shows nothing to wait for.
+  if (!clock || !gtk_widget_is_drawable(view)) {
+    PostFunction(u"__qvShown", {Variant(static_cast<double>(token))});
+    return;
+  }
+  awaitingShown_.push_back({token, viewDraws_});
+  gtk_widget_queue_draw(view);
+  if (afterPaint_) return;
+  frameClock_ = clock;
+  g_object_add_weak_pointer(G_OBJECT(frameClock_), reinterpret_cast<gpointer*>(&frameClock_));
+  afterPaint_ = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
+    static_cast<PageBridge*>(self)->WindowPainted();
+  }), this);
+}
+
+void PageBridge::WindowPainted() {
+  GtkWidget* view = GTK_WIDGET(view_);
+  std::vector<std::uint64_t> shown;
+  std::erase_if(awaitingShown_, [&](const AwaitingShown& a) {
+    // Drawn since it was asked, or no longer drawable (hidden meanwhile).
+    if (viewDraws_ == a.draws && gtk_widget_is_drawable(view)) return false;
+    shown.push_back(a.token);
+    return true;
+  });
+  if (awaitingShown_.empty()) StopWatchingPaints();
+  else gtk_widget_queue_draw(view);
+  for (std::uint64_t token : shown) PostFunction(u"__qvShown", {Variant(static_cast<double>(token))});
+}
+
+void PageBridge::StopWatchingPaints() {
+  if (frameClock_) {
+    g_signal_handler_disconnect(frameClock_, afterPaint_);
+    g_object_remove_weak_pointer(G_OBJECT(frameClock_), reinterpret_cast<gpointer*>(&frameClock_));
+  }
+  frameClock_ = nullptr;
+  afterPaint_ = 0;
+}
+
 void PageBridge::LiftCurtainSoon() {
   painted_ = true;
   if (!covered_ || curtainTick_) return;
@@ -559,6 +606,7 @@ void PageBridge::LiftCurtainSoon() {
 
 gboolean PageBridge::DrawCurtain(GtkWidget* view, cairo_t* cr, gpointer self) {
   auto* bridge = static_cast<PageBridge*>(self);
+  ++bridge->viewDraws_;
   const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view);
   const bool busy = bridge->PageProcessBusy();
   if (bridge->covered_) {
@@ -812,6 +860,13 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
   }
   if (!std::strcmp(method, "Painted")) {
     LiftCurtainSoon();
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    return;
+  }
+  if (!std::strcmp(method, "Shown")) {
+    guint64 token = 0;
+    g_variant_get(parameters, "(tt)", nullptr, &token);
+    TellWhenShown(token);
     g_dbus_method_invocation_return_value(invocation, nullptr);
     return;
   }

@@ -153,6 +153,11 @@ class PageBridge final : public qvgtk::WebPage {
   void Cover(bool cover);
   // The document has painted itself: the curtain goes a few frames later.
   void LiftCurtainSoon();
+  // The page's window.__qvAfterShown: the page has rendered its change;
+  // the page hears `token` back once the window has painted the view.
+  void TellWhenShown(std::uint64_t token);
+  void WindowPainted();
+  void StopWatchingPaints();
 
   WebHost& host_;
   WebKitWebView* view_ = nullptr;
@@ -192,6 +197,16 @@ class PageBridge final : public qvgtk::WebPage {
   bool keptShown_ = false;  // drawn over WebKit's since the process waits
   std::vector<qvcom::ComPtr<Sink>> sinks_;
   GtkWidget* window_ = nullptr;  // weak
+  // Pages waiting for the window to paint the view: each with the view's
+  // draws when it asked.
+  struct AwaitingShown {
+    std::uint64_t token;
+    std::uint64_t draws;
+  };
+  std::vector<AwaitingShown> awaitingShown_;
+  std::uint64_t viewDraws_ = 0;
+  GdkFrameClock* frameClock_ = nullptr;  // weak
+  gulong afterPaint_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -679,6 +680,76 @@ TEST_F(StandinEditsTest, CancelInTheChangedOnDiskQuestionHoldsUntilTheFileChange
     EXPECT_EQ(answerer.Count(kAsked), 3) << ::testing::PrintToString(answerer.seen);
     EXPECT_NE(Call(u"option_file_script").find(kEdited), std::string::npos);
   }
+}
+
+// Two windows of the program on one option file, each with its script on
+// the page: what one saves is asked about when the user comes back to the
+// other, once; Cancel there holds until the first saves again, and Yes
+// then shows the saved script.
+TEST_F(StandinEditsTest, TwoWindowsOnOneFileEachNoticeWhatTheOtherSaved) {
+  constexpr const char* kChanged = "The option file has been changed by another program";
+  const std::string kAsked = std::string("Quorvel: ") + kChanged;
+  const std::string option = File("mill3axis.qvopt");
+  DialogAnswerer answerer;
+  answerer.shotName = "two-windows";
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
+  qvcom::ComPtr<cntContIFace> first = shell_, second;
+  const std::filesystem::path root(QV_STAGE_DIR);
+  ASSERT_NO_FATAL_FAILURE(
+      qvtest::StartShell(second, cntStartInfo{u"", false, (root / "sys/exec/quorvel").string(), root}));
+  gtk_window_move(GTK_WINDOW(second->MainWindow()), 120, 80);
+  // The fixture's steps act on the window held in shell_.
+  const auto in = [&](const qvcom::ComPtr<cntContIFace>& window, const std::function<void()>& steps) {
+    shell_ = window;
+    steps();
+    shell_ = first;
+  };
+  const auto secondSaves = [&](const std::string& text, const std::string& held) {
+    in(second, [&] {
+      ASSERT_TRUE(TypeAtEnd(text, held));
+      ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+      ASSERT_TRUE(WaitUntil([&] { return Read(option).find(held) != std::string::npos; }));
+    });
+  };
+  in(second, [&] {
+    ASSERT_TRUE(PageUp());
+    ASSERT_EQ(Call(u"load_file", {Text(option)}), "option");
+    ASSERT_TRUE(Open("script.htm"));
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(secondSaves("\n// theirs\n", "// theirs"));
+  EXPECT_EQ(answerer.Count(kAsked), 0) << ::testing::PrintToString(answerer.seen);
+
+  // Back in the first window: asked once; Cancel holds while the user goes
+  // between the windows.
+  answerer.Answer(kChanged, qvgtk::kButtonCancel);
+  ASSERT_TRUE(FocusWindow(first->MainWindow()));
+  EXPECT_TRUE(WaitUntil([&] { return answerer.Count(kAsked) == 1; }, 10000))
+      << ::testing::PrintToString(answerer.seen);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(FocusWindow(second->MainWindow()));
+    ASSERT_TRUE(FocusWindow(first->MainWindow()));
+  }
+  WaitUntil([] { return false; }, 1000);
+  EXPECT_EQ(answerer.Count(kAsked), 1) << ::testing::PrintToString(answerer.seen);
+  EXPECT_NE(Call(u"option_file_script").find(kEdited), std::string::npos);
+  EXPECT_EQ(Call(u"option_file_script").find("// theirs"), std::string::npos);
+  Shot("two-windows-after-cancel");
+
+  // The second saves again: the first asks when the user comes back, and
+  // Yes shows the second's script in place of the first's edit.
+  ASSERT_NO_FATAL_FAILURE(secondSaves("\n// again\n", "// again"));
+  answerer.Answer(kChanged, qvgtk::kButtonYes);
+  ASSERT_TRUE(FocusWindow(first->MainWindow()));
+  EXPECT_TRUE(WaitUntil([&] { return answerer.Count(kAsked) == 2; }, 10000))
+      << ::testing::PrintToString(answerer.seen);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_script").find("// again") != std::string::npos; }));
+  EXPECT_EQ(Call(u"option_file_script").find(kEdited), std::string::npos);
+  Shot("two-windows-after-yes");
+  // The second window asked nothing: the file on disk is its own.
+  EXPECT_EQ(answerer.Count(kAsked), 2) << ::testing::PrintToString(answerer.seen);
+  qvtest::StopShell(second);
 }
 
 // "Save Option File As..." on the start page, which edits nothing, writes

@@ -331,30 +331,64 @@ TEST_F(StandinRunsTest, ALongRunsBannerShowsHowMuchOfTheInputIsReadAndItsFileSta
 }
 
 // A run that fails says so in a box, over the page as it is once the run
-// has ended: the banner of the run is gone from it.
+// has ended: the banner of the run is gone from the screen when the box
+// comes up. The window paints slowly, as on a loaded machine: the box
+// waits for the paint, not for a while.
 TEST_F(StandinRunsTest, TheFailedRunsBoxComesOverThePageWithoutTheRunsBanner) {
+  struct Watch {
+    GtkWidget* view;
+    int bannerPaints = 0;              // frames that showed the banner
+    std::optional<int> bannerAtBox;    // its pixels when the box came up
+    // Pixels of the banner's colour along its top edge, by the page's
+    // right edge (the banner stands there, its Stop button rightmost).
+    int BannerPixels() const {
+      const Rgb banner{0xff, 0xf4, 0xc0};
+      const int width = gtk_widget_get_allocated_width(view);
+      int n = 0;
+      for (int x = width - 400; x < width - 10; x += 4) n += ReadPixel(view, x, 8) == std::optional<Rgb>(banner);
+      return n;
+    }
+  } watch{GTK_WIDGET(shell_->Bridge()->View())};
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(shell_->MainWindow());
+  ASSERT_NE(clock, nullptr);
+  const gulong slowPaint = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
+    auto* w = static_cast<Watch*>(data);
+    w->bannerPaints += w->BannerPixels() > 0;
+    g_usleep(100000);
+  }), &watch);
+  // The moment the box is mapped, before anything else is painted.
+  const guint mapped = g_signal_lookup("map", GTK_TYPE_WIDGET);
+  const gulong boxHook = g_signal_add_emission_hook(
+      mapped, 0,
+      +[](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
+        auto* w = static_cast<Watch*>(data);
+        if (GTK_IS_MESSAGE_DIALOG(g_value_get_object(&values[0])) && !w->bannerAtBox) w->bannerAtBox = w->BannerPixels();
+        return TRUE;
+      },
+      &watch, nullptr);
+  struct Unhook {
+    GdkFrameClock* clock;
+    gulong paint, box;
+    guint mapped;
+    ~Unhook() {
+      g_signal_handler_disconnect(clock, paint);
+      g_signal_remove_emission_hook(mapped, box);
+    }
+  } unhook{clock, slowPaint, boxHook, mapped};
   DialogAnswerer answerer;
   answerer.shotName = "failed-run-box";
-  // Pixels of the banner's colour along its top edge, by the page's right
-  // edge (the banner stands there, its Stop button rightmost).
-  const Rgb banner{0xff, 0xf4, 0xc0};
-  std::optional<int> bannerPixels;
-  answerer.onBox = [&](const std::string&) {
-    GtkWidget* view = GTK_WIDGET(shell_->Bridge()->View());
-    const int width = gtk_widget_get_allocated_width(view);
-    int n = 0;
-    for (int x = width - 400; x < width - 10; x += 2)
-      for (int y : {7, 8}) n += ReadPixel(view, x, y) == std::optional<Rgb>(banner);
-    bannerPixels = n;
-  };
-  std::ofstream(File("broken.qvopt"), std::ios::binary) << EndlessOptionFile(" throw new Error('broken'); ");
+  // A run that fails after a while: long enough for its banner to show.
+  std::ofstream(File("broken.qvopt"), std::ios::binary)
+      << EndlessOptionFile(" var until = Date.now() + 1500; while (Date.now() &lt; until) {} throw new Error('broken'); ");
   ASSERT_EQ(Call(u"load_file", {Text(File("broken.qvopt"))}), "option");
   ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
   ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
   ASSERT_TRUE(WaitUntil([&] { return !answerer.seen.empty(); }, 20000));
   ASSERT_TRUE(Idle());
-  ASSERT_TRUE(bannerPixels.has_value());
-  EXPECT_EQ(*bannerPixels, 0) << ::testing::PrintToString(answerer.seen);
+  EXPECT_GT(watch.bannerPaints, 0) << "the run's banner was never on screen";
+  ASSERT_TRUE(watch.bannerAtBox.has_value());
+  EXPECT_EQ(*watch.bannerAtBox, 0) << ::testing::PrintToString(answerer.seen);
+  EXPECT_TRUE(answerer.SawStart("Quorvel: ")) << ::testing::PrintToString(answerer.seen);
 }
 
 // The title names what the page shows after every page change, and the

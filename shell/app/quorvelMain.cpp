@@ -37,9 +37,11 @@ gboolean OnInterrupt(gpointer interrupted) {
   return G_SOURCE_CONTINUE;
 }
 
-// The component libraries, in the order the program registers them.
-constexpr const char* kComponentLibraries[] = {
-    "langhub.so",
+// The component libraries, in the order the program registers them: the
+// language hub before the window (its menu and messages are translated),
+// the others while the page's process starts (only pages create them).
+constexpr const char* kWindowLibraries[] = {"langhub.so"};
+constexpr const char* kPageLibraries[] = {
     "qvlProjectView.so",
     "qvlSettingsOutline.so",
     "qveMacroPad.so",
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
 
   ComponentHandleList handles;
   int status = kExitSucceeded;
-  if (!RegisterComponentLibraries(handles, SysFolderOf(programPath), kComponentLibraries)) {
+  if (!RegisterComponentLibraries(handles, SysFolderOf(programPath), kWindowLibraries)) {
     status = kExitFailed;
   } else {
     cntStartInfo start{line.fileText, line.debug, programPath, RootOf(programPath), startedAs};
@@ -110,7 +112,13 @@ int main(int argc, char** argv) {
     bool interrupted = false;
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, &OnInterrupt, &interrupted);
     shell->Run();
-    if (shell->MainWindow()) gtk_main();
+    // The page asks for its objects once the main loop runs, after this.
+    const bool registered = RegisterComponentLibraries(handles, SysFolderOf(programPath), kPageLibraries);
+    if (!registered) {
+      status = kExitFailed;
+      if (shell->MainWindow()) gtk_widget_destroy(shell->MainWindow());
+    }
+    if (registered && shell->MainWindow()) gtk_main();
     // A run still going when the window closed is stopped, not left behind.
     cntProcessRunner::StopAll();
     if (shell->RunFailed()) status = kExitFailed;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -352,6 +353,9 @@ TEST(StartSpeed, ProgramStartToFirstPaintedPage) {
     }
     const bool shown = Poll(&StartPageShown, 60000);
     const double ms = MillisecondsSince(start);
+    // With QV_SHOTS_DIR set, the screen as the first start page shows.
+    if (const char* dir = std::getenv("QV_SHOTS_DIR"); dir && shown && i == 0)
+      gui::SaveScreen(std::string(dir) + "/start-first-painted-page.png");
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -482,12 +482,8 @@ var Standin = (function () {
     // A page with a one-line log keeps the stopped run's own line.
     if (stopped) page.note("Processing stopped");
     // The box holds the page until it is answered: it comes once the page
-    // has drawn itself without the job's banner.
-    if (failures.length) afterPaint(function () { fail(failures.join("\n")); });
-  }
-  function afterPaint(then) {
-    // Two frames for the page, then a moment for the window to show them.
-    requestAnimationFrame(function () { requestAnimationFrame(function () { setTimeout(then, 200); }); });
+    // is shown without the job's banner.
+    if (failures.length) window.__qvAfterShown(function () { fail(failures.join("\n")); });
   }
   function stopJob() {
     if (!job) return false;

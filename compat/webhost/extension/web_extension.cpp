@@ -528,12 +528,29 @@ void InstallDialogGlobals(JSCContext* context, std::uint64_t pageId) {
 // the page's Tab order, as a control does: reached by the keyboard, it hands
 // the keys to the control and lets go of the page's focus, so that the page
 // regaining the keys (Escape) does not send them back.
-constexpr char kEmbeddingScript[] = R"JS((function(embed, place, painted, focus) {
+// window.__qvAfterShown(then) calls `then` once the window has shown what
+// the document looks like now: after two frames of the page the change is
+// rendered (WebKit renders a frame only once the view has taken the last),
+// and the program answers once its window has painted the view again.
+constexpr char kEmbeddingScript[] = R"JS((function(embed, place, painted, focus, shown) {
   var placed = [];
   if (painted) window.addEventListener('load', function() {
     var frames = 3;
     requestAnimationFrame(function next() { if (--frames > 0) requestAnimationFrame(next); else setTimeout(painted, 0); });
   });
+  var awaitingShown = {}, lastShown = 0;
+  Object.defineProperty(window, '__qvAfterShown', {value: function(then) {
+    var token = ++lastShown;
+    awaitingShown[token] = then;
+    requestAnimationFrame(function() { requestAnimationFrame(function() {
+      if (shown) shown(token); else window.__qvShown(token);
+    }); });
+  }});
+  Object.defineProperty(window, '__qvShown', {value: function(token) {
+    var then = awaitingShown[token];
+    delete awaitingShown[token];
+    if (then) then();
+  }});
   function report() {
     for (var i = 0; i < placed.length; ++i) {
       var p = placed[i], r = p.holder.getBoundingClientRect();
@@ -642,6 +659,20 @@ void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageI
                                       new std::uint64_t(pageId),
                                       [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, G_TYPE_NONE, 0)
                                 : jsc_value_new_null(context);
+  // Only a main document's view is the program's to paint; a frame's
+  // document is shown with it.
+  JSCValue* shown = mainFrame ? jsc_value_new_function_variadic(
+                                    context, "shown", G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
+                                      JSCContext* c = jsc_context_get_current();
+                                      if (a && a->len >= 1)
+                                        SendToProgram("Shown", g_variant_new("(tt)", *static_cast<std::uint64_t*>(data),
+                                                                             static_cast<guint64>(jsc_value_to_double(
+                                                                                 JSC_VALUE(g_ptr_array_index(a, 0))))));
+                                      return jsc_value_new_undefined(c);
+                                    })),
+                                    new std::uint64_t(pageId),
+                                    [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, JSC_TYPE_VALUE)
+                              : jsc_value_new_null(context);
   auto* focusPage = new std::uint64_t(pageId);
   JSCValue* focus = jsc_value_new_function_variadic(
       context, "focus",
@@ -657,7 +688,7 @@ void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageI
   JSCValue* installer = jsc_context_evaluate(context, kEmbeddingScript, -1);
   if (jsc_value_is_function(installer)) {
     JSCValue* r = jsc_value_function_call(installer, JSC_TYPE_VALUE, embed, JSC_TYPE_VALUE, place, JSC_TYPE_VALUE,
-                                          painted, JSC_TYPE_VALUE, focus, G_TYPE_NONE);
+                                          painted, JSC_TYPE_VALUE, focus, JSC_TYPE_VALUE, shown, G_TYPE_NONE);
     if (r) g_object_unref(r);
   }
   g_object_unref(installer);
@@ -665,6 +696,7 @@ void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageI
   g_object_unref(place);
   g_object_unref(painted);
   g_object_unref(focus);
+  g_object_unref(shown);
   (void)window;
 }
 

@@ -158,8 +158,20 @@ class StandinPagesTest : public ::testing::Test {
     return qvtest::CallPage(*shell_, name, std::move(args));
   }
   // With QV_SHOTS_DIR set, the screen saved as <dir>/<name>.png.
+  // The splash, which goes a while after the start, is let go first.
   static void Shot(const std::string& name) {
-    if (const char* dir = std::getenv("QV_SHOTS_DIR")) gui::SaveScreen(std::string(dir) + "/" + name + ".png");
+    const char* dir = std::getenv("QV_SHOTS_DIR");
+    if (!dir) return;
+    gui::WaitUntil([] {
+      GList* windows = gtk_window_list_toplevels();
+      bool splash = false;
+      for (GList* w = windows; w; w = w->next)
+        splash = splash || (gtk_widget_get_mapped(GTK_WIDGET(w->data)) &&
+                            gtk_window_get_type_hint(GTK_WINDOW(w->data)) == GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
+      g_list_free(windows);
+      return !splash;
+    }, 5000);
+    gui::SaveScreen(std::string(dir) + "/" + name + ".png");
   }
   std::string File(const char* name) const { return (folder_.Path() / name).string(); }
   static std::string Read(const std::string& path) {
