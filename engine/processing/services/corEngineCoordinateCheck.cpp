@@ -7,6 +7,7 @@
 #include "compat/object/safearray.h"
 #include "compat/text/numbers.h"
 #include "engine/foundation/geometry/ImxsTrsLink.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/services/corEngineServices.h"
 
 namespace {
@@ -45,7 +46,7 @@ void corEngineServices::RefuseUnwritableCoordinate(const corRegBase& reg, double
   if (std::fabs(number) * std::pow(10.0, decimals) >= kMostExactDigits) {
     state_.Error(0, kNumberTooLong, kNumberTooLongText, reg.GetId().c_str(),
                  qvtext::FormatDoubleShortestU16(number).c_str(), qvtext::FormatIntU16(decimals).c_str());
-    throw 0;
+    throw utlReportedError();
   }
   const utlBstring& id = reg.GetId();
   if (id.size() != 1 || id[0] < u'X' || id[0] > u'Z') return;
@@ -64,5 +65,5 @@ void corEngineServices::RefuseUnwritableCoordinate(const corRegBase& reg, double
   state_.Error(0, kBeyondTravel, kBeyondTravelText, id.c_str(), qvtext::FormatDoubleShortestU16(number).c_str(),
                qvtext::FormatDoubleShortestU16(slide).c_str(), qvtext::FormatDoubleShortestU16(travel.minimum).c_str(),
                qvtext::FormatDoubleShortestU16(travel.maximum).c_str());
-  throw 0;
+  throw utlReportedError();
 }
