@@ -348,7 +348,7 @@ TEST_F(StandinRunsTest, TheFailedRunsBoxComesOverThePageWithoutTheRunsBanner) {
       for (int x = width - 400; x < width - 10; x += 4) n += ReadPixel(view, x, 8) == std::optional<Rgb>(banner);
       return n;
     }
-  } watch{GTK_WIDGET(shell_->Bridge()->View())};
+  } watch{GTK_WIDGET(shell_->Bridge()->View()), 0, std::nullopt};
   GdkFrameClock* clock = gtk_widget_get_frame_clock(shell_->MainWindow());
   ASSERT_NE(clock, nullptr);
   const gulong slowPaint = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
