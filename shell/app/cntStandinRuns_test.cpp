@@ -389,6 +389,14 @@ TEST_F(StandinRunsTest, TheFailedRunsBoxComesOverThePageWithoutTheRunsBanner) {
   ASSERT_TRUE(watch.bannerAtBox.has_value());
   EXPECT_EQ(*watch.bannerAtBox, 0) << ::testing::PrintToString(answerer.seen);
   EXPECT_TRUE(answerer.SawStart("Quorvel: ")) << ::testing::PrintToString(answerer.seen);
+  // The command's code reads as the console writes it, not as its mark.
+  for (const std::string& box : answerer.seen) {
+    EXPECT_NE(box.find("Commands: BR"), std::string::npos) << box;
+    EXPECT_EQ(box.find("%br("), std::string::npos) << box;
+  }
+  const std::string logged = Call(u"log_text");
+  EXPECT_NE(logged.find("Commands: BR"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("%br("), std::string::npos) << logged;
 }
 
 // The title names what the page shows after every page change, and the

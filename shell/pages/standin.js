@@ -60,6 +60,9 @@ var Standin = (function () {
   function catalogue(id, arg) {
     return String(external().GetString(id)).replace(/\\n/g, "\n").replace("%1", arg || "");
   }
+  // A message's marks of a command code (%br(CD)%) and of a parameter code
+  // (%pr(X)%) show the code alone, as the console shows them.
+  function codesAlone(text) { return String(text).replace(/%(?:br|pr)\(([^)]*)\)%/g, "$1"); }
   function baseName(path) { return String(path).replace(/^.*[\/\\]/, ""); }
   function folderOf(path) { return String(path).replace(/[\/\\][^\/\\]*$/, ""); }
   function extension(path) { var m = /\.[^.\/\\]*$/.exec(String(path).toLowerCase()); return m ? m[0] : ""; }
@@ -456,6 +459,7 @@ var Standin = (function () {
   function runEnded(run) {
     // What the run left at its output path follows its reason.
     var left = run.left ? " " + run.left : "";
+    if (run.error) run.error = codesAlone(run.error);
     if (run.stopped) {
       job.stopped = job.stopTold = true;
       page.note("Processing " + baseName(run.input) + " stopped: " + run.error + "." + left);
@@ -504,7 +508,7 @@ var Standin = (function () {
     var translator = new ActiveXObject("QvlPathInput.trdCLDataTranslator"), errors = [];
     var locale = external().LocaleManager;
     if (locale) translator.LinkLocale(locale, locale.GetLangFileCookie(0, "Quorvel"));
-    translator.attachEvent("OnError", function (code, message) { errors.push(String(message)); });
+    translator.attachEvent("OnError", function (code, message) { errors.push(codesAlone(message)); });
     translator.Threading = 0;
     var model = null;
     try {
