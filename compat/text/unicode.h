@@ -11,6 +11,8 @@ namespace qvtext {
 std::u16string Utf8ToUtf16(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// One code point, as UTF-8, at the end of `out`.
+void AppendUtf8(std::string& out, char32_t cp);
 
 // Windows-1252 bytes to UTF-16/UTF-8. The five unassigned bytes (0x81, 0x8D,
 // 0x8F, 0x90, 0x9D) map to the C1 control of the same value.

@@ -1,5 +1,7 @@
 #include "compat/xml/utf32_input.h"
 
+#include "compat/text/unicode.h"
+
 namespace qvxml::detail {
 
 bool Utf32Input::StartsWithMark(const char* bytes, std::size_t size) {
@@ -23,21 +25,7 @@ bool Utf32Input::Decode(const char* bytes, std::size_t size, std::string& utf8) 
                                   : (char32_t{unit_[3]} << 24) | (char32_t{unit_[2]} << 16) |
                                         (char32_t{unit_[1]} << 8) | unit_[0];
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (c >> 12));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (c >> 18));
-      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    qvtext::AppendUtf8(utf8, c);
   }
   return true;
 }

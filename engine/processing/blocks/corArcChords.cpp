@@ -4,6 +4,18 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/foundation/registers/corSharedData.h"
+
+corArcInput corArcBegun(const corSharedData& shared) {
+  corArcInput arc;
+  arc.start = shared.ArcInputStart;
+  arc.centre = shared.ArcInputCentre;
+  arc.axis = shared.ArcInputAxis;
+  arc.startToolAxis = shared.ArcInputToolAxis;
+  arc.toolKeptTo = shared.ArcInputToolKeptTo;
+  return arc;
+}
+
 namespace {
 
 constexpr double kZero = 1e-12;

@@ -9,6 +9,8 @@
 
 #include "engine/foundation/geometry/matVector3D.h"
 
+class corSharedData;
+
 struct corArcChordPoint {
   matVector3D point;
   matVector3D toolAxis;
@@ -25,6 +27,10 @@ struct corArcInput {
   std::optional<matVector3D> toolKeptTo;
   double radius = 0.0;
 };
+
+// The arc as far as the CAM has given it: its start, centre and axis and
+// the tool's turn so far, with no end yet.
+corArcInput corArcBegun(const corSharedData& shared);
 
 // What the CAM swept, judged on its own unrounded points and its direction:
 // a whole turn where its end meets its start across the axis (up to the

@@ -116,13 +116,7 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
 }
 
 corArcInput corBlockCircular::CamArc() {
-  const corSharedData& shared = *SharedData;
-  corArcInput arc;
-  arc.start = shared.ArcInputStart;
-  arc.centre = shared.ArcInputCentre;
-  arc.axis = shared.ArcInputAxis;
-  arc.startToolAxis = shared.ArcInputToolAxis;
-  arc.toolKeptTo = shared.ArcInputToolKeptTo;
+  corArcInput arc = corArcBegun(*SharedData);
   arc.end = matVector3D(corRawValue(Reg(kX)), corRawValue(Reg(kY)), corRawValue(Reg(kZ)));
   arc.endToolAxis = matVector3D(corRawValue(Reg(kIT)), corRawValue(Reg(kJT)), corRawValue(Reg(kKT)));
   arc.radius = corRawValue(Reg(kRD));

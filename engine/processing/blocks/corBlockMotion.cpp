@@ -46,12 +46,7 @@ void corBlockMotion::OnCommand() {
 
 void corBlockMotion::PrepareArcChords() {
   corSharedData& shared = *SharedData;
-  corArcInput arc;
-  arc.start = shared.ArcInputStart;
-  arc.centre = shared.ArcInputCentre;
-  arc.axis = shared.ArcInputAxis;
-  arc.startToolAxis = shared.ArcInputToolAxis;
-  arc.toolKeptTo = shared.ArcInputToolKeptTo;
+  corArcInput arc = corArcBegun(shared);
   arc.end = matVector3D(corRawValue(*Point[0]), corRawValue(*Point[1]), corRawValue(*Point[2]));
   arc.endToolAxis = matVector3D(corRawValue(*Vector[0]), corRawValue(*Vector[1]), corRawValue(*Vector[2]));
   corRegBase& radius = *RegisterMap->GetRegister(u"RD");
