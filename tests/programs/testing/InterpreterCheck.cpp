@@ -454,10 +454,15 @@ class MoveMatcher {
   // The first fault, or an empty text.
   std::string Follow(const std::vector<Target>& targets) {
     for (const Target& target : targets) {
-      const std::string fault = target.kind == Target::kPoint    ? LinearTo(target)
-                                : target.kind == Target::kArcEnd ? ArcTo(target)
-                                : target.kind == Target::kFrom   ? FromWay(target)
-                                                                 : Hole(target);
+      const std::size_t before = next_;
+      std::string fault = target.kind == Target::kPoint    ? LinearTo(target)
+                          : target.kind == Target::kArcEnd ? ArcTo(target)
+                          : target.kind == Target::kFrom   ? FromWay(target)
+                                                           : Hole(target);
+      // A rapid that comes down where no record goes says more than the
+      // mismatch it leads to (the move a check stopped at, too).
+      const std::size_t end = std::min(moves_.size(), fault.empty() ? next_ : next_ + 1);
+      if (const std::string descent = RapidDescent(before, end, target); !descent.empty()) fault = descent;
       if (!fault.empty()) return "CLDATA record " + std::to_string(target.record) + ": " + fault;
     }
     SkipStandstill();
@@ -466,6 +471,34 @@ class MoveMatcher {
   }
 
  private:
+  // The moves made on the way to `target` (`first` to `end`) come down at
+  // rapid only onto it or straight over it, no lower than it (for a hole,
+  // than its retract plane, its cycle's own moves aside): a rapid that
+  // comes down anywhere else, where no record takes the tool, can meet
+  // what stands there (a boss beside the hole, a wall beside the FROM).
+  std::string RapidDescent(std::size_t first, std::size_t end, const Target& target) const {
+    const auto cycleBlock = [&](const std::string& block) {
+      if (target.kind != Target::kHole) return false;
+      for (std::size_t i = first; i < end; ++i)
+        if (moves_[i].block == block && moves_[i].feed) return true;
+      return false;
+    };
+    const double floor = target.kind == Target::kHole ? target.retract : target.point.z;
+    for (std::size_t i = first; i < end; ++i) {
+      const Move& move = moves_[i];
+      // (The positioning after a tool change keeps the changer's height;
+      // the tip's Z there, with no length offset yet, is no height. The
+      // rapid down from the changer has checks of its own, which name the
+      // cut or FROM below it.)
+      if (move.feed || move.arc || move.positioning || move.fromChanger || move.end.z >= move.start.z - kTolerance)
+        continue;
+      if (Distance(move.end, target.point) <= kTolerance || cycleBlock(move.block)) continue;
+      if (PlaneDistance(move.end, target.point) <= kTolerance && move.end.z >= floor - kTolerance) continue;
+      return "the rapid " + Describe(move) + " comes down from Z " + std::to_string(move.start.z) +
+             " to where no record takes the tool at rapid, on the way to " + Text(target.point);
+    }
+    return {};
+  }
   // Moves that do not move (a tool change's first move at the current
   // point), and the positioning over the first point after a tool change.
   void SkipStandstill() {

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compat/testing/temp_folder.h"
@@ -184,6 +185,113 @@ TEST(FollowWithInterpreter, CutsWithTheSpindleAndFeedTheCamHasInForceAndStartsWh
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string fault = FollowWithInterpreter(c.nc, SpindleAndFeedJob(), 50.0, work.Path() / "rs274");
+    if (std::string(c.fault).empty()) {
+      EXPECT_EQ(fault, "");
+    } else {
+      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
+    }
+  }
+}
+
+// A slot at Z-2 left at (50, 20, 50); then the CAM starts the tool at a
+// FROM over (0, 0) at Z60 and cuts down from there.
+std::vector<CldataRecord> SlotThenFrom() {
+  std::vector<CldataRecord> records = {Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)})};
+  for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
+  records.push_back(Feed(200));
+  records.push_back(Goto(10, 20, -2));
+  records.push_back(Goto(50, 20, -2));
+  records.push_back(Goto(50, 20, 50));
+  records.push_back(Record(5000, 3, {trdtest::Int(0), trdtest::Int(0), trdtest::Real(0), trdtest::Real(0),
+                                     trdtest::Real(60)}));
+  records.push_back(Goto(0, 0, -2));
+  records.push_back(Goto(0, 30, -2));
+  return records;
+}
+
+const char* const kSlotThenFromNc = R"(%
+N10 O1000
+N20 G21 G17 G40 G49 G80 G90
+N30 T1 M6
+N40 G0 X10.0 Y20.0
+N50 G0 G43 Z50.0 H1
+N60 G1 Z-2.0 F200
+N70 X50.0
+N80 Z50.0
+N90 G0 Z60.0
+N100 X0 Y0
+N110 G1 Z-2.0
+N120 Y30.0
+N130 M5 M9
+N140 G91 G28 Z0
+N150 M30
+%
+)";
+
+// Two drill groups of one tool, returning to the initial height Z30 the
+// CAM's rapid left it at: a hole on a boss, top 8 (R10), then one on a
+// step, top 5 (R6), 60 mm away.
+std::vector<CldataRecord> BossThenStep() {
+  std::vector<CldataRecord> records = {Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)})};
+  for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
+  records.push_back(Record(2000, 5, {}));
+  records.push_back(Goto(10, 10, 30));
+  for (const auto& [clearance, hole] : {std::pair{2.0, std::array<double, 3>{10, 10, 8}},
+                                        std::pair{1.0, std::array<double, 3>{70, 10, 5}}}) {
+    records.push_back(Record(2000, 1054, {trdtest::Int(163), trdtest::Real(5), trdtest::Real(5), trdtest::Int(315),
+                                          trdtest::Real(100), trdtest::Int(0), trdtest::Real(clearance)}));
+    records.push_back(Goto(hole[0], hole[1], hole[2]));
+  }
+  return records;
+}
+
+const char* const kBossThenStepNc = R"(%
+N10 O1000
+N20 G21 G17 G40 G49 G80 G90
+N30 T1 M6
+N40 S1000 M3
+N50 G0 X10.0 Y10.0
+N60 G0 G43 Z30.0 H1
+N70 G98 G81 X10.0 Y10.0 Z3.0 R10.0 F100
+N80 G80
+N90 G98 G81 X70.0 Y10.0 Z0 R6.0 F100
+N100 G80
+N110 M5 M9
+N120 G91 G28 Z0
+N130 M30
+%
+)";
+
+// Every rapid that comes down, wherever the post plans it: onto a record's
+// point or straight over it, no lower than it (a hole's retract plane).
+TEST(FollowWithInterpreter, ComesDownAtRapidOnlyWhereARecordTakesTheTool) {
+  if (!std::filesystem::exists("/usr/bin/rs274")) GTEST_SKIP() << "LinuxCNC's rs274 is missing";
+  const TempFolder work;
+  const struct {
+    const char* what;
+    std::string nc;
+    std::vector<CldataRecord> records;
+    const char* fault;  // a part of the message; empty when the program follows
+  } cases[] = {
+      {"up to the FROM's height, over to it", kSlotThenFromNc, SlotThenFrom(), ""},
+      {"higher, over, and down onto the FROM", Edited(kSlotThenFromNc, "N90 G0 Z60.0\nN100 X0 Y0",
+                                                      "N90 G0 Z100.0\nN100 X0 Y0\nN105 Z60.0"),
+       SlotThenFrom(), ""},
+      {"down beside the slot, up again, over to the FROM",
+       Edited(kSlotThenFromNc, "N90 G0 Z60.0", "N90 G0 Z10.0\nN95 Z60.0"), SlotThenFrom(),
+       "the rapid N90 traverse to (50, 20, 10) comes down from Z 50.000000 to where no record takes the tool at "
+       "rapid, on the way to (0, 0, 60)"},
+      {"each drill group from the initial height", kBossThenStepNc, BossThenStep(), ""},
+      {"down over the boss hole to the step's R plane before it travels",
+       Edited(kBossThenStepNc, "N80 G80\n", "N80 G80\nN85 G0 Z6.0\n"), BossThenStep(),
+       "the rapid N85 traverse to (10, 10, 6) comes down from Z 30.000000 to where no record takes the tool"},
+      {"over the step hole, then down below its R plane",
+       Edited(kBossThenStepNc, "N80 G80\n", "N80 G80\nN85 G0 X70.0\nN87 Z4.0\n"), BossThenStep(),
+       "the rapid N87 traverse to (70, 10, 4) comes down from Z 30.000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string fault = FollowWithInterpreter(c.nc, c.records, 50.0, work.Path() / "rs274");
     if (std::string(c.fault).empty()) {
       EXPECT_EQ(fault, "");
     } else {

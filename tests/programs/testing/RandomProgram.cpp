@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -45,7 +46,8 @@ struct Workplane {
 
 class Generator : private RandomDraws {
  public:
-  Generator(std::uint64_t seed, int index) : RandomDraws(seed * 1000003u + static_cast<std::uint64_t>(index)) {}
+  Generator(std::uint64_t seed, int index)
+      : RandomDraws(seed * 1000003u + static_cast<std::uint64_t>(index)), programIndex_(index) {}
 
   std::string Program() {
     cldata_.Record(9000, 9, {I(171), I(0)});
@@ -93,9 +95,9 @@ class Generator : private RandomDraws {
 
   // A tilted workplane for 3+2: its z axis up to 50 degrees off vertical,
   // its x axis level, its origin on the part or beside it.
-  Workplane Tilted() {
+  Workplane Tilted(bool levelToo = true) {
     Workplane w;
-    w.z = Axis(Chance(0.15) ? 0.0 : Real(5, 50), Real(-180, 180));
+    w.z = Axis(levelToo && Chance(0.15) ? 0.0 : Real(5, 50), Real(-180, 180));
     const Vector3 level = std::fabs(w.z.z) > 0.9999 ? Vector3{1, 0, 0} : Normalised(Cross({0, 0, 1}, w.z));
     w.x = level;
     // Now and then the x axis turned about z: the workplane's xz and yz
@@ -118,17 +120,38 @@ class Generator : private RandomDraws {
   void Feed() { cldata_.Record(2000, 1009, {F(Pick({300.0, 500.0, 800.0, 1000.0, 1200.0})), I(315)}); }
   void Rapid() { cldata_.Record(2000, 5, {}); }
 
+  // How a 3+2 toolpath's first cut is started: a tool change before it
+  // or none, a FROM or none, a RAPID or the FEDRAT first.
+  struct FirstCut {
+    bool tool, from, rapid;
+  };
+
+  // The first two toolpaths of half the programs are 3+2 cuts started in
+  // each of these ways in turn, by the program's index: the way onto the
+  // first cut is the post's own, and a cut the CAM does not turn in may not
+  // turn the table. (Where the program's first cut has no tool change, no
+  // FROM and the FEDRAT first, the 5-axis example turns the table along it,
+  // a known fault; the kinematics reader takes the machine's initial pose
+  // for a CAM point and lets it pass.)
+  std::optional<FirstCut> ForcedFirstCut(int toolpath) const {
+    if (toolpath > 1) return std::nullopt;
+    const int variant = (programIndex_ + 5 * toolpath) % 16;
+    if (variant >= 8) return std::nullopt;
+    return FirstCut{(variant & 1) != 0, (variant & 2) != 0, (variant & 4) != 0};
+  }
+
   void Toolpath(int index) {
+    const std::optional<FirstCut> forced = ForcedFirstCut(index);
     // 3+2 toolpaths before the first MULTAX on, after it, and in programs
     // that never turn it on.
-    const bool fiveAxis = !neverMultiaxis_ && Chance(0.6);
+    const bool fiveAxis = !forced && !neverMultiaxis_ && Chance(0.6);
     // The records that start a toolpath, in an order of their own.
     enum Start { kTool, kDirective, kWorkplane, kFrom, kSwitch };
     std::vector<Start> start;
-    if (index == 0 ? Chance(0.85) : Chance(0.5)) start.push_back(kTool);
+    if (forced ? forced->tool : index == 0 ? Chance(0.85) : Chance(0.5)) start.push_back(kTool);
     if (Chance(0.7)) start.push_back(kDirective);
     if (!fiveAxis || Chance(0.4)) start.push_back(kWorkplane);
-    if (Chance(0.6)) start.push_back(kFrom);
+    if (forced ? forced->from : Chance(0.6)) start.push_back(kFrom);
     std::shuffle(start.begin(), start.end(), Engine());
     // The multi-axis switch comes before a FROM, whose words it decides; now
     // and then a continuous toolpath's FROM comes first, in three words
@@ -143,7 +166,7 @@ class Generator : private RandomDraws {
       start.insert(from, kSwitch);
     }
 
-    const Workplane workplane = fiveAxis ? Workplane{} : Tilted();
+    const Workplane workplane = fiveAxis ? Workplane{} : Tilted(!forced);
     fiveAxis_ = fiveAxis;
     workplane_ = workplane;
     for (Start s : start) {
@@ -156,7 +179,7 @@ class Generator : private RandomDraws {
     if (fiveAxis)
       FiveAxisMoves();
     else
-      ThreePlusTwoMoves();
+      ThreePlusTwoMoves(forced ? std::optional<bool>(forced->rapid) : std::nullopt);
   }
 
   void FromPoint() {
@@ -257,10 +280,11 @@ class Generator : private RandomDraws {
   // 3+2: points of three words in the workplane, the tool along its z axis;
   // cuts, arcs (a quarter, a half, a full circle, a helix turn) and now and
   // then a new workplane after the first move, or holes.
-  void ThreePlusTwoMoves() {
+  // `rapidFirst`: a cut (no holes) with the given start.
+  void ThreePlusTwoMoves(std::optional<bool> rapidFirst) {
     Vector3 local{Grid(Real(-30, 30)), Grid(Real(-30, 30)), Grid(Real(0, 20))};
-    if (Chance(0.25)) return ThreePlusTwoHoles(local);
-    if (Chance(0.5)) {
+    if (!rapidFirst && Chance(0.25)) return ThreePlusTwoHoles(local);
+    if (rapidFirst ? *rapidFirst : Chance(0.5)) {
       Rapid();
       WorkplanePoint({local.x, local.y, local.z + 30});
     }
@@ -465,6 +489,7 @@ class Generator : private RandomDraws {
   bool fiveAxis_ = true;
   Workplane workplane_;
   int tool_ = 0;
+  int programIndex_ = 0;
 };
 
 }  // namespace
