@@ -297,10 +297,11 @@ TEST_F(StandinRunsTest, ALongRunsBannerShowsHowMuchOfTheInputIsReadAndItsFileSta
   ASSERT_EQ(Call(u"run_going"), "1");
 
   // The banner sampled while the run goes: percentages of the input read,
-  // rising.
+  // rising. Once they have risen the run is stopped: the rest would show
+  // nothing new, and under the sanitizers it takes minutes.
   std::vector<int> percents;
   std::vector<std::string> texts;
-  bool shot = false, greyedAll = true;
+  bool stopped = false, greyedAll = true;
   while (Call(u"run_going") == "1") {
     const std::string banner = Call(u"run_banner");
     if (banner.empty()) { Settle(); continue; }
@@ -310,24 +311,26 @@ TEST_F(StandinRunsTest, ALongRunsBannerShowsHowMuchOfTheInputIsReadAndItsFileSta
     if (banner.starts_with(prefix) && at != std::string::npos) {
       const int percent = std::stoi(banner.substr(prefix.size(), at - prefix.size()));
       if (percents.empty() || percents.back() != percent) percents.push_back(percent);
-      if (!shot && percent >= 30) {
-        Shot("progress-2m-moves");
-        shot = true;
-      }
     }
     greyedAll = greyedAll && Greyed(ActionCode('C', 'U'));
     // Unload is refused while the run reads the file.
     Menu(u"File\nUnload CLDATA");
+    if (!stopped && percents.size() >= 3) {
+      Shot("progress-2m-moves");
+      ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+      PressKey(GDK_KEY_Escape);
+      stopped = true;
+    }
     WaitUntil([] { return false; }, 200);
   }
   EXPECT_GE(percents.size(), 3u) << ::testing::PrintToString(texts);
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << ::testing::PrintToString(texts);
   EXPECT_TRUE(greyedAll);
   EXPECT_NE(Call(u"session_text").find(big), std::string::npos) << Call(u"session_text");
-  EXPECT_TRUE(fs::exists(File("big2m.tap")));
   EXPECT_FALSE(Greyed(ActionCode('C', 'U')));
   fs::remove(big);
   fs::remove(File("big2m.tap"));
+  fs::remove(File("big2m.err"));
 }
 
 // A run that fails says so in a box, over the page as it is once the run
