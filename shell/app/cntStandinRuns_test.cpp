@@ -288,7 +288,13 @@ TEST_F(StandinRunsTest, ALongRunsBannerShowsHowMuchOfTheInputIsReadAndItsFileSta
   {
     std::FILE* out = std::fopen(big.c_str(), "wb");
     ASSERT_NE(out, nullptr);
+    // Under the sanitizers a quarter of the moves runs longer than all of
+    // them do otherwise: the banner still has a long run to show.
+#if defined(__SANITIZE_ADDRESS__)
+    MixedToolpath(out, nullptr).Write(500000);
+#else
     MixedToolpath(out, nullptr).Write(2000000);
+#endif
     std::fclose(out);
   }
   ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
