@@ -33,6 +33,16 @@ std::vector<CldataRecord> ToolChange(int tool, double length) {
                               trdtest::Real(8), trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)})};
 }
 
+// What the reading said of a case: nothing where `expected` is empty, else
+// a message holding it.
+void ExpectFault(const std::string& fault, const std::string& expected) {
+  if (expected.empty()) {
+    EXPECT_EQ(fault, "");
+  } else {
+    EXPECT_NE(fault.find(expected), std::string::npos) << fault;
+  }
+}
+
 CldataRecord Feed(double feed) { return Record(2000, 1009, {trdtest::Real(feed), trdtest::Int(315)}); }
 
 // Two tools of 120 and 75 mm, each cutting first after its change: a slot
@@ -112,11 +122,7 @@ TEST(FollowWithInterpreter, TakesTheRapidFromTheChangerDownToNoLowerThanTheFirst
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string fault = FollowWithInterpreter(c.nc, c.records, 50.0, work.Path() / "rs274");
-    if (std::string(c.fault).empty()) {
-      EXPECT_EQ(fault, "");
-    } else {
-      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-    }
+    ExpectFault(fault, c.fault);
   }
 }
 
@@ -185,11 +191,7 @@ TEST(FollowWithInterpreter, CutsWithTheSpindleAndFeedTheCamHasInForceAndStartsWh
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string fault = FollowWithInterpreter(c.nc, SpindleAndFeedJob(), 50.0, work.Path() / "rs274");
-    if (std::string(c.fault).empty()) {
-      EXPECT_EQ(fault, "");
-    } else {
-      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-    }
+    ExpectFault(fault, c.fault);
   }
 }
 
@@ -292,11 +294,7 @@ TEST(FollowWithInterpreter, ComesDownAtRapidOnlyWhereARecordTakesTheTool) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string fault = FollowWithInterpreter(c.nc, c.records, 50.0, work.Path() / "rs274");
-    if (std::string(c.fault).empty()) {
-      EXPECT_EQ(fault, "");
-    } else {
-      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-    }
+    ExpectFault(fault, c.fault);
   }
 }
 
@@ -351,11 +349,7 @@ TEST(FollowWithInterpreter, RefusesAnArcWhoseRadiiDiffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string fault = FollowWithInterpreter(c.nc, QuarterCircle(), 50.0, work.Path() / "rs274");
-    if (std::string(c.fault).empty()) {
-      EXPECT_EQ(fault, "");
-    } else {
-      EXPECT_NE(fault.find(c.fault), std::string::npos) << fault;
-    }
+    ExpectFault(fault, c.fault);
   }
 }
 
