@@ -103,7 +103,7 @@ TEST(RunEnds, TheEarlierNcFileIsReplacedOnlyByAWholeNewOne) {
        [](const fs::path& f) { Write(f / "part.cut", "garbage\n"); }, 0, false, 1, false, {kept}},
       {"a failure after the NC file was begun", {"mill3axis.qvopt", "part.cut"}, "part.tap",
        [](const fs::path& f) {
-         fs::copy_file(kPrograms / "failed-run-err-name-is-a-link/input.cut", f / "part.cut",
+         fs::copy_file(kPrograms / "paths/failed-run-err-name-is-a-link/input.cut", f / "part.cut",
                        fs::copy_options::overwrite_existing);
        },
        0, false, 1, true, {"The drilling cycle CYCLE_1 has no G code on this machine", kept}},

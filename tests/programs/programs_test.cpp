@@ -14,6 +14,7 @@
 
 #include "batch/testing/qvlChildProcess.h"
 #include "compat/testing/temp_folder.h"
+#include "tests/programs/testing/CldataListing.h"
 #include "tests/programs/testing/InterpreterCheck.h"
 #include "tests/programs/testing/ProgramCase.h"
 
@@ -81,16 +82,55 @@ void Accept(const fs::path& folder, const ProgramRun& run) {
   for (const auto& [path, bytes] : run.otherFiles) WriteOrRemove(folder / "expected" / path, bytes);
 }
 
-class ProgramCaseTest : public testing::TestWithParam<fs::path> {};
+// A case on one of its machines (none for a case of one option file).
+struct CaseOnMachine {
+  fs::path folder;
+  std::string machine;
+};
+
+void PrintTo(const CaseOnMachine& param, std::ostream* out) {
+  *out << param.folder.string() << (param.machine.empty() ? "" : " on " + param.machine);
+}
+
+std::vector<CaseOnMachine> CasesOnTheirMachines() {
+  std::vector<CaseOnMachine> params;
+  for (const fs::path& folder : qvtest::ProgramCaseFolders(fs::path(QV_PROGRAMS_DIR))) {
+    const std::vector<std::string> machines = qvtest::CaseMachines(folder);
+    if (machines.empty()) params.push_back({folder, {}});
+    for (const std::string& machine : machines) params.push_back({folder, machine});
+  }
+  return params;
+}
+
+// Beside a case's own ASCII CLDATA input stands the listing of its records
+// (input.cut: input.listing.txt), written when the case is accepted; a
+// listing that no longer matches its input fails the case.
+[[maybe_unused]] void CheckListing(const ProgramCase& programCase) {
+  const fs::path& input = programCase.input;
+  if (input.empty() || input.parent_path() != programCase.folder || !fs::exists(input)) return;
+  const auto records = qvtest::ReadAsciiCldata(ReadWholeFile(input));
+  if (!records) return;
+  const fs::path listingPath = fs::path(input).replace_extension(".listing.txt");
+  const std::string listing = qvtest::CldataListing(*records, input.filename().string());
+  if (Accepting()) WriteOrRemove(listingPath, listing);
+  EXPECT_EQ(ReadIfThere(listingPath).value_or(""), listing)
+      << listingPath.filename().string() << " is missing or is not the listing of " << input.filename().string()
+      << ": QV_ACCEPT_GOLDEN=1 rewrites it (review the difference)";
+}
+
+class ProgramCaseTest : public testing::TestWithParam<CaseOnMachine> {};
 
 TEST_P(ProgramCaseTest, LeavesTheRecordedFilesConsoleAndExitStatus) {
-  const ProgramCase programCase = qvtest::ReadProgramCase(GetParam());
+  const ProgramCase programCase = qvtest::ReadProgramCase(GetParam().folder, GetParam().machine);
   ASSERT_TRUE(programCase.problem.empty()) << programCase.problem;
   const qvtest::TempFolder work;
   const std::vector<qvtest::ProgramVariant> variants = programCase.Variants();
+  // In the XML report: how many runs the case made.
+  RecordProperty("variants", static_cast<int>(variants.size()));
+  //LISTING CheckListing(programCase);
   const std::vector<ProgramRun> runs = qvtest::RunProgramCase(programCase, variants, work.Path());
-  if (Accepting()) Accept(programCase.folder, runs.front());
-  const Expected expected = ReadExpected(programCase.folder);
+  if (Accepting()) Accept(programCase.expectedFolder, runs.front());
+  const Expected expected = ReadExpected(programCase.expectedFolder);
   for (std::size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(variants[i].Name());
     const ProgramRun& run = runs[i];
@@ -111,14 +151,17 @@ TEST_P(ProgramCaseTest, LeavesTheRecordedFilesConsoleAndExitStatus) {
     qvtest::CheckWithInterpreter(programCase, *expected.nc, work.Path());
 }
 
-std::string CaseName(const testing::TestParamInfo<fs::path>& info) {
-  std::string name = info.param.filename().string();
+// The case's folder under tests/programs and its machine, "topic/case" on
+// "mill3axis" as "topic_case_mill3axis".
+std::string CaseName(const testing::TestParamInfo<CaseOnMachine>& info) {
+  std::string name = fs::relative(info.param.folder, fs::path(QV_PROGRAMS_DIR)).generic_string();
+  if (!info.param.machine.empty()) name += "/" + info.param.machine;
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramCaseTest,
-                         testing::ValuesIn(qvtest::ProgramCaseFolders(fs::path(QV_PROGRAMS_DIR))), CaseName);
+                         testing::ValuesIn(CasesOnTheirMachines()), CaseName);
 
 }  // namespace

@@ -726,8 +726,8 @@ class MoveMatcher {
 
 // The option file's clearance height (user parameter CLRZ), where a tool
 // change's approach to a cycle that returns to its initial height stops.
-std::optional<double> ClearanceHeight(const fs::path& optionFile) {
-  const std::string text = ReadWholeFile(optionFile);
+// `text` is the option file as the run gets it (its changes applied).
+std::optional<double> ClearanceHeight(const std::string& text) {
   const std::size_t param = text.find("id=\"CLRZ\"");
   if (param == std::string::npos) return std::nullopt;
   const std::string open = "<qvl:init-value>";
@@ -823,7 +823,7 @@ void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc,
   if (programCase.interpreter != "moves") return;
   ASSERT_TRUE(records) << "the moves are checked against ASCII CLDATA input";
   MoveMatcher matcher(WithoutReferenceMoves(reading.moves, nc));
-  const std::string fault = matcher.Follow(ToolpathTargets(*records, ClearanceHeight(programCase.optionFile)));
+  const std::string fault = matcher.Follow(ToolpathTargets(*records, ClearanceHeight(programCase.OptionBytes())));
   EXPECT_TRUE(fault.empty()) << fault;
 }
 

@@ -134,10 +134,23 @@ std::string ApplyOptionChanges(const std::string& text, const std::string& chang
   return result;
 }
 
-ProgramCase ReadProgramCase(const fs::path& folder) {
+std::vector<std::string> CaseMachines(const fs::path& folder) {
+  std::vector<std::string> machines;
+  std::ifstream in(folder / "case.txt");
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> words = Words(line);
+    if (words.size() > 1 && words.front() == "machine") machines.push_back(words[1]);
+  }
+  return machines;
+}
+
+ProgramCase ReadProgramCase(const fs::path& folder, const std::string& machine) {
   ProgramCase c;
   c.folder = folder;
+  c.machine = machine;
+  c.expectedFolder = machine.empty() ? folder : folder / machine;
   std::vector<std::string> problems;
+  bool machineFound = false;
   std::ifstream in(folder / "case.txt");
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line.front() == '#') continue;
@@ -150,6 +163,16 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
       c.optionFile = CaseFile(folder, value);
       if (values.size() > 1) c.optionName = values[1];
     }
+    // machine <name> <option file> [<its name in the work folder>]
+    else if (key == "machine") {
+      if (values.size() < 2) problems.push_back("a machine line without its name and option file");
+      else if (values[0] == machine) {
+        machineFound = true;
+        c.optionFile = CaseFile(folder, values[1]);
+        if (values.size() > 2) c.optionName = values[2];
+      }
+    }
+    else if (key == "option-changes") c.optionChanges = CaseFile(folder, value);
     else if (key == "input") c.input = CaseFile(folder, value);
     else if (key == "arguments") c.arguments = values;
     else if (key == "command") c.command = values;
@@ -161,9 +184,12 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
       for (const std::string& word : values) c.knownFault += (c.knownFault.empty() ? "" : " ") + word;
     else problems.push_back("unknown key '" + key + "'");
   }
+  if (!machine.empty() && !machineFound) problems.push_back("no machine line names " + machine);
+  if (machine.empty() && !CaseMachines(folder).empty()) problems.push_back("the case names machines: run it on one");
   if (c.optionFile.empty()) c.optionFile = OnlyFileWithExtension(folder, ".qvopt").value_or(fs::path());
-  if (fs::exists(folder / "option-changes.txt")) {
-    c.optionChanges = folder / "option-changes.txt";
+  if (c.optionChanges.empty() && fs::exists(folder / "option-changes.txt")) c.optionChanges = folder / "option-changes.txt";
+  if (!c.optionChanges.empty() && !fs::exists(c.optionChanges)) problems.push_back("no " + c.optionChanges.string());
+  else if (!c.optionChanges.empty()) {
     std::string problem;
     if (!c.optionFile.empty() && fs::exists(c.optionFile))
       ApplyOptionChanges(ReadWholeFile(c.optionFile), ReadWholeFile(c.optionChanges), problem);
@@ -200,8 +226,13 @@ ProgramCase ReadProgramCase(const fs::path& folder) {
 
 std::vector<fs::path> ProgramCaseFolders(const fs::path& root) {
   std::vector<fs::path> folders;
-  for (const auto& entry : fs::directory_iterator(root))
-    if (entry.is_directory() && fs::exists(entry.path() / "case.txt")) folders.push_back(entry.path());
+  // Cases stand in topic folders; a case's own folders (files/, expected/)
+  // are no cases and are not searched.
+  for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator(); ++entry)
+    if (entry->is_directory() && fs::exists(entry->path() / "case.txt")) {
+      folders.push_back(entry->path());
+      entry.disable_recursion_pending();
+    }
   std::sort(folders.begin(), folders.end());
   return folders;
 }

@@ -20,6 +20,12 @@ struct ProgramVariant {
 
 struct ProgramCase {
   std::filesystem::path folder;
+  // The machine this run of the case is on, for a case that names several
+  // (`machine` lines); empty for a case of one option file.
+  std::string machine;
+  // Where the expected files stand: the case's folder, or the machine's
+  // folder inside it.
+  std::filesystem::path expectedFolder;
   std::filesystem::path optionFile;  // the case's own or an example's
   // The option file's name in the work folder (its own name when empty).
   std::string optionName;
@@ -46,7 +52,11 @@ struct ProgramCase {
   std::string InputBytes(const std::string& encoding) const;
 };
 
-ProgramCase ReadProgramCase(const std::filesystem::path& folder);
+// The case in `folder`, on `machine` when its case.txt names machines.
+ProgramCase ReadProgramCase(const std::filesystem::path& folder, const std::string& machine = {});
+// The machines a case's `machine` lines name, in their order; none for a
+// case of one option file.
+std::vector<std::string> CaseMachines(const std::filesystem::path& folder);
 
 // Applies option changes (the text of an option-changes.txt) to `text`:
 // "replace" on a line of its own, the lines to find, "with", the lines
@@ -54,7 +64,8 @@ ProgramCase ReadProgramCase(const std::filesystem::path& folder);
 // comments. Each text to find must stand in `text` exactly once; what
 // does not is said in `problem` (and nothing is applied).
 std::string ApplyOptionChanges(const std::string& text, const std::string& changes, std::string& problem);
-// Every case folder (one holding case.txt) under `root`, sorted.
+// Every case folder (one holding case.txt) under `root`, at any depth (cases
+// stand in topic folders), sorted.
 std::vector<std::filesystem::path> ProgramCaseFolders(const std::filesystem::path& root);
 
 // What one run left behind.
