@@ -624,8 +624,8 @@ TEST_F(BatchProgramTest, NamesThatAreNoUtf8AreRunAsThemselves) {
   const fs::path programs = fs::path(QV_SOURCE_DIR) / "tests/programs";
   fs::create_directory(Folder() / "in");
   fs::copy_file(kExamples / "part.cut", Folder() / "in" / (own + ".cut"));
-  fs::copy_file(programs / "nc-texts-and-blocks/mill3axis-texts-in-comments/input.cut", Folder() / "in" / (other + ".cut"));
-  fs::copy_file(programs / "nc-texts-and-blocks/mill3axis-backslashes-in-texts/input.cut", Folder() / "in" / (twin + ".cut"));
+  fs::copy_file(programs / "nc-texts-and-blocks/texts-in-comments/input.cut", Folder() / "in" / (other + ".cut"));
+  fs::copy_file(programs / "nc-texts-and-blocks/backslashes-in-texts/input.cut", Folder() / "in" / (twin + ".cut"));
 
   const Outcome named = RunBatch(Folder() / "in", {kOptionFile.string(), own + ".cut"});
   EXPECT_EQ(named.exitCode, 0) << named.console;

@@ -543,7 +543,7 @@ TEST_F(ServerModeTest, ANameIsOpenedByteForByteAsTheClientGaveIt) {
   const std::string name = "d\xFCse";
   const std::string twin = "d\xEF\xBF\xBDse";
   fs::copy_file(kExamples / "part.cut", Folder() / (name + ".cut"));
-  fs::copy_file(fs::path(QV_SOURCE_DIR) / "tests/programs/nc-texts-and-blocks/mill3axis-texts-in-comments/input.cut",
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "tests/programs/nc-texts-and-blocks/texts-in-comments/input.cut",
                 Folder() / (twin + ".cut"));
   ServerSession server(Folder());
   SetPaths(server, kOptionFile, name + ".cut");
