@@ -105,7 +105,7 @@ std::vector<CaseOnMachine> CasesOnTheirMachines() {
 // Beside a case's own ASCII CLDATA input stands the listing of its records
 // (input.cut: input.listing.txt), written when the case is accepted; a
 // listing that no longer matches its input fails the case.
-[[maybe_unused]] void CheckListing(const ProgramCase& programCase) {
+void CheckListing(const ProgramCase& programCase) {
   const fs::path& input = programCase.input;
   if (input.empty() || input.parent_path() != programCase.folder || !fs::exists(input)) return;
   const auto records = qvtest::ReadAsciiCldata(ReadWholeFile(input));
@@ -127,7 +127,7 @@ TEST_P(ProgramCaseTest, LeavesTheRecordedFilesConsoleAndExitStatus) {
   const std::vector<qvtest::ProgramVariant> variants = programCase.Variants();
   // In the XML report: how many runs the case made.
   RecordProperty("variants", static_cast<int>(variants.size()));
-  //LISTING CheckListing(programCase);
+  CheckListing(programCase);
   const std::vector<ProgramRun> runs = qvtest::RunProgramCase(programCase, variants, work.Path());
   if (Accepting()) Accept(programCase.expectedFolder, runs.front());
   const Expected expected = ReadExpected(programCase.expectedFolder);
