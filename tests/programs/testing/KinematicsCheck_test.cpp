@@ -516,7 +516,8 @@ TEST(FollowWithKinematics, RefusesToolpathsItCannotFollow) {
             "CLDATA record 6 is a spline, which this check does not follow");
 }
 
-// A golden case's records and NC program.
+// A golden case's records and NC program, by its folder under tests/programs
+// ("topic/case").
 struct GoldenProgram {
   std::vector<CldataRecord> records;
   std::string nc;
@@ -535,7 +536,7 @@ GoldenProgram ReadGolden(const char* name) {
 TEST(FollowWithKinematics, FollowsArcsOnATiltedWorkplaneRoundTheirCircles) {
   // A quarter, a half, a full circle (two halves) and a clockwise half helix
   // 2 mm down, R10 on a workplane tilted 30 degrees.
-  const GoldenProgram arcs = ReadGolden("mill5axis-three-plus-two-arcs-without-multiaxis");
+  const GoldenProgram arcs = ReadGolden("arcs/mill5axis-three-plus-two-arcs-without-multiaxis");
   const FollowCase cases[] = {
       {"the program follows", arcs.nc, ""},
       {"the quarter arc as one chord", Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0\nN90 ", "N80 G1 X0 Y-15.0\nN90 G3 "),
@@ -594,7 +595,7 @@ TEST(FollowWithKinematics, FollowsChordsOfArcsInTheirOwnPlaneRoundTheirCircles) 
   // 3+2 on a workplane tilted 30 degrees whose x axis is turned 25 degrees:
   // a quarter arc (N80-N430), a half arc (N470-N1170) and a full circle
   // (N1210-N2460) of the workplane's xz plane, each as chords in its plane.
-  const GoldenProgram plane = ReadGolden("mill5axis-three-plus-two-arcs-in-no-machine-plane");
+  const GoldenProgram plane = ReadGolden("arcs/mill5axis-three-plus-two-arcs-in-no-machine-plane");
   const FollowCase threePlusTwo[] = {
       {"the program follows", plane.nc, ""},
       {"the quarter arc as one chord, as the CAM's end point alone gave it",
@@ -609,7 +610,7 @@ TEST(FollowWithKinematics, FollowsChordsOfArcsInTheirOwnPlaneRoundTheirCircles) 
   ExpectFollowing(threePlusTwo, plane.records);
   // Continuous 5-axis, the tool 30 degrees off vertical: an arc of R6000
   // over 120 mm about the tool axis, past the control's largest radius.
-  const GoldenProgram multiaxis = ReadGolden("mill5axis-multiaxis-arcs-past-the-radius-limit-or-in-no-machine-plane");
+  const GoldenProgram multiaxis = ReadGolden("arcs/mill5axis-multiaxis-arcs-past-the-radius-limit-or-in-no-machine-plane");
   const FollowCase continuous[] = {
       {"the program follows", multiaxis.nc, ""},
       {"the R6000 arc as one chord, 0.3 mm from it", WithBlocksReplaced(multiaxis.nc, 90, 190, ""),
@@ -621,7 +622,7 @@ TEST(FollowWithKinematics, FollowsChordsOfArcsInTheirOwnPlaneRoundTheirCircles) 
 TEST(FollowWithKinematics, FollowsHolesAlongTheirAxisToTheirDepth) {
   // Three holes with one hole top on a workplane tilted 40 degrees:
   // the R point 2 mm over the top, the bottom 5 mm under it, at F100.
-  const GoldenProgram holes = ReadGolden("mill5axis-three-plus-two-holes-share-their-hole-top");
+  const GoldenProgram holes = ReadGolden("cycles/mill5axis-three-plus-two-holes-share-their-hole-top");
   const FollowCase cases[] = {
       {"the program follows", holes.nc, ""},
       {"drilled 1 mm too deep", Edited(holes.nc, "Z6.698 R13.698", "Z5.698 R13.698"),
@@ -717,7 +718,7 @@ TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
   // Continuous 5-axis: a quarter circle of R20 about the tool's axis, the
   // tool turned 5 degrees at the end, first from the end point alone
   // (N70-N560), then from points every 10 degrees (N700-N1230).
-  GoldenProgram golden = ReadGolden("mill5axis-continuous-arc-with-the-tool-turning");
+  GoldenProgram golden = ReadGolden("arcs/mill5axis-continuous-arc-with-the-tool-turning");
   const CldataPath path = ReadCldataPath(golden.records);
   ASSERT_TRUE(path.problem.empty()) << path.problem;
   std::vector<std::size_t> arcs;
