@@ -17,6 +17,28 @@ namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
+// The reader's allowances beyond the words' rounding, each with its reason.
+// tests/programs/README.md ("The forward-kinematics reader") has the rules
+// they serve in one table, by number.
+//
+// A turn's direction part way: a 25th of the turn, or half a degree when
+// that is more. The post may share a turn out in proportion to its angle or
+// blend the axes' components; the two part a little on long turns (rules 2
+// and 17).
+constexpr double kTurnParts = 25;
+constexpr double kLeastTurnAllowance = 0.5 * kDegree;
+// Within 15 degrees of the upright the machine turns C first, and a turn of
+// half a turn has no one way round: neither is followed part way (rule 4).
+constexpr double kNearUpright = 15 * kDegree;
+constexpr double kHalfTurnNearly = 179 * kDegree;
+// A block's F is the FEDRAT's when they differ by no more than this: the
+// two are the same number, written and read back (rules 5 and 17).
+constexpr double kSameFeed = 1e-6;
+// An arc's radii at its start and end: its start, end and centre words may
+// each be half a digit off, which moves each radius by up to 2√2 roundings
+// (rule 19).
+constexpr double kArcRadiiRoundings = 4 * 1.4142135623730951;
+
 double DistanceToSegment(const Vector3& p, const Vector3& a, const Vector3& b) {
   const Vector3 ab = b - a;
   const double length2 = Dot(ab, ab);
@@ -378,7 +400,7 @@ class PathFollower {
   // has gone all the way round must end on the circle's end.
   std::string TakeOnArc(const NcPosition& position, const ToolPose& pose, double rounding) {
     const PathPoint& to = path_[next_];
-    if (to.feed > 0 && std::fabs(position.feed - to.feed) > 1e-6)
+    if (to.feed > 0 && std::fabs(position.feed - to.feed) > kSameFeed)
       return "a cut at F" + NumberText(position.feed) + " where CLDATA " + Describe(to) + " asks for F" +
              NumberText(to.feed);
     if (arcOf_ != next_) {
@@ -502,7 +524,7 @@ class PathFollower {
     double MachineAxes::*const second = kPlaneAxes[arc.plane][1];
     const double startRadius = std::hypot(from.*first - arc.centre[0], from.*second - arc.centre[1]);
     const double endRadius = std::hypot(arc.axes.*first - arc.centre[0], arc.axes.*second - arc.centre[1]);
-    const double limit = 4 * std::sqrt(2.0) * linearRounding_ + 1e-9;
+    const double limit = kArcRadiiRoundings * linearRounding_ + 1e-9;
     if (std::fabs(startRadius - endRadius) <= limit) return {};
     return "an arc whose radius at its start, " + NumberText(startRadius) + ", and at its end, " +
            NumberText(endRadius) + ", differ by " + NumberText(std::fabs(startRadius - endRadius)) +
@@ -576,14 +598,14 @@ class PathFollower {
                  bool offPlaneToo = false) const {
     Turn turn;
     const double sweep = AngleBetween(a, b);
-    const double allowance = std::max(0.5 * kDegree, sweep / 25) + DirectionRounding();
+    const double allowance = std::max(kLeastTurnAllowance, sweep / kTurnParts) + DirectionRounding();
     if (sweep < 1e-9) {
       turn.turned = AngleBetween(d, a) / kDegree;
       turn.most = allowance / kDegree;
       turn.follows = turn.turned <= turn.most;
       return turn;
     }
-    if (sweep > 179 * kDegree) return turn;
+    if (sweep > kHalfTurnNearly) return turn;
     const Vector3 normal = Normalised(Cross(a, b));
     if (PassesNearTheCAxis(a, b, normal, sweep)) return turn;
     auto blended = [&](double u) { return std::atan2(u * std::sin(sweep), (1 - u) + u * std::cos(sweep)); };
@@ -614,7 +636,7 @@ class PathFollower {
       const double along = std::atan2(Dot(Cross(a, upInPlane), normal), Dot(a, upInPlane));
       if (along > 0 && along < sweep) nearest = std::min(nearest, AngleBetween(up, upInPlane));
     }
-    return nearest < 15 * kDegree;
+    return nearest < kNearUpright;
   }
 
   // Where the tool stands on the axis through the last point it reached on
@@ -635,7 +657,7 @@ class PathFollower {
     if (to.rapid) return {};
     if (position.rapid) return "a rapid (G0) where CLDATA " + Describe(to) + " cuts";
     // Every cutting block moves at the feed the CLDATA programmed.
-    if (to.feed > 0 && std::fabs(position.feed - to.feed) > 1e-6)
+    if (to.feed > 0 && std::fabs(position.feed - to.feed) > kSameFeed)
       return "a cut at F" + NumberText(position.feed) + " where CLDATA " + Describe(to) + " asks for F" +
              NumberText(to.feed);
     // A cut turns the rotary axes only where the CAM turns the tool: along
