@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockMachine.h"
@@ -52,7 +53,7 @@ void corBlockMotion::PrepareArcChords() {
   corRegBase& radius = *RegisterMap->GetRegister(u"RD");
   arc.radius = corRawValue(radius);
   const double tolerance = corRawValue(*RegisterMap->GetRegister(u"AT"));
-  if (tolerance < 1e-8) {
+  if (tolerance < matSmallestTolerance) {
     InfoOutput->Error(0, 27, u"Multi-Axis linearisation tolerance value is too small");
     throw utlReportedError();
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/mtkPosition.h"
 #include "engine/foundation/geometry/testing/SampleMachines.h"
 
@@ -279,7 +280,7 @@ HRESULT IdentityTrsLink::SetLinTolerance(std::int32_t isLinearizationNeeded, dou
                                                  vecDeviationDeg}))
     return failed;
   linearization_ = isLinearizationNeeded;
-  if (toleranceValue > 1e-8) tolerances_.SetLinear(toleranceValue);
+  if (toleranceValue > matSmallestTolerance) tolerances_.SetLinear(toleranceValue);
   return S_OK;
 }
 
