@@ -7,6 +7,8 @@
 #include "engine/foundation/geometry/matChordStep.h"
 #include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/foundation/util/utlReportedError.h"
+#include "engine/processing/messages/corInfoOutput.h"
 
 corArcInput corArcBegun(const corSharedData& shared) {
   corArcInput arc;
@@ -65,6 +67,13 @@ bool corArcToolTurns(const corArcInput& arc, double tolerance) {
   const matVector3D from = Unit(arc.startToolAxis), to = Unit(arc.endToolAxis);
   if (from.SquaredLength() == 0 || to.SquaredLength() == 0) return false;
   return from.AngleTo(to) > tolerance;
+}
+
+void corRequireChordTolerance(double tolerance, corInfoOutput& output) {
+  // A NaN passes, as it always has: its arc is then one chord.
+  if (!(tolerance < matSmallestTolerance)) return;
+  output.Error(0, 27, u"Multi-Axis linearisation tolerance value is too small");
+  throw utlReportedError();
 }
 
 void corArcChordPoints(const corArcInput& arc, double tolerance, bool wholeTurn,

@@ -7,7 +7,7 @@
 #include "engine/foundation/geometry/matChordStep.h"
 #include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/registers/corRegArcAngle.h"
-#include "engine/foundation/util/utlReportedError.h"
+#include "engine/processing/blocks/corArcChords.h"
 #include "engine/processing/blocks/corBlockCircular.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
@@ -44,10 +44,7 @@ void corBlockCircular::LinearizeArc() {
   // An aborted run may have left points; they belong to no later arc.
   DropAll(LinearPoints);
   const double tolerance = corRawValue(Reg(kAT));
-  if (tolerance < matSmallestTolerance) {
-    InfoOutput->Error(0, 27, u"Multi-Axis linearisation tolerance value is too small");
-    throw utlReportedError();
-  }
+  corRequireChordTolerance(tolerance, *InfoOutput);
   const double radius = corRawValue(Reg(kRD));
   corRegBase& angle = Reg(kAA);
   const double k = AngleFactor();
