@@ -164,7 +164,7 @@ HRESULT IdentityTrsLink::SetPosition(const double position[3], const double tool
   Pose target;
   target.point = Vector(position);
   target.vector = Vector(toolVector);
-  if (target.vector.IsZero(1e-12)) return Refuse(213, u"Zero tool vector");
+  if (target.vector.IsZero(matZeroTolerance)) return Refuse(213, u"Zero tool vector");
   target.vector.Normalize();
   if (unreachable_) {
     if (isSet) *isSet = 0;
