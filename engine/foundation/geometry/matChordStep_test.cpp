@@ -63,7 +63,9 @@ TEST(ChordStep, ChordsOfTheCountStayWithinTheTolerance) {
     const int count = matChordCount(sweep, radius, tolerance);
     const auto sag = [&](int chords) { return radius * (1 - std::cos(sweep / chords / 2)); };
     EXPECT_LE(sag(count), tolerance) << sweep;
-    if (count > 1) EXPECT_GT(sag(count - 1), tolerance / 4) << sweep;
+    if (count > 1) {
+      EXPECT_GT(sag(count - 1), tolerance / 4) << sweep;
+    }
   }
 }
 
