@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
+
 namespace {
 
-constexpr double kSingular = 1e-12;
-
-bool IsOne(double value) { return std::fabs(std::fabs(value) - 1.0) < kSingular; }
-bool IsZero(double value) { return std::fabs(value) < kSingular; }
+bool IsOne(double value) { return std::fabs(std::fabs(value) - 1.0) < matZeroTolerance; }
+bool IsZero(double value) { return std::fabs(value) < matZeroTolerance; }
 
 // u, v and w along x, y and z (either way round): the system is solved by
 // reading off.
@@ -29,7 +29,7 @@ Row RowOf(int i, const matVector3D& u, const matVector3D& v, const matVector3D& 
 
 int matSolveLinear2(double p, double q, double r, double s, double t, double w, double& u, double& v) {
   const double det = p * t - q * s;
-  if (std::fabs(det) < kSingular) {
+  if (std::fabs(det) < matZeroTolerance) {
     u = v = 0.0;
     return 0;
   }
@@ -53,7 +53,7 @@ void matLinear3Solver::Prepare(const matVector3D& u, const matVector3D& v, const
     return;
   }
   pivotIndex_ = 0;
-  while (pivotIndex_ < 3 && std::fabs(u.Component(pivotIndex_)) < kSingular) ++pivotIndex_;
+  while (pivotIndex_ < 3 && std::fabs(u.Component(pivotIndex_)) < matZeroTolerance) ++pivotIndex_;
   if (pivotIndex_ == 3) {
     solvable_ = false;
     return;
@@ -67,7 +67,7 @@ void matLinear3Solver::Prepare(const matVector3D& u, const matVector3D& v, const
     const Row row = RowOf(index, u, v, w, matVector3D());
     ReducedRow out;
     out.index = index;
-    out.reduced = !(std::fabs(row.u) < kSingular);
+    out.reduced = !(std::fabs(row.u) < matZeroTolerance);
     if (!out.reduced) {
       out.v = row.v;
       out.w = row.w;
@@ -82,7 +82,7 @@ void matLinear3Solver::Prepare(const matVector3D& u, const matVector3D& v, const
   second_ = reduce(pivotIndex_ == 2 ? 1 : 2);
   // matSolveLinear2's determinant of the reduced rows.
   determinant_ = first_.v * second_.w - first_.w * second_.v;
-  if (std::fabs(determinant_) < kSingular) solvable_ = false;
+  if (std::fabs(determinant_) < matZeroTolerance) solvable_ = false;
 }
 
 int matLinear3Solver::Solve(const matVector3D& b, matVector3D& out) const {

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
+
 namespace {
 
-constexpr double kZeroCoefficient = 1e-8;    // both coefficients at most this: undecided
 constexpr double kDoublePathFloor = 0.001;   // a larger coefficient goes through doubles first
 constexpr double kDoubleRootPivot = 0.01;    // a pivot above this takes a near-zero discriminant as a double root
 constexpr double kNegativeBandFactor = 100;  // a discriminant down to −100·threshold counts as zero
@@ -65,7 +66,7 @@ const matDecimal& matTrigEquationSolver::PreciseEpsilon() {
 int matTrigEquationSolver::Solve(double a, double b, double c, double d, double& x1, double& y1, double& x2,
                                  double& y2) const {
   const double m = std::max(std::fabs(a), std::fabs(b));
-  if (m <= kZeroCoefficient) return kUndecided;
+  if (m <= matStrictZero) return kUndecided;
   if (m > kDoublePathFloor) {
     const int result = SolveInDoubles(a, b, c, d, x1, y1, x2, y2);
     if (result != kUndecided) return result;

@@ -7,6 +7,7 @@
 
 #include "compat/file/mapped_file.h"
 #include "compat/text/unicode.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "kinematics/mtkInstallation.h"
 #include "kinematics/mtkMeshDrawing.h"
 
@@ -78,7 +79,7 @@ class FieldReader {
 };
 
 // Values this close to zero are noise of the exporting system.
-double Clean(double value) { return std::fabs(value) < 1e-12 ? 0.0 : value; }
+double Clean(double value) { return std::fabs(value) < matZeroTolerance ? 0.0 : value; }
 
 }  // namespace
 

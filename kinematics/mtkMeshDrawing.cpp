@@ -2,11 +2,10 @@
 
 #include <GL/gl.h>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "kinematics/mtkKbfReader.h"
 
 namespace {
-
-constexpr double kDegenerate = 1e-12;
 
 bool IndicesInside(const mtkMeshBlock& block, const std::array<std::uint32_t, 3>& triangle) {
   for (const std::uint32_t index : triangle)
@@ -42,9 +41,9 @@ void DrawWithFaceNormals(const mtkMeshBlock& block) {
     const matVector3D& p2 = block.vertices[triangle[2]].point;
     const matVector3D e1 = p0 - p1, e2 = p0 - p2;
     const double l1 = e1.Length(), l2 = e2.Length();
-    if (l1 < kDegenerate || l2 < kDegenerate) continue;
+    if (l1 < matZeroTolerance || l2 < matZeroTolerance) continue;
     const matVector3D n = (e1 / l1).Cross(e2 / l2);
-    if (n.Length() < kDegenerate) continue;
+    if (n.Length() < matZeroTolerance) continue;
     Normal(n);
     Vertex(p0);
     Vertex(p1);

@@ -3,6 +3,7 @@
 // the configured limits.
 #include <algorithm>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/mxsProcessor.h"
 
@@ -13,7 +14,6 @@ constexpr std::int32_t kMachinePointFeed = 2;
 constexpr std::int32_t kTimeFeed = 3;
 constexpr std::int32_t kTimeFeedWithRotation = 4;
 
-constexpr double kShortest = 1e-12;
 
 }  // namespace
 
@@ -39,14 +39,14 @@ double mxsProcessor::RecalculateFeedrate(const mtkPosition& previous, const mtkP
         f = base * (current.outputPoint - previous.outputPoint).Length() / d;
       break;
     case kTimeFeed:
-      f = d < kShortest ? (maximum > 0.0 ? maximum : base) : base / d;
+      f = d < matZeroTolerance ? (maximum > 0.0 ? maximum : base) : base / d;
       break;
     case kTimeFeedWithRotation: {
       const matVector3D turn = current.space.vector - previous.space.vector;
       const double rotated =
           (current.space.point - previous.space.point + settings.feedrateCoefficient * turn).Length();
       const double m = std::max(d, rotated);
-      if (m < kShortest) return 0.0;
+      if (m < matZeroTolerance) return 0.0;
       f = base / m;
       break;
     }

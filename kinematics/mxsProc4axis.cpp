@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/matGlobalTolerances.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double kZero = 1e-12;
 constexpr std::int32_t kTwoRotaryAxes = 5;  // the chain's kinematic type from two rotary axes on
 
 }  // namespace
@@ -132,9 +132,9 @@ double mxsProc4axis::ReachableOnArc(const matVector3D& a, const mtkInternalCoord
   const matVector3D w = axis.RotateAroundAxis(r, std::numbers::pi);
   const double c = std::cos(coneAngle);
 
-  if (std::fabs(w.x) < kZero && std::fabs(w.y) < kZero) {
+  if (std::fabs(w.x) < matZeroTolerance && std::fabs(w.y) < matZeroTolerance) {
     // The axis is normal to the plane of a and b.
-    if (std::fabs(c) >= kZero) return kNotOnArc;
+    if (std::fabs(c) >= matZeroTolerance) return kNotOnArc;
     direction = a + t0 * (b - a);  // the tool sweeps that plane
     direction.Normalize();
     return t0;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/foundation/geometry/matIdentical.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/matGlobalTolerances.h"
@@ -15,11 +16,10 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kZero = 1e-12;
 // A period up to this is a half-turn: S and −S are both singular.
 constexpr double kHalfTurnPeriod = 3.141592663589793;
 
-bool IsZeroVector(const matVector3D& v) { return v.IsZero(kZero); }
+bool IsZeroVector(const matVector3D& v) { return v.IsZero(matZeroTolerance); }
 
 // How near the singular direction a tool direction counts as on it. Snapped
 // there, the machine writes the singular pose in place of the asked one, so
@@ -108,10 +108,10 @@ int mxsProc5axis::Init(const matVector3D& u1, const matVector3D& u2, const matVe
   singularRotated = singularDirection = matVector3D();
   const double s1 = zAxis.AngleTo(secondAxisRotated);
   const double s2 = secondAxisRotated.AngleTo(toolRotated);
-  if (std::fabs(s1 - s2) < kZero) {
+  if (std::fabs(s1 - s2) < matZeroTolerance) {
     hasSingular = 1;
     singularRotated = matVector3D(0, 0, 1);
-  } else if (std::fabs(s1 + s2 - kPi) < kZero) {
+  } else if (std::fabs(s1 + s2 - kPi) < matZeroTolerance) {
     hasSingular = 1;
     singularRotated = matVector3D(0, 0, -1);
   } else {
@@ -119,7 +119,7 @@ int mxsProc5axis::Init(const matVector3D& u1, const matVector3D& u2, const matVe
     return 1;
   }
 
-  period = std::fabs(s1 - kPi / 2) < kZero ? kPi : 2 * kPi;
+  period = std::fabs(s1 - kPi / 2) < matZeroTolerance ? kPi : 2 * kPi;
   singularDirection = singularRotated.RotateAroundAxis(halfTurnAxis, kPi);
   const matVector3D& u = secondAxisRotated;
   const double k = toolRotated.Dot(u);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/mxsProc4axis.h"
 #include "kinematics/mxsProc5axis.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double kZero = 1e-12;
 constexpr std::int32_t kThreeRotaryAxes = 9;  // the chain's kinematic type
 
 // Brought near the working value, or one turn towards the limits: whether it
@@ -71,13 +71,13 @@ int mxsProc5axis::ChooseSolution(int& status1, int& status2, double a11, double 
     const double margin1 = std::min(Margin(a11, out1), Margin(a21, out2));
     const double margin2 = std::min(Margin(a12, out1), Margin(a22, out2));
     const auto positive = [](double a, double current) { return std::max(a - current, 0.0); };
-    if (travel1 - travel2 > kZero)
+    if (travel1 - travel2 > matZeroTolerance)
       take = 2;
-    else if (travel1 - travel2 < -kZero)
+    else if (travel1 - travel2 < -matZeroTolerance)
       take = 1;
-    else if (margin1 - margin2 < -kZero)
+    else if (margin1 - margin2 < -matZeroTolerance)
       take = 2;
-    else if (margin1 - margin2 > kZero)
+    else if (margin1 - margin2 > matZeroTolerance)
       take = 1;
     else
       take = positive(a11, current1) + positive(a21, current2) < positive(a12, current1) + positive(a22, current2)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/mtkReportText.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "engine/foundation/util/utlReportedError.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr double kTurn = 2.0 * std::numbers::pi;
 constexpr std::int32_t kTwoRotaryAxes = 4;  // kinematic types below have at most one rotary axis
-constexpr double kNoChange = 1e-12;
 
 }  // namespace
 
@@ -120,7 +120,7 @@ int mxsRetrReconfProcessor::Solve(const mtkPosition& start, const mtkPosition& o
   // The fraction of the rotation at which the limit is reached; without a
   // rotation or a change of direction there is none.
   const double rotation = beyond.value - p0.coords[index].value;
-  if (std::fabs(rotation) < kNoChange || p0.space.vector.AngleTo(p6.space.vector) < kNoChange) return 0;
+  if (std::fabs(rotation) < matZeroTolerance || p0.space.vector.AngleTo(p6.space.vector) < matZeroTolerance) return 0;
   limitIndex = index;
   limitCoordinate = &beyond;
   const double t = (limitValue - p0.coords[index].value) / rotation;

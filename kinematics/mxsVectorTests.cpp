@@ -3,14 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
+#include "engine/foundation/geometry/matNumericFloors.h"
 
-constexpr double kStrict = 1e-8;
-constexpr double kZero = 1e-12;
-
-}  // namespace
-
-bool mxsIsParallelStrict(const matVector3D& u, const matVector3D& v) { return u.Cross(v).IsZero(kStrict); }
+bool mxsIsParallelStrict(const matVector3D& u, const matVector3D& v) { return u.Cross(v).IsZero(matStrictZero); }
 
 bool mxsIsSameDirectionStrict(const matVector3D& u, const matVector3D& v) {
   return mxsIsParallelStrict(u, v) && u.Dot(v) >= 0.0;
@@ -27,16 +22,16 @@ double mxsTripleProduct(const matVector3D& u, const matVector3D& v, const matVec
 int mxsArcFraction(const matVector3D& a, const matVector3D& b, const matVector3D& p, double& t) {
   const double whole = a.AngleTo(b);
   const double first = a.AngleTo(p);
-  if (std::fabs(whole - first - p.AngleTo(b)) > kZero) return 0;
+  if (std::fabs(whole - first - p.AngleTo(b)) > matZeroTolerance) return 0;
   // An arc without length has no fraction to give.
-  if (whole < kZero) return 0;
+  if (whole < matZeroTolerance) return 0;
   t = first / whole;
   return 1;
 }
 
 namespace {
 
-bool IsZeroPlanar(double x, double y) { return std::fabs(x) < kZero && std::fabs(y) < kZero; }
+bool IsZeroPlanar(double x, double y) { return std::fabs(x) < matZeroTolerance && std::fabs(y) < matZeroTolerance; }
 
 }  // namespace
 
@@ -62,5 +57,5 @@ matVector3D mxsHalfTurnOnto(const matVector3D& n, const matVector3D& z) {
 }
 
 bool mxsIsEqualVector(const matVector3D& u, const matVector3D& v) {
-  return std::fabs(u.x - v.x) < kZero && std::fabs(u.y - v.y) < kZero && std::fabs(u.z - v.z) < kZero;
+  return std::fabs(u.x - v.x) < matZeroTolerance && std::fabs(u.y - v.y) < matZeroTolerance && std::fabs(u.z - v.z) < matZeroTolerance;
 }

@@ -1,6 +1,6 @@
-// Every code name and path that README.md and ARCHITECTURE.md cite in
-// backticks exists in the tree, so that a rename or a move takes the
-// documents along.
+// Every code name and path that the documents (README.md, ARCHITECTURE.md,
+// the example machines' and qvlBatch's manuals) cite in backticks exists in
+// the tree, so that a rename or a move takes the documents along.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,7 +75,8 @@ TEST(DocumentNames, ANameOrPathTheTreeLacksIsMissing) {
 
 TEST(DocumentNames, EveryCitedNameExistsInTheTree) {
   const std::set<std::string> identifiers = qvdoc::TreeIdentifiers(kRoot);
-  for (const char* document : {"README.md", "ARCHITECTURE.md"}) {
+  for (const char* document : {"README.md", "ARCHITECTURE.md", "examples/README.md", "batch/README.md"}) {
+    ASSERT_TRUE(std::filesystem::is_regular_file(kRoot / document)) << document;
     const std::vector<std::string> missing = qvdoc::MissingNames(Read(kRoot / document), identifiers, kRoot, kAllowed);
     std::string listed;
     for (const std::string& name : missing) listed += "\n  `" + name + "`";

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/matVector3D.h"
 
 namespace {
 
-constexpr double kSmallest = 1e-8;  // candidates at or below it are ignored
 constexpr double kMaxLinear = 0.5;
 constexpr double kMaxAngular = 0.008726646259971648;         // 0.5 degree
 constexpr double kMinStepAngular = 0.0017453292519943296;    // 0.1 degree
@@ -33,12 +33,12 @@ matTolerances::matTolerances() {
 }
 
 void matTolerances::SetLinear(double value) {
-  if (!(value > kSmallest)) return;
+  if (!(value > matSmallestTolerance)) return;
   linear = interpolationLinear = std::min(value, kMaxLinear);
 }
 
 void matTolerances::SetAngular(double radians) {
-  if (!(radians > kSmallest)) return;
+  if (!(radians > matSmallestTolerance)) return;
   angular = std::min(radians, kMaxAngular);
   interpolationAngular = std::max(angular, kMinStepAngular);
 }

@@ -7,8 +7,8 @@
 // definition, so its members and their order are fixed.
 #include <cmath>
 
-// The zero tolerance of vectors, origins and identity tests.
-inline constexpr double matZeroTolerance = 1e-12;
+#include "engine/foundation/geometry/matNumericFloors.h"
+
 // The "angle" of a degenerate direction: 2π, a value no real angle takes.
 inline constexpr double matUndefinedAngle = 6.283185307179586;
 

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr double kSecondVectorFloor = 1e-8;  // squared length below which the blend is kept as it is
-
 bool AgreeWithinZeroTolerance(const matVector3D& a, const matVector3D& b) {
   return std::fabs(a.x - b.x) <= matZeroTolerance && std::fabs(a.y - b.y) <= matZeroTolerance &&
          std::fabs(a.z - b.z) <= matZeroTolerance;
@@ -14,7 +12,7 @@ bool AgreeWithinZeroTolerance(const matVector3D& a, const matVector3D& b) {
 matVector3D Blend(const matVector3D& a, const matVector3D& b, double t) { return (1.0 - t) * a + t * b; }
 
 void NormalizeSecondVector(matVector3D& v) {
-  if (v.SquaredLength() > kSecondVectorFloor) v.Normalize();
+  if (v.SquaredLength() > matStrictZero) v.Normalize();
 }
 
 // a when a and b agree, else the blend of the move's ends at parameter u.

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/foundation/geometry/matChordStep.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/foundation/util/utlReportedError.h"
+#include "engine/processing/messages/corInfoOutput.h"
 
 corArcInput corArcBegun(const corSharedData& shared) {
   corArcInput arc;
@@ -18,13 +22,11 @@ corArcInput corArcBegun(const corSharedData& shared) {
 
 namespace {
 
-constexpr double kZero = 1e-12;
 constexpr double kWholeTurn = 2 * std::numbers::pi;
-constexpr double kMostChords = 1e6;
 constexpr double kSameNumber = 2e-7;       // relative: a few units of single precision
 constexpr double kShortestChordDigits = 2;
 
-matVector3D Unit(const matVector3D& v) { return v.Length() > kZero ? v / v.Length() : matVector3D(0, 0, 0); }
+matVector3D Unit(const matVector3D& v) { return v.Length() > matZeroTolerance ? v / v.Length() : matVector3D(0, 0, 0); }
 
 // v turned by `angle` (radians) about the unit vector n.
 matVector3D Turned(const matVector3D& v, const matVector3D& n, double angle) {
@@ -67,6 +69,13 @@ bool corArcToolTurns(const corArcInput& arc, double tolerance) {
   return from.AngleTo(to) > tolerance;
 }
 
+void corRequireChordTolerance(double tolerance, corInfoOutput& output) {
+  // A NaN passes, as it always has: its arc is then one chord.
+  if (!(tolerance < matSmallestTolerance)) return;
+  output.Error(0, 27, u"Multi-Axis linearisation tolerance value is too small");
+  throw utlReportedError();
+}
+
 void corArcChordPoints(const corArcInput& arc, double tolerance, bool wholeTurn,
                        std::vector<corArcChordPoint>& points) {
   points.clear();
@@ -80,21 +89,14 @@ void corArcChordPoints(const corArcInput& arc, double tolerance, bool wholeTurn,
     if (sweep <= 0) sweep += kWholeTurn;
   }
   const double rise = axis.Dot(arc.end - arc.start);
-  // The chord step of the engine's plane chords; none for a radius of 0 or
-  // a tolerance past the diameter: one chord to the end.
-  const double radius = arc.radius > kZero ? arc.radius : u.Length();
-  const double cosine = radius > kZero ? 1 - tolerance / radius : 2.0;
-  const double chordStep = cosine >= -1 && cosine <= 1 ? std::acos(cosine) : 0.0;
-  // No more than a bound of points: only an arc of a radius of hundreds of
-  // kilometres would need more, and its chords then leave the tolerance.
-  double chords = 1;
-  if (chordStep > 0 && std::isfinite(sweep) && std::isfinite(rise)) chords = std::floor(sweep / chordStep) + 1;
-  const int count = static_cast<int>(std::min(chords, kMostChords));
+  // The engine's chords of a plane arc; a helix of no finite rise is one chord to the end.
+  const double radius = arc.radius > matZeroTolerance ? arc.radius : u.Length();
+  const int count = std::isfinite(rise) ? matChordCount(sweep, radius, tolerance) : 1;
   const matVector3D startTool = Unit(arc.startToolAxis), endTool = Unit(arc.endToolAxis);
-  const bool toolTurns = (startTool - endTool).Length() > kZero && startTool.SquaredLength() > 0;
+  const bool toolTurns = (startTool - endTool).Length() > matZeroTolerance && startTool.SquaredLength() > 0;
   // The share of the sweep over which the CAM keeps the start's tool axis.
   double kept = 0;
-  if (arc.toolKeptTo && sweep > kZero) {
+  if (arc.toolKeptTo && sweep > matZeroTolerance) {
     const matVector3D k = Across(*arc.toolKeptTo - arc.centre, axis);
     double angle = std::atan2(axis.Dot(u.Cross(k)), u.Dot(k));
     // The start itself, a hair behind in rounding, keeps nothing.

@@ -9,6 +9,7 @@
 
 #include "engine/foundation/geometry/matVector3D.h"
 
+class corInfoOutput;
 class corSharedData;
 
 struct corArcChordPoint {
@@ -49,6 +50,10 @@ matVector3D corArcAxis(const corArcInput& arc);
 // Whether the tool axis turns along the arc by more than `tolerance`
 // (radians).
 bool corArcToolTurns(const corArcInput& arc, double tolerance);
+
+// The arc tolerance (`AT`) of an arc the engine cuts into chords: one below
+// the smallest tolerance taken is reported (error 27) and ends the run.
+void corRequireChordTolerance(double tolerance, corInfoOutput& output);
 
 // Points after the start, each chord within `tolerance` of the arc (the
 // same step as the engine's chords of a plane arc); the last is `end`

@@ -9,6 +9,10 @@
 #include <limits>
 #include <numbers>
 
+#include "engine/foundation/registers/testing/RecordingOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
+#include "engine/processing/messages/corInfoOutput.h"
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -188,6 +192,29 @@ TEST(ArcChords, ToolTurnsOnlyBeyondTheTolerance) {
   arc.endToolAxis = matVector3D(0, std::sin(1e-4), std::cos(1e-4));
   EXPECT_TRUE(corArcToolTurns(arc, 1e-5));
   EXPECT_FALSE(corArcToolTurns(arc, 1e-3));
+}
+
+// Both linearisations refuse an arc tolerance too small for any output
+// (error 27, the run ends); the smallest taken passes.
+TEST(ChordTolerance, BelowTheSmallestIsRefused) {
+  const struct {
+    double tolerance;
+    bool refused;
+  } cases[] = {{0.01, false}, {1e-8, false}, {0.99e-8, true}, {0, true}, {-0.01, true}};
+  for (const auto& c : cases) {
+    qvtest::RecordingOutputOf<corInfoOutput> output;
+    bool thrown = false;
+    try {
+      corRequireChordTolerance(c.tolerance, output);
+    } catch (const utlReportedError&) {
+      thrown = true;
+    }
+    EXPECT_EQ(thrown, c.refused) << c.tolerance;
+    ASSERT_EQ(output.errors.size(), c.refused ? 1u : 0u) << c.tolerance;
+    if (c.refused) {
+      EXPECT_EQ(output.errors[0].number, 27);
+    }
+  }
 }
 
 }  // namespace

@@ -7,12 +7,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/processing/blocks/corBlockCircular.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
 namespace {
-
-constexpr double kZero = 1e-12;
 
 // v turned by `angle` (radians) about the unit vector n.
 matVector3D Turned(const matVector3D& v, const matVector3D& n, double angle) {
@@ -20,7 +19,7 @@ matVector3D Turned(const matVector3D& v, const matVector3D& n, double angle) {
   return v * c + n.Cross(v) * s + n * (n.Dot(v) * (1 - c));
 }
 
-matVector3D Unit(const matVector3D& v) { return v.Length() > kZero ? v / v.Length() : matVector3D(0, 0, 0); }
+matVector3D Unit(const matVector3D& v) { return v.Length() > matZeroTolerance ? v / v.Length() : matVector3D(0, 0, 0); }
 
 }  // namespace
 
@@ -57,7 +56,7 @@ void corBlockCircular::PlaceCentre() {
   const matVector3D& b = along[1];
   const matVector3D d = a.Cross(b);
   const double det = d.SquaredLength();
-  if (!(det > kZero)) return;  // no arc to speak of: the centre stays as it came
+  if (!(det > matZeroTolerance)) return;  // no arc to speak of: the centre stays as it came
   const matVector3D x = centre - start;
   const double alpha = x.Dot(b.Cross(d)) / det, beta = x.Dot(d.Cross(a)) / det, gamma = x.Dot(d) / det;
   const matVector3D placed = machineStart + machineAlong[0] * alpha + machineAlong[1] * beta +

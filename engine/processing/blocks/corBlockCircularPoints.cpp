@@ -4,15 +4,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/foundation/geometry/matChordStep.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/registers/corRegArcAngle.h"
-#include "engine/foundation/util/utlReportedError.h"
+#include "engine/processing/blocks/corArcChords.h"
 #include "engine/processing/blocks/corBlockCircular.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
 namespace {
 
-constexpr double kSmallestTolerance = 1e-8;
-constexpr double kZeroStep = 1e-12;
 constexpr double kAngleSlack = 1e-8;  // the last chord point may fall a hair past the end angle
 constexpr double kQuarterTurn = std::numbers::pi / 2;
 constexpr double kAngleLimit = 1e6;
@@ -44,10 +44,7 @@ void corBlockCircular::LinearizeArc() {
   // An aborted run may have left points; they belong to no later arc.
   DropAll(LinearPoints);
   const double tolerance = corRawValue(Reg(kAT));
-  if (tolerance < kSmallestTolerance) {
-    InfoOutput->Error(0, 27, u"Multi-Axis linearisation tolerance value is too small");
-    throw utlReportedError();
-  }
+  corRequireChordTolerance(tolerance, *InfoOutput);
   const double radius = corRawValue(Reg(kRD));
   corRegBase& angle = Reg(kAA);
   const double k = AngleFactor();
@@ -56,16 +53,10 @@ void corBlockCircular::LinearizeArc() {
 
   const double sweep = endAngle - startAngle;
   const double direction = sweep >= 0 ? 1.0 : -1.0;
-  // The chord step that keeps the chord within the tolerance of the arc. A
-  // radius of 0, or a tolerance beyond the diameter, has none: one point at
-  // the end angle.
-  const double cosine = 1 - tolerance / radius;
-  const double chordStep = cosine >= -1 && cosine <= 1 ? std::acos(cosine) : 0.0;
+  // Equal chords within the tolerance of the arc. An arc of no chord step
+  // (a radius of 0, a tolerance beyond the diameter) is one point at the end angle.
   double step = 0.0;
-  if (chordStep > 0 && std::isfinite(sweep)) {
-    const double count = std::floor(std::fabs(sweep) / chordStep) + 1;
-    step = sweep / count;
-  }
+  if (matChordStep(radius, tolerance) > 0 && std::isfinite(sweep)) step = sweep / matChordCount(sweep, radius, tolerance);
 
   double c1 = 0, c2 = 0;
   linearFirst_ = linearSecond_ = linearAxial_ = nullptr;
@@ -90,7 +81,7 @@ void corBlockCircular::LinearizeArc() {
   linearDecimals_ = corFormatDecimals(*WordFormats, Reg(kX));
 
   double theta = startAngle + step;
-  if (std::fabs(step) < kZeroStep) {
+  if (std::fabs(step) < matZeroTolerance) {
     theta = endAngle;
     step = 1.0;
   }

@@ -52,10 +52,7 @@ void corBlockMotion::PrepareArcChords() {
   corRegBase& radius = *RegisterMap->GetRegister(u"RD");
   arc.radius = corRawValue(radius);
   const double tolerance = corRawValue(*RegisterMap->GetRegister(u"AT"));
-  if (tolerance < 1e-8) {
-    InfoOutput->Error(0, 27, u"Multi-Axis linearisation tolerance value is too small");
-    throw utlReportedError();
-  }
+  corRequireChordTolerance(tolerance, *InfoOutput);
   const double resolution = std::pow(10.0, -corFormatDecimals(*WordFormats, *Point[0]));
   corArcChordPoints(arc, tolerance, corClassifySweep(arc, resolution) == corArcSweep::kWholeTurn, arcChords_);
   // A point of the CAM's along the arc where the tool has turned: the rest

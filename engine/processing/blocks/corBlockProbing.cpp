@@ -1,12 +1,11 @@
 #include "engine/processing/blocks/corBlockProbing.h"
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
 namespace {
-
-constexpr double kZero = 1e-12;
 
 // The global values of three registers.
 matVector3D Read(corRegisterMap& registers, const char16_t* x, const char16_t* y, const char16_t* z) {
@@ -66,7 +65,7 @@ void corBlockProbTouchMove::OnCommand() {
   SetAttachPoint(registers);
   const matVector3D start = Read(registers, u"X", u"Y", u"Z");
   matVector3D direction = Read(registers, u"BX", u"BY", u"BZ") - start;
-  if (direction.IsZero(kZero)) {
+  if (direction.IsZero(matZeroTolerance)) {
     InfoOutput->Error(
         0, 83, u"Cannot define Probing Search Direction as Search Start Point coincides with Probing Target Point");
     throw utlReportedError();
@@ -89,7 +88,7 @@ void corBlockProbCompositeMove::OnCommand() {
   const matVector3D contact = Read(registers, u"CX", u"CY", u"CZ");
   matVector3D direction = Read(registers, u"VI", u"VJ", u"VK");
   // The registers keep the direction as given; a zero one is used as it is.
-  if (!direction.IsZero(kZero)) direction.Normalize();
+  if (!direction.IsZero(matZeroTolerance)) direction.Normalize();
   const double toContact = corRawValue(*registers.GetRegister(u"DA"));
   const double beyondContact = corRawValue(*registers.GetRegister(u"DC"));
   Write(registers, u"X", u"Y", u"Z", contact + (-1.0) * (toContact * direction));

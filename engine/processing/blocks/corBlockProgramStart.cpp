@@ -1,6 +1,7 @@
 #include "engine/processing/blocks/corBlockProgramStart.h"
 
 #include "engine/foundation/geometry/corTransformerFailure.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockTransformer.h"
@@ -10,7 +11,6 @@
 namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
-constexpr double kSmallestLinearTolerance = 1e-08;
 
 double RawValue(corRegisterMap& registers, const char16_t* id) { return *registers.GetRegister(id)->GetRawRealRef(0); }
 
@@ -81,7 +81,7 @@ void corBlockProgramStart::SetTolerances() {
   matTolerances& tolerances = corRequireTolerances(*RegisterMap, *InfoOutput);
   corRegBase& toolpathTolerance = *RegisterMap->GetRegister(u"OT");
   if (SharedData->MultiaxisToleranceSource == 0) tolerances.SetLinear(toolpathTolerance.GetReal(0));
-  if (tolerances.linear < kSmallestLinearTolerance) {
+  if (tolerances.linear < matSmallestTolerance) {
     InfoOutput->Error(0, 32, u"Arc linearisation tolerance value is too small");
     throw utlReportedError();
   }

@@ -3,12 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
 namespace {
-
-constexpr double kZero = 1e-12;
 
 // Arc state: arcs written with the templates, linearised by the engine, or
 // replaced by the input's points.
@@ -68,8 +67,8 @@ void corBlockStartArcInt::BeforeEvaluate() {
   int arcs = shared.CircularEnabled;
 
   const double radius = corRawValue(Reg(kRD));
-  const bool beyondLimit = radius - kZero > shared.MaxArcRadius;
-  const bool radiusBad = beyondLimit || radius + kZero < shared.MinArcRadius || radius < kZero;
+  const bool beyondLimit = radius - matZeroTolerance > shared.MaxArcRadius;
+  const bool radiusBad = beyondLimit || radius + matZeroTolerance < shared.MinArcRadius || radius < matZeroTolerance;
   matVector3D axis(corRawValue(Reg(kXA), 1), corRawValue(Reg(kYA), 1), corRawValue(Reg(kZA), 1));
   utlBstring plane;
 
@@ -93,7 +92,7 @@ void corBlockStartArcInt::BeforeEvaluate() {
   // the radius. Without a radius any direction passes, and the bad radius
   // decides below.
   double tolerance = std::numeric_limits<double>::infinity();
-  if (!(radius < kZero)) {
+  if (!(radius < matZeroTolerance)) {
     tolerance = corRawValue(Reg(kOT)) / radius;
     if (tolerance == 0.0) tolerance = 0.001 / radius;
   }
@@ -135,7 +134,7 @@ void corBlockStartArcInt::BeforeEvaluate() {
 }
 
 int corBlockStartArcInt::MachinePlane(matVector3D& axis, utlBstring& plane, int& flip) {
-  if (std::fabs(axis.SquaredLength() - 1) >= kZero) axis.Normalize();
+  if (std::fabs(axis.SquaredLength() - 1) >= matZeroTolerance) axis.Normalize();
   const mtkKinematicChain& chain = corUpdatedChain(*RegisterMap, *InfoOutput);
   const double tolerance = corParallelTolerance(*RegisterMap, *InfoOutput);
   struct MachineAxis {

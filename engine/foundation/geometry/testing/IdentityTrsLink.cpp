@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/mtkPosition.h"
 #include "engine/foundation/geometry/testing/SampleMachines.h"
 
@@ -163,7 +164,7 @@ HRESULT IdentityTrsLink::SetPosition(const double position[3], const double tool
   Pose target;
   target.point = Vector(position);
   target.vector = Vector(toolVector);
-  if (target.vector.IsZero(1e-12)) return Refuse(213, u"Zero tool vector");
+  if (target.vector.IsZero(matZeroTolerance)) return Refuse(213, u"Zero tool vector");
   target.vector.Normalize();
   if (unreachable_) {
     if (isSet) *isSet = 0;
@@ -279,7 +280,7 @@ HRESULT IdentityTrsLink::SetLinTolerance(std::int32_t isLinearizationNeeded, dou
                                                  vecDeviationDeg}))
     return failed;
   linearization_ = isLinearizationNeeded;
-  if (toleranceValue > 1e-8) tolerances_.SetLinear(toleranceValue);
+  if (toleranceValue > matSmallestTolerance) tolerances_.SetLinear(toleranceValue);
   return S_OK;
 }
 
