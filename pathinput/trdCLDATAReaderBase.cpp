@@ -83,6 +83,7 @@ void trdCLDATAReaderBase::FailPointWords(int words, int pointSize) {
 
 void trdCLDATAReaderBase::TranslateCurrentRecord(bool& headerRead) {
   currentList_ = nullptr;
+  writer->SetRecord(sequenceNumber);
   if (recordMap != lookedUpMap_ || recordClass != lookedUpClass_ || recordCode != lookedUpCode_) {
     lookedUpMap_ = recordMap;
     lookedUpClass_ = recordClass;

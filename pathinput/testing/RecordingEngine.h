@@ -128,6 +128,8 @@ class RecordingNumbersEngine final : public RecordingEngineOf<IQVLEngineNumbers>
     qvcom::HRESULT hr = NextCommand(endOpen, code);
     return hr == qvcom::S_OK ? AddTextParam(param, value) : hr;
   }
+  // The records are left out of the trace: every command names one.
+  qvcom::HRESULT BeginRecord(std::int32_t) override { return qvcom::S_OK; }
   qvcom::HRESULT NextCommandWithReals(std::int32_t endOpen, std::u16string_view code, const std::int32_t* params,
                                       const double* values, std::int32_t count) override {
     ++combinedCalls;
@@ -182,6 +184,7 @@ class NullNumbersEngine final : public NullEngineOf<IQVLEngineNumbers> {
   qvcom::HRESULT NextCommandWithText(std::int32_t, std::u16string_view, std::int32_t, std::u16string_view) override {
     return Took();
   }
+  qvcom::HRESULT BeginRecord(std::int32_t) override { return qvcom::S_OK; }
   qvcom::HRESULT NextCommandWithReals(std::int32_t, std::u16string_view, const std::int32_t*, const double*,
                                       std::int32_t) override {
     return Took();
