@@ -32,9 +32,9 @@ utlBstring& corBlockPermComment::EvaluateItems() {
   if (!lineEnd.empty() && std::u16string_view(line).ends_with(lineEnd)) at -= lineEnd.size();
   const std::size_t lineBreak = line.rfind(u'\n', at == 0 ? 0 : at - 1);
   const std::size_t lineStart = lineBreak == utlBstring::npos ? 0 : lineBreak + 1;
-  if (at <= lineStart && comment.find_first_not_of(u" \t") != utlBstring::npos &&
-      comment[comment.find_first_not_of(u" \t")] == u'%')
-    WarnOfTapeMark();
+  // A control reads % as the tape's end even behind a block number.
+  const std::size_t first = comment.find_first_not_of(u" \t");
+  if (first != utlBstring::npos && comment[first] == u'%') WarnOfTapeMark();
   line.insert(at, at > lineStart ? utlBstring(SharedData->WordSeparator + comment) : comment);
   return line;
 }
@@ -45,11 +45,11 @@ void corBlockPermComment::WarnOfTapeMark() {
   const std::int32_t record = InfoOutput->CommandRecord();
   if (record > 0)
     InfoOutput->Message(utlInfoOutput::kWarningKind, kTapeMarkWarning,
-                        u"The INSERT of CLDATA record %1 begins an NC line with '%': a control takes that line for "
-                        u"the end of the program and may run none of the blocks after it",
+                        u"The INSERT of CLDATA record %1 writes a line with '%': a control takes it for the end of "
+                        u"the program and may run none of the blocks after it",
                         utlBstring::FromInt(record).c_str());
   else
     InfoOutput->Message(utlInfoOutput::kWarningKind, kTapeMarkWarning,
-                        u"An INSERT begins an NC line with '%': a control takes that line for the end of the "
-                        u"program and may run none of the blocks after it");
+                        u"An INSERT writes a line with '%': a control takes it for the end of the program and may "
+                        u"run none of the blocks after it");
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The permanent comment (PC): the block's own line followed by the text of
 // register PC, as the CAM wrote it (the user's way to write raw NC). A text
-// that begins its line with % is written too, but warned of once per run:
-// a control takes such a line for the end of the program.
+// that begins with % is written too, but warned of once per run: a control
+// takes such a line for the end of the program.
 #include "engine/processing/blocks/corBlockBase.h"
 
 class corBlockPermComment : public corBlockBase {
