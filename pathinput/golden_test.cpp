@@ -73,7 +73,7 @@ TEST_P(GoldenCase, GivesTheExpectedModelAndMessages) {
   EXPECT_EQ(run.listing, ReadAll(folder / "expected.xml"));
   EXPECT_EQ(messages, ReadAll(folder / "messages.txt"));
   // A failed run never ends its program: no model that looks complete.
-  EXPECT_EQ(run.completed, run.listing.find("\n<PE/>\n") != std::string::npos);
+  EXPECT_EQ(run.completed, run.listing.find("\n<PE") != std::string::npos);
 }
 
 // Drops the commands that come without parameters and may differ between the

@@ -21,6 +21,8 @@ void trdCLDATAReaderBase::BeginProgram(std::int64_t sizeHint) {
   static constexpr std::u16string_view kPointNames[] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT", u"NX", u"NY", u"NZ"};
   for (std::size_t i = 0; i < pointNames_.size(); ++i) pointNames_[i] = writer->BindName(kPointNames[i]);
   labelName_ = writer->BindName(u"MM");
+  // The program start comes from no record.
+  writer->SetRecord(0);
   // A map may have changed between runs: nothing looked up is kept.
   lookedUpMap_ = nullptr;
   lookedUpClass_ = lookedUpCode_ = 0;
@@ -83,6 +85,7 @@ void trdCLDATAReaderBase::FailPointWords(int words, int pointSize) {
 
 void trdCLDATAReaderBase::TranslateCurrentRecord(bool& headerRead) {
   currentList_ = nullptr;
+  writer->SetRecord(sequenceNumber);
   if (recordMap != lookedUpMap_ || recordClass != lookedUpClass_ || recordCode != lookedUpCode_) {
     lookedUpMap_ = recordMap;
     lookedUpClass_ = recordClass;

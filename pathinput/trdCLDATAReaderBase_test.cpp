@@ -59,7 +59,7 @@ TEST(ReaderLoop, EveryTruncatedFileFailsWithAMessage) {
     if (!run.completed) {
       ASSERT_FALSE(run.messages.empty()) << length;
       EXPECT_EQ(run.messages.back().rfind("error -65", 0), 0u) << length << ": " << run.messages.back();
-      EXPECT_EQ(run.listing.find("<PE/>"), std::string::npos) << length;
+      EXPECT_EQ(run.listing.find("\n<PE"), std::string::npos) << length;
     }
   }
 }

@@ -249,7 +249,7 @@ TEST(BinaryFiles, EveryTruncationFailsWithAMessage) {
       ASSERT_FALSE(run.messages.empty()) << length;
       const std::string& error = run.messages.back();
       EXPECT_TRUE(error.rfind("error -6556 ", 0) == 0 || error.rfind("error -6562 ", 0) == 0) << length << error;
-      EXPECT_EQ(run.listing.find("<PE/>"), std::string::npos) << length;
+      EXPECT_EQ(run.listing.find("\n<PE"), std::string::npos) << length;
     }
   }
 }
@@ -267,7 +267,7 @@ TEST(BinaryFiles, DamagedBytesNeverReadPastTheFile) {
     if (!run.completed) {
       ASSERT_FALSE(run.messages.empty());
       EXPECT_EQ(run.messages.back().rfind("error ", 0), 0u);
-      EXPECT_EQ(run.listing.find("<PE/>"), std::string::npos);
+      EXPECT_EQ(run.listing.find("\n<PE"), std::string::npos);
     }
   }
 }

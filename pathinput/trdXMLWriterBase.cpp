@@ -95,5 +95,6 @@ trdXMLWriterBase::HRESULT trdXMLWriterBase::StartCommandWithReals(std::u16string
 
 trdXMLWriterBase::HRESULT trdXMLWriterBase::Reset() {
   rootAttributes.clear();
+  record_ = 0;
   return qvcom::S_OK;
 }

@@ -32,6 +32,9 @@ class trdXMLWriterBase : public trdXMLWriterData {
 
   // Sets or replaces a root attribute of PROGRAM (here: in the attribute map).
   virtual HRESULT SetRootAttribute(std::u16string_view name, std::u16string_view value);
+  // The CLDATA record (its sequence number) being read: the commands started
+  // from now on came from it, and the messages about them name it.
+  void SetRecord(std::int32_t record) { record_ = record; }
   // Starts a command; it becomes the current command.
   virtual HRESULT StartCommand(std::u16string_view code) = 0;
   virtual HRESULT AddIntegerText(std::u16string_view name, std::u16string_view value, std::u16string_view target);
@@ -70,9 +73,11 @@ class trdXMLWriterBase : public trdXMLWriterData {
   virtual HRESULT Reset();
 
  protected:
+  std::int32_t Record() const { return record_; }
   const utlBstring& BoundName(std::int32_t name) const { return boundNames_[static_cast<std::size_t>(name)].name; }
 
  private:
+  std::int32_t record_ = 0;
   struct Bound {
     std::uint64_t key;  // ShortNameKey of the name, 0 for a longer one
     utlBstring name;

@@ -33,6 +33,10 @@ trdXMLWriterDOM::HRESULT trdXMLWriterDOM::SetRootAttribute(std::u16string_view n
 trdXMLWriterDOM::HRESULT trdXMLWriterDOM::StartCommand(std::u16string_view code) {
   current_ = root_ ? root_.AppendNewElement(code) : qvxml::Node();
   if (!current_) return E_FAIL;
+  if (Record() > 0) {
+    const HRESULT hr = current_.SetAttribute(u"record", utlBstring::FromInt(Record()));
+    if (qvcom::Failed(hr)) return hr;
+  }
   if (code == u"PS") lastProgramStart_ = current_;
   else if (IsToolCommand(code)) lastToolCommand_ = current_;
   else if (code == u"TP") lastToolpath_ = current_;

@@ -46,6 +46,7 @@ void trdXMLWriterSAXBase::SetEngine(IQVLEngineProcessing* engine) {
   numbers_ = qvcom::QueryAs<IQVLEngineNumbers>(engine).Get();
   // The names stay bound here; the new engine binds them anew.
   engineParams_.clear();
+  sentRecord_ = 0;
 }
 
 void trdXMLWriterSAXBase::Check(HRESULT hr) const {
@@ -71,21 +72,38 @@ void trdXMLWriterSAXBase::BeginDirect(std::u16string_view code) {
   EndOpenCommand();
   KeepOpenCode(code);
   commandOpen_ = !code.empty();
+  SendRecord(Record());
   Check(engine_->BeginCommand(code));
+}
+
+void trdXMLWriterSAXBase::SpillRecord(std::int32_t record) {
+  if (record > 0) spill_.AddText(kRecordParam, utlBstring::FromInt(record));
+}
+
+std::int32_t trdXMLWriterSAXBase::SpilledRecord(const utlSpilledCommand& command, std::size_t& first) const {
+  first = 0;
+  if (command.count == 0 || spill_.NameOf(command.params[0].name) != kRecordParam) return 0;
+  first = 1;
+  std::int32_t record = 0;
+  for (const char16_t c : command.params[0].text) record = record * 10 + (c - u'0');
+  return record;
 }
 
 std::size_t trdXMLWriterSAXBase::Buffer(std::u16string_view code) {
   if (!spilling_ && memoryBytes_ > memoryBound_) SpillBuffer();
   if (spilling_) {
     spill_.BeginCommand(code);
+    SpillRecord(Record());
     return spilled_++;
   }
   if (live_ < size()) {
     (*this)[live_].name.assign(code.data(), code.size());
     liveParams_[live_] = 0;
+    liveRecords_[live_] = Record();
   } else {
     PushCommand(utlBstring(code));
     liveParams_.push_back(0);
+    liveRecords_.push_back(Record());
     liveBound_.emplace_back();
   }
   memoryBytes_ += utlCommandSpill::CommandBytes(code.size());
@@ -126,6 +144,7 @@ void trdXMLWriterSAXBase::SpillBuffer() {
     const utlCommandParams& params = (*this)[i].params;
     const std::vector<BoundParam>& bound = liveBound_[i];
     spill_.BeginCommand((*this)[i].name);
+    SpillRecord(liveRecords_[i]);
     for (std::size_t p = 0; p < liveParams_[i]; ++p) {
       if (bound[p].isReal) spill_.AddReal(params[p].first, bound[p].real);
       else spill_.AddText(params[p].first, params[p].second);
@@ -140,11 +159,13 @@ void trdXMLWriterSAXBase::SpillBuffer() {
   // again while they come.
   utlCommandStack::Clear();
   liveParams_.clear();
+  liveRecords_.clear();
   liveBound_.clear();
 }
 
 void trdXMLWriterSAXBase::SendCommand(std::size_t command, const utlBstring& name, const utlCommandParams& params,
                                       std::size_t count) {
+  SendRecord(liveRecords_[command]);
   Check(engine_->BeginCommand(name));
   const std::vector<BoundParam>& bound = liveBound_[command];
   for (std::size_t p = 0; p < count; ++p) {
@@ -173,8 +194,10 @@ std::int32_t trdXMLWriterSAXBase::SpilledBinding(std::uint32_t name) {
 
 void trdXMLWriterSAXBase::SendSpilled(const utlSpilledCommand& command, std::size_t lateFrom, std::size_t lateTo) {
   const utlBstring& name = spill_.NameOf(command.name);
+  std::size_t first = 0;
+  SendRecord(SpilledRecord(command, first));
   Check(engine_->BeginCommand(name));
-  for (std::size_t p = 0; p < command.count; ++p) {
+  for (std::size_t p = first; p < command.count; ++p) {
     const utlSpilledParam& param = command.params[p];
     const std::int32_t binding = numbers_ ? SpilledBinding(param.name) : kNameless;
     if (binding != kNameless) {
@@ -208,7 +231,9 @@ void trdXMLWriterSAXBase::ReplaySpilled() {
     const std::size_t lateFrom = late;
     while (late < lateParams_.size() && lateParams_[late].command == i) ++late;
     // A data command that received nothing carries nothing for the engine.
-    if (spilledCommand_.count == 0 && late == lateFrom && spill_.NameOf(spilledCommand_.name) == u"DT") continue;
+    std::size_t first = 0;
+    SpilledRecord(spilledCommand_, first);
+    if (spilledCommand_.count == first && late == lateFrom && spill_.NameOf(spilledCommand_.name) == u"DT") continue;
     SendSpilled(spilledCommand_, lateFrom, late);
   }
   spilled_ = 0;
@@ -264,6 +289,7 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommandWithString(std::u1
   const std::int32_t param = KnownEngineParam(name);
   if (!PassesDirect(code) || param == kUnbound || param == kNameless)
     return trdXMLWriterBase::StartCommandWithString(code, name, value);
+  SendRecord(Record());
   Check(numbers_->NextCommandWithText(OpenDirect(code) ? 1 : 0, code, param, value));
   return S_OK;
 }
@@ -278,6 +304,7 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommandWithReals(std::u16
     if (params[i] == kUnbound || params[i] == kNameless)
       return trdXMLWriterBase::StartCommandWithReals(code, names, values, count);
   }
+  SendRecord(Record());
   Check(numbers_->NextCommandWithReals(OpenDirect(code) ? 1 : 0, code, params, values,
                                        static_cast<std::int32_t>(count)));
   return S_OK;
@@ -431,6 +458,7 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::Reset() {
   lateParams_.clear();
   spill_.Clear();
   memoryBytes_ = 0;
+  sentRecord_ = 0;
   commandOpen_ = false;
   started_ = false;
   buffering_ = false;

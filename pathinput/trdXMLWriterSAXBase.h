@@ -95,6 +95,21 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
 
   // Raises kEngineStopped for any answer but S_OK.
   void Check(HRESULT hr) const;
+  // Tells an engine that takes numbers the record of the commands it begins
+  // next, when that changed.
+  void SendRecord(std::int32_t record) {
+    if (numbers_ && record != sentRecord_) {
+      Check(numbers_->BeginRecord(record));
+      sentRecord_ = record;
+    }
+  }
+  // A spilled command keeps its record as a first parameter of this name,
+  // which no record writes; the replay sends it as the record.
+  static constexpr std::u16string_view kRecordParam = u"#record";
+  // The record of a spilled command (0: none), and so the index of its
+  // first real parameter.
+  std::int32_t SpilledRecord(const utlSpilledCommand& command, std::size_t& first) const;
+  void SpillRecord(std::int32_t record);
   void EnsureStarted();
   void EndOpenCommand();
   void BeginDirect(std::u16string_view code);
@@ -183,6 +198,8 @@ class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
   // (the last one open in the store, taking its parameters).
   std::size_t live_ = 0;
   std::vector<std::size_t> liveParams_;
+  std::vector<std::int32_t> liveRecords_;  // each live command's record
+  std::int32_t sentRecord_ = 0;             // the last record sent to the engine
   // Beside each live command's parameters: the bound name and, for a real,
   // the number (its text in the stack left empty), which go to an engine
   // that takes numbers as such at the replay.

@@ -361,6 +361,47 @@ TEST(StreamWriter, ASpilledBufferSendsItsValuesUnderBindingsAndItsRealsAsNumbers
   EXPECT_EQ(writer.BufferedCount(), 0u);
 }
 
+// A command reaches the engine after the CLDATA record it came from, whether
+// it went straight (alone or in a combined call), waited in memory or waited
+// in the spill store: an axis limit met at its replay names that record. A
+// data command that received nothing still stays out when it has a record.
+TEST(StreamWriter, EachCommandFollowsItsRecordStraightHeldOrSpilled) {
+  for (const std::size_t bound : {trdXMLWriterSAXBase::kMemoryBound, std::size_t{0}}) {
+    SCOPED_TRACE(bound);
+    const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
+    engine->tracesRecords = true;
+    trdXMLWriterSAXBase writer;
+    writer.SetEngine(engine.Get());
+    writer.SetMemoryBound(bound);
+    writer.Reset();
+    const std::int32_t x[] = {writer.BindName(u"X")};
+    const double one[] = {1.0};
+    Feed(writer, {u"PS"});  // before any record
+    writer.SetRecord(8);
+    Feed(writer, {u"TP", u"DT"});
+    writer.SetRecord(9);
+    Feed(writer, {u"OW"});
+    writer.SetRecord(11);
+    Feed(writer, {u"FR", u"X=50"});
+    writer.SetRecord(13);
+    Feed(writer, {u"MS", u"MM", u"MM=RAP"});
+    writer.StartCommandWithReals(u"RM", x, one, 1);
+    writer.SetRecord(15);
+    // Told before the combined call that ends RM too: the engine takes a
+    // record at a command's begin, so RM keeps 13.
+    writer.StartCommandWithReals(u"LM", x, one, 1);
+    writer.StartCommandWithReals(u"LM", x, one, 1);  // the same record: told once
+    writer.EndProgram();
+    EXPECT_EQ(engine->CommandCalls(),
+              "BeginCommand PS\nEndCommand PS\nBeginRecord 8\nBeginCommand TP\nEndCommand TP\n"
+              "BeginRecord 9\nBeginCommand OW\nEndCommand OW\nBeginRecord 11\nBeginCommand FR\nBindParam X 0\n"
+              "AddTextParam 0 50\nEndCommand FR\nBeginRecord 13\nBeginCommand MS\nEndCommand MS\n"
+              "BeginCommand MM\nBindParam MM 1\nAddTextParam 1 RAP\nEndCommand MM\nBeginCommand RM\n"
+              "AddRealParams 1\nAddRealParam 0 1\nBeginRecord 15\nEndCommand RM\nBeginCommand LM\nAddRealParams 1\n"
+              "AddRealParam 0 1\nEndCommand LM\nBeginCommand LM\nAddRealParams 1\nAddRealParam 0 1\nEndCommand LM\n");
+  }
+}
+
 TEST_F(StreamWriterTest, NothingReachesTheEngineWhileTheStartIsHeld) {
   Feed(writer_, {u"PS", u"TP", u"OW", u"MS"});
   EXPECT_EQ(engine_->trace, "");

@@ -128,6 +128,12 @@ class RecordingNumbersEngine final : public RecordingEngineOf<IQVLEngineNumbers>
     qvcom::HRESULT hr = NextCommand(endOpen, code);
     return hr == qvcom::S_OK ? AddTextParam(param, value) : hr;
   }
+  // "BeginRecord n" where a test asks for the records; left out of the trace
+  // otherwise, since every command names one.
+  bool tracesRecords = false;
+  qvcom::HRESULT BeginRecord(std::int32_t record) override {
+    return tracesRecords ? Record("BeginRecord " + std::to_string(record)) : qvcom::S_OK;
+  }
   qvcom::HRESULT NextCommandWithReals(std::int32_t endOpen, std::u16string_view code, const std::int32_t* params,
                                       const double* values, std::int32_t count) override {
     ++combinedCalls;
@@ -182,6 +188,7 @@ class NullNumbersEngine final : public NullEngineOf<IQVLEngineNumbers> {
   qvcom::HRESULT NextCommandWithText(std::int32_t, std::u16string_view, std::int32_t, std::u16string_view) override {
     return Took();
   }
+  qvcom::HRESULT BeginRecord(std::int32_t) override { return qvcom::S_OK; }
   qvcom::HRESULT NextCommandWithReals(std::int32_t, std::u16string_view, const std::int32_t*, const double*,
                                       std::int32_t) override {
     return Took();

@@ -88,6 +88,11 @@ void utlInfoOutput::ErrorText(int isError, int number, const char16_t* text) {
   PublishErrorInfo();
 }
 
+void utlInfoOutput::AppendErrorText(const utlBstring& text) {
+  messageText_ += text;
+  PublishErrorInfo();
+}
+
 void utlInfoOutput::ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code) {
   qvcom::Bstr text;
   if (transformer) transformer->get_LastMsgText(&text);

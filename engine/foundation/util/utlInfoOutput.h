@@ -108,6 +108,8 @@ class utlInfoOutput {
   void ReportCaughtError();
   // Replaces the stored text and marks it reported; codes stay.
   void SetErrorText(const char16_t* text);
+  // Appends to the stored error's text; codes stay.
+  void AppendErrorText(const utlBstring& text);
   // Hands a stored error to the error hook once: fire_on_error with the
   // stored code and text, the category and the reported flag cleared. The
   // result code stays for the caller to return. Nothing when none is stored.

@@ -32,6 +32,24 @@ utlBstring& corBlockPermComment::EvaluateItems() {
   if (!lineEnd.empty() && std::u16string_view(line).ends_with(lineEnd)) at -= lineEnd.size();
   const std::size_t lineBreak = line.rfind(u'\n', at == 0 ? 0 : at - 1);
   const std::size_t lineStart = lineBreak == utlBstring::npos ? 0 : lineBreak + 1;
+  // A control reads % as the tape's end even behind a block number.
+  const std::size_t first = comment.find_first_not_of(u" \t");
+  if (first != utlBstring::npos && comment[first] == u'%') WarnOfTapeMark();
   line.insert(at, at > lineStart ? utlBstring(SharedData->WordSeparator + comment) : comment);
   return line;
+}
+
+void corBlockPermComment::WarnOfTapeMark() {
+  if (tapeMarkWarned_) return;
+  tapeMarkWarned_ = true;
+  const std::int32_t record = InfoOutput->CommandRecord();
+  if (record > 0)
+    InfoOutput->Message(utlInfoOutput::kWarningKind, kTapeMarkWarning,
+                        u"The INSERT of CLDATA record %1 writes a line with '%': a control takes it for the end of "
+                        u"the program and may run none of the blocks after it",
+                        utlBstring::FromInt(record).c_str());
+  else
+    InfoOutput->Message(utlInfoOutput::kWarningKind, kTapeMarkWarning,
+                        u"An INSERT writes a line with '%': a control takes it for the end of the program and may "
+                        u"run none of the blocks after it");
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The permanent comment (PC): the block's own line followed by the text of
-// register PC.
+// register PC, as the CAM wrote it (the user's way to write raw NC). A text
+// that begins with % is written too, but warned of once per run: a control
+// takes such a line for the end of the program.
 #include "engine/processing/blocks/corBlockBase.h"
 
 class corBlockPermComment : public corBlockBase {
@@ -11,6 +13,12 @@ class corBlockPermComment : public corBlockBase {
 
   utlBstring& EvaluateItems() override;
 
+  // The warning of a line that begins with %.
+  static constexpr int kTapeMarkWarning = 17;
+
  private:
+  void WarnOfTapeMark();
+
   utlSafePointer<corRegBase> Comment;  // PC
+  bool tapeMarkWarned_ = false;
 };

@@ -117,6 +117,7 @@ class qvlEngineLink final
                               std::u16string_view value) override;
   HRESULT NextCommandWithReals(std::int32_t endOpen, std::u16string_view code, const std::int32_t* params,
                                const double* values, std::int32_t count) override;
+  HRESULT BeginRecord(std::int32_t record) override;
 
   // IConnectionPointContainer: the one connection point, for the events.
   HRESULT FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) override;

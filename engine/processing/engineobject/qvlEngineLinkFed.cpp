@@ -117,6 +117,11 @@ HRESULT qvlEngineLink::NextCommandWithReals(std::int32_t endOpen, std::u16string
   });
 }
 
+HRESULT qvlEngineLink::BeginRecord(std::int32_t record) {
+  RecordStep(record);
+  return qvcom::S_OK;
+}
+
 HRESULT qvlEngineLink::EndCommand(std::u16string_view) {
   if (!fedRunActive_) return GetResultCode();
   return FedGuard(false, [&] { EndCommandStep(); });

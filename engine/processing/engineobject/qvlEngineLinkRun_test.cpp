@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/util/testing/RecordingLocale.h"
 #include "engine/processing/engineobject/testing/EngineRunFixture.h"
 
 namespace {
@@ -312,6 +313,50 @@ TEST_F(EngineRunTest, AnErrorTheRunWentOnAfterIsReportedAtTheEndOfEveryRoad) {
     EXPECT_FALSE(Exists("part.tap"));
     EXPECT_EQ(ReadFile("part.err"), marked);
   }
+}
+
+// An axis limit the transformer meets names the CLDATA record of the command
+// being run, on every road: also a move of the start section, which waits
+// in its buffer (in memory or spilled) until MS and is replayed then.
+TEST_F(EngineRunTest, AnAxisLimitNamesTheRecordOfItsMoveOnEveryRoad) {
+  const auto locale = qvcom::MakeObject<qvtest::RecordingLocale>();
+  engine->SetLocale(locale.Get(), 1);
+  const std::u16string program =
+      u"<PROGRAM name='p'><PS/><LF record='3'><Z>2</Z></LF><TP record='4'/><LM record='6'><X>1</X></LM>"
+      u"<MS record='7'/><LM record='8'><X>10</X></LM><LM record='9'><X>11</X></LM><PE/></PROGRAM>";
+  const std::u16string limit = u"Linear axis coordinate limit exceeded.  Coordinate: 'Machine X' Value = 11.000.";
+  // The first move fails in the start section, the third after it.
+  for (const auto& [passes, record] : {std::pair{0, "6"}, std::pair{2, "9"}})
+    for (const std::size_t bound : {qvlEngineLink::kMemoryBound, std::size_t{0}})
+      for (int road = 0; road < 5; ++road) {
+        SCOPED_TRACE(std::to_string(passes) + " " + std::to_string(bound) + " " + std::to_string(road));
+        events->ClearEvents();
+        AddBlocks();
+        engine->SetBufferBound(bound);
+        transformer->InjectFailure("SetPosition", qvtest::IdentityTrsLink::ErrorCode(229), limit, passes);
+        // The run's failure is its error event.
+        if (road == 0) RunDocument(program);
+        else if (road == 1) RunStream(program);
+        else RunFed(program, false, road - 2);
+        transformer->ClearFailures();
+        EXPECT_EQ(events->LastText(kEventOnError),
+                  qvtext::Utf16ToUtf8(limit) + " The move of CLDATA record " + record + " passes the limit.");
+        if (road > 1) static_cast<IQVLEngineProcessing&>(*engine).AbortProcessing();
+      }
+  // A message of another kind names none; nor does an axis limit where the
+  // model gives no records.
+  events->ClearEvents();
+  AddBlocks();
+  transformer->InjectFailure("SetPosition", qvtest::IdentityTrsLink::ErrorCode(230), u"No solution.");
+  RunDocument(program);
+  EXPECT_EQ(events->LastText(kEventOnError), "No solution.");
+  transformer->ClearFailures();
+  events->ClearEvents();
+  AddBlocks();
+  transformer->InjectFailure("SetPosition", qvtest::IdentityTrsLink::ErrorCode(229), limit);
+  RunDocument(kProgram);
+  EXPECT_EQ(events->LastText(kEventOnError), qvtext::Utf16ToUtf8(limit));
+  transformer->ClearFailures();
 }
 
 TEST_F(EngineRunTest, AnAbortedFedRunLeavesAMarkedFile) {

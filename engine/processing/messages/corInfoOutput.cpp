@@ -1,5 +1,7 @@
 #include "engine/processing/messages/corInfoOutput.h"
 
+#include "engine/foundation/geometry/ImxsTrsLink.h"
+
 int corInfoOutput::Clear() {
   toolpathName_.clear();
   scriptLocation_.clear();
@@ -78,6 +80,13 @@ const corNestingEntry& corInfoOutput::NestingEntry(unsigned index) const {
 
 void corInfoOutput::ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code) {
   utlInfoOutput::ReportTransformerMessage(transformer, GetProcessingMode() == 1 ? 1 : isError, code);
+  // The transformer's axis limits: linear, rotary, rotary with no retract
+  // and reconfigure round it.
+  const int number = mxsTrsMessageNumber(code);
+  if (commandRecord_ <= 0 || (number != 229 && number != 232 && number != 236)) return;
+  utlBstring sentence(u" ");
+  sentence += FormatLocalized(u"The move of CLDATA record %1 passes the limit.", utlBstring::FromInt(commandRecord_).c_str());
+  AppendErrorText(sentence);
 }
 
 void corInfoOutput::FireStoredError() {

@@ -103,9 +103,14 @@ class corInfoOutput : public utlInfoOutput {
   }
 
   // Files the transformer's last message as an engine error numbered by the
-  // low ten bits of the failing code, without context; preview mode files it
-  // with the error flag.
+  // low ten bits of the failing code; preview mode files it with the error
+  // flag. An axis limit also names the CLDATA record of the command being
+  // run, when it is known, so that the user finds the move at fault.
   void ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code) override;
+  // The CLDATA record (its sequence number) of the command being run; 0
+  // when the input gave none (a program model written by other means).
+  void SetCommandRecord(std::int32_t record) { commandRecord_ = record; }
+  std::int32_t CommandRecord() const { return commandRecord_; }
   // At the end of a COM method: a stop by Break goes out as a completion,
   // any other stored error to the error hook, once.
   void FireStoredError();
@@ -136,6 +141,7 @@ class corInfoOutput : public utlInfoOutput {
   bool scriptErrorMark_ = false;
   bool runFailed_ = false;
   bool runGoesOn_ = false;
+  std::int32_t commandRecord_ = 0;
   std::optional<StoredMessage> scriptCallError_;
   std::atomic<std::int32_t> terminateIsError_{0};
 };

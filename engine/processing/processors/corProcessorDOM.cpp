@@ -71,6 +71,7 @@ int corProcessorDOM::Run(const qvcom::Variant& model) {
     commands.Prefetch(index + 1, corModelScan::kCommandBytes);
     const qvxml::Node command = commands.Item(index);
     currentNode_ = command;
+    SetCommandRecord(RecordOf(command));
     ProcessCommand(command);
     corBlockBase& block = RunCommandHook(CurrentCommand);
     output.WriteCommand(CurrentCommand, block);
@@ -81,6 +82,16 @@ int corProcessorDOM::Run(const qvcom::Variant& model) {
   CloseOutputAtEnd();
   ReportCompletion();
   return 0;
+}
+
+std::int32_t corProcessorDOM::RecordOf(const qvxml::Node& command) {
+  if (!command.AttributeInto(u"record", recordText_)) return 0;
+  std::int32_t record = 0;
+  for (const char16_t c : recordText_) {
+    if (c < u'0' || c > u'9' || record > 99999999) return 0;
+    record = record * 10 + (c - u'0');
+  }
+  return record;
 }
 
 void corProcessorDOM::ProcessCommand(const qvxml::Node& command) {

@@ -26,6 +26,9 @@ class corProcessorDOM : public virtual corProcessorBase {
   int Run(const qvcom::Variant& model);
   // Takes one command: its code, its start section, its parameters.
   void ProcessCommand(const qvxml::Node& command);
+  // The CLDATA record a command element names in its `record` attribute;
+  // 0 when it names none.
+  std::int32_t RecordOf(const qvxml::Node& command);
   // The parameters of the command and of the commands after it, up to MS.
   void LookAhead(const qvxml::Node& command);
   // Each child's text to the register of the child's name.
@@ -47,4 +50,5 @@ class corProcessorDOM : public virtual corProcessorBase {
   // Reused for every parameter: no text is allocated per move.
   std::string nameScratch_;
   std::u16string paramText_;
+  std::u16string recordText_;
 };

@@ -83,7 +83,10 @@ qvxml::SaxAction corProcessorSAX::StartElement(const qvxml::SaxName& name, const
   return Guarded([&] {
     switch (depth_++) {
       case 0: StartProgramElement(attributes); break;
-      case 1: BeginCommandStep(name.qualified_name); break;
+      case 1:
+        record_ = attributes.Has(u"record") ? LeadingInteger(attributes.Value(u"record")) : 0;
+        BeginCommandStep(name.qualified_name);
+        break;
       case 2:
         CurrentParam.assign(name.qualified_name);
         paramText_.clear();
@@ -123,7 +126,18 @@ void corProcessorSAX::BeginAnyCommand(std::u16string_view code) {
     StartSection = 1;
     RunInitCommand();
   }
-  if (StartSection) BufferCommand(CurrentCommand);
+  if (StartSection) {
+    BufferCommand(CurrentCommand);
+    BufferRecord();
+  }
+}
+
+void corProcessorSAX::BufferRecord() {
+  if (record_ <= 0) return;
+  const utlBstring text = utlBstring::FromInt(record_);
+  if (spilling_) return spill_.AddText(kRecordParam, text);
+  utlCommandStack::AddParam(utlBstring(kRecordParam), text);
+  bufferBytes_ += utlCommandSpill::ParamBytes(kRecordParam.size(), text.size());
 }
 
 void corProcessorSAX::BufferCommand(const utlBstring& code) {
@@ -162,8 +176,13 @@ void corProcessorSAX::ReplaySpilled() {
     // As OnReplayCommand, each value to the register its name finds.
     const utlBstring& name = spill_.NameOf(spilledCommand_.name);
     CurrentCommand = name;
+    SetCommandRecord(0);
     for (std::size_t p = 0; p < spilledCommand_.count; ++p) {
       const utlSpilledParam& param = spilledCommand_.params[p];
+      if (spill_.NameOf(param.name) == kRecordParam) {
+        SetCommandRecord(LeadingInteger(param.text));
+        continue;
+      }
       corRegBase& reg = BoundRegister(SpilledBinding(param.name));
       if (param.isReal)
         OutputController->SetInputReal(reg, param.real);
@@ -228,7 +247,11 @@ void corProcessorSAX::FlushStartSection() {
 
 int corProcessorSAX::OnReplayCommand(const utlBstring& name, const utlCommandParams& params) {
   CurrentCommand = name;
-  for (const auto& [param, value] : params) OutputController->SetInputParam(param, value);
+  SetCommandRecord(0);
+  for (const auto& [param, value] : params) {
+    if (param == kRecordParam) SetCommandRecord(LeadingInteger(value));
+    else OutputController->SetInputParam(param, value);
+  }
   RunReplayedCommand(name);
   return 0;
 }
@@ -248,5 +271,6 @@ void corProcessorSAX::ResetStream() {
   bufferBytes_ = 0;
   stream_ = nullptr;
   depth_ = 0;
+  record_ = 0;
   paramHasText_ = false;
 }

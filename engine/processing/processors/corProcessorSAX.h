@@ -38,6 +38,7 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // A command begins: it becomes the current command; a TP or PS opens the
   // start section (running the TI block); inside the section it is buffered.
   void BeginCommandStep(std::u16string_view code) {
+    SetCommandRecord(record_);
     // The common case, inline: a two-letter code after another one (as
     // every standard code is), outside the start section and not opening it.
     if (code.size() == 2 && CurrentCommand.size() == 2 && StartSection == 0 && !IsStartCommand(code)) {
@@ -49,6 +50,8 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
     }
     BeginAnyCommand(code);
   }
+  // The CLDATA record of the commands begun from now on (0: none known).
+  void RecordStep(std::int32_t record) { record_ = record; }
   // One parameter of the current command: to its register at once, and
   // into the buffer inside the start section.
   void ParamStep(std::u16string_view name, std::u16string_view value);
@@ -123,6 +126,7 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
 
   qvxml::SaxReader reader_;
   int depth_ = 0;
+  std::int32_t record_ = 0;
   bool stepFailed_ = false;
   qvcom::ComPtr<qvcom::ISequentialStream> stream_;
   utlBstring paramText_;  // the text of the parameter being read, collected over its chunks
@@ -132,6 +136,10 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // memory goes to the spill store, and this one and those after it too.
   void BufferCommand(const utlBstring& code);
   void BufferParamText(std::u16string_view value);
+  // A buffered command keeps its record as a parameter of this name, which
+  // no input gives: the replay takes it back as the command's record.
+  static constexpr std::u16string_view kRecordParam = u"#record";
+  void BufferRecord();
   // The spilled commands through the replay's steps, in their order.
   void ReplaySpilled();
   // A command's register values are set: it runs and is written.

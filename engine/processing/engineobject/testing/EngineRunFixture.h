@@ -138,6 +138,11 @@ class EngineRunFixture : public ::testing::Test {
     for (qvxml::Node command = root.FirstChild(); hr == qvcom::S_OK && !command.IsNull();
          command = command.NextSibling()) {
       const qvcom::Bstr code = command.Name();
+      // A command's record, as the toolpath input tells it before the command.
+      if (command.HasAttribute(u"record"))
+        hr = static_cast<IQVLEngineNumbers&>(*engine).BeginRecord(
+            static_cast<std::int32_t>(std::stol(qvtext::Utf16ToUtf8(command.GetAttribute(u"record").View()))));
+      if (hr != qvcom::S_OK) break;
       if (params == kFedCombined && FedCombined(command, open, hr)) continue;
       if (open) hr = fed.EndCommand(code);
       open = false;
