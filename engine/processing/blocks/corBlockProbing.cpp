@@ -1,5 +1,6 @@
 #include "engine/processing/blocks/corBlockProbing.h"
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockMachine.h"
@@ -110,7 +111,8 @@ utlBstring corBlockProbCompositeMove::GetRedirect(const utlBstring&) {
   if (registers.GetRegister(u"DB")->GetString(0) == u"OFF") {
     codes += u"OS_OT";
     SharedData->CompositeProbeRedirected = 1;
-    RedirectNote = ReportRedirect(u"Probing Composite moves are disabled in this option file.", u"OC", u"OS", u"OT");
+    RedirectNote = ReportRedirect(u"Probing Composite moves are disabled in this option file.",
+                                  corCode::kProbeComposite, corCode::kProbeSearchStart, corCode::kProbeTouch);
     return codes;
   }
   codes += Id;
