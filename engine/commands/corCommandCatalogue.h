@@ -134,6 +134,9 @@ inline constexpr std::u16string_view kPrintedText = u"PP";
 
 namespace corCommandCatalogue {
 
+// Separates the codes of a block's redirect list ("WF_OW_MN_LT").
+inline constexpr char16_t kRedirectSeparator = u'_';
+
 namespace detail {
 using T = std::uint8_t;
 using B = corBlockKind;

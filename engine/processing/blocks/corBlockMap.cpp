@@ -18,8 +18,6 @@ constexpr std::array<std::u16string_view, corCommandCatalogue::kCommands.size()>
 
 constexpr auto kStandardCodes = MakeStandardCodes();
 
-constexpr char16_t kCodeSeparator = u'_';
-
 }  // namespace
 
 corBlockMap::corBlockMap(utlSafePointer<corRegisterMap> registerMap, utlSafePointer<corWordFormatMap> wordFormats,
@@ -108,7 +106,7 @@ void corBlockMap::RunRedirected(corBlockBase& block, std::u16string_view code, c
   const std::u16string_view list = codes;
   std::size_t at = 0;
   while (at < list.size()) {
-    const std::size_t separator = list.find(kCodeSeparator, at);
+    const std::size_t separator = list.find(corCommandCatalogue::kRedirectSeparator, at);
     const std::u16string_view next =
         list.substr(at, separator == std::u16string_view::npos ? separator : separator - at);
     at = separator == std::u16string_view::npos ? list.size() : separator + 1;

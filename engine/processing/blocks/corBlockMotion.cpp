@@ -1,6 +1,7 @@
 #include "engine/processing/blocks/corBlockMotion.h"
 
 #include "engine/commands/corCommandCatalogue.h"
+#include "engine/processing/blocks/corRedirectChain.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <cmath>
@@ -119,8 +120,8 @@ int corBlockMotion::HasRedirect() { return corIsCoordCtrlEnabled(CoordCtrl) ? 1 
 utlBstring corBlockMotion::GetRedirect(const utlBstring& code) {
   if (!corIsCoordCtrlEnabled(CoordCtrl)) return code;
   switch (CoordCtrl->LocalWorkplaneSwitch()) {
-    case corAutoCoordCtrl::kSwitchOff: return u"WF_" + code;
-    case corAutoCoordCtrl::kSwitchOn: return u"WN_" + code;
+    case corAutoCoordCtrl::kSwitchOff: return corRedirectChain({corCode::kWorkplaneOff}, code);
+    case corAutoCoordCtrl::kSwitchOn: return corRedirectChain({corCode::kWorkplaneOn}, code);
     default: return code;
   }
 }

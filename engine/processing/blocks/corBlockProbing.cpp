@@ -4,6 +4,7 @@
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockMachine.h"
+#include "engine/processing/blocks/corRedirectChain.h"
 
 namespace {
 
@@ -103,13 +104,13 @@ utlBstring corBlockProbCompositeMove::GetRedirect(const utlBstring&) {
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
   if (control && control->IsEnabled()) {
     switch (control->LocalWorkplaneSwitch()) {
-      case corAutoCoordCtrl::kSwitchOff: codes = u"WF_"; break;
-      case corAutoCoordCtrl::kSwitchOn: codes = u"WN_"; break;
+      case corAutoCoordCtrl::kSwitchOff: codes = corRedirectChain({corCode::kWorkplaneOff}); break;
+      case corAutoCoordCtrl::kSwitchOn: codes = corRedirectChain({corCode::kWorkplaneOn}); break;
       default: break;
     }
   }
   if (registers.GetRegister(u"DB")->GetString(0) == u"OFF") {
-    codes += u"OS_OT";
+    codes += corRedirectChain({corCode::kProbeSearchStart}, corCode::kProbeTouch);
     SharedData->CompositeProbeRedirected = 1;
     RedirectNote = ReportRedirect(u"Probing Composite moves are disabled in this option file.",
                                   corCode::kProbeComposite, corCode::kProbeSearchStart, corCode::kProbeTouch);
