@@ -5,6 +5,7 @@
 
 #include "compat/text/numbers.h"
 #include "compat/text/unicode.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
@@ -29,11 +30,11 @@ void trdCLDATAReaderBase::BeginProgram(std::int64_t sizeHint) {
   lookedUp_ = nullptr;
   writer->SizeHint(sizeHint);
   writer->SetRootAttribute(u"ver", versionText);
-  StartCommand(u"PS");
+  StartCommand(corCode::kProgramStart);
 }
 
 void trdCLDATAReaderBase::EndProgram() {
-  StartCommand(u"PE");
+  StartCommand(corCode::kProgramEnd);
   writer->SetRootAttribute(u"commtotal", qvtext::FormatIntU16(commandCount));
   writer->EndProgram();
 }

@@ -10,7 +10,7 @@
 #include "pathinput/testing/CldataText.h"
 #include "pathinput/testing/ModelCompare.h"
 #include "pathinput/testing/StreamToolpath.h"
-#include "pathinput/trdCycleCodes.h"
+#include "engine/commands/corCommandCatalogue.h"
 
 namespace {
 
@@ -409,12 +409,13 @@ TEST(ToolChangePrelude, ComesBeforeTheStartOfASpline) {
 }
 
 TEST(ToolChangePrelude, ComesBeforeEveryCycleTypeAndEveryHoleIsACycleMove) {
-  for (const trdCycleCode& cycle : kTrdCycleCodes) {
+  for (const corCommandInfo& cycle : corCommandCatalogue::kCommands) {
+    if (!cycle.Has(corCommandTrait::kCycle)) continue;
     trdtest::CldataProgram program;
     program.Goto({0, 0, 50});
-    ToolChange(program).Record(2000, 1054, {Int(cycle.number), Real(-10), Real(1), Real(3), Real(100), Real(0), Real(2)});
+    ToolChange(program).Record(2000, 1054, {Int(cycle.cycleNumber), Real(-10), Real(1), Real(3), Real(100), Real(0), Real(2)});
     program.Goto({10, 10, 0, 20, 10, 0, 30, 10, 0}).Fini();
-    const std::string code = trdtest::Utf8(cycle.command);
+    const std::string code = trdtest::Utf8(cycle.code);
     ExpectBothEncodingsGive(program, "PS MM LM LF SY MM BR " + code + " CY MM CY CY EY PE", code,
                             [](const qvxml::Document& doc) {
                               // The BR goes to the first hole.

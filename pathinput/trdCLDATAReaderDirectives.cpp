@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pathinput/trdCLDATAReaderBase.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
 
@@ -40,25 +41,25 @@ void trdCLDATAReaderBase::TranslatePPrint(const utlBstring& text) {
 
   if (keyword == u"FEDRAT") {
     const std::u16string_view rapid = require(1), plunge = require(2), cutting = require(3);
-    writer->AddRealText(u"RS", rapid, u"TP");
-    writer->AddRealText(u"RP", plunge, u"TP");
-    writer->AddRealText(u"RC", cutting, u"TP");
+    writer->AddRealText(u"RS", rapid, corCode::kToolpathStart);
+    writer->AddRealText(u"RP", plunge, corCode::kToolpathStart);
+    writer->AddRealText(u"RC", cutting, corCode::kToolpathStart);
   } else if (keyword == u"CODEBASE") {
     const std::u16string_view version = require(1);
-    if (toolpathStarted) writer->AddRealText(u"VE", version, u"TP");
+    if (toolpathStarted) writer->AddRealText(u"VE", version, corCode::kToolpathStart);
     else SetNamedText(u"VE", utlBstring(version));
     if (!versionWrittenToProgramStart) {
       versionWrittenToProgramStart = true;
-      writer->AddRealText(u"VE", version, u"PS");
+      writer->AddRealText(u"VE", version, corCode::kProgramStart);
     }
   } else if (keyword == u"IGNORE") {
     SkipRecords(trdParseInteger(require(2)));
   } else if (keyword == u"HOLETOP") {
     require(1);
   } else if (keyword == u"CUTTIM") {
-    writer->AddRealText(u"TM", tokens.At(1), u"TP");
+    writer->AddRealText(u"TM", tokens.At(1), corCode::kToolpathStart);
   } else if (keyword == u"CUTLEN") {
-    writer->AddRealText(u"CL", tokens.At(1), u"TP");
+    writer->AddRealText(u"CL", tokens.At(1), corCode::kToolpathStart);
   } else if (keyword == u"DRILLDWELL") {
     SetNamedNumber(u"DW", trdParseReal(tokens.At(1)));
   } else if (keyword == u"TOOLPATH") {
@@ -67,12 +68,12 @@ void trdCLDATAReaderBase::TranslatePPrint(const utlBstring& text) {
     const std::size_t space = text.find(u' ');
     const std::u16string_view name =
         space == utlBstring::npos ? std::u16string_view(text) : std::u16string_view(text).substr(space + 1);
-    StartCommand(u"TP");
+    StartCommand(corCode::kToolpathStart);
     writer->AddString(u"TP", name, {});
     FlushStoredText(u"SF", kValueString);
     FlushStoredText(u"VE", kValueReal);
   } else {
-    StartCommand(u"PP");
+    StartCommand(corCode::kPrintedText);
     writer->AddString(u"PP", text, {});
   }
 }

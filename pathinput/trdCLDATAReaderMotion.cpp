@@ -1,6 +1,7 @@
 // Motion records with their continuations, and drilling cycles: the CYCLE
 // record keeps a cycle pending, the next motion writes it with its holes.
 #include "pathinput/trdCLDATAReaderBase.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
 
@@ -27,7 +28,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
   motionRead = true;
   if (toolpathStarted) {
     toolpathStarted = false;
-    StartCommand(u"MS"sv);
+    StartCommand(corCode::kMovesStart);
   }
   SkipWordsOfRecord(2);
   int remaining = DataWordCount() - 2;
@@ -107,7 +108,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
       }
     }
   }
-  if (motionMode == kMotionDrillingCycle) StartCommand(u"EY"sv);
+  if (motionMode == kMotionDrillingCycle) StartCommand(corCode::kCycleEnd);
   motionMode = kMotionLinear;
   headerRead = true;
 }
@@ -115,7 +116,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
 void trdCLDATAReaderBase::WriteFirstMoveAfterToolChange(std::u16string_view label, std::u16string_view code,
                                                          bool labelAfter) {
   toolChanged = false;
-  if (label == u"LIN"sv && code == u"LM"sv && FromAboveCurrentPoint()) {
+  if (label == u"LIN"sv && code == corCode::kLinearMove && FromAboveCurrentPoint()) {
     // Never lower than where the CAM starts the tool: the rapid from the
     // changer ends at its FROM, along the cut's own tool axis.
     const matVector3D target = position.point;
@@ -190,7 +191,7 @@ void trdCLDATAReaderBase::WriteMove(std::u16string_view code) {
 void trdCLDATAReaderBase::WriteMotionLabel(std::u16string_view label) {
   if (label.empty()) return;
   ++commandCount;
-  writer->StartCommandWithString(u"MM"sv, labelName_, label);
+  writer->StartCommandWithString(corCode::kMotionLabel, labelName_, label);
 }
 
 void trdCLDATAReaderBase::WriteHoleHeight() {
@@ -241,7 +242,7 @@ void trdCLDATAReaderBase::TranslateCycle() {
   cycle.ht = GetNamedNumber(u"HT");
   ReadWordAsReal(word_);
   cycle.cf = ReadWordAsReal(word_);
-  if (cycleCommandCode == u"CT" || cycleCommandCode == u"CA") {
+  if (cycleCommandCode == corCode::kTapping || cycleCommandCode == corCode::kRigidTapping) {
     cycle.pt = GetNamedNumber(u"PT");
     cycle.ptGiven = true;
   }
@@ -265,7 +266,7 @@ void trdCLDATAReaderBase::WriteDrillingCycle(int& remaining) {
   // The hole top is a height along the tool axis; BT is how far the hole's
   // point lies above it (0: the point is the top).
   const double holeTop = cycle.holeTopGiven ? AxisHeight(cycle.holeTop) : 0.0;
-  StartCommand(u"SY");
+  StartCommand(corCode::kCycleSettings);
   writer->AddString(u"SJ", cycle.cycleTypeName, {});
   if (cycle.di == trdDrillingCycleHelper::kUnsetDepth) cycle.di = cycle.fd - holeTop;
 

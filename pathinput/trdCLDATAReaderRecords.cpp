@@ -4,6 +4,7 @@
 #include <array>
 
 #include "compat/text/numbers.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "pathinput/trdCLDATAReaderBase.h"
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
@@ -12,19 +13,19 @@ namespace {
 
 struct Coolant {
   std::int32_t word;
-  const char16_t* command;
+  std::u16string_view command;
   const char16_t* value;
 };
 
 constexpr std::array<Coolant, 8> kCoolants = {{
-    {71, u"CO", u"ON"},
-    {72, u"CR", u"OFF"},
-    {89, u"CO", u"FLOOD"},
-    {90, u"CO", u"MIST"},
-    {91, u"CO", u"TAPPING"},
-    {92, u"CO", u"THROUGH"},
-    {93, u"CO", u"AIR"},
-    {94, u"CO", u"DOUBLE"},
+    {71, corCode::kCoolantOn, u"ON"},
+    {72, corCode::kCoolantOff, u"OFF"},
+    {89, corCode::kCoolantOn, u"FLOOD"},
+    {90, corCode::kCoolantOn, u"MIST"},
+    {91, corCode::kCoolantOn, u"TAPPING"},
+    {92, corCode::kCoolantOn, u"THROUGH"},
+    {93, corCode::kCoolantOn, u"AIR"},
+    {94, corCode::kCoolantOn, u"DOUBLE"},
 }};
 
 constexpr int kUnitsMillimetre = 171;
@@ -128,7 +129,7 @@ void trdCLDATAReaderBase::TranslatePostprocessorWord(bool& headerRead) {
     case 1094:
       CheckDataWords(1);
       szValue = ReadWordAsReal(word_);
-      writer->AddReal(u"SZ", szValue, u"TP");
+      writer->AddReal(u"SZ", szValue, corCode::kToolpathStart);
       break;
     default:
       break;
@@ -152,7 +153,7 @@ void trdCLDATAReaderBase::TranslateFeed() {
   const std::int32_t unit = ReadWordAsInteger(unitText);
   if (unit != kFeedInchesPerRevolution && unit != kFeedMillimetresPerRevolution) {
     feedPerRevolution = 0.0;
-    StartCommand(u"FE");
+    StartCommand(corCode::kFeedRate);
     writer->AddRealText(u"F", word_, {});
     return;
   }
@@ -165,7 +166,7 @@ void trdCLDATAReaderBase::TranslateFeed() {
 }
 
 void trdCLDATAReaderBase::WriteFeedPerMinute() {
-  StartCommand(u"FE");
+  StartCommand(corCode::kFeedRate);
   writer->AddReal(u"F", feedPerRevolution * spindleSpeed, {});
 }
 
@@ -185,10 +186,10 @@ void trdCLDATAReaderBase::TranslateSpindle() {
   const int words = DataWordCount();
   if (words == 1) {
     SkipWord();
-    StartCommand(u"OF");
+    StartCommand(corCode::kSpindleOff);
     writer->AddString(u"SE", u"OFF", {});
   } else if (words == 9) {
-    StartCommand(u"ON");
+    StartCommand(corCode::kSpindleOn);
     spindleSpeed = ReadWordAsReal(word_);
     writer->AddRealText(u"S", word_, {});
     SkipWord();
@@ -247,13 +248,13 @@ void trdCLDATAReaderBase::TranslateCurve() {
     SkipWordsOfRecord(3);
     ReadWordAsInteger(word_);
     WriteToolChangePrelude();
-    StartCommand(u"SB");
+    StartCommand(corCode::kSplineStart);
     writer->AddIntegerText(u"SO", word_, {});
     motionMode = kMotionSpline;
   } else if (recordCode == 2) {  // circle
     CheckDataWords(12);
     WriteToolChangePrelude();
-    StartCommand(u"CI");
+    StartCommand(corCode::kCircle);
     SkipWordsOfRecord(5);
     writer->AddReal(u"XB", position.point.x, {});
     writer->AddReal(u"YB", position.point.y, {});
@@ -277,7 +278,7 @@ void trdCLDATAReaderBase::TranslateFrom() {
   const int pointSize = 3 * (multiAxis ? 2 : 1);
   if (pointWords != pointSize && !(extraVector && pointWords == pointSize + 3))
     FailPointWords(pointWords, pointSize);
-  StartCommand(u"FR");
+  StartCommand(corCode::kFrom);
   SkipWordsOfRecord(2);
   static constexpr std::array<const char16_t*, 6> kNames = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
   // Each FROM carries its point, so that every toolpath starts at its own.
@@ -323,7 +324,7 @@ void trdCLDATAReaderBase::TranslateToolpathOffset() {
     return;
   }
   if (otOffset > 0.0) value = (value + otOffset) * 0.5;
-  writer->AddReal(u"OT", value, u"TP");
+  writer->AddReal(u"OT", value, corCode::kToolpathStart);
 }
 
 void trdCLDATAReaderBase::TranslateMultiaxisState() {
@@ -362,7 +363,7 @@ void trdCLDATAReaderBase::TranslateWorkplane() {
     }
     baseWorkplaneWritten = true;
     ReadWorkplane(baseWorkplane);
-    WriteWorkplane(baseWorkplane, kBaseWorkplaneNames, u"PS");
+    WriteWorkplane(baseWorkplane, kBaseWorkplaneNames, corCode::kProgramStart);
     return;
   }
   ReadWorkplane(currentWorkplane);
@@ -370,7 +371,7 @@ void trdCLDATAReaderBase::TranslateWorkplane() {
   currentWorkplane.Set(baseWorkplane.PointToLocal(currentWorkplane.origin),
                        currentWorkplane.axes * baseWorkplane.axes.Transpose());
   AnnounceMode();
-  StartCommand(u"OW");
+  StartCommand(corCode::kWorkplane);
   // In a toolpath's heading the toolpath element takes the workplane, so
   // that everything the heading starts works in it. Anywhere else no
   // toolpath element is open to take it: OW carries its own values.

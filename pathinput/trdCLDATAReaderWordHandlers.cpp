@@ -1,6 +1,7 @@
 // The word handlers that record-map descriptors name, and the named-value
 // stores through which one record leaves values for a later one.
 #include "pathinput/trdCLDATAReaderBase.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "pathinput/trdNumbers.h"
 
 namespace {
@@ -24,13 +25,13 @@ void trdCLDATAReaderBase::StoreCycleReal(int, const utlBstring&) { cycle.di = Re
 // the current command is the one before it (a move, a feed), still wanted.
 void trdCLDATAReaderBase::MarkExpandedCycle(int, const utlBstring&) {
   SkipWords(1);
-  StartCommand(u"ST");
+  StartCommand(corCode::kStatusText);
   writer->AddString(u"ST", u"Expanded drilling cycle follows", {});
 }
 
 // CUTCOM/OFF is a command of its own; its record starts no CC before it.
 void trdCLDATAReaderBase::StartCompensationOff(int, const utlBstring&) {
-  StartCommand(u"FC");
+  StartCommand(corCode::kCompensationOff);
   writer->AddString(u"CU", u"OFF", {});
 }
 
@@ -51,9 +52,13 @@ void trdCLDATAReaderBase::StoreNamedValue(int kind, const utlBstring& name) {
   }
 }
 
-void trdCLDATAReaderBase::WriteToProgramStart(int kind, const utlBstring& name) { WriteWordTo(kind, name, u"PS"); }
+void trdCLDATAReaderBase::WriteToProgramStart(int kind, const utlBstring& name) {
+  WriteWordTo(kind, name, corCode::kProgramStart);
+}
 
-void trdCLDATAReaderBase::WriteToToolpath(int kind, const utlBstring& name) { WriteWordTo(kind, name, u"TP"); }
+void trdCLDATAReaderBase::WriteToToolpath(int kind, const utlBstring& name) {
+  WriteWordTo(kind, name, corCode::kToolpathStart);
+}
 
 void trdCLDATAReaderBase::WriteWordTo(int kind, const utlBstring& name, std::u16string_view target) {
   switch (kind) {
@@ -74,7 +79,7 @@ void trdCLDATAReaderBase::WriteWordTo(int kind, const utlBstring& name, std::u16
 
 void trdCLDATAReaderBase::WriteToolpathString(int kind, const utlBstring& name) {
   ReadString(handlerText_, kRestOfRecord);
-  if (toolpathStarted) writer->AddTypedParameter(name, handlerText_, kind, u"TP");
+  if (toolpathStarted) writer->AddTypedParameter(name, handlerText_, kind, corCode::kToolpathStart);
   else SetNamedText(name, handlerText_);
 }
 
@@ -87,18 +92,18 @@ void trdCLDATAReaderBase::WriteMachiningType(int, const utlBstring&) {
     case 4: type = u"SEMIFINISHING"; break;
     default: break;
   }
-  if (toolpathStarted && type) writer->AddString(u"SR", type, u"TP");
+  if (toolpathStarted && type) writer->AddString(u"SR", type, corCode::kToolpathStart);
 }
 
 void trdCLDATAReaderBase::StartDataCommand(int, const utlBstring& name) {
   const double value = ReadReal();
-  writer->StartCommand(u"DT");
+  writer->StartCommand(corCode::kMovementKind);
   writer->AddReal(name, value, {});
 }
 
 void trdCLDATAReaderBase::StartTECommand(int, const utlBstring&) {
   ReadReal();
-  writer->StartCommand(u"TE");
+  writer->StartCommand(corCode::kToolEntry);
 }
 
 void trdCLDATAReaderBase::WriteNamedValue(int, const utlBstring&) {
@@ -108,7 +113,7 @@ void trdCLDATAReaderBase::WriteNamedValue(int, const utlBstring&) {
   if (space == std::u16string_view::npos) return;
   const std::u16string_view name = Trim(text.substr(0, space));
   if (name.empty()) return;
-  writer->StartCommand(u"DP");
+  writer->StartCommand(corCode::kNamedValue);
   writer->AddString(u"DN", name, {});
   writer->AddString(u"DV", Trim(text.substr(space + 1)), {});
 }

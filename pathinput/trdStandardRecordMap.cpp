@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "pathinput/trdCLDATAReaderBase.h"
 
 namespace {
@@ -42,7 +43,7 @@ void MovementKind(trdWordList& list, const char16_t* kind, int skippedIntegers) 
 
 void AddMovementKinds(trdRecordMap& map) {
   trdRecordDescriptor* record = map.AddRecord(20000, 0, trdRecordDescriptor::kTableDriven);
-  record->element = u"DT";
+  record->element = corCode::kMovementKind;
   trdWordDescriptor* minor = record->words.AddWord(kWordMinor);
   MovementKind(*minor->AddMinorList(0), u"CUTTING", 2);
   for (std::int32_t value : {1, 2}) {
@@ -92,7 +93,7 @@ void AddToolAndCycleData(trdRecordMap& map) {
 }
 
 void AddTableDriven(trdRecordMap& map) {
-  auto record = [&map](std::int32_t recordClass, std::int32_t code, const char16_t* element = u"") {
+  auto record = [&map](std::int32_t recordClass, std::int32_t code, std::u16string_view element = {}) {
     trdRecordDescriptor* descriptor = map.AddRecord(recordClass, code, trdRecordDescriptor::kTableDriven);
     descriptor->element = element;
     return &descriptor->words;
@@ -102,20 +103,20 @@ void AddTableDriven(trdRecordMap& map) {
   words->AddWord(kWordInteger);
   AddHandler(*words, kWordReal, &Reader::WriteToToolpath, u"ZS");
 
-  trdWordDescriptor* compensation = record(2000, 1007, u"CC")->AddWord(kWordMinor);
+  trdWordDescriptor* compensation = record(2000, 1007, corCode::kCutterCompensation)->AddWord(kWordMinor);
   compensation->AddMinorList(71)->AddWord(kWordString, u"CU", u"ON");
   AddHandler(*compensation->AddMinorList(72), kWordString, &Reader::StartCompensationOff);
   compensation->AddMinorList(24)->AddWord(kWordString, u"CU", u"RIGHT");
   compensation->AddMinorList(8)->AddWord(kWordString, u"CU", u"LEFT");
 
-  record(2000, 1010, u"DT")->AddWord(kWordReal, u"DE");
+  record(2000, 1010, corCode::kMovementKind)->AddWord(kWordReal, u"DE");
 
   words = record(2000, 1014);
   for (const char16_t* name : {u"X1", u"Y1", u"Z1", u"X2", u"Y2", u"Z2"})
     AddHandler(*words, kWordReal, &Reader::WriteToProgramStart, name);
 
-  record(2000, 1044, u"ST")->AddWord(kWordString, u"ST");
-  record(2000, 1046, u"PC")->AddWord(kWordString, u"PC");
+  record(2000, 1044, corCode::kStatusText)->AddWord(kWordString, u"ST");
+  record(2000, 1046, corCode::kPermanentComment)->AddWord(kWordString, u"PC");
 
   words = record(6000, 6);
   words->AddWord(kWordReal);

@@ -1,12 +1,16 @@
 #include "pathinput/trdXMLWriterDOM.h"
 
+#include "engine/commands/corCommandCatalogue.h"
+
 namespace {
 
 using qvcom::E_FAIL;
 using qvcom::S_FALSE;
 using qvcom::S_OK;
 
-bool IsToolCommand(std::u16string_view code) { return code == u"LF" || code == u"LT"; }
+bool IsToolCommand(std::u16string_view code) {
+  return code == corCode::kFirstToolLoad || code == corCode::kToolChange;
+}
 
 }  // namespace
 
@@ -37,9 +41,9 @@ trdXMLWriterDOM::HRESULT trdXMLWriterDOM::StartCommand(std::u16string_view code)
     const HRESULT hr = current_.SetAttribute(u"record", utlBstring::FromInt(Record()));
     if (qvcom::Failed(hr)) return hr;
   }
-  if (code == u"PS") lastProgramStart_ = current_;
+  if (code == corCode::kProgramStart) lastProgramStart_ = current_;
   else if (IsToolCommand(code)) lastToolCommand_ = current_;
-  else if (code == u"TP") lastToolpath_ = current_;
+  else if (code == corCode::kToolpathStart) lastToolpath_ = current_;
   else if (IsCycleCode(code)) lastCycle_ = current_;
   return S_OK;
 }
@@ -56,10 +60,10 @@ trdXMLWriterDOM::HRESULT trdXMLWriterDOM::CancelCommand() {
 trdXMLWriterDOM::HRESULT trdXMLWriterDOM::AddTypedParameter(std::u16string_view name, std::u16string_view value,
                                                             int type, std::u16string_view target) {
   if (name.empty()) return E_FAIL;
-  if (target == u"PS") current_ = lastProgramStart_;
+  if (target == corCode::kProgramStart) current_ = lastProgramStart_;
   else if (IsToolCommand(target)) current_ = lastToolCommand_;
   else if (IsCycleCode(target)) current_ = lastCycle_;
-  else if (target == u"TP") current_ = lastToolpath_;
+  else if (target == corCode::kToolpathStart) current_ = lastToolpath_;
   if (!current_) return S_OK;  // no command takes it: dropped
 
   // Linked first, so that the data type finds the root's `dt` prefix in scope.

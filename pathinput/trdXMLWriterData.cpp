@@ -1,5 +1,6 @@
 #include "pathinput/trdXMLWriterData.h"
 
 trdXMLWriterData::trdXMLWriterData() {
-  for (const trdCycleCode& cycle : kTrdCycleCodes) cycleCodes.insert(utlBstring(cycle.command));
+  for (const corCommandInfo& command : corCommandCatalogue::kCommands)
+    if (command.Has(corCommandTrait::kCycle)) cycleCodes.insert(utlBstring(command.code));
 }

@@ -1,24 +1,13 @@
 #include "pathinput/trdXMLWriterSAXBase.h"
 
 #include <algorithm>
-#include <array>
 
 #include "compat/text/assign_text.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/trdNumbers.h"
 
 namespace {
-
-// The codes from which StartCommand buffers: those its switch names and the
-// cycle codes, by their letters.
-constexpr std::array<bool, trdCycleTable::kLetters * trdCycleTable::kLetters> MakeBuffersFrom() {
-  std::array<bool, trdCycleTable::kLetters * trdCycleTable::kLetters> table = trdCycleTable::kIsCycle;
-  for (const std::u16string_view code : {u"PS", u"TP", u"LF", u"LT", u"SY", u"EY"})
-    table[static_cast<std::size_t>(trdCycleTable::PairIndex(code))] = true;
-  return table;
-}
-
-constexpr auto kBuffersFrom = MakeBuffersFrom();
 
 // The most values the engine takes in one call.
 constexpr std::size_t kAtOnce = 16;
@@ -26,7 +15,9 @@ constexpr std::size_t kAtOnce = 16;
 using qvcom::E_FAIL;
 using qvcom::S_OK;
 
-bool IsToolCommand(std::u16string_view code) { return code == u"LF" || code == u"LT"; }
+bool IsToolCommand(std::u16string_view code) {
+  return code == corCode::kFirstToolLoad || code == corCode::kToolChange;
+}
 
 // A two-letter code as one number, for a switch; 0 for any other code.
 constexpr std::uint32_t TwoLetters(std::u16string_view code) {
@@ -233,7 +224,9 @@ void trdXMLWriterSAXBase::ReplaySpilled() {
     // A data command that received nothing carries nothing for the engine.
     std::size_t first = 0;
     SpilledRecord(spilledCommand_, first);
-    if (spilledCommand_.count == first && late == lateFrom && spill_.NameOf(spilledCommand_.name) == u"DT") continue;
+    if (spilledCommand_.count == first && late == lateFrom &&
+        spill_.NameOf(spilledCommand_.name) == corCode::kMovementKind)
+      continue;
     SendSpilled(spilledCommand_, lateFrom, late);
   }
   spilled_ = 0;
@@ -251,7 +244,7 @@ void trdXMLWriterSAXBase::ReplayBuffer() {
     const utlStoredCommand& command = (*this)[i];
     const std::size_t count = liveParams_[i];
     // A data command that received nothing carries nothing for the engine.
-    if (count == 0 && command.name == u"DT") continue;
+    if (count == 0 && command.name == corCode::kMovementKind) continue;
     SendCommand(i, command.name, command.params, count);
   }
   live_ = 0;
@@ -272,8 +265,7 @@ void trdXMLWriterSAXBase::Flush() {
 }
 
 bool trdXMLWriterSAXBase::BuffersFrom(std::u16string_view code) {
-  const int index = trdCycleTable::PairIndex(code);
-  return index >= 0 && kBuffersFrom[static_cast<std::size_t>(index)];
+  return corCommandCatalogue::Has(code, corCommandTrait::kHeldByStreamWriter);
 }
 
 bool trdXMLWriterSAXBase::OpenDirect(std::u16string_view code) {
@@ -314,22 +306,22 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommand(std::u16string_vi
   if (lastToolpath_ != kNone && movesSeen_ && workplaneSeen_) Flush();
 
   switch (TwoLetters(code)) {
-    case TwoLetters(u"PS"):
-    case TwoLetters(u"TP"):
-      (code == u"PS" ? lastProgramStart_ : lastToolpath_) = Buffer(code);
+    case TwoLetters(corCode::kProgramStart):
+    case TwoLetters(corCode::kToolpathStart):
+      (code == corCode::kProgramStart ? lastProgramStart_ : lastToolpath_) = Buffer(code);
       buffering_ = true;
       movesSeen_ = workplaneSeen_ = false;
       return S_OK;
-    case TwoLetters(u"LF"):
-    case TwoLetters(u"LT"):
+    case TwoLetters(corCode::kFirstToolLoad):
+    case TwoLetters(corCode::kToolChange):
       lastToolCommand_ = Buffer(code);
       buffering_ = true;
       return S_OK;
-    case TwoLetters(u"SY"):
+    case TwoLetters(corCode::kCycleSettings):
       Buffer(code);
       buffering_ = true;
       return S_OK;
-    case TwoLetters(u"EY"):
+    case TwoLetters(corCode::kCycleEnd):
       Buffer(code);
       Flush();
       return S_OK;
@@ -341,8 +333,8 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommand(std::u16string_vi
     buffering_ = true;
   } else if (buffering_) {
     Buffer(code);
-    if (code == u"MS") movesSeen_ = true;
-    else if (code == u"OW") workplaneSeen_ = true;
+    if (code == corCode::kMovesStart) movesSeen_ = true;
+    else if (code == corCode::kWorkplane) workplaneSeen_ = true;
   } else {
     BeginDirect(code);
   }
@@ -350,10 +342,10 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommand(std::u16string_vi
 }
 
 std::size_t trdXMLWriterSAXBase::TargetCommand(std::u16string_view target) const {
-  if (target == u"PS") return lastProgramStart_;
+  if (target == corCode::kProgramStart) return lastProgramStart_;
   if (IsToolCommand(target)) return lastToolCommand_;
   if (IsCycleCode(target)) return lastCycle_;
-  if (target == u"TP") return lastToolpath_;
+  if (target == corCode::kToolpathStart) return lastToolpath_;
   return kNone;
 }
 

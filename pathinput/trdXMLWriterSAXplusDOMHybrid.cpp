@@ -1,17 +1,9 @@
 #include "pathinput/trdXMLWriterSAXplusDOMHybrid.h"
 
-#include <algorithm>
-#include <array>
-
-namespace {
-
-constexpr std::array<std::u16string_view, 15> kSkippedCodes = {u"BR", u"RM", u"LM", u"KC", u"JC", u"IC", u"CI", u"SB",
-                                                               u"SM", u"LC", u"EC", u"CM", u"EY", u"CY", u"SY"};
-
-}  // namespace
+#include "engine/commands/corCommandCatalogue.h"
 
 bool trdXMLWriterSAXplusDOMHybrid::IsSkipped(std::u16string_view code) {
-  return IsCycleCode(code) || std::find(kSkippedCodes.begin(), kSkippedCodes.end(), code) != kSkippedCodes.end();
+  return corCommandCatalogue::Has(code, corCommandTrait::kLeftOutOfReducedModel);
 }
 
 trdXMLWriterSAXplusDOMHybrid::HRESULT trdXMLWriterSAXplusDOMHybrid::SetRootAttribute(std::u16string_view name,

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/registers/corRegEnum.h"
 #include "engine/processing/blocks/testing/ArcBlocks.h"
 #include "engine/processing/blocks/testing/GoldenCase.h"
@@ -56,10 +57,12 @@ void AddTemplates(ArcEngine& e) {
                   e.Param(u"K")});
   e.Block(u"LC", {e.BlockNumber(), e.Param(u"MM"), e.Param(u"X"), e.Param(u"Y"), e.Param(u"Z")});
   e.Block(u"LM", {e.BlockNumber(), e.Text(u"G1"), e.Param(u"X"), e.Param(u"Y"), e.Param(u"Z")});
-  for (const char16_t* code : {u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG", u"BA", u"BB", u"BC", u"BD",
-                               u"BE", u"SA", u"SC", u"SD", u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL"})
-    e.Block(code, {e.BlockNumber(), e.Text(code), e.Param(u"X"), e.Param(u"Y"), e.Param(u"CP"), e.Param(u"DT"),
-                   e.Param(u"DI"), e.Param(u"PT"), e.Param(u"CF")});
+  for (const corCommandInfo& command : corCommandCatalogue::kCommands) {
+    if (!command.Has(corCommandTrait::kCycle)) continue;
+    const utlBstring code(command.code);
+    e.Block(code.c_str(), {e.BlockNumber(), e.Text(code.c_str()), e.Param(u"X"), e.Param(u"Y"), e.Param(u"CP"),
+                           e.Param(u"DT"), e.Param(u"DI"), e.Param(u"PT"), e.Param(u"CF")});
+  }
   e.Block(u"EY", {e.BlockNumber(), e.Text(u"G80")});
 }
 

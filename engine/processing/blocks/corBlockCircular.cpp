@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/registers/corRegArcAngle.h"
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockMachine.h"
@@ -49,23 +50,23 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
   const utlBstring plane = Reg(kPL).GetString(0);
   utlBstring planeCode;
   if (BeginsWith(plane, u"XY"))
-    planeCode = u"KC";
+    planeCode = corCode::kArcXY;
   else if (BeginsWith(plane, u"XZ"))
-    planeCode = u"JC";
+    planeCode = corCode::kArcXZ;
   else if (BeginsWith(plane, u"YZ"))
-    planeCode = u"IC";
-  const auto redirect = [&](const char16_t* to) {
+    planeCode = corCode::kArcYZ;
+  const auto redirect = [&](std::u16string_view to) {
     // Made once: every arc command of a linearised arc passes here.
     static const utlBstring kReason = u"Arc interpolation for this plane is disabled in this option file.";
     RedirectNote = ReportRedirect(kReason, planeCode, to);
     return utlBstring(to);
   };
-  const bool middlePoint = code == u"CM";
+  const bool middlePoint = code == corCode::kArcMiddle;
   const auto ownPlaneChords = [&](const utlBstring& reason) {
     // The linear move cuts the chords to this point (corBlockMotion).
     shared.ArcChordsPending = 1;
-    RedirectNote = ReportRedirect(reason, code, u"LM");
-    return utlBstring(u"LM");
+    RedirectNote = ReportRedirect(reason, code, corCode::kLinearMove);
+    return utlBstring(corCode::kLinearMove);
   };
   const int state = shared.ArcState;
   if (state == kWriteArcs || state == kEngineLinearizes || state == kOwnPlaneChords) {
@@ -75,8 +76,8 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     if (!middlePoint && corClassifySweep(arc, OutputResolution()) == corArcSweep::kTooShort) {
       Reg(kMM).SetString(u"LIN");
       static const utlBstring kReason = u"The arc is too short for the output's resolution.";
-      RedirectNote = ReportRedirect(kReason, planeCode.empty() ? code : planeCode, u"LM");
-      return u"LM";
+      RedirectNote = ReportRedirect(kReason, planeCode.empty() ? code : planeCode, corCode::kLinearMove);
+      return utlBstring(corCode::kLinearMove);
     }
     // A tool that turns along the arc cannot be one arc block at one tool
     // axis: the arc is cut as chords with the tool turning, from here to
@@ -101,11 +102,11 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
       if (IsFullCircle() && planeCode.empty()) {
         Reg(kMM).SetString(u"LIN");
         shared.ArcState = shared.LinearizationSource ? kEngineLinearizes : kInputPoints;
-        return u"LC";
+        return utlBstring(corCode::kArcChords);
       }
       return planeCode;
-    case kEngineLinearizes: return middlePoint ? utlBstring() : redirect(u"LC");
-    case kInputPoints: return redirect(u"LM");
+    case kEngineLinearizes: return middlePoint ? utlBstring() : redirect(corCode::kArcChords);
+    case kInputPoints: return redirect(corCode::kLinearMove);
     case kOwnPlaneChords: {
       if (middlePoint) return keptPoint();
       static const utlBstring kReason = u"The arc lies in no plane of the machine's arcs, or beyond its largest radius.";

@@ -5,6 +5,7 @@
 
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockMachine.h"
+#include "engine/processing/blocks/corRedirectChain.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ utlBstring corBlockCycle::OpenCycleWorkplane() {
                                     shared.CurrentWorkplane);
   // With the cycle's workplane open, SetWorkplane keeps the record just built.
   WPTransform->SetWorkplane();
-  return u"MF_OW_WN_";
+  return corRedirectChain({corCode::kMultiaxisOff, corCode::kWorkplane, corCode::kWorkplaneOn});
 }
 
 utlBstring corBlockCycle::BeginOutput() {

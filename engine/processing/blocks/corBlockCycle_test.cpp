@@ -12,6 +12,7 @@
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockCycle.h"
 #include "engine/processing/blocks/corBlockFinishCycle.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/processing/blocks/corBlockFinishProgram.h"
 #include "engine/processing/blocks/corBlockFrom.h"
 #include "engine/processing/blocks/testing/MachineBlockEngine.h"
@@ -22,9 +23,11 @@ using qvtest::MachineBlockEngine;
 
 TEST(corBlockCycle, EveryCycleCodeAndTheOtherCodesHaveTheirClass) {
   MachineBlockEngine e;
-  for (const char16_t* code : {u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG", u"BA", u"BB", u"BC", u"BD",
-                               u"BE", u"SA", u"SC", u"SD", u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL"})
-    EXPECT_NE(dynamic_cast<corBlockCycle*>(e.blocks.Find(code).get()), nullptr) << utlBstring(code).ToUtf8();
+  for (const corCommandInfo& command : corCommandCatalogue::kCommands) {
+    if (!command.Has(corCommandTrait::kCycle)) continue;
+    EXPECT_NE(dynamic_cast<corBlockCycle*>(e.blocks.Find(command.code).get()), nullptr)
+        << utlBstring(command.code).ToUtf8();
+  }
   EXPECT_NE(dynamic_cast<corBlockFinishCycle*>(e.blocks.Find(u"EY").get()), nullptr);
   EXPECT_NE(dynamic_cast<corBlockFrom*>(e.blocks.Find(u"FR").get()), nullptr);
   EXPECT_NE(dynamic_cast<corBlockFinishProgram*>(e.blocks.Find(u"PE").get()), nullptr);

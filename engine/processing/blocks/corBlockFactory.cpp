@@ -1,6 +1,6 @@
 #include "engine/processing/blocks/corBlockFactory.h"
 
-#include <vector>
+#include <array>
 
 #include "engine/processing/blocks/corBlockCircular.h"
 #include "engine/processing/blocks/corBlockCycle.h"
@@ -29,53 +29,52 @@ utlSmartPtr<corBlockBase> MakeCircular(const corBlockLinks& links) {
                                                            links.shared, links.output);
 }
 
-struct BlockClass {
-  std::u16string_view code;
-  corBlockFactory::CreateFunction create;
-};
-
-// The command codes with logic of their own, each with the function that
-// makes its block, e.g. {u"OW", &corBlockFactory::Make<corBlockWorkplane>};
-// a class with further constructor arguments gets a function of its own.
-const std::vector<BlockClass>& BlockClasses() {
+// The maker of each block kind of the command catalogue; a class with
+// further constructor arguments gets a function of its own.
+constexpr std::array<corBlockFactory::CreateFunction, static_cast<std::size_t>(corBlockKind::kCount)> MakeMakers() {
   using namespace corBlockFactory;
-  static const std::vector<BlockClass> classes{
-      {u"BR", &Make<corBlockMotion>}, {u"RM", &Make<corBlockMotion>}, {u"LM", &Make<corBlockMotion>},
-      {u"CY", &Make<corBlockMotion>}, {u"OR", &Make<corBlockMotion>}, {u"OS", &Make<corBlockMotion>},
-      {u"MM", &Make<corBlockMotionMode>}, {u"MN", &Make<corBlockMultiaxisON>}, {u"MF", &Make<corBlockMultiaxisOFF>},
-      {u"PC", &Make<corBlockPermComment>}, {u"OW", &Make<corBlockWorkplane>}, {u"WN", &Make<corBlockWorkplaneON>},
-      {u"WF", &Make<corBlockWorkplaneOFF>}, {u"PS", &Make<corBlockProgramStart>},
-      {u"TP", &Make<corBlockToolpathStart>}, {u"LF", &Make<corBlockToolChange>}, {u"LT", &Make<corBlockToolChange>},
-      {u"CI", &Make<corBlockStartArcInt>},
-      {u"KC", &MakeCircular<corBlockCircular::kXY>},
-      {u"JC", &MakeCircular<corBlockCircular::kXZ>},
-      {u"IC", &MakeCircular<corBlockCircular::kYZ>},
-      {u"LC", &MakeCircular<corBlockCircular::kLinearized>},
-      {u"CM", &MakeCircular<corBlockCircular::kMiddlePoint>},
-      {u"EC", &MakeCircular<corBlockCircular::kEndPoint>},
-      {u"CS", &Make<corBlockCycle>}, {u"CD", &Make<corBlockCycle>}, {u"CE", &Make<corBlockCycle>},
-      {u"CB", &Make<corBlockCycle>}, {u"CT", &Make<corBlockCycle>}, {u"CA", &Make<corBlockCycle>},
-      {u"CH", &Make<corBlockCycle>}, {u"CG", &Make<corBlockCycle>}, {u"BA", &Make<corBlockCycle>},
-      {u"BB", &Make<corBlockCycle>}, {u"BC", &Make<corBlockCycle>}, {u"BD", &Make<corBlockCycle>},
-      {u"BE", &Make<corBlockCycle>}, {u"SA", &Make<corBlockCycle>}, {u"SC", &Make<corBlockCycle>},
-      {u"SD", &Make<corBlockCycle>}, {u"SF", &Make<corBlockCycle>}, {u"SG", &Make<corBlockCycle>},
-      {u"SH", &Make<corBlockCycle>}, {u"SI", &Make<corBlockCycle>}, {u"SJ", &Make<corBlockCycle>},
-      {u"SK", &Make<corBlockCycle>}, {u"SL", &Make<corBlockCycle>},
-      {u"FR", &Make<corBlockFrom>},
-      {u"SM", &Make<corBlockSpline>},
-      {u"SB", &Make<corBlockSplineStart>},
-      {u"PE", &Make<corBlockFinishProgram>},
-      {u"OT", &Make<corBlockProbTouchMove>},
-      {u"OC", &Make<corBlockProbCompositeMove>},
-      {u"EY", &Make<corBlockFinishCycle>},
-  };
-  return classes;
+  std::array<CreateFunction, static_cast<std::size_t>(corBlockKind::kCount)> makers{};
+  auto set = [&makers](corBlockKind kind, CreateFunction create) { makers[static_cast<std::size_t>(kind)] = create; };
+  set(corBlockKind::kPlain, &Make<corBlockUnk>);
+  set(corBlockKind::kMotion, &Make<corBlockMotion>);
+  set(corBlockKind::kMotionMode, &Make<corBlockMotionMode>);
+  set(corBlockKind::kMultiaxisOn, &Make<corBlockMultiaxisON>);
+  set(corBlockKind::kMultiaxisOff, &Make<corBlockMultiaxisOFF>);
+  set(corBlockKind::kPermComment, &Make<corBlockPermComment>);
+  set(corBlockKind::kWorkplane, &Make<corBlockWorkplane>);
+  set(corBlockKind::kWorkplaneOn, &Make<corBlockWorkplaneON>);
+  set(corBlockKind::kWorkplaneOff, &Make<corBlockWorkplaneOFF>);
+  set(corBlockKind::kProgramStart, &Make<corBlockProgramStart>);
+  set(corBlockKind::kToolpathStart, &Make<corBlockToolpathStart>);
+  set(corBlockKind::kToolChange, &Make<corBlockToolChange>);
+  set(corBlockKind::kArcStart, &Make<corBlockStartArcInt>);
+  set(corBlockKind::kArcXY, &MakeCircular<corBlockCircular::kXY>);
+  set(corBlockKind::kArcXZ, &MakeCircular<corBlockCircular::kXZ>);
+  set(corBlockKind::kArcYZ, &MakeCircular<corBlockCircular::kYZ>);
+  set(corBlockKind::kArcLinearized, &MakeCircular<corBlockCircular::kLinearized>);
+  set(corBlockKind::kArcMiddlePoint, &MakeCircular<corBlockCircular::kMiddlePoint>);
+  set(corBlockKind::kArcEndPoint, &MakeCircular<corBlockCircular::kEndPoint>);
+  set(corBlockKind::kCycle, &Make<corBlockCycle>);
+  set(corBlockKind::kFinishCycle, &Make<corBlockFinishCycle>);
+  set(corBlockKind::kFrom, &Make<corBlockFrom>);
+  set(corBlockKind::kSpline, &Make<corBlockSpline>);
+  set(corBlockKind::kSplineStart, &Make<corBlockSplineStart>);
+  set(corBlockKind::kFinishProgram, &Make<corBlockFinishProgram>);
+  set(corBlockKind::kProbeTouch, &Make<corBlockProbTouchMove>);
+  set(corBlockKind::kProbeComposite, &Make<corBlockProbCompositeMove>);
+  return makers;
 }
+
+constexpr auto kMakers = MakeMakers();
 
 }  // namespace
 
+corBlockFactory::CreateFunction corBlockFactory::Maker(corBlockKind kind) {
+  const auto index = static_cast<std::size_t>(kind);
+  return index < kMakers.size() ? kMakers[index] : nullptr;
+}
+
 utlSmartPtr<corBlockBase> corBlockFactory::Create(std::u16string_view code, const corBlockLinks& links) {
-  for (const BlockClass& entry : BlockClasses())
-    if (entry.code == code) return entry.create(links);
-  return Make<corBlockUnk>(links);
+  const corCommandInfo* command = corCommandCatalogue::Find(code);
+  return Maker(command ? command->block : corBlockKind::kPlain)(links);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// Chooses the block class of a command code: the codes whose commands carry
-// logic of their own are listed in one table (corBlockFactory.cpp) with the
-// function that makes their block; every other code gets corBlockUnk.
+// Chooses the block class of a command code: the command catalogue gives the
+// code's block kind, and this factory holds the function that makes a block
+// of each kind; a code outside the catalogue gets corBlockUnk.
 #include <string_view>
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/processing/blocks/corBlockBase.h"
 
 // What every block is built with.
@@ -25,6 +26,9 @@ utlSmartPtr<corBlockBase> Make(const corBlockLinks& links) {
   return utlSmartPtr<corBlockBase>::Make<Block>(links.registers, links.formats, links.transform, links.shared,
                                                 links.output);
 }
+
+// The function that makes a block of the kind; nullptr for none.
+CreateFunction Maker(corBlockKind kind);
 
 // A new block of the code's class; its Id is left to the caller.
 utlSmartPtr<corBlockBase> Create(std::u16string_view code, const corBlockLinks& links);

@@ -1,5 +1,7 @@
 #include "engine/processing/blocks/corBlockFinishCycle.h"
 
+#include "engine/processing/blocks/corRedirectChain.h"
+
 utlBstring corBlockFinishCycle::GetRedirect(const utlBstring& code) {
   corSharedData& shared = *SharedData;
   if (!shared.CycleWorkplaneOpen) return code;
@@ -7,7 +9,7 @@ utlBstring corBlockFinishCycle::GetRedirect(const utlBstring& code) {
   shared.CurrentWorkplane.Reset();
   shared.CurrentWorkplane.Assign(shared.SavedWorkplane);
   WPTransform->StoreWorkplaneOutput(shared.CurrentWorkplane);
-  return u"WF_OW_MN_" + code;
+  return corRedirectChain({corCode::kWorkplaneOff, corCode::kWorkplane, corCode::kMultiaxisOn}, code);
 }
 
 void corBlockFinishCycle::AfterEvaluate() { RegisterMap->GetRegister(u"SJ")->SetString(u"NONE"); }

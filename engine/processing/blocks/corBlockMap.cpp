@@ -1,24 +1,22 @@
 #include "engine/processing/blocks/corBlockMap.h"
 
+#include <array>
+
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockUnk.h"
 #include "engine/processing/blocks/corLinearizedMotion.h"
 
 namespace {
 
-constexpr std::u16string_view kStandardCodes[] = {
-    u"PS", u"PE", u"PC", u"SE", u"SS", u"LC", u"EC", u"CM", u"DP", u"MM", u"BR", u"RM", u"LM", u"LF", u"LT",
-    u"CI", u"KC", u"JC", u"IC", u"SY", u"CY", u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG", u"BA",
-    u"BB", u"BC", u"BD", u"BE", u"SA", u"SC", u"SD", u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL", u"EY",
-    u"MN", u"MF", u"WN", u"WF", u"OW", u"OB", u"OR", u"OS", u"OT", u"OC", u"OE", u"CC", u"FC", u"CO", u"CR",
-    u"ON", u"OF", u"FR", u"FE", u"ST", u"SP", u"TP", u"TE", u"MS", u"DT", u"TI", u"SB", u"SM", u"PP", u"SN",
-};
-static_assert(std::size(kStandardCodes) == 75);
+// The catalogue's codes, in its order.
+constexpr std::array<std::u16string_view, corCommandCatalogue::kCommands.size()> MakeStandardCodes() {
+  std::array<std::u16string_view, corCommandCatalogue::kCommands.size()> codes{};
+  for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = corCommandCatalogue::kCommands[i].code;
+  return codes;
+}
 
-constexpr std::u16string_view kRapidMove = u"BR";
-constexpr std::u16string_view kLinearMove = u"LM";
-constexpr std::u16string_view kRapidMotion = u"RM";
-constexpr char16_t kCodeSeparator = u'_';
+constexpr auto kStandardCodes = MakeStandardCodes();
 
 }  // namespace
 
@@ -108,7 +106,7 @@ void corBlockMap::RunRedirected(corBlockBase& block, std::u16string_view code, c
   const std::u16string_view list = codes;
   std::size_t at = 0;
   while (at < list.size()) {
-    const std::size_t separator = list.find(kCodeSeparator, at);
+    const std::size_t separator = list.find(corCommandCatalogue::kRedirectSeparator, at);
     const std::u16string_view next =
         list.substr(at, separator == std::u16string_view::npos ? separator : separator - at);
     at = separator == std::u16string_view::npos ? list.size() : separator + 1;
@@ -144,10 +142,10 @@ void corBlockMap::RunSteps(corBlockBase* block, std::u16string_view code, utlBst
     stepText_.clear();
     block->Execute(allowAdvanced, stepText_);
     if (!stepText_.empty()) AppendWrapped(out, code, stepText_);
-    if (*pending == 1 && utlSameText(block->Id, kRapidMove)) {
+    if (*pending == 1 && utlSameText(block->Id, corCode::kFirstMove)) {
       block = HandOverToLinearMove(*block);
       pending = block->GetStepPending();
-      code = kLinearMove;
+      code = corCode::kLinearMove;
     }
   }
 }
@@ -162,7 +160,7 @@ void corBlockMap::RunUnwrappedSteps(corBlockBase* block, utlBstring& out, int al
       block->Execute(allowAdvanced, out);
     else
       AppendStep(*block, out, allowAdvanced);
-    if (*pending == 1 && utlSameText(block->Id, kRapidMove)) {
+    if (*pending == 1 && utlSameText(block->Id, corCode::kFirstMove)) {
       block = HandOverToLinearMove(*block);
       pending = block->GetStepPending();
     }
@@ -179,7 +177,7 @@ corBlockBase* corBlockMap::HandOverToLinearMove(corBlockBase& rapid) {
   // A first move that is a rapid goes on as a rapid: the linear move's
   // block would put its feed word on G0 blocks.
   const bool rapidMotion = links_.registers->GetRegister(u"MM")->GetString(0) == u"RAP";
-  corBlockBase* linear = Find(rapidMotion ? kRapidMotion : kLinearMove).get();
+  corBlockBase* linear = Find(rapidMotion ? corCode::kRapidMove : corCode::kLinearMove).get();
   auto* from = dynamic_cast<corLinearizedMotion*>(&rapid);
   auto* to = dynamic_cast<corLinearizedMotion*>(linear);
   if (!from || !to) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockMotion.h"
 #include "engine/processing/blocks/corBlockMotionMode.h"
@@ -27,10 +28,8 @@ using qvtest::RedirectingBlock;
 
 TEST(corBlockMap, StandardCodesHaveBlocksOfTheirCode) {
   BlockEngine e;
-  ASSERT_EQ(corBlockMap::StandardCodes().size(), 75u);
-  EXPECT_EQ(corBlockMap::StandardCodes().front(), u"PS");
-  EXPECT_EQ(corBlockMap::StandardCodes().back(), u"SN");
-  EXPECT_EQ(e.blocks.size(), 75u);
+  ASSERT_EQ(corBlockMap::StandardCodes().size(), corCommandCatalogue::kCommands.size());
+  EXPECT_EQ(e.blocks.size(), corBlockMap::StandardCodes().size());
   for (std::u16string_view code : corBlockMap::StandardCodes()) {
     const auto entry = e.blocks.find(code);
     ASSERT_NE(entry, e.blocks.end()) << utlBstring(code).ToUtf8();
@@ -44,22 +43,10 @@ bool IsA(corBlockMap& blocks, const char16_t* code) {
   return dynamic_cast<Block*>(blocks.Find(code).get()) != nullptr;
 }
 
-TEST(corBlockMap, CodesGetTheBlockClassOfTheirCommand) {
+// Which class each standard code gets is the command catalogue's test.
+TEST(corBlockMap, CodesWithoutLogicOfTheirOwnGetPlainBlocks) {
   BlockEngine e;
   corBlockMap& b = e.blocks;
-  for (const char16_t* code : {u"BR", u"RM", u"LM", u"CY", u"OR", u"OS"})
-    EXPECT_TRUE(IsA<corBlockMotion>(b, code)) << utlBstring(code).ToUtf8();
-  EXPECT_TRUE(IsA<corBlockMotionMode>(b, u"MM"));
-  EXPECT_TRUE(IsA<corBlockMultiaxisON>(b, u"MN"));
-  EXPECT_TRUE(IsA<corBlockMultiaxisOFF>(b, u"MF"));
-  EXPECT_TRUE(IsA<corBlockPermComment>(b, u"PC"));
-  EXPECT_TRUE(IsA<corBlockWorkplane>(b, u"OW"));
-  EXPECT_TRUE(IsA<corBlockWorkplaneON>(b, u"WN"));
-  EXPECT_TRUE(IsA<corBlockWorkplaneOFF>(b, u"WF"));
-  EXPECT_TRUE(IsA<corBlockProgramStart>(b, u"PS"));
-  EXPECT_TRUE(IsA<corBlockToolpathStart>(b, u"TP"));
-  EXPECT_TRUE(IsA<corBlockToolChange>(b, u"LF"));
-  EXPECT_TRUE(IsA<corBlockToolChange>(b, u"LT"));
   // Standard commands without logic of their own have a plain entry.
   for (const char16_t* code : {u"SS", u"SE", u"CO", u"TE", u"MS", u"SN"}) {
     EXPECT_EQ(b.count(code), 1u) << utlBstring(code).ToUtf8();

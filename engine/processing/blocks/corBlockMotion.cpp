@@ -1,5 +1,7 @@
 #include "engine/processing/blocks/corBlockMotion.h"
 
+#include "engine/commands/corCommandCatalogue.h"
+#include "engine/processing/blocks/corRedirectChain.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <cmath>
@@ -72,14 +74,14 @@ void corBlockMotion::PositionTransformer() {
   // tool change before it has no such way: linearised, its tip stays on
   // the CAM's line while the table turns.
   const bool cuts = Cuts();
-  const bool fromChanger =
-      cuts && Id == u"BR" && !SharedData->Positioning.MachinePlaced() && MachiningMode->ReadsText(kThreePlusTwo);
+  const bool fromChanger = cuts && Id == corCode::kFirstMove && !SharedData->Positioning.MachinePlaced() &&
+                           MachiningMode->ReadsText(kThreePlusTwo);
   if (SharedData->SkipNextLinearization && cuts && !fromChanger) SharedData->SkipNextLinearization = 0;
   if (fromChanger) SharedData->SkipNextLinearization = 1;
   // A drilling cycle's hole is positioned, not cut: the control makes it in
   // one block, and a hole along another tool axis turns the table clear of
   // the part (the option file's way), never along the way to the hole.
-  if (Id == u"CY") SharedData->SkipNextLinearization = 1;
+  if (Id == corCode::kCycleMove) SharedData->SkipNextLinearization = 1;
   if (SendNextChord()) return;
   double point[3], vector[3];
   for (int k = 0; k < 3; ++k) {
@@ -106,8 +108,8 @@ void corBlockMotion::SendTarget(const double point[3], const double vector[3]) {
 }
 
 bool corBlockMotion::Cuts() {
-  if (Id == u"LM") return true;
-  return Id == u"BR" && !MotionMode->ReadsText(kRapidMode);
+  if (Id == corCode::kLinearMove) return true;
+  return Id == corCode::kFirstMove && !MotionMode->ReadsText(kRapidMode);
 }
 
 int corBlockMotion::HasRedirect() { return corIsCoordCtrlEnabled(CoordCtrl) ? 1 : 0; }
@@ -115,8 +117,8 @@ int corBlockMotion::HasRedirect() { return corIsCoordCtrlEnabled(CoordCtrl) ? 1 
 utlBstring corBlockMotion::GetRedirect(const utlBstring& code) {
   if (!corIsCoordCtrlEnabled(CoordCtrl)) return code;
   switch (CoordCtrl->LocalWorkplaneSwitch()) {
-    case corAutoCoordCtrl::kSwitchOff: return u"WF_" + code;
-    case corAutoCoordCtrl::kSwitchOn: return u"WN_" + code;
+    case corAutoCoordCtrl::kSwitchOff: return corRedirectChain({corCode::kWorkplaneOff}, code);
+    case corAutoCoordCtrl::kSwitchOn: return corRedirectChain({corCode::kWorkplaneOn}, code);
     default: return code;
   }
 }
@@ -145,7 +147,7 @@ bool corBlockMotion::RunInsideMove() const {
   const unsigned depth = InfoOutput->NestingDepth();
   if (depth < 2) return false;
   const std::u16string_view outer = InfoOutput->NestingEntry(depth - 2).code;
-  return outer == u"BR" || outer == u"RM" || outer == u"LM";
+  return outer == corCode::kFirstMove || outer == corCode::kRapidMove || outer == corCode::kLinearMove;
 }
 
 void corBlockMotion::DoAction() {
@@ -179,7 +181,7 @@ void corBlockMotion::WritePendingPosition() {
   RegisterMap->NotePointWritten(PendingPoint);
   if (!Feed) return;
   // A hole of a drilling cycle is drilled at the cycle's own feed.
-  if (Id != u"CY") corCheckCuttingFeed(*Feed, *SharedData, *InfoOutput);
+  if (Id != corCode::kCycleMove) corCheckCuttingFeed(*Feed, *SharedData, *InfoOutput);
   // A 3-axis move, or one in a local workplane, keeps the programmed feed:
   // the transformer's recalculation does not apply to it.
   if (MachiningMode->ReadsText(kThreeAxis) || WPTransform->IsWorkplaneOn()) PendingFeed = Feed->GetRequested();

@@ -1,6 +1,7 @@
 #include "engine/processing/blocks/corBlockMultiaxis.h"
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
+#include "engine/processing/blocks/corRedirectChain.h"
 #include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
 namespace {
@@ -28,7 +29,7 @@ corBlockMultiaxisSwitch::corBlockMultiaxisSwitch(utlSafePointer<corRegisterMap> 
 utlBstring corBlockMultiaxisSwitch::GetRedirect(const utlBstring& code) {
   utlBstring codes;
   if (corIsCoordCtrlEnabled(CoordCtrl) && CoordCtrl->LocalWorkplaneSwitch() == corAutoCoordCtrl::kSwitchOff)
-    codes = u"WF_";
+    codes = corRedirectChain({corCode::kWorkplaneOff});
   if (ToolAxisMovePending) {
     ToolAxisMovePending = 0;
     codes += corAxisTurnCodes(*RegisterMap, *SharedData);

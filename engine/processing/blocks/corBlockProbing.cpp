@@ -1,9 +1,11 @@
 #include "engine/processing/blocks/corBlockProbing.h"
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockMachine.h"
+#include "engine/processing/blocks/corRedirectChain.h"
 
 namespace {
 
@@ -101,15 +103,16 @@ utlBstring corBlockProbCompositeMove::GetRedirect(const utlBstring&) {
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
   if (control && control->IsEnabled()) {
     switch (control->LocalWorkplaneSwitch()) {
-      case corAutoCoordCtrl::kSwitchOff: codes = u"WF_"; break;
-      case corAutoCoordCtrl::kSwitchOn: codes = u"WN_"; break;
+      case corAutoCoordCtrl::kSwitchOff: codes = corRedirectChain({corCode::kWorkplaneOff}); break;
+      case corAutoCoordCtrl::kSwitchOn: codes = corRedirectChain({corCode::kWorkplaneOn}); break;
       default: break;
     }
   }
   if (registers.GetRegister(u"DB")->GetString(0) == u"OFF") {
-    codes += u"OS_OT";
+    codes += corRedirectChain({corCode::kProbeSearchStart}, corCode::kProbeTouch);
     SharedData->CompositeProbeRedirected = 1;
-    RedirectNote = ReportRedirect(u"Probing Composite moves are disabled in this option file.", u"OC", u"OS", u"OT");
+    RedirectNote = ReportRedirect(u"Probing Composite moves are disabled in this option file.",
+                                  corCode::kProbeComposite, corCode::kProbeSearchStart, corCode::kProbeTouch);
     return codes;
   }
   codes += Id;

@@ -1,13 +1,15 @@
 #include "engine/processing/blocks/corBlockSpline.h"
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 #include "engine/processing/blocks/corBlockSplineStart.h"
 
 utlBstring corBlockSpline::GetRedirect(const utlBstring&) {
-  if (corSplinesAvailable(*RegisterMap, *InfoOutput)) return u"SM";
-  RedirectNote = ReportRedirect(u"Splines output is disabled in this option file.", u"SM", u"LM");
-  return u"LM";
+  if (corSplinesAvailable(*RegisterMap, *InfoOutput)) return utlBstring(corCode::kSplineMove);
+  RedirectNote =
+      ReportRedirect(u"Splines output is disabled in this option file.", corCode::kSplineMove, corCode::kLinearMove);
+  return utlBstring(corCode::kLinearMove);
 }
 
 utlBstring corBlockSpline::BeginOutput() {

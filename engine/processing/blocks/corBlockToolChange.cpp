@@ -2,6 +2,7 @@
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockTransformer.h"
+#include "engine/processing/blocks/corRedirectChain.h"
 #include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
@@ -29,7 +30,7 @@ void corBlockToolChange::OnCommand() {
 utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {
   if (corIsCoordCtrlEnabled(corFindAutoCoordCtrl(*RegisterMap)) &&
       RegisterMap->GetRegister(u"MW")->GetString(0) == u"ON")
-    return u"WF_" + code;
+    return corRedirectChain({corCode::kWorkplaneOff}, code);
   return code;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/processing/blocks/corBlockCoordCtrl.h"
 #include "engine/processing/blocks/corBlockTransformer.h"
+#include "engine/processing/blocks/corRedirectChain.h"
 #include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
 namespace {
@@ -37,7 +38,8 @@ void corBlockWorkplane::OnCommand() {
 
 utlBstring corBlockWorkplane::GetRedirect(const utlBstring& code) {
   utlBstring codes;
-  if (corIsCoordCtrlEnabled(CoordCtrl) && RegisterMap->GetRegister(u"MW")->GetString(0) == u"ON") codes = u"WF_";
+  if (corIsCoordCtrlEnabled(CoordCtrl) && RegisterMap->GetRegister(u"MW")->GetString(0) == u"ON")
+    codes = corRedirectChain({corCode::kWorkplaneOff});
   if (ToolAxisMovePending) {
     ToolAxisMovePending = 0;
     codes += corAxisTurnCodes(*RegisterMap, *SharedData);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/processing/positioning/corPositioningPlanner.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/processing/blocks/corBlockItemNestedCmd.h"
 #include "engine/processing/blocks/corBlockMap.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
@@ -78,7 +79,7 @@ void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring&
   // definition would be left out.
   FailItemOutsideBlock(command);
   ReadDefinition(definition, *block);
-  if (id == u"FR" && (!block->GetItems().empty() || !advancedFunction.empty())) corPositioningPlanner(Target.Shared->Positioning).WayOntoFromDefined();
+  if (id == corCode::kFrom && (!block->GetItems().empty() || !advancedFunction.empty())) corPositioningPlanner(Target.Shared->Positioning).WayOntoFromDefined();
 
   LeaveNesting();
   ReadingCommand.swap(referrer);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/foundation/registers/corRegisterMap.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/tables/corTableMap.h"
 #include "engine/processing/blocks/corBlockItemBlockNum.h"
 #include "engine/processing/blocks/corBlockMap.h"
@@ -65,13 +66,13 @@ void corOptfileReader::ReadCommands(const qvxml::Document& document) {
     const utlBstring id = Attribute(command, u"id");
     ReadCommand(command, id);
     // The linear move's template also serves the arcs that the engine linearises.
-    if (id == u"LM") ReadCommand(command, u"LC");
+    if (id == corCode::kLinearMove) ReadCommand(command, corCode::kArcChords);
   }
-  if (!DefinedCommands.count(u"LM")) Fail(corOptfileMessage::kNoLinearMove, corOptfileMessage::kNoLinearMoveText, u"LM");
+  if (!DefinedCommands.count(utlBstring(corCode::kLinearMove))) Fail(corOptfileMessage::kNoLinearMove, corOptfileMessage::kNoLinearMoveText, u"LM");
 
   // The program's closing block always ends with a block number.
   const utlSafePointer<corRegBase> number = Target.Registers->GetOrCreateRegister(u"N", corRegisterMap::kPlain);
-  Target.Blocks->GetOrCreateBlock(u"PC")->AddItem(utlSmartPtr<corBlockItemBase>(new corBlockItemBlockNum(
+  Target.Blocks->GetOrCreateBlock(corCode::kPermanentComment)->AddItem(utlSmartPtr<corBlockItemBase>(new corBlockItemBlockNum(
       Target.Output, Target.Shared, {}, corBlockItemFlags(0, 1, 0, 0), number,
       &Target.Formats->GetFormat(number->GetFormatIndex()), corBlockItemNewVal(Target.Output, 0, {}, {}), 0)));
 }

@@ -4,6 +4,7 @@
 
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/processing/blocks/corFromPoint.h"
+#include "engine/processing/blocks/corRedirectChain.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
 namespace {
@@ -79,14 +80,14 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
 }
 
 utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared) {
-  if (Probing(registers)) return u"OS_";
+  if (Probing(registers)) return corRedirectChain({corCode::kProbeSearchStart});
   if (shared.Positioning.FromWayDefined()) {
     // Turned at the part, the tool would swing about the last point cut: it
     // turns on the way the option file writes onto a from point.
     corPositioningPlanner(shared.Positioning).TurnOnWay();
-    return u"FR_";
+    return corRedirectChain({corCode::kFrom});
   }
-  return u"LM_";
+  return corRedirectChain({corCode::kLinearMove});
 }
 
 corPoseBeforeTurn::corPoseBeforeTurn(const corSharedData& shared) : moved_(shared.Positioning.MoveMade()) {

@@ -1,16 +1,19 @@
 #include "engine/processing/preload/corPreloadScan.h"
 
 #include "compat/xml/document.h"
+#include "engine/commands/corCommandCatalogue.h"
 
 namespace {
 
-bool IsToolpath(std::u16string_view code) { return code == u"TP" || code == u"ZX"; }
-bool IsTool(std::u16string_view code) { return code == u"LF" || code == u"LT" || code == u"ZZ"; }
+bool IsToolpath(std::u16string_view code) { return code == corCode::kToolpathStart || code == u"ZX"; }
+bool IsTool(std::u16string_view code) {
+  return code == corCode::kFirstToolLoad || code == corCode::kToolChange || code == u"ZZ";
+}
 // The first move of a toolpath: the tool met last by then cuts it, whether
 // it was loaded before the toolpath started or after.
-bool StartsMoves(std::u16string_view code) { return code == u"MS"; }
+bool StartsMoves(std::u16string_view code) { return code == corCode::kMovesStart; }
 // Where the toolpath met last is complete: the next toolpath or the program end.
-bool EndsToolpath(std::u16string_view code) { return code == u"TP" || code == u"PE"; }
+bool EndsToolpath(std::u16string_view code) { return code == corCode::kToolpathStart || code == corCode::kProgramEnd; }
 
 // The parameters of a command element: its element children with their
 // typed values. White space and comments between them are layout only. A

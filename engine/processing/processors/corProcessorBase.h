@@ -22,6 +22,7 @@
 #include "compat/object/hresult.h"
 #include "compat/object/variant.h"
 #include "compat/xml/document.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/formats/corWordFormatMap.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
@@ -171,7 +172,7 @@ class corProcessorBase : public corInfoOutput {
   // without a TOOLPATH directive gathers its first toolpath up to its first
   // motion, not up to a later toolpath's MS.
   static bool EndsStartSection(std::u16string_view code) {
-    return code.size() == 2 && code[0] == u'M' && (code[1] == u'S' || code[1] == u'M');
+    return corCommandCatalogue::Has(code, corCommandTrait::kEndsStartSection);
   }
   std::optional<qvxml::Document> ModelDocument;
 

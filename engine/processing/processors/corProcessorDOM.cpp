@@ -5,17 +5,16 @@
 #include "compat/text/numbers.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/preload/corModelScan.h"
 
 namespace {
 
-// Codes compared unit by unit: every command of the program asks.
-bool IsCode(std::u16string_view code, char16_t first, char16_t second) {
-  return code.size() == 2 && code[0] == first && code[1] == second;
+// A table lookup: every command of the program asks.
+bool IsStartCommand(std::u16string_view code) {
+  return corCommandCatalogue::Has(code, corCommandTrait::kOpensStartSection);
 }
-
-bool IsStartCommand(std::u16string_view code) { return IsCode(code, u'T', u'P') || IsCode(code, u'P', u'S'); }
 
 }  // namespace
 

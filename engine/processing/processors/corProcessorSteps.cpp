@@ -1,5 +1,6 @@
 // The steps that every input path takes: program start, init command,
 // start position, command hook, cutting times, progress and completion.
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/preload/corModelScan.h"
 #include "engine/processing/preload/corPreloadScan.h"
@@ -55,7 +56,7 @@ void corProcessorBase::StartProgram(const utlBstring& name, std::u16string_view 
                                                       : corAutoCoordCtrl::kThreePlusTwo);
 
   registers.ApplyUnitDecimals(WordFormatMap);
-  if (ProcessingMode() == kModePreview) BlockMap->Find(u"PS")->OnCommand();
+  if (ProcessingMode() == kModePreview) BlockMap->Find(corCode::kProgramStart)->OnCommand();
 }
 
 void corProcessorBase::RunStartPosition() {
@@ -66,25 +67,21 @@ void corProcessorBase::RunStartPosition() {
 }
 
 void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
-  // Commands that position the transformer.
-  static constexpr std::u16string_view kMoves[] = {
-      u"BR", u"RM", u"LM", u"CY", u"OR", u"OS", u"OT", u"OC", u"CI", u"KC", u"JC", u"IC", u"LC", u"CM",
-      u"EC", u"SM", u"SB", u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG", u"BA", u"BB", u"BC",
-      u"BD", u"BE", u"SA", u"SC", u"SD", u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL"};
   // A from point's way turns the tool itself, and the program's end needs no
   // turn; a tool change turns the transformer where it stands (its block).
   corPositioningPlanner planner(SharedData.Positioning);
-  if (code == u"FR" || code == u"PE") {
+  if (code == corCode::kFrom || code == corCode::kProgramEnd) {
     planner.TurnDone();
     return;
   }
-  if (std::find(std::begin(kMoves), std::end(kMoves), code) == std::end(kMoves)) return;
+  // Only commands that position the transformer.
+  if (!corCommandCatalogue::Has(code, corCommandTrait::kMoves)) return;
   planner.TurnDone();
   // A move's point, and in continuous work its own tool axis; in 3+2 work
   // the tool goes along the workplane's axis.
   const char16_t* const pose[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
   const int kept = SharedData.MultiaxisOn ? 6 : 3;
-  if (code == u"RM") {
+  if (code == corCode::kRapidMove) {
     // The way goes to the rapid's pose.
     double turnPose[6];
     std::copy(SharedData.Positioning.TurnPose(), SharedData.Positioning.TurnPose() + 6, turnPose);
@@ -98,9 +95,9 @@ void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
   for (int which = 0; which < 2; ++which)
     for (int k = 0; k < kept; ++k) target[which][k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(which);
   planner.TurnOnWay();
-  corBlockBase& from = *BlockMap->Find(u"FR");
+  corBlockBase& from = *BlockMap->Find(corCode::kFrom);
   from.OnCommand();
-  OutputController->WriteCommand(u"FR", from);
+  OutputController->WriteCommand(corCode::kFrom, from);
   if (SharedData.Positioning.SkipMove()) return;
   for (int which = 0; which < 2; ++which)
     for (int k = 0; k < kept; ++k) {
@@ -110,12 +107,9 @@ void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
 }
 
 void corProcessorBase::PrepareTurnBeforeCycle(std::u16string_view code) {
-  static constexpr std::u16string_view kCycles[] = {u"CS", u"CD", u"CE", u"CB", u"CT", u"CA", u"CH", u"CG",
-                                                    u"BA", u"BB", u"BC", u"BD", u"BE", u"SA", u"SC", u"SD",
-                                                    u"SF", u"SG", u"SH", u"SI", u"SJ", u"SK", u"SL"};
   const corPositioningState& state = SharedData.Positioning;
   if (!state.FromWayDefined() || !state.MoveMade() || !state.MachinePlaced()) return;
-  if (std::find(std::begin(kCycles), std::end(kCycles), code) == std::end(kCycles)) return;
+  if (!corCommandCatalogue::IsCycle(code)) return;
   const char16_t* const pose[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
   double target[6];
   for (int k = 0; k < 6; ++k) target[k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(0);
@@ -134,7 +128,7 @@ void corProcessorBase::PrepareTurnBeforeCycle(std::u16string_view code) {
 
 void corProcessorBase::RunInitCommand() {
   utlBstring text;
-  OutputController->BlockText(u"TI", text, 1);
+  OutputController->BlockText(corCode::kInitCommand, text, 1);
   if (text.empty()) return;
   Error(0, kInitCommandWrote,
         u"'%br(%1)%' has generated an output string. This command can be used only for parameters' "
