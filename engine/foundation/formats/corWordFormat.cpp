@@ -37,7 +37,7 @@ bool SameId(std::u16string_view a, std::u16string_view b) {
 }
 
 // 1 for inch output, else 0 (mm, or the input's units before the program start).
-int UnitOf(const corSharedData* shared) { return shared && shared->Units == 1 ? 1 : 0; }
+int UnitOf(const corSharedData* shared) { return shared && shared->Units == corLinearUnits::kInches ? 1 : 0; }
 
 std::string_view StripLeadingZeros(std::string_view digits) {
   const std::size_t first = digits.find_first_not_of('0');

@@ -100,7 +100,7 @@ void corRegisterMap::SetMultiaxisPosition(const PointRegisters& point, const Poi
 }
 
 void corRegisterMap::MachinePointOf(const double point[3], const double toolVector[3], double machinePoint[3]) {
-  shared_->SkipNextLinearization = 1;
+  shared_->SkipNextLinearization = true;
   SetMultiaxisPosition(point, toolVector, 0, 1);
   if (autoCoordCtrl_) autoCoordCtrl_->SetAttachPoint(0);
   double w[3];
@@ -114,7 +114,7 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
   int result = 0;
   corCheckTransformer(output, transformer, 0, transformer->SetDefaultFeedrate(1, feed_->GetRequested(), &result));
   SetGeometryCompensation();
-  const bool skipLinearization = shared_->SkipNextLinearization != 0;
+  const bool skipLinearization = shared_->SkipNextLinearization;
   if (skipLinearization) corCheckTransformer(output, transformer, 0, transformer->SetLinTolerance(0, 0.0, 0.0, nullptr));
   int reached = 0;
   // Any positioning leaves a turn made without a way behind.
@@ -126,7 +126,7 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
     shared_->Positioning.PositionTaken();
     // The run has left its start: a later toolpath starts where the tool
     // stands, not at the first toolpath's from point.
-    shared_->StartPending = 0;
+    shared_->StartPending = false;
   }
   for (int k = 0; k < 3; ++k) {
     shared_->ToolPose[k] = p[k];
@@ -135,7 +135,7 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
   if (skipLinearization) {
     corCheckTransformer(output, transformer, 0,
                         transformer->SetLinTolerance(shared_->MultiaxisLinearization, 0.0, 0.0, nullptr));
-    shared_->SkipNextLinearization = 0;
+    shared_->SkipNextLinearization = false;
   }
 }
 

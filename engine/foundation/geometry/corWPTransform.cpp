@@ -199,7 +199,7 @@ void corWPTransform::UpdateWorkplane() {
   ReadWorkplaneRegisters();
   TransformMove(1);
   if (!deltaWorkplane_.axes.IsIdentity() && !shared_->MultiaxisUsed) {
-    shared_->MultiaxisUsed = 1;
+    shared_->MultiaxisUsed = true;
     if (corCoordCtrlLink* control = registers_->AutoCoordCtrl()) control->SetMachiningMode(2);
   }
 }

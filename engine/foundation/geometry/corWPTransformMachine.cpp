@@ -111,7 +111,7 @@ void corWPTransform::SetWorkplane() {
   if (!shared_->CycleWorkplaneOpen) {
     ReadWorkplaneRegisters();
     shared_->ReferenceToolAxis = current.workplane.axes.Row(2);
-    if (shared_->WorkplaneDefinition == 1)
+    if (shared_->WorkplaneDefinition == corWorkplaneDefinition::kMachineAngles)
       WorkplaneFromMachine(current.workplane.origin, shared_->ReferenceToolAxis, current);
   }
   current.angles = current.workplane.GetAngles(shared_->EulerConvention);
@@ -127,7 +127,7 @@ void corWPTransform::StoreWorkplaneOutput(const corWorkplaneData& record) {
   }
   for (std::size_t i = 0; i < 3; ++i) storedWorkplane_[i] = *origin_[i]->GetRawRealRef(0);
   for (std::size_t i = 0; i < axes_.size(); ++i) storedWorkplane_[3 + i] = *axes_[i]->GetRawRealRef(0);
-  if (shared_->WorkplaneDefinition != 1) return;
+  if (shared_->WorkplaneDefinition != corWorkplaneDefinition::kMachineAngles) return;
   const mtkMachineCoordSet& machine = record.machineCoords;
   // With no machine axes there is no value to give.
   if (machine.values.empty()) return;

@@ -93,5 +93,5 @@ utlBstring corRegEnum::GetText() { return OutputLabel()->first; }
 
 void corRegContrModel::SetString(const utlBstring& label) {
   corRegEnum::SetString(label);
-  if (Shared()) Shared()->ControllerModelChanged = 1;
+  if (Shared()) Shared()->ControllerModelChanged = true;
 }

@@ -143,7 +143,7 @@ utlBstring corBlockBase::ReportRedirect(const utlBstring& reason, const utlBstri
                                         const utlBstring& more1, const utlBstring& more2, const utlBstring& more3,
                                         const utlBstring& more4) {
   utlBstring note;
-  if (SharedData->ProcessingMode != 1) return note;
+  if (SharedData->ProcessingMode != corProcessingMode::kPreview) return note;
   note = InfoOutput->FormatLocalized(u"Command '%br(%1)%' has been redirected to '%br(%2)%'", from.c_str(),
                                      to.c_str());
   for (const utlBstring* more : {&more1, &more2, &more3, &more4})

@@ -8,8 +8,6 @@
 
 namespace {
 
-enum ArcStates : int { kWriteArcs = 2, kEngineLinearizes = 3, kInputPoints = 4, kOwnPlaneChords = 5 };
-
 bool BeginsWith(const utlBstring& text, std::u16string_view prefix) { return text.starts_with(prefix); }
 
 }  // namespace
@@ -63,12 +61,12 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
   const bool middlePoint = code == u"CM";
   const auto ownPlaneChords = [&](const utlBstring& reason) {
     // The linear move cuts the chords to this point (corBlockMotion).
-    shared.ArcChordsPending = 1;
+    shared.ArcChordsPending = true;
     RedirectNote = ReportRedirect(reason, code, u"LM");
     return utlBstring(u"LM");
   };
-  const int state = shared.ArcState;
-  if (state == kWriteArcs || state == kEngineLinearizes || state == kOwnPlaneChords) {
+  const corArcState state = shared.ArcState;
+  if (state == corArcState::kWriteArcs || state == corArcState::kEngineLinearizes || state == corArcState::kOwnPlaneChords) {
     const corArcInput arc = CamArc();
     // Too short for an arc block: one line to the end, which writes what
     // changed at the output's resolution (nothing where nothing did).
@@ -82,8 +80,8 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     // axis: the arc is cut as chords with the tool turning, from here to
     // its end, through each point of the CAM's where the tool has turned.
     static const utlBstring kTurnReason = u"The tool axis turns along the arc.";
-    if (state != kEngineLinearizes && ToolTurnsAlong(arc)) {
-      shared.ArcState = kOwnPlaneChords;
+    if (state != corArcState::kEngineLinearizes && ToolTurnsAlong(arc)) {
+      shared.ArcState = corArcState::kOwnPlaneChords;
       Reg(kMM).SetString(u"LIN");
       return ownPlaneChords(kTurnReason);
     }
@@ -95,18 +93,18 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     return utlBstring();
   };
   switch (state) {
-    case kWriteArcs:
+    case corArcState::kWriteArcs:
       if (middlePoint) return keptPoint();
       // A full circle in a plane with arcs goes out in arc pieces (BeginOutput).
       if (IsFullCircle() && planeCode.empty()) {
         Reg(kMM).SetString(u"LIN");
-        shared.ArcState = shared.LinearizationSource ? kEngineLinearizes : kInputPoints;
+        shared.ArcState = shared.LinearizationSource ? corArcState::kEngineLinearizes : corArcState::kInputPoints;
         return u"LC";
       }
       return planeCode;
-    case kEngineLinearizes: return middlePoint ? utlBstring() : redirect(u"LC");
-    case kInputPoints: return redirect(u"LM");
-    case kOwnPlaneChords: {
+    case corArcState::kEngineLinearizes: return middlePoint ? utlBstring() : redirect(u"LC");
+    case corArcState::kInputPoints: return redirect(u"LM");
+    case corArcState::kOwnPlaneChords: {
       if (middlePoint) return keptPoint();
       static const utlBstring kReason = u"The arc lies in no plane of the machine's arcs, or beyond its largest radius.";
       return ownPlaneChords(kReason);

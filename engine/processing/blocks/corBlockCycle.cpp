@@ -51,7 +51,7 @@ bool corBlockCycle::IsToolAlongMachineZ() {
 
 utlBstring corBlockCycle::OpenCycleWorkplane() {
   corSharedData& shared = *SharedData;
-  shared.CycleWorkplaneOpen = 1;
+  shared.CycleWorkplaneOpen = true;
   shared.SavedWorkplane.Reset();
   shared.SavedWorkplane.Assign(shared.CurrentWorkplane);
   shared.ReferenceToolAxis = matVector3D(corRawValue(Reg(kIT)), corRawValue(Reg(kJT)), corRawValue(Reg(kKT)));

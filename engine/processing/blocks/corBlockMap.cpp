@@ -101,7 +101,7 @@ void corBlockMap::RunCommandOtherwise(corBlockBase& block, const utlBstring& cod
 
 void corBlockMap::RunRedirected(corBlockBase& block, std::u16string_view code, const utlBstring& codes,
                                 utlBstring& out, int wrapHtml, int allowAdvanced) {
-  if (links_.shared->ProcessingMode == 1 && codes != code) {
+  if (links_.shared->ProcessingMode == corProcessingMode::kPreview && codes != code) {
     if (!RedirectNotes.empty()) RedirectNotes += u"\n\n";
     RedirectNotes += block.RedirectNote;
   }

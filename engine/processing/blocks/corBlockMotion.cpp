@@ -35,8 +35,8 @@ corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap,
 void corBlockMotion::OnCommand() {
   arcChords_.clear();
   nextChord_ = 0;
-  const bool arcEnd = SharedData->ArcChordsPending != 0;
-  SharedData->ArcChordsPending = 0;
+  const bool arcEnd = SharedData->ArcChordsPending;
+  SharedData->ArcChordsPending = false;
   // A 3+2 turn's way went to this move's point already.
   if (SharedData->Positioning.SkipMove()) return;
   if (CoordCtrl) CoordCtrl->SetAttachPoint(0);
@@ -77,12 +77,12 @@ void corBlockMotion::PositionTransformer() {
   const bool cuts = Cuts();
   const bool fromChanger =
       cuts && Id == u"BR" && !SharedData->Positioning.MachinePlaced() && MachiningMode->ReadsText(kThreePlusTwo);
-  if (SharedData->SkipNextLinearization && cuts && !fromChanger) SharedData->SkipNextLinearization = 0;
-  if (fromChanger) SharedData->SkipNextLinearization = 1;
+  if (SharedData->SkipNextLinearization && cuts && !fromChanger) SharedData->SkipNextLinearization = false;
+  if (fromChanger) SharedData->SkipNextLinearization = true;
   // A drilling cycle's hole is positioned, not cut: the control makes it in
   // one block, and a hole along another tool axis turns the table clear of
   // the part (the option file's way), never along the way to the hole.
-  if (Id == u"CY") SharedData->SkipNextLinearization = 1;
+  if (Id == u"CY") SharedData->SkipNextLinearization = true;
   if (SendNextChord()) return;
   double point[3], vector[3];
   for (int k = 0; k < 3; ++k) {

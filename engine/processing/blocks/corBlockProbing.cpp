@@ -59,7 +59,7 @@ void corBlockProbTouchMove::OnCommand() {
   corSharedData& shared = *SharedData;
   // After a replaced composite move the registers hold what it derived.
   if (shared.CompositeProbeRedirected) {
-    shared.CompositeProbeRedirected = 0;
+    shared.CompositeProbeRedirected = false;
     return;
   }
   corRegisterMap& registers = *RegisterMap;
@@ -109,7 +109,7 @@ utlBstring corBlockProbCompositeMove::GetRedirect(const utlBstring&) {
   }
   if (registers.GetRegister(u"DB")->GetString(0) == u"OFF") {
     codes += u"OS_OT";
-    SharedData->CompositeProbeRedirected = 1;
+    SharedData->CompositeProbeRedirected = true;
     RedirectNote = ReportRedirect(u"Probing Composite moves are disabled in this option file.", u"OC", u"OS", u"OT");
     return codes;
   }

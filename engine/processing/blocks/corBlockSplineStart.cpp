@@ -22,5 +22,5 @@ void corBlockSplineStart::BeforeEvaluate() {
     return;
   }
   motion.SetString(u"SPL");
-  SharedData->SplineStarted = 1;
+  SharedData->SplineStarted = true;
 }

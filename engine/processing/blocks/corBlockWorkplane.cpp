@@ -4,12 +4,6 @@
 #include "engine/processing/blocks/corBlockTransformer.h"
 #include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
-namespace {
-
-constexpr int kPreviewMode = 1;
-
-}  // namespace
-
 corBlockWorkplane::corBlockWorkplane(utlSafePointer<corRegisterMap> registerMap,
                                      utlSafePointer<corWordFormatMap> wordFormats,
                                      utlSafePointer<corWPTransform> transform, utlSafePointer<corSharedData> shared,
@@ -20,7 +14,7 @@ corBlockWorkplane::corBlockWorkplane(utlSafePointer<corRegisterMap> registerMap,
 void corBlockWorkplane::OnCommand() {
   // A workplane that OW brought itself holds from here on (the toolpath
   // start took one given there): the tool axis of 3+2 work follows it.
-  if (SharedData->ProcessingMode == kPreviewMode || WPTransform->WorkplaneRegistersChanged())
+  if (SharedData->ProcessingMode == corProcessingMode::kPreview || WPTransform->WorkplaneRegistersChanged())
     WPTransform->SetWorkplane();
   corEnterThreePlusTwoWork(*RegisterMap, *SharedData, CoordCtrl);
   if (!CoordCtrl) return;
@@ -52,7 +46,7 @@ void corBlockWorkplane::BeforeEvaluate() {
 
 void corBlockWorkplaneON::OnCommand() {
   RegisterMap->GetRegister(u"MW")->SetString(u"ON");
-  if (SharedData->ProcessingMode == kPreviewMode) WPTransform->SetWorkplane();
+  if (SharedData->ProcessingMode == corProcessingMode::kPreview) WPTransform->SetWorkplane();
   WPTransform->TransformMove(corWPTransform::kConvertInPlace);
 }
 

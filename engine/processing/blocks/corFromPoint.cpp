@@ -26,9 +26,9 @@ bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegister
   if (shared.FromPointInput) {
     for (int k = 0; k < 6; ++k) shared.FromPoint[k] = *registers[k]->GetRawRealRef(0);
     // IF JF KF may still hold an earlier FROM's axis, which is not this one's.
-    shared.FromPointHasAxis = (shared.FromPointInput & kFromAxisGiven) ? 1 : 0;
+    shared.FromPointHasAxis = (shared.FromPointInput & kFromAxisGiven) != 0;
     if (!shared.FromPointHasAxis) TakeWorkplaneAxis(shared, registers);
-    shared.FromPointKept = 1;
+    shared.FromPointKept = true;
     shared.FromPointInput = 0;
     return true;
   }

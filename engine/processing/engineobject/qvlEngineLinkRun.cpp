@@ -100,7 +100,7 @@ void qvlEngineLink::StartRun() {
     refusedAsBusy_ = true;
     throw;
   }
-  if (SharedData.ProcessingMode == kModePreview || threading_ == 0) {
+  if (SharedData.ProcessingMode == corProcessingMode::kPreview || threading_ == 0) {
     RunProcessing();
     return;
   }
@@ -126,7 +126,7 @@ void qvlEngineLink::RunProcessing() {
       corProcessorDOM::Run(InputModel);
     else
       corProcessorSAX::Run();
-    if (SharedData.ProcessingMode == kModePreview) outputText_ = OutputController->GetText();
+    if (SharedData.ProcessingMode == corProcessingMode::kPreview) outputText_ = OutputController->GetText();
     // A stop's message reaches the clients as the stop kind decides.
     if (IsReported()) FireStoredError();
   } catch (...) {

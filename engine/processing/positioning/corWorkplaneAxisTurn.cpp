@@ -28,7 +28,7 @@ void corEnterThreePlusTwoWork(corRegisterMap& registers, corSharedData& shared, 
   const matVector3D& axis = shared.ReferenceToolAxis;
   if (axis.Length() < 1e-9 || axis.AngleTo(matVector3D(0.0, 0.0, 1.0)) <= kTiltTolerance) return;
   if (!HasRotaryAxes(registers)) return;
-  shared.MultiaxisUsed = 1;
+  shared.MultiaxisUsed = true;
   control->SetMachiningMode(2);
 }
 

@@ -85,7 +85,7 @@ int corProcessorDOM::Run(const qvcom::Variant& model) {
 
 void corProcessorDOM::ProcessCommand(const qvxml::Node& command) {
   command.NameInto(CurrentCommand);
-  const bool preview = ProcessingMode() == kModePreview;
+  const bool preview = ProcessingMode() == corProcessingMode::kPreview;
   if ((StartSection == 0 && IsStartCommand(CurrentCommand)) || preview) {
     RunInitCommand();
     LookAhead(command);
