@@ -32,7 +32,8 @@ void corWPTransform::TransformMove(int convert) {
   localWorkplane_ = shared_->CurrentWorkplane.workplane;
   // Before the first move the point registers hold no position of the tool:
   // the machine stays where it stands (at the from point, or nowhere yet).
-  if (convert && shared_->Transformer && shared_->Positioning.MoveMade()) RepositionThroughTransformer(convert == kConvertInPlace);
+  if ((convert != 0) && shared_->Transformer && shared_->Positioning.MoveMade())
+    RepositionThroughTransformer(convert == kConvertInPlace);
   TransformAll(1);
 }
 
@@ -57,10 +58,10 @@ void corWPTransform::RepositionThroughTransformer(bool inPlace) {
   corCheckTransformer(output, transformer, 0, transformer->SetLinTolerance(0, 0.0, 0.0, nullptr));
   int reached = 0;
   corCheckTransformer(output, transformer, 0, transformer->SetPosition(target, vector, 1, &reached));
-  if (!reached) corRaiseNoSolution(output);
+  if (reached == 0) corRaiseNoSolution(output);
   double q[3], w[3], feed = 0.0;
   // A transformer that hands back no position leaves the registers as they are.
-  if (registers_->NextLinearizedPosition(q, w, &feed)) {
+  if (registers_->NextLinearizedPosition(q, w, &feed) != 0) {
     const int decimals = formats_->GetFormat(feed_->GetFormatIndex()).GetDecPlaces();
     // The machine's feed is no programmed one: F keeps the feed it was
     // given (a rapid's cut after it goes back to the cutting feed).

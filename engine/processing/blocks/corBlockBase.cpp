@@ -65,16 +65,16 @@ utlBstring corBlockBase::BeginOutput() {
 }
 
 void corBlockBase::Execute(int allowAdvanced, utlBstring& out) {
-  if (InfoOutput->PushCommand(Id, allowAdvanced)) {
+  if (InfoOutput->PushCommand(Id, allowAdvanced) != 0) {
     InfoOutput->Error(0, 98, u"Cyclical nesting of %br(%1)% command", Id.c_str());
     throw utlReportedError();
   }
   pointsConvertedByAction_ = false;
   // An advanced function that asks for its own command's standard text does
   // not repeat the action.
-  if (!InAdvancedCall) DoAction();
-  if (Disallowed) CheckDisallowed();
-  if (!AdvancedFunction.empty() && allowAdvanced) {
+  if (InAdvancedCall == 0) DoAction();
+  if (Disallowed != 0) CheckDisallowed();
+  if (!AdvancedFunction.empty() && (allowAdvanced != 0)) {
     pointsConvertedByAction_ = false;  // the script may change any register
     InfoOutput->SetMessageCategory(utlInfoOutput::kScriptError);
     qvcom::HRESULT result;

@@ -96,7 +96,7 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     case corArcState::kWriteArcs:
       if (middlePoint) return keptPoint();
       // A full circle in a plane with arcs goes out in arc pieces (BeginOutput).
-      if (IsFullCircle() && planeCode.empty()) {
+      if ((IsFullCircle() != 0) && planeCode.empty()) {
         Reg(kMM).SetString(u"LIN");
         shared.ArcState = shared.LinearizationSource ? corArcState::kEngineLinearizes : corArcState::kInputPoints;
         return u"LC";
@@ -123,7 +123,7 @@ corArcInput corBlockCircular::CamArc() {
 
 bool corBlockCircular::ToolTurnsAlong(const corArcInput& arc) {
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(*RegisterMap);
-  if (!control || !control->IsToolAxisTilted()) return false;
+  if (!control || (control->IsToolAxisTilted() == 0)) return false;
   return corArcToolTurns(arc, corParallelTolerance(*RegisterMap, *InfoOutput));
 }
 
@@ -155,7 +155,7 @@ utlBstring corBlockCircular::BeginOutput() {
   WPTransform->TransformAll(0);
   StepPending = 0;
   if (ArcKind == kMiddlePoint) return {};
-  Clockwise = SharedData->ArcClockwise;
+  Clockwise = static_cast<int>(SharedData->ArcClockwise);
   SetIncrementalReferences();
   if (ArcKind == kLinearized) {
     const utlBstring plane = Reg(kPL).GetString(0);
@@ -177,7 +177,7 @@ utlBstring corBlockCircular::BeginOutput() {
     SetWholeArc();
     // A flat full circle in one block is a circle of no length to many
     // controls: it goes out in two halves when quadrants are not split.
-    const bool halves = !SharedData->QuadrantMode && !helical_ && IsWholeTurn();
+    const bool halves = !SharedData->QuadrantMode && !helical_ && (IsWholeTurn() != 0);
     piecewise_ = SharedData->QuadrantMode || halves;
     if (SharedData->QuadrantMode)
       SplitAtQuadrants();
@@ -219,14 +219,14 @@ void corBlockCircular::SetArcAngle() {
   // counter-clockwise must rise from its start angle to its end angle.
   angle.SetFromArc(local(StartFirstId), local(StartSecondId), local(CentreFirstId), local(CentreSecondId),
                    local(EndFirstId), local(EndSecondId), corRawValue(Reg(kRD)),
-                   Clockwise ? 0 : 1, corFormatDecimals(*WordFormats, angle));
+                   Clockwise != 0 ? 0 : 1, corFormatDecimals(*WordFormats, angle));
 }
 
 void corBlockCircular::SetWholeArc() {
   SetArcAngle();
   // Start and end in one place: a full circle, flat or helical, is one
   // whole turn in its direction, never an arc of no length.
-  if (IsWholeTurn()) static_cast<corRegArcAngle&>(Reg(kAA)).SetWholeTurn(Clockwise ? 0 : 1);
+  if (IsWholeTurn() != 0) static_cast<corRegArcAngle&>(Reg(kAA)).SetWholeTurn(Clockwise != 0 ? 0 : 1);
   startAxial_ = corRawValue(Reg(StartAxialId), 1);
   endAxial_ = corRawValue(Reg(EndAxialId), 1);
   // Judged at the output resolution: a full circle whose ends differ along
@@ -246,9 +246,9 @@ void corBlockCircular::SetIncrementalReferences() {
   const auto countFromStart = [&](std::size_t first) {
     for (std::size_t k = 0; k < 3; ++k) Reg(first + k).SetRealEx(corRawValue(Reg(kXB + k), 1), decimals, 2, 1, 0, 0, 0);
   };
-  if (WordFormats->GetFormat(centre.GetFormatIndex()).GetIncremental()) countFromStart(kI);
+  if (WordFormats->GetFormat(centre.GetFormatIndex()).GetIncremental() != 0) countFromStart(kI);
   corRegBase& end = Reg(kX);
-  if (WordFormats->GetFormat(end.GetFormatIndex()).GetIncremental()) countFromStart(kX);
+  if (WordFormats->GetFormat(end.GetFormatIndex()).GetIncremental() != 0) countFromStart(kX);
 }
 
 void corBlockCircular::DoAction() {

@@ -129,9 +129,9 @@ void corBlockMotion::FetchNextPosition() {
   StepPending = RegisterMap->NextLinearizedPosition(PendingPoint, PendingVector, &PendingFeed);
   // An arc's chords: the next point once the transformer has given the last
   // position on the way to this one.
-  while (!StepPending && SendNextChord())
+  while ((StepPending == 0) && SendNextChord())
     StepPending = RegisterMap->NextLinearizedPosition(PendingPoint, PendingVector, &PendingFeed);
-  if (!StepPending) PositionPending = 0;
+  if (StepPending == 0) PositionPending = 0;
 }
 
 utlBstring corBlockMotion::BeginOutput() {
@@ -152,7 +152,7 @@ bool corBlockMotion::RunInsideMove() const {
 }
 
 void corBlockMotion::DoAction() {
-  if (!PositionPending) {
+  if (PositionPending == 0) {
     // Run from inside another move (a first move whose script answers with
     // the rapid's text): that move has put its machine position into the
     // registers, which are no target: sent again, it would be transformed
@@ -163,7 +163,7 @@ void corBlockMotion::DoAction() {
     PositionTransformer();
     RegisterMap->RefreshMachineCoordinates();
     FetchNextPosition();
-    if (!StepPending) {
+    if (StepPending == 0) {
       ConvertPointsEndingAction();
       return;
     }

@@ -29,7 +29,7 @@ utlBstring corBlockMultiaxisSwitch::GetRedirect(const utlBstring& code) {
   utlBstring codes;
   if (corIsCoordCtrlEnabled(CoordCtrl) && CoordCtrl->LocalWorkplaneSwitch() == corAutoCoordCtrl::kSwitchOff)
     codes = u"WF_";
-  if (ToolAxisMovePending) {
+  if (ToolAxisMovePending != 0) {
     ToolAxisMovePending = 0;
     codes += corAxisTurnCodes(*RegisterMap, *SharedData);
   }

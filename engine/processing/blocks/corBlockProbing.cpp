@@ -100,7 +100,7 @@ utlBstring corBlockProbCompositeMove::GetRedirect(const utlBstring&) {
   corRegisterMap& registers = *RegisterMap;
   utlBstring codes;
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
-  if (control && control->IsEnabled()) {
+  if (control && (control->IsEnabled() != 0)) {
     switch (control->LocalWorkplaneSwitch()) {
       case corAutoCoordCtrl::kSwitchOff: codes = u"WF_"; break;
       case corAutoCoordCtrl::kSwitchOn: codes = u"WN_"; break;

@@ -71,7 +71,7 @@ void corBlockStartArcInt::BeforeEvaluate() {
   utlBstring plane;
 
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
-  const bool tilted = control && control->IsToolAxisTilted();
+  const bool tilted = (control != nullptr) && (control->IsToolAxisTilted() != 0);
   if (tilted) {
     // An arc past the control's radius limit, or in the plane of no machine
     // axis, is cut as chords in its own plane: a CAM may give its end point
@@ -80,7 +80,7 @@ void corBlockStartArcInt::BeforeEvaluate() {
     // Disabled arcs are always replaced by the input's points here.
     linearize = false;
     int flip = 0;
-    if (MachinePlane(axis, plane, flip)) return plane.empty() ? UseOwnPlaneChords() : UseInputPoints();
+    if (MachinePlane(axis, plane, flip) != 0) return plane.empty() ? UseOwnPlaneChords() : UseInputPoints();
     SetDirection(1 - 2 * flip);
   } else {
     WPTransform->TransformAll(0);
@@ -149,7 +149,7 @@ int corBlockStartArcInt::MachinePlane(matVector3D& axis, utlBstring& plane, int&
   for (const MachineAxis& candidate : kAxes) {
     if (corAxisAlignment(axis, chain, candidate.joint, tolerance, flip) != corAxisAligned) continue;
     plane = candidate.plane;
-    axis = flip ? -1.0 * candidate.normal : candidate.normal;
+    axis = flip != 0 ? -1.0 * candidate.normal : candidate.normal;
     return (*SharedData).*candidate.disabled ? 1 : 0;
   }
   return 1;

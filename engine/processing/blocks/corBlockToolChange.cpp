@@ -34,6 +34,6 @@ utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {
 }
 
 utlBstring corBlockToolChange::BeginOutput() {
-  if (SharedData->MultiaxisLinearization) SharedData->SkipNextLinearization = true;
+  if (SharedData->MultiaxisLinearization != 0) SharedData->SkipNextLinearization = true;
   return corBlockBase::BeginOutput();
 }

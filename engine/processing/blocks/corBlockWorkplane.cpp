@@ -32,7 +32,7 @@ void corBlockWorkplane::OnCommand() {
 utlBstring corBlockWorkplane::GetRedirect(const utlBstring& code) {
   utlBstring codes;
   if (corIsCoordCtrlEnabled(CoordCtrl) && RegisterMap->GetRegister(u"MW")->GetString(0) == u"ON") codes = u"WF_";
-  if (ToolAxisMovePending) {
+  if (ToolAxisMovePending != 0) {
     ToolAxisMovePending = 0;
     codes += corAxisTurnCodes(*RegisterMap, *SharedData);
   }

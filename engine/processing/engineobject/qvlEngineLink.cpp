@@ -15,7 +15,7 @@ qvlEngineLink::qvlEngineLink()
 qvlEngineLink::~qvlEngineLink() {
   // A destruction on the worker thread itself (its reference was the last)
   // cannot wait for that thread.
-  if (threading_ && !worker_.IsWorkerThread()) worker_.Wait(kDestructionWaitMs);
+  if ((threading_ != 0) && !worker_.IsWorkerThread()) worker_.Wait(kDestructionWaitMs);
   events_.Clear();
 }
 

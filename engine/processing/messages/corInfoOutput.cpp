@@ -20,7 +20,7 @@ void corInfoOutput::Error(int isError, int number, const char16_t* format, const
                           const char16_t* a7) {
   utlBstring text = FormatLocalized(format, a1, a2, a3, a4, a5, a6, a7);
   const int flag = GetProcessingMode() == corProcessingMode::kPreview ? 1 : isError;
-  if (!isError) text += ContextText();
+  if (isError == 0) text += ContextText();
   utlInfoOutput::Error(flag, number, text.c_str());
 }
 

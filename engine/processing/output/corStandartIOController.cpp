@@ -83,9 +83,9 @@ bool HasBackslash(const utlBstring& text) {
   const char16_t* at = text.data();
   std::size_t left = text.size();
   for (; left >= 8; at += 8, left -= 8)
-    if (marked(at) | marked(at + 4)) return true;
+    if ((marked(at) | marked(at + 4)) != 0u) return true;
   if (left >= 4) {
-    if (marked(at)) return true;
+    if (marked(at) != 0u) return true;
     at += 4;
     left -= 4;
   }
@@ -176,7 +176,7 @@ int corStandartIOController::WriteCommandOf(const utlBstring& code, corBlockBase
     BlockTextOf(code, found, commandText_, 1);
   // Many commands write nothing (a motion mode that stays, a feed).
   if (commandText_.empty()) return 1;
-  if (atFileStart_) {
+  if (atFileStart_ != 0) {
     DropLeadingLineEnd(commandText_);
     atFileStart_ = 0;
   }
@@ -279,7 +279,7 @@ void corStandartIOController::SetInputNumber(corRegBase& reg, double number) {
   // NaN or an infinity from the input would reach the NC file as another
   // number, or as none: the run fails as for any field it cannot read.
   if (!std::isfinite(number)) [[unlikely]] RefuseNotFinite(reg, number);
-  if (reg.IsLength) {
+  if (reg.IsLength != 0) {
     if (unitConversion_ == kInchToMillimetre) number *= kMillimetresPerInch;
     else if (unitConversion_ == kMillimetreToInch) number *= kInchesPerMillimetre;
   }

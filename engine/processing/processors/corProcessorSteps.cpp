@@ -45,7 +45,7 @@ void corProcessorBase::StartProgram(const utlBstring& name, std::u16string_view 
   SharedData.ThreeAxisProgram = !multiaxis;
   SharedData.MultiaxisUsed = multiaxis;
   corAutoCoordCtrl& coordCtrl = *autoCoordCtrl_;
-  if (!multiaxis && coordCtrl.ThreeAxisToolTip) coordCtrl.AttachPointSetting = corAutoCoordCtrl::kToolTip;
+  if (!multiaxis && (coordCtrl.ThreeAxisToolTip != 0)) coordCtrl.AttachPointSetting = corAutoCoordCtrl::kToolTip;
   if (!multiaxis)
     coordCtrl.SetMachiningMode(corAutoCoordCtrl::kThreeAxis);
   else
@@ -183,14 +183,14 @@ void corProcessorBase::FireProgress() {
 
 void corProcessorBase::CloseOutputAtEnd() {
   // An error shown already (the script's own, at its start) still failed the run.
-  if (Stopped || IsReported() || RunFailed())
+  if ((Stopped != 0) || IsReported() || RunFailed())
     OutputController->CloseWithErrors();
   else
     OutputController->Close();
 }
 
 void corProcessorBase::ReportCompletion() {
-  if (Stopped) Error(0, kProcessingTerminated, u"Processing has terminated");
+  if (Stopped != 0) Error(0, kProcessingTerminated, u"Processing has terminated");
   fire_on_completed(static_cast<std::uint32_t>(CommandsRead.load()), static_cast<std::uint32_t>(CommandsTotal.load()),
                     static_cast<std::uint32_t>(GetStoredCode()));
 }
