@@ -77,7 +77,7 @@ utlBstring& UnescapeListingText(utlBstring& text) {
       }
     }
     if (entity) {
-      for (const char* c = entity; *c; ++c) spelt += static_cast<char16_t>(*c);
+      for (const char* c = entity; *c != 0; ++c) spelt += static_cast<char16_t>(*c);
       at += 3;
     } else {
       spelt += text[at];

@@ -37,7 +37,7 @@ bool SameId(std::u16string_view a, std::u16string_view b) {
 }
 
 // 1 for inch output, else 0 (mm, or the input's units before the program start).
-int UnitOf(const corSharedData* shared) { return shared && shared->Units == 1 ? 1 : 0; }
+int UnitOf(const corSharedData* shared) { return shared && shared->Units == corLinearUnits::kInches ? 1 : 0; }
 
 std::string_view StripLeadingZeros(std::string_view digits) {
   const std::size_t first = digits.find_first_not_of('0');
@@ -159,7 +159,7 @@ void corWordFormat::FailToFit(int status) {
     } else if (decZero_ == 3) {
       at = point;  // neither decimals nor separator
     }
-  } else if (!trailZeros_) {
+  } else if (trailZeros_ == 0) {
     at = significantEnd;
   }
   out.append(first, static_cast<std::size_t>(at - first));
@@ -181,7 +181,7 @@ void corWordFormat::FormatRegister(const utlSafePointer<corRegBase>& reg, int re
 }
 
 void corWordFormat::AppendRegister(corRegBase& reg, int readMode, utlBstring& out) {
-  if (reg.GetNoOutput()) return;
+  if (reg.GetNoOutput() != 0) return;
   // Words of one register follow each other: its id is copied once.
   if (!SameId(currentId_, reg.GetId())) currentId_ = reg.GetId();
   int status = kFits;
@@ -249,7 +249,7 @@ void corWordFormat::AppendOtherNumber(double scaled, int unit, int& status, int 
       corGeneralDigits(magnitude, decimals, exponent_ != 0, printBuffer_, digits);
     status = Assemble(scaled < 0, digits, unit, out);
   }
-  if (status != kFits && !silent) FailToFit(status);
+  if (status != kFits && (silent == 0)) FailToFit(status);
 }
 
 utlBstring corWordFormat::FormatNumber(double value, int& status, int silent) {
@@ -282,14 +282,14 @@ int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, ut
       if (decZero_ == 1) decimals = "0";
       if (decZero_ >= 2) decimals = {};
       if (decZero_ == 3) separator = false;
-    } else if (!trailZeros_) {
+    } else if (trailZeros_ == 0) {
       decimals = decimals.substr(0, digits.significant);
     }
     const std::size_t start = out.size();
-    out.resize(start + (signChar ? 1 : 0) + digits.integer.size() + (separator ? separatorText.size() : 0) +
+    out.resize(start + (signChar != 0u ? 1 : 0) + digits.integer.size() + (separator ? separatorText.size() : 0) +
                decimals.size());
     char16_t* at = out.data() + start;
-    if (signChar) *at++ = signChar;
+    if (signChar != 0u) *at++ = signChar;
     at = CopyAscii(digits.integer, at);
     if (separator) at = std::copy(separatorText.begin(), separatorText.end(), at);
     CopyAscii(decimals, at);
@@ -310,7 +310,7 @@ int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, ut
       integer = intZero_ <= 1 ? std::string_view("0") : std::string_view();
       // Without a separator the decimals' leading zeros go too; the print of
       // the general road also counts an empty separator text as none.
-      const bool noSeparator = !decSep_ || (digits.printed && separatorText.empty());
+      const bool noSeparator = (decSep_ == 0) || (digits.printed && separatorText.empty());
       if (intZero_ == 3 && noSeparator) {
         decimals = StripLeadingZeros(decimals);
         keepTrailingZeros = true;
@@ -320,7 +320,7 @@ int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, ut
       if (decZero_ == 1) decimals = "0";
       if (decZero_ >= 2) decimals = {};
       if (decZero_ == 3) separator = false;
-    } else if (!trailZeros_ && !keepTrailingZeros) {
+    } else if ((trailZeros_ == 0) && !keepTrailingZeros) {
       decimals = decimals.substr(0, digits.significant);
     }
   }
@@ -337,7 +337,8 @@ int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, ut
   char16_t padChar = u' ';
   bool padBeforeSign = false;
   if (widthMode_ != 0) {
-    const long long room = static_cast<long long>(width_) - (signChar ? 1 : 0) - static_cast<long long>(bodyLength);
+    const long long room =
+        static_cast<long long>(width_) - (signChar != 0u ? 1 : 0) - static_cast<long long>(bodyLength);
     if (room < 0) return kFieldTooNarrow;
     if (!zeroResult && (leadZeros_ == 1 || (digits.integerIsZero && intZero_ == 0))) {
       pad = static_cast<std::size_t>(room);
@@ -350,10 +351,10 @@ int corWordFormat::Assemble(bool negative, corNumberDigits& digits, int unit, ut
 
   // One resize, then the pieces written in place.
   const std::size_t start = out.size();
-  out.resize(start + pad + (signChar ? 1 : 0) + bodyLength);
+  out.resize(start + pad + (signChar != 0u ? 1 : 0) + bodyLength);
   char16_t* at = out.data() + start;
   if (padBeforeSign) at = std::fill_n(at, pad, padChar);
-  if (signChar) *at++ = signChar;
+  if (signChar != 0u) *at++ = signChar;
   if (!padBeforeSign) at = std::fill_n(at, pad, padChar);
   if (zeroResult) {
     std::copy(zeroString.begin(), zeroString.end(), at);

@@ -7,8 +7,8 @@ corWordFormatMap::corWordFormatMap(utlSafePointer<corRegisterMap> registerMap, u
 int corWordFormatMap::AddFormat(int flagWord, int width, const utlBstring& mZeroString, int mDecPlaces,
                                 const utlBstring& iZeroString, int iDecPlaces, int isDefault, double mScale,
                                 double iScale) {
-  if (!isDefault || formats_.empty()) formats_.emplace_back(shared_, output_);
-  corWordFormat& format = isDefault ? formats_.front() : formats_.back();
+  if ((isDefault == 0) || formats_.empty()) formats_.emplace_back(shared_, output_);
+  corWordFormat& format = isDefault != 0 ? formats_.front() : formats_.back();
   format.Define(flagWord, width, mZeroString, mDecPlaces, mScale, iZeroString, iDecPlaces, iScale);
   return static_cast<int>(formats_.size()) - 1;
 }

@@ -13,7 +13,7 @@ void corWordFormatPreview::Define(int flagWord, int width, const utlBstring& mZe
                                   const utlBstring& parameterId, int valueType, const utlBstring& prefix,
                                   const utlBstring& postfix, const utlBstring& decimalSeparator,
                                   const utlBstring& exponentLetter, int units) {
-  shared_.Units = units;
+  shared_.Units = static_cast<corLinearUnits>(units);  // the host's 0 mm, 1 inch, 2 the input's
   shared_.DecimalSeparator = decimalSeparator;
   shared_.ExponentLetter = exponentLetter;
   format_->Define(flagWord, width, mZeroString, mDecPlaces, mScale, iZeroString, iDecPlaces, iScale);

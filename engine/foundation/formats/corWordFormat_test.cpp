@@ -178,18 +178,18 @@ TEST_F(WordFormatTest, UnitsSwitchScaleAndDecimalsTogether) {
   corWordFormat format(&shared, &output);
   fields.DefineInto(format);
   int status;
-  shared.Units = 0;
+  shared.Units = corLinearUnits::kMillimetres;
   EXPECT_EQ(format.FormatNumber(0.5, status, 0), u"500");
   EXPECT_EQ(format.GetDecPlaces(), 0);
-  shared.Units = 1;
+  shared.Units = corLinearUnits::kInches;
   EXPECT_EQ(format.FormatNumber(0.5, status, 0), u"0.5");
   EXPECT_EQ(format.GetDecPlaces(), 3);
-  shared.Units = 2;  // the input's units, before the program start settles them
+  shared.Units = corLinearUnits::kAsInput;  // the input's units, before the program start settles them
   EXPECT_EQ(format.FormatNumber(0.5, status, 0), u"500");
 
   const FormatFields imperial{.trailZeros = 1, .decSep = 1, .mDecPlaces = 3, .iDecPlaces = 4};
   imperial.DefineInto(format);
-  shared.Units = 1;
+  shared.Units = corLinearUnits::kInches;
   EXPECT_EQ(format.FormatNumber(1.5, status, 0), u"1.5000");
 }
 

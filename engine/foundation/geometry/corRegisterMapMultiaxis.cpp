@@ -36,7 +36,7 @@ int corRegisterMap::NextLinearizedPosition(double point[3], double toolVector[3]
   const qvcom::HRESULT result = LinkedTransformer().GoToNextLinearizedPosition(&MachineCoords, point, toolVector, feed, &got);
   // A report without the error flag is no failure here.
   if (mxsTrsIsError(result)) corRaiseTransformerFailure(info_.get(), Transformer.Get(), 1, result);
-  if (!got) return 0;
+  if (got == 0) return 0;
   if (autoCoordCtrl_ && point && toolVector) autoCoordCtrl_->ApplyToolLengthOffset(point, toolVector, ToolLength());
   return 1;
 }
@@ -100,11 +100,11 @@ void corRegisterMap::SetMultiaxisPosition(const PointRegisters& point, const Poi
 }
 
 void corRegisterMap::MachinePointOf(const double point[3], const double toolVector[3], double machinePoint[3]) {
-  shared_->SkipNextLinearization = 1;
+  shared_->SkipNextLinearization = true;
   SetMultiaxisPosition(point, toolVector, 0, 1);
   if (autoCoordCtrl_) autoCoordCtrl_->SetAttachPoint(0);
   double w[3];
-  if (!NextLinearizedPosition(machinePoint, w, nullptr))
+  if (NextLinearizedPosition(machinePoint, w, nullptr) == 0)
     for (int k = 0; k < 3; ++k) machinePoint[k] = point[k];
 }
 
@@ -114,19 +114,20 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
   int result = 0;
   corCheckTransformer(output, transformer, 0, transformer->SetDefaultFeedrate(1, feed_->GetRequested(), &result));
   SetGeometryCompensation();
-  const bool skipLinearization = shared_->SkipNextLinearization != 0;
+  const bool skipLinearization = shared_->SkipNextLinearization;
   if (skipLinearization) corCheckTransformer(output, transformer, 0, transformer->SetLinTolerance(0, 0.0, 0.0, nullptr));
   int reached = 0;
   // Any positioning leaves a turn made without a way behind.
   shared_->Positioning.PositionSent();
-  corCheckTransformer(output, transformer, 0,
-                      reset ? transformer->Reset(p, v, &reached) : transformer->SetPosition(p, v, rapid, &reached));
-  if (!reached) corRaiseNoSolution(output);
-  if (!reset) {
+  corCheckTransformer(
+      output, transformer, 0,
+      reset != 0 ? transformer->Reset(p, v, &reached) : transformer->SetPosition(p, v, rapid, &reached));
+  if (reached == 0) corRaiseNoSolution(output);
+  if (reset == 0) {
     shared_->Positioning.PositionTaken();
     // The run has left its start: a later toolpath starts where the tool
     // stands, not at the first toolpath's from point.
-    shared_->StartPending = 0;
+    shared_->StartPending = false;
   }
   for (int k = 0; k < 3; ++k) {
     shared_->ToolPose[k] = p[k];
@@ -135,7 +136,7 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
   if (skipLinearization) {
     corCheckTransformer(output, transformer, 0,
                         transformer->SetLinTolerance(shared_->MultiaxisLinearization, 0.0, 0.0, nullptr));
-    shared_->SkipNextLinearization = 0;
+    shared_->SkipNextLinearization = false;
   }
 }
 
@@ -147,13 +148,13 @@ void corRegisterMap::SetMultiaxisPosition(const utlBstring& x, const utlBstring&
 
 void corRegisterMap::MoveMultiaxis(int skipLinearization, const PointRegisters& point, const PointRegisters& vector,
                                    int reset, int updateToolVector) {
-  shared_->SkipNextLinearization = skipLinearization;
+  shared_->SkipNextLinearization = (skipLinearization != 0);
   SetMultiaxisPosition(point, vector, reset, 1);
   if (autoCoordCtrl_) autoCoordCtrl_->SetAttachPoint(0);
   double q[3], w[3];
-  if (!NextLinearizedPosition(q, w, nullptr)) return;
+  if (NextLinearizedPosition(q, w, nullptr) == 0) return;
   for (int k = 0; k < 3; ++k) SetGlobal(point[k], q[k]);
-  if (!updateToolVector) return;
+  if (updateToolVector == 0) return;
   corCheckTransformer(info_.get(), Transformer.Get(), 0, Transformer->GetToolVector(w));
   for (int k = 0; k < 3; ++k) SetGlobal(vector[k], w[k]);
 }

@@ -242,7 +242,7 @@ TEST_F(MultiaxisUpdateTest, SkippedLinearisationIsSwitchedOffForOnePositioningOn
   Position(1, 2, 3);
   EXPECT_EQ(transformer->CountCalls("SetLinTolerance"), 0);
 
-  shared.SkipNextLinearization = 1;
+  shared.SkipNextLinearization = true;
   transformer->ClearCallLog();
   Position(4, 5, 6);
   EXPECT_EQ(transformer->CallNames(), (Names{"SetDefaultFeedrate", "SetGeometryCompensation", "SetLinTolerance",
@@ -250,7 +250,7 @@ TEST_F(MultiaxisUpdateTest, SkippedLinearisationIsSwitchedOffForOnePositioningOn
   EXPECT_EQ(transformer->Calls()[2].Arg(0), 0.0);
   EXPECT_EQ(transformer->Calls()[2].Arg(1), 0.0);  // the tolerances stay
   EXPECT_EQ(transformer->Calls()[4].Arg(0), 1.0);
-  EXPECT_EQ(shared.SkipNextLinearization, 0);
+  EXPECT_FALSE(shared.SkipNextLinearization);
 }
 
 TEST_F(MultiaxisUpdateTest, GeometryCompensationSendsTheControlsAttachPoint) {
@@ -311,21 +311,21 @@ TEST_F(MultiaxisUpdateTest, EitherLinearisationSwitchThatFailsRaisesAndLeavesThe
     transformer->ClearFailures();
     transformer->ClearCallLog();
     transformer->InjectFailure("SetLinTolerance", IdentityTrsLink::ErrorCode(77), u"no", passes);
-    shared.SkipNextLinearization = 1;
+    shared.SkipNextLinearization = true;
     ExpectFailure(1, 77, [&] { Position(1, 2, 3); });
     EXPECT_EQ(transformer->CountCalls("SetPosition"), passes);
-    EXPECT_EQ(shared.SkipNextLinearization, 1);
+    EXPECT_TRUE(shared.SkipNextLinearization);
   }
 }
 
 TEST_F(MultiaxisUpdateTest, AnUnreachableTargetIsError50UnderMultiaxisError) {
   transformer->SetUnreachable(true);
   SetGlobal(u"KT", 1.0);
-  shared.SkipNextLinearization = 1;
+  shared.SkipNextLinearization = true;
   ExpectFailure(0, -((utlInfoOutput::kMultiaxisError << 11) | 50), [&] { Position(1, 2, 3); });
   EXPECT_EQ(output.errors.back().format,
             u"Multi-Axis transformer cannot get a solution for this position. Check your Multi-Axis configuration.");
-  EXPECT_EQ(shared.SkipNextLinearization, 1);  // the switch back never ran
+  EXPECT_TRUE(shared.SkipNextLinearization);  // the switch back never ran
 }
 
 TEST_F(MultiaxisUpdateTest, EveryTransformerCallWithoutALinkedTransformerIsError68) {

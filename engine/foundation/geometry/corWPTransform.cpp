@@ -78,7 +78,7 @@ void corWPTransform::CollectMarkBits() {
   bitsApart_ = true;
   for (std::size_t i = std::size(kConversionOrder); i-- > 0;) {
     orderBits_[i] = Group(kConversionOrder[i]).MarkBits();
-    if (later & orderBits_[i]) bitsApart_ = false;
+    if ((later & orderBits_[i]) != 0u) bitsApart_ = false;
     later |= orderBits_[i];
     laterBits_[i] = later;
     for (std::uint32_t bits = orderBits_[i]; bits != 0; bits &= bits - 1)
@@ -162,11 +162,11 @@ bool corWPTransform::IsWorkplaneOn() { return mwOn_.Reads(mw_); }
 void corWPTransform::TransformAll(int force) {
   if (corCoordCtrlLink* control = registers_->AutoCoordCtrl()) control->SetAttachPoint(0);
   const int on = IsWorkplaneOn() ? 1 : 0;
-  if (on != localActive_ || force) {
+  if (on != localActive_ || (force != 0)) {
     for (int number : kSwitchedGroups) Group(number).MarkGlobalLast();
     localActive_ = on;
   }
-  if (on)
+  if (on != 0)
     TransformPoints();
   else
     RefreshPointRegisters();
@@ -199,7 +199,7 @@ void corWPTransform::UpdateWorkplane() {
   ReadWorkplaneRegisters();
   TransformMove(1);
   if (!deltaWorkplane_.axes.IsIdentity() && !shared_->MultiaxisUsed) {
-    shared_->MultiaxisUsed = 1;
+    shared_->MultiaxisUsed = true;
     if (corCoordCtrlLink* control = registers_->AutoCoordCtrl()) control->SetMachiningMode(2);
   }
 }

@@ -32,7 +32,8 @@ void corWPTransform::TransformMove(int convert) {
   localWorkplane_ = shared_->CurrentWorkplane.workplane;
   // Before the first move the point registers hold no position of the tool:
   // the machine stays where it stands (at the from point, or nowhere yet).
-  if (convert && shared_->Transformer && shared_->Positioning.MoveMade()) RepositionThroughTransformer(convert == kConvertInPlace);
+  if ((convert != 0) && shared_->Transformer && shared_->Positioning.MoveMade())
+    RepositionThroughTransformer(convert == kConvertInPlace);
   TransformAll(1);
 }
 
@@ -57,10 +58,10 @@ void corWPTransform::RepositionThroughTransformer(bool inPlace) {
   corCheckTransformer(output, transformer, 0, transformer->SetLinTolerance(0, 0.0, 0.0, nullptr));
   int reached = 0;
   corCheckTransformer(output, transformer, 0, transformer->SetPosition(target, vector, 1, &reached));
-  if (!reached) corRaiseNoSolution(output);
+  if (reached == 0) corRaiseNoSolution(output);
   double q[3], w[3], feed = 0.0;
   // A transformer that hands back no position leaves the registers as they are.
-  if (registers_->NextLinearizedPosition(q, w, &feed)) {
+  if (registers_->NextLinearizedPosition(q, w, &feed) != 0) {
     const int decimals = formats_->GetFormat(feed_->GetFormatIndex()).GetDecPlaces();
     // The machine's feed is no programmed one: F keeps the feed it was
     // given (a rapid's cut after it goes back to the cutting feed).
@@ -111,7 +112,7 @@ void corWPTransform::SetWorkplane() {
   if (!shared_->CycleWorkplaneOpen) {
     ReadWorkplaneRegisters();
     shared_->ReferenceToolAxis = current.workplane.axes.Row(2);
-    if (shared_->WorkplaneDefinition == 1)
+    if (shared_->WorkplaneDefinition == corWorkplaneDefinition::kMachineAngles)
       WorkplaneFromMachine(current.workplane.origin, shared_->ReferenceToolAxis, current);
   }
   current.angles = current.workplane.GetAngles(shared_->EulerConvention);
@@ -127,7 +128,7 @@ void corWPTransform::StoreWorkplaneOutput(const corWorkplaneData& record) {
   }
   for (std::size_t i = 0; i < 3; ++i) storedWorkplane_[i] = *origin_[i]->GetRawRealRef(0);
   for (std::size_t i = 0; i < axes_.size(); ++i) storedWorkplane_[3 + i] = *axes_[i]->GetRawRealRef(0);
-  if (shared_->WorkplaneDefinition != 1) return;
+  if (shared_->WorkplaneDefinition != corWorkplaneDefinition::kMachineAngles) return;
   const mtkMachineCoordSet& machine = record.machineCoords;
   // With no machine axes there is no value to give.
   if (machine.values.empty()) return;

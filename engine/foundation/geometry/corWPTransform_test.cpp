@@ -287,7 +287,7 @@ TEST_F(WorkplaneTransformTest, UpdateWorkplaneWithATurnedDeltaSwitchesToThreePlu
   Set(u"KT", 1.0);
   transform.UpdateWorkplane();
   transform.UpdateWorkplane();
-  EXPECT_EQ(shared.MultiaxisUsed, 1);
+  EXPECT_TRUE(shared.MultiaxisUsed);
   EXPECT_EQ(control->machiningModes, std::vector<int>{2});
   // The workplane given in model coordinates, in base coordinates.
   ExpectNear(shared.CurrentWorkplane.workplane.origin, matVector3D(), 1e-12);
@@ -295,10 +295,10 @@ TEST_F(WorkplaneTransformTest, UpdateWorkplaneWithATurnedDeltaSwitchesToThreePlu
   EXPECT_EQ(transform.GetLocalWorkplane().axes, shared.CurrentWorkplane.workplane.axes);
 
   // A moved but unturned delta leaves the machining mode alone.
-  shared.MultiaxisUsed = 0;
+  shared.MultiaxisUsed = false;
   transform.SetDeltaWorkplane(matWorkplane3D(matVector3D(1, 0, 0), matMatrix3D::Identity()), 1);
   transform.UpdateWorkplane();
-  EXPECT_EQ(shared.MultiaxisUsed, 0);
+  EXPECT_FALSE(shared.MultiaxisUsed);
 }
 
 TEST_F(WorkplaneTransformTest, TransformMoveRepositionsTheCurrentPointOnlyWithALinkedTransformerAfterAMove) {
@@ -388,7 +388,7 @@ TEST_F(WorkplaneTransformTest, SetWorkplaneWritesAxesOriginAndEulerAngles) {
   EXPECT_EQ(Get(u"ZO"), 3.0);
 
   // While a cycle holds its workplane, the registers are not read again.
-  shared.CycleWorkplaneOpen = 1;
+  shared.CycleWorkplaneOpen = true;
   SetWorkplaneRegisters(matVector3D(), matMatrix3D::Identity());
   transform.SetWorkplane();
   EXPECT_NEAR(Reg(u"CW").GetReal(0), 90.0, 1e-9);
@@ -397,7 +397,7 @@ TEST_F(WorkplaneTransformTest, SetWorkplaneWritesAxesOriginAndEulerAngles) {
 
 TEST_F(WorkplaneTransformTest, MachineAngleWorkplaneIsAskedOfTheTransformer) {
   LinkTransformer();
-  shared.WorkplaneDefinition = 1;
+  shared.WorkplaneDefinition = corWorkplaneDefinition::kMachineAngles;
   shared.MultiaxisLinearization = 1;
   transformer->SetExtraAxes(u"AC", {30.0, 60.0});
   const char16_t* ids[] = {u"WPA", u"WPC", u"WPQ"};

@@ -19,7 +19,7 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 double PowerOfTen(std::int32_t exponent) {
   double result = 1.0, base = 10.0;
   for (std::uint32_t e = static_cast<std::uint32_t>(exponent); e != 0; e >>= 1) {
-    if (e & 1u) result *= base;
+    if ((e & 1u) != 0u) result *= base;
     base *= base;
   }
   return result;
@@ -59,7 +59,7 @@ void matTolerances::SetFromDecimals(std::int32_t linearDecimals, std::int32_t an
 void matTolerances::SetFromExponents(std::int32_t linearExponent, std::int32_t angularExponent,
                                      std::int32_t inDegrees) {
   if (linearExponent >= 0) SetLinear(1.0 / PowerOfTen(linearExponent));
-  if (angularExponent >= 0) SetAngular((inDegrees ? kRadiansPerDegree : 1.0) / PowerOfTen(angularExponent));
+  if (angularExponent >= 0) SetAngular((inDegrees != 0 ? kRadiansPerDegree : 1.0) / PowerOfTen(angularExponent));
 }
 
 void matTolerances::SetDefaults() {

@@ -63,7 +63,7 @@ matVector3D matWorkplane3D::GetAngles(int order) const {
       z = 0.0;
     }
   }
-  if (parity) {
+  if (parity != 0) {
     x = -x;
     y = -y;
     z = -z;

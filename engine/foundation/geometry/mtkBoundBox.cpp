@@ -3,7 +3,7 @@
 #include <algorithm>
 
 void mtkBoundBox::AddPoint(const matVector3D& point) {
-  if (empty) {
+  if (empty != 0) {
     empty = 0;
     minX = maxX = point.x;
     minY = maxY = point.y;
@@ -19,8 +19,8 @@ void mtkBoundBox::AddPoint(const matVector3D& point) {
 }
 
 void mtkBoundBox::Unite(const mtkBoundBox& other) {
-  if (other.empty) return;
-  if (empty) {
+  if (other.empty != 0) return;
+  if (empty != 0) {
     *this = other;
     return;
   }

@@ -13,7 +13,7 @@ void mtkInternalCoordSet::SelectType(const mtkInternalCoordSet& source, std::int
   // A record left out is cleared, without being cleared first and copied
   // over then.
   for (int i = 0; i < kSize; ++i) {
-    if (source[i].type == axisType && (includeLocked || !source[i].locked))
+    if (source[i].type == axisType && ((includeLocked != 0) || (source[i].locked == 0)))
       (*this)[i] = source[i];
     else
       (*this)[i].Clear();
@@ -89,7 +89,7 @@ void mtkInternalCoordSet::SelectMidpointWhere(const mtkInternalCoordSet& a, cons
 
 void mtkInternalCoordSet::SelectMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b,
                                          std::int32_t axisType) {
-  SelectMidpointWhere(a, b, [axisType](const mtkJointCoord& r) { return r.type == axisType && !r.locked; });
+  SelectMidpointWhere(a, b, [axisType](const mtkJointCoord& r) { return r.type == axisType && (r.locked == 0); });
 }
 
 void mtkInternalCoordSet::SetPosedMidpoint(const mtkInternalCoordSet& a, const mtkInternalCoordSet& b) {
@@ -98,7 +98,7 @@ void mtkInternalCoordSet::SetPosedMidpoint(const mtkInternalCoordSet& a, const m
     const mtkJointCoord& from = a[i];
     mtkJointCoord& to = (*this)[i];
     if (from.type == mtkJointLinear || from.type == mtkJointRotary) {
-      to.value = from.locked ? from.value : (from.value + b[i].value) / 2.0;
+      to.value = from.locked != 0 ? from.value : (from.value + b[i].value) / 2.0;
       to.type = from.type;
     } else {
       to.type = mtkJointNone;

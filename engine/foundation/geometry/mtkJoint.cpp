@@ -13,7 +13,7 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 void mtkJoint::Define(const matVector3D& origin, const matVector3D& direction, std::int32_t axisType,
                       const utlBstring& name, std::int32_t jointLocation, double minimum, double maximum,
                       double initial, std::int32_t isLocked, int reset) {
-  if (reset) {
+  if (reset != 0) {
     models.clear();
     Reset();
   }

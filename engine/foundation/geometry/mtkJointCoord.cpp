@@ -34,7 +34,7 @@ void mtkJointCoord::CopyRecord(const mtkJointCoord& source) {
 }
 
 void mtkJointCoord::CopyRecordWithValue(const mtkJointCoord& source, double v) {
-  const double kept = source.locked ? source.value : v;
+  const double kept = source.locked != 0 ? source.value : v;
   type = source.type;
   maximum = source.maximum;
   minimum = source.minimum;

@@ -77,7 +77,7 @@ int mtkKinematicChain::CountHeadRotaryAxes() const {
 }
 
 void mtkKinematicChain::UpdateJointFrames() {
-  if (framesValid) return;
+  if (framesValid != 0) return;
   for (ComposedPose& remembered : composed_)
     if (remembered.entries.size() < joints.size()) remembered.entries.resize(joints.size());
   translationsInFront_.resize(joints.size());
@@ -144,7 +144,7 @@ void mtkKinematicChain::UpdateJointFrames() {
 }
 
 void mtkKinematicChain::UpdateJointFramesAfterLinearMoves(std::uint32_t moved) {
-  if (framesValid) return;
+  if (framesValid != 0) return;
   ComposedPose& pose = composed_[currentPose_];
   const std::size_t count = joints.size();
   if (moved == 0 || frameUpdates_ == 0 || translationsInFront_.size() != count || pose.count < count ||
@@ -169,7 +169,7 @@ void mtkKinematicChain::UpdateJointFramesAfterLinearMoves(std::uint32_t moved) {
   for (std::size_t i = first; i < count; ++i, ++entry, ++inFront, left >>= 1) {
     mtkJoint& joint = *recordJoints_[i];
     const matVector3D& linkTranslation = joint.link.translation;
-    if ((left & 1u) || (!entriesMatch && !matIsIdentical(entry->translation, linkTranslation))) {
+    if (((left & 1u) != 0u) || (!entriesMatch && !matIsIdentical(entry->translation, linkTranslation))) {
       const matMatrix3D& rotation = entry == pose.entries.data() ? identity : entry[-1].product;
       entry->translation = linkTranslation;
       entry->turnedTranslation = rotation * linkTranslation;
@@ -211,7 +211,7 @@ void mtkKinematicChain::GetCoordinates(mtkInternalCoordSet& set, int mode, int a
     const mtkJointCoord& coordinate = joints[i]->coordinate;
     const bool selected = (coordinate.type == mtkJointLinear && mode != kRotaryAxesOnly) ||
                           (coordinate.type == mtkJointRotary && mode != kLinearAxesOnly);
-    if (selected && (all || !coordinate.locked)) set[static_cast<int>(i)] = coordinate;
+    if (selected && ((all != 0) || (coordinate.locked == 0))) set[static_cast<int>(i)] = coordinate;
   }
 }
 
@@ -238,13 +238,13 @@ void mtkKinematicChain::SetCoordinates(const mtkInternalCoordSet& set, int mode)
     if (!selected || std::fabs(joint.coordinate.value - entry.value) < matZeroTolerance) continue;
     changed |= joint.SetValue(entry.value, entry.type == mtkJointLinear ? mtkJoint::kUnitAsIs : mtkJoint::kUnitRadians);
   }
-  if (changed) framesValid = 0;
+  if (changed != 0) framesValid = 0;
 }
 
 int mtkKinematicChain::SetAxisValue(const utlBstring& name, double value) {
   const utlSafePointer<mtkJoint> joint = FindJoint(name);
   if (!joint) return 0;
-  if (joint->SetValue(value, mtkJoint::kUnitDegrees)) framesValid = 0;
+  if (joint->SetValue(value, mtkJoint::kUnitDegrees) != 0) framesValid = 0;
   return 1;
 }
 
@@ -267,11 +267,11 @@ void mtkKinematicChain::ZeroAxes() {
   int changed = 0;
   for (const auto& axis : linearAxes) changed |= axis->SetValue(0.0, mtkJoint::kUnitAsIs);
   for (const auto& axis : rotaryAxes) changed |= axis->SetValue(0.0, mtkJoint::kUnitRadians);
-  if (changed) framesValid = 0;
+  if (changed != 0) framesValid = 0;
 }
 
 void mtkKinematicChain::ToolPointToBase(matVector3D& point) const {
-  if (framesValid) {
+  if (framesValid != 0) {
     frame.TransformPointInPlace(point);
     return;
   }
@@ -279,7 +279,7 @@ void mtkKinematicChain::ToolPointToBase(matVector3D& point) const {
 }
 
 void mtkKinematicChain::ToolVectorToBase(matVector3D& vector) const {
-  if (framesValid) {
+  if (framesValid != 0) {
     frame.TransformVectorInPlace(vector);
     return;
   }
@@ -301,7 +301,7 @@ matVector3D mtkKinematicChain::GetToolVector() const {
 void mtkKinematicChain::GetToolPosition(mtkSpacePosition& position) const {
   matVector3D vector(0.0, 0.0, 1.0);
   matVector3D tip;
-  if (framesValid) {
+  if (framesValid != 0) {
     frame.TransformVectorInPlace(vector);
     frame.TransformPointInPlace(tip);
   } else {

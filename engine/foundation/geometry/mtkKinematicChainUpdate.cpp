@@ -92,7 +92,7 @@ int mtkKinematicChain::CheckLimits() {
       Fail(618, u"Initial value %4 of axis '%1' is out of range: [%2, %3].", coordinate.name.c_str(),
            mtkFormatFixed(minimum).c_str(), mtkFormatFixed(maximum).c_str(), mtkFormatFixed(initial).c_str());
     if (HasZeroDirection(*joint)) Fail(619, u"Axis vector for axis '%1' has zero normal", coordinate.name.c_str());
-    if (!joint->linkValid) return 0;
+    if (joint->linkValid == 0) return 0;
   }
   return 1;
 }

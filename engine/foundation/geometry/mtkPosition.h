@@ -70,7 +70,7 @@ class mtkJointCoord {
   // Ignored while locked; otherwise stores v and re-evaluates the limit
   // state. Inline: posing a chain sets values by the dozen.
   void SetValue(double v) {
-    if (locked) return;
+    if (locked != 0) return;
     if (limitState != mtkUnlimited) limitState = LimitStateOf(v);
     value = v;
   }

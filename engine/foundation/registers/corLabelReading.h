@@ -24,7 +24,7 @@ class corLabelReading {
     return ReadAgain(reg, reg.TextSerial());
   }
   // The same for a register that may be missing, which reads as nothing.
-  bool Reads(corRegBase* reg) { return reg && Reads(*reg); }
+  bool Reads(corRegBase* reg) { return (reg != nullptr) && Reads(*reg); }
 
  private:
   // Out of line, so that a caller of the kept answer needs none of its stack.

@@ -73,7 +73,7 @@ void corRegArcAngle::SetFromArc(double s1, double s2, double c1, double c2, doub
 
   realValue_ = rawValue_ = start;
   realPrev_ = rawPrev_ = end;
-  upToDate_ = end == start;
+  upToDate_ = static_cast<int>(end == start);
   AdvanceInitState();
 }
 
@@ -97,6 +97,6 @@ std::int32_t corRegArcAngle::GetLong() { FailRead(u"double", u"int"); }
 
 double corRegArcAngle::GetRealEx(int, int mode, int, int previous, int) {
   WarnIfUninitialised();
-  if (previous) return realPrev_;
+  if (previous != 0) return realPrev_;
   return mode == 2 ? realValue_ - realPrev_ : realValue_;
 }

@@ -118,7 +118,7 @@ void corRegBase::SetReal(double value, int decimals, int) {
   if (value == rawValue_) return;
   rawValue_ = value;
   realValue_ = Round(value, decimals);
-  upToDate_ = realValue_ == realPrev_;
+  upToDate_ = static_cast<int>(realValue_ == realPrev_);
 }
 
 void corRegBase::SetLong(std::int32_t value) {
@@ -126,7 +126,7 @@ void corRegBase::SetLong(std::int32_t value) {
   AdvanceInitState();
   if (value == longValue_) return;
   longValue_ = value;
-  upToDate_ = value == longPrev_;
+  upToDate_ = static_cast<int>(value == longPrev_);
 }
 
 void corRegBase::SetString(const utlBstring& text) {
@@ -135,7 +135,7 @@ void corRegBase::SetString(const utlBstring& text) {
   if (utlSameText(text, textValue_)) return;
   textValue_ = text;
   TextChanged();
-  upToDate_ = utlSameText(text, textPrev_);
+  upToDate_ = static_cast<int>(utlSameText(text, textPrev_));
 }
 
 void corRegBase::SetDecimals(int decimals) {
@@ -147,15 +147,15 @@ void corRegBase::SetPrevReal(double value, int decimals) {
   if (valueType_ == qvcom::VT_R8) {
     rawPrev_ = value;
     realPrev_ = Round(value, decimals);
-    upToDate_ = realValue_ == realPrev_;
+    upToDate_ = static_cast<int>(realValue_ == realPrev_);
   } else if (valueType_ == qvcom::VT_I4) {
     longPrev_ = SaturatedInt32(Round(value, 0));
-    upToDate_ = longValue_ == longPrev_;
+    upToDate_ = static_cast<int>(longValue_ == longPrev_);
   }
 }
 
 int corRegBase::SetRealEx(double value, int decimals, int, int previous, int, int, int) {
-  if (previous)
+  if (previous != 0)
     SetPrevReal(value, decimals);
   else
     SetReal(value, decimals, 0);
@@ -179,7 +179,7 @@ std::int32_t corRegBase::GetLong() {
 }
 
 utlBstring corRegBase::GetString(int warn) {
-  if (warn) WarnIfUninitialised();
+  if (warn != 0) WarnIfUninitialised();
   if (valueType_ != qvcom::VT_BSTR) FailRead(GetTypeName().c_str(), u"string");
   CommitIfPending();
   return textValue_;
@@ -223,10 +223,10 @@ utlBstring corRegBase::GetStringForOutput() {
 }
 
 double corRegBase::GetRealEx(int, int, int which, int previous, int rounded) {
-  if (!previous && rounded) return GetReal(which);
+  if ((previous == 0) && (rounded != 0)) return GetReal(which);
   WarnIfUninitialised();
-  if (!previous) return rawValue_;
-  return rounded ? realPrev_ : rawPrev_;
+  if (previous == 0) return rawValue_;
+  return rounded != 0 ? realPrev_ : rawPrev_;
 }
 
 double* corRegBase::GetRawRealRef(int) {
@@ -240,7 +240,7 @@ int corRegBase::SetUpdated(int flag, int) {
   outputValid_ = flag;
   if (flag == upToDate_) return 0;
   upToDate_ = flag;
-  if (flag) {
+  if (flag != 0) {
     realPrev_ = realValue_;
     rawPrev_ = rawValue_;
     longPrev_ = longValue_;
@@ -249,7 +249,7 @@ int corRegBase::SetUpdated(int flag, int) {
   return 1;
 }
 
-int corRegBase::IsUpdated(int) { return outputValid_ ? upToDate_ : 0; }
+int corRegBase::IsUpdated(int) { return outputValid_ != 0 ? upToDate_ : 0; }
 
 // --- Binding and typing
 
@@ -260,7 +260,7 @@ void corRegBase::SetFormat(int formatIndex, const utlBstring& prefix, const utlB
   prefix_ = prefix;
   postfix_ = postfix;
   formatState_ = 2;
-  valueMode_ = incremental ? 2 : 1;
+  valueMode_ = incremental != 0 ? 2 : 1;
   decimals_ = decimals;
   if (initState_ == kCreated) initState_ = kDefined;
   noOutput_ = 0;

@@ -156,7 +156,7 @@ class corRegBase {
   }
   // The value becomes the last output when an output read asked for it.
   void CommitIfPending() {
-    if (commitPending_) CommitPending();
+    if (commitPending_ != 0) CommitPending();
   }
   // Out of line, as the warning and the failures: the usual read needs none
   // of their stack.

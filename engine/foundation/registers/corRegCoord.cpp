@@ -26,7 +26,7 @@ double corRegCoord::ReadSet(int index, bool subtractLast) {
   ValueSet set = Set(index);
   const double last = set.prev;
   // An output read commits both rounded values, and the raw value of the set read.
-  if (commitPending_) {
+  if (commitPending_ != 0) {
     commitPending_ = 0;
     realPrev_ = realValue_;
     prev2_ = value2_;
@@ -45,39 +45,39 @@ double corRegCoord::GetRealForOutput(int which) {
 }
 
 int corRegCoord::SetUpdated(int flag, int which) {
-  outputValid_ = flag != 0;
+  outputValid_ = static_cast<int>(flag != 0);
   ValueSet set = Set(which);
   if (flag == set.upToDate) return 0;
   set.upToDate = flag;
-  if (flag) {
+  if (flag != 0) {
     set.prev = set.value;
     set.rawPrev = set.raw;
   }
   return 1;
 }
 
-int corRegCoord::IsUpdated(int which) { return outputValid_ ? Set(which).upToDate : 0; }
+int corRegCoord::IsUpdated(int which) { return outputValid_ != 0 ? Set(which).upToDate : 0; }
 
 double corRegCoord::GetRealEx(int set, int, int difference, int previous, int rounded) {
   const int index = set == 1 ? 0 : 1;
-  if (rounded && !previous) return ReadSet(index, difference != 0);
+  if ((rounded != 0) && (previous == 0)) return ReadSet(index, difference != 0);
   WarnIfUninitialised();
   ValueSet chosen = Set(index);
-  if (previous) return rounded ? chosen.prev : chosen.rawPrev;
+  if (previous != 0) return rounded != 0 ? chosen.prev : chosen.rawPrev;
   return chosen.raw;
 }
 
 int corRegCoord::SetRealEx(double value, int decimals, int set, int previous, int, int, int) {
   if (set != 1 && set != 2) return 0;
   const int index = set - 1;
-  if (!previous) {
+  if (previous == 0) {
     SetReal(value, decimals, index);
     return 0;
   }
   ValueSet chosen = Set(index);
   chosen.rawPrev = value;
   chosen.prev = Round(value, decimals);
-  chosen.upToDate = chosen.value == chosen.prev;
+  chosen.upToDate = static_cast<int>(chosen.value == chosen.prev);
   return 0;
 }
 

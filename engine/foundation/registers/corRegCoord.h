@@ -33,12 +33,12 @@ class corRegCoord final : public corRegBase {
       if (value == rawValue_) return;
       rawValue_ = value;
       realValue_ = Round(value, decimals);
-      upToDate_ = realValue_ == realPrev_;
+      upToDate_ = static_cast<int>(realValue_ == realPrev_);
     } else {
       if (value == raw2_) return;
       raw2_ = value;
       value2_ = Round(value, decimals);
-      upToDate2_ = value2_ == prev2_;
+      upToDate2_ = static_cast<int>(value2_ == prev2_);
     }
   }
   void SetLong(std::int32_t value) override;
@@ -80,7 +80,7 @@ class corRegCoord final : public corRegBase {
       if (!(rawValue_ == raw2_)) {
         raw2_ = rawValue_;
         value2_ = Round(raw2_, decimals_);
-        upToDate2_ = value2_ == prev2_;
+        upToDate2_ = static_cast<int>(value2_ == prev2_);
       }
     } else {
       if (marker_ != kLocalLast) MarkGroup();  // SetReal's passing kGlobalLast
@@ -88,7 +88,7 @@ class corRegCoord final : public corRegBase {
       if (!(raw2_ == rawValue_)) {
         rawValue_ = raw2_;
         realValue_ = Round(rawValue_, decimals_);
-        upToDate_ = realValue_ == realPrev_;
+        upToDate_ = static_cast<int>(realValue_ == realPrev_);
       }
     }
     marker_ = kConsistent;
@@ -101,7 +101,7 @@ class corRegCoord final : public corRegBase {
     AdvanceInitState();
     if (rawValue_ == rawValue_) return;
     realValue_ = Round(rawValue_, decimals_);
-    upToDate_ = realValue_ == realPrev_;
+    upToDate_ = static_cast<int>(realValue_ == realPrev_);
   }
 
   int OutputMark = 0;  // set by the block items that output the coordinate

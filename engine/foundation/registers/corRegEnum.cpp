@@ -60,7 +60,7 @@ void corRegEnum::SelectLabel(std::u16string_view label) {
 void corRegEnum::TakeLabel(std::u16string_view label) {
   textValue_.assign(label);
   TextChanged();
-  upToDate_ = SameLabel(label, textPrev_);
+  upToDate_ = static_cast<int>(SameLabel(label, textPrev_));
 }
 
 void corRegEnum::KnowLabel(std::u16string_view label) {
@@ -93,5 +93,5 @@ utlBstring corRegEnum::GetText() { return OutputLabel()->first; }
 
 void corRegContrModel::SetString(const utlBstring& label) {
   corRegEnum::SetString(label);
-  if (Shared()) Shared()->ControllerModelChanged = 1;
+  if (Shared()) Shared()->ControllerModelChanged = true;
 }

@@ -105,12 +105,12 @@ TEST_F(LabelTest, ControllerModelSwitchesMarkTheModelChanged) {
   corRegContrModel mw(u"MW", &shared, &output);
   Fill(mw, {{u"OFF", u"G49"}, {u"ON", u"G68"}});
   EXPECT_EQ(mw.GetKind(), 8);
-  shared.ControllerModelChanged = 0;
+  shared.ControllerModelChanged = false;
   mw.SetString(u"ON");
-  EXPECT_EQ(shared.ControllerModelChanged, 1);
-  shared.ControllerModelChanged = 0;
+  EXPECT_TRUE(shared.ControllerModelChanged);
+  shared.ControllerModelChanged = false;
   ExpectRaised(output, 41, [&] { mw.SetString(u"on"); });
-  EXPECT_EQ(shared.ControllerModelChanged, 0);
+  EXPECT_FALSE(shared.ControllerModelChanged);
   EXPECT_EQ(mw.GetStringForOutput(), u"G68");
 }
 
@@ -164,7 +164,7 @@ TEST(StringViewTest, EveryKindTakesAViewAsItTakesTheText) {
       for (std::size_t i = 0; i < std::size(texts); ++i) {
         SCOPED_TRACE(std::string(kind.name) + ", round " + std::to_string(round) + ", step " + std::to_string(i));
         const auto seen = [&](Twin& t, bool view) {
-          t.shared.ControllerModelChanged = 0;
+          t.shared.ControllerModelChanged = false;
           t.output.errors.clear();
           const std::uint64_t serial = t.reg->TextSerial();
           std::vector<std::u16string> state;

@@ -13,13 +13,13 @@ void corRegFrameNum::SetNumbering(int output, double start, double end, int endU
   end_ = end;
   endUsed_ = endUsed;
   step_ = step;
-  if (output) {
+  if (output != 0) {
     if (start < 0) Fail(84, u"Start block number can't be negative");
     if (step < 0) Fail(85, u"Block increment can't be negative");
     if (step == 0 && Output())
       Output()->Message(utlInfoOutput::kWarningKind, 6,
                         u"Block increment value is zero. All block numbers will be equal.");
-    if (endUsed && start + step > end) Fail(45, u"Block number values are incorrect");
+    if ((endUsed != 0) && start + step > end) Fail(45, u"Block number values are incorrect");
   }
   realValue_ = rawValue_ = start;
   realPrev_ = rawPrev_ = start;
@@ -43,7 +43,7 @@ double corRegFrameNum::GetReal(int which) {
   const double current = corRegBase::GetReal(which);
   upToDate_ = 0;
   realValue_ += step_;
-  if (endUsed_ && realValue_ > end_) realValue_ = start_;
+  if ((endUsed_ != 0) && realValue_ > end_) realValue_ = start_;
   return current;
 }
 

@@ -21,13 +21,13 @@ void corRegRate::SetLimits(double minimum, double maximumRapid, double maximumCu
 
 double corRegRate::Clamp(double value) const {
   if (value <= minimum_) return minimum_;
-  const double maximum = Rapid ? maximumRapid_ : maximumCutting_;
+  const double maximum = Rapid != 0 ? maximumRapid_ : maximumCutting_;
   if (maximum != 0 && maximum < value) return maximum;
   return value;
 }
 
 void corRegRate::SetReal(double value, int decimals, int which) {
-  if (!limitsDefined_) Fail(26, u"Feedrate attributes are not defined");
+  if (limitsDefined_ == 0) Fail(26, u"Feedrate attributes are not defined");
   requested_ = value;
   programmed_ = 1;
   rapidFeedInForce_ = 0;
@@ -35,7 +35,7 @@ void corRegRate::SetReal(double value, int decimals, int which) {
 }
 
 void corRegRate::EnterRapid(double rapidFeed) {
-  if (!rapidFeedInForce_) {
+  if (rapidFeedInForce_ == 0) {
     cuttingFeed_ = requested_;
     cuttingProgrammed_ = programmed_;
   }
@@ -48,7 +48,7 @@ void corRegRate::EnterRapid(double rapidFeed) {
 
 void corRegRate::LeaveRapid() {
   Rapid = 0;
-  if (!rapidFeedInForce_) return;
+  if (rapidFeedInForce_ == 0) return;
   rapidFeedInForce_ = 0;
   requested_ = cuttingFeed_;
   corRegBase::SetReal(Clamp(cuttingFeed_), decimals_, 0);
@@ -56,7 +56,7 @@ void corRegRate::LeaveRapid() {
 
 void corRegRate::SetDecimals(int decimals) {
   decimals_ = decimals;
-  realValue_ = Round(limitsDefined_ ? Clamp(requested_) : requested_, decimals);
+  realValue_ = Round(limitsDefined_ != 0 ? Clamp(requested_) : requested_, decimals);
 }
 
 void corRegRate::SetString(const utlBstring&) { FailAssign(u"real", u"string"); }

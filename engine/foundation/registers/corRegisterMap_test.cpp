@@ -402,7 +402,7 @@ TEST_F(RegisterMapTest, UnitDecimalsFollowTheOutputUnits) {
   } cases[] = {{1, 4, 1.2346}, {0, 2, 1.23}, {2, 2, 1.23}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.units);
-    shared.Units = c.units;
+    shared.Units = static_cast<corLinearUnits>(c.units);
     map.ApplyUnitDecimals(&formats);
     EXPECT_EQ(Reg(u"X").GetDecimals(), c.xDecimals);
     EXPECT_DOUBLE_EQ(Reg(u"X").GetRealEx(1, 1, 0, 0, 1), c.x);

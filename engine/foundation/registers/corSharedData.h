@@ -18,11 +18,31 @@
 #include "engine/foundation/geometry/corWorkplaneData.h"
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/registers/corPositioningState.h"
+#include "engine/foundation/registers/corProcessingMode.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
 
 class corPreloadInfoList;
 class corScriptCalls;
+
+// The output's linear units; kAsInput takes those of the input at the
+// program start, which then become the run's.
+enum class corLinearUnits : int { kMillimetres = 0, kInches = 1, kAsInput = 2 };
+enum class corAngularUnits : int { kDegrees = 0, kRadians = 1 };
+
+// How the option file gives a workplane's turn: none given, the machine's
+// rotary axis angles, or Euler angles in EulerConvention's order.
+enum class corWorkplaneDefinition : int { kNone = 0, kMachineAngles = 1, kEulerAngles = 2 };
+
+// How the arc that is under way goes out. The numbers stay fixed, so that
+// test tables may name a state by its number.
+enum class corArcState : int {
+  kNone = 0,              // no arc under way
+  kWriteArcs = 2,         // the arc templates write it
+  kEngineLinearizes = 3,  // the engine's chords in the arc's principal plane
+  kInputPoints = 4,       // the input's points along the arc
+  kOwnPlaneChords = 5,    // the engine's chords in the arc's own plane, each a cut through the transformer
+};
 
 class corSharedData {
  public:
@@ -35,26 +55,24 @@ class corSharedData {
   // for a missing key or value and for any other type.
   static utlBstring ReadUserSetting(std::u16string_view name);
 
-  int Units = 2;  // output units: 0 mm, 1 inch, 2 those of the input
-  int AngularUnits = 0;  // 0 degrees, 1 radians
+  corLinearUnits Units = corLinearUnits::kAsInput;  // the output's
+  corAngularUnits AngularUnits = corAngularUnits::kDegrees;
   utlBstring DecimalSeparator = u".";
   utlBstring ExponentLetter = u"e";
   utlBstring LineEnd;
   utlBstring WordSeparator;
-  int TrimSpaces = 0;
+  bool TrimSpaces = false;  // blanks at the start of each NC line go
   utlBstring TimeFormat;  // strftime pattern of the time register
   utlBstring DateFormat;  // strftime pattern of the date register
-  int SplineStarted = 0;
-  int ArcToleranceMode = 0;
-  // 2 arc templates, 3 linearised by the engine, 4 the input's points, 5 the
-  // engine's chords in the arc's own plane, each a cut through the transformer
-  int ArcState = 0;
+  bool SplineStarted = false;
+  int ArcToleranceMode = 0;  // the option file's number; 0 takes the toolpath's tolerance
+  corArcState ArcState = corArcState::kNone;
   double MaxArcRadius = 0.0;
   double MinArcRadius = 0.0;
-  int CircularEnabled = 0;
-  int QuadrantMode = 0;
-  int LinearizationSource = 0;
-  int ArcClockwise = 0;
+  bool CircularEnabled = false;
+  bool QuadrantMode = false;  // arc blocks split at the quadrant boundaries
+  bool LinearizationSource = false;  // the engine's chords, not the input's points, replace an arc
+  bool ArcClockwise = false;
   // The arc's start, centre and axis as they came, before the machine was
   // positioned: the centre is no position (it may lie beyond the axes'
   // travel), so the arc's end places it from points the tool goes through.
@@ -64,14 +82,14 @@ class corSharedData {
   // axis (the start where none does): the tool turns only after it.
   matVector3D ArcInputToolKeptTo;
   // The arc's end has gone to the linear move, which cuts the arc's chords
-  // in its own plane (ArcState 5) in place of one line to the end.
-  int ArcChordsPending = 0;
-  int LinearizeXY = 1;  // arcs disabled per plane
-  int LinearizeXZ = 1;
-  int LinearizeYZ = 1;
+  // in its own plane (corArcState::kOwnPlaneChords) in place of one line to the end.
+  bool ArcChordsPending = false;
+  bool LinearizeXY = true;  // no arc blocks in this plane
+  bool LinearizeXZ = true;
+  bool LinearizeYZ = true;
   int ToolpathIndex = -1;
-  int MultiaxisOn = 0;
-  int MultiaxisUsed = 0;
+  bool MultiaxisOn = false;
+  bool MultiaxisUsed = false;
   int EulerConvention = -1;
   int MultiaxisToleranceSource = 0;
   int MultiaxisLinearization = 0;
@@ -81,41 +99,41 @@ class corSharedData {
   int DrillHoleTopOrigin = 5;
   int DrillTotalDepthOrigin = 5;
   int DrillRetract2ndHeightOrigin = 5;
-  int DrillClearPlaneNegative = 0;
-  int DrillFirstDepthNegative = 0;
-  int DrillHoleTopNegative = 0;
-  int DrillPeckDepthNegative = 0;
-  int DrillTotalDepthNegative = 0;
-  int DrillRetract2ndHeightNegative = 0;
-  int MultiaxisDrilling = 0;
-  int CycleWorkplaneOpen = 0;  // a cycle opened a local workplane of its own
+  bool DrillClearPlaneNegative = false;
+  bool DrillFirstDepthNegative = false;
+  bool DrillHoleTopNegative = false;
+  bool DrillPeckDepthNegative = false;
+  bool DrillTotalDepthNegative = false;
+  bool DrillRetract2ndHeightNegative = false;
+  bool MultiaxisDrilling = false;
+  bool CycleWorkplaneOpen = false;  // a cycle opened a local workplane of its own
   corWorkplaneData CurrentWorkplane;
   corWorkplaneData SavedWorkplane;
-  int WorkplaneDefinition = 0;  // 0 none, 1 machine angles, 2 Euler angles
+  corWorkplaneDefinition WorkplaneDefinition = corWorkplaneDefinition::kNone;
   // The run's script, owned by the script host, which clears the link when it
   // releases the script; kept by Reset.
   utlSafePointer<corScriptCalls> ScriptDispatch;
-  int ProcessingMode = 0;  // 0 normal, 1 preview, 2 debug; the engine's own copy
-  int ControllerModelChanged = 1;
-  int MultiaxisDrillAvoidACC = 0;
+  corProcessingMode ProcessingMode = corProcessingMode::kNormal;  // the engine's own copy
+  bool ControllerModelChanged = true;
+  bool MultiaxisDrillAvoidACC = false;
   utlSafePointer<corPreloadInfoList> ToolList;
   utlSafePointer<corPreloadInfoList> ToolpathList;
-  int ThreeAxisProgram = 0;
+  bool ThreeAxisProgram = false;
   int LineCounter = 0;
-  int SkipNextLinearization = 0;  // set by tool changes and moves, cleared by the next multi-axis position
+  bool SkipNextLinearization = false;  // set by tool changes and moves, cleared by the next multi-axis position
   utlBstring UserParameterPrefix;  // "udp_" once reset
-  int CompositeProbeRedirected = 0;
+  bool CompositeProbeRedirected = false;
   matVector3D ReferenceToolAxis;
-  int StartPending = 0;  // set at the end of PS, cleared by the first TP or move after it
-  int WarnedNoFeed = 0;  // a cut before any programmed feed was reported (once a run)
+  bool StartPending = false;  // set at the end of PS, cleared by the first TP or move after it
+  bool WarnedNoFeed = false;  // a cut before any programmed feed was reported (once a run)
   // The from point as the toolpath gave it (model coordinates, point then
   // tool vector). Positioning the transformer there writes the machine's
   // answer back into XF..KF; a later positioning at the from point takes
   // these values, not that answer.
   double FromPoint[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  int FromPointKept = 0;  // FromPoint holds a from point of this run
+  bool FromPointKept = false;  // FromPoint holds a from point of this run
   int FromPointInput = 0;  // what the input gave of XF..KF since FromPoint was taken (corFromPoint.h)
-  int FromPointHasAxis = 0;  // the kept from point came with a tool axis of its own
+  bool FromPointHasAxis = false;  // the kept from point came with a tool axis of its own
   // Where the last position sent to the transformer put the tool on the part
   // (global coordinates, tip then tool axis). X Y Z and IT JT KT hold the
   // machine's answer after a block, which is no point of the part.

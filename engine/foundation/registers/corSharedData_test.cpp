@@ -2,6 +2,9 @@
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,62 +15,78 @@
 
 namespace {
 
-struct IntField {
+// One setting of the run state (an integer, a flag or a mode), read as its
+// integer value; scribbling sets a value other than the construction one.
+struct Field {
   const char* name;
-  int corSharedData::*field;
+  int (*get)(const corSharedData&);
+  void (*scribble)(corSharedData&);
   int resetValue;  // the construction value too
   bool kept;       // Reset leaves it as it is
 };
 
-// Every integer setting with its value after construction and Reset.
-const IntField kIntFields[] = {
-    {"Units", &corSharedData::Units, 2, false},
-    {"AngularUnits", &corSharedData::AngularUnits, 0, false},
-    {"TrimSpaces", &corSharedData::TrimSpaces, 0, false},
-    {"SplineStarted", &corSharedData::SplineStarted, 0, false},
-    {"ArcToleranceMode", &corSharedData::ArcToleranceMode, 0, false},
-    {"ArcState", &corSharedData::ArcState, 0, false},
-    {"CircularEnabled", &corSharedData::CircularEnabled, 0, false},
-    {"QuadrantMode", &corSharedData::QuadrantMode, 0, false},
-    {"LinearizationSource", &corSharedData::LinearizationSource, 0, false},
-    {"ArcClockwise", &corSharedData::ArcClockwise, 0, false},
-    {"LinearizeXY", &corSharedData::LinearizeXY, 1, false},
-    {"LinearizeXZ", &corSharedData::LinearizeXZ, 1, false},
-    {"LinearizeYZ", &corSharedData::LinearizeYZ, 1, false},
-    {"ToolpathIndex", &corSharedData::ToolpathIndex, -1, false},
-    {"MultiaxisOn", &corSharedData::MultiaxisOn, 0, false},
-    {"MultiaxisUsed", &corSharedData::MultiaxisUsed, 0, false},
-    {"EulerConvention", &corSharedData::EulerConvention, -1, false},
-    {"MultiaxisToleranceSource", &corSharedData::MultiaxisToleranceSource, 0, false},
-    {"MultiaxisLinearization", &corSharedData::MultiaxisLinearization, 0, false},
-    {"DrillClearPlaneOrigin", &corSharedData::DrillClearPlaneOrigin, 5, false},
-    {"DrillFirstDepthOrigin", &corSharedData::DrillFirstDepthOrigin, 5, false},
-    {"DrillHoleTopOrigin", &corSharedData::DrillHoleTopOrigin, 5, false},
-    {"DrillTotalDepthOrigin", &corSharedData::DrillTotalDepthOrigin, 5, false},
-    {"DrillRetract2ndHeightOrigin", &corSharedData::DrillRetract2ndHeightOrigin, 5, false},
-    {"DrillClearPlaneNegative", &corSharedData::DrillClearPlaneNegative, 0, false},
-    {"DrillFirstDepthNegative", &corSharedData::DrillFirstDepthNegative, 0, false},
-    {"DrillHoleTopNegative", &corSharedData::DrillHoleTopNegative, 0, false},
-    {"DrillPeckDepthNegative", &corSharedData::DrillPeckDepthNegative, 0, false},
-    {"DrillTotalDepthNegative", &corSharedData::DrillTotalDepthNegative, 0, false},
-    {"DrillRetract2ndHeightNegative", &corSharedData::DrillRetract2ndHeightNegative, 0, false},
-    {"MultiaxisDrilling", &corSharedData::MultiaxisDrilling, 0, false},
-    {"CycleWorkplaneOpen", &corSharedData::CycleWorkplaneOpen, 0, false},
-    {"WorkplaneDefinition", &corSharedData::WorkplaneDefinition, 0, false},
-    {"ProcessingMode", &corSharedData::ProcessingMode, 0, true},
-    {"ControllerModelChanged", &corSharedData::ControllerModelChanged, 1, false},
-    {"MultiaxisDrillAvoidACC", &corSharedData::MultiaxisDrillAvoidACC, 0, true},
-    {"ThreeAxisProgram", &corSharedData::ThreeAxisProgram, 0, false},
-    {"LineCounter", &corSharedData::LineCounter, 0, false},
+template <auto member>
+Field F(const char* name, int resetValue, bool kept) {
+  using Value = std::remove_cvref_t<decltype(std::declval<corSharedData&>().*member)>;
+  const auto get = [](const corSharedData& shared) { return static_cast<int>(shared.*member); };
+  const auto scribble = [](corSharedData& shared) {
+    if constexpr (std::is_same_v<Value, bool>)
+      shared.*member = !(shared.*member);
+    else
+      shared.*member = static_cast<Value>(42);
+  };
+  return {name, get, scribble, resetValue, kept};
+}
+
+// Every integer, flag and mode with its value after construction and Reset.
+const Field kFields[] = {
+    F<&corSharedData::Units>("Units", 2, false),
+    F<&corSharedData::AngularUnits>("AngularUnits", 0, false),
+    F<&corSharedData::TrimSpaces>("TrimSpaces", 0, false),
+    F<&corSharedData::SplineStarted>("SplineStarted", 0, false),
+    F<&corSharedData::ArcToleranceMode>("ArcToleranceMode", 0, false),
+    F<&corSharedData::ArcState>("ArcState", 0, false),
+    F<&corSharedData::CircularEnabled>("CircularEnabled", 0, false),
+    F<&corSharedData::QuadrantMode>("QuadrantMode", 0, false),
+    F<&corSharedData::LinearizationSource>("LinearizationSource", 0, false),
+    F<&corSharedData::ArcClockwise>("ArcClockwise", 0, false),
+    F<&corSharedData::LinearizeXY>("LinearizeXY", 1, false),
+    F<&corSharedData::LinearizeXZ>("LinearizeXZ", 1, false),
+    F<&corSharedData::LinearizeYZ>("LinearizeYZ", 1, false),
+    F<&corSharedData::ToolpathIndex>("ToolpathIndex", -1, false),
+    F<&corSharedData::MultiaxisOn>("MultiaxisOn", 0, false),
+    F<&corSharedData::MultiaxisUsed>("MultiaxisUsed", 0, false),
+    F<&corSharedData::EulerConvention>("EulerConvention", -1, false),
+    F<&corSharedData::MultiaxisToleranceSource>("MultiaxisToleranceSource", 0, false),
+    F<&corSharedData::MultiaxisLinearization>("MultiaxisLinearization", 0, false),
+    F<&corSharedData::DrillClearPlaneOrigin>("DrillClearPlaneOrigin", 5, false),
+    F<&corSharedData::DrillFirstDepthOrigin>("DrillFirstDepthOrigin", 5, false),
+    F<&corSharedData::DrillHoleTopOrigin>("DrillHoleTopOrigin", 5, false),
+    F<&corSharedData::DrillTotalDepthOrigin>("DrillTotalDepthOrigin", 5, false),
+    F<&corSharedData::DrillRetract2ndHeightOrigin>("DrillRetract2ndHeightOrigin", 5, false),
+    F<&corSharedData::DrillClearPlaneNegative>("DrillClearPlaneNegative", 0, false),
+    F<&corSharedData::DrillFirstDepthNegative>("DrillFirstDepthNegative", 0, false),
+    F<&corSharedData::DrillHoleTopNegative>("DrillHoleTopNegative", 0, false),
+    F<&corSharedData::DrillPeckDepthNegative>("DrillPeckDepthNegative", 0, false),
+    F<&corSharedData::DrillTotalDepthNegative>("DrillTotalDepthNegative", 0, false),
+    F<&corSharedData::DrillRetract2ndHeightNegative>("DrillRetract2ndHeightNegative", 0, false),
+    F<&corSharedData::MultiaxisDrilling>("MultiaxisDrilling", 0, false),
+    F<&corSharedData::CycleWorkplaneOpen>("CycleWorkplaneOpen", 0, false),
+    F<&corSharedData::WorkplaneDefinition>("WorkplaneDefinition", 0, false),
+    F<&corSharedData::ProcessingMode>("ProcessingMode", 0, true),
+    F<&corSharedData::ControllerModelChanged>("ControllerModelChanged", 1, false),
+    F<&corSharedData::MultiaxisDrillAvoidACC>("MultiaxisDrillAvoidACC", 0, true),
+    F<&corSharedData::ThreeAxisProgram>("ThreeAxisProgram", 0, false),
+    F<&corSharedData::LineCounter>("LineCounter", 0, false),
     // Cleared, so that a run that failed half-way leaves nothing for the next.
-    {"SkipNextLinearization", &corSharedData::SkipNextLinearization, 0, false},
-    {"CompositeProbeRedirected", &corSharedData::CompositeProbeRedirected, 0, false},
-    {"StartPending", &corSharedData::StartPending, 0, false},
+    F<&corSharedData::SkipNextLinearization>("SkipNextLinearization", 0, false),
+    F<&corSharedData::CompositeProbeRedirected>("CompositeProbeRedirected", 0, false),
+    F<&corSharedData::StartPending>("StartPending", 0, false),
 };
 
 TEST(corSharedData, ConstructionValues) {
   corSharedData shared;
-  for (const auto& f : kIntFields) EXPECT_EQ(shared.*f.field, f.resetValue) << f.name;
+  for (const Field& f : kFields) EXPECT_EQ(f.get(shared), f.resetValue) << f.name;
   EXPECT_EQ(shared.DecimalSeparator, u".");
   EXPECT_EQ(shared.ExponentLetter, u"e");
   EXPECT_EQ(shared.UserParameterPrefix, u"");  // "udp_" only once reset
@@ -79,7 +98,11 @@ TEST(corSharedData, ConstructionValues) {
 TEST(corSharedData, ResetRestoresRunStateAndKeepsSettingsAndLinks) {
   auto transformer = qvcom::MakeObject<::testing::NiceMock<qvtest::MockTrsLink>>();
   corSharedData shared;
-  for (const auto& f : kIntFields) shared.*f.field = 42;
+  std::vector<int> scribbled;
+  for (const Field& f : kFields) {
+    f.scribble(shared);
+    scribbled.push_back(f.get(shared));
+  }
   shared.DecimalSeparator = u",";
   shared.ExponentLetter = u"E";
   shared.LineEnd = u";";
@@ -114,7 +137,11 @@ TEST(corSharedData, ResetRestoresRunStateAndKeepsSettingsAndLinks) {
   EXPECT_FALSE(state.MoveMade() || state.MachinePlaced() || state.FromWayDefined() || state.TurnPending() ||
                state.ReorientPending() || state.SkipMove() || state.TurnUndoPending());
 
-  for (const auto& f : kIntFields) EXPECT_EQ(shared.*f.field, f.kept ? 42 : f.resetValue) << f.name;
+  for (std::size_t i = 0; i < std::size(kFields); ++i) {
+    const Field& f = kFields[i];
+    EXPECT_NE(scribbled[i], f.resetValue) << f.name;
+    EXPECT_EQ(f.get(shared), f.kept ? scribbled[i] : f.resetValue) << f.name;
+  }
   EXPECT_EQ(shared.DecimalSeparator, u",");
   EXPECT_EQ(shared.ExponentLetter, u"E");
   EXPECT_EQ(shared.LineEnd, u";");

@@ -73,7 +73,7 @@ double corColumn::PrintedNumber(const qvcom::Variant& value) {
 
 void corColumn::ComputeTotal() {
   totalText_.clear();
-  if (outputTotal_) {
+  if (outputTotal_ != 0) {
     // The values as they are printed add up to the printed total.
     double sum = 0.0;
     for (const corCell& cell : cells_)

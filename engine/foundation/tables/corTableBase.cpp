@@ -52,7 +52,7 @@ void corTableBase::EvaluateRows(utlSafePointer<corSharedData> shared) {
       rows->collectValues(*rowList_, row, column->GetRegister()->GetId(), cells[static_cast<std::size_t>(row)]);
     column->SetCells(std::move(cells), shared);
     width_ += column->GetWidth();
-    if (column->GetOutputTotal()) anyTotal_ = 1;
+    if (column->GetOutputTotal() != 0) anyTotal_ = 1;
   }
   const corTableLayout& layout = definition_.layout;
   width_ += (static_cast<int>(columns_.size()) - 1) * Length(layout.verticalSeparator) +
@@ -69,8 +69,8 @@ int corTableBase::RowLineCount(int row) const {
 int corTableBase::CountLines() const {
   const bool separators = !definition_.layout.horizontalSeparator.empty();
   int lines = separators ? 4 : 1;
-  if (definition_.layout.outputHeading) ++lines;
-  if (anyTotal_) lines += separators ? 2 : 1;
+  if (definition_.layout.outputHeading != 0) ++lines;
+  if (anyTotal_ != 0) lines += separators ? 2 : 1;
   for (int row = 0; row < rowCount_; ++row) lines += RowLineCount(row);
   return lines;
 }
@@ -98,9 +98,9 @@ void corTableBase::PrepareBlockNumbers() {
 }
 
 utlBstring corTableBase::BlockNumberPrefix() {
-  if (!blockNumbers_) return {};
+  if (blockNumbers_ == 0) return {};
   const utlSafePointer<corRegBase> n = registers_->GetRegister(kBlockNumberId);
-  if (!n->GetOutputEnabled()) return {};
+  if (n->GetOutputEnabled() == 0) return {};
   utlBstring prefix = n->GetPrefix() + formats_->GetFormat(n->GetFormatIndex()).FormatRegister(n, 0) + n->GetPostfix();
   if (prefix.size() < blockNumberWidthText_.size()) prefix.resize(blockNumberWidthText_.size(), u' ');
   return prefix;
@@ -152,7 +152,7 @@ utlBstring corTableBase::GetText(int row) {
   if (columns_.empty()) return {};
   const corTableLayout& layout = definition_.layout;
   utlBstring text(kLineBreak);
-  if (row == -1 && layout.outputHeading) {
+  if (row == -1 && (layout.outputHeading != 0)) {
     text += BlockNumberPrefix();
     text += layout.commentStart + definition_.heading + layout.commentEnd;
     text += kLineBreak;
@@ -164,7 +164,7 @@ utlBstring corTableBase::GetText(int row) {
     for (int r = 0; r < rowCount_; ++r)
       for (int line = 0; line < RowLineCount(r); ++line) AppendRowLine(text, r, line);
     AppendSeparator(text);
-    if (anyTotal_) {
+    if (anyTotal_ != 0) {
       AppendCells(text, [](corColumn& column) { return column.AlignedTotal(); });
       AppendSeparator(text);
     }

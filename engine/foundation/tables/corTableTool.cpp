@@ -12,7 +12,7 @@ utlBstring corTableTool::GetRowText(int row) {
   // A toolpath record's first link is its tool.
   int tool = 0;
   const corTableRowOperations* rows = corTableRows();
-  if (Shared() && Shared()->ToolpathList && rows)
+  if (Shared() && Shared()->ToolpathList && (rows != nullptr))
     tool = std::max(0, rows->firstLinkIndex(*Shared()->ToolpathList, row));
   utlBstring text;
   for (int line = 0; line < RowLineCount(tool); ++line) AppendRowLine(text, tool, line);

@@ -86,7 +86,7 @@ bool utlCommandSpill::Open() {
   if (fd_ >= 0) return true;
   if (inMemory_) return false;
   const char* folder = std::getenv("TMPDIR");
-  if (!folder || !*folder) folder = "/tmp";
+  if (!folder || (*folder == 0)) folder = "/tmp";
   fd_ = ::open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
   if (fd_ < 0) {
     // A file system without unnamed files: a named one, unlinked at once.
@@ -245,12 +245,12 @@ bool utlCommandSpill::Ensure(std::size_t bytes) {
 
 bool utlCommandSpill::GetCount(std::uint64_t& value) {
   // A count takes one byte below 128, at most ten; the last may take fewer.
-  if (inAt_ >= in_.size() || (in_.size() - inAt_ < 10 && (in_[inAt_] & 0x80))) Ensure(10);
+  if (inAt_ >= in_.size() || (in_.size() - inAt_ < 10 && ((in_[inAt_] & 0x80) != 0))) Ensure(10);
   value = 0;
   for (int shift = 0; shift < 64 && inAt_ < in_.size(); shift += 7) {
     const auto byte = static_cast<std::uint8_t>(in_[inAt_++]);
     value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
-    if (!(byte & 0x80)) return true;
+    if ((byte & 0x80) == 0) return true;
   }
   return false;
 }

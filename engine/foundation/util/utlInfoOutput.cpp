@@ -139,7 +139,7 @@ utlBstring utlInfoOutput::SystemErrorText(int code) {
   char buffer[256] = {};
   const char* text = PickErrorText(strerror_r(code, buffer, sizeof buffer), buffer);
   // Without a system text the code itself says what failed.
-  return text && *text ? utlBstring::FromUtf8(text) : utlBstring::FromInt(code);
+  return text && (*text != 0) ? utlBstring::FromUtf8(text) : utlBstring::FromInt(code);
 }
 
 void utlInfoOutput::ReportSystemError() {
@@ -223,8 +223,8 @@ utlBstring utlInfoOutput::ComposeMessage(int kind, const char16_t* format, const
 void utlInfoOutput::FileCodes(int isError, int number) {
   reported_ = true;
   const std::uint32_t code = categoryWord_ | static_cast<std::uint32_t>(number);
-  resultCode_ = qvcom::MakeResult((isError ? 0x80000000u : 0u) | 0x00040000u | code);
-  storedCode_ = static_cast<std::int32_t>(isError ? 0u - code : code);
+  resultCode_ = qvcom::MakeResult((isError != 0 ? 0x80000000u : 0u) | 0x00040000u | code);
+  storedCode_ = static_cast<std::int32_t>(isError != 0 ? 0u - code : code);
 }
 
 void utlInfoOutput::PublishErrorInfo() {

@@ -55,7 +55,7 @@ class utlRingList {
   // Unlinks and frees the item; returns its successor (forward) or predecessor.
   ItemPtr Erase(ItemPtr position, std::int32_t forward) {
     Item* item = position.get();
-    Item* neighbour = forward ? item->next : item->prev;
+    Item* neighbour = forward != 0 ? item->next : item->prev;
     item->prev->next = item->next;
     item->next->prev = item->prev;
     if (item->owns) delete item->value;

@@ -100,7 +100,7 @@ struct CommandEngine : ArcEngine {
   CommandEngine() {
     AddTemplates(*this);
     EnableArcs(0.001);
-    shared.ArcState = 0;
+    shared.ArcState = corArcState::kNone;
   }
 };
 

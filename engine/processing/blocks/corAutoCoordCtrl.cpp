@@ -46,7 +46,7 @@ void corAutoCoordCtrl::Configure(int enabled, int preset, const PerMode& local, 
                                  const PerMode& compensation) {
   machiningMode_ = kNoMode;
   unchangedKnown_ = false;
-  if (!enabled) {
+  if (enabled == 0) {
     enabled_ = 0;
     FindSwitchReads();
     return;
@@ -58,7 +58,7 @@ void corAutoCoordCtrl::Configure(int enabled, int preset, const PerMode& local, 
   compensationFlag_ = compensation;
   for (int i = 0; i < 3; ++i) {
     displayName_[i] = BuildDisplayName(i + 1, local[i], rtcp[i], compensation[i]);
-    attachCode_[i] = rtcp[i] || local[i] ? kToolTip : kPivot;
+    attachCode_[i] = (rtcp[i] != 0) || (local[i] != 0) ? kToolTip : kPivot;
   }
   FindSwitchReads();
   // Given their own text again, the switches tell the shared state that the model changed.
@@ -123,7 +123,7 @@ int corAutoCoordCtrl::DefaultAttachPoint() const { return RtcpOn() || LocalOn() 
 
 int corAutoCoordCtrl::AttachPointAction() const {
   int code;
-  if (enabled_) {
+  if (enabled_ != 0) {
     const int index = ModeIndex(machiningMode_);
     if (index < 0) return kNoAction;
     code = attachCode_[index];
@@ -194,8 +194,8 @@ corAutoCoordCtrl::AttachInputs corAutoCoordCtrl::CurrentAttachInputs() const {
 
 bool corAutoCoordCtrl::AreSerialsKnown(const AttachInputs& inputs) const {
   // A missing register reads as nothing and has serial 0 too.
-  return (inputs.mz || !mz_) && (inputs.mw || !mw_) && (inputs.xp || !xp_) && (inputs.tc || !tc_) &&
-         (inputs.oi || !oi_);
+  return ((inputs.mz != 0u) || !mz_) && ((inputs.mw != 0u) || !mw_) && ((inputs.xp != 0u) || !xp_) &&
+         ((inputs.tc != 0u) || !tc_) && ((inputs.oi != 0u) || !oi_);
 }
 
 void corAutoCoordCtrl::FindSwitchReads() {
@@ -204,7 +204,7 @@ void corAutoCoordCtrl::FindSwitchReads() {
   const auto add = [&](const utlSafePointer<corRegBase>& reg) {
     if (reg) switchReads_[count++] = reg.get();
   };
-  if (enabled_) {
+  if (enabled_ != 0) {
     // Only the attach point of a known mode is read.
     if (ModeIndex(machiningMode_) >= 0) add(mz_);
     return;
@@ -220,7 +220,7 @@ void corAutoCoordCtrl::CommitSwitchReads() const {
 }
 
 void corAutoCoordCtrl::ApplyAttachPoint() {
-  if (enabled_) {
+  if (enabled_ != 0) {
     const int index = ModeIndex(machiningMode_);
     Select(oi_, displayName_[index == 1 || index == 2 ? index : 0]);
   } else {
@@ -228,7 +228,8 @@ void corAutoCoordCtrl::ApplyAttachPoint() {
     // something it is made of has changed.
     const NameInputs inputs{DerivedMode(), LocalOn(), RtcpOn(), CompensationOn(), AttachPointSetting};
     if (!nameBuilt_ || !(inputs == nameInputs_)) {
-      BuildDisplayName(inputs.mode, inputs.local, inputs.rtcp, inputs.compensation, nameBuffer_);
+      BuildDisplayName(inputs.mode, static_cast<int>(inputs.local), static_cast<int>(inputs.rtcp),
+                       static_cast<int>(inputs.compensation), nameBuffer_);
       nameInputs_ = inputs;
       nameBuilt_ = true;
     }
@@ -244,14 +245,14 @@ utlBstring corAutoCoordCtrl::BuildDisplayName(int mode, int local, int rtcp, int
 
 void corAutoCoordCtrl::BuildDisplayName(int mode, int local, int rtcp, int compensation, utlBstring& name) const {
   name.clear();
-  if (rtcp || local) {
+  if ((rtcp != 0) || (local != 0)) {
     name += kToolTipName;
     name += kNameSeparator;
-    name += rtcp ? u"Model Workplane" : u"Local Workplane";
+    name += rtcp != 0 ? u"Model Workplane" : u"Local Workplane";
     return;
   }
   if (mode == kThreeAxis)
-    name += AttachPointSetting == kToolTip || compensation ? kToolTipName : u"Gauge Face";
+    name += AttachPointSetting == kToolTip || (compensation != 0) ? kToolTipName : u"Gauge Face";
   else
     name += AttachPointSetting == kPivot ? u"Pivot" : kUndefined;
   name += kNameSeparator;
@@ -264,7 +265,7 @@ int corAutoCoordCtrl::SwitchAnswer(const PerMode& flags, const utlSafePointer<co
                                    corLabelReading& onReading) const {
   const int index = ModeIndex(machiningMode_);
   const bool on = onReading.Reads(reg.get());
-  if (index >= 0 && flags[index]) return on ? kSwitchStays : kSwitchOn;
+  if (index >= 0 && (flags[index] != 0)) return on ? kSwitchStays : kSwitchOn;
   return on ? kSwitchOff : kSwitchStays;
 }
 
@@ -283,12 +284,12 @@ void corAutoCoordCtrl::CheckSwitches() {
     throw utlReportedError();
   }
   if (!output_) return;
-  if (rtcp && local && !warnedLocalAndRtcp_) {
+  if (rtcp && local && (warnedLocalAndRtcp_ == 0)) {
     output_->Message(utlInfoOutput::kWarningKind, 13,
                      u"Local Workplane and RTCP are both switched ON. This is not normally allowed");
     warnedLocalAndRtcp_ = 1;
   }
-  if (AttachPointSetting == kToolTip && compensation && !warnedToolTipCompensation_) {
+  if (AttachPointSetting == kToolTip && compensation && (warnedToolTipCompensation_ == 0)) {
     output_->Message(utlInfoOutput::kWarningKind, 15,
                      u"%pr(%1)% is 'ON' when 'Tool Tip' Machine Attach Point is set. Tool length is already "
                      u"compensated by selection of such attach point, so, Quorvel will ignore 'ON' state of "
@@ -296,7 +297,7 @@ void corAutoCoordCtrl::CheckSwitches() {
                      u"TC");
     warnedToolTipCompensation_ = 1;
   }
-  if (HeadRotaryAxes > 0 && compensation && !local && !warnedHeadCompensation_) {
+  if (HeadRotaryAxes > 0 && compensation && !local && (warnedHeadCompensation_ == 0)) {
     output_->Message(utlInfoOutput::kWarningKind, 14,
                      u"Tool Length Compensation cannot be used for machines with rotary axes on a head for "
                      u"continuous multiaxis moves. It will be ignored.");

@@ -69,12 +69,12 @@ TEST_F(AccTest, ConfigureNamesEachModeAndItsAttachPoint) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     acc.AttachPointSetting = c.attachPointSetting;
-    shared.ControllerModelChanged = 0;
+    shared.ControllerModelChanged = false;
     acc.Configure(1, 2, c.local, c.rtcp, c.compensation);
     EXPECT_EQ(acc.IsEnabled(), 1);
     EXPECT_EQ(acc.GetPreset(), 2);
     EXPECT_EQ(acc.GetMachiningMode(), 0);
-    EXPECT_EQ(shared.ControllerModelChanged, 1);  // the switches were given their text again
+    EXPECT_TRUE(shared.ControllerModelChanged);  // the switches were given their text again
     for (int mode = 1; mode <= 3; ++mode) {
       EXPECT_EQ(acc.GetDisplayName(mode), c.names[mode - 1]) << mode;
       EXPECT_EQ(acc.GetAttachCode(mode), c.codes[mode - 1]) << mode;
@@ -202,7 +202,7 @@ TEST_F(AccTest, AttachPointWhenOffFollowsTheSwitches) {
 // input, including a text put into MZ or OI from outside, derives anew.
 TEST_F(AccTest, AttachPointIsDerivedAgainWhenAnInputChanges) {
   acc.AttachPointSetting = 3;
-  shared.MultiaxisUsed = 1;
+  shared.MultiaxisUsed = true;
   acc.SetAttachPoint(0);
   acc.SetAttachPoint(0);
   EXPECT_EQ(Text(mz), u"PIVOT");
@@ -222,7 +222,7 @@ TEST_F(AccTest, AttachPointIsDerivedAgainWhenAnInputChanges) {
   EXPECT_EQ(Text(oi), u"Tool Tip / Model Workplane");
 
   Set(xp, u"OFF");
-  shared.MultiaxisUsed = 0;
+  shared.MultiaxisUsed = false;
   acc.AttachPointSetting = 2;
   acc.SetAttachPoint(0);
   EXPECT_EQ(Text(mz), u"PIVOT");
@@ -320,8 +320,8 @@ TEST_F(AccTest, SwitchChecksWarnOncePerReset) {
 }
 
 TEST_F(AccTest, LocalWorkplaneInContinuousMultiaxisStopsTheRun) {
-  shared.MultiaxisUsed = 1;
-  shared.MultiaxisOn = 1;
+  shared.MultiaxisUsed = true;
+  shared.MultiaxisOn = true;
   Set(mw, u"ON");
   const auto report = qvtest::ExpectRaised(output, 54, [&] { acc.CheckSwitches(); });
   EXPECT_EQ(report.flagOrKind, 0);

@@ -65,16 +65,16 @@ utlBstring corBlockBase::BeginOutput() {
 }
 
 void corBlockBase::Execute(int allowAdvanced, utlBstring& out) {
-  if (InfoOutput->PushCommand(Id, allowAdvanced)) {
+  if (InfoOutput->PushCommand(Id, allowAdvanced) != 0) {
     InfoOutput->Error(0, 98, u"Cyclical nesting of %br(%1)% command", Id.c_str());
     throw utlReportedError();
   }
   pointsConvertedByAction_ = false;
   // An advanced function that asks for its own command's standard text does
   // not repeat the action.
-  if (!InAdvancedCall) DoAction();
-  if (Disallowed) CheckDisallowed();
-  if (!AdvancedFunction.empty() && allowAdvanced) {
+  if (InAdvancedCall == 0) DoAction();
+  if (Disallowed != 0) CheckDisallowed();
+  if (!AdvancedFunction.empty() && (allowAdvanced != 0)) {
     pointsConvertedByAction_ = false;  // the script may change any register
     InfoOutput->SetMessageCategory(utlInfoOutput::kScriptError);
     qvcom::HRESULT result;
@@ -143,7 +143,7 @@ utlBstring corBlockBase::ReportRedirect(const utlBstring& reason, const utlBstri
                                         const utlBstring& more1, const utlBstring& more2, const utlBstring& more3,
                                         const utlBstring& more4) {
   utlBstring note;
-  if (SharedData->ProcessingMode != 1) return note;
+  if (SharedData->ProcessingMode != corProcessingMode::kPreview) return note;
   note = InfoOutput->FormatLocalized(u"Command '%br(%1)%' has been redirected to '%br(%2)%'", from.c_str(),
                                      to.c_str());
   for (const utlBstring* more : {&more1, &more2, &more3, &more4})

@@ -52,15 +52,15 @@ utlBstring& corBlockBase::EvaluateItems() {
     // Every item is asked: asking sets its state and applies its new value.
     for (std::size_t i = begin; i < end; ++i) {
       if (corBlockItemParam* param = params_[i]) {
-        if (param->AskTrigger()) triggered = 1;
-      } else if (Items[i]->IsTrigger()) {
+        if (param->AskTrigger() != 0) triggered = 1;
+      } else if (Items[i]->IsTrigger() != 0) {
         triggered = 1;
       }
     }
     if (section.mayAssign) pointsConverted = false;
     // Every item a parameter without links: each settles on the first pass.
     const bool unlinked = section.unlinked;
-    if (!triggered) {
+    if (triggered == 0) {
       for (std::size_t i = begin; i < end; ++i) {
         pending_.push_back(Items[i].get());
         Items[i]->SkipOutput();

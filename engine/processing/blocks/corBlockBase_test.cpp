@@ -256,7 +256,7 @@ TEST(corBlockBase, RedirectNoteOnlyInPreviewMode) {
   BlockEngine e;
   corBlockBase& block = *e.blocks.Find(u"KC");
   EXPECT_EQ(block.ReportRedirect(u"Arc is linearised", u"KC", u"LM"), u"");
-  e.shared.ProcessingMode = 1;
+  e.shared.ProcessingMode = corProcessingMode::kPreview;
   EXPECT_EQ(block.ReportRedirect(u"Arc is linearised", u"KC", u"LM", u"", u"CI"),
             u"Command '%br(KC)%' has been redirected to '%br(LM)%' + '%br(CI)%'.\nReason: Arc is linearised");
 }
@@ -333,7 +333,7 @@ TEST(corBlockBase, WordsLeftOutLeaveNoSeparatorBehind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BlockEngine e;
-    e.shared.ProcessingMode = c.debug ? 2 : 0;
+    e.shared.ProcessingMode = c.debug ? corProcessingMode::kDebug : corProcessingMode::kNormal;
     corRegBase& same = e.RealParameter(u"ps", qvtest::Modal(1), u"S");
     same.SetReal(5, 1, 0);
     same.SetUpdated(1, 0);

@@ -9,8 +9,6 @@
 
 namespace {
 
-enum ArcStates : int { kWriteArcs = 2, kEngineLinearizes = 3, kInputPoints = 4, kOwnPlaneChords = 5 };
-
 bool BeginsWith(const utlBstring& text, std::u16string_view prefix) { return text.starts_with(prefix); }
 
 }  // namespace
@@ -64,12 +62,12 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
   const bool middlePoint = code == corCode::kArcMiddle;
   const auto ownPlaneChords = [&](const utlBstring& reason) {
     // The linear move cuts the chords to this point (corBlockMotion).
-    shared.ArcChordsPending = 1;
+    shared.ArcChordsPending = true;
     RedirectNote = ReportRedirect(reason, code, corCode::kLinearMove);
     return utlBstring(corCode::kLinearMove);
   };
-  const int state = shared.ArcState;
-  if (state == kWriteArcs || state == kEngineLinearizes || state == kOwnPlaneChords) {
+  const corArcState state = shared.ArcState;
+  if (state == corArcState::kWriteArcs || state == corArcState::kEngineLinearizes || state == corArcState::kOwnPlaneChords) {
     const corArcInput arc = CamArc();
     // Too short for an arc block: one line to the end, which writes what
     // changed at the output's resolution (nothing where nothing did).
@@ -83,8 +81,8 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     // axis: the arc is cut as chords with the tool turning, from here to
     // its end, through each point of the CAM's where the tool has turned.
     static const utlBstring kTurnReason = u"The tool axis turns along the arc.";
-    if (state != kEngineLinearizes && ToolTurnsAlong(arc)) {
-      shared.ArcState = kOwnPlaneChords;
+    if (state != corArcState::kEngineLinearizes && ToolTurnsAlong(arc)) {
+      shared.ArcState = corArcState::kOwnPlaneChords;
       Reg(kMM).SetString(u"LIN");
       return ownPlaneChords(kTurnReason);
     }
@@ -96,18 +94,18 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     return utlBstring();
   };
   switch (state) {
-    case kWriteArcs:
+    case corArcState::kWriteArcs:
       if (middlePoint) return keptPoint();
       // A full circle in a plane with arcs goes out in arc pieces (BeginOutput).
-      if (IsFullCircle() && planeCode.empty()) {
+      if ((IsFullCircle() != 0) && planeCode.empty()) {
         Reg(kMM).SetString(u"LIN");
-        shared.ArcState = shared.LinearizationSource ? kEngineLinearizes : kInputPoints;
+        shared.ArcState = shared.LinearizationSource ? corArcState::kEngineLinearizes : corArcState::kInputPoints;
         return utlBstring(corCode::kArcChords);
       }
       return planeCode;
-    case kEngineLinearizes: return middlePoint ? utlBstring() : redirect(corCode::kArcChords);
-    case kInputPoints: return redirect(corCode::kLinearMove);
-    case kOwnPlaneChords: {
+    case corArcState::kEngineLinearizes: return middlePoint ? utlBstring() : redirect(corCode::kArcChords);
+    case corArcState::kInputPoints: return redirect(corCode::kLinearMove);
+    case corArcState::kOwnPlaneChords: {
       if (middlePoint) return keptPoint();
       static const utlBstring kReason = u"The arc lies in no plane of the machine's arcs, or beyond its largest radius.";
       return ownPlaneChords(kReason);
@@ -126,7 +124,7 @@ corArcInput corBlockCircular::CamArc() {
 
 bool corBlockCircular::ToolTurnsAlong(const corArcInput& arc) {
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(*RegisterMap);
-  if (!control || !control->IsToolAxisTilted()) return false;
+  if (!control || (control->IsToolAxisTilted() == 0)) return false;
   return corArcToolTurns(arc, corParallelTolerance(*RegisterMap, *InfoOutput));
 }
 
@@ -158,7 +156,7 @@ utlBstring corBlockCircular::BeginOutput() {
   WPTransform->TransformAll(0);
   StepPending = 0;
   if (ArcKind == kMiddlePoint) return {};
-  Clockwise = SharedData->ArcClockwise;
+  Clockwise = static_cast<int>(SharedData->ArcClockwise);
   SetIncrementalReferences();
   if (ArcKind == kLinearized) {
     const utlBstring plane = Reg(kPL).GetString(0);
@@ -180,7 +178,7 @@ utlBstring corBlockCircular::BeginOutput() {
     SetWholeArc();
     // A flat full circle in one block is a circle of no length to many
     // controls: it goes out in two halves when quadrants are not split.
-    const bool halves = !SharedData->QuadrantMode && !helical_ && IsWholeTurn();
+    const bool halves = !SharedData->QuadrantMode && !helical_ && (IsWholeTurn() != 0);
     piecewise_ = SharedData->QuadrantMode || halves;
     if (SharedData->QuadrantMode)
       SplitAtQuadrants();
@@ -222,14 +220,14 @@ void corBlockCircular::SetArcAngle() {
   // counter-clockwise must rise from its start angle to its end angle.
   angle.SetFromArc(local(StartFirstId), local(StartSecondId), local(CentreFirstId), local(CentreSecondId),
                    local(EndFirstId), local(EndSecondId), corRawValue(Reg(kRD)),
-                   Clockwise ? 0 : 1, corFormatDecimals(*WordFormats, angle));
+                   Clockwise != 0 ? 0 : 1, corFormatDecimals(*WordFormats, angle));
 }
 
 void corBlockCircular::SetWholeArc() {
   SetArcAngle();
   // Start and end in one place: a full circle, flat or helical, is one
   // whole turn in its direction, never an arc of no length.
-  if (IsWholeTurn()) static_cast<corRegArcAngle&>(Reg(kAA)).SetWholeTurn(Clockwise ? 0 : 1);
+  if (IsWholeTurn() != 0) static_cast<corRegArcAngle&>(Reg(kAA)).SetWholeTurn(Clockwise != 0 ? 0 : 1);
   startAxial_ = corRawValue(Reg(StartAxialId), 1);
   endAxial_ = corRawValue(Reg(EndAxialId), 1);
   // Judged at the output resolution: a full circle whose ends differ along
@@ -249,9 +247,9 @@ void corBlockCircular::SetIncrementalReferences() {
   const auto countFromStart = [&](std::size_t first) {
     for (std::size_t k = 0; k < 3; ++k) Reg(first + k).SetRealEx(corRawValue(Reg(kXB + k), 1), decimals, 2, 1, 0, 0, 0);
   };
-  if (WordFormats->GetFormat(centre.GetFormatIndex()).GetIncremental()) countFromStart(kI);
+  if (WordFormats->GetFormat(centre.GetFormatIndex()).GetIncremental() != 0) countFromStart(kI);
   corRegBase& end = Reg(kX);
-  if (WordFormats->GetFormat(end.GetFormatIndex()).GetIncremental()) countFromStart(kX);
+  if (WordFormats->GetFormat(end.GetFormatIndex()).GetIncremental() != 0) countFromStart(kX);
 }
 
 void corBlockCircular::DoAction() {

@@ -11,7 +11,7 @@ namespace {
 TEST(LinearisedArcs, AllocateNothingOnceThePointListIsSized) {
   qvtest::ArcEngine e;
   e.transformer->EnableCallLog(false);
-  e.shared.ArcState = 3;
+  e.shared.ArcState = corArcState::kEngineLinearizes;
   e.Set(u"AT", 0.0001);  // 1000 points on a half circle of radius 10
   e.Arc(0, 180);
   utlBstring out;

@@ -36,8 +36,7 @@ void corBlockCircular::DropAll(utlRingList<matVector3D>& list) {
 }
 
 double corBlockCircular::AngleFactor() const {
-  const double factor = (1 - SharedData->AngularUnits) * std::numbers::pi / 180;
-  return factor == 0 ? 1.0 : factor;
+  return SharedData->AngularUnits == corAngularUnits::kRadians ? 1.0 : std::numbers::pi / 180;
 }
 
 void corBlockCircular::LinearizeArc() {

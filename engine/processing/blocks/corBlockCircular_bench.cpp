@@ -9,7 +9,7 @@ namespace {
 void LinearisedArc(benchmark::State& state) {
   qvtest::ArcEngine e;
   e.transformer->EnableCallLog(false);
-  e.shared.ArcState = 3;
+  e.shared.ArcState = corArcState::kEngineLinearizes;
   e.Set(u"AT", 0.0001);
   e.MachineBlockEngine::Block(u"LC", {e.BlockNumber(), e.Text(u"G1"), e.Param(u"X"), e.Param(u"Y")});
   utlBstring out;

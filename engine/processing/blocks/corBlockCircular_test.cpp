@@ -51,13 +51,13 @@ class ArcRedirect : public testing::TestWithParam<RedirectCase> {};
 TEST_P(ArcRedirect, FollowsTheArcState) {
   ArcEngine e;
   const RedirectCase& c = GetParam();
-  e.shared.ArcState = c.arcState;
+  e.shared.ArcState = static_cast<corArcState>(c.arcState);
   e.shared.LinearizationSource = c.linearizationSource;
   e.Register(u"PL")->SetString(c.plane);
   e.Arc(0, c.fullCircle ? 360 : 90);
   e.Register(u"MM")->SetString(u"CCW");
   EXPECT_EQ(e.Block(c.code).GetRedirect(c.code), c.expected);
-  EXPECT_EQ(e.shared.ArcState, c.stateAfter);
+  EXPECT_EQ(static_cast<int>(e.shared.ArcState), c.stateAfter);
   EXPECT_EQ(e.Label(u"MM"), u"CCW");
   // Only the end of an arc cut as chords in its own plane leaves them to
   // the linear move.
@@ -93,19 +93,19 @@ TEST(corBlockCircular, FullCircleIsJudgedAtTheOutputResolution) {
 
 TEST(corBlockCircular, RedirectToLinearisationIsNotedInPreview) {
   ArcEngine e;
-  e.shared.ProcessingMode = 1;
-  e.shared.ArcState = 4;
+  e.shared.ProcessingMode = corProcessingMode::kPreview;
+  e.shared.ArcState = corArcState::kInputPoints;
   e.Block(u"EC").GetRedirect(u"EC");
   EXPECT_NE(e.Block(u"EC").RedirectNote.find(u"Arc interpolation for this plane is disabled in this option file."),
             std::u16string::npos);
-  e.shared.ProcessingMode = 0;
+  e.shared.ProcessingMode = corProcessingMode::kNormal;
   e.Block(u"EC").GetRedirect(u"EC");
   EXPECT_EQ(e.Block(u"EC").RedirectNote, u"");
 }
 
 TEST(corBlockCircular, LinearisedQuarterArcHas36PointsAtTwoAndAHalfDegrees) {
   ArcEngine e;
-  e.shared.ArcState = 3;
+  e.shared.ArcState = corArcState::kEngineLinearizes;
   e.Arc(0, 90);
   e.Block(u"LC", {e.BlockNumber(), e.Text(u"G1")});
   const utlBstring text = e.Run(u"EC");
@@ -212,7 +212,7 @@ class QuadrantSplit : public testing::TestWithParam<QuadrantCase> {};
 
 TEST_P(QuadrantSplit, GivesOneBlockPerPiece) {
   ArcEngine e;
-  e.shared.QuadrantMode = 1;
+  e.shared.QuadrantMode = true;
   const QuadrantCase& c = GetParam();
   e.Arc(c.from, c.to, c.clockwise);
   e.Block(u"KC", {e.BlockNumber(), e.Text(c.clockwise ? u"G2" : u"G3")});
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuadrantSplit,
 
 TEST(corBlockCircular, QuadrantPointsOfA45To200Arc) {
   ArcEngine e;
-  e.shared.QuadrantMode = 1;
+  e.shared.QuadrantMode = true;
   e.Arc(45, 200);
   corBlockCircular& kc = e.Block(u"KC");
   kc.BeginOutput();
@@ -271,7 +271,7 @@ TEST(corBlockCircular, IncrementalCentreCountsFromTheArcStart) {
 
 TEST(corBlockCircular, MiddlePointWritesNothing) {
   ArcEngine e;
-  e.shared.ArcState = 4;
+  e.shared.ArcState = corArcState::kInputPoints;
   e.Block(u"CM", {e.Text(u"never")});
   EXPECT_EQ(e.Block(u"CM").BeginOutput(), u"");
   EXPECT_EQ(e.Block(u"CM").StepPending, 0);
@@ -320,7 +320,7 @@ class FullCircle : public testing::TestWithParam<FullCircleCase> {};
 TEST_P(FullCircle, IsOneWholeTurnOfArcPiecesInItsDirection) {
   const FullCircleCase& c = GetParam();
   ArcEngine e;
-  e.shared.LinearizationSource = 1;
+  e.shared.LinearizationSource = true;
   e.shared.QuadrantMode = c.quadrants;
   const double sense = c.clockwise ? -1 : 1;
   e.Arc(30, 30 + sense * c.endOffsetDegrees, c.clockwise);
@@ -374,9 +374,9 @@ class Helix : public testing::TestWithParam<HelixCase> {};
 TEST_P(Helix, EachStepTakesItsShareOfTheDepth) {
   const HelixCase& c = GetParam();
   ArcEngine e;
-  e.shared.ArcState = c.arcState;
-  e.shared.LinearizationSource = 1;
-  e.shared.QuadrantMode = 1;
+  e.shared.ArcState = static_cast<corArcState>(c.arcState);
+  e.shared.LinearizationSource = true;
+  e.shared.QuadrantMode = true;
   e.Arc(c.from, c.to, c.clockwise);
   e.Set(u"ZB", 0);
   e.Set(u"Z", -4);
@@ -404,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Helix,
 
 TEST(corBlockCircular, FlatArcLeavesTheAxisCoordinateAlone) {
   ArcEngine e;
-  e.shared.ArcState = 3;
+  e.shared.ArcState = corArcState::kEngineLinearizes;
   e.Arc(0, 90);
   e.Set(u"ZB", -2);
   e.Set(u"Z", -2);
@@ -434,11 +434,11 @@ TEST(corBlockCircular, ArcTooShortForTheOutputIsALine) {
     for (const double offset : {0.003, 0.008})
       for (const bool clockwise : {false, true}) {
         ArcEngine e;
-        e.shared.ArcState = state;
+        e.shared.ArcState = static_cast<corArcState>(state);
         const double sense = clockwise ? -1 : 1;
         e.Arc(30, 30 + sense * offset, clockwise);
         EXPECT_EQ(e.Block(u"EC").GetRedirect(u"EC"), u"LM") << state << " " << offset << " " << clockwise;
         EXPECT_EQ(e.Register(u"MM")->GetString(0), u"LIN");
-        EXPECT_EQ(e.shared.ArcChordsPending, 0);
+        EXPECT_FALSE(e.shared.ArcChordsPending);
       }
 }

@@ -11,4 +11,6 @@ inline corAutoCoordCtrl* corFindAutoCoordCtrl(corRegisterMap& registers) {
 }
 
 // Whether the control is there and switched on by the option file.
-inline bool corIsCoordCtrlEnabled(const corAutoCoordCtrl* control) { return control && control->IsEnabled(); }
+inline bool corIsCoordCtrlEnabled(const corAutoCoordCtrl* control) {
+  return (control != nullptr) && (control->IsEnabled() != 0);
+}

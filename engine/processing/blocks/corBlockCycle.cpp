@@ -26,13 +26,13 @@ void corBlockCycle::Fail(int number, const char16_t* text, const char16_t* a1, c
 utlBstring corBlockCycle::GetRedirect(const utlBstring& code) {
   utlBstring codes;
   corAutoCoordCtrl* control = corFindAutoCoordCtrl(*RegisterMap);
-  if (control && control->IsToolAxisTilted()) {
+  if (control && (control->IsToolAxisTilted() != 0)) {
     if (!SharedData->MultiaxisDrilling) Fail(99, u"Multi-Axis drilling cycles aren't enabled in the option file");
-    if (!control->IsEnabled()) {
+    if (control->IsEnabled() == 0) {
       if (!IsToolAlongMachineZ())
         Fail(100, u"Multi-Axis drilling cycle can't be processed without Automatic Coordinate Control (ACC)");
     } else if (!(SharedData->MultiaxisDrillAvoidACC && IsToolAlongMachineZ())) {
-      if (!control->GetLocalWorkplaneFlag(corAutoCoordCtrl::kThreePlusTwo))
+      if (control->GetLocalWorkplaneFlag(corAutoCoordCtrl::kThreePlusTwo) == 0)
         Fail(101, u"Multi-Axis drilling cycle can't be processed. Turn ON Local Workplane for 3+2 trajectories");
       codes = OpenCycleWorkplane();
     }
@@ -52,7 +52,7 @@ bool corBlockCycle::IsToolAlongMachineZ() {
 
 utlBstring corBlockCycle::OpenCycleWorkplane() {
   corSharedData& shared = *SharedData;
-  shared.CycleWorkplaneOpen = 1;
+  shared.CycleWorkplaneOpen = true;
   shared.SavedWorkplane.Reset();
   shared.SavedWorkplane.Assign(shared.CurrentWorkplane);
   shared.ReferenceToolAxis = matVector3D(corRawValue(Reg(kIT)), corRawValue(Reg(kJT)), corRawValue(Reg(kKT)));
@@ -92,7 +92,7 @@ void corBlockCycle::ConvertHeights() {
   // Each height by its origin: 1 clear plane, 2 hole top, 3 total depth, 4
   // the tool; any other origin keeps the height as it came.
   using ByOrigin = double[4];
-  const auto write = [](corRegBase& reg, const ByOrigin& row, int origin, double asItCame, int negative) {
+  const auto write = [](corRegBase& reg, const ByOrigin& row, int origin, double asItCame, bool negative) {
     const double value = origin >= 1 && origin <= 4 ? row[origin - 1] : asItCame;
     corSetOwn(reg, negative ? -value : value);
   };

@@ -108,8 +108,9 @@ struct HeightCase {
   const char* name;
   const char16_t* id;
   int corSharedData::*origin;  // null: none for this height
-  int corSharedData::*negative;
-  int originValue, negativeValue;
+  bool corSharedData::*negative;
+  int originValue;
+  bool negativeValue;
   double expected;
 };
 
@@ -227,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(corBlockCycle, OpenedWorkplaneIsClosedByTheNextCycleEndOnly) {
   MachineBlockEngine e;
-  e.shared.MultiaxisDrilling = 1;
+  e.shared.MultiaxisDrilling = true;
   e.Control().Configure(1, 1, {0, 1, 0}, {0, 0, 0}, {0, 0, 0});
   e.Control().SetMachiningMode(3);
   e.transformer->Chain().joints.pop_back();
@@ -241,7 +242,7 @@ TEST(corBlockCycle, OpenedWorkplaneIsClosedByTheNextCycleEndOnly) {
   EXPECT_EQ(e.shared.SavedWorkplane.workplane.origin, matVector3D(1, 2, 3));
   e.shared.CurrentWorkplane.workplane.origin = matVector3D(7, 7, 7);
   EXPECT_EQ(e.Run(u"EY"), u"WF;OW;MN;G80;");
-  EXPECT_EQ(e.shared.CycleWorkplaneOpen, 0);
+  EXPECT_FALSE(e.shared.CycleWorkplaneOpen);
   EXPECT_EQ(e.shared.CurrentWorkplane.workplane.origin, matVector3D(1, 2, 3));
   EXPECT_EQ(e.Label(u"SJ"), u"NONE");
   EXPECT_EQ(e.Run(u"EY"), u"G80;");

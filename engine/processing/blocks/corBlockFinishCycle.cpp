@@ -5,7 +5,7 @@
 utlBstring corBlockFinishCycle::GetRedirect(const utlBstring& code) {
   corSharedData& shared = *SharedData;
   if (!shared.CycleWorkplaneOpen) return code;
-  shared.CycleWorkplaneOpen = 0;
+  shared.CycleWorkplaneOpen = false;
   shared.CurrentWorkplane.Reset();
   shared.CurrentWorkplane.Assign(shared.SavedWorkplane);
   WPTransform->StoreWorkplaneOutput(shared.CurrentWorkplane);

@@ -37,11 +37,12 @@ void corBlockFrom::OnCommand() {
     // gave.
     corTakeFromPoint(*SharedData, point, vector);
   }
-  WayPending = SharedData->Positioning.MachinePlaced() && SharedData->Positioning.FromWayDefined();
+  WayPending =
+      static_cast<std::int32_t>(SharedData->Positioning.MachinePlaced() && SharedData->Positioning.FromWayDefined());
   const corPoseBeforeTurn before(*SharedData);
   // Where no way goes there the machine stands at the from point; one beyond
   // the travel it never reaches refuses nothing (the moves are checked).
-  if (WayPending || turning) registers.MoveMultiaxis(1, point, vector, 1, 1);
+  if ((WayPending != 0) || turning) registers.MoveMultiaxis(1, point, vector, 1, 1);
   else corStandAtFromPoint(registers, *InfoOutput, point, vector);
   // Without a way (after a tool change) the turn is made at once.
   if (turning && !SharedData->Positioning.MachinePlaced()) before.Keep(*SharedData);
@@ -53,7 +54,7 @@ void corBlockFrom::OnCommand() {
   // The programmed feed stays as the command gave it.
   feed.corRegBase::SetReal(feed.Clamp(feed.GetReal(0)), feed.GetDecimals(), 0);
   WPTransform->TransformAll(0);
-  if (!WayPending) return;
+  if (WayPending == 0) return;
   // The way ends where a move to the from point would: X Y Z and the rotary
   // axes hold the machine's answer there, for the way's words (and the
   // option file's script) and for the next move, which starts there.
@@ -65,7 +66,7 @@ void corBlockFrom::OnCommand() {
 }
 
 utlBstring corBlockFrom::BeginOutput() {
-  if (WayPending) return corBlockBase::BeginOutput();
+  if (WayPending != 0) return corBlockBase::BeginOutput();
   // The machine stands at the from point already: nothing to write, but the
   // tool axis is the from point's all the same.
   TakeFromAxis();

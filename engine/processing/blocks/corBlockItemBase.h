@@ -46,7 +46,7 @@ class corBlockItemBase {
   virtual void SkipOutput() {}
 
  protected:
-  bool IsDebugMode() const { return SharedData && SharedData->ProcessingMode == 2; }
+  bool IsDebugMode() const { return SharedData && SharedData->ProcessingMode == corProcessingMode::kDebug; }
 
   utlSafePointer<corInfoOutput> InfoOutput;
   utlSafePointer<corSharedData> SharedData;

@@ -18,7 +18,7 @@ class corBlockItemBlockNum : public corBlockItemParam {
     corBlockItemParam::Reset();
     LongBlock = 0;
   }
-  int GetKind() override { return LongBlock ? kLongBlockNum : kBlockNum; }
+  int GetKind() override { return LongBlock != 0 ? kLongBlockNum : kBlockNum; }
 
   std::int32_t GetLongBlock() const { return LongBlock; }
 

@@ -18,7 +18,7 @@ void corBlockItemParam::Reset() {
 // Inline in its two callers: every written word passes through it.
 [[gnu::always_inline]] inline void corBlockItemParam::AppendWord(utlBstring& out) {
   corRegBase& reg = *Register;
-  if (!reg.GetOutputEnabled()) return;
+  if (reg.GetOutputEnabled() == 0) return;
   const int state = GetState();
   // Most words have no postfix, and a word left out no prefix either; most
   // prefixes are one letter.
@@ -45,7 +45,7 @@ int& corBlockItemParam::GetState() {
 int corBlockItemParam::EvaluateLinks(int& firstPass) {
   // Without links the verdict is 1 on every pass.
   if (HasLinks()) {
-    if (firstPass) return Settle(kWaiting);
+    if (firstPass != 0) return Settle(kWaiting);
     const int verdict = Links.LinksResult(LineCounter());
     if (verdict != 1) return Settle(verdict);
   }

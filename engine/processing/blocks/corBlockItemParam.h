@@ -44,7 +44,7 @@ class corBlockItemParam : public corBlockItemSimpleBase {
     if (!HasLinks() && output != 0 && dependency != 2) {
       // Only a word that will be written, and may stand for its line, triggers it.
       const bool unchanged = reg.IsUpdated(1) != 0;
-      trigger = !((output == 2 || output == 3) && unchanged) && !(dependency == 1 && unchanged);
+      trigger = static_cast<int>(!((output == 2 || output == 3) && unchanged) && !(dependency == 1 && unchanged));
     }
     reg.CheckSerial = LineCounter();
     return trigger;
@@ -57,21 +57,21 @@ class corBlockItemParam : public corBlockItemSimpleBase {
       case 1:
         return Settle(kWritten);
       case 2:
-        return Settle(Register->IsUpdated(1) ? kNotWritten : kWritten);
+        return Settle(Register->IsUpdated(1) != 0 ? kNotWritten : kWritten);
       case 3:
-        return Settle(Register->IsUpdated(1) ? kPrefixOnly : kWritten);
+        return Settle(Register->IsUpdated(1) != 0 ? kPrefixOnly : kWritten);
       default:
         return kNotEvaluated;  // settled, the state left as it is
     }
   }
   // Whether AppendOutput leaves the line as it is without formatting the
   // value: the register's output is switched off or the word is not written.
-  bool LeavesLineAlone() const { return !Register->GetOutputEnabled() || Register->WrittenMark == kNotWritten; }
+  bool LeavesLineAlone() const { return (Register->GetOutputEnabled() == 0) || Register->WrittenMark == kNotWritten; }
   // AppendOutput of such a word: the state taken from the register, then
   // what the word leaves for the next block.
   void PassOverUnwritten() {
     if (IsDebugMode()) Text.clear();  // as GetOutput leaves it
-    if (Register->GetOutputEnabled()) State = Register->WrittenMark;
+    if (Register->GetOutputEnabled() != 0) State = Register->WrittenMark;
     ApplyOutputNext(Register.get(), Flags);
   }
   bool AssignsWhenAsked() const { return NewValue.AssignsAValue(); }

@@ -12,10 +12,10 @@ corBlockItemText::corBlockItemText(utlSafePointer<corInfoOutput> output, utlSafe
 
 int corBlockItemText::IsTrigger() {
   State = kNotEvaluated;
-  return !HasLinks() && Flags.dependency == 0;
+  return static_cast<int>(!HasLinks() && Flags.dependency == 0);
 }
 
 int corBlockItemText::EvaluateLinks(int& firstPass) {
-  if (firstPass && HasLinks()) return State = kWaiting;
+  if ((firstPass != 0) && HasLinks()) return State = kWaiting;
   return State = Links.LinksResult(LineCounter());
 }

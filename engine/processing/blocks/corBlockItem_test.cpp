@@ -173,7 +173,7 @@ TEST(corBlockItemParam, WordWrittenIntoTheLineIsTheTextTheItemGives) {
     int updated[2];
     for (int road = 0; road < 2; ++road) {
       BlockEngine e;
-      if (c.debug) e.shared.ProcessingMode = 2;
+      if (c.debug) e.shared.ProcessingMode = corProcessingMode::kDebug;
       corRegBase& reg = e.Bind(u"S", Decimals(1), c.prefix, c.postfix);
       reg.SetReal(5, 1, 0);
       reg.SetUpdated(1, 0);  // unchanged: "when changed" leaves the value out
@@ -225,11 +225,11 @@ TEST(corBlockItemNewVal, ValueIsGivenEachTimeTheLineIsEvaluatedWrittenOrNot) {
 
 TEST(corBlockItemText, DebugModeWhenTheItemIsMadeDecidesTheEscaping) {
   BlockEngine e;
-  e.shared.ProcessingMode = 2;
+  e.shared.ProcessingMode = corProcessingMode::kDebug;
   auto escaped = e.Text(u"(A<B)");
-  e.shared.ProcessingMode = 0;
+  e.shared.ProcessingMode = corProcessingMode::kNormal;
   auto kept = e.Text(u"(A<B)");
-  e.shared.ProcessingMode = 2;
+  e.shared.ProcessingMode = corProcessingMode::kDebug;
   EXPECT_EQ(Ask(e, *escaped).text, u"(A&lt;B)");
   EXPECT_EQ(Ask(e, *kept).text, u"(A<B)");
 }
@@ -279,7 +279,7 @@ TEST_F(TableItemTest, RowOfTheCurrentToolpathIsTheFirstBeforeAnyToolpathStart) {
   EXPECT_EQ(shared.ToolpathIndex, 0);
 
   corBlockItemTable whole(nullptr, &shared, &table, 0, 0);
-  shared.ProcessingMode = 2;
+  shared.ProcessingMode = corProcessingMode::kDebug;
   utlBstring escaped = Text(table, -1);
   XmlEscape(escaped);
   EXPECT_EQ(whole.GetOutput(), escaped);

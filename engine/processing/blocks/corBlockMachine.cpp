@@ -21,7 +21,7 @@ mtkKinematicChain& corUpdatedChain(corRegisterMap& registers, corInfoOutput& out
       if (!joint || joint->coordinate.name.empty()) continue;
       const std::size_t index = machine.names.find(joint->coordinate.name[0]);
       if (index == utlBstring::npos || index >= machine.values.size()) continue;
-      if (joint->SetValue(machine.values[index], mtkJoint::kUnitDegrees)) chain->framesValid = 0;
+      if (joint->SetValue(machine.values[index], mtkJoint::kUnitDegrees) != 0) chain->framesValid = 0;
     }
   }
   chain->UpdateJointFrames();

@@ -64,7 +64,7 @@ utlSmartPtr<corBlockBase>& corBlockMap::GetOrCreateBlock(std::u16string_view cod
 
 void corBlockMap::RunFoundBlock(corBlockBase& block, std::u16string_view code, utlBstring& out, int wrapHtml,
                                 int allowAdvanced) {
-  if (!block.HasRedirect()) {
+  if (block.HasRedirect() == 0) {
     RunOne(block, code, out, wrapHtml, allowAdvanced);
     return;
   }
@@ -99,7 +99,7 @@ void corBlockMap::RunCommandOtherwise(corBlockBase& block, const utlBstring& cod
 
 void corBlockMap::RunRedirected(corBlockBase& block, std::u16string_view code, const utlBstring& codes,
                                 utlBstring& out, int wrapHtml, int allowAdvanced) {
-  if (links_.shared->ProcessingMode == 1 && codes != code) {
+  if (links_.shared->ProcessingMode == corProcessingMode::kPreview && codes != code) {
     if (!RedirectNotes.empty()) RedirectNotes += u"\n\n";
     RedirectNotes += block.RedirectNote;
   }
@@ -126,7 +126,7 @@ void corBlockMap::RunOne(corBlockBase& block, std::u16string_view code, utlBstri
   // A block runs a command from inside its own execution.
   utlBstring text;
   block.Execute(allowAdvanced, text);
-  if (wrapHtml && !text.empty() && !IsExecuting(code))
+  if ((wrapHtml != 0) && !text.empty() && !IsExecuting(code))
     AppendWrapped(out, code, text);
   else
     out += text;
@@ -134,7 +134,7 @@ void corBlockMap::RunOne(corBlockBase& block, std::u16string_view code, utlBstri
 
 void corBlockMap::RunSteps(corBlockBase* block, std::u16string_view code, utlBstring& out, int wrapHtml,
                            int allowAdvanced) {
-  if (!wrapHtml) return RunUnwrappedSteps(block, out, allowAdvanced);
+  if (wrapHtml == 0) return RunUnwrappedSteps(block, out, allowAdvanced);
   if (const utlBstring begin = block->BeginOutput(); !begin.empty()) out += begin;
   std::int32_t* pending = block->GetStepPending();
   while (*pending == 1) {

@@ -66,7 +66,7 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   // only before the block runs, so the common case, a top-level command
   // that keeps its own code, runs its steps at once.
   void RunCommand(corBlockBase& block, const utlBstring& code, utlBstring& out, int allowAdvanced) {
-    if (links_.output->NestingDepth() == 0 && !block.HasRedirect()) {
+    if (links_.output->NestingDepth() == 0 && (block.HasRedirect() == 0)) {
       RunUnwrappedSteps(&block, out, allowAdvanced);
       return;
     }

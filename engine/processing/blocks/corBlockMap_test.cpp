@@ -154,7 +154,7 @@ TEST_F(RedirectTest, NotesAreKeptInPreviewModeForRealRedirectsOnly) {
   };
   for (const auto& c : cases) {
     e.blocks.RedirectNotes.clear();
-    e.shared.ProcessingMode = c.mode;
+    e.shared.ProcessingMode = static_cast<corProcessingMode>(c.mode);
     cycle.codes = c.codes;
     cycle.target = u"MF";
     e.Run(u"CD");

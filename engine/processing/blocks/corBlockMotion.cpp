@@ -37,8 +37,8 @@ corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap,
 void corBlockMotion::OnCommand() {
   arcChords_.clear();
   nextChord_ = 0;
-  const bool arcEnd = SharedData->ArcChordsPending != 0;
-  SharedData->ArcChordsPending = 0;
+  const bool arcEnd = SharedData->ArcChordsPending;
+  SharedData->ArcChordsPending = false;
   // A 3+2 turn's way went to this move's point already.
   if (SharedData->Positioning.SkipMove()) return;
   if (CoordCtrl) CoordCtrl->SetAttachPoint(0);
@@ -76,12 +76,12 @@ void corBlockMotion::PositionTransformer() {
   const bool cuts = Cuts();
   const bool fromChanger = cuts && Id == corCode::kFirstMove && !SharedData->Positioning.MachinePlaced() &&
                            MachiningMode->ReadsText(kThreePlusTwo);
-  if (SharedData->SkipNextLinearization && cuts && !fromChanger) SharedData->SkipNextLinearization = 0;
-  if (fromChanger) SharedData->SkipNextLinearization = 1;
+  if (SharedData->SkipNextLinearization && cuts && !fromChanger) SharedData->SkipNextLinearization = false;
+  if (fromChanger) SharedData->SkipNextLinearization = true;
   // A drilling cycle's hole is positioned, not cut: the control makes it in
   // one block, and a hole along another tool axis turns the table clear of
   // the part (the option file's way), never along the way to the hole.
-  if (Id == corCode::kCycleMove) SharedData->SkipNextLinearization = 1;
+  if (Id == corCode::kCycleMove) SharedData->SkipNextLinearization = true;
   if (SendNextChord()) return;
   double point[3], vector[3];
   for (int k = 0; k < 3; ++k) {
@@ -128,9 +128,9 @@ void corBlockMotion::FetchNextPosition() {
   StepPending = RegisterMap->NextLinearizedPosition(PendingPoint, PendingVector, &PendingFeed);
   // An arc's chords: the next point once the transformer has given the last
   // position on the way to this one.
-  while (!StepPending && SendNextChord())
+  while ((StepPending == 0) && SendNextChord())
     StepPending = RegisterMap->NextLinearizedPosition(PendingPoint, PendingVector, &PendingFeed);
-  if (!StepPending) PositionPending = 0;
+  if (StepPending == 0) PositionPending = 0;
 }
 
 utlBstring corBlockMotion::BeginOutput() {
@@ -151,7 +151,7 @@ bool corBlockMotion::RunInsideMove() const {
 }
 
 void corBlockMotion::DoAction() {
-  if (!PositionPending) {
+  if (PositionPending == 0) {
     // Run from inside another move (a first move whose script answers with
     // the rapid's text): that move has put its machine position into the
     // registers, which are no target: sent again, it would be transformed
@@ -162,7 +162,7 @@ void corBlockMotion::DoAction() {
     PositionTransformer();
     RegisterMap->RefreshMachineCoordinates();
     FetchNextPosition();
-    if (!StepPending) {
+    if (StepPending == 0) {
       ConvertPointsEndingAction();
       return;
     }

@@ -187,8 +187,8 @@ TEST(corBlockMotion, WorkplaneSwitchRunsBeforeTheMove) {
 
 TEST(corBlockMotion, ContinuousMultiaxisMoveInALocalWorkplaneEndsTheRun) {
   MoveEngine e;
-  e.shared.MultiaxisUsed = 1;
-  e.shared.MultiaxisOn = 1;
+  e.shared.MultiaxisUsed = true;
+  e.shared.MultiaxisOn = true;
   e.Label(u"MW", u"ON");
   e.Target(1, 2);
   EXPECT_THROW(e.Command(u"LM"), utlReportedError);

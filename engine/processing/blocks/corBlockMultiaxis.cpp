@@ -30,7 +30,7 @@ utlBstring corBlockMultiaxisSwitch::GetRedirect(const utlBstring& code) {
   utlBstring codes;
   if (corIsCoordCtrlEnabled(CoordCtrl) && CoordCtrl->LocalWorkplaneSwitch() == corAutoCoordCtrl::kSwitchOff)
     codes = corRedirectChain({corCode::kWorkplaneOff});
-  if (ToolAxisMovePending) {
+  if (ToolAxisMovePending != 0) {
     ToolAxisMovePending = 0;
     codes += corAxisTurnCodes(*RegisterMap, *SharedData);
   }
@@ -45,16 +45,16 @@ void corBlockMultiaxisSwitch::BeforeEvaluate() {
 }
 
 void corBlockMultiaxisON::OnCommand() {
-  SharedData->MultiaxisOn = 1;
-  SharedData->MultiaxisUsed = 1;
+  SharedData->MultiaxisOn = true;
+  SharedData->MultiaxisUsed = true;
   corUndoTurnForContinuousWork(*RegisterMap, *SharedData);
   if (CoordCtrl) CoordCtrl->SetMachiningMode(corAutoCoordCtrl::kContinuous);
 }
 
 void corBlockMultiaxisOFF::OnCommand() {
   // MultiaxisUsed stays: the job remains a multi-axis one (3+2 from now on).
-  const bool wasContinuous = SharedData->MultiaxisOn != 0;
-  SharedData->MultiaxisOn = 0;
+  const bool wasContinuous = SharedData->MultiaxisOn;
+  SharedData->MultiaxisOn = false;
   if (!CoordCtrl) return;
   CoordCtrl->SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
   // The workplane read during continuous work is the one 3+2 work cuts

@@ -17,12 +17,12 @@ utlBstring Label(BlockEngine& e, const char16_t* id) { return e.Register(id)->Ge
 TEST(corBlockMultiaxis, OnAndOffSwitchTheMachiningMode) {
   BlockEngine e;
   e.Command(u"MN");
-  EXPECT_EQ(e.shared.MultiaxisOn, 1);
-  EXPECT_EQ(e.shared.MultiaxisUsed, 1);
+  EXPECT_TRUE(e.shared.MultiaxisOn);
+  EXPECT_TRUE(e.shared.MultiaxisUsed);
   EXPECT_EQ(Label(e, u"TA"), u"5AXIS");
   e.Command(u"MF");
-  EXPECT_EQ(e.shared.MultiaxisOn, 0);
-  EXPECT_EQ(e.shared.MultiaxisUsed, 1);
+  EXPECT_FALSE(e.shared.MultiaxisOn);
+  EXPECT_TRUE(e.shared.MultiaxisUsed);
   EXPECT_EQ(Label(e, u"TA"), u"3+2");
 }
 

@@ -5,12 +5,6 @@
 #include "engine/foundation/formats/UnescapeText.h"
 #include "engine/processing/blocks/XmlEscape.h"
 
-namespace {
-
-constexpr int kDebugListing = 2;  // the processing mode that writes the HTML listing
-
-}  // namespace
-
 corBlockPermComment::corBlockPermComment(utlSafePointer<corRegisterMap> registerMap,
                                          utlSafePointer<corWordFormatMap> wordFormats,
                                          utlSafePointer<corWPTransform> transform,
@@ -23,7 +17,7 @@ utlBstring& corBlockPermComment::EvaluateItems() {
   if (comment.empty()) return line;
   // The CAM's text comes out as written: its backslashes are no escapes of
   // the option file's, and in the debug listing its < and & are no markup.
-  if (SharedData->ProcessingMode == kDebugListing) XmlEscape(comment);
+  if (SharedData->ProcessingMode == corProcessingMode::kDebug) XmlEscape(comment);
   corProtectBackslashes(comment);
   // The text is a word of the block: apart from the block number and the
   // other words, and before the line's end text.

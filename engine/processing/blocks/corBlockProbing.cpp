@@ -60,7 +60,7 @@ void corBlockProbTouchMove::OnCommand() {
   corSharedData& shared = *SharedData;
   // After a replaced composite move the registers hold what it derived.
   if (shared.CompositeProbeRedirected) {
-    shared.CompositeProbeRedirected = 0;
+    shared.CompositeProbeRedirected = false;
     return;
   }
   corRegisterMap& registers = *RegisterMap;
@@ -101,7 +101,7 @@ utlBstring corBlockProbCompositeMove::GetRedirect(const utlBstring&) {
   corRegisterMap& registers = *RegisterMap;
   utlBstring codes;
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
-  if (control && control->IsEnabled()) {
+  if (control && (control->IsEnabled() != 0)) {
     switch (control->LocalWorkplaneSwitch()) {
       case corAutoCoordCtrl::kSwitchOff: codes = corRedirectChain({corCode::kWorkplaneOff}); break;
       case corAutoCoordCtrl::kSwitchOn: codes = corRedirectChain({corCode::kWorkplaneOn}); break;
@@ -110,7 +110,7 @@ utlBstring corBlockProbCompositeMove::GetRedirect(const utlBstring&) {
   }
   if (registers.GetRegister(u"DB")->GetString(0) == u"OFF") {
     codes += corRedirectChain({corCode::kProbeSearchStart}, corCode::kProbeTouch);
-    SharedData->CompositeProbeRedirected = 1;
+    SharedData->CompositeProbeRedirected = true;
     RedirectNote = ReportRedirect(u"Probing Composite moves are disabled in this option file.",
                                   corCode::kProbeComposite, corCode::kProbeSearchStart, corCode::kProbeTouch);
     return codes;

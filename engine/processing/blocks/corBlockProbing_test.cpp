@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompositeRedirect,
 
 TEST(corBlockProbCompositeMove, ReplacementIsNotedInPreview) {
   MachineBlockEngine e;
-  e.shared.ProcessingMode = 1;
+  e.shared.ProcessingMode = corProcessingMode::kPreview;
   corBlockBase& composite = *e.blocks.Find(u"OC");
   composite.GetRedirect(u"OC");
   EXPECT_NE(composite.RedirectNote.find(u"Probing Composite moves are disabled in this option file."),
@@ -123,7 +123,7 @@ TEST(corBlockProbCompositeMove, ReplacingTouchMoveKeepsWhatTheCompositeMoveDeriv
   e.Block(u"OS", {e.Text(u"G0")});
   e.Block(u"OT", {e.Text(u"G31")});
   EXPECT_EQ(e.Command(u"OC"), u"G0;G31;");
-  EXPECT_EQ(e.shared.CompositeProbeRedirected, 0);
+  EXPECT_FALSE(e.shared.CompositeProbeRedirected);
   EXPECT_EQ(Point(e, u"CX", u"CY", u"CZ"), matVector3D(10, 0, 0));
   EXPECT_EQ(Point(e, u"VI", u"VJ", u"VK"), matVector3D(1, 0, 0));
   // The next touch move on its own derives its registers again.

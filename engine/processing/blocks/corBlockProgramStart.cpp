@@ -37,7 +37,7 @@ void corBlockProgramStart::OnCommand() {
     RegisterMap->GetRegister(u"PN")->SetReal(toolpaths->Next().GetValue(u"TN").ToDouble(), 0, 0);
   SetTolerances();
   SetUserName();
-  SharedData->StartPending = 1;
+  SharedData->StartPending = true;
 }
 
 void corBlockProgramStart::InitializeTransformer() {

@@ -44,7 +44,7 @@ TEST(corBlockProgramStart, SetsTheTransformerUpForTheRun) {
   const auto* rates = e.transformer->LastCall("CoDetermineRetractAndReconfigureFeedRates");
   EXPECT_EQ(rates->Arg(0), 8000);
   EXPECT_EQ(rates->Arg(1), 2000);
-  EXPECT_EQ(e.shared.StartPending, 1);
+  EXPECT_TRUE(e.shared.StartPending);
 }
 
 TEST(corBlockProgramStart, TakesTheTolerancesFromTheToolpath) {
@@ -83,12 +83,12 @@ TEST(corBlockProgramStart, RefusesALinearToleranceTooSmallToLinearise) {
   e.tolerances().linear = 0.0;
   EXPECT_THROW(e.Command(u"PS"), utlReportedError);
   EXPECT_EQ(e.LastErrorNumber(), 32);
-  EXPECT_EQ(e.shared.StartPending, 0);
+  EXPECT_FALSE(e.shared.StartPending);
 }
 
 TEST(corBlockProgramStart, PointsTheToolOfAThreeAxisProgramAlongZ) {
   StartEngine e;
-  e.shared.ThreeAxisProgram = 1;
+  e.shared.ThreeAxisProgram = true;
   e.Register(u"IT")->SetReal(0.6, 6, 0);
   e.Command(u"PS");
   for (const char16_t* id : {u"IF", u"IT"}) EXPECT_EQ(Value(e, id), 0.0);

@@ -16,7 +16,7 @@ utlBstring corBlockSpline::BeginOutput() {
   corRegisterMap& registers = *RegisterMap;
   const std::int32_t order = registers.GetRegister(u"SO")->GetLong();
   if (SharedData->SplineStarted) {
-    SharedData->SplineStarted = 0;
+    SharedData->SplineStarted = false;
     SplinePoints[0].SetZero();
     SplinePoints[1].SetZero();
     SplineCount = 0;

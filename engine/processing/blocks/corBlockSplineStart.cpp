@@ -6,7 +6,7 @@
 bool corSplinesAvailable(corRegisterMap& registers, corInfoOutput& output) {
   const std::int32_t setting = registers.GetRegister(u"SM")->GetLong();
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
-  if (control && control->IsToolAxisTilted()) {
+  if (control && (control->IsToolAxisTilted() != 0)) {
     output.Message(0x4000, 2, u"Splines are not available in continuous Multi-Axis. Linearised moves used instead");
     return false;
   }
@@ -22,5 +22,5 @@ void corBlockSplineStart::BeforeEvaluate() {
     return;
   }
   motion.SetString(u"SPL");
-  SharedData->SplineStarted = 1;
+  SharedData->SplineStarted = true;
 }

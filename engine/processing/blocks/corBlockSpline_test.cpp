@@ -71,10 +71,10 @@ TEST_F(SplineTest, OtherOrdersWriteWithoutCoefficients) {
 
 TEST_F(SplineTest, DisabledSplinesBecomeLinearMovesWithANote) {
   e.Register(u"SM")->SetLong(0);
-  e.shared.ProcessingMode = 1;
+  e.shared.ProcessingMode = corProcessingMode::kPreview;
   e.Run(u"SB");
   EXPECT_EQ(e.Label(u"MM"), u"LIN");
-  EXPECT_EQ(e.shared.SplineStarted, 0);
+  EXPECT_FALSE(e.shared.SplineStarted);
   EXPECT_EQ(Point(0), u"G1;");
   EXPECT_NE(e.blocks.RedirectNotes.find(u"Splines output is disabled in this option file."), std::u16string::npos);
 }

@@ -7,14 +7,6 @@
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/blocks/corBlockMachine.h"
 
-namespace {
-
-// Arc state: arcs written with the templates, linearised by the engine, or
-// replaced by the input's points.
-enum ArcStates : int { kWriteArcs = 2, kEngineLinearizes = 3, kInputPoints = 4, kOwnPlaneChords = 5 };
-
-}  // namespace
-
 utlBstring corBlockStartArcInt::BeginOutput() {
   corRegisterMap& registers = *RegisterMap;
   corSharedData& shared = *SharedData;
@@ -26,7 +18,7 @@ utlBstring corBlockStartArcInt::BeginOutput() {
   shared.ArcInputAxis = input(kXA);
   shared.ArcInputToolAxis = input(kIT);
   shared.ArcInputToolKeptTo = shared.ArcInputStart;
-  shared.ArcChordsPending = 0;
+  shared.ArcChordsPending = false;
   // Only the start is a position here; the arc's end places the centre
   // (corBlockCircular::PlaceCentre).
   registers.MoveMultiaxis(1, {&Reg(kXB), &Reg(kYB), &Reg(kZB)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 0);
@@ -39,12 +31,12 @@ utlBstring corBlockStartArcInt::BeginOutput() {
 
 void corBlockStartArcInt::SetDirection(double d) {
   const bool clockwise = d < 0;
-  SharedData->ArcClockwise = clockwise ? 1 : 0;
+  SharedData->ArcClockwise = clockwise;
   Reg(kMM).SetString(clockwise ? u"CW" : u"CCW");
 }
 
 void corBlockStartArcInt::UseInputPoints() {
-  SharedData->ArcState = kInputPoints;
+  SharedData->ArcState = corArcState::kInputPoints;
   Reg(kMM).SetString(u"LIN");
 }
 
@@ -53,7 +45,7 @@ void corBlockStartArcInt::UseOwnPlaneChords() {
   // every arc keeps them here too, as for a plane without arcs.
   const corSharedData& shared = *SharedData;
   if (!shared.CircularEnabled && !shared.LinearizationSource) return UseInputPoints();
-  SharedData->ArcState = kOwnPlaneChords;
+  SharedData->ArcState = corArcState::kOwnPlaneChords;
   Reg(kMM).SetString(u"LIN");
 }
 
@@ -63,8 +55,8 @@ void corBlockStartArcInt::BeforeEvaluate() {
   Reg(kMM).SetString(u"LIN");
   // An arc is a cut: after a rapid, F takes back its cutting feed.
   if (corRegRate* feed = registers.Feed()) feed->LeaveRapid();
-  int linearize = shared.LinearizationSource;
-  int arcs = shared.CircularEnabled;
+  bool linearize = shared.LinearizationSource;
+  bool arcs = shared.CircularEnabled;
 
   const double radius = corRawValue(Reg(kRD));
   const bool beyondLimit = radius - matZeroTolerance > shared.MaxArcRadius;
@@ -73,16 +65,16 @@ void corBlockStartArcInt::BeforeEvaluate() {
   utlBstring plane;
 
   const corAutoCoordCtrl* control = corFindAutoCoordCtrl(registers);
-  const bool tilted = control && control->IsToolAxisTilted();
+  const bool tilted = (control != nullptr) && (control->IsToolAxisTilted() != 0);
   if (tilted) {
     // An arc past the control's radius limit, or in the plane of no machine
     // axis, is cut as chords in its own plane: a CAM may give its end point
     // alone, and one line from start to end would leave the arc.
     if (radiusBad && Reg(kXP).GetString(0) == u"ON") return beyondLimit ? UseOwnPlaneChords() : UseInputPoints();
     // Disabled arcs are always replaced by the input's points here.
-    linearize = 0;
+    linearize = false;
     int flip = 0;
-    if (MachinePlane(axis, plane, flip)) return plane.empty() ? UseOwnPlaneChords() : UseInputPoints();
+    if (MachinePlane(axis, plane, flip) != 0) return plane.empty() ? UseOwnPlaneChords() : UseInputPoints();
     SetDirection(1 - 2 * flip);
   } else {
     WPTransform->TransformAll(0);
@@ -100,7 +92,7 @@ void corBlockStartArcInt::BeforeEvaluate() {
     struct PrincipalPlane {
       matVector3D normal;
       int component;
-      int corSharedData::*disabled;
+      bool corSharedData::*disabled;
       const char16_t* name;
     };
     static const PrincipalPlane kPlanes[] = {
@@ -111,7 +103,7 @@ void corBlockStartArcInt::BeforeEvaluate() {
     for (const PrincipalPlane& candidate : kPlanes) {
       if (!(std::sin(axis.AngleTo(candidate.normal)) < tolerance)) continue;
       if (arcs || linearize) SetDirection(axis.Component(candidate.component));
-      if (shared.*candidate.disabled) arcs = 0;
+      if (shared.*candidate.disabled) arcs = false;
       plane = candidate.name;
       break;
     }
@@ -120,7 +112,7 @@ void corBlockStartArcInt::BeforeEvaluate() {
   }
   Reg(kPL).SetString(plane);
   if (arcs && !radiusBad) {
-    shared.ArcState = kWriteArcs;  // MM keeps the direction
+    shared.ArcState = corArcState::kWriteArcs;  // MM keeps the direction
     return;
   }
   // An arc beyond the control's radius limit in a plane with arcs: a CAM
@@ -130,7 +122,7 @@ void corBlockStartArcInt::BeforeEvaluate() {
   // plane where it is tilted.
   if (tilted && arcs && beyondLimit) return UseOwnPlaneChords();
   Reg(kMM).SetString(u"LIN");
-  shared.ArcState = linearize || (arcs && beyondLimit) ? kEngineLinearizes : kInputPoints;
+  shared.ArcState = linearize || (arcs && beyondLimit) ? corArcState::kEngineLinearizes : corArcState::kInputPoints;
 }
 
 int corBlockStartArcInt::MachinePlane(matVector3D& axis, utlBstring& plane, int& flip) {
@@ -141,7 +133,7 @@ int corBlockStartArcInt::MachinePlane(matVector3D& axis, utlBstring& plane, int&
     const char16_t* joint;
     const char16_t* plane;
     matVector3D normal;
-    int corSharedData::*disabled;
+    bool corSharedData::*disabled;
   };
   static const MachineAxis kAxes[] = {
       {u"Z", u"XY", {0, 0, 1}, &corSharedData::LinearizeXY},
@@ -151,7 +143,7 @@ int corBlockStartArcInt::MachinePlane(matVector3D& axis, utlBstring& plane, int&
   for (const MachineAxis& candidate : kAxes) {
     if (corAxisAlignment(axis, chain, candidate.joint, tolerance, flip) != corAxisAligned) continue;
     plane = candidate.plane;
-    axis = flip ? -1.0 * candidate.normal : candidate.normal;
+    axis = flip != 0 ? -1.0 * candidate.normal : candidate.normal;
     return (*SharedData).*candidate.disabled ? 1 : 0;
   }
   return 1;

@@ -31,7 +31,7 @@ class ArcStartTest : public testing::Test {
   // The arc start's state: MM, ArcState, PL, ArcClockwise.
   std::string State() {
     e.Run(u"CI");
-    return e.Label(u"MM").ToUtf8() + " " + std::to_string(e.shared.ArcState) + " " + e.Label(u"PL").ToUtf8() + " " +
+    return e.Label(u"MM").ToUtf8() + " " + std::to_string(static_cast<int>(e.shared.ArcState)) + " " + e.Label(u"PL").ToUtf8() + " " +
            std::to_string(e.shared.ArcClockwise);
   }
 
@@ -54,7 +54,7 @@ TEST_F(ArcStartTest, RadiusOutsideTheLimitsIsLinearised) {
   e.Set(u"RD", 1000 + 1e-13);
   EXPECT_EQ(State(), "CCW 2 XY 0");
   e.Set(u"RD", 0.4);
-  e.shared.LinearizationSource = 0;
+  e.shared.LinearizationSource = false;
   EXPECT_EQ(State(), "LIN 4 XY 0");
 }
 
@@ -63,7 +63,7 @@ TEST_F(ArcStartTest, RadiusOutsideTheLimitsIsLinearised) {
 // line to it would leave the arc. Below the smallest radius, and in a plane
 // without arcs, the input's points stay.
 TEST_F(ArcStartTest, RadiusBeyondTheLargestIsLinearisedByTheEngine) {
-  e.shared.LinearizationSource = 0;
+  e.shared.LinearizationSource = false;
   e.Set(u"RD", 1200);
   EXPECT_EQ(State(), "LIN 3 XY 0");
   // With a tilted tool the chords are those of the arc's own plane, each
@@ -71,7 +71,7 @@ TEST_F(ArcStartTest, RadiusBeyondTheLargestIsLinearisedByTheEngine) {
   e.Control().SetMachiningMode(3);
   EXPECT_EQ(State(), "LIN 5 XY 0");
   e.Control().SetMachiningMode(1);
-  e.shared.LinearizeXY = 1;
+  e.shared.LinearizeXY = true;
   EXPECT_EQ(State(), "LIN 4 XY 0");
 }
 
@@ -79,7 +79,7 @@ TEST_F(ArcStartTest, ZeroRadiusIsNeverAnArc) {
   e.Set(u"RD", 0);
   e.shared.MinArcRadius = 0;
   EXPECT_EQ(State(), "LIN 3 XY 0");
-  e.shared.LinearizationSource = 0;
+  e.shared.LinearizationSource = false;
   Axis(1, 1, 1);  // no division by the radius: any axis passes the plane test
   EXPECT_EQ(State(), "LIN 4 XY 0");
 }
@@ -96,10 +96,10 @@ TEST_F(ArcStartTest, PlaneTestToleranceIsTheToleranceOverTheRadius) {
   Axis(0.00011, 0, 1);
   EXPECT_EQ(State(), "LIN 5 XY 0");
   // An option file without arcs that takes the input's points for all.
-  e.shared.CircularEnabled = 0;
-  e.shared.LinearizationSource = 0;
+  e.shared.CircularEnabled = false;
+  e.shared.LinearizationSource = false;
   EXPECT_EQ(State(), "LIN 4 XY 0");
-  e.shared.LinearizationSource = 1;
+  e.shared.LinearizationSource = true;
   EXPECT_EQ(State(), "LIN 5 XY 0");
 }
 
@@ -109,26 +109,26 @@ TEST_F(ArcStartTest, ZeroAxisLiesInTheXYPlane) {
 }
 
 TEST_F(ArcStartTest, DisabledPlanesAreLinearisedOrReplaced) {
-  e.shared.LinearizeXY = 1;
+  e.shared.LinearizeXY = true;
   Axis(0, 0, -1);
   EXPECT_EQ(State(), "LIN 3 XY 1");
-  e.shared.LinearizationSource = 0;
+  e.shared.LinearizationSource = false;
   EXPECT_EQ(State(), "LIN 4 XY 1");
   // No arcs at all and no engine linearisation: the direction stays.
-  e.shared.CircularEnabled = 0;
+  e.shared.CircularEnabled = false;
   Axis(0, 0, 1);
   EXPECT_EQ(State(), "LIN 4 XY 1");
 }
 
 TEST_F(ArcStartTest, TiltedToolAxisUsesTheMachinesAxes) {
   e.Control().SetMachiningMode(3);
-  e.shared.LinearizationSource = 1;
+  e.shared.LinearizationSource = true;
   Axis(0, 0, -1);
   EXPECT_EQ(State(), "CW 2 XY 1");
   Axis(0, 1, 0);
   EXPECT_EQ(State(), "CCW 2 XZ 0");
   // Disabled arcs are always the input's points here.
-  e.shared.LinearizeXZ = 1;
+  e.shared.LinearizeXZ = true;
   EXPECT_EQ(State(), "LIN 4 XZ 0");
   // Along no machine axis: chords in the arc's own plane, a CAM may give
   // the end point alone.

@@ -35,6 +35,6 @@ utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {
 }
 
 utlBstring corBlockToolChange::BeginOutput() {
-  if (SharedData->MultiaxisLinearization) SharedData->SkipNextLinearization = 1;
+  if (SharedData->MultiaxisLinearization != 0) SharedData->SkipNextLinearization = true;
   return corBlockBase::BeginOutput();
 }

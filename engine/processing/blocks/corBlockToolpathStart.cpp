@@ -62,7 +62,7 @@ void corBlockToolpathStart::StartAtFromPoint() {
   }
   registers.RefreshMachineCoordinates();
   WPTransform->TransformAll(0);
-  SharedData->StartPending = 0;
+  SharedData->StartPending = false;
   registers.SetGeometryCompensation();
   if (!fromPoint) return;
   // The registers now hold the machine's answer; the transformer is aimed at

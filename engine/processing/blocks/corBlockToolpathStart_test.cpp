@@ -62,11 +62,11 @@ TEST(corBlockToolpathStart, AToolpathAfterAMoveStartsWhereTheToolStands) {
   const double from[6] = {10, 20, 30, 0, 0, 1};
   for (int k = 0; k < 6; ++k) e.Register(ids[k])->SetReal(from[k], 3, 0);
   e.shared.FromPointInput = 1;
-  e.shared.StartPending = 1;
+  e.shared.StartPending = true;
   e.Command(u"LM");
   e.Command(u"TP");
   EXPECT_EQ(e.transformer->CountCalls("Reset"), 0);
-  EXPECT_EQ(e.shared.StartPending, 0);
+  EXPECT_FALSE(e.shared.StartPending);
 }
 
 TEST(corBlockToolpathStart, OnlyTheFirstToolpathAfterTheStartBeginsAtTheFromPoint) {
@@ -77,7 +77,7 @@ TEST(corBlockToolpathStart, OnlyTheFirstToolpathAfterTheStartBeginsAtTheFromPoin
   const char16_t* ids[6] = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
   for (int k = 0; k < 6; ++k) e.Register(ids[k])->SetReal(from[k], 3, 0);
   e.shared.FromPointInput = 1;  // as the processors mark a from point of the input
-  e.shared.StartPending = 1;
+  e.shared.StartPending = true;
   e.Command(u"TP");
   e.Command(u"TP");
   EXPECT_EQ(e.transformer->CountCalls("Reset"), 1);
@@ -85,7 +85,7 @@ TEST(corBlockToolpathStart, OnlyTheFirstToolpathAfterTheStartBeginsAtTheFromPoin
   for (int k = 0; k < 6; ++k) EXPECT_EQ(reset->Arg(k), from[k]);
   EXPECT_EQ(e.transformer->CountCalls("SetPosition"), 1);
   EXPECT_EQ(e.transformer->LastCall("SetPosition")->Arg(6), 0);  // not rapid
-  EXPECT_EQ(e.shared.StartPending, 0);
+  EXPECT_FALSE(e.shared.StartPending);
   EXPECT_EQ(e.shared.ToolpathIndex, 1);
   EXPECT_EQ(e.Register(u"TL")->GetReal(0), 75);  // the tool length is back
   EXPECT_EQ(e.transformer->ToolLength(), 75);
@@ -127,7 +127,7 @@ TEST(corBlockToolpathStart, TheMachineStartsAtTheFromPointWhateverComesFirst) {
     for (const char16_t* code : order) name += utlBstring(code).ToUtf8() + " ";
     FromPointEngine e;
     e.GiveFromPoint();
-    e.shared.StartPending = 1;
+    e.shared.StartPending = true;
     for (const char16_t* code : order) e.Command(code);
     e.ExpectEveryAimAtTheFromPoint(name.c_str());
     // The registers hold the machine's answer, for the blocks that print it.
@@ -185,12 +185,12 @@ TEST(corBlockToolpathStart, ALaterToolpathStartsAtItsFromPointWhateverComesFirst
 
 TEST(corBlockToolpathStart, WithoutAFromPointTheFirstMoveIsTheStart) {
   FromPointEngine e;
-  e.shared.StartPending = 1;
+  e.shared.StartPending = true;
   e.Command(u"TP");
   e.Command(u"OW");
   EXPECT_EQ(e.transformer->CountCalls("Reset"), 0);
   EXPECT_EQ(e.transformer->CountCalls("SetPosition"), 0);
-  EXPECT_EQ(e.shared.StartPending, 0);
+  EXPECT_FALSE(e.shared.StartPending);
 }
 
 TEST(corBlockToolpathStart, ALaterFromPointOfTheInputIsTakenAnew) {

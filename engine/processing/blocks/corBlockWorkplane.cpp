@@ -5,12 +5,6 @@
 #include "engine/processing/blocks/corRedirectChain.h"
 #include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
-namespace {
-
-constexpr int kPreviewMode = 1;
-
-}  // namespace
-
 corBlockWorkplane::corBlockWorkplane(utlSafePointer<corRegisterMap> registerMap,
                                      utlSafePointer<corWordFormatMap> wordFormats,
                                      utlSafePointer<corWPTransform> transform, utlSafePointer<corSharedData> shared,
@@ -21,7 +15,7 @@ corBlockWorkplane::corBlockWorkplane(utlSafePointer<corRegisterMap> registerMap,
 void corBlockWorkplane::OnCommand() {
   // A workplane that OW brought itself holds from here on (the toolpath
   // start took one given there): the tool axis of 3+2 work follows it.
-  if (SharedData->ProcessingMode == kPreviewMode || WPTransform->WorkplaneRegistersChanged())
+  if (SharedData->ProcessingMode == corProcessingMode::kPreview || WPTransform->WorkplaneRegistersChanged())
     WPTransform->SetWorkplane();
   corEnterThreePlusTwoWork(*RegisterMap, *SharedData, CoordCtrl);
   if (!CoordCtrl) return;
@@ -40,7 +34,7 @@ utlBstring corBlockWorkplane::GetRedirect(const utlBstring& code) {
   utlBstring codes;
   if (corIsCoordCtrlEnabled(CoordCtrl) && RegisterMap->GetRegister(u"MW")->GetString(0) == u"ON")
     codes = corRedirectChain({corCode::kWorkplaneOff});
-  if (ToolAxisMovePending) {
+  if (ToolAxisMovePending != 0) {
     ToolAxisMovePending = 0;
     codes += corAxisTurnCodes(*RegisterMap, *SharedData);
   }
@@ -54,7 +48,7 @@ void corBlockWorkplane::BeforeEvaluate() {
 
 void corBlockWorkplaneON::OnCommand() {
   RegisterMap->GetRegister(u"MW")->SetString(u"ON");
-  if (SharedData->ProcessingMode == kPreviewMode) WPTransform->SetWorkplane();
+  if (SharedData->ProcessingMode == corProcessingMode::kPreview) WPTransform->SetWorkplane();
   WPTransform->TransformMove(corWPTransform::kConvertInPlace);
 }
 

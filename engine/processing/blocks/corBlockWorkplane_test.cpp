@@ -98,7 +98,7 @@ TEST(corBlockWorkplane, TurnsTheToolAlongTheWayOntoAFromPoint) {
     if (!c.placed) planner.ToolChanged();
     if (c.atFrom) {
       planner.AtFromPoint();
-      e.shared.FromPointKept = 1;
+      e.shared.FromPointKept = true;
     }
     if (c.fromComing) e.shared.FromPointInput = kFromPointGiven;
     EXPECT_EQ(qvtest::Utf8(e.Command(u"OW")), c.text) << c.name;

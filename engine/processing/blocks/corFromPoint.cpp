@@ -23,12 +23,12 @@ bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegister
                       const corRegisterMap::PointRegisters& vector) {
   corRegBase* const registers[6] = {point[0].get(), point[1].get(), point[2].get(),
                                     vector[0].get(), vector[1].get(), vector[2].get()};
-  if (shared.FromPointInput) {
+  if (shared.FromPointInput != 0) {
     for (int k = 0; k < 6; ++k) shared.FromPoint[k] = *registers[k]->GetRawRealRef(0);
     // IF JF KF may still hold an earlier FROM's axis, which is not this one's.
-    shared.FromPointHasAxis = (shared.FromPointInput & kFromAxisGiven) ? 1 : 0;
+    shared.FromPointHasAxis = (shared.FromPointInput & kFromAxisGiven) != 0;
     if (!shared.FromPointHasAxis) TakeWorkplaneAxis(shared, registers);
-    shared.FromPointKept = 1;
+    shared.FromPointKept = true;
     shared.FromPointInput = 0;
     return true;
   }

@@ -15,7 +15,7 @@ qvlEngineLink::qvlEngineLink()
 qvlEngineLink::~qvlEngineLink() {
   // A destruction on the worker thread itself (its reference was the last)
   // cannot wait for that thread.
-  if (threading_ && !worker_.IsWorkerThread()) worker_.Wait(kDestructionWaitMs);
+  if ((threading_ != 0) && !worker_.IsWorkerThread()) worker_.Wait(kDestructionWaitMs);
   events_.Clear();
 }
 
@@ -32,7 +32,7 @@ qvcom::HRESULT qvlEngineLink::InterfaceSupportsErrorInfo(const qvcom::IID& iid) 
 
 void qvlEngineLink::fire_on_error(std::int32_t code, const utlBstring& text) {
   FireEvent(kEventOnError, {qvcom::Variant(code), qvcom::Variant(text.ToBstr())});
-  if (SharedData.ProcessingMode != kModePreview && !RunGoesOnAfterError())
+  if (SharedData.ProcessingMode != corProcessingMode::kPreview && !RunGoesOnAfterError())
     fire_on_completed(static_cast<std::uint32_t>(CommandsRead.load()), static_cast<std::uint32_t>(CommandsTotal.load()),
                       static_cast<std::uint32_t>(code));
 }

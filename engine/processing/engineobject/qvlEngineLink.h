@@ -145,7 +145,7 @@ class qvlEngineLink final
   void fire_on_completed(std::uint32_t step, std::uint32_t total, std::uint32_t code) override;
   qvcom::IID GetErrorIID() override { return IqvlEngineLink::iid; }
   qvcom::CLSID GetErrorCLSID() override { return kEngineClass.clsid; }
-  int GetProcessingMode() override { return SharedData.ProcessingMode; }
+  corProcessingMode GetProcessingMode() override { return SharedData.ProcessingMode; }
   void ReleaseScript() override;
 
   // The option file's script for this run, with this object as "core"; a

@@ -7,12 +7,12 @@ namespace {
 
 struct ModeName {
   const char16_t* name;
-  int mode;
+  corProcessingMode mode;
 };
 constexpr ModeName kModeNames[] = {
-    {u"normal", qvlEngineLink::kModeNormal},
-    {u"preview", qvlEngineLink::kModePreview},
-    {u"debug", qvlEngineLink::kModeDebug},
+    {u"normal", corProcessingMode::kNormal},
+    {u"preview", corProcessingMode::kPreview},
+    {u"debug", corProcessingMode::kDebug},
 };
 
 }  // namespace

@@ -100,7 +100,7 @@ HRESULT qvlEngineLink::NextCommandWithText(std::int32_t endOpen, std::u16string_
   if (!fedRunActive_) return GetResultCode();
   // As the separate calls: a step that raises ends the run there.
   return FedGuard(false, [&] {
-    if (endOpen) EndCommandStep();
+    if (endOpen != 0) EndCommandStep();
     BeginCommandStep(code);
     TextParamStep(param, value);
   });
@@ -111,7 +111,7 @@ HRESULT qvlEngineLink::NextCommandWithReals(std::int32_t endOpen, std::u16string
   if (count > 0 && (!params || !values)) return qvcom::E_POINTER;
   if (!fedRunActive_) return GetResultCode();
   return FedGuard(false, [&] {
-    if (endOpen) EndCommandStep();
+    if (endOpen != 0) EndCommandStep();
     BeginCommandStep(code);
     RealParamsStep(params, values, count);
   });

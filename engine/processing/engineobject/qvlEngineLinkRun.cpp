@@ -60,14 +60,14 @@ HRESULT qvlEngineLink::SetParamExternally(const Bstr& registerId, const Bstr& va
 void qvlEngineLink::PrepareRun() {
   PreInitStorage->Apply();
   PreInitStorage->Clear();
-  if (deltaPending_) BlockMap->GetWPTransform()->SetDeltaWorkplane(deltaWorkplane_, deltaPending_);
+  if (deltaPending_ != 0) BlockMap->GetWPTransform()->SetDeltaWorkplane(deltaWorkplane_, deltaPending_);
   // Back to the identity whether or not a workplane was pending.
   deltaWorkplane_.SetIdentity();
   deltaPending_ = 0;
 }
 
 void qvlEngineLink::SetRunDate() {
-  if (!RegisterMap->SetDateTimeRegisters()) Message(kWarningKind, 3, u"Impossible to get system time");
+  if (RegisterMap->SetDateTimeRegisters() == 0) Message(kWarningKind, 3, u"Impossible to get system time");
 }
 
 HRESULT qvlEngineLink::ProcessFile(Variant* model, std::int32_t inputMode, std::int32_t* result) {
@@ -100,7 +100,7 @@ void qvlEngineLink::StartRun() {
     refusedAsBusy_ = true;
     throw;
   }
-  if (SharedData.ProcessingMode == kModePreview || threading_ == 0) {
+  if (SharedData.ProcessingMode == corProcessingMode::kPreview || threading_ == 0) {
     RunProcessing();
     return;
   }
@@ -126,7 +126,7 @@ void qvlEngineLink::RunProcessing() {
       corProcessorDOM::Run(InputModel);
     else
       corProcessorSAX::Run();
-    if (SharedData.ProcessingMode == kModePreview) outputText_ = OutputController->GetText();
+    if (SharedData.ProcessingMode == corProcessingMode::kPreview) outputText_ = OutputController->GetText();
     // A stop's message reaches the clients as the stop kind decides.
     if (IsReported()) FireStoredError();
   } catch (...) {

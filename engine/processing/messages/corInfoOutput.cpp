@@ -21,8 +21,8 @@ void corInfoOutput::Error(int isError, int number, const char16_t* format, const
                           const char16_t* a3, const char16_t* a4, const char16_t* a5, const char16_t* a6,
                           const char16_t* a7) {
   utlBstring text = FormatLocalized(format, a1, a2, a3, a4, a5, a6, a7);
-  const int flag = GetProcessingMode() == 1 ? 1 : isError;
-  if (!isError) text += ContextText();
+  const int flag = GetProcessingMode() == corProcessingMode::kPreview ? 1 : isError;
+  if (isError == 0) text += ContextText();
   utlInfoOutput::Error(flag, number, text.c_str());
 }
 
@@ -79,7 +79,7 @@ const corNestingEntry& corInfoOutput::NestingEntry(unsigned index) const {
 }
 
 void corInfoOutput::ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code) {
-  utlInfoOutput::ReportTransformerMessage(transformer, GetProcessingMode() == 1 ? 1 : isError, code);
+  utlInfoOutput::ReportTransformerMessage(transformer, GetProcessingMode() == corProcessingMode::kPreview ? 1 : isError, code);
   // The transformer's axis limits: linear, rotary, rotary with no retract
   // and reconfigure round it.
   const int number = mxsTrsMessageNumber(code);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compat/text/assign_text.h"
+#include "engine/foundation/registers/corProcessingMode.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 
@@ -37,8 +38,8 @@ class corInfoOutput : public utlInfoOutput {
   void Message(int kind, int number, const char16_t* format, const char16_t* a1 = nullptr,
                const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
                const char16_t* a5 = nullptr, const char16_t* a6 = nullptr, const char16_t* a7 = nullptr) override;
-  // 0 normal, 1 preview, 2 debug; the engine object answers its own mode.
-  virtual int GetProcessingMode() { return 0; }
+  // The engine object answers its own mode.
+  virtual corProcessingMode GetProcessingMode() { return corProcessingMode::kNormal; }
 
   // "\nToolpath: <name>; Commands: %br(A)% --> %br(B)%", each part only when
   // there is something to name, then a line with the script's location lines

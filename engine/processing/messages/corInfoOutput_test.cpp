@@ -23,7 +23,7 @@ class EngineOutput : public corProcessorBase {
   std::vector<std::uint32_t> completions;
 
   void ResetState() override {}
-  int GetProcessingMode() override { return mode; }
+  corProcessingMode GetProcessingMode() override { return static_cast<corProcessingMode>(mode); }
   void fire_on_error(std::int32_t code, const utlBstring& text) override { errors.emplace_back(code, text); }
   void fire_on_message(std::int32_t code, const utlBstring& text) override { messages.emplace_back(code, text); }
   void fire_on_completed(std::uint32_t step, std::uint32_t total, std::uint32_t code) override {

@@ -52,7 +52,7 @@ void corOptfileReader::IndexCommandsAndStructures(const qvxml::Node& anyNode) {
 }
 
 void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring& id) {
-  if (ReadCommandIds.count(id)) return;
+  if (ReadCommandIds.count(id) != 0u) return;
   const utlBstring state = Attribute(command, u"state");
   const utlBstring advancedFunction = Attribute(command, u"advResponse");
   const utlBstring disallowedMessage = Attribute(command, u"disallowedMessage");
@@ -161,7 +161,7 @@ void corOptfileReader::CountItem(const qvxml::Node& item) {
 void corOptfileReader::ReadCommandItem(const qvxml::Node& item, corBlockBase& block) {
   const utlBstring code = Attribute(item, u"id");
   const bool allowAdvanced = Attribute(item, u"advanced") == u"true";
-  if (!ReadCommandIds.count(code)) {
+  if (ReadCommandIds.count(code) == 0u) {
     // The referenced command is read first, so that its block is complete.
     IndexCommandsAndStructures(item);
     const auto found = CommandsById.find(code);

@@ -40,7 +40,7 @@ utlBstring UpperCase(utlBstring text) {
 struct DrillSetting {
   const char16_t* element;
   int corSharedData::*origin;  // null: the element's origin is not read
-  int corSharedData::*negative;
+  bool corSharedData::*negative;
 };
 constexpr DrillSetting kDrillSettings[] = {
     {u"qvl:config-drill-clear-plane", &corSharedData::DrillClearPlaneOrigin, &corSharedData::DrillClearPlaneNegative},
@@ -77,7 +77,7 @@ void corOptfileReader::ReadConfiguration(const qvxml::Document& document) {
   shared.DecimalSeparator = Attribute(numbers, u"decimalSeparator");
   shared.ExponentLetter = Attribute(numbers, u"exponentLetter");
   shared.WordSeparator = Attribute(RequireChild(config, u"qvl:config-separator"), u"value");
-  shared.TrimSpaces = IntegerAttribute(RequireChild(config, u"qvl:config-trim-spaces"), u"value");
+  shared.TrimSpaces = IntegerAttribute(RequireChild(config, u"qvl:config-trim-spaces"), u"value") != 0;
   shared.LineEnd = Attribute(RequireChild(config, u"qvl:config-line-end"), u"value");
 
   const qvxml::Node arcTolerance = RequireChild(config, u"qvl:config-arc-tolerance");
@@ -99,7 +99,7 @@ void corOptfileReader::ReadConfiguration(const qvxml::Document& document) {
   arcAngle.Origin = RealAttribute(arcs, u"origin");
   arcAngle.Minimum = RealAttribute(arcs, u"min");
   arcAngle.Maximum = RealAttribute(arcs, u"max");
-  if (shared.AngularUnits == 0) arcAngle.Scale = 180.0 / std::numbers::pi;
+  if (shared.AngularUnits == corAngularUnits::kDegrees) arcAngle.Scale = 180.0 / std::numbers::pi;
 
   ReadCircular(RequireChild(config, u"qvl:config-circular"));
   ReadFeedrates(RequireChild(config, u"qvl:config-feedrates"));
@@ -110,15 +110,15 @@ void corOptfileReader::ReadConfiguration(const qvxml::Document& document) {
   for (const DrillSetting& drill : kDrillSettings) {
     const qvxml::Node element = RequireChild(config, drill.element);
     if (drill.origin) shared.*drill.origin = IntegerAttribute(element, u"origin");
-    shared.*drill.negative = IntegerAttribute(element, u"negative");
+    shared.*drill.negative = IntegerAttribute(element, u"negative") != 0;
   }
 
   ReadRetractAndReconfigure(RequireChild(config, u"qvl:config-retract-reconfig"));
   ReadAttachPointAndCoordControl(config);
 
   const qvxml::Node drilling = RequireChild(config, u"qvl:config-multiaxis-drilling");
-  shared.MultiaxisDrilling = Attribute(drilling, u"mxsDrillEnable") == u"ON" ? 1 : 0;
-  shared.MultiaxisDrillAvoidACC = Attribute(drilling, u"mxsDrillAvoidACC") == u"ON" ? 1 : 0;
+  shared.MultiaxisDrilling = Attribute(drilling, u"mxsDrillEnable") == u"ON";
+  shared.MultiaxisDrillAvoidACC = Attribute(drilling, u"mxsDrillAvoidACC") == u"ON";
 }
 
 void corOptfileReader::ReadUnits(const qvxml::Node& units) {
@@ -126,18 +126,18 @@ void corOptfileReader::ReadUnits(const qvxml::Node& units) {
   const utlBstring linear = Attribute(units, u"linear");
   if (linear == u"MM") {
     Target.Registers->GetRegister(u"UE")->SetString(linear);
-    shared.Units = 0;
+    shared.Units = corLinearUnits::kMillimetres;
   } else if (linear == u"INCH") {
     Target.Registers->GetRegister(u"UE")->SetString(linear);
-    shared.Units = 1;
+    shared.Units = corLinearUnits::kInches;
   } else if (linear == u"THE SAME") {
-    shared.Units = 2;
+    shared.Units = corLinearUnits::kAsInput;
   }
   const utlBstring angular = Attribute(units, u"angular");
   if (angular == u"DEG") {
-    shared.AngularUnits = 0;
+    shared.AngularUnits = corAngularUnits::kDegrees;
   } else if (angular == u"RAD") {
-    shared.AngularUnits = 1;
+    shared.AngularUnits = corAngularUnits::kRadians;
   }
   // SD knows only DEG and RAD: any other text (an absent one too) ends the read.
   Target.Registers->GetRegister(u"SD")->SetString(angular);
@@ -147,9 +147,9 @@ void corOptfileReader::ReadWorkplaneDefinition(const qvxml::Node& definition) {
   corSharedData& shared = *Target.Shared;
   const utlBstring value = UpperCase(Attribute(definition, u"value"));
   if (value == u"MACHINE") {
-    shared.WorkplaneDefinition = 1;
+    shared.WorkplaneDefinition = corWorkplaneDefinition::kMachineAngles;
   } else if (value == u"EULER") {
-    shared.WorkplaneDefinition = 2;
+    shared.WorkplaneDefinition = corWorkplaneDefinition::kEulerAngles;
   }
   Target.Registers->GetRegister(u"WM")->SetString(value);
 
@@ -168,12 +168,12 @@ void corOptfileReader::ReadCircular(const qvxml::Node& circular) {
   const utlBstring xy = Attribute(circular, u"interpolation_xy");
   const utlBstring xz = Attribute(circular, u"interpolation_xz");
   const utlBstring yz = Attribute(circular, u"interpolation_yz");
-  shared.CircularEnabled = (xy == u"1" || xz == u"1" || yz == u"1") ? 1 : 0;
-  shared.LinearizeXY = xy == u"0" ? 1 : 0;
-  shared.LinearizeXZ = xz == u"0" ? 1 : 0;
-  shared.LinearizeYZ = yz == u"0" ? 1 : 0;
-  shared.QuadrantMode = IntegerAttribute(circular, u"quadrant");
-  shared.LinearizationSource = IntegerAttribute(circular, u"linSource");
+  shared.CircularEnabled = xy == u"1" || xz == u"1" || yz == u"1";
+  shared.LinearizeXY = xy == u"0";
+  shared.LinearizeXZ = xz == u"0";
+  shared.LinearizeYZ = yz == u"0";
+  shared.QuadrantMode = IntegerAttribute(circular, u"quadrant") != 0;
+  shared.LinearizationSource = IntegerAttribute(circular, u"linSource") != 0;
   const utlBstring maxRadius = Attribute(circular, u"maxRadius");
   const utlBstring minRadius = Attribute(circular, u"minRadius");
   shared.MaxArcRadius = RealAttribute(circular, u"maxRadius");

@@ -46,7 +46,7 @@ TEST(corOptfileConfiguration, BaseConfigurationSettings) {
   EXPECT_EQ(e.shared.DecimalSeparator, u",");
   EXPECT_EQ(e.shared.ExponentLetter, u"E");
   EXPECT_EQ(e.shared.WordSeparator, u"  ");
-  EXPECT_EQ(e.shared.TrimSpaces, 1);
+  EXPECT_TRUE(e.shared.TrimSpaces);
   EXPECT_EQ(e.shared.LineEnd, u" ;");
   EXPECT_EQ(e.shared.ArcToleranceMode, 2);
   EXPECT_DOUBLE_EQ(e.Register(u"AT").GetReal(0), 0.005);
@@ -56,8 +56,8 @@ TEST(corOptfileConfiguration, BaseConfigurationSettings) {
   EXPECT_EQ(e.shared.MultiaxisLinearization, 3);
   EXPECT_EQ(e.shared.MultiaxisToleranceSource, 1);
   EXPECT_DOUBLE_EQ(e.transformer->Tolerances().linear, 0.02);
-  EXPECT_EQ(e.shared.MultiaxisDrilling, 1);
-  EXPECT_EQ(e.shared.MultiaxisDrillAvoidACC, 0);  // only "ON" counts
+  EXPECT_TRUE(e.shared.MultiaxisDrilling);
+  EXPECT_FALSE(e.shared.MultiaxisDrillAvoidACC);  // only "ON" counts
   EXPECT_TRUE(e.output.messages.empty());
 }
 
@@ -74,7 +74,7 @@ TEST(corOptfileConfiguration, LinearUnits) {
     OptfileEngine e;
     const std::string units = std::string("linear=\"") + c.linear + "\" angular=\"DEG\"";
     ASSERT_TRUE(e.Read(ConfigFile({{"qvl:config-units", units}}))) << e.LastError();
-    EXPECT_EQ(e.shared.Units, c.units);
+    EXPECT_EQ(static_cast<int>(e.shared.Units), c.units);
     EXPECT_EQ(e.Register(u"UE").GetText(), c.ue);
   }
 }
@@ -92,7 +92,7 @@ TEST(corOptfileConfiguration, AngularUnitsAndArcAngleScale) {
 
   OptfileEngine radians;
   ASSERT_TRUE(radians.Read(ConfigFile({{"qvl:config-units", R"(linear="MM" angular="RAD")"}})));
-  EXPECT_EQ(radians.shared.AngularUnits, 1);
+  EXPECT_EQ(radians.shared.AngularUnits, corAngularUnits::kRadians);
   EXPECT_EQ(radians.Register(u"SD").GetText(), u"RAD");
   EXPECT_EQ(dynamic_cast<corRegArcAngle&>(radians.Register(u"AA")).Scale, 1.0);
 }
@@ -110,19 +110,19 @@ TEST(corOptfileConfiguration, TextsThatAreNoLabelOfSdOrWmEndTheRead) {
     SCOPED_TRACE(c.name);
     OptfileEngine e;
     e.ReadFailing(ConfigFile({c.change}), 41);
-    EXPECT_EQ(e.shared.AngularUnits, 0);  // left as it was
+    EXPECT_EQ(e.shared.AngularUnits, corAngularUnits::kDegrees);  // left as it was
   }
 }
 
 TEST(corOptfileConfiguration, WorkplaneDefinitionIsUpperCased) {
   OptfileEngine e;
   ASSERT_TRUE(e.Read(ConfigFile({{"qvl:config-wp-definition", R"(value="euler" eulerConvention="3")"}})));
-  EXPECT_EQ(e.shared.WorkplaneDefinition, 2);
+  EXPECT_EQ(e.shared.WorkplaneDefinition, corWorkplaneDefinition::kEulerAngles);
   EXPECT_EQ(e.Register(u"WM").GetText(), u"EULER");
 
   OptfileEngine machine;
   ASSERT_TRUE(machine.Read(ConfigFile({{"qvl:config-wp-definition", R"(value="Machine")"}})));
-  EXPECT_EQ(machine.shared.WorkplaneDefinition, 1);
+  EXPECT_EQ(machine.shared.WorkplaneDefinition, corWorkplaneDefinition::kMachineAngles);
   EXPECT_EQ(machine.Register(u"WM").GetText(), u"MACHINE");
 }
 
@@ -144,19 +144,19 @@ TEST(corOptfileConfiguration, CircularInterpolationPerPlane) {
   OptfileEngine e;
   ASSERT_TRUE(e.Read(ConfigFile({{"qvl:config-circular",
                                   R"(interpolation_xy="1" interpolation_xz="0" quadrant="2" linSource="1" maxRadius="500" minRadius="0.5")"}})));
-  EXPECT_EQ(e.shared.CircularEnabled, 1);
-  EXPECT_EQ(e.shared.LinearizeXY, 0);
-  EXPECT_EQ(e.shared.LinearizeXZ, 1);
-  EXPECT_EQ(e.shared.LinearizeYZ, 0);  // neither "0" nor "1"
-  EXPECT_EQ(e.shared.QuadrantMode, 2);
-  EXPECT_EQ(e.shared.LinearizationSource, 1);
+  EXPECT_TRUE(e.shared.CircularEnabled);
+  EXPECT_FALSE(e.shared.LinearizeXY);
+  EXPECT_TRUE(e.shared.LinearizeXZ);
+  EXPECT_FALSE(e.shared.LinearizeYZ);  // neither "0" nor "1"
+  EXPECT_TRUE(e.shared.QuadrantMode);  // any number but 0
+  EXPECT_TRUE(e.shared.LinearizationSource);
   EXPECT_EQ(e.shared.MaxArcRadius, 500.0);
   EXPECT_EQ(e.shared.MinArcRadius, 0.5);
 
   OptfileEngine none;
   ASSERT_TRUE(none.Read(ConfigFile({{"qvl:config-circular", R"(interpolation_xy="true" maxRadius="1")"}})));
-  EXPECT_EQ(none.shared.CircularEnabled, 0);
-  EXPECT_EQ(none.shared.LinearizeXY, 0);
+  EXPECT_FALSE(none.shared.CircularEnabled);
+  EXPECT_FALSE(none.shared.LinearizeXY);
 }
 
 TEST(corOptfileConfiguration, MinimumArcRadiusAboveMaximumIsError3) {
@@ -218,12 +218,12 @@ TEST(corOptfileConfiguration, DrillingSettings) {
       {"qvl:config-drill-retract-2nd-height", R"(origin="4" negative="2")"},
   })));
   EXPECT_EQ(e.shared.DrillClearPlaneOrigin, 1);
-  EXPECT_EQ(e.shared.DrillClearPlaneNegative, 1);
+  EXPECT_TRUE(e.shared.DrillClearPlaneNegative);
   EXPECT_EQ(e.shared.DrillFirstDepthOrigin, 0);  // absent: 0, not the reset value 5
   EXPECT_EQ(e.shared.DrillHoleTopOrigin, 5);
-  EXPECT_EQ(e.shared.DrillPeckDepthNegative, 1);
+  EXPECT_TRUE(e.shared.DrillPeckDepthNegative);
   EXPECT_EQ(e.shared.DrillRetract2ndHeightOrigin, 4);
-  EXPECT_EQ(e.shared.DrillRetract2ndHeightNegative, 2);
+  EXPECT_TRUE(e.shared.DrillRetract2ndHeightNegative);  // any number but 0
 }
 
 TEST(corOptfileConfiguration, AttachPointTexts) {
@@ -335,8 +335,8 @@ TEST(corOptfileConfiguration, WithoutTransformerNothingIsRead) {
       e.ReadFailing(OptionFileText(Configuration({{"qvl:config-units", R"(linear="INCH" angular="RAD")"}})), 5);
   EXPECT_EQ(report.format, u"Multiaxis transformer is not attached!");
   EXPECT_EQ(report.flagOrKind, 1);
-  EXPECT_EQ(e.shared.Units, 2);
-  EXPECT_EQ(e.shared.AngularUnits, 0);
+  EXPECT_EQ(e.shared.Units, corLinearUnits::kAsInput);
+  EXPECT_EQ(e.shared.AngularUnits, corAngularUnits::kDegrees);
 }
 
 TEST(corOptfileConfiguration, MissingElementIsReportedByName) {

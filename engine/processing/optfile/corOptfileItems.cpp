@@ -56,7 +56,7 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
   const utlSafePointer<corRegBase> reg = Target.Registers->GetOrCreateRegister(id, corRegisterMap::kPlain);
   // Without a format of the file the word would have no address letter. A
   // user error or warning writes no word: it stops the run or warns.
-  if (!DefinedParameters.count(id) && reg->GetKind() != corRegisterMap::kInfoThrow)
+  if ((DefinedParameters.count(id) == 0u) && reg->GetKind() != corRegisterMap::kInfoThrow)
     FailElement(corOptfileMessage::kParameterWithoutFormat, corOptfileMessage::kParameterWithoutFormatText, item,
                 id.c_str());
   corWordFormat* format = &Target.Formats->GetFormat(reg->GetFormatIndex());
@@ -84,7 +84,7 @@ void corOptfileReader::ReadTableItem(const qvxml::Node& item, corBlockBase& bloc
 
 utlSafePointer<corRegBase> corOptfileReader::KnownRegister(const qvxml::Node& element, const utlBstring& id) {
   // A register made here would never change: the link or value would be dead.
-  if (!DefinedParameters.count(id) && !Target.Registers->FindRegister(id))
+  if ((DefinedParameters.count(id) == 0u) && !Target.Registers->FindRegister(id))
     FailElement(corOptfileMessage::kUnknownRegister, corOptfileMessage::kUnknownRegisterText, element, id.c_str());
   return Target.Registers->GetOrCreateRegister(id, corRegisterMap::kPlain);
 }

@@ -68,7 +68,8 @@ void corOptfileReader::ReadCommands(const qvxml::Document& document) {
     // The linear move's template also serves the arcs that the engine linearises.
     if (id == corCode::kLinearMove) ReadCommand(command, corCode::kArcChords);
   }
-  if (!DefinedCommands.count(utlBstring(corCode::kLinearMove))) Fail(corOptfileMessage::kNoLinearMove, corOptfileMessage::kNoLinearMoveText, u"LM");
+  if (DefinedCommands.count(utlBstring(corCode::kLinearMove)) == 0u)
+    Fail(corOptfileMessage::kNoLinearMove, corOptfileMessage::kNoLinearMoveText, u"LM");
 
   // The program's closing block always ends with a block number.
   const utlSafePointer<corRegBase> number = Target.Registers->GetOrCreateRegister(u"N", corRegisterMap::kPlain);

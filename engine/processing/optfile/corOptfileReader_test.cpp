@@ -54,7 +54,7 @@ TEST(corOptfileReader, WhatWasReadBeforeAnErrorStays) {
       <qvl:param id="P2"><qvl:init-value>4</qvl:init-value></qvl:param>
     </qvl:format>)"),
                 61);
-  EXPECT_EQ(e.shared.Units, 0);  // the configuration
+  EXPECT_EQ(e.shared.Units, corLinearUnits::kMillimetres);  // the configuration
   EXPECT_EQ(e.Register(u"P1").GetReal(0), 4.0);
   EXPECT_EQ(e.formats.Size(), 1u);
 }
@@ -67,16 +67,16 @@ TEST(corOptfileReader, ExampleOptionFile) {
   EXPECT_TRUE(e.output.messages.empty());
 
   // Configuration.
-  EXPECT_EQ(e.shared.Units, 0);
+  EXPECT_EQ(e.shared.Units, corLinearUnits::kMillimetres);
   EXPECT_EQ(e.Register(u"UE").GetText(), u"MM");
-  EXPECT_EQ(e.shared.AngularUnits, 0);
+  EXPECT_EQ(e.shared.AngularUnits, corAngularUnits::kDegrees);
   EXPECT_EQ(e.Register(u"SD").GetText(), u"DEG");
   EXPECT_EQ(e.Register(u"WM").GetText(), u"EULER");
   EXPECT_EQ(e.shared.WordSeparator, u" ");
   EXPECT_EQ(e.shared.LineEnd, u"");
-  EXPECT_EQ(e.shared.CircularEnabled, 1);
-  EXPECT_EQ(e.shared.LinearizeXY, 0);
-  EXPECT_EQ(e.shared.LinearizeXZ, 0);  // XZ and YZ arcs are G18 and G19 arcs
+  EXPECT_TRUE(e.shared.CircularEnabled);
+  EXPECT_FALSE(e.shared.LinearizeXY);
+  EXPECT_FALSE(e.shared.LinearizeXZ);  // XZ and YZ arcs are G18 and G19 arcs
   EXPECT_EQ(dynamic_cast<corRegFrameNum&>(e.Register(u"N")).GetReal(0), 10.0);
   EXPECT_EQ(dynamic_cast<corRegRate&>(e.Register(u"F")).GetMaximumCutting(), 8000.0);
   EXPECT_EQ(e.Register(u"RM").GetReal(0), 15000.0);

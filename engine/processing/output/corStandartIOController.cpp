@@ -26,8 +26,6 @@
 
 namespace {
 
-enum Mode : int { kNormal = 0, kPreview = 1, kDebug = 2 };
-
 constexpr std::u16string_view kHtmlHead = u"<html><head><style></style></head><body>";
 constexpr std::u16string_view kHtmlTail = u"</body></html>";
 constexpr std::u16string_view kListingLineEnd = u"\r\n ";
@@ -85,9 +83,9 @@ bool HasBackslash(const utlBstring& text) {
   const char16_t* at = text.data();
   std::size_t left = text.size();
   for (; left >= 8; at += 8, left -= 8)
-    if (marked(at) | marked(at + 4)) return true;
+    if ((marked(at) | marked(at + 4)) != 0u) return true;
   if (left >= 4) {
-    if (marked(at)) return true;
+    if (marked(at) != 0u) return true;
     at += 4;
     left -= 4;
   }
@@ -120,7 +118,7 @@ void corStandartIOController::Reset() {
   writeFailed_ = false;
 }
 
-int corStandartIOController::ProcessingMode() const { return shared_->ProcessingMode; }
+corProcessingMode corStandartIOController::ProcessingMode() const { return shared_->ProcessingMode; }
 
 void corStandartIOController::RunBlock(const utlBstring& id, corBlockBase* found, utlBstring& text, int wrap,
                                        int advanced) {
@@ -137,7 +135,7 @@ int corStandartIOController::BlockTextOf(const utlBstring& id, corBlockBase* fou
     blockId = info_->TopCommand();
     found = nullptr;  // found for the empty id, not for this one
   }
-  if (ProcessingMode() == kDebug)
+  if (ProcessingMode() == corProcessingMode::kDebug)
     BlockTextDebugOf(blockId, found, out, advanced);
   else
     RunBlock(blockId, found, out, 0, advanced);
@@ -156,7 +154,7 @@ void corStandartIOController::BlockTextDebugOf(const utlBstring& id, corBlockBas
 }
 
 void corStandartIOController::DropLeadingLineEnd(utlBstring& text) const {
-  if (ProcessingMode() != kDebug) {
+  if (ProcessingMode() != corProcessingMode::kDebug) {
     EraseLineEndAt(text, 0);
     return;
   }
@@ -172,19 +170,19 @@ int corStandartIOController::WriteCommandOf(const utlBstring& code, corBlockBase
   commandText_.clear();
   // A command of the program, its block found, outside the listing: the
   // block map's own road for it.
-  if (found && !code.empty() && ProcessingMode() != kDebug)
+  if (found && !code.empty() && ProcessingMode() != corProcessingMode::kDebug)
     blocks_->RunCommandBlock(*found, code, commandText_, 1);
   else
     BlockTextOf(code, found, commandText_, 1);
   // Many commands write nothing (a motion mode that stays, a feed).
   if (commandText_.empty()) return 1;
-  if (atFileStart_) {
+  if (atFileStart_ != 0) {
     DropLeadingLineEnd(commandText_);
     atFileStart_ = 0;
   }
   if (HasBackslash(commandText_)) {
     // In the listing an option-file text's "\x3C" is a character, not markup.
-    if (ProcessingMode() == kDebug)
+    if (ProcessingMode() == corProcessingMode::kDebug)
       UnescapeListingText(commandText_);
     else
       UnescapeText(commandText_);
@@ -194,7 +192,7 @@ int corStandartIOController::WriteCommandOf(const utlBstring& code, corBlockBase
 }
 
 void corStandartIOController::FlushWholeBlocks() {
-  if (ProcessingMode() == kPreview || !file_.IsOpen()) return;
+  if (ProcessingMode() == corProcessingMode::kPreview || !file_.IsOpen()) return;
   std::size_t written = 0;
   while (text_.size() - written >= kWriteBlock) {
     std::size_t length = kWriteBlock;
@@ -281,7 +279,7 @@ void corStandartIOController::SetInputNumber(corRegBase& reg, double number) {
   // NaN or an infinity from the input would reach the NC file as another
   // number, or as none: the run fails as for any field it cannot read.
   if (!std::isfinite(number)) [[unlikely]] RefuseNotFinite(reg, number);
-  if (reg.IsLength) {
+  if (reg.IsLength != 0) {
     if (unitConversion_ == kInchToMillimetre) number *= kMillimetresPerInch;
     else if (unitConversion_ == kMillimetreToInch) number *= kInchesPerMillimetre;
   }
@@ -291,7 +289,7 @@ void corStandartIOController::SetInputNumber(corRegBase& reg, double number) {
 }
 
 void corStandartIOController::Open() {
-  if (ProcessingMode() == kPreview) return;
+  if (ProcessingMode() == corProcessingMode::kPreview) return;
   if (fileName_.empty()) {
     info_->Error(1, 92, u"Output file isn't set.");
     throw utlReportedError();
@@ -314,19 +312,19 @@ void corStandartIOController::Open() {
     throw utlReportedError();
   }
   staged_ = file_.Replacing();
-  if (ProcessingMode() == kDebug) text_ = kHtmlHead;
+  if (ProcessingMode() == corProcessingMode::kDebug) text_ = kHtmlHead;
   startLength_ = text_.size();
 }
 
 void corStandartIOController::Close() {
-  if (ProcessingMode() == kPreview || !file_.IsOpen()) return;
+  if (ProcessingMode() == corProcessingMode::kPreview || !file_.IsOpen()) return;
   WriteBuffer();
   if (file_.Written() <= startLength_) {
     info_->SetMessageCategory(utlInfoOutput::kError);
     info_->Error(1, 55, u"Output is empty");
     throw utlReportedError();
   }
-  if (ProcessingMode() == kDebug) {
+  if (ProcessingMode() == corProcessingMode::kDebug) {
     text_ = kHtmlTail;
     WriteBuffer();
   }
@@ -338,7 +336,7 @@ void corStandartIOController::Close() {
 }
 
 void corStandartIOController::CloseWithErrors() {
-  if (ProcessingMode() == kPreview || !file_.IsOpen()) return;
+  if (ProcessingMode() == corProcessingMode::kPreview || !file_.IsOpen()) return;
   const bool failedBefore = writeFailed_;
   if (!WriteText(text_) && !failedBefore)
     Warn(u"Cannot write the output file %1: %2", Shown(fileName_).c_str(), FileFailureText().c_str());
@@ -370,7 +368,7 @@ void corStandartIOController::KeepMarkedFile() {
   // the output's name; each takes the other name where its own cannot be
   // taken, and the output's name only where nothing stands there.
   const utlBstring errorName = ErrorFileName(fileName_);
-  const bool debug = ProcessingMode() == kDebug;
+  const bool debug = ProcessingMode() == corProcessingMode::kDebug;
   std::vector<utlBstring> names;
   if (debug) names.push_back(fileName_);
   if (errorName != fileName_) names.push_back(errorName);
@@ -412,7 +410,7 @@ void corStandartIOController::DiscardUnfinishedFile() {
 
 bool corStandartIOController::InsertErrorBanner() {
   utlBstring banner = u"[ This file has been processed with errors!!! ]\r\n";
-  if (ProcessingMode() == kDebug) {
+  if (ProcessingMode() == corProcessingMode::kDebug) {
     if (!writeFailed_) {
       text_ = kHtmlTail;
       WriteText(text_);  // a listing cut short at its end is still one

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "compat/file/output_file.h"
+#include "engine/foundation/registers/corProcessingMode.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
 
@@ -115,7 +116,7 @@ class corStandartIOController {
   static utlBstring ErrorFileName(const utlBstring& name);
 
  private:
-  int ProcessingMode() const;
+  corProcessingMode ProcessingMode() const;
   // BlockText, BlockTextDebug and WriteCommand with the block of the id when
   // the caller found it (else null: the runner finds it).
   int BlockTextOf(const utlBstring& id, corBlockBase* found, utlBstring& out, int advanced);

@@ -29,7 +29,7 @@ void corEnterThreePlusTwoWork(corRegisterMap& registers, corSharedData& shared, 
   const matVector3D& axis = shared.ReferenceToolAxis;
   if (axis.Length() < 1e-9 || axis.AngleTo(matVector3D(0.0, 0.0, 1.0)) <= kTiltTolerance) return;
   if (!HasRotaryAxes(registers)) return;
-  shared.MultiaxisUsed = 1;
+  shared.MultiaxisUsed = true;
   control->SetMachiningMode(2);
 }
 
@@ -45,7 +45,8 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
   }
   // A from point of this toolpath still to come brings the tool onto the
   // workplane's axis on its own way there.
-  if (shared.Positioning.FromWayDefined() && (shared.FromPointInput & kFromPointGiven)) return corAxisTurn::kNone;
+  if (shared.Positioning.FromWayDefined() && ((shared.FromPointInput & kFromPointGiven) != 0))
+    return corAxisTurn::kNone;
   // The tool axis is checked, and corrected, where the tool stands (the last
   // move's point, or the from point no move has left): X Y Z and IT JT KT
   // hold the machine's answer there, not a point of the part.
@@ -56,7 +57,7 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
     planner.TurnDone();
     return corAxisTurn::kNone;
   }
-  if (shared.MultiaxisLinearization) {
+  if (shared.MultiaxisLinearization != 0) {
     if (shared.Positioning.FromWayDefined() && !Probing(registers)) {
       const char16_t* const names[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
       double pose[6];

@@ -88,7 +88,7 @@ void corProcessorBase::ResetState() {
   SharedData.ExponentLetter = u"e";
   // Millimetres, not "the same as the input": an option file that names no
   // known linear unit gets millimetres.
-  SharedData.Units = 0;
+  SharedData.Units = corLinearUnits::kMillimetres;
 
   WordFormatMap->AddFormat(kDefaultFormatFlags, kDefaultFormatWidth, u"0", 3, u"0", 3, 1, 1.0, 1.0);
 

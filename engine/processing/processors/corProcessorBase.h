@@ -40,7 +40,6 @@
 
 class corProcessorBase : public corInfoOutput {
  public:
-  enum ProcessingModeValue : int { kModeNormal = 0, kModePreview = 1, kModeDebug = 2 };
   // How long a new job waits for the run before it.
   static constexpr long kBusyWaitMs = 2000;
   // The engine's numbers of this driver's errors.
@@ -132,7 +131,7 @@ class corProcessorBase : public corInfoOutput {
   // looks complete.
   void CloseOutputAtEnd();
 
-  int ProcessingMode() const { return SharedData.ProcessingMode; }
+  corProcessingMode ProcessingMode() const { return SharedData.ProcessingMode; }
   corAutoCoordCtrl& AutoCoordCtrl() { return *autoCoordCtrl_; }
 
   // --- The state ------------------------------------------------------------

@@ -29,7 +29,7 @@ TEST(ResetState, PutsBackTheStateBeforeAnyOptionFile) {
   e.SharedData.DecimalSeparator = u",";
   e.SharedData.ExponentLetter = u"E";
   e.SharedData.WordSeparator = u" ";
-  e.SharedData.Units = 1;
+  e.SharedData.Units = corLinearUnits::kInches;
   e.ToolList.Add(corPreloadInfo());
   e.ToolpathList.Add(corPreloadInfo());
   e.CommandsTotal = 7;
@@ -54,7 +54,7 @@ TEST(ResetState, PutsBackTheStateBeforeAnyOptionFile) {
   EXPECT_EQ(e.SharedData.DecimalSeparator, u".");
   EXPECT_EQ(e.SharedData.ExponentLetter, u"e");
   EXPECT_EQ(e.SharedData.WordSeparator, u"");
-  EXPECT_EQ(e.SharedData.Units, 0);  // millimetres, not "the same as the input"
+  EXPECT_EQ(e.SharedData.Units, corLinearUnits::kMillimetres);  // millimetres, not "the same as the input"
   EXPECT_EQ(e.ToolList.Count(), 0);
   EXPECT_EQ(e.ToolpathList.Count(), 0);
   EXPECT_EQ(e.CommandsTotal, 0);
@@ -107,12 +107,12 @@ TEST(StartProgram, UnitsOfTheInputAgainstThoseOfTheOptionFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RecordingEngine e;
-    e.SharedData.Units = c.optionUnits;
+    e.SharedData.Units = static_cast<corLinearUnits>(c.optionUnits);
     e.StartProgram(u"P1", c.inputUnits, false);
     EXPECT_EQ(Text(e, u"PA"), u"P1");
     EXPECT_EQ(Text(e, u"SC"), c.sc);
     EXPECT_EQ(Text(e, u"UE"), c.ue);
-    EXPECT_EQ(e.SharedData.Units, c.sharedUnits);
+    EXPECT_EQ(static_cast<int>(e.SharedData.Units), c.sharedUnits);
     EXPECT_EQ(e.OutputController->GetUnitConversion(), c.conversion);
   }
 }

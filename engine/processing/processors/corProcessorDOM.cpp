@@ -95,7 +95,7 @@ std::int32_t corProcessorDOM::RecordOf(const qvxml::Node& command) {
 
 void corProcessorDOM::ProcessCommand(const qvxml::Node& command) {
   command.NameInto(CurrentCommand);
-  const bool preview = ProcessingMode() == kModePreview;
+  const bool preview = ProcessingMode() == corProcessingMode::kPreview;
   if ((StartSection == 0 && IsStartCommand(CurrentCommand)) || preview) {
     RunInitCommand();
     LookAhead(command);

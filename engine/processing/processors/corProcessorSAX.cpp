@@ -32,7 +32,7 @@ corProcessorSAX::~corProcessorSAX() = default;
 bool corProcessorSAX::TakeInput() {
   stream_ = nullptr;
   const qvcom::Variant model = InputModel.Dereferenced();
-  if (model.Type() & qvcom::VT_ARRAY) {
+  if ((model.Type() & qvcom::VT_ARRAY) != 0) {
     // The stream with the reduced model document that scripts may read.
     const qvcom::SafeArray* array = model.ArrayValue();
     if ((model.Type() & ~qvcom::VT_ARRAY) != qvcom::VT_VARIANT || !array || array->TotalCount() < 2) return false;
@@ -126,7 +126,7 @@ void corProcessorSAX::BeginAnyCommand(std::u16string_view code) {
     StartSection = 1;
     RunInitCommand();
   }
-  if (StartSection) {
+  if (StartSection != 0) {
     BufferCommand(CurrentCommand);
     BufferRecord();
   }
@@ -197,7 +197,7 @@ void corProcessorSAX::ReplaySpilled() {
 void corProcessorSAX::ParamStep(std::u16string_view name, std::u16string_view value) {
   if (name.data() != CurrentParam.data()) CurrentParam.assign(name);
   OutputController->SetInputParam(CurrentParam, value);
-  if (StartSection) BufferParamText(value);
+  if (StartSection != 0) BufferParamText(value);
 }
 
 std::int32_t corProcessorSAX::BindParam(std::u16string_view name) {
@@ -219,7 +219,7 @@ corRegBase& corProcessorSAX::FindBoundRegister(BoundParam& bound) {
 
 void corProcessorSAX::RealParamStep(std::int32_t param, double value) {
   BoundParam& bound = Bound(param);
-  if (StartSection) {
+  if (StartSection != 0) {
     // As ParamStep with the value's text, which reads back as the number.
     CurrentParam.assign(bound.name);
     OutputController->SetInputReal(BoundRegister(bound), value);
@@ -236,7 +236,7 @@ void corProcessorSAX::EndSectionCommand() {
 }
 
 void corProcessorSAX::FlushStartSection() {
-  if (!StartSection) return;
+  if (StartSection == 0) return;
   RunStartPosition();
   // The spilled commands are the oldest: they come first.
   ReplaySpilled();

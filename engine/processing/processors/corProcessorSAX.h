@@ -64,7 +64,7 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   void RealParamStep(std::int32_t param, double value);
   // RealParamStep of each binding with its value, in order.
   void RealParamsStep(const std::int32_t* params, const double* values, std::int32_t count) {
-    if (StartSection) {
+    if (StartSection != 0) {
       for (std::int32_t i = 0; i < count; ++i) RealParamStep(params[i], values[i]);
       return;
     }
@@ -75,13 +75,13 @@ class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack,
   // ParamStep of a text under a binding: the register found as for a real.
   void TextParamStep(std::int32_t param, std::u16string_view value) {
     BoundParam& bound = Bound(param);
-    if (StartSection) return ParamStep(bound.name, value);
+    if (StartSection != 0) return ParamStep(bound.name, value);
     OutputController->SetInputParam(BoundRegister(bound), value);
   }
   // The current command ends: outside the start section it is run and
   // written; an MS closes the section and the buffer is replayed.
   void EndCommandStep() {
-    if (StartSection) return EndSectionCommand();
+    if (StartSection != 0) return EndSectionCommand();
     corBlockBase& block = RunCommandHook(CurrentCommand);
     corStandartIOController& output = *OutputController;
     output.WriteCommand(CurrentCommand, block);

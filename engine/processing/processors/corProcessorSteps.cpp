@@ -12,8 +12,6 @@
 
 namespace {
 
-enum InputUnits : int { kMillimetres = 0, kInches = 1 };
-
 void SetText(corRegisterMap& registers, const char16_t* id, const utlBstring& text) {
   registers.GetRegister(id)->SetString(text);
 }
@@ -26,29 +24,29 @@ void corProcessorBase::StartProgram(const utlBstring& name, std::u16string_view 
 
   // Only an upper-case first letter names the units; anything else counts
   // as millimetres and leaves SC alone.
-  int input = kMillimetres;
+  corLinearUnits input = corLinearUnits::kMillimetres;
   if (!units.empty() && units.front() == u'M') {
     SetText(registers, u"SC", u"MM");
   } else if (!units.empty() && units.front() == u'I') {
     SetText(registers, u"SC", u"INCH");
-    input = kInches;
+    input = corLinearUnits::kInches;
   }
 
   int conversion = corStandartIOController::kNoConversion;
-  if (SharedData.Units == 2) {
-    SetText(registers, u"UE", input == kInches ? u"INCH" : u"MM");
+  if (SharedData.Units == corLinearUnits::kAsInput) {
+    SetText(registers, u"UE", input == corLinearUnits::kInches ? u"INCH" : u"MM");
     SharedData.Units = input;
-  } else if (SharedData.Units == kMillimetres && input == kInches) {
+  } else if (SharedData.Units == corLinearUnits::kMillimetres && input == corLinearUnits::kInches) {
     conversion = corStandartIOController::kInchToMillimetre;
-  } else if (SharedData.Units == kInches && input == kMillimetres) {
+  } else if (SharedData.Units == corLinearUnits::kInches && input == corLinearUnits::kMillimetres) {
     conversion = corStandartIOController::kMillimetreToInch;
   }
   OutputController->SetUnitConversion(conversion);
 
-  SharedData.ThreeAxisProgram = multiaxis ? 0 : 1;
-  SharedData.MultiaxisUsed = multiaxis ? 1 : 0;
+  SharedData.ThreeAxisProgram = !multiaxis;
+  SharedData.MultiaxisUsed = multiaxis;
   corAutoCoordCtrl& coordCtrl = *autoCoordCtrl_;
-  if (!multiaxis && coordCtrl.ThreeAxisToolTip) coordCtrl.AttachPointSetting = corAutoCoordCtrl::kToolTip;
+  if (!multiaxis && (coordCtrl.ThreeAxisToolTip != 0)) coordCtrl.AttachPointSetting = corAutoCoordCtrl::kToolTip;
   if (!multiaxis)
     coordCtrl.SetMachiningMode(corAutoCoordCtrl::kThreeAxis);
   else
@@ -56,14 +54,14 @@ void corProcessorBase::StartProgram(const utlBstring& name, std::u16string_view 
                                                       : corAutoCoordCtrl::kThreePlusTwo);
 
   registers.ApplyUnitDecimals(WordFormatMap);
-  if (ProcessingMode() == kModePreview) BlockMap->Find(corCode::kProgramStart)->OnCommand();
+  if (ProcessingMode() == corProcessingMode::kPreview) BlockMap->Find(corCode::kProgramStart)->OnCommand();
 }
 
 void corProcessorBase::RunStartPosition() {
   BlockMap->GetWPTransform()->UpdateWorkplane();
   // Without a linked transformer there is nothing to compensate.
   if (RegisterMap->Transformer) RegisterMap->SetGeometryCompensation();
-  SharedData.ControllerModelChanged = 1;
+  SharedData.ControllerModelChanged = true;
 }
 
 void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
@@ -179,14 +177,14 @@ void corProcessorBase::FireProgress() {
 
 void corProcessorBase::CloseOutputAtEnd() {
   // An error shown already (the script's own, at its start) still failed the run.
-  if (Stopped || IsReported() || RunFailed())
+  if ((Stopped != 0) || IsReported() || RunFailed())
     OutputController->CloseWithErrors();
   else
     OutputController->Close();
 }
 
 void corProcessorBase::ReportCompletion() {
-  if (Stopped) Error(0, kProcessingTerminated, u"Processing has terminated");
+  if (Stopped != 0) Error(0, kProcessingTerminated, u"Processing has terminated");
   fire_on_completed(static_cast<std::uint32_t>(CommandsRead.load()), static_cast<std::uint32_t>(CommandsTotal.load()),
                     static_cast<std::uint32_t>(GetStoredCode()));
 }

@@ -137,9 +137,9 @@ TEST(OptionFileUnits, AnUnknownLinearUnitLeavesMillimetres) {
     text.replace(at, units.size(), std::string("linear=\"") + c.linear + "\"");
     GoldenRun run(ProcessorHarness::kNormal, text);
     corProcessorBase& engine = run.h.engine;
-    EXPECT_EQ(engine.SharedData.Units, c.unitsRead);
+    EXPECT_EQ(static_cast<int>(engine.SharedData.Units), c.unitsRead);
     engine.StartProgram(u"P1", u"INCH", false);
-    EXPECT_EQ(engine.SharedData.Units, c.unitsAtStart);
+    EXPECT_EQ(static_cast<int>(engine.SharedData.Units), c.unitsAtStart);
     EXPECT_EQ(engine.OutputController->GetUnitConversion(), c.conversion);
     engine.OutputController->SetInputParam(u"X", u"1");
     EXPECT_EQ(engine.RegisterMap->GetRegister(u"X")->GetReal(0), c.x);

@@ -136,7 +136,7 @@ void corScriptHost::OnScriptError(const qvscript::ScriptError& error) {
     info_->Error(outsideBlocks, 111, u"%1", description.c_str());
     // Inside a block the message output adds the context itself; outside
     // one the location is still worth showing.
-    if (outsideBlocks) {
+    if (outsideBlocks != 0) {
       utlBstring text = info_->LastMsgText();
       text += info_->ContextText();
       info_->SetErrorText(text.c_str());

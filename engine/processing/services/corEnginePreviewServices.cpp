@@ -39,8 +39,8 @@ int ValueTypeCode(std::u16string_view valueType) {
 }  // namespace
 
 int corEngineServices::PackFormatFlags(const corFormatPreviewSettings& s) {
-  return (s.outputToTape & 3) | (s.incremental ? 1 << 2 : 0) | (s.sign & 3) << 3 | (s.dependency & 3) << 5 |
-         (s.leadingZeros ? 1 << 7 : 0) | (s.trailingZeros ? 1 << 8 : 0) | (s.decZero & 3) << 9 |
+  return (s.outputToTape & 3) | (s.incremental != 0 ? 1 << 2 : 0) | (s.sign & 3) << 3 | (s.dependency & 3) << 5 |
+         (s.leadingZeros != 0 ? 1 << 7 : 0) | (s.trailingZeros != 0 ? 1 << 8 : 0) | (s.decZero & 3) << 9 |
          (s.intZero & 3) << 11 | (s.exponent & 3) << 13 | (s.fieldWidthMode & 3) << 15 |
          (s.decimalSeparator & 1) << 17;
 }
@@ -50,7 +50,7 @@ int corEngineServices::FormatPreviewDefine(const corFormatPreviewSettings& s, co
   const int units = UnitsCode(s.units);
   const int valueType = ValueTypeCode(s.valueType);
   const int invalid = valueType < 0 ? kValueTypeParameter : units < 0 ? kUnitsParameter : 0;
-  if (invalid)
+  if (invalid != 0)
     Fail(1, 47, u"%1 parameter is invalid in method '%2'", utlBstring::FromInt(invalid).c_str(),
          u"FormatPreviewDefine");
   engineState = kStateFormatPreview;

@@ -71,11 +71,11 @@ TEST(corEngineServices, FormatPreviewFormatsOnlyInItsOwnState) {
   EXPECT_EQ(e.LastMsgText(),
             u"Error!\n'FormatPreviewGet' function can ONLY be used when the Core is in 'Format Preview' mode");
 
-  e.SharedData.Units = 1;
+  e.SharedData.Units = corLinearUnits::kInches;
   e.services.FormatPreviewDefine(Settings(u"real", u"mm"), preview, state);
   EXPECT_EQ(e.services.FormatPreviewGet(u"1.5", preview, state), u"X1.5");
   // The option file's own settings stay as they were.
-  EXPECT_EQ(e.SharedData.Units, 1);
+  EXPECT_EQ(e.SharedData.Units, corLinearUnits::kInches);
 }
 
 TEST(corEngineServices, TheFlagWordPacksEachSettingInItsBits) {

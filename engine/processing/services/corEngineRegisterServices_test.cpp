@@ -39,7 +39,7 @@ TEST(corEngineServices, SetParamTakesTheDecimalsOfTheRegistersFormatForTheOutput
     SCOPED_TRACE(c.units);
     ServiceEngine e;
     e.FormattedRegister(u"XX", corRegBase::kReal, 3, 4);
-    e.SharedData.Units = c.units;
+    e.SharedData.Units = static_cast<corLinearUnits>(c.units);
     e.services.SetParam(u"XX", Variant(1.23456), 0);
     EXPECT_DOUBLE_EQ(e.services.GetParam(u"XX", 1).DoubleValue(), c.rounded);
     EXPECT_DOUBLE_EQ(e.services.GetParam(u"XX", 0).DoubleValue(), 1.23456);

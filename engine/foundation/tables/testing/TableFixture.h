@@ -22,7 +22,7 @@ class TableFixture : public ::testing::Test {
 
   TableFixture() {
     shared.Reset();
-    shared.Units = 0;
+    shared.Units = corLinearUnits::kMillimetres;
     AddFormat(kDefaultFormat, 1);
     shared.ToolList = &tools;
     shared.ToolpathList = &toolpaths;

@@ -20,7 +20,7 @@ class ArcEngine : public MachineBlockEngine {
     Set(u"RD", 10);
     Set(u"AT", 0.01);
     Register(u"PL")->SetString(u"XY");
-    shared.ArcState = 2;
+    shared.ArcState = corArcState::kWriteArcs;
   }
 
   // From the start angle to the end angle, in degrees, counter-clockwise
@@ -31,7 +31,7 @@ class ArcEngine : public MachineBlockEngine {
     Set(u"YB", 10 * std::sin(fromDegrees * k));
     Set(u"X", 10 * std::cos(toDegrees * k));
     Set(u"Y", 10 * std::sin(toDegrees * k));
-    shared.ArcClockwise = clockwise ? 1 : 0;
+    shared.ArcClockwise = clockwise;
     // As the arc start keeps the CAM's arc.
     shared.ArcInputStart = matVector3D(Get(u"XB"), Get(u"YB"), Get(u"ZB"));
     shared.ArcInputCentre = matVector3D(0, 0, 0);
@@ -41,9 +41,9 @@ class ArcEngine : public MachineBlockEngine {
   // The option file enables arcs in every plane, with radii from the
   // minimum to 1000, and the engine linearises what it does not write.
   void EnableArcs(double minRadius) {
-    shared.CircularEnabled = 1;
-    shared.LinearizeXY = shared.LinearizeXZ = shared.LinearizeYZ = 0;
-    shared.LinearizationSource = 1;
+    shared.CircularEnabled = true;
+    shared.LinearizeXY = shared.LinearizeXZ = shared.LinearizeYZ = false;
+    shared.LinearizationSource = true;
     shared.MaxArcRadius = 1000;
     shared.MinArcRadius = minRadius;
     Set(u"OT", 0.001);

@@ -33,8 +33,8 @@ namespace qvtest {
 // The engine's message output with a processing mode of its own.
 class BlockOutput : public RecordingOutputOf<corInfoOutput> {
  public:
-  int mode = 0;
-  int GetProcessingMode() override { return mode; }
+  corProcessingMode mode = corProcessingMode::kNormal;
+  corProcessingMode GetProcessingMode() override { return mode; }
 };
 
 // An NC word format with `places` decimals, a decimal point and no zeros left out.
@@ -64,7 +64,7 @@ class BlockEngine {
  public:
   BlockEngine() {
     shared.Reset();
-    shared.Units = 0;
+    shared.Units = corLinearUnits::kMillimetres;
     shared.WordSeparator = u" ";
     shared.LineEnd = u";";
     AddFormat(kDefaultFormat, 1);

@@ -36,6 +36,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -137,25 +138,37 @@ class GoldenRunner {
  private:
   void Add(const char16_t* name, Statement statement) { statements_.emplace(name, std::move(statement)); }
 
+  template <auto member>
+  static void Set(corSharedData& shared, int number) {
+    using Value = std::remove_cvref_t<decltype(shared.*member)>;
+    if constexpr (std::is_same_v<Value, bool>)
+      shared.*member = number != 0;
+    else
+      shared.*member = static_cast<Value>(number);
+  }
+
   static void Setting(corSharedData& shared, const GoldenWord& name, const GoldenWord& value) {
     static const std::map<std::u16string, utlBstring corSharedData::*> texts = {
         {u"WordSeparator", &corSharedData::WordSeparator}, {u"LineEnd", &corSharedData::LineEnd}};
-    static const std::map<std::u16string, int corSharedData::*> numbers = {
-        {u"TrimSpaces", &corSharedData::TrimSpaces},
-        {u"ProcessingMode", &corSharedData::ProcessingMode},
-        {u"QuadrantMode", &corSharedData::QuadrantMode},
-        {u"LinearizeXY", &corSharedData::LinearizeXY},
-        {u"LinearizationSource", &corSharedData::LinearizationSource},
-        {u"DrillClearPlaneOrigin", &corSharedData::DrillClearPlaneOrigin},
-        {u"DrillClearPlaneNegative", &corSharedData::DrillClearPlaneNegative},
-        {u"DrillTotalDepthOrigin", &corSharedData::DrillTotalDepthOrigin},
-        {u"DrillTotalDepthNegative", &corSharedData::DrillTotalDepthNegative},
-        {u"DrillPeckDepthNegative", &corSharedData::DrillPeckDepthNegative},
+    // Each setting takes the number as the option file gives it: a flag is
+    // set by any number but 0, a mode by its number.
+    using SetNumber = void (*)(corSharedData&, int);
+    static const std::map<std::u16string, SetNumber> numbers = {
+        {u"TrimSpaces", Set<&corSharedData::TrimSpaces>},
+        {u"ProcessingMode", Set<&corSharedData::ProcessingMode>},
+        {u"QuadrantMode", Set<&corSharedData::QuadrantMode>},
+        {u"LinearizeXY", Set<&corSharedData::LinearizeXY>},
+        {u"LinearizationSource", Set<&corSharedData::LinearizationSource>},
+        {u"DrillClearPlaneOrigin", Set<&corSharedData::DrillClearPlaneOrigin>},
+        {u"DrillClearPlaneNegative", Set<&corSharedData::DrillClearPlaneNegative>},
+        {u"DrillTotalDepthOrigin", Set<&corSharedData::DrillTotalDepthOrigin>},
+        {u"DrillTotalDepthNegative", Set<&corSharedData::DrillTotalDepthNegative>},
+        {u"DrillPeckDepthNegative", Set<&corSharedData::DrillPeckDepthNegative>},
     };
     if (const auto text = texts.find(name.text); text != texts.end())
       shared.*(text->second) = value.text;
     else if (const auto number = numbers.find(name.text); number != numbers.end())
-      shared.*(number->second) = static_cast<int>(GoldenNumber(value));
+      number->second(shared, static_cast<int>(GoldenNumber(value)));
     else
       throw std::runtime_error("unknown setting " + Narrow(name.text));
   }

@@ -22,7 +22,7 @@ class MillProgram {
  public:
   explicit MillProgram(BlockEngine& engine) : e(engine) {
     e.shared.LineEnd = u"";
-    e.shared.ThreeAxisProgram = 1;
+    e.shared.ThreeAxisProgram = true;
     e.Feed().SetLimits(0.0, 10000.0, 3000.0);
     for (const char16_t* id : {u"RS", u"RP"})
       dynamic_cast<corRegRate&>(*e.Register(id)).SetLimits(0.0, 10000.0, 10000.0);

@@ -58,7 +58,7 @@ class OutputHarness {
  public:
   enum Mode : int { kNormal = 0, kPreview = 1, kDebug = 2 };
 
-  explicit OutputHarness(int mode = kNormal) { shared.ProcessingMode = mode; }
+  explicit OutputHarness(int mode = kNormal) { shared.ProcessingMode = static_cast<corProcessingMode>(mode); }
 
   std::filesystem::path Path(const std::string& name) const { return folder.Path() / name; }
   // Names the output file inside the harness's folder.

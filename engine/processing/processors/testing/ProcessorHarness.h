@@ -29,7 +29,7 @@ class RecordingEngine : public RecordingOutputOf<corProcessorDOM> {
  public:
   RecordingEngine() { ResetState(); }
 
-  int GetProcessingMode() override { return SharedData.ProcessingMode; }
+  corProcessingMode GetProcessingMode() override { return SharedData.ProcessingMode; }
   void fire_on_error(std::int32_t, const utlBstring&) override {}
   void fire_on_message(std::int32_t, const utlBstring&) override {}
   void fire_on_progress(std::uint32_t step, std::uint32_t total) override { progress.emplace_back(step, total); }
@@ -46,7 +46,7 @@ class ProcessorHarness {
   enum Mode : int { kNormal = 0, kPreview = 1, kDebug = 2 };
 
   explicit ProcessorHarness(int mode = kNormal) {
-    engine.SharedData.ProcessingMode = mode;
+    engine.SharedData.ProcessingMode = static_cast<corProcessingMode>(mode);
     engine.OutputController->SetFileName(utlBstring::FromUtf8(Path("part.tap").string()));
     engine.SharedData.Transformer = qvcom::ComPtr<ImxsTrsLink>(transformer.Get());
     engine.RegisterMap->Transformer = engine.SharedData.Transformer;
