@@ -21,7 +21,7 @@
 #include "pathinput/trdRecordMap.h"
 #include "pathinput/trdTranslatorOutput.h"
 #include "pathinput/trdXMLWriterDOM.h"
-#include "pathinput/trdXMLWriterSAXBase.h"
+#include "pathinput/trdStreamWriter.h"
 #include "pathinput/trdXMLWriterSAXplusDOMHybrid.h"
 
 class trdCLDataTranslator final
@@ -88,7 +88,7 @@ class trdCLDataTranslator final
   trdTranslatorOutput output_{events_};
   trdRecordMap recordMap_;
   trdXMLWriterDOM documentWriter_;
-  trdXMLWriterSAXBase streamWriter_;
+  trdStreamWriter streamWriter_;
   trdXMLWriterSAXplusDOMHybrid hybridWriter_{documentWriter_};
   trdCLDATAReaderAscii asciiReader_{output_};
   trdCLDATAReaderBin binaryReader_{output_};

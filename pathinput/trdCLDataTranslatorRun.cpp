@@ -115,7 +115,7 @@ void trdCLDataTranslator::ReadInputFile(bool resetStopRequest) {
     CloseInputFile();
     output_.FireReportedError();
     // An engine that asked to stop has reported for itself.
-    if (stop.FiledBy() != trdXMLWriterSAXBase::kEngineStopped) output_.ReportUnexpectedErrorOnce();
+    if (stop.FiledBy() != trdStreamWriter::kEngineStopped) output_.ReportUnexpectedErrorOnce();
     // The engine's run ends as a failed one: no output that looks complete.
     if (runFeedsEngine_) engine_->AbortProcessing();
     output_.MarkRunFailed();

@@ -8,7 +8,7 @@
 #include "pathinput/trdCLDATAReaderAscii.h"
 #include "pathinput/trdCLDATAReaderBin.h"
 #include "pathinput/trdStandardRecordMap.h"
-#include "pathinput/trdXMLWriterSAXBase.h"
+#include "pathinput/trdStreamWriter.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ int AllocationsOfRun(const std::string& file) {
   Reader reader(output);
   reader.SetRecordMap(&map);
   const auto engine = qvcom::MakeObject<Engine>();
-  trdXMLWriterSAXBase writer;
+  trdStreamWriter writer;
   writer.SetEngine(engine.Get());
   reader.SetWriter(&writer);
   writer.Reset();

@@ -18,7 +18,7 @@
 #include "pathinput/trdCLDATAReaderAscii.h"
 #include "pathinput/trdCLDATAReaderBin.h"
 #include "pathinput/trdStandardRecordMap.h"
-#include "pathinput/trdXMLWriterSAXBase.h"
+#include "pathinput/trdStreamWriter.h"
 #include "pathinput/testing/RecordingEngine.h"
 
 namespace {
@@ -48,7 +48,7 @@ void ReadZeros(benchmark::State& state) {
   Reader reader(output);
   reader.SetRecordMap(&map);
   const auto engine = qvcom::MakeObject<trdtest::NullEngine>();
-  trdXMLWriterSAXBase writer;
+  trdStreamWriter writer;
   writer.SetEngine(engine.Get());
   reader.SetWriter(&writer);
   for (auto _ : state) {

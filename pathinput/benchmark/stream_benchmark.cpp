@@ -8,7 +8,7 @@
 #include "pathinput/trdCLDATAReaderAscii.h"
 #include "pathinput/trdCLDATAReaderBin.h"
 #include "pathinput/trdStandardRecordMap.h"
-#include "pathinput/trdXMLWriterSAXBase.h"
+#include "pathinput/trdStreamWriter.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void StreamMoves(benchmark::State& state, const std::string& file, long moves) {
   Reader reader(output);
   reader.SetRecordMap(&map);
   const auto engine = qvcom::MakeObject<trdtest::NullEngine>();
-  trdXMLWriterSAXBase writer;
+  trdStreamWriter writer;
   writer.SetEngine(engine.Get());
   reader.SetWriter(&writer);
   for (auto _ : state) {

@@ -15,7 +15,7 @@
 #include "pathinput/trdCLDATAReaderBin.h"
 #include "pathinput/trdStandardRecordMap.h"
 #include "pathinput/trdXMLWriterDOM.h"
-#include "pathinput/trdXMLWriterSAXBase.h"
+#include "pathinput/trdStreamWriter.h"
 
 namespace trdtest {
 
@@ -117,7 +117,7 @@ class ReaderRunner {
 
   // One pass streamed into the engine; the run's calls are in its trace.
   AsciiRun Stream(std::string_view bytes, IQVLEngineProcessing* engine, int stopAfterChecks = -1) {
-    trdXMLWriterSAXBase stream;
+    trdStreamWriter stream;
     stream.SetEngine(engine);
     reader_.SetWriter(&stream);
     stream.Reset();
@@ -141,7 +141,7 @@ class ReaderRunner {
       reader_.ReadFile(bytes);
       run.completed = true;
     } catch (const utlReportedError& stop) {
-      const std::string code = stop.FiledBy() == trdXMLWriterSAXBase::kEngineStopped
+      const std::string code = stop.FiledBy() == trdStreamWriter::kEngineStopped
                                    ? std::string("777")
                                    : std::to_string(output_.GetStoredCode());
       output_.messages.push_back("error " + code + " " + CapturingOutput::Escaped(output_.LastMsgText()));

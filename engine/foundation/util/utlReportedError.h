@@ -16,7 +16,7 @@ class utlReportedError {
   // Who filed the message. The thrower itself, mostly; a component it
   // called (a script's advanced function, the multi-axis transformer) files
   // its own, and a reader feeding the engine raises the engine's own stop
-  // (trdXMLWriterSAXBase::kEngineStopped) that the engine has reported.
+  // (trdStreamWriter::kEngineStopped) that the engine has reported.
   static constexpr int kByThrower = 0;
   static constexpr int kByCallee = 1;
 

@@ -1,4 +1,4 @@
-#include "pathinput/trdXMLWriterSAXBase.h"
+#include "pathinput/trdStreamWriter.h"
 
 #include <algorithm>
 
@@ -31,7 +31,7 @@ std::u16string_view AttributeOf(const std::map<utlBstring, utlBstring>& attribut
 
 }  // namespace
 
-void trdXMLWriterSAXBase::SetEngine(IQVLEngineProcessing* engine) {
+void trdStreamWriter::SetEngine(IQVLEngineProcessing* engine) {
   engine_ = engine;
   // The engine object stays alive through `engine`.
   numbers_ = qvcom::QueryAs<IQVLEngineNumbers>(engine).Get();
@@ -40,11 +40,11 @@ void trdXMLWriterSAXBase::SetEngine(IQVLEngineProcessing* engine) {
   sentRecord_ = 0;
 }
 
-void trdXMLWriterSAXBase::Check(HRESULT hr) const {
+void trdStreamWriter::Check(HRESULT hr) const {
   if (hr != S_OK) throw utlReportedError(kEngineStopped);
 }
 
-void trdXMLWriterSAXBase::EnsureStarted() {
+void trdStreamWriter::EnsureStarted() {
   if (started_) return;
   if (!engine_) throw utlReportedError(kEngineStopped);
   started_ = true;
@@ -52,13 +52,13 @@ void trdXMLWriterSAXBase::EnsureStarted() {
                                  AttributeOf(rootAttributes, u"multiaxis") == u"1" ? 1 : 0));
 }
 
-void trdXMLWriterSAXBase::EndOpenCommand() {
+void trdStreamWriter::EndOpenCommand() {
   if (!commandOpen_) return;
   Check(engine_->EndCommand(openCode_));
   commandOpen_ = false;
 }
 
-void trdXMLWriterSAXBase::BeginDirect(std::u16string_view code) {
+void trdStreamWriter::BeginDirect(std::u16string_view code) {
   EnsureStarted();
   EndOpenCommand();
   KeepOpenCode(code);
@@ -67,11 +67,11 @@ void trdXMLWriterSAXBase::BeginDirect(std::u16string_view code) {
   Check(engine_->BeginCommand(code));
 }
 
-void trdXMLWriterSAXBase::SpillRecord(std::int32_t record) {
+void trdStreamWriter::SpillRecord(std::int32_t record) {
   if (record > 0) spill_.AddText(kRecordParam, utlBstring::FromInt(record));
 }
 
-std::int32_t trdXMLWriterSAXBase::SpilledRecord(const utlSpilledCommand& command, std::size_t& first) const {
+std::int32_t trdStreamWriter::SpilledRecord(const utlSpilledCommand& command, std::size_t& first) const {
   first = 0;
   if (command.count == 0 || spill_.NameOf(command.params[0].name) != kRecordParam) return 0;
   first = 1;
@@ -80,7 +80,7 @@ std::int32_t trdXMLWriterSAXBase::SpilledRecord(const utlSpilledCommand& command
   return record;
 }
 
-std::size_t trdXMLWriterSAXBase::Buffer(std::u16string_view code) {
+std::size_t trdStreamWriter::Buffer(std::u16string_view code) {
   if (!spilling_ && memoryBytes_ > memoryBound_) SpillBuffer();
   if (spilling_) {
     spill_.BeginCommand(code);
@@ -101,7 +101,7 @@ std::size_t trdXMLWriterSAXBase::Buffer(std::u16string_view code) {
   return spilled_ + live_++;
 }
 
-void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value,
+void trdStreamWriter::BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value,
                                       const double* real) {
   if (IsSpillingCommand(command)) {
     spill_.AddText(name, value);
@@ -130,7 +130,7 @@ void trdXMLWriterSAXBase::BufferParam(std::size_t command, std::u16string_view n
   memoryBytes_ += utlCommandSpill::ParamBytes(name.size(), value.size());
 }
 
-void trdXMLWriterSAXBase::SpillBuffer() {
+void trdStreamWriter::SpillBuffer() {
   for (std::size_t i = 0; i < live_; ++i) {
     const utlCommandParams& params = (*this)[i].params;
     const std::vector<BoundParam>& bound = liveBound_[i];
@@ -154,7 +154,7 @@ void trdXMLWriterSAXBase::SpillBuffer() {
   liveBound_.clear();
 }
 
-void trdXMLWriterSAXBase::SendCommand(std::size_t command, const utlBstring& name, const utlCommandParams& params,
+void trdStreamWriter::SendCommand(std::size_t command, const utlBstring& name, const utlCommandParams& params,
                                       std::size_t count) {
   SendRecord(liveRecords_[command]);
   Check(engine_->BeginCommand(name));
@@ -176,14 +176,14 @@ void trdXMLWriterSAXBase::SendCommand(std::size_t command, const utlBstring& nam
   Check(engine_->EndCommand(name));
 }
 
-std::int32_t trdXMLWriterSAXBase::SpilledBinding(std::uint32_t name) {
+std::int32_t trdStreamWriter::SpilledBinding(std::uint32_t name) {
   if (spilledBindings_.size() <= name) spilledBindings_.resize(spill_.NamesRead(), kUnbound);
   std::int32_t& binding = spilledBindings_[name];
   if (binding == kUnbound) binding = EngineParam(BindName(spill_.NameOf(name)));
   return binding;
 }
 
-void trdXMLWriterSAXBase::SendSpilled(const utlSpilledCommand& command, std::size_t lateFrom, std::size_t lateTo) {
+void trdStreamWriter::SendSpilled(const utlSpilledCommand& command, std::size_t lateFrom, std::size_t lateTo) {
   const utlBstring& name = spill_.NameOf(command.name);
   std::size_t first = 0;
   SendRecord(SpilledRecord(command, first));
@@ -207,7 +207,7 @@ void trdXMLWriterSAXBase::SendSpilled(const utlSpilledCommand& command, std::siz
   Check(engine_->EndCommand(name));
 }
 
-void trdXMLWriterSAXBase::ReplaySpilled() {
+void trdStreamWriter::ReplaySpilled() {
   // Each spilled command with the parameters given to it after it went.
   std::stable_sort(lateParams_.begin(), lateParams_.end(),
                    [](const LateParam& a, const LateParam& b) { return a.command < b.command; });
@@ -235,7 +235,7 @@ void trdXMLWriterSAXBase::ReplaySpilled() {
   spill_.Clear();
 }
 
-void trdXMLWriterSAXBase::ReplayBuffer() {
+void trdStreamWriter::ReplayBuffer() {
   EnsureStarted();
   // The spilled commands are the oldest; once the buffer spilled, none
   // stays in memory.
@@ -251,12 +251,12 @@ void trdXMLWriterSAXBase::ReplayBuffer() {
   memoryBytes_ = 0;
 }
 
-void trdXMLWriterSAXBase::ForgetReferences() {
+void trdStreamWriter::ForgetReferences() {
   lastProgramStart_ = lastToolpath_ = lastToolCommand_ = lastCycle_ = kNone;
   movesSeen_ = workplaneSeen_ = false;
 }
 
-void trdXMLWriterSAXBase::Flush() {
+void trdStreamWriter::Flush() {
   EndOpenCommand();
   ReplayBuffer();
   // Every buffered command has gone out: a later target finds none of them.
@@ -264,18 +264,18 @@ void trdXMLWriterSAXBase::Flush() {
   buffering_ = false;
 }
 
-bool trdXMLWriterSAXBase::BuffersFrom(std::u16string_view code) {
+bool trdStreamWriter::BuffersFrom(std::u16string_view code) {
   return corCommandCatalogue::Has(code, corCommandTrait::kHeldByStreamWriter);
 }
 
-bool trdXMLWriterSAXBase::OpenDirect(std::u16string_view code) {
+bool trdStreamWriter::OpenDirect(std::u16string_view code) {
   const bool wasOpen = commandOpen_;
   KeepOpenCode(code);
   commandOpen_ = true;
   return wasOpen;
 }
 
-trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommandWithString(std::u16string_view code,
+trdStreamWriter::HRESULT trdStreamWriter::StartCommandWithString(std::u16string_view code,
                                                                          std::int32_t name,
                                                                          std::u16string_view value) {
   const std::int32_t param = KnownEngineParam(name);
@@ -286,7 +286,7 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommandWithString(std::u1
   return S_OK;
 }
 
-trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommandWithReals(std::u16string_view code,
+trdStreamWriter::HRESULT trdStreamWriter::StartCommandWithReals(std::u16string_view code,
                                                                         const std::int32_t* names,
                                                                         const double* values, std::size_t count) {
   if (!PassesDirect(code) || count > kAtOnce) return trdXMLWriterBase::StartCommandWithReals(code, names, values, count);
@@ -302,7 +302,7 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommandWithReals(std::u16
   return S_OK;
 }
 
-trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommand(std::u16string_view code) {
+trdStreamWriter::HRESULT trdStreamWriter::StartCommand(std::u16string_view code) {
   if (lastToolpath_ != kNone && movesSeen_ && workplaneSeen_) Flush();
 
   switch (TwoLetters(code)) {
@@ -341,7 +341,7 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::StartCommand(std::u16string_vi
   return S_OK;
 }
 
-std::size_t trdXMLWriterSAXBase::TargetCommand(std::u16string_view target) const {
+std::size_t trdStreamWriter::TargetCommand(std::u16string_view target) const {
   if (target == corCode::kProgramStart) return lastProgramStart_;
   if (IsToolCommand(target)) return lastToolCommand_;
   if (IsCycleCode(target)) return lastCycle_;
@@ -349,7 +349,7 @@ std::size_t trdXMLWriterSAXBase::TargetCommand(std::u16string_view target) const
   return kNone;
 }
 
-trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddTypedParameter(std::u16string_view name,
+trdStreamWriter::HRESULT trdStreamWriter::AddTypedParameter(std::u16string_view name,
                                                                     std::u16string_view value, int,
                                                                     std::u16string_view target) {
   if (name.empty()) return E_FAIL;
@@ -363,13 +363,13 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddTypedParameter(std::u16stri
   return S_OK;
 }
 
-std::size_t trdXMLWriterSAXBase::ParamCommand(std::u16string_view target) const {
+std::size_t trdStreamWriter::ParamCommand(std::u16string_view target) const {
   const std::size_t buffered = spilled_ + live_;
   const std::size_t command = target.empty() ? (buffered ? buffered - 1 : kNone) : TargetCommand(target);
   return command < buffered ? command : kNone;
 }
 
-std::int32_t trdXMLWriterSAXBase::BindEngineParam(std::int32_t name) {
+std::int32_t trdStreamWriter::BindEngineParam(std::int32_t name) {
   const auto at = static_cast<std::size_t>(name);
   if (at >= engineParams_.size()) engineParams_.resize(at + 1, kUnbound);
   if (BoundName(name).empty()) return engineParams_[at] = kNameless;
@@ -378,7 +378,7 @@ std::int32_t trdXMLWriterSAXBase::BindEngineParam(std::int32_t name) {
   return engineParams_[at] = param;
 }
 
-trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddReal(std::u16string_view name, double value,
+trdStreamWriter::HRESULT trdStreamWriter::AddReal(std::u16string_view name, double value,
                                                           std::u16string_view target) {
   if (buffering_) {
     if (name.empty()) return trdXMLWriterBase::AddReal(name, value, target);
@@ -400,14 +400,14 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddReal(std::u16string_view na
   return S_OK;
 }
 
-trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddString(std::u16string_view name, std::u16string_view value,
+trdStreamWriter::HRESULT trdStreamWriter::AddString(std::u16string_view name, std::u16string_view value,
                                                             std::u16string_view target) {
   if (!TakesNumbers() || name.empty()) return trdXMLWriterBase::AddString(name, value, target);
   Check(numbers_->AddTextParam(EngineParam(BindName(name)), value));
   return S_OK;
 }
 
-trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddBoundReals(const std::int32_t* names, const double* values,
+trdStreamWriter::HRESULT trdStreamWriter::AddBoundReals(const std::int32_t* names, const double* values,
                                                                 std::size_t count) {
   // More values than a point has go one by one.
   if (!TakesNumbers() || count > kAtOnce) return trdXMLWriterBase::AddBoundReals(names, values, count);
@@ -421,7 +421,7 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddBoundReals(const std::int32
   return S_OK;
 }
 
-trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddBoundString(std::int32_t name, std::u16string_view value) {
+trdStreamWriter::HRESULT trdStreamWriter::AddBoundString(std::int32_t name, std::u16string_view value) {
   if (!TakesNumbers()) return trdXMLWriterBase::AddBoundString(name, value);
   const std::int32_t param = EngineParam(name);
   if (param == kNameless) return trdXMLWriterBase::AddBoundString(name, value);
@@ -429,20 +429,20 @@ trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::AddBoundString(std::int32_t na
   return S_OK;
 }
 
-trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::CancelCommand() {
+trdStreamWriter::HRESULT trdStreamWriter::CancelCommand() {
   // While buffering, the command withdrawn is the buffered one, not the
   // command still open in the engine, which must get its end.
   if (!buffering_) commandOpen_ = false;
   return S_OK;
 }
 
-trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::EndProgram() {
+trdStreamWriter::HRESULT trdStreamWriter::EndProgram() {
   Flush();
   Check(engine_->EndProcessing());
   return S_OK;
 }
 
-trdXMLWriterSAXBase::HRESULT trdXMLWriterSAXBase::Reset() {
+trdStreamWriter::HRESULT trdStreamWriter::Reset() {
   trdXMLWriterBase::Reset();
   live_ = 0;
   spilled_ = 0;

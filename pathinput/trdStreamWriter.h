@@ -42,15 +42,15 @@
 #include "engine/processing/engineobject/IQVLEngineProcessing.h"
 #include "pathinput/trdXMLWriterBase.h"
 
-class trdXMLWriterSAXBase : public trdXMLWriterBase, private utlCommandStack {
+class trdStreamWriter : public trdXMLWriterBase, private utlCommandStack {
  public:
   // What the writer raises when the engine asks to stop.
   static constexpr int kEngineStopped = 777;
   // About how many bytes of commands the buffer keeps in memory.
   static constexpr std::size_t kMemoryBound = 6u << 20;
 
-  trdXMLWriterSAXBase() = default;
-  ~trdXMLWriterSAXBase() override = default;
+  trdStreamWriter() = default;
+  ~trdStreamWriter() override = default;
 
   // The engine of the next runs (not owned; the caller keeps it alive).
   void SetEngine(IQVLEngineProcessing* engine);

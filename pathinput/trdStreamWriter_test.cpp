@@ -1,6 +1,6 @@
 // The stream writer against a recording engine: which commands are held
 // back, when they go out, where parameters land, and what a stop leaves.
-#include "pathinput/trdXMLWriterSAXBase.h"
+#include "pathinput/trdStreamWriter.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ using trdtest::RecordingEngine;
 // Writer calls in a short form: "PS" starts a command, "X=1" adds a
 // parameter to the current command, "X=1>TP" one addressed to TP, "cancel"
 // withdraws the current command.
-void Feed(trdXMLWriterSAXBase& writer, std::initializer_list<std::u16string_view> calls) {
+void Feed(trdStreamWriter& writer, std::initializer_list<std::u16string_view> calls) {
   for (std::u16string_view call : calls) {
     if (call == u"cancel") {
       writer.CancelCommand();
@@ -115,7 +115,7 @@ class StreamWriterTest : public ::testing::Test {
     writer_.SetRootAttribute(u"units", u"MM");
   }
   qvcom::ComPtr<RecordingEngine> engine_ = qvcom::MakeObject<RecordingEngine>();
-  trdXMLWriterSAXBase writer_;
+  trdStreamWriter writer_;
 };
 
 TEST_F(StreamWriterTest, HoldsEachToolpathStartUntilItsWorkplaneAndMoves) {
@@ -152,7 +152,7 @@ TEST_F(StreamWriterTest, ALongHeldStartKeepsItsOrderItsLateParametersAndItsBound
   // A program whose commands wait to its end, with values for PS, the tool
   // change and TP given long after those went to the spill store.
   std::size_t mostInMemory = 0;
-  const auto feed = [&mostInMemory](trdXMLWriterSAXBase& writer) {
+  const auto feed = [&mostInMemory](trdStreamWriter& writer) {
     writer.Reset();
     writer.SetRootAttribute(u"name", u"P1");
     Feed(writer, {u"PS", u"LF", u"TN=3", u"TP", u"OW", u"CS"});
@@ -179,7 +179,7 @@ TEST_F(StreamWriterTest, ALongHeldStartKeepsItsOrderItsLateParametersAndItsBound
 
   engine_->trace.clear();
   mostInMemory = 0;
-  trdXMLWriterSAXBase spilling;
+  trdStreamWriter spilling;
   spilling.SetEngine(engine_.Get());
   spilling.SetMemoryBound(4096);
   feed(spilling);
@@ -192,7 +192,7 @@ TEST_F(StreamWriterTest, ALongHeldStartKeepsItsOrderItsLateParametersAndItsBound
 
 TEST(StreamWriter, ParamsGoUnderBindingsAndRealsAsNumbersBufferedOrNot) {
   const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
-  trdXMLWriterSAXBase writer;
+  trdStreamWriter writer;
   writer.SetEngine(engine.Get());
   writer.Reset();
   Feed(writer, {u"PS", u"TP", u"OW", u"MS"});
@@ -216,7 +216,7 @@ TEST(StreamWriter, ParamsGoUnderBindingsAndRealsAsNumbersBufferedOrNot) {
 // A name's binding is found again by a table of recent short names: many
 // names, whose places in it collide, and long names keep one binding each.
 TEST(StreamWriter, EachNameKeepsOneBindingAmongMany) {
-  trdXMLWriterSAXBase writer;
+  trdStreamWriter writer;
   std::vector<std::u16string> names;
   for (char16_t a = u'A'; a <= u'Z'; ++a) {
     names.push_back(std::u16string(1, a));
@@ -235,7 +235,7 @@ TEST(StreamWriter, EachNameKeepsOneBindingAmongMany) {
 
 TEST(StreamWriter, BoundNamesGiveAPointInOneCallOnceNothingIsBufferedAndOneByOneAtAReplay) {
   const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
-  trdXMLWriterSAXBase writer;
+  trdStreamWriter writer;
   const std::int32_t x = writer.BindName(u"X");
   const std::int32_t names[] = {x, writer.BindName(u"Y"), writer.BindName(u"Z")};
   EXPECT_EQ(writer.BindName(u"X"), x);
@@ -278,7 +278,7 @@ TEST(StreamWriter, MovesInOneCallEachGiveTheEngineWhatSeparateCallsGive) {
   const auto run = [](bool combined, int refuseCall, int* combinedCalls) {
     const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
     engine->refuseCall = refuseCall;
-    trdXMLWriterSAXBase writer;
+    trdStreamWriter writer;
     const std::int32_t names[] = {writer.BindName(u"X"), writer.BindName(u"Y"), writer.BindName(u"Z")};
     const std::int32_t label = writer.BindName(u"MM");
     const std::int32_t nameless = writer.BindName(u"");
@@ -315,7 +315,7 @@ TEST(StreamWriter, MovesInOneCallEachGiveTheEngineWhatSeparateCallsGive) {
       move(u"LM");
       writer.EndProgram();
     } catch (const utlReportedError& stopped) {
-      EXPECT_EQ(stopped.FiledBy(), trdXMLWriterSAXBase::kEngineStopped);
+      EXPECT_EQ(stopped.FiledBy(), trdStreamWriter::kEngineStopped);
     }
     if (combinedCalls) *combinedCalls = engine->combinedCalls;
     return engine->trace;
@@ -336,7 +336,7 @@ TEST(StreamWriter, ASpilledBufferSendsItsValuesUnderBindingsAndItsRealsAsNumbers
   // replay an engine that takes numbers gets them as it gets them outside
   // buffering. A parameter for a command that had gone comes as its text.
   const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
-  trdXMLWriterSAXBase writer;
+  trdStreamWriter writer;
   writer.SetEngine(engine.Get());
   writer.SetMemoryBound(0);
   writer.Reset();
@@ -366,11 +366,11 @@ TEST(StreamWriter, ASpilledBufferSendsItsValuesUnderBindingsAndItsRealsAsNumbers
 // in the spill store: an axis limit met at its replay names that record. A
 // data command that received nothing still stays out when it has a record.
 TEST(StreamWriter, EachCommandFollowsItsRecordStraightHeldOrSpilled) {
-  for (const std::size_t bound : {trdXMLWriterSAXBase::kMemoryBound, std::size_t{0}}) {
+  for (const std::size_t bound : {trdStreamWriter::kMemoryBound, std::size_t{0}}) {
     SCOPED_TRACE(bound);
     const auto engine = qvcom::MakeObject<trdtest::RecordingNumbersEngine>();
     engine->tracesRecords = true;
-    trdXMLWriterSAXBase writer;
+    trdStreamWriter writer;
     writer.SetEngine(engine.Get());
     writer.SetMemoryBound(bound);
     writer.Reset();
@@ -442,7 +442,7 @@ TEST_F(StreamWriterTest, AnEngineThatRefusesStopsTheWriterAt777) {
     } catch (const utlReportedError& stop) {
       thrown = stop.FiledBy();
     }
-    EXPECT_EQ(thrown, trdXMLWriterSAXBase::kEngineStopped) << refused;
+    EXPECT_EQ(thrown, trdStreamWriter::kEngineStopped) << refused;
     // The refused call is the last one the engine sees.
     EXPECT_EQ(std::count(engine_->trace.begin(), engine_->trace.end(), '\n'), refused) << refused;
     EXPECT_EQ(engine_->trace.find("EndProcessing"), std::string::npos);
@@ -450,7 +450,7 @@ TEST_F(StreamWriterTest, AnEngineThatRefusesStopsTheWriterAt777) {
 }
 
 TEST(StreamWriter, WithoutAnEngineItStopsInsteadOfCalling) {
-  trdXMLWriterSAXBase writer;
+  trdStreamWriter writer;
   writer.Reset();
   writer.StartCommand(u"PS");
   EXPECT_THROW(writer.EndProgram(), utlReportedError);
