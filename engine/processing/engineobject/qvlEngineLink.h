@@ -29,7 +29,7 @@
 #include "engine/processing/optfile/corOptfileReader.h"
 #include "engine/processing/processors/corProcessorDOM.h"
 #include "compat/object/event_info.h"
-#include "engine/processing/processors/corProcessorSAX.h"
+#include "engine/processing/processors/corStreamProcessor.h"
 #include "engine/processing/scripting/corScriptHost.h"
 #include "engine/processing/services/corEngineServices.h"
 
@@ -37,7 +37,7 @@ class qvlEngineLink final
     : public qvcom::DispatchObject<qvlEngineLink, IqvlEngineLink, qvcom::IConnectionPointContainer,
                                    IQVLEngineProcessing, IQVLEngineNumbers, qvcom::ISupportErrorInfo,
                                    qvcom::IEventInfo>,
-      public corProcessorSAX,
+      public corStreamProcessor,
       public corProcessorDOM {
  public:
   // Engine states.

@@ -75,7 +75,7 @@ HRESULT qvlEngineLink::AddParam(std::u16string_view name, std::u16string_view va
 HRESULT qvlEngineLink::BindParam(std::u16string_view name, std::int32_t* param) {
   if (!param) return qvcom::E_POINTER;
   TouchState();
-  *param = corProcessorSAX::BindParam(name);
+  *param = corStreamProcessor::BindParam(name);
   return qvcom::S_OK;
 }
 

@@ -125,7 +125,7 @@ void qvlEngineLink::RunProcessing() {
     if (inputMode_ == kAccessFull)
       corProcessorDOM::Run(InputModel);
     else
-      corProcessorSAX::Run();
+      corStreamProcessor::Run();
     if (SharedData.ProcessingMode == corProcessingMode::kPreview) outputText_ = OutputController->GetText();
     // A stop's message reaches the clients as the stop kind decides.
     if (IsReported()) FireStoredError();

@@ -1,4 +1,4 @@
-#include "engine/processing/processors/corProcessorSAX.h"
+#include "engine/processing/processors/corStreamProcessor.h"
 
 #include "compat/object/safearray.h"
 #include "compat/text/assign_text.h"
@@ -25,11 +25,11 @@ int LeadingInteger(std::u16string_view text) {
 
 }  // namespace
 
-corProcessorSAX::corProcessorSAX() : registers_(*RegisterMap) { reader_.SetCoalesceCharacters(true); }
+corStreamProcessor::corStreamProcessor() : registers_(*RegisterMap) { reader_.SetCoalesceCharacters(true); }
 
-corProcessorSAX::~corProcessorSAX() = default;
+corStreamProcessor::~corStreamProcessor() = default;
 
-bool corProcessorSAX::TakeInput() {
+bool corStreamProcessor::TakeInput() {
   stream_ = nullptr;
   const qvcom::Variant model = InputModel.Dereferenced();
   if ((model.Type() & qvcom::VT_ARRAY) != 0) {
@@ -46,7 +46,7 @@ bool corProcessorSAX::TakeInput() {
   return static_cast<bool>(stream_);
 }
 
-int corProcessorSAX::Run() {
+int corStreamProcessor::Run() {
   if (!TakeInput()) throw utlReportedError();
   OutputController->Open();
   depth_ = 0;
@@ -61,7 +61,7 @@ int corProcessorSAX::Run() {
 }
 
 template <class Step>
-qvxml::SaxAction corProcessorSAX::Guarded(Step&& step) {
+qvxml::SaxAction corStreamProcessor::Guarded(Step&& step) {
   try {
     step();
   } catch (...) {
@@ -72,14 +72,14 @@ qvxml::SaxAction corProcessorSAX::Guarded(Step&& step) {
   return qvxml::SaxAction::kContinue;
 }
 
-void corProcessorSAX::StartProgramElement(const qvxml::SaxAttributes& attributes) {
+void corStreamProcessor::StartProgramElement(const qvxml::SaxAttributes& attributes) {
   if (attributes.Has(u"commtotal")) CommandsTotal = LeadingInteger(attributes.Value(u"commtotal"));
   const utlBstring name(attributes.Value(u"name"));
   StartProgram(name, attributes.Value(u"units"), attributes.Value(u"multiaxis") == u"1");
   ScanModel(ModelDocument ? &*ModelDocument : nullptr);
 }
 
-qvxml::SaxAction corProcessorSAX::StartElement(const qvxml::SaxName& name, const qvxml::SaxAttributes& attributes) {
+qvxml::SaxAction corStreamProcessor::StartElement(const qvxml::SaxName& name, const qvxml::SaxAttributes& attributes) {
   return Guarded([&] {
     switch (depth_++) {
       case 0: StartProgramElement(attributes); break;
@@ -97,14 +97,14 @@ qvxml::SaxAction corProcessorSAX::StartElement(const qvxml::SaxName& name, const
   });
 }
 
-qvxml::SaxAction corProcessorSAX::Characters(std::u16string_view text) {
+qvxml::SaxAction corStreamProcessor::Characters(std::u16string_view text) {
   if (depth_ != 3) return qvxml::SaxAction::kContinue;
   paramText_.append(text);
   paramHasText_ = true;
   return qvxml::SaxAction::kContinue;
 }
 
-qvxml::SaxAction corProcessorSAX::EndElement(const qvxml::SaxName&) {
+qvxml::SaxAction corStreamProcessor::EndElement(const qvxml::SaxName&) {
   const qvxml::SaxAction action = Guarded([&] {
     switch (depth_--) {
       case 3:
@@ -120,7 +120,7 @@ qvxml::SaxAction corProcessorSAX::EndElement(const qvxml::SaxName&) {
   return PollStop() ? qvxml::SaxAction::kStop : qvxml::SaxAction::kContinue;
 }
 
-void corProcessorSAX::BeginAnyCommand(std::u16string_view code) {
+void corStreamProcessor::BeginAnyCommand(std::u16string_view code) {
   qvtext::AssignText(CurrentCommand, code);
   if (StartSection == 0 && IsStartCommand(code)) {
     StartSection = 1;
@@ -132,7 +132,7 @@ void corProcessorSAX::BeginAnyCommand(std::u16string_view code) {
   }
 }
 
-void corProcessorSAX::BufferRecord() {
+void corStreamProcessor::BufferRecord() {
   if (record_ <= 0) return;
   const utlBstring text = utlBstring::FromInt(record_);
   if (spilling_) return spill_.AddText(kRecordParam, text);
@@ -140,7 +140,7 @@ void corProcessorSAX::BufferRecord() {
   bufferBytes_ += utlCommandSpill::ParamBytes(kRecordParam.size(), text.size());
 }
 
-void corProcessorSAX::BufferCommand(const utlBstring& code) {
+void corStreamProcessor::BufferCommand(const utlBstring& code) {
   if (!spilling_ && bufferBytes_ > bufferBound_) {
     for (const utlStoredCommand& command : *this) spill_.Append(command.name, command.params, command.params.size());
     utlCommandStack::Clear();
@@ -152,20 +152,20 @@ void corProcessorSAX::BufferCommand(const utlBstring& code) {
   bufferBytes_ += utlCommandSpill::CommandBytes(code.size());
 }
 
-void corProcessorSAX::BufferParamText(std::u16string_view value) {
+void corStreamProcessor::BufferParamText(std::u16string_view value) {
   if (spilling_) return spill_.AddText(CurrentParam, value);
   utlCommandStack::AddParam(CurrentParam, utlBstring(value));
   bufferBytes_ += utlCommandSpill::ParamBytes(CurrentParam.size(), value.size());
 }
 
-corProcessorSAX::BoundParam& corProcessorSAX::SpilledBinding(std::uint32_t name) {
+corStreamProcessor::BoundParam& corStreamProcessor::SpilledBinding(std::uint32_t name) {
   if (spilledBindings_.size() <= name) spilledBindings_.resize(spill_.NamesRead(), -1);
   std::int32_t& binding = spilledBindings_[name];
   if (binding < 0) binding = BindParam(spill_.NameOf(name));
   return Bound(binding);
 }
 
-void corProcessorSAX::ReplaySpilled() {
+void corStreamProcessor::ReplaySpilled() {
   spilling_ = false;
   spilledBindings_.clear();
   while (!spill_.IsEmpty()) {
@@ -194,13 +194,13 @@ void corProcessorSAX::ReplaySpilled() {
   spill_.Clear();
 }
 
-void corProcessorSAX::ParamStep(std::u16string_view name, std::u16string_view value) {
+void corStreamProcessor::ParamStep(std::u16string_view name, std::u16string_view value) {
   if (name.data() != CurrentParam.data()) CurrentParam.assign(name);
   OutputController->SetInputParam(CurrentParam, value);
   if (StartSection != 0) BufferParamText(value);
 }
 
-std::int32_t corProcessorSAX::BindParam(std::u16string_view name) {
+std::int32_t corStreamProcessor::BindParam(std::u16string_view name) {
   for (std::size_t i = 0; i < boundParams_.size(); ++i)
     if (utlSameText(boundParams_[i].name, name)) return static_cast<std::int32_t>(i);
   boundParams_.push_back({utlBstring(name)});
@@ -208,16 +208,16 @@ std::int32_t corProcessorSAX::BindParam(std::u16string_view name) {
   return static_cast<std::int32_t>(boundParams_.size() - 1);
 }
 
-void corProcessorSAX::FailBinding() { throw utlReportedError(); }
+void corStreamProcessor::FailBinding() { throw utlReportedError(); }
 
-corRegBase& corProcessorSAX::FindBoundRegister(BoundParam& bound) {
+corRegBase& corStreamProcessor::FindBoundRegister(BoundParam& bound) {
   const std::uint64_t generation = RegisterMap->Generation();
   bound.reg = RegisterMap->GetRegister(bound.name).get();
   bound.generation = generation;
   return *bound.reg;
 }
 
-void corProcessorSAX::RealParamStep(std::int32_t param, double value) {
+void corStreamProcessor::RealParamStep(std::int32_t param, double value) {
   BoundParam& bound = Bound(param);
   if (StartSection != 0) {
     // As ParamStep with the value's text, which reads back as the number.
@@ -230,12 +230,12 @@ void corProcessorSAX::RealParamStep(std::int32_t param, double value) {
   OutputController->SetInputReal(BoundRegister(bound), value);
 }
 
-void corProcessorSAX::EndSectionCommand() {
+void corStreamProcessor::EndSectionCommand() {
   if (EndsStartSection(CurrentCommand)) FlushStartSection();
   CountCommandRead();
 }
 
-void corProcessorSAX::FlushStartSection() {
+void corStreamProcessor::FlushStartSection() {
   if (StartSection == 0) return;
   RunStartPosition();
   // The spilled commands are the oldest: they come first.
@@ -245,7 +245,7 @@ void corProcessorSAX::FlushStartSection() {
   StartSection = 0;
 }
 
-int corProcessorSAX::OnReplayCommand(const utlBstring& name, const utlCommandParams& params) {
+int corStreamProcessor::OnReplayCommand(const utlBstring& name, const utlCommandParams& params) {
   CurrentCommand = name;
   SetCommandRecord(0);
   for (const auto& [param, value] : params) {
@@ -256,7 +256,7 @@ int corProcessorSAX::OnReplayCommand(const utlBstring& name, const utlCommandPar
   return 0;
 }
 
-void corProcessorSAX::RunReplayedCommand(const utlBstring& name) {
+void corStreamProcessor::RunReplayedCommand(const utlBstring& name) {
   corBlockBase& block = RunCommandHook(name);
   // The text waits for the next command's flush or the close, unless a long
   // replay has gathered enough to write whole blocks.
@@ -264,7 +264,7 @@ void corProcessorSAX::RunReplayedCommand(const utlBstring& name) {
   OutputController->FlushOutputIfLarge();
 }
 
-void corProcessorSAX::ResetStream() {
+void corStreamProcessor::ResetStream() {
   utlCommandStack::Clear();
   spill_.Clear();
   spilling_ = false;

@@ -24,10 +24,10 @@
 #include "engine/foundation/util/utlCommandStack.h"
 #include "engine/processing/processors/corProcessorBase.h"
 
-class corProcessorSAX : public virtual corProcessorBase, public utlCommandStack, private qvxml::SaxHandler {
+class corStreamProcessor : public virtual corProcessorBase, public utlCommandStack, private qvxml::SaxHandler {
  public:
-  corProcessorSAX();
-  ~corProcessorSAX() override;
+  corStreamProcessor();
+  ~corStreamProcessor() override;
 
   // Parses the input model: a stream, or an array of a stream (element 0)
   // and the model's document object (element 1). Returns 0; raises when
