@@ -27,7 +27,7 @@
 #include "engine/processing/engineobject/IqvlEngineLink.h"
 #include "engine/processing/engineobject/qvlEngineLinkClass.h"
 #include "engine/processing/optfile/corOptfileReader.h"
-#include "engine/processing/processors/corProcessorDOM.h"
+#include "engine/processing/processors/corDocumentProcessor.h"
 #include "compat/object/event_info.h"
 #include "engine/processing/processors/corStreamProcessor.h"
 #include "engine/processing/scripting/corScriptHost.h"
@@ -38,7 +38,7 @@ class qvlEngineLink final
                                    IQVLEngineProcessing, IQVLEngineNumbers, qvcom::ISupportErrorInfo,
                                    qvcom::IEventInfo>,
       public corStreamProcessor,
-      public corProcessorDOM {
+      public corDocumentProcessor {
  public:
   // Engine states.
   enum EngineState : int { kOpenForModification = 1, kProcessing = 2, kFormatPreview = 3 };

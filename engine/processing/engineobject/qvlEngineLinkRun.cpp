@@ -123,7 +123,7 @@ void qvlEngineLink::RunProcessing() {
   try {
     CreateScriptEngine(ScriptLanguage, ScriptText);
     if (inputMode_ == kAccessFull)
-      corProcessorDOM::Run(InputModel);
+      corDocumentProcessor::Run(InputModel);
     else
       corStreamProcessor::Run();
     if (SharedData.ProcessingMode == corProcessingMode::kPreview) outputText_ = OutputController->GetText();

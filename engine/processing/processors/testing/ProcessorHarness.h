@@ -21,11 +21,11 @@
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/processing/blocks/corBlockItemText.h"
 #include "engine/processing/blocks/testing/TestBlocks.h"
-#include "engine/processing/processors/corProcessorDOM.h"
+#include "engine/processing/processors/corDocumentProcessor.h"
 
 namespace qvtest {
 
-class RecordingEngine : public RecordingOutputOf<corProcessorDOM> {
+class RecordingEngine : public RecordingOutputOf<corDocumentProcessor> {
  public:
   RecordingEngine() { ResetState(); }
 

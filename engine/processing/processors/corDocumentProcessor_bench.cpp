@@ -8,11 +8,11 @@
 
 #include "compat/xml/document_object.h"
 #include "engine/processing/blocks/corBlockItemText.h"
-#include "engine/processing/processors/corProcessorDOM.h"
+#include "engine/processing/processors/corDocumentProcessor.h"
 
 namespace {
 
-class QuietEngine : public corProcessorDOM {
+class QuietEngine : public corDocumentProcessor {
  public:
   QuietEngine() { ResetState(); }
   void fire_on_message(std::int32_t, const utlBstring&) override {}

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/processing/processors/corProcessorDOM.h"
+#include "engine/processing/processors/corDocumentProcessor.h"
 #include "engine/processing/processors/testing/ProcessorHarness.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/processing/processors/corProcessorDOM.h"
+#include "engine/processing/processors/corDocumentProcessor.h"
 
 #include <cmath>
 
@@ -18,12 +18,12 @@ bool IsStartCommand(std::u16string_view code) {
 
 }  // namespace
 
-void corProcessorDOM::RaiseWrongModel() {
+void corDocumentProcessor::RaiseWrongModel() {
   Error(1, kWrongModel, u"Wrong pointer to XML-node");
   throw utlReportedError();
 }
 
-void corProcessorDOM::RefuseNotFinite(const qvxml::Node& command, const qvxml::Node& parameter,
+void corDocumentProcessor::RefuseNotFinite(const qvxml::Node& command, const qvxml::Node& parameter,
                                       std::string_view text) {
   const utlBstring name(parameter.Name().View()), code(command.Name().View()), shown(qvtext::Utf8ToUtf16(text));
   SetMessageCategory(kCldataReadingError);
@@ -37,7 +37,7 @@ void corProcessorDOM::RefuseNotFinite(const qvxml::Node& command, const qvxml::N
   throw utlReportedError();
 }
 
-int corProcessorDOM::Run(const qvcom::Variant& model) {
+int corDocumentProcessor::Run(const qvcom::Variant& model) {
   ModelDocument.reset();
   paramRegisters_.Clear();
   // The document travels as an object; a name or any other value is no model.
@@ -83,7 +83,7 @@ int corProcessorDOM::Run(const qvcom::Variant& model) {
   return 0;
 }
 
-std::int32_t corProcessorDOM::RecordOf(const qvxml::Node& command) {
+std::int32_t corDocumentProcessor::RecordOf(const qvxml::Node& command) {
   if (!command.AttributeInto(u"record", recordText_)) return 0;
   std::int32_t record = 0;
   for (const char16_t c : recordText_) {
@@ -93,7 +93,7 @@ std::int32_t corProcessorDOM::RecordOf(const qvxml::Node& command) {
   return record;
 }
 
-void corProcessorDOM::ProcessCommand(const qvxml::Node& command) {
+void corDocumentProcessor::ProcessCommand(const qvxml::Node& command) {
   command.NameInto(CurrentCommand);
   const bool preview = ProcessingMode() == corProcessingMode::kPreview;
   if ((StartSection == 0 && IsStartCommand(CurrentCommand)) || preview) {
@@ -106,7 +106,7 @@ void corProcessorDOM::ProcessCommand(const qvxml::Node& command) {
   ReadParams(command);
 }
 
-void corProcessorDOM::LookAhead(const qvxml::Node& command) {
+void corDocumentProcessor::LookAhead(const qvxml::Node& command) {
   for (qvxml::Node node = command; !node.IsNull(); node = node.NextSibling()) {
     const qvcom::Bstr name = node.Name();
     if (name.View().empty() || EndsStartSection(name.View())) return;
@@ -114,7 +114,7 @@ void corProcessorDOM::LookAhead(const qvxml::Node& command) {
   }
 }
 
-void corProcessorDOM::ReadParams(const qvxml::Node& command) {
+void corDocumentProcessor::ReadParams(const qvxml::Node& command) {
   corStandartIOController& output = *OutputController;
   // White space and comments pass under their DOM names (#text, #comment),
   // which find registers that take nothing.

@@ -1,4 +1,4 @@
-#include "engine/processing/processors/corProcessorDOM.h"
+#include "engine/processing/processors/corDocumentProcessor.h"
 
 #include <bit>
 #include <cstdint>

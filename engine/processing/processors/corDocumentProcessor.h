@@ -15,12 +15,12 @@
 #include "engine/processing/processors/corParamRegisters.h"
 #include "engine/processing/processors/corProcessorBase.h"
 
-class corProcessorDOM : public virtual corProcessorBase {
+class corDocumentProcessor : public virtual corProcessorBase {
  public:
   static constexpr int kWrongModel = 65;
 
-  corProcessorDOM() = default;
-  ~corProcessorDOM() override = default;
+  corDocumentProcessor() = default;
+  ~corDocumentProcessor() override = default;
 
   // The whole walk of `model`: an object that holds the document. Returns 0.
   int Run(const qvcom::Variant& model);
