@@ -29,10 +29,10 @@ void corDocumentProcessor::RefuseNotFinite(const qvxml::Node& command, const qvx
   SetMessageCategory(kCldataReadingError);
   // A model made in memory has no lines.
   if (const long line = parameter.Line(); line > 0)
-    Error(1, corStandartIOController::kNotFiniteNumber, u"Parameter %1 of command %2 in line %3 is not a finite number: %4",
+    Error(1, corOutputWriter::kNotFiniteNumber, u"Parameter %1 of command %2 in line %3 is not a finite number: %4",
           name.c_str(), code.c_str(), utlBstring::FromInt(static_cast<std::int32_t>(line)).c_str(), shown.c_str());
   else
-    Error(1, corStandartIOController::kNotFiniteNumber, u"Parameter %1 of command %2 is not a finite number: %3",
+    Error(1, corOutputWriter::kNotFiniteNumber, u"Parameter %1 of command %2 is not a finite number: %3",
           name.c_str(), code.c_str(), shown.c_str());
   throw utlReportedError();
 }
@@ -62,7 +62,7 @@ int corDocumentProcessor::Run(const qvcom::Variant& model) {
   ScanModel(&*ModelDocument, &commands);
   CommandsTotal = static_cast<int>(commands.Length());
   CommandsRead = 0;
-  corStandartIOController& output = *OutputController;
+  corOutputWriter& output = *OutputController;
   output.Open();
   for (std::size_t index = 0; index < commands.Length(); ++index) {
     if (PollStop()) break;
@@ -115,7 +115,7 @@ void corDocumentProcessor::LookAhead(const qvxml::Node& command) {
 }
 
 void corDocumentProcessor::ReadParams(const qvxml::Node& command) {
-  corStandartIOController& output = *OutputController;
+  corOutputWriter& output = *OutputController;
   // White space and comments pass under their DOM names (#text, #comment),
   // which find registers that take nothing.
   for (qvxml::Node parameter = command.FirstChild(); !parameter.IsNull(); parameter.MoveToNextSibling()) {

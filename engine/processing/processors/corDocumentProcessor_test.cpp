@@ -208,7 +208,7 @@ TEST(Parameters, EveryContentStoresWhatItsTextStores) {
     registers.CreateRegister(u"p:QR", corRegisterMap::kPlain, corRegBase::kReal, 0, 0);
     registers.CreateRegister(u"QS", corRegisterMap::kPlain, corRegBase::kString, 0, 0);
     registers.CreateRegister(u"QI", corRegisterMap::kPlain, corRegBase::kInt, 0, 0);
-    h.engine.OutputController->SetUnitConversion(corStandartIOController::kInchToMillimetre);
+    h.engine.OutputController->SetUnitConversion(corOutputWriter::kInchToMillimetre);
   };
   for (const std::u16string& content : contents) {
     SCOPED_TRACE(qvcom::Bstr(content).ToUtf8());

@@ -48,8 +48,8 @@ corProcessorBase::corProcessorBase()
   BlockMap = utlSmartPtr<corBlockMap>(new corBlockMap(RegisterMap, WordFormatMap, &SharedData, MessageLink));
   TableMap = utlSmartPtr<corTableMap>(new corTableMap());
   blockRunner_.SetBlockMap(BlockMap);
-  OutputController = utlSmartPtr<corStandartIOController>(
-      new corStandartIOController(RegisterMap, &blockRunner_, &SharedData, MessageLink));
+  OutputController = utlSmartPtr<corOutputWriter>(
+      new corOutputWriter(RegisterMap, &blockRunner_, &SharedData, MessageLink));
   PreInitStorage = utlSmartPtr<corPreInitDataStorage>(new corPreInitDataStorage(RegisterMap, MessageLink));
 }
 

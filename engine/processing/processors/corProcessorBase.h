@@ -34,7 +34,7 @@
 #include "engine/processing/blocks/corBlockMap.h"
 #include "engine/processing/messages/corInfoOutput.h"
 #include "engine/processing/output/corBlockMapRunner.h"
-#include "engine/processing/output/corStandartIOController.h"
+#include "engine/processing/output/corOutputWriter.h"
 #include "engine/processing/preload/corPreInitDataStorage.h"
 #include "engine/processing/preload/corPreloadInfoList.h"
 
@@ -160,7 +160,7 @@ class corProcessorBase : public corInfoOutput {
   utlSmartPtr<corBlockMap> BlockMap;
   utlSmartPtr<corWordFormatMap> WordFormatMap;
   utlSmartPtr<corTableMap> TableMap;
-  utlSmartPtr<corStandartIOController> OutputController;
+  utlSmartPtr<corOutputWriter> OutputController;
   utlSmartPtr<corPreInitDataStorage> PreInitStorage;
   std::optional<qvxml::Document> OptionFileDocument;
   qvcom::Variant InputModel;

@@ -32,14 +32,14 @@ void corProcessorBase::StartProgram(const utlBstring& name, std::u16string_view 
     input = corLinearUnits::kInches;
   }
 
-  int conversion = corStandartIOController::kNoConversion;
+  int conversion = corOutputWriter::kNoConversion;
   if (SharedData.Units == corLinearUnits::kAsInput) {
     SetText(registers, u"UE", input == corLinearUnits::kInches ? u"INCH" : u"MM");
     SharedData.Units = input;
   } else if (SharedData.Units == corLinearUnits::kMillimetres && input == corLinearUnits::kInches) {
-    conversion = corStandartIOController::kInchToMillimetre;
+    conversion = corOutputWriter::kInchToMillimetre;
   } else if (SharedData.Units == corLinearUnits::kInches && input == corLinearUnits::kMillimetres) {
-    conversion = corStandartIOController::kMillimetreToInch;
+    conversion = corOutputWriter::kMillimetreToInch;
   }
   OutputController->SetUnitConversion(conversion);
 

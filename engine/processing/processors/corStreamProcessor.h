@@ -69,7 +69,7 @@ class corStreamProcessor : public virtual corProcessorBase, public utlCommandSta
       return;
     }
     // Outside the start section a value only sets its register.
-    corStandartIOController& output = *OutputController;
+    corOutputWriter& output = *OutputController;
     for (std::int32_t i = 0; i < count; ++i) output.SetInputReal(BoundRegister(Bound(params[i])), values[i]);
   }
   // ParamStep of a text under a binding: the register found as for a real.
@@ -83,7 +83,7 @@ class corStreamProcessor : public virtual corProcessorBase, public utlCommandSta
   void EndCommandStep() {
     if (StartSection != 0) return EndSectionCommand();
     corBlockBase& block = RunCommandHook(CurrentCommand);
-    corStandartIOController& output = *OutputController;
+    corOutputWriter& output = *OutputController;
     output.WriteCommand(CurrentCommand, block);
     output.FlushOutput();
     CountCommandRead();

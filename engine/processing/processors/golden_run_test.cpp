@@ -122,11 +122,11 @@ TEST(OptionFileUnits, AnUnknownLinearUnitLeavesMillimetres) {
     int conversion;
     double x;  // an input X of 1 inch
   } cases[] = {
-      {"MM", 0, 0, corStandartIOController::kInchToMillimetre, 25.4},
-      {"FEET", 0, 0, corStandartIOController::kInchToMillimetre, 25.4},
-      {"", 0, 0, corStandartIOController::kInchToMillimetre, 25.4},
-      {"INCH", 1, 1, corStandartIOController::kNoConversion, 1},
-      {"THE SAME", 2, 1, corStandartIOController::kNoConversion, 1},
+      {"MM", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},
+      {"FEET", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},
+      {"", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},
+      {"INCH", 1, 1, corOutputWriter::kNoConversion, 1},
+      {"THE SAME", 2, 1, corOutputWriter::kNoConversion, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.linear);

@@ -6,7 +6,7 @@
 #include "compat/text/numbers.h"
 #include "engine/foundation/registers/corVariantTypeName.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/output/corStandartIOController.h"
+#include "engine/processing/output/corOutputWriter.h"
 #include "engine/processing/services/corEngineServices.h"
 
 namespace {
@@ -35,7 +35,7 @@ void corEngineServices::RefuseUnsettableValue(const corRegBase& reg, const qvcom
   if (qvcom::Failed(qvcom::ChangeType(real, value, qvcom::VT_R8)) || real.Type() != qvcom::VT_R8) return;
   const double number = real.DoubleValue();
   if (!std::isfinite(number)) {
-    state_.Error(0, corStandartIOController::kNotFiniteNumber, corStandartIOController::kNotFiniteNumberText,
+    state_.Error(0, corOutputWriter::kNotFiniteNumber, corOutputWriter::kNotFiniteNumberText,
                  reg.GetId().c_str(), NameOfNonFinite(number));
     throw utlReportedError();
   }

@@ -16,7 +16,7 @@
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/processing/messages/corInfoOutput.h"
 #include "engine/processing/output/corBlockRunner.h"
-#include "engine/processing/output/corStandartIOController.h"
+#include "engine/processing/output/corOutputWriter.h"
 
 namespace qvtest {
 
@@ -101,7 +101,7 @@ class OutputHarness {
   RecordingOutputOf<corInfoOutput> info;
   corRegisterMap registers{&shared, &info};
   ScriptedBlocks blocks{info};
-  corStandartIOController output{&registers, &blocks, &shared, &info};
+  corOutputWriter output{&registers, &blocks, &shared, &info};
 };
 
 }  // namespace qvtest

@@ -9,15 +9,15 @@
 
 #include "compat/text/real_text.h"
 
-#include "engine/processing/output/corStandartIOController.h"
+#include "engine/processing/output/corOutputWriter.h"
 #include "engine/processing/output/testing/OutputHarness.h"
 
 namespace {
 
 using qvtest::OutputHarness;
-constexpr int kNone = corStandartIOController::kNoConversion;
-constexpr int kInch = corStandartIOController::kInchToMillimetre;
-constexpr int kMetric = corStandartIOController::kMillimetreToInch;
+constexpr int kNone = corOutputWriter::kNoConversion;
+constexpr int kInch = corOutputWriter::kInchToMillimetre;
+constexpr int kMetric = corOutputWriter::kMillimetreToInch;
 
 TEST(InputParameters, RealLengthsAreConvertedByExactFactors) {
   const struct {
@@ -128,13 +128,13 @@ TEST(InputParameters, ARealThatIsNotFiniteIsRefused) {
       corRegBase& reg = *h.registers.GetRegister(id);
       const auto stored = [&reg] { return qvcom::Bstr(reg.GetAsVariant(0).ToBstr()).ToUtf8(); };
       const std::string before = stored();
-      const auto error = qvtest::ExpectRaised(h.info, corStandartIOController::kNotFiniteNumber,
+      const auto error = qvtest::ExpectRaised(h.info, corOutputWriter::kNotFiniteNumber,
                                               [&] { h.output.SetInputReal(reg, value); });
       EXPECT_EQ(error.args, (std::vector<std::u16string>{id, std::u16string(text)}));
       EXPECT_EQ(h.info.GetMessageCategory(), utlInfoOutput::kCldataReadingError);
       EXPECT_EQ(stored(), before);
       if (reg.GetValueType() == qvcom::VT_R8) {
-        qvtest::ExpectRaised(h.info, corStandartIOController::kNotFiniteNumber,
+        qvtest::ExpectRaised(h.info, corOutputWriter::kNotFiniteNumber,
                              [&] { h.output.SetInputParam(utlBstring(id), text); });
         EXPECT_EQ(stored(), before);
       } else {

@@ -30,18 +30,18 @@ class corInfoOutput;
 class corRegisterLookup;
 class corSharedData;
 
-class corStandartIOController {
+class corOutputWriter {
  public:
   // Unit conversions of input lengths.
   enum UnitConversion : int { kNoConversion = 0, kInchToMillimetre = 1, kMillimetreToInch = 2 };
   // Characters written at a time.
   static constexpr std::size_t kWriteBlock = 4096;
 
-  corStandartIOController(utlSafePointer<corRegisterLookup> registers, utlSafePointer<corBlockRunner> blocks,
+  corOutputWriter(utlSafePointer<corRegisterLookup> registers, utlSafePointer<corBlockRunner> blocks,
                           utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> info);
-  virtual ~corStandartIOController();
-  corStandartIOController(const corStandartIOController&) = delete;
-  corStandartIOController& operator=(const corStandartIOController&) = delete;
+  virtual ~corOutputWriter();
+  corOutputWriter(const corOutputWriter&) = delete;
+  corOutputWriter& operator=(const corOutputWriter&) = delete;
 
   // Closes an open file (a file no Close finished is removed) and empties
   // the buffer; the file name stays.

@@ -1,4 +1,4 @@
-#include "engine/processing/output/corStandartIOController.h"
+#include "engine/processing/output/corOutputWriter.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,7 +96,7 @@ bool HasBackslash(const utlBstring& text) {
 
 }  // namespace
 
-corStandartIOController::corStandartIOController(utlSafePointer<corRegisterLookup> registers,
+corOutputWriter::corOutputWriter(utlSafePointer<corRegisterLookup> registers,
                                                  utlSafePointer<corBlockRunner> blocks,
                                                  utlSafePointer<corSharedData> shared,
                                                  utlSafePointer<corInfoOutput> info)
@@ -105,9 +105,9 @@ corStandartIOController::corStandartIOController(utlSafePointer<corRegisterLooku
   Reset();
 }
 
-corStandartIOController::~corStandartIOController() { DiscardUnfinishedFile(); }
+corOutputWriter::~corOutputWriter() { DiscardUnfinishedFile(); }
 
-void corStandartIOController::Reset() {
+void corOutputWriter::Reset() {
   DiscardUnfinishedFile();
   // A preview run may have grown the buffer to the whole program: give it back.
   utlBstring().swap(text_);
@@ -118,9 +118,9 @@ void corStandartIOController::Reset() {
   writeFailed_ = false;
 }
 
-corProcessingMode corStandartIOController::ProcessingMode() const { return shared_->ProcessingMode; }
+corProcessingMode corOutputWriter::ProcessingMode() const { return shared_->ProcessingMode; }
 
-void corStandartIOController::RunBlock(const utlBstring& id, corBlockBase* found, utlBstring& text, int wrap,
+void corOutputWriter::RunBlock(const utlBstring& id, corBlockBase* found, utlBstring& text, int wrap,
                                        int advanced) {
   if (found)
     blocks_->RunFoundBlock(*found, id, text, wrap, advanced);
@@ -128,7 +128,7 @@ void corStandartIOController::RunBlock(const utlBstring& id, corBlockBase* found
     blocks_->RunBlock(id, text, wrap, advanced);
 }
 
-int corStandartIOController::BlockTextOf(const utlBstring& id, corBlockBase* found, utlBstring& out, int advanced) {
+int corOutputWriter::BlockTextOf(const utlBstring& id, corBlockBase* found, utlBstring& out, int advanced) {
   // A copy: the block may change what the caller's id refers to.
   utlBstring blockId = id;
   if (blockId.empty() && info_->NestingDepth() > 0) {
@@ -142,7 +142,7 @@ int corStandartIOController::BlockTextOf(const utlBstring& id, corBlockBase* fou
   return 1;
 }
 
-void corStandartIOController::BlockTextDebugOf(const utlBstring& id, corBlockBase* found, utlBstring& out,
+void corOutputWriter::BlockTextDebugOf(const utlBstring& id, corBlockBase* found, utlBstring& out,
                                                int advanced) {
   utlBstring text;
   RunBlock(id, found, text, 1, advanced);
@@ -153,7 +153,7 @@ void corStandartIOController::BlockTextDebugOf(const utlBstring& id, corBlockBas
   out += text;
 }
 
-void corStandartIOController::DropLeadingLineEnd(utlBstring& text) const {
+void corOutputWriter::DropLeadingLineEnd(utlBstring& text) const {
   if (ProcessingMode() != corProcessingMode::kDebug) {
     EraseLineEndAt(text, 0);
     return;
@@ -166,7 +166,7 @@ void corStandartIOController::DropLeadingLineEnd(utlBstring& text) const {
   if (at == text.size() || text[at] != u' ') text.insert(at, 1, u' ');
 }
 
-int corStandartIOController::WriteCommandOf(const utlBstring& code, corBlockBase* found) {
+int corOutputWriter::WriteCommandOf(const utlBstring& code, corBlockBase* found) {
   commandText_.clear();
   // A command of the program, its block found, outside the listing: the
   // block map's own road for it.
@@ -191,7 +191,7 @@ int corStandartIOController::WriteCommandOf(const utlBstring& code, corBlockBase
   return 1;
 }
 
-void corStandartIOController::FlushWholeBlocks() {
+void corOutputWriter::FlushWholeBlocks() {
   if (ProcessingMode() == corProcessingMode::kPreview || !file_.IsOpen()) return;
   std::size_t written = 0;
   while (text_.size() - written >= kWriteBlock) {
@@ -208,7 +208,7 @@ void corStandartIOController::FlushWholeBlocks() {
   text_.erase(0, written);
 }
 
-bool corStandartIOController::WriteText(std::u16string_view text) {
+bool corOutputWriter::WriteText(std::u16string_view text) {
   // A file with a gap in it would look whole: after a failure it only ends.
   if (writeFailed_) return false;
   bytes_.clear();
@@ -218,13 +218,13 @@ bool corStandartIOController::WriteText(std::u16string_view text) {
   return false;
 }
 
-void corStandartIOController::WriteBuffer() {
+void corOutputWriter::WriteBuffer() {
   const bool ok = WriteText(text_);
   text_.clear();
   if (!ok) RaiseFileError();
 }
 
-void corStandartIOController::RaiseFileError() {
+void corOutputWriter::RaiseFileError() {
   if (!file_.Reason().empty())
     info_->Error(1, kCannotOpenOutput, u"Cannot open the output file %1: %2", Shown(fileName_).c_str(),
                  FileFailureText().c_str());
@@ -234,19 +234,19 @@ void corStandartIOController::RaiseFileError() {
   throw utlReportedError();
 }
 
-utlBstring corStandartIOController::FileFailureText() const {
+utlBstring corOutputWriter::FileFailureText() const {
   return file_.Reason().empty() ? utlInfoOutput::SystemErrorText(file_.Error()) : utlBstring::FromUtf8(file_.Reason());
 }
 
-void corStandartIOController::Warn(const char16_t* text, const char16_t* first, const char16_t* second) {
+void corOutputWriter::Warn(const char16_t* text, const char16_t* first, const char16_t* second) {
   info_->Message(utlInfoOutput::kWarningKind, 1, text, first, second);
 }
 
-void corStandartIOController::SetInputParam(const utlBstring& name, std::u16string_view value) {
+void corOutputWriter::SetInputParam(const utlBstring& name, std::u16string_view value) {
   SetInputParam(*registers_->GetRegister(name), value);
 }
 
-void corStandartIOController::SetInputParam(corRegBase& reg, std::u16string_view value) {
+void corOutputWriter::SetInputParam(corRegBase& reg, std::u16string_view value) {
   switch (reg.GetValueType()) {
     case qvcom::VT_EMPTY: return;  // a register nothing typed stores nothing
     case qvcom::VT_R8: SetInputNumber(reg, qvtext::ParseDoublePrefix(value)); return;
@@ -255,14 +255,14 @@ void corStandartIOController::SetInputParam(corRegBase& reg, std::u16string_view
   }
 }
 
-void corStandartIOController::SetInputReal(corRegBase& reg, double value) {
+void corOutputWriter::SetInputReal(corRegBase& reg, double value) {
   if (!std::isfinite(value)) [[unlikely]] RefuseNotFinite(reg, value);
   // A finite number reads back from its text as itself.
   if (reg.GetValueType() == qvcom::VT_R8) return SetInputNumber(reg, value);
   SetInputRealAsText(reg, value);
 }
 
-void corStandartIOController::RefuseNotFinite(const corRegBase& reg, double value) {
+void corOutputWriter::RefuseNotFinite(const corRegBase& reg, double value) {
   qvtext::RealTextBuffer text;
   const utlBstring shown(qvtext::RealText(value, text));
   info_->SetMessageCategory(utlInfoOutput::kCldataReadingError);
@@ -270,12 +270,12 @@ void corStandartIOController::RefuseNotFinite(const corRegBase& reg, double valu
   throw utlReportedError();
 }
 
-void corStandartIOController::SetInputRealAsText(corRegBase& reg, double value) {
+void corOutputWriter::SetInputRealAsText(corRegBase& reg, double value) {
   qvtext::RealTextBuffer text;
   SetInputParam(reg, qvtext::RealText(value, text));
 }
 
-void corStandartIOController::SetInputNumber(corRegBase& reg, double number) {
+void corOutputWriter::SetInputNumber(corRegBase& reg, double number) {
   // NaN or an infinity from the input would reach the NC file as another
   // number, or as none: the run fails as for any field it cannot read.
   if (!std::isfinite(number)) [[unlikely]] RefuseNotFinite(reg, number);
@@ -288,7 +288,7 @@ void corStandartIOController::SetInputNumber(corRegBase& reg, double number) {
   shared_->FromPointInput |= reg.IsFromPointParam;
 }
 
-void corStandartIOController::Open() {
+void corOutputWriter::Open() {
   if (ProcessingMode() == corProcessingMode::kPreview) return;
   if (fileName_.empty()) {
     info_->Error(1, 92, u"Output file isn't set.");
@@ -316,7 +316,7 @@ void corStandartIOController::Open() {
   startLength_ = text_.size();
 }
 
-void corStandartIOController::Close() {
+void corOutputWriter::Close() {
   if (ProcessingMode() == corProcessingMode::kPreview || !file_.IsOpen()) return;
   WriteBuffer();
   if (file_.Written() <= startLength_) {
@@ -335,7 +335,7 @@ void corStandartIOController::Close() {
   file_.Close();
 }
 
-void corStandartIOController::CloseWithErrors() {
+void corOutputWriter::CloseWithErrors() {
   if (ProcessingMode() == corProcessingMode::kPreview || !file_.IsOpen()) return;
   const bool failedBefore = writeFailed_;
   if (!WriteText(text_) && !failedBefore)
@@ -362,7 +362,7 @@ void corStandartIOController::CloseWithErrors() {
   KeepMarkedFile();
 }
 
-void corStandartIOController::KeepMarkedFile() {
+void corOutputWriter::KeepMarkedFile() {
   // Never over the file at the output path: an earlier NC file there stays
   // as it was. The marked NC file goes to ".err", the marked listing keeps
   // the output's name; each takes the other name where its own cannot be
@@ -395,20 +395,20 @@ void corStandartIOController::KeepMarkedFile() {
        reason.c_str());
 }
 
-void corStandartIOController::DropMarkedFile() {
+void corOutputWriter::DropMarkedFile() {
   const std::filesystem::path temporary = file_.TemporaryPath();
   if (!file_.RemoveTemporary())
     Warn(u"The unfinished file %1 cannot be removed: %2", Shown(qvtext::PathToUtf16(temporary.string())).c_str(),
          FileFailureText().c_str());
 }
 
-void corStandartIOController::DiscardUnfinishedFile() {
+void corOutputWriter::DiscardUnfinishedFile() {
   // A file its run neither finished nor marked is no NC program.
   if (file_.Replacing()) file_.RemoveTemporary();
   file_.Close();
 }
 
-bool corStandartIOController::InsertErrorBanner() {
+bool corOutputWriter::InsertErrorBanner() {
   utlBstring banner = u"[ This file has been processed with errors!!! ]\r\n";
   if (ProcessingMode() == corProcessingMode::kDebug) {
     if (!writeFailed_) {
@@ -423,7 +423,7 @@ bool corStandartIOController::InsertErrorBanner() {
   return file_.InsertAt(startLength_, file_.Written(), bytes_);
 }
 
-utlBstring corStandartIOController::ErrorFileName(const utlBstring& name) {
+utlBstring corOutputWriter::ErrorFileName(const utlBstring& name) {
   const std::size_t separator = name.find_last_of(u"\\/");
   const std::size_t dot = name.find_last_of(u'.');
   if (dot != utlBstring::npos && (separator == utlBstring::npos || dot > separator))

@@ -1,7 +1,7 @@
 // The HTML listing of debug mode.
 #include <gtest/gtest.h>
 
-#include "engine/processing/output/corStandartIOController.h"
+#include "engine/processing/output/corOutputWriter.h"
 #include "engine/processing/output/testing/OutputHarness.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "compat/testing/hostile_paths.h"
 #include "compat/text/path_text.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/output/corStandartIOController.h"
+#include "engine/processing/output/corOutputWriter.h"
 #include "engine/processing/output/testing/OutputHarness.h"
 
 namespace {
@@ -49,7 +49,7 @@ TEST(ErrorFileName, TheExtensionOfTheLastPathElementBecomesErr) {
       {u"part.", u"part.err"},
       {u"part.err", u"part.err"},
   };
-  for (const auto& c : cases) EXPECT_EQ(corStandartIOController::ErrorFileName(c.name), c.expected) << Name(c.name).ToUtf8();
+  for (const auto& c : cases) EXPECT_EQ(corOutputWriter::ErrorFileName(c.name), c.expected) << Name(c.name).ToUtf8();
 }
 
 TEST(FailedRun, TheFileGetsTheBannerAndTheErrName) {

@@ -11,7 +11,7 @@
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/processing/messages/corInfoOutput.h"
 #include "engine/processing/output/corBlockRunner.h"
-#include "engine/processing/output/corStandartIOController.h"
+#include "engine/processing/output/corOutputWriter.h"
 
 namespace {
 
@@ -40,13 +40,13 @@ void WriteMoves(benchmark::State& state) {
   QuietOutput info;
   corRegisterMap registers(&shared, &info);
   MoveBlocks blocks;
-  corStandartIOController output(&registers, &blocks, &shared, &info);
+  corOutputWriter output(&registers, &blocks, &shared, &info);
   output.SetFileName(utlBstring::FromUtf8(file));
   const utlBstring code = u"LM", x = u"X", y = u"Y", z = u"Z";
   const auto moves = state.range(0);
   for (auto _ : state) {
     output.Reset();
-    output.SetUnitConversion(corStandartIOController::kInchToMillimetre);
+    output.SetUnitConversion(corOutputWriter::kInchToMillimetre);
     output.Open();
     for (std::int64_t i = 0; i < moves; ++i) {
       output.SetInputParam(x, u"-0.48602");

@@ -1,4 +1,4 @@
-#include "engine/processing/output/corStandartIOController.h"
+#include "engine/processing/output/corOutputWriter.h"
 
 #include <filesystem>
 #include <string>
@@ -130,9 +130,9 @@ TEST(OutputText, ResetStartsTheNextRunAfreshButKeepsTheFileName) {
   OutputHarness h;
   h.SetFile("part.tap");
   h.Write({u"\r\nN10"});
-  h.output.SetUnitConversion(corStandartIOController::kInchToMillimetre);
+  h.output.SetUnitConversion(corOutputWriter::kInchToMillimetre);
   h.output.Reset();
-  EXPECT_EQ(h.output.GetUnitConversion(), corStandartIOController::kNoConversion);
+  EXPECT_EQ(h.output.GetUnitConversion(), corOutputWriter::kNoConversion);
   EXPECT_TRUE(h.output.GetText().empty());
   h.Write({u"\r\nN20", u"\r\nN30"});
   EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "N20\r\nN30");
