@@ -15,7 +15,7 @@
 
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/foundation/util/utlSafePointer.h"
-#include "kinematics/mtkTemplateKinemaicsData.h"
+#include "kinematics/mtkTemplateKinematicsData.h"
 
 class utlInfoOutput;
 namespace qvxml {
@@ -31,7 +31,7 @@ class mtkKinematicsReader {
 
   utlSafePointer<mtkKinematicChain> chain;
   utlSafePointer<utlInfoOutput> messages;  // null until the processor hands it over
-  mtkTemplateKinemaicsData configuration;  // kept across loads
+  mtkTemplateKinematicsData configuration;  // kept across loads
 
   explicit mtkKinematicsReader(mtkKinematicChain* target) : chain(target) {}
 

@@ -27,7 +27,7 @@ double mxsProcessor::RecalculateFeedrate(const mtkPosition& previous, const mtkP
     d = 0.0;
   }
 
-  const mtkTemplateKinemaicsData& settings = reader.configuration;
+  const mtkTemplateKinematicsData& settings = reader.configuration;
   const double minimum = settings.feedrateLimits[0];
   const double maximum = settings.feedrateLimits[1];
   double f = base;

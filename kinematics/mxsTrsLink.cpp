@@ -243,7 +243,7 @@ qvcom::HRESULT mxsTrsLink::InitializeMultiaxisProcessor(int*) {
   return Run(
       utlInfoOutput::kMachineKinematicsError,
       [&] {
-        const mtkTemplateKinemaicsData& configuration = Configuration();
+        const mtkTemplateKinematicsData& configuration = Configuration();
         const auto requireDirection = [&](const mtkTemplateTiltedAxis& axis) {
           if (axis.direction.IsZero(matZeroTolerance))
             Fail(203, u"Direction of %1 is undefined", (axis.name + u"-rotary axis").c_str());

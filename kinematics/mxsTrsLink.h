@@ -111,7 +111,7 @@ class mxsTrsLink final : public qvcom::DispatchObject<mxsTrsLink, ImxsTrsLink, q
   static const qvcom::DispatchTable<mxsTrsLink>& DispatchMembers();
 
   // The set-up record, for code of this library.
-  mtkTemplateKinemaicsData& Configuration() { return processor_.reader.configuration; }
+  mtkTemplateKinematicsData& Configuration() { return processor_.reader.configuration; }
 
  private:
   enum class OnFailure { kClean, kKeep };

@@ -1,4 +1,4 @@
-#include "kinematics/mtkTemplateKinemaicsData.h"
+#include "kinematics/mtkTemplateKinematicsData.h"
 
 #include "compat/xml/node.h"
 #include "engine/foundation/geometry/mtkDefinitionFormat.h"
@@ -13,7 +13,7 @@ void mtkTemplateTiltedAxis::Assign(const mtkTemplateTiltedAxis& other) {
   SetVector(other.direction);
 }
 
-void mtkTemplateKinemaicsData::Reset() {
+void mtkTemplateKinematicsData::Reset() {
   axesNumber = 0;
   firstAxis.Clear();
   secondAxis.Clear();
@@ -29,7 +29,7 @@ void mtkTemplateKinemaicsData::Reset() {
   toolLengthMode = 0;
 }
 
-std::string_view mtkTemplateKinemaicsData::TemplateFileName() const {
+std::string_view mtkTemplateKinematicsData::TemplateFileName() const {
   constexpr auto table = mtkTemplateTiltedAxis::kOnTable, head = mtkTemplateTiltedAxis::kOnHead;
   const std::int32_t first = firstAxis.place, second = secondAxis.place;
   switch (axesNumber) {
@@ -86,7 +86,7 @@ void WriteRotaryAxis(const qvxml::Node& root, std::u16string_view address, const
 
 }  // namespace
 
-int mtkTemplateKinemaicsData::WriteToTemplate(const qvxml::Node& root) const {
+int mtkTemplateKinematicsData::WriteToTemplate(const qvxml::Node& root) const {
   if (const qvxml::Node head = root.SelectSingleNode(u"//head_attach_point"))
     ReplaceTriple(head, u"I", u"J", u"K", initialToolVector);
   WriteRotaryAxis(root, u"first_rot", firstAxis);

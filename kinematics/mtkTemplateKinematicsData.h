@@ -40,7 +40,7 @@ class mtkTemplateTiltedAxis {
   void Clear() { *this = mtkTemplateTiltedAxis(); }
 };
 
-class mtkTemplateKinemaicsData {
+class mtkTemplateKinematicsData {
  public:
   std::int32_t axesNumber = 0;  // 3, 4, 5 or 6; chooses the template
   mtkTemplateTiltedAxis firstAxis;
@@ -56,8 +56,8 @@ class mtkTemplateKinemaicsData {
   double toolLength = 0.0;
   std::int32_t toolLengthMode = 0;  // 1 for a tool length of 0, else 2
 
-  mtkTemplateKinemaicsData() { Reset(); }
-  virtual ~mtkTemplateKinemaicsData() = default;
+  mtkTemplateKinematicsData() { Reset(); }
+  virtual ~mtkTemplateKinematicsData() = default;
 
   // Every member back to the values above, both axes cleared.
   void Reset();

@@ -1,6 +1,6 @@
 // The configuration record and the installed templates: which template a
 // set-up chooses, what is written into it, and the chains it gives.
-#include "kinematics/mtkTemplateKinemaicsData.h"
+#include "kinematics/mtkTemplateKinematicsData.h"
 
 #include <numbers>
 
@@ -48,7 +48,7 @@ TEST(TemplateKinematicsData, TheAxesNumberAndPlacesChooseTheTemplate) {
       {0, kTable, kTable, ""},
   };
   for (const auto& c : cases) {
-    mtkTemplateKinemaicsData data;
+    mtkTemplateKinematicsData data;
     data.axesNumber = c.axes;
     data.firstAxis.place = c.first;
     data.secondAxis.place = c.second;
@@ -57,7 +57,7 @@ TEST(TemplateKinematicsData, TheAxesNumberAndPlacesChooseTheTemplate) {
 }
 
 TEST(TemplateKinematicsData, ResetGivesEveryMemberItsFirstValue) {
-  mtkTemplateKinemaicsData data;
+  mtkTemplateKinematicsData data;
   data.axesNumber = 5;
   data.firstAxis = Axis(u"A", kTable, {1, 0, 0}, {1, 2, 3}, -10, 10);
   data.secondAxis = Axis(u"C", kHead, {0, 0, 1});
@@ -113,7 +113,7 @@ TEST(TemplateKinematicsData, OnlyAttributesTheTemplateHasAreWritten) {
   ASSERT_TRUE(document.LoadXml(uR"(<machine><head_attach_point PART='head' K='1'/>
       <machine_part><axis><control_info ADDRESS='first_rot' MIN='0'/><simple_rotary X='0' I='0'/></axis></machine_part>
       <machine_part><axis><control_info ADDRESS='sec_rot'/></axis></machine_part></machine>)"));
-  mtkTemplateKinemaicsData data;
+  mtkTemplateKinematicsData data;
   data.initialToolVector = matVector3D(0, 0, 2);
   data.firstAxis = Axis(u"C", kTable, {1, 0, 0}, {7, 8, 9}, -120, 30);
   data.secondAxis = Axis(u"B", kHead, {0, 1, 0});
@@ -128,7 +128,7 @@ TEST(TemplateKinematicsData, OnlyAttributesTheTemplateHasAreWritten) {
 class TemplateTest : public qvtest::DefinitionTest {
  protected:
   void SetUp() override { reader.configuration.initialToolVector = matVector3D(0, 0, 2); }
-  mtkTemplateKinemaicsData& Configure(int axes) {
+  mtkTemplateKinematicsData& Configure(int axes) {
     reader.configuration.axesNumber = axes;
     return reader.configuration;
   }
@@ -154,7 +154,7 @@ TEST_F(TemplateTest, EachTemplateGivesItsChain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.axes << " axes, places " << c.first << " " << c.second);
-    mtkTemplateKinemaicsData& data = Configure(c.axes);
+    mtkTemplateKinematicsData& data = Configure(c.axes);
     data.firstAxis = Axis(u"R1", c.first, {0, 0, 1}, {1, 2, 3}, -120, 30);
     data.secondAxis = Axis(u"R2", c.second, {1, 0, 0}, {0, 0, 50});
     ASSERT_EQ(LoadTemplate(), 0) << LastError();
@@ -185,7 +185,7 @@ TEST_F(TemplateTest, ASetUpWithoutATemplateLoadsNothing) {
     std::int32_t first, second;
   } cases[] = {{4, kNowhere, kNowhere}, {5, kHead, kTable}, {6, kTable, kTable}};
   for (const auto& c : cases) {
-    mtkTemplateKinemaicsData& data = Configure(c.axes);
+    mtkTemplateKinematicsData& data = Configure(c.axes);
     data.firstAxis.place = c.first;
     data.secondAxis.place = c.second;
     messages.numbers.clear();
