@@ -14,7 +14,7 @@
 // The block class the engine makes for a code; the engine's block factory
 // (engine/processing/blocks/corBlockFactory.cpp) holds one maker for each.
 enum class corBlockKind : std::uint8_t {
-  kPlain,  // the option file's items alone (corBlockUnk)
+  kPlain,  // the option file's items alone (corBlockUnknown)
   kMotion,
   kMotionMode,
   kMultiaxisOn,

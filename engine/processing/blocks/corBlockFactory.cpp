@@ -18,7 +18,7 @@
 #include "engine/processing/blocks/corBlockStartArcInt.h"
 #include "engine/processing/blocks/corBlockToolChange.h"
 #include "engine/processing/blocks/corBlockToolpathStart.h"
-#include "engine/processing/blocks/corBlockUnk.h"
+#include "engine/processing/blocks/corBlockUnknown.h"
 #include "engine/processing/blocks/corBlockWorkplane.h"
 
 namespace {
@@ -35,7 +35,7 @@ constexpr std::array<corBlockFactory::CreateFunction, static_cast<std::size_t>(c
   using namespace corBlockFactory;
   std::array<CreateFunction, static_cast<std::size_t>(corBlockKind::kCount)> makers{};
   auto set = [&makers](corBlockKind kind, CreateFunction create) { makers[static_cast<std::size_t>(kind)] = create; };
-  set(corBlockKind::kPlain, &Make<corBlockUnk>);
+  set(corBlockKind::kPlain, &Make<corBlockUnknown>);
   set(corBlockKind::kMotion, &Make<corBlockMotion>);
   set(corBlockKind::kMotionMode, &Make<corBlockMotionMode>);
   set(corBlockKind::kMultiaxisOn, &Make<corBlockMultiaxisON>);

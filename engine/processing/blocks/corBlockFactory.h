@@ -1,7 +1,7 @@
 #pragma once
 // Chooses the block class of a command code: the command catalogue gives the
 // code's block kind, and this factory holds the function that makes a block
-// of each kind; a code outside the catalogue gets corBlockUnk.
+// of each kind; a code outside the catalogue gets corBlockUnknown.
 #include <string_view>
 
 #include "engine/commands/corCommandCatalogue.h"

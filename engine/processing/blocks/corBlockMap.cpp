@@ -4,7 +4,7 @@
 
 #include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/blocks/corBlockUnk.h"
+#include "engine/processing/blocks/corBlockUnknown.h"
 #include "engine/processing/blocks/corLinearizedMotion.h"
 
 namespace {
@@ -24,7 +24,7 @@ corBlockMap::corBlockMap(utlSafePointer<corRegisterMap> registerMap, utlSafePoin
                          utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> output)
     : WPTransform(new corWPTransform(registerMap, wordFormats, shared, output)),
       links_{registerMap, wordFormats, WPTransform, shared, output},
-      DefaultBlock(corBlockFactory::Make<corBlockUnk>(links_)) {
+      DefaultBlock(corBlockFactory::Make<corBlockUnknown>(links_)) {
   CreateStandardBlocks();
 }
 

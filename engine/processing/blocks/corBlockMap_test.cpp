@@ -14,7 +14,7 @@
 #include "engine/processing/blocks/corBlockProgramStart.h"
 #include "engine/processing/blocks/corBlockToolChange.h"
 #include "engine/processing/blocks/corBlockToolpathStart.h"
-#include "engine/processing/blocks/corBlockUnk.h"
+#include "engine/processing/blocks/corBlockUnknown.h"
 #include "engine/processing/blocks/corBlockWorkplane.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 #include "engine/processing/blocks/testing/ScriptDouble.h"
@@ -50,12 +50,12 @@ TEST(corBlockMap, CodesWithoutLogicOfTheirOwnGetPlainBlocks) {
   // Standard commands without logic of their own have a plain entry.
   for (const char16_t* code : {u"SS", u"SE", u"CO", u"TE", u"MS", u"SN"}) {
     EXPECT_EQ(b.count(code), 1u) << utlBstring(code).ToUtf8();
-    EXPECT_TRUE(IsA<corBlockUnk>(b, code)) << utlBstring(code).ToUtf8();
+    EXPECT_TRUE(IsA<corBlockUnknown>(b, code)) << utlBstring(code).ToUtf8();
   }
   // A code the engine does not know has none until the option file gives it one.
   EXPECT_EQ(b.count(u"XX"), 0u);
-  EXPECT_TRUE(IsA<corBlockUnk>(b, u"ZZ"));  // the default block
-  EXPECT_TRUE(dynamic_cast<corBlockUnk*>(b.GetOrCreateBlock(u"ZZ").get()));
+  EXPECT_TRUE(IsA<corBlockUnknown>(b, u"ZZ"));  // the default block
+  EXPECT_TRUE(dynamic_cast<corBlockUnknown*>(b.GetOrCreateBlock(u"ZZ").get()));
 }
 
 TEST(corBlockMap, FindNeverMakesAnEntryAndComparesExactly) {
@@ -257,7 +257,7 @@ TEST(corBlockMap, RapidMoveHandsItsStepsOnlyToAMoveBlock) {
   BlockEngine e;
   e.Install<qvtest::SteppingMove>(u"BR").steps = 2;
   e.Block(u"BR", {e.Text(u"G0")});
-  e.Install<corBlockUnk>(u"LM");  // a block without move logic
+  e.Install<corBlockUnknown>(u"LM");  // a block without move logic
   e.Block(u"LM", {e.Text(u"G1")});
   utlBstring out;
   EXPECT_THROW(e.blocks.RunBlock(u"BR", out, 0, 1), utlReportedError);

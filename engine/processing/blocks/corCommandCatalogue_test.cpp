@@ -8,7 +8,7 @@
 
 #include "engine/commands/corCommandCatalogue.h"
 #include "engine/processing/blocks/corBlockFactory.h"
-#include "engine/processing/blocks/corBlockUnk.h"
+#include "engine/processing/blocks/corBlockUnknown.h"
 #include "engine/processing/blocks/testing/BlockEngine.h"
 
 namespace {
@@ -103,7 +103,7 @@ TEST(corCommandCatalogue, TheBlockMapMakesEachCodesBlockOfItsKind) {
     ASSERT_EQ(e.blocks.count(command.code), 1u) << code;
     const corBlockBase& block = *e.blocks.Find(command.code);
     EXPECT_EQ(typeid(block), typeid(fresh)) << code;
-    EXPECT_EQ(typeid(block) == typeid(corBlockUnk), command.block == corBlockKind::kPlain) << code;
+    EXPECT_EQ(typeid(block) == typeid(corBlockUnknown), command.block == corBlockKind::kPlain) << code;
   }
   // A kind no code has is a block class nobody can reach.
   EXPECT_EQ(used.size(), static_cast<std::size_t>(corBlockKind::kCount)) << "a block kind without a code";

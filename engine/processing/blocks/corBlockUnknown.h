@@ -3,7 +3,7 @@
 // items alone. Also the block map's answer for codes it does not hold.
 #include "engine/processing/blocks/corBlockBase.h"
 
-class corBlockUnk : public corBlockBase {
+class corBlockUnknown : public corBlockBase {
  public:
   using corBlockBase::corBlockBase;
 };
