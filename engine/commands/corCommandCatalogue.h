@@ -12,7 +12,7 @@
 #include <string_view>
 
 // The block class the engine makes for a code; the engine's block factory
-// (engine/processing/blocks/corBlockFactory.cpp) holds one maker for each.
+// (engine/processing/commands/corBlockFactory.cpp) holds one maker for each.
 enum class corBlockKind : std::uint8_t {
   kPlain,  // the option file's items alone (corBlockUnknown)
   kMotion,

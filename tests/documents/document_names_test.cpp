@@ -45,7 +45,7 @@ TEST(DocumentNames, SpansAreReadAsCodeNamesPathsOrNeither) {
       {"Hello", {}, false},
       {"GOTO/10,20,5", {}, false},
       {"-performance:dom", {}, false},
-      {"engine/processing/blocks", {}, true},
+      {"engine/processing/commands", {}, true},
       {"tools/build.sh", {}, true},
       {"*/fuzz/*_fuzz.cpp", {}, false},
       {"<output>.err", {}, false},
@@ -65,7 +65,7 @@ TEST(DocumentNames, ANameOrPathTheTreeLacksIsMissing) {
   std::set<std::string> identifiers;
   qvdoc::CollectIdentifiers("class corBlockBase { void DoAction(); };", identifiers);
   const std::string document =
-      "Derive from `corBlockBase` and replace `DoAction` in `engine/processing/blocks`.\n"
+      "Derive from `corBlockBase` and replace `DoAction` in `engine/processing/commands`.\n"
       "The renamed `corBlockGone` and the moved `engine/processing/gone.cpp` are stale;\n"
       "`corBlockGone::DoAction` too. A key `EY` and `ASAN_OPTIONS` are no code.\n"
       "```\nnot read: `corInsideAFence`\n```\n";

@@ -7,8 +7,8 @@
 
 #include "compat/text/unicode.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
-#include "engine/processing/blocks/corBlockItemParam.h"
-#include "engine/processing/blocks/corBlockItemText.h"
+#include "engine/processing/template/corBlockItemParam.h"
+#include "engine/processing/template/corBlockItemText.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
 
 namespace {

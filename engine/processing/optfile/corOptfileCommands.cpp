@@ -6,8 +6,8 @@
 
 #include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/commands/corCommandCatalogue.h"
-#include "engine/processing/blocks/corBlockItemNestedCmd.h"
-#include "engine/processing/blocks/corBlockMap.h"
+#include "engine/processing/template/corBlockItemNestedCmd.h"
+#include "engine/processing/commands/corBlockMap.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/processing/blocks/corBlockItemBlockNum.h"
+#include "engine/processing/template/corBlockItemBlockNum.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/testing/BlockItemsText.h"
 #include "engine/processing/optfile/testing/OptfileEngine.h"

@@ -13,7 +13,7 @@
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/blocks/corAutoCoordCtrl.h"
+#include "engine/processing/motion/corAutoCoordCtrl.h"
 #include "engine/processing/messages/corInfoOutput.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/corOptfileReader.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/foundation/tables/corColumn.h"
-#include "engine/processing/blocks/corBlockItemBlockNum.h"
+#include "engine/processing/template/corBlockItemBlockNum.h"
 #include "engine/processing/optfile/testing/BlockItemsText.h"
 #include "engine/processing/optfile/testing/ExampleOptionFile.h"
 #include "engine/processing/optfile/testing/UtcZone.h"

@@ -2,7 +2,7 @@
 // The block map as the output writer asks for block texts: the writer wants
 // the text alone, the block map appends to what it is given.
 #include "engine/foundation/util/utlSafePointer.h"
-#include "engine/processing/blocks/corBlockMap.h"
+#include "engine/processing/commands/corBlockMap.h"
 #include "engine/processing/output/corBlockRunner.h"
 
 class corBlockMapRunner final : public corBlockRunner {

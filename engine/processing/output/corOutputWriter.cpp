@@ -20,7 +20,7 @@
 #include "engine/foundation/registers/corRegisterLookup.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/blocks/corFromPoint.h"
+#include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/messages/corInfoOutput.h"
 #include "engine/processing/output/corBlockRunner.h"
 

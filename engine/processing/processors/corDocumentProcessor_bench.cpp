@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "compat/xml/document_object.h"
-#include "engine/processing/blocks/corBlockItemText.h"
+#include "engine/processing/template/corBlockItemText.h"
 #include "engine/processing/processors/corDocumentProcessor.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "compat/xml/document_object.h"
 #include "compat/text/numbers.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
-#include "engine/processing/blocks/corBlockItemParam.h"
-#include "engine/processing/blocks/corBlockItemText.h"
+#include "engine/processing/template/corBlockItemParam.h"
+#include "engine/processing/template/corBlockItemText.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
 #include "engine/processing/engineobject/testing/EngineEventRecorder.h"
 

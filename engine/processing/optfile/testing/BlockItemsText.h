@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "compat/text/unicode.h"
-#include "engine/processing/blocks/corBlockBase.h"
-#include "engine/processing/blocks/corBlockItemNestedCmd.h"
-#include "engine/processing/blocks/corBlockItemParam.h"
-#include "engine/processing/blocks/corBlockItemTable.h"
-#include "engine/processing/blocks/corBlockItemText.h"
+#include "engine/processing/template/corBlockBase.h"
+#include "engine/processing/template/corBlockItemNestedCmd.h"
+#include "engine/processing/template/corBlockItemParam.h"
+#include "engine/processing/template/corBlockItemTable.h"
+#include "engine/processing/template/corBlockItemText.h"
 
 namespace qvtest {
 

@@ -22,8 +22,8 @@
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/foundation/tables/corTableMap.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/blocks/corAutoCoordCtrl.h"
-#include "engine/processing/blocks/corBlockMap.h"
+#include "engine/processing/motion/corAutoCoordCtrl.h"
+#include "engine/processing/commands/corBlockMap.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 
 namespace qvtest {

@@ -19,8 +19,8 @@
 #include "compat/xml/document_object.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
-#include "engine/processing/blocks/corBlockItemText.h"
-#include "engine/processing/blocks/testing/TestBlocks.h"
+#include "engine/processing/template/corBlockItemText.h"
+#include "engine/processing/testing/TestBlocks.h"
 #include "engine/processing/processors/corDocumentProcessor.h"
 
 namespace qvtest {

@@ -8,7 +8,7 @@
 
 #include "engine/foundation/util/testing/RecordingLocale.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/blocks/corBlockItemText.h"
+#include "engine/processing/template/corBlockItemText.h"
 #include "engine/processing/processors/corProcessorBase.h"
 #include "engine/processing/services/corEngineServices.h"
 

@@ -1,8 +1,0 @@
-#pragma once
-// The end of the program (PE): the standard behaviour of a block.
-#include "engine/processing/blocks/corBlockBase.h"
-
-class corBlockFinishProgram : public corBlockBase {
- public:
-  using corBlockBase::corBlockBase;
-};

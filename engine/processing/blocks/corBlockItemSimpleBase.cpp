@@ -1,7 +1,0 @@
-#include "engine/processing/blocks/corBlockItemSimpleBase.h"
-
-void corBlockItemSimpleBase::Reset() {
-  corBlockItemBase::Reset();
-  Links.LinkList.clear();
-  Flags = corBlockItemFlags();
-}

@@ -1,0 +1,63 @@
+#include "engine/processing/motion/corFromPoint.h"
+
+#include <cstdlib>
+
+#include "engine/foundation/util/utlReportedError.h"
+
+namespace {
+
+// A from point without a tool axis of its own stands along the workplane's
+// z axis as it is now: its workplane record may come after it.
+void TakeWorkplaneAxis(corSharedData& shared, corRegBase* const (&registers)[6]) {
+  matVector3D axis = shared.ReferenceToolAxis;
+  if (axis.Length() < 1e-9) axis = matVector3D(0.0, 0.0, 1.0);
+  for (int k = 0; k < 3; ++k) {
+    shared.FromPoint[3 + k] = axis.Component(k);
+    registers[3 + k]->SetReal(axis.Component(k), registers[3 + k]->GetDecimals(), 0);
+  }
+}
+
+}  // namespace
+
+bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegisters& point,
+                      const corRegisterMap::PointRegisters& vector) {
+  corRegBase* const registers[6] = {point[0].get(), point[1].get(), point[2].get(),
+                                    vector[0].get(), vector[1].get(), vector[2].get()};
+  if (shared.FromPointInput != 0) {
+    for (int k = 0; k < 6; ++k) shared.FromPoint[k] = *registers[k]->GetRawRealRef(0);
+    // IF JF KF may still hold an earlier FROM's axis, which is not this one's.
+    shared.FromPointHasAxis = (shared.FromPointInput & kFromAxisGiven) != 0;
+    if (!shared.FromPointHasAxis) TakeWorkplaneAxis(shared, registers);
+    shared.FromPointKept = true;
+    shared.FromPointInput = 0;
+    return true;
+  }
+  if (!shared.FromPointKept) return false;
+  for (int k = 0; k < 6; ++k) registers[k]->SetReal(shared.FromPoint[k], registers[k]->GetDecimals(), 0);
+  if (!shared.FromPointHasAxis) TakeWorkplaneAxis(shared, registers);
+  return true;
+}
+
+int corFromPointParamKind(std::u16string_view name) {
+  if (name.size() != 2 || name[1] != u'F') return 0;
+  if (std::u16string_view(u"XYZ").find(name[0]) != std::u16string_view::npos) return kFromPointGiven;
+  if (std::u16string_view(u"IJK").find(name[0]) != std::u16string_view::npos) return kFromAxisGiven;
+  return 0;
+}
+
+bool corStandAtFromPoint(corRegisterMap& registers, utlInfoOutput& output, const corRegisterMap::PointRegisters& point,
+                         const corRegisterMap::PointRegisters& vector) {
+  constexpr int kLinearAxisLimit = 229;
+  constexpr int kRotaryAxisLimit = 232;
+  utlInfoOutput::StoredMessage before = output.TakeStored();
+  try {
+    registers.MoveMultiaxis(1, point, vector, 1, 1);
+  } catch (const utlReportedError&) {
+    const int number = std::abs(output.GetStoredCode()) & 0x3FF;
+    if (number != kLinearAxisLimit && number != kRotaryAxisLimit) throw;
+    output.PutBackStored(std::move(before));
+    return false;
+  }
+  output.PutBackStored(std::move(before));
+  return true;
+}
