@@ -10,7 +10,7 @@
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/util/utlInfoOutput.h"
-#include "shell/catalogue/cntMessageCatalogue.h"
+#include "common/catalogue/cntMessageCatalogue.h"
 
 namespace {
 

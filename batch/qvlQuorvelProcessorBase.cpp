@@ -13,7 +13,7 @@
 #include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
-#include "shell/catalogue/cntMessageCatalogue.h"
+#include "common/catalogue/cntMessageCatalogue.h"
 
 namespace {
 

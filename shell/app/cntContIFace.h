@@ -14,7 +14,7 @@
 #include "compat/webhost/web_host.h"
 #include "shell/app/cntAboutDialog.h"
 #include "shell/app/cntSplashScreen.h"
-#include "shell/catalogue/cntInfoOutput.h"
+#include "common/catalogue/cntInfoOutput.h"
 #include "shell/core/cntAcceleratorList.h"
 #include "shell/core/cntContainerMenu.h"
 #include "shell/core/cntContainerToolbar.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "shell/catalogue/cntMessageCatalogue.h"
+#include "common/catalogue/cntMessageCatalogue.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "shell/catalogue/cntMessageCatalogue.h"
+#include "common/catalogue/cntMessageCatalogue.h"
 
 namespace {
 

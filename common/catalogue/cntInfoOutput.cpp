@@ -1,8 +1,8 @@
-#include "shell/catalogue/cntInfoOutput.h"
+#include "common/catalogue/cntInfoOutput.h"
 
 #include "compat/classes/class_creation.h"
 #include "locale/LocaleManagerClass.h"
-#include "shell/catalogue/cntMessageCatalogue.h"
+#include "common/catalogue/cntMessageCatalogue.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "locale/testing/LocaleTestSupport.h"
-#include "shell/catalogue/cntInfoOutput.h"
+#include "common/catalogue/cntInfoOutput.h"
 
 namespace {
 
