@@ -6,7 +6,7 @@
 #include <string>
 
 #include "compat/object/hresult.h"
-#include "shell/common/cntComponentStartup.h"
+#include "common/components/cntComponentStartup.h"
 
 // The component libraries the batch program registers, in order.
 inline constexpr const char* kBatchComponentLibraries[] = {

@@ -4,7 +4,7 @@
 #include "compat/script/script_engine.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
-#include "shell/common/qvlScriptHostObjects.h"
+#include "common/components/qvlScriptHostObjects.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "shell/app/cntProgramVersion.h"
 #include "shell/app/cntToolbarView.h"
 #include "shell/app/cntVirtualKeys.h"
-#include "shell/common/qvlScriptHostObjects.h"
+#include "common/components/qvlScriptHostObjects.h"
 #include "shell/core/cntActionEnabling.h"
 #include "shell/core/cntScriptDialog.h"
 #include "shell/core/cntWindowPlacement.h"

@@ -16,7 +16,7 @@
 #include "shell/app/cntContIFace.h"
 #include "shell/app/cntProcessRunner.h"
 #include "shell/app/cntProgramVersion.h"
-#include "shell/common/cntComponentStartup.h"
+#include "common/components/cntComponentStartup.h"
 #include "shell/core/cntCommandLine.h"
 #include "shell/core/cntRegistration.h"
 

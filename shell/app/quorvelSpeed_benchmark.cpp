@@ -34,7 +34,7 @@
 #include "controls/settingsoutline/testing/LargerExample.h"
 #include "shell/app/cntContIFace.h"
 #include "shell/app/testing/cntShellPage.h"
-#include "shell/common/cntComponentStartup.h"
+#include "common/components/cntComponentStartup.h"
 
 // Last: Xlib's macros (None, Bool) would break the headers above.
 #include <X11/Xlib.h>

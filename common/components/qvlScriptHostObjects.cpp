@@ -1,4 +1,4 @@
-#include "shell/common/qvlScriptHostObjects.h"
+#include "common/components/qvlScriptHostObjects.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "shell/common/cntComponentStartup.h"
+#include "common/components/cntComponentStartup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/common/cntComponentStartup.h"
+#include "common/components/cntComponentStartup.h"
 
 #include "compat/classes/component_library.h"
 #include "compat/object/diagnostics.h"
