@@ -1,0 +1,16 @@
+# Fails when a file of batch/ or common/ includes a header of shell/ or links
+# one of its libraries.
+set(found "")
+foreach(folder batch common)
+  file(GLOB_RECURSE files "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp" "${ROOT}/${folder}/CMakeLists.txt")
+  foreach(f IN LISTS files)
+    file(STRINGS "${f}" hits REGEX "#include \"shell/|qvlShell")
+    foreach(h IN LISTS hits)
+      file(RELATIVE_PATH rel "${ROOT}" "${f}")
+      string(APPEND found "\n  ${rel}: ${h}")
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "batch/ or common/ reaches into shell/:${found}")
+endif()
