@@ -114,13 +114,9 @@ class StreamWriterTest : public ::testing::Test {
     writer_.SetRootAttribute(u"name", u"P1");
     writer_.SetRootAttribute(u"units", u"MM");
   }
-  qvcom::ComPtr<RecordingEngine> engine_ = qvcom::MakeObject<RecordingEngine>();
-  trdStreamWriter writer_;
-};
-
-TEST_F(StreamWriterTest, HoldsEachToolpathStartUntilItsWorkplaneAndMoves) {
-  const auto& cases = kStreamCases;
-  for (const StreamCase& c : cases) {
+  // One program of the table, from a fresh start: the engine's trace and an
+  // empty buffer at its end.
+  void ExpectTrace(const StreamCase& c) {
     engine_->trace.clear();
     writer_.Reset();
     writer_.SetRootAttribute(u"name", u"P1");
@@ -130,6 +126,15 @@ TEST_F(StreamWriterTest, HoldsEachToolpathStartUntilItsWorkplaneAndMoves) {
     EXPECT_EQ(engine_->trace, c.trace) << c.what;
     EXPECT_EQ(writer_.BufferedCount(), 0u) << c.what;
   }
+  qvcom::ComPtr<RecordingEngine> engine_ = qvcom::MakeObject<RecordingEngine>();
+  trdStreamWriter writer_;
+};
+
+TEST_F(StreamWriterTest, HoldsEachToolpathStartUntilItsWorkplaneAndMoves) {
+  const auto& cases = kStreamCases;
+  for (const StreamCase& c : cases) {
+    ExpectTrace(c);
+  }
 }
 
 TEST_F(StreamWriterTest, ABufferSpilledAtEveryCommandSendsWhatOneInMemoryWould) {
@@ -137,14 +142,7 @@ TEST_F(StreamWriterTest, ABufferSpilledAtEveryCommandSendsWhatOneInMemoryWould) 
   // the next one comes; parameters for the spilled ones come later.
   writer_.SetMemoryBound(0);
   for (const StreamCase& c : kStreamCases) {
-    engine_->trace.clear();
-    writer_.Reset();
-    writer_.SetRootAttribute(u"name", u"P1");
-    writer_.SetRootAttribute(u"units", u"MM");
-    Feed(writer_, c.calls);
-    writer_.EndProgram();
-    EXPECT_EQ(engine_->trace, c.trace) << c.what;
-    EXPECT_EQ(writer_.BufferedCount(), 0u) << c.what;
+    ExpectTrace(c);
   }
 }
 
