@@ -100,7 +100,7 @@ void corRegisterMap::SetMultiaxisPosition(const PointRegisters& point, const Poi
 }
 
 void corRegisterMap::MachinePointOf(const double point[3], const double toolVector[3], double machinePoint[3]) {
-  shared_->SkipNextLinearization = true;
+  shared_->Positioning.LinearizationSkipped(true);
   SetMultiaxisPosition(point, toolVector, 0, 1);
   if (autoCoordCtrl_) autoCoordCtrl_->SetAttachPoint(0);
   double w[3];
@@ -114,7 +114,7 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
   int result = 0;
   corCheckTransformer(output, transformer, 0, transformer->SetDefaultFeedrate(1, feed_->GetRequested(), &result));
   SetGeometryCompensation();
-  const bool skipLinearization = shared_->SkipNextLinearization;
+  const bool skipLinearization = shared_->Positioning.SkipNextLinearization();
   if (skipLinearization) corCheckTransformer(output, transformer, 0, transformer->SetLinTolerance(0, 0.0, 0.0, nullptr));
   int reached = 0;
   // Any positioning leaves a turn made without a way behind.
@@ -129,14 +129,11 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
     // stands, not at the first toolpath's from point.
     shared_->StartPending = false;
   }
-  for (int k = 0; k < 3; ++k) {
-    shared_->ToolPose[k] = p[k];
-    shared_->ToolPose[3 + k] = v[k];
-  }
+  shared_->Positioning.PoseSent(p, v);
   if (skipLinearization) {
     corCheckTransformer(output, transformer, 0,
                         transformer->SetLinTolerance(shared_->MultiaxisLinearization, 0.0, 0.0, nullptr));
-    shared_->SkipNextLinearization = false;
+    shared_->Positioning.LinearizationSkipped(false);
   }
 }
 
@@ -148,7 +145,7 @@ void corRegisterMap::SetMultiaxisPosition(const utlBstring& x, const utlBstring&
 
 void corRegisterMap::MoveMultiaxis(int skipLinearization, const PointRegisters& point, const PointRegisters& vector,
                                    int reset, int updateToolVector) {
-  shared_->SkipNextLinearization = (skipLinearization != 0);
+  shared_->Positioning.LinearizationSkipped(skipLinearization != 0);
   SetMultiaxisPosition(point, vector, reset, 1);
   if (autoCoordCtrl_) autoCoordCtrl_->SetAttachPoint(0);
   double q[3], w[3];

@@ -10,6 +10,7 @@
 #include "engine/foundation/registers/corRegPlain.h"
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/foundation/registers/corRegisterMap.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingCoordCtrl.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
@@ -242,7 +243,7 @@ TEST_F(MultiaxisUpdateTest, SkippedLinearisationIsSwitchedOffForOnePositioningOn
   Position(1, 2, 3);
   EXPECT_EQ(transformer->CountCalls("SetLinTolerance"), 0);
 
-  shared.SkipNextLinearization = true;
+  corPositioningPlanner(shared.Positioning).NextPositionUnlinearised();
   transformer->ClearCallLog();
   Position(4, 5, 6);
   EXPECT_EQ(transformer->CallNames(), (Names{"SetDefaultFeedrate", "SetGeometryCompensation", "SetLinTolerance",
@@ -250,7 +251,7 @@ TEST_F(MultiaxisUpdateTest, SkippedLinearisationIsSwitchedOffForOnePositioningOn
   EXPECT_EQ(transformer->Calls()[2].Arg(0), 0.0);
   EXPECT_EQ(transformer->Calls()[2].Arg(1), 0.0);  // the tolerances stay
   EXPECT_EQ(transformer->Calls()[4].Arg(0), 1.0);
-  EXPECT_FALSE(shared.SkipNextLinearization);
+  EXPECT_FALSE(shared.Positioning.SkipNextLinearization());
 }
 
 TEST_F(MultiaxisUpdateTest, GeometryCompensationSendsTheControlsAttachPoint) {
@@ -311,21 +312,21 @@ TEST_F(MultiaxisUpdateTest, EitherLinearisationSwitchThatFailsRaisesAndLeavesThe
     transformer->ClearFailures();
     transformer->ClearCallLog();
     transformer->InjectFailure("SetLinTolerance", IdentityTrsLink::ErrorCode(77), u"no", passes);
-    shared.SkipNextLinearization = true;
+    corPositioningPlanner(shared.Positioning).NextPositionUnlinearised();
     ExpectFailure(1, 77, [&] { Position(1, 2, 3); });
     EXPECT_EQ(transformer->CountCalls("SetPosition"), passes);
-    EXPECT_TRUE(shared.SkipNextLinearization);
+    EXPECT_TRUE(shared.Positioning.SkipNextLinearization());
   }
 }
 
 TEST_F(MultiaxisUpdateTest, AnUnreachableTargetIsError50UnderMultiaxisError) {
   transformer->SetUnreachable(true);
   SetGlobal(u"KT", 1.0);
-  shared.SkipNextLinearization = true;
+  corPositioningPlanner(shared.Positioning).NextPositionUnlinearised();
   ExpectFailure(0, -((utlInfoOutput::kMultiaxisError << 11) | 50), [&] { Position(1, 2, 3); });
   EXPECT_EQ(output.errors.back().format,
             u"Multi-Axis transformer cannot get a solution for this position. Check your Multi-Axis configuration.");
-  EXPECT_TRUE(shared.SkipNextLinearization);  // the switch back never ran
+  EXPECT_TRUE(shared.Positioning.SkipNextLinearization());  // the switch back never ran
 }
 
 TEST_F(MultiaxisUpdateTest, EveryTransformerCallWithoutALinkedTransformerIsError68) {

@@ -38,8 +38,8 @@ void corWPTransform::TransformMove(int convert) {
 }
 
 void corWPTransform::TakeToolPose() {
-  SetGlobalValues(Group(1), shared_->ToolPose);
-  SetGlobalValues(Group(9), shared_->ToolPose + 3);
+  SetGlobalValues(Group(1), shared_->Positioning.ToolPose());
+  SetGlobalValues(Group(9), shared_->Positioning.ToolPose() + 3);
 }
 
 void corWPTransform::RepositionThroughTransformer(bool inPlace) {

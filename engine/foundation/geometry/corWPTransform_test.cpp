@@ -341,7 +341,7 @@ TEST_F(WorkplaneTransformTest, TransformMoveInPlaceRepositionsWhereTheToolStands
   shared.MultiaxisLinearization = 1;
   corPositioningPlanner(shared.Positioning).Positioned();
   const double pose[6] = {40.0, 30.0, 20.0, 0.5, 0.0, 0.8660254};
-  std::copy(pose, pose + 6, shared.ToolPose);
+  corPositioningPlanner(shared.Positioning).ToolStandsAt(pose);
   Set(u"X", 7.071);
   Set(u"Y", 57.866);
   Set(u"Z", 48.768);

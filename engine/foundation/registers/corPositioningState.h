@@ -13,6 +13,12 @@
 // | ReorientPending  | the FR block runs for a turn, not a from point      | that FR block                               |
 // | SkipMove         | a rapid whose point the turn's way went to          | that rapid's output                         |
 // | TurnUndoPending  | a turn made without a way after a tool change       | any positioning, or the undo itself         |
+// | SkipNextLinear.. | a tool change under linearisation, a 3+2 first cut  | the next position taken, a cut after a      |
+// |                  | from the changer, a cycle's hole, a from point      | tool change                                 |
+// | FromPointKept    | a from point taken (FromPoint, FromPointHasAxis)    | Reset                                       |
+// | FromPointInput   | XF..KF given by the input                           | the from point taken                        |
+//
+// ToolPose is where the last position sent to the transformer put the tool.
 #include <algorithm>
 
 class corPositioningPlanner;
@@ -43,6 +49,25 @@ class corPositioningState {
   bool TurnUndoPending() const { return turnUndoPending_; }
   const double* TurnPose() const { return turnPose_; }
   const double* TurnUndoPose() const { return turnUndoPose_; }
+  // The next position the transformer takes goes unlinearised (set by tool
+  // changes and moves, cleared once a multi-axis position is taken).
+  bool SkipNextLinearization() const { return skipNextLinearization_; }
+  // The from point as the toolpath gave it (model coordinates, point then
+  // tool vector). Positioning the transformer there writes the machine's
+  // answer back into XF..KF; a later positioning at the from point takes
+  // these values, not that answer.
+  const double* FromPoint() const { return fromPoint_; }
+  // FromPoint holds a from point of this run.
+  bool FromPointKept() const { return fromPointKept_; }
+  // What the input gave of XF..KF since FromPoint was taken (bits of
+  // corFromPoint.h).
+  int FromPointInput() const { return fromPointInput_; }
+  // The kept from point came with a tool axis of its own.
+  bool FromPointHasAxis() const { return fromPointHasAxis_; }
+  // Where the last position sent to the transformer put the tool on the part
+  // (global coordinates, tip then tool axis). X Y Z and IT JT KT hold the
+  // machine's answer after a block, which is no point of the part.
+  const double* ToolPose() const { return toolPose_; }
 
  private:
   friend class corPositioningPlanner;
@@ -52,6 +77,13 @@ class corPositioningState {
   // behind; a position of the run (not a reset) also places the machine.
   void PositionSent() { turnUndoPending_ = false; }
   void PositionTaken() { moveMade_ = machinePlaced_ = true; }
+  // The register map's own positionings say whether they go unlinearised
+  // and where they put the tool.
+  void LinearizationSkipped(bool skip) { skipNextLinearization_ = skip; }
+  void PoseSent(const double point[3], const double vector[3]) {
+    std::copy(point, point + 3, toolPose_);
+    std::copy(vector, vector + 3, toolPose_ + 3);
+  }
 
   bool moveMade_ = false;
   bool machinePlaced_ = false;
@@ -62,4 +94,10 @@ class corPositioningState {
   bool turnUndoPending_ = false;
   double turnPose_[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
   double turnUndoPose_[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+  bool skipNextLinearization_ = false;
+  double fromPoint_[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  bool fromPointKept_ = false;
+  int fromPointInput_ = 0;
+  bool fromPointHasAxis_ = false;
+  double toolPose_[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
 };

@@ -8,7 +8,7 @@
 // Reset puts the run state back before an option file is read and after
 // every run; the option file's number and line settings, the links and a few
 // flags that span runs are kept. The hand-overs between one positioning and
-// the next (SkipNextLinearization, CompositeProbeRedirected) are cleared, so
+// the next (CompositeProbeRedirected, the positioning state) are cleared, so
 // that a run that failed half-way leaves nothing for the next.
 #include <cstdint>
 #include <string_view>
@@ -120,24 +120,11 @@ class corSharedData {
   utlSafePointer<corPreloadInfoList> ToolpathList;
   bool ThreeAxisProgram = false;
   int LineCounter = 0;
-  bool SkipNextLinearization = false;  // set by tool changes and moves, cleared by the next multi-axis position
   utlBstring UserParameterPrefix;  // "udp_" once reset
   bool CompositeProbeRedirected = false;
   matVector3D ReferenceToolAxis;
   bool StartPending = false;  // set at the end of PS, cleared by the first TP or move after it
   bool WarnedNoFeed = false;  // a cut before any programmed feed was reported (once a run)
-  // The from point as the toolpath gave it (model coordinates, point then
-  // tool vector). Positioning the transformer there writes the machine's
-  // answer back into XF..KF; a later positioning at the from point takes
-  // these values, not that answer.
-  double FromPoint[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  bool FromPointKept = false;  // FromPoint holds a from point of this run
-  int FromPointInput = 0;  // what the input gave of XF..KF since FromPoint was taken (corFromPoint.h)
-  bool FromPointHasAxis = false;  // the kept from point came with a tool axis of its own
-  // Where the last position sent to the transformer put the tool on the part
-  // (global coordinates, tip then tool axis). X Y Z and IT JT KT hold the
-  // machine's answer after a block, which is no point of the part.
-  double ToolPose[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
   // Where the machine stands and which added move is still due; written only
   // by the positioning planner (corPositioningState.h).
   corPositioningState Positioning;

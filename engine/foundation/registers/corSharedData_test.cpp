@@ -1,6 +1,7 @@
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -79,7 +80,6 @@ const Field kFields[] = {
     F<&corSharedData::ThreeAxisProgram>("ThreeAxisProgram", 0, false),
     F<&corSharedData::LineCounter>("LineCounter", 0, false),
     // Cleared, so that a run that failed half-way leaves nothing for the next.
-    F<&corSharedData::SkipNextLinearization>("SkipNextLinearization", 0, false),
     F<&corSharedData::CompositeProbeRedirected>("CompositeProbeRedirected", 0, false),
     F<&corSharedData::StartPending>("StartPending", 0, false),
 };
@@ -130,12 +130,21 @@ TEST(corSharedData, ResetRestoresRunStateAndKeepsSettingsAndLinks) {
   planner.TurnOnWay();
   planner.MoveWrittenByWay();
   planner.KeepPoseBeforeTurn(pose);
+  planner.NextPositionUnlinearised();
+  planner.FromPointGiven(1);
+  planner.FromPointTaken(pose, true);
+  planner.FromPointGiven(2);
+  planner.ToolStandsAt(pose);
 
   shared.Reset();
 
   const corPositioningState& state = shared.Positioning;
   EXPECT_FALSE(state.MoveMade() || state.MachinePlaced() || state.FromWayDefined() || state.TurnPending() ||
-               state.ReorientPending() || state.SkipMove() || state.TurnUndoPending());
+               state.ReorientPending() || state.SkipMove() || state.TurnUndoPending() ||
+               state.SkipNextLinearization() || state.FromPointKept() || state.FromPointHasAxis());
+  EXPECT_EQ(state.FromPointInput(), 0);
+  const double fresh[6] = {0, 0, 0, 0, 0, 1};
+  EXPECT_TRUE(std::equal(fresh, fresh + 6, state.ToolPose()));
 
   for (std::size_t i = 0; i < std::size(kFields); ++i) {
     const Field& f = kFields[i];

@@ -76,12 +76,13 @@ void corBlockMotion::PositionTransformer() {
   const bool cuts = Cuts();
   const bool fromChanger = cuts && Id == corCode::kFirstMove && !SharedData->Positioning.MachinePlaced() &&
                            MachiningMode->ReadsText(kThreePlusTwo);
-  if (SharedData->SkipNextLinearization && cuts && !fromChanger) SharedData->SkipNextLinearization = false;
-  if (fromChanger) SharedData->SkipNextLinearization = true;
+  corPositioningPlanner planner(SharedData->Positioning);
+  if (SharedData->Positioning.SkipNextLinearization() && cuts && !fromChanger) planner.CutLinearised();
+  if (fromChanger) planner.NextPositionUnlinearised();
   // A drilling cycle's hole is positioned, not cut: the control makes it in
   // one block, and a hole along another tool axis turns the table clear of
   // the part (the option file's way), never along the way to the hole.
-  if (Id == corCode::kCycleMove) SharedData->SkipNextLinearization = true;
+  if (Id == corCode::kCycleMove) planner.NextPositionUnlinearised();
   if (SendNextChord()) return;
   double point[3], vector[3];
   for (int k = 0; k < 3; ++k) {

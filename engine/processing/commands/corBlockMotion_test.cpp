@@ -224,7 +224,7 @@ TEST(corBlockMotion, OnlyTheFirstCutFromTheChangerIn3Plus2WorkGoesUnlinearised) 
     planner.Positioned();
     planner.AtFromPoint();
     if (!c.placed) planner.ToolChanged();
-    e.shared.SkipNextLinearization = c.skipBefore;
+    if (c.skipBefore) planner.NextPositionUnlinearised();
     e.Target(1, 2);
     e.Command(c.code);
     // Linearisation off for the move, and back on after it.

@@ -85,7 +85,7 @@ TEST(corBlockMultiaxis, OffTurnsTheToolOntoTheWorkplanesAxis) {
     e.shared.MultiaxisOn = c.continuous;
     e.shared.ReferenceToolAxis = matVector3D(0.0, 0.0, 1.0);
     const double pose[6] = {5.0, 6.0, 7.0, std::sin(c.tilt), 0.0, std::cos(c.tilt)};
-    std::copy(pose, pose + 6, e.shared.ToolPose);
+    planner.ToolStandsAt(pose);
     e.Command(u"MF");
     EXPECT_EQ(e.shared.Positioning.TurnPending(), c.pending != 0) << c.name;
     if (!c.pending) continue;

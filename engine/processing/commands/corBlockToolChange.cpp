@@ -35,6 +35,6 @@ utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {
 }
 
 utlBstring corBlockToolChange::BeginOutput() {
-  if (SharedData->MultiaxisLinearization != 0) SharedData->SkipNextLinearization = true;
+  if (SharedData->MultiaxisLinearization != 0) corPositioningPlanner(SharedData->Positioning).NextPositionUnlinearised();
   return corBlockBase::BeginOutput();
 }

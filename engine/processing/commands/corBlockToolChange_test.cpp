@@ -56,7 +56,7 @@ TEST(corBlockToolChange, NextMultiaxisMoveSkipsLinearisationWhenLinearising) {
     e.shared.MultiaxisLinearization = linearization;
     Tool(e, 100, 10, 0);
     e.Command(u"LT");
-    EXPECT_EQ(e.shared.SkipNextLinearization, linearization);
+    EXPECT_EQ(e.shared.Positioning.SkipNextLinearization(), linearization);
   }
 }
 

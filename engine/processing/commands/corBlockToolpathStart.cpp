@@ -68,7 +68,7 @@ void corBlockToolpathStart::StartAtFromPoint() {
   // The registers now hold the machine's answer; the transformer is aimed at
   // the from point itself. Only its own state is meant: its answer changes
   // nothing here.
-  const double* const from = SharedData->FromPoint;
+  const double* const from = SharedData->Positioning.FromPoint();
   int isSet = 0;
   transformer.SetPosition(from, from + 3, 0, &isSet);
 }

@@ -61,7 +61,7 @@ TEST(corBlockToolpathStart, AToolpathAfterAMoveStartsWhereTheToolStands) {
   const char16_t* ids[6] = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
   const double from[6] = {10, 20, 30, 0, 0, 1};
   for (int k = 0; k < 6; ++k) e.Register(ids[k])->SetReal(from[k], 3, 0);
-  e.shared.FromPointInput = 1;
+  corPositioningPlanner(e.shared.Positioning).FromPointGiven(kFromPointGiven);
   e.shared.StartPending = true;
   e.Command(u"LM");
   e.Command(u"TP");
@@ -76,7 +76,7 @@ TEST(corBlockToolpathStart, OnlyTheFirstToolpathAfterTheStartBeginsAtTheFromPoin
   const double from[6] = {10, 20, 30, 0, 0, 1};
   const char16_t* ids[6] = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
   for (int k = 0; k < 6; ++k) e.Register(ids[k])->SetReal(from[k], 3, 0);
-  e.shared.FromPointInput = 1;  // as the processors mark a from point of the input
+  corPositioningPlanner(e.shared.Positioning).FromPointGiven(kFromPointGiven);  // as the processors mark a from point of the input
   e.shared.StartPending = true;
   e.Command(u"TP");
   e.Command(u"TP");
@@ -103,7 +103,7 @@ class FromPointEngine : public BlockEngine {
   // The FROM record's point, as the processors store a command's parameters.
   void GiveFromPoint() {
     for (int k = 0; k < 6; ++k) Register(kIds[k])->SetReal(kFrom[k], 3, 0);
-    shared.FromPointInput = kFromPointGiven | kFromAxisGiven;
+    corPositioningPlanner(shared.Positioning).FromPointGiven(kFromPointGiven | kFromAxisGiven);
   }
   // Every positioning of the transformer aimed at the from point itself.
   void ExpectEveryAimAtTheFromPoint(const char* order) {
@@ -145,7 +145,7 @@ TEST(corBlockToolpathStart, AFromPointWithoutAToolAxisStandsAlongTheWorkplaneAxi
   e.shared.ReferenceToolAxis = workplaneZ;
   const double point[3] = {0, 0, 100};
   for (int k = 0; k < 3; ++k) e.Register(FromPointEngine::kIds[k])->SetReal(point[k], 3, 0);
-  e.shared.FromPointInput = kFromPointGiven;
+  corPositioningPlanner(e.shared.Positioning).FromPointGiven(kFromPointGiven);
   e.Command(u"FR");
   const auto* aim = e.transformer->LastCall("Reset");
   ASSERT_NE(aim, nullptr);
@@ -199,7 +199,7 @@ TEST(corBlockToolpathStart, ALaterFromPointOfTheInputIsTakenAnew) {
   e.Command(u"FR");
   const double next[6] = {1, 2, 3, 0, 0, 1};
   for (int k = 0; k < 6; ++k) e.Register(FromPointEngine::kIds[k])->SetReal(next[k], 3, 0);
-  e.shared.FromPointInput = 1;
+  corPositioningPlanner(e.shared.Positioning).FromPointGiven(kFromPointGiven);
   e.Command(u"FR");
   const auto* reset = e.transformer->LastCall("Reset");
   ASSERT_NE(reset, nullptr);

@@ -23,7 +23,7 @@ void corBlockWorkplane::OnCommand() {
   // toolpath's workplane also where multi-axis work went on before the
   // workplane came: the first cut turns from that axis.
   const bool atFromPointAlongWorkplane = CoordCtrl->GetMachiningMode() == corAutoCoordCtrl::kContinuous &&
-                                         SharedData->FromPointKept && !SharedData->FromPointHasAxis &&
+                                         SharedData->Positioning.FromPointKept() && !SharedData->Positioning.FromPointHasAxis() &&
                                          !SharedData->Positioning.MoveMade();
   if (CoordCtrl->GetMachiningMode() != corAutoCoordCtrl::kThreePlusTwo && !atFromPointAlongWorkplane) return;
   if (corTurnOntoWorkplaneAxis(*RegisterMap, *WPTransform, *SharedData) == corAxisTurn::kMoveFirst)

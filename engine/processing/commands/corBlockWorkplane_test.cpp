@@ -33,7 +33,7 @@ class WorkplaneEngine : public BlockEngine {
     corPositioningPlanner(shared.Positioning).Positioned();
     coordCtrl->SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
     const double pose[6] = {5.0, 6.0, 7.0, std::sin(angle), 0.0, std::cos(angle)};
-    std::copy(pose, pose + 6, shared.ToolPose);
+    corPositioningPlanner(shared.Positioning).ToolStandsAt(pose);
     const char16_t* const ids[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
     const double words[3] = {-40.0, 55.0, 61.0};
     for (int k = 0; k < 6; ++k) Register(ids[k])->SetReal(k < 3 ? words[k] : pose[k], 9, 0);
@@ -98,9 +98,10 @@ TEST(corBlockWorkplane, TurnsTheToolAlongTheWayOntoAFromPoint) {
     if (!c.placed) planner.ToolChanged();
     if (c.atFrom) {
       planner.AtFromPoint();
-      e.shared.FromPointKept = true;
+      const double none[6] = {};
+      planner.FromPointTaken(none, false);
     }
-    if (c.fromComing) e.shared.FromPointInput = kFromPointGiven;
+    if (c.fromComing) planner.FromPointGiven(kFromPointGiven);
     EXPECT_EQ(qvtest::Utf8(e.Command(u"OW")), c.text) << c.name;
     EXPECT_EQ(e.shared.Positioning.TurnPending(), c.pending != 0) << c.name;
     EXPECT_FALSE(e.shared.Positioning.ReorientPending()) << c.name;

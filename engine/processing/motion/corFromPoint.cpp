@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/foundation/util/utlReportedError.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 namespace {
 
@@ -11,10 +12,9 @@ namespace {
 void TakeWorkplaneAxis(corSharedData& shared, corRegBase* const (&registers)[6]) {
   matVector3D axis = shared.ReferenceToolAxis;
   if (axis.Length() < 1e-9) axis = matVector3D(0.0, 0.0, 1.0);
-  for (int k = 0; k < 3; ++k) {
-    shared.FromPoint[3 + k] = axis.Component(k);
-    registers[3 + k]->SetReal(axis.Component(k), registers[3 + k]->GetDecimals(), 0);
-  }
+  const double along[3] = {axis.Component(0), axis.Component(1), axis.Component(2)};
+  corPositioningPlanner(shared.Positioning).FromPointAlong(along);
+  for (int k = 0; k < 3; ++k) registers[3 + k]->SetReal(along[k], registers[3 + k]->GetDecimals(), 0);
 }
 
 }  // namespace
@@ -23,18 +23,20 @@ bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegister
                       const corRegisterMap::PointRegisters& vector) {
   corRegBase* const registers[6] = {point[0].get(), point[1].get(), point[2].get(),
                                     vector[0].get(), vector[1].get(), vector[2].get()};
-  if (shared.FromPointInput != 0) {
-    for (int k = 0; k < 6; ++k) shared.FromPoint[k] = *registers[k]->GetRawRealRef(0);
+  const corPositioningState& state = shared.Positioning;
+  if (state.FromPointInput() != 0) {
+    double given[6];
+    for (int k = 0; k < 6; ++k) given[k] = *registers[k]->GetRawRealRef(0);
     // IF JF KF may still hold an earlier FROM's axis, which is not this one's.
-    shared.FromPointHasAxis = (shared.FromPointInput & kFromAxisGiven) != 0;
-    if (!shared.FromPointHasAxis) TakeWorkplaneAxis(shared, registers);
-    shared.FromPointKept = true;
-    shared.FromPointInput = 0;
+    const bool hasAxis = (state.FromPointInput() & kFromAxisGiven) != 0;
+    corPositioningPlanner(shared.Positioning).FromPointTaken(given, hasAxis);
+    if (!hasAxis) TakeWorkplaneAxis(shared, registers);
     return true;
   }
-  if (!shared.FromPointKept) return false;
-  for (int k = 0; k < 6; ++k) registers[k]->SetReal(shared.FromPoint[k], registers[k]->GetDecimals(), 0);
-  if (!shared.FromPointHasAxis) TakeWorkplaneAxis(shared, registers);
+  if (!state.FromPointKept()) return false;
+  const double* const kept = state.FromPoint();
+  for (int k = 0; k < 6; ++k) registers[k]->SetReal(kept[k], registers[k]->GetDecimals(), 0);
+  if (!state.FromPointHasAxis()) TakeWorkplaneAxis(shared, registers);
   return true;
 }
 

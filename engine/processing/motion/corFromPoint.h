@@ -18,7 +18,7 @@
 bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegisters& point,
                       const corRegisterMap::PointRegisters& vector);
 
-// What the input gave of the from point (SharedData::FromPointInput bits).
+// What the input gave of the from point (corPositioningState::FromPointInput bits).
 constexpr int kFromPointGiven = 1;  // XF YF ZF
 constexpr int kFromAxisGiven = 2;   // IF JF KF
 

@@ -23,6 +23,7 @@
 #include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/messages/corInfoOutput.h"
 #include "engine/processing/output/corBlockRunner.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 namespace {
 
@@ -285,7 +286,7 @@ void corOutputWriter::SetInputNumber(corRegBase& reg, double number) {
   }
   reg.SetReal(number, reg.GetDecimals(), 0);
   if (reg.IsFromPointParam < 0) reg.IsFromPointParam = static_cast<signed char>(corFromPointParamKind(reg.GetId()));
-  shared_->FromPointInput |= reg.IsFromPointParam;
+  corPositioningPlanner(shared_->Positioning).FromPointGiven(reg.IsFromPointParam);
 }
 
 void corOutputWriter::Open() {

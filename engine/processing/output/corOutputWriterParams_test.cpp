@@ -10,6 +10,7 @@
 #include "compat/text/real_text.h"
 
 #include "engine/processing/output/corOutputWriter.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/processing/output/testing/OutputHarness.h"
 
 namespace {
@@ -106,9 +107,12 @@ TEST(InputParameters, ARealGivenAsANumberStoresWhatItsTextStores) {
         asNumber.output.SetInputReal(*asNumber.registers.GetRegister(id), value);
         EXPECT_EQ(Snapshot(*asNumber.registers.GetRegister(id)), Snapshot(*asText.registers.GetRegister(id)));
         EXPECT_EQ(asNumber.info.errors.size(), asText.info.errors.size());
-        EXPECT_EQ(asNumber.shared.FromPointInput, asText.shared.FromPointInput);
-        EXPECT_EQ(asNumber.shared.FromPointInput, utlBstring(id) == u"XF" ? 1 : 0);  // every time, not only once
-        asText.shared.FromPointInput = asNumber.shared.FromPointInput = 0;
+        EXPECT_EQ(asNumber.shared.Positioning.FromPointInput(), asText.shared.Positioning.FromPointInput());
+        EXPECT_EQ(asNumber.shared.Positioning.FromPointInput(), utlBstring(id) == u"XF" ? 1 : 0);  // every time, not only once
+        // Taking the from point clears what the input gave of it.
+        const double none[6] = {};
+        corPositioningPlanner(asText.shared.Positioning).FromPointTaken(none, false);
+        corPositioningPlanner(asNumber.shared.Positioning).FromPointTaken(none, false);
       }
   }
 }

@@ -44,6 +44,29 @@ class corPositioningPlanner {
   }
   void PoseBeforeTurnDone() { state_.turnUndoPending_ = false; }
 
+  // The next position goes unlinearised: a tool change under linearisation,
+  // a 3+2 first cut from the changer, a cycle's hole.
+  void NextPositionUnlinearised() { state_.skipNextLinearization_ = true; }
+  // A cut after a tool change is linearised after all.
+  void CutLinearised() { state_.skipNextLinearization_ = false; }
+
+  // The input gave `kinds` of the from point (bits of corFromPoint.h).
+  void FromPointGiven(int kinds) { state_.fromPointInput_ |= kinds; }
+  // The from point `pose` (point, then tool vector) is kept; what the input
+  // gave of it is taken.
+  void FromPointTaken(const double pose[6], bool hasAxis) {
+    std::copy(pose, pose + 6, state_.fromPoint_);
+    state_.fromPointHasAxis_ = hasAxis;
+    state_.fromPointKept_ = true;
+    state_.fromPointInput_ = 0;
+  }
+  // A kept from point without an axis of its own stands along `axis`.
+  void FromPointAlong(const double axis[3]) { std::copy(axis, axis + 3, state_.fromPoint_ + 3); }
+
+  // The tool stands at `pose` (global tip, then tool axis) without a
+  // position sent to the transformer (tests set the scene so).
+  void ToolStandsAt(const double pose[6]) { state_.PoseSent(pose, pose + 3); }
+
  private:
   corPositioningState& state_;
 };

@@ -39,13 +39,13 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
   // Before the first move and without a from point the tool stands nowhere
   // yet: the first move brings the workplane's axis.
   corPositioningPlanner planner(shared.Positioning);
-  if (!shared.Positioning.MoveMade() && !shared.FromPointKept) {
+  if (!shared.Positioning.MoveMade() && !shared.Positioning.FromPointKept()) {
     transform.CheckToolAxis();
     return corAxisTurn::kNone;
   }
   // A from point of this toolpath still to come brings the tool onto the
   // workplane's axis on its own way there.
-  if (shared.Positioning.FromWayDefined() && ((shared.FromPointInput & kFromPointGiven) != 0))
+  if (shared.Positioning.FromWayDefined() && ((shared.Positioning.FromPointInput() & kFromPointGiven) != 0))
     return corAxisTurn::kNone;
   // The tool axis is checked, and corrected, where the tool stands (the last
   // move's point, or the from point no move has left): X Y Z and IT JT KT
@@ -92,7 +92,7 @@ utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared) {
 }
 
 corPoseBeforeTurn::corPoseBeforeTurn(const corSharedData& shared) : moved_(shared.Positioning.MoveMade()) {
-  std::copy(shared.ToolPose, shared.ToolPose + 6, pose_);
+  std::copy(shared.Positioning.ToolPose(), shared.Positioning.ToolPose() + 6, pose_);
 }
 
 void corPoseBeforeTurn::Keep(corSharedData& shared) const {

@@ -112,7 +112,8 @@ void corProcessorBase::PrepareTurnBeforeCycle(std::u16string_view code) {
   double target[6];
   for (int k = 0; k < 6; ++k) target[k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(0);
   const matVector3D axis(target[3], target[4], target[5]);
-  const matVector3D standing(SharedData.ToolPose[3], SharedData.ToolPose[4], SharedData.ToolPose[5]);
+  const double* const toolPose = SharedData.Positioning.ToolPose();
+  const matVector3D standing(toolPose[3], toolPose[4], toolPose[5]);
   if (axis.Length() < 1e-9 || standing.Length() < 1e-9 || axis.AngleTo(standing) <= 0.001) return;
   // The way comes down no lower than the hole's R plane: the clearance (CP)
   // over its top, which lies BT under its point along its axis.
