@@ -29,8 +29,9 @@ CldataRecord Goto(double x, double y, double z) {
 // The tool record of a flat end mill of the given length, then its LOADTL.
 std::vector<CldataRecord> ToolChange(int tool, double length) {
   return {Record(29000, 0, {trdtest::Int(1), trdtest::Text("FLAT"), trdtest::Real(length)}),
-          Record(2000, 1055, {trdtest::Real(tool), trdtest::Int(0), trdtest::Real(0), trdtest::Int(0),
-                              trdtest::Real(8), trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)})};
+          Record(2000, 1055,
+                 {trdtest::Real(tool), trdtest::Int(0), trdtest::Real(0), trdtest::Int(0), trdtest::Real(8),
+                  trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)})};
 }
 
 // What the reading said of a case: nothing where `expected` is empty, else
@@ -40,6 +41,24 @@ void ExpectFault(const std::string& fault, const std::string& expected) {
     EXPECT_EQ(fault, "");
   } else {
     EXPECT_NE(fault.find(expected), std::string::npos) << fault;
+  }
+}
+
+// One NC program to read back, and what the reading must say.
+struct Reading {
+  const char* what;
+  std::string nc;
+  const char* fault;                       // a part of the message; empty when the program follows
+  std::vector<CldataRecord> records = {};  // none: the test's job
+};
+
+// Reads each program with rs274 against its CLDATA (the test's job where it
+// names none) and the tools' lengths there, and checks what it said.
+void ExpectReadings(const std::vector<Reading>& readings, const std::vector<CldataRecord>& job = {}) {
+  const TempFolder work;
+  for (const Reading& r : readings) {
+    SCOPED_TRACE(r.what);
+    ExpectFault(FollowWithInterpreter(r.nc, r.records.empty() ? job : r.records, 50.0, work.Path() / "rs274"), r.fault);
   }
 }
 
@@ -87,43 +106,34 @@ N160 M30
 
 TEST(FollowWithInterpreter, TakesTheRapidFromTheChangerDownToNoLowerThanTheFirstCut) {
   if (!std::filesystem::exists("/usr/bin/rs274")) GTEST_SKIP() << "LinuxCNC's rs274 is missing";
-  const TempFolder work;
-  struct Case {
-    const char* what;
-    std::string nc;
-    const char* fault;  // a part of the message; empty when the program follows
-    std::vector<CldataRecord> records = TwoTools();
-  };
   // The second tool's first cut where the first tool stands (50, 20, 50).
   const std::string whereTheFirstLeft =
       Edited(kTwoToolsNc, "N100 G0 X0 Y0\nN110 G0 G43 Z75.0 H2\nN120 G1 Z70.0 F300\nN130 Y30.0",
              "N100 G0 X50.0 Y20.0\nN110 G0 G43 Z55.0 H2\nN120 G1 Z50.0 F300\nN130 Y50.0");
-  const Case cases[] = {
-      {"the rapid to the clearance height, and to 5 mm over a point above it", kTwoToolsNc, ""},
-      {"the whole drop at the cutting feed, as before", Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1\nN60 G1 Z-2.0 F200",
-                                                               "N60 G1 G43 Z-2.0 H1 F200"),
-       ""},
-      {"the rapid down through the point's height, the cut back up onto it",
-       Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1", "N50 G0 G43 Z-5.0 H1"),
-       "the rapid from the tool changer comes down to Z -5.000000 in N50, below Z -2.000000 where the cut after it "
-       "ends"},
-      {"the second tool's rapid below its point above the clearance height",
-       Edited(kTwoToolsNc, "N110 G0 G43 Z75.0 H2", "N110 G0 G43 Z60.0 H2"),
-       "the rapid from the tool changer comes down to Z 60.000000 in N110, below Z 70.000000"},
-      {"the rapid without its length offset, the cut with it",
-       Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1\nN60 G1 Z-2.0 F200", "N50 G0 Z50.0\nN60 G1 G43 Z-2.0 H1 F200"),
-       "N50 moves tool 1 of length 120 with a length offset of 0"},
-      {"a rapid off to the side of the point", Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1", "N50 G0 G43 X15.0 Z50.0 H1"),
-       "expected a move to (10, 20, -2), got N50 traverse to (15, 20, 50)"},
-      {"the first cut where the last tool left off", whereTheFirstLeft, "", TwoTools({50, 20, 50})},
-      {"there, the rapid below it", Edited(whereTheFirstLeft, "Z55.0 H2", "Z45.0 H2"),
-       "the rapid from the tool changer comes down to Z 45.000000 in N110, below Z 50.000000", TwoTools({50, 20, 50})},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string fault = FollowWithInterpreter(c.nc, c.records, 50.0, work.Path() / "rs274");
-    ExpectFault(fault, c.fault);
-  }
+  ExpectReadings(
+      {
+          {"the rapid to the clearance height, and to 5 mm over a point above it", kTwoToolsNc, ""},
+          {"the whole drop at the cutting feed, as before",
+           Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1\nN60 G1 Z-2.0 F200", "N60 G1 G43 Z-2.0 H1 F200"), ""},
+          {"the rapid down through the point's height, the cut back up onto it",
+           Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1", "N50 G0 G43 Z-5.0 H1"),
+           "the rapid from the tool changer comes down to Z -5.000000 in N50, below Z -2.000000 where the cut after it "
+           "ends"},
+          {"the second tool's rapid below its point above the clearance height",
+           Edited(kTwoToolsNc, "N110 G0 G43 Z75.0 H2", "N110 G0 G43 Z60.0 H2"),
+           "the rapid from the tool changer comes down to Z 60.000000 in N110, below Z 70.000000"},
+          {"the rapid without its length offset, the cut with it",
+           Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1\nN60 G1 Z-2.0 F200", "N50 G0 Z50.0\nN60 G1 G43 Z-2.0 H1 F200"),
+           "N50 moves tool 1 of length 120 with a length offset of 0"},
+          {"a rapid off to the side of the point",
+           Edited(kTwoToolsNc, "N50 G0 G43 Z50.0 H1", "N50 G0 G43 X15.0 Z50.0 H1"),
+           "expected a move to (10, 20, -2), got N50 traverse to (15, 20, 50)"},
+          {"the first cut where the last tool left off", whereTheFirstLeft, "", TwoTools({50, 20, 50})},
+          {"there, the rapid below it", Edited(whereTheFirstLeft, "Z55.0 H2", "Z45.0 H2"),
+           "the rapid from the tool changer comes down to Z 45.000000 in N110, below Z 50.000000",
+           TwoTools({50, 20, 50})},
+      },
+      TwoTools());
 }
 
 // Two tools, the first started by the CAM at a FROM high over its first
@@ -132,11 +142,11 @@ TEST(FollowWithInterpreter, TakesTheRapidFromTheChangerDownToNoLowerThanTheFirst
 std::vector<CldataRecord> SpindleAndFeedJob() {
   std::vector<CldataRecord> records = {Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)})};
   for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
-  records.push_back(Record(2000, 1031, {trdtest::Real(1200), trdtest::Int(0), trdtest::Int(60), trdtest::Int(0),
-                                        trdtest::Int(0), trdtest::Int(0), trdtest::Real(1), trdtest::Int(0),
-                                        trdtest::Int(0)}));
-  records.push_back(Record(5000, 3, {trdtest::Int(0), trdtest::Int(0), trdtest::Real(10), trdtest::Real(20),
-                                     trdtest::Real(80)}));
+  records.push_back(Record(2000, 1031,
+                           {trdtest::Real(1200), trdtest::Int(0), trdtest::Int(60), trdtest::Int(0), trdtest::Int(0),
+                            trdtest::Int(0), trdtest::Real(1), trdtest::Int(0), trdtest::Int(0)}));
+  records.push_back(
+      Record(5000, 3, {trdtest::Int(0), trdtest::Int(0), trdtest::Real(10), trdtest::Real(20), trdtest::Real(80)}));
   records.push_back(Feed(200));
   records.push_back(Goto(10, 20, -2));
   records.push_back(Goto(50, 20, -2));
@@ -171,28 +181,20 @@ N180 M30
 
 TEST(FollowWithInterpreter, CutsWithTheSpindleAndFeedTheCamHasInForceAndStartsWhereTheCamStarts) {
   if (!std::filesystem::exists("/usr/bin/rs274")) GTEST_SKIP() << "LinuxCNC's rs274 is missing";
-  const TempFolder work;
-  const struct {
-    const char* what;
-    std::string nc;
-    const char* fault;  // a part of the message; empty when the program follows
-  } cases[] = {
-      {"spindle restarted after M6, F as the CAM's, the rapid down to the FROM", kSpindleAndFeedNc, ""},
-      {"no spindle after the second tool's change", Edited(kSpindleAndFeedNc, "N110 S1200 M3\n", ""),
-       "the spindle stands still in the cut N140 feed to (0, 0, -2), where the CAM has it turning"},
-      {"the spindle stopped before a cut", Edited(kSpindleAndFeedNc, "N80 X50.0", "N80 M5\nN81 X50.0"),
-       "the spindle stands still in the cut N81"},
-      {"a cut at another feed", Edited(kSpindleAndFeedNc, "N140 G1 Z-2.0 F200", "N140 G1 Z-2.0 F450"),
-       "the cut N140 feed to (0, 0, -2) runs at F450"},
-      {"the rapid from the changer below the CAM's FROM", Edited(kSpindleAndFeedNc, "N60 G0 G43 Z80.0 H1",
-                                                                 "N60 G0 G43 Z3.0 H1"),
-       "comes down to Z 3.000000 in N60, below the FROM at Z 80.000000"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string fault = FollowWithInterpreter(c.nc, SpindleAndFeedJob(), 50.0, work.Path() / "rs274");
-    ExpectFault(fault, c.fault);
-  }
+  ExpectReadings(
+      {
+          {"spindle restarted after M6, F as the CAM's, the rapid down to the FROM", kSpindleAndFeedNc, ""},
+          {"no spindle after the second tool's change", Edited(kSpindleAndFeedNc, "N110 S1200 M3\n", ""),
+           "the spindle stands still in the cut N140 feed to (0, 0, -2), where the CAM has it turning"},
+          {"the spindle stopped before a cut", Edited(kSpindleAndFeedNc, "N80 X50.0", "N80 M5\nN81 X50.0"),
+           "the spindle stands still in the cut N81"},
+          {"a cut at another feed", Edited(kSpindleAndFeedNc, "N140 G1 Z-2.0 F200", "N140 G1 Z-2.0 F450"),
+           "the cut N140 feed to (0, 0, -2) runs at F450"},
+          {"the rapid from the changer below the CAM's FROM",
+           Edited(kSpindleAndFeedNc, "N60 G0 G43 Z80.0 H1", "N60 G0 G43 Z3.0 H1"),
+           "comes down to Z 3.000000 in N60, below the FROM at Z 80.000000"},
+      },
+      SpindleAndFeedJob());
 }
 
 // A slot at Z-2 left at (50, 20, 50); then the CAM starts the tool at a
@@ -204,8 +206,8 @@ std::vector<CldataRecord> SlotThenFrom() {
   records.push_back(Goto(10, 20, -2));
   records.push_back(Goto(50, 20, -2));
   records.push_back(Goto(50, 20, 50));
-  records.push_back(Record(5000, 3, {trdtest::Int(0), trdtest::Int(0), trdtest::Real(0), trdtest::Real(0),
-                                     trdtest::Real(60)}));
+  records.push_back(
+      Record(5000, 3, {trdtest::Int(0), trdtest::Int(0), trdtest::Real(0), trdtest::Real(0), trdtest::Real(60)}));
   records.push_back(Goto(0, 0, -2));
   records.push_back(Goto(0, 30, -2));
   return records;
@@ -238,10 +240,11 @@ std::vector<CldataRecord> BossThenStep() {
   for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
   records.push_back(Record(2000, 5, {}));
   records.push_back(Goto(10, 10, 30));
-  for (const auto& [clearance, hole] : {std::pair{2.0, std::array<double, 3>{10, 10, 8}},
-                                        std::pair{1.0, std::array<double, 3>{70, 10, 5}}}) {
-    records.push_back(Record(2000, 1054, {trdtest::Int(163), trdtest::Real(5), trdtest::Real(5), trdtest::Int(315),
-                                          trdtest::Real(100), trdtest::Int(0), trdtest::Real(clearance)}));
+  for (const auto& [clearance, hole] :
+       {std::pair{2.0, std::array<double, 3>{10, 10, 8}}, std::pair{1.0, std::array<double, 3>{70, 10, 5}}}) {
+    records.push_back(Record(2000, 1054,
+                             {trdtest::Int(163), trdtest::Real(5), trdtest::Real(5), trdtest::Int(315),
+                              trdtest::Real(100), trdtest::Int(0), trdtest::Real(clearance)}));
     records.push_back(Goto(hole[0], hole[1], hole[2]));
   }
   return records;
@@ -268,34 +271,25 @@ N130 M30
 // point or straight over it, no lower than it (a hole's retract plane).
 TEST(FollowWithInterpreter, ComesDownAtRapidOnlyWhereARecordTakesTheTool) {
   if (!std::filesystem::exists("/usr/bin/rs274")) GTEST_SKIP() << "LinuxCNC's rs274 is missing";
-  const TempFolder work;
-  const struct {
-    const char* what;
-    std::string nc;
-    std::vector<CldataRecord> records;
-    const char* fault;  // a part of the message; empty when the program follows
-  } cases[] = {
-      {"up to the FROM's height, over to it", kSlotThenFromNc, SlotThenFrom(), ""},
-      {"higher, over, and down onto the FROM", Edited(kSlotThenFromNc, "N90 G0 Z60.0\nN100 X0 Y0",
-                                                      "N90 G0 Z100.0\nN100 X0 Y0\nN105 Z60.0"),
-       SlotThenFrom(), ""},
+  ExpectReadings({
+      {"up to the FROM's height, over to it", kSlotThenFromNc, "", SlotThenFrom()},
+      {"higher, over, and down onto the FROM",
+       Edited(kSlotThenFromNc, "N90 G0 Z60.0\nN100 X0 Y0", "N90 G0 Z100.0\nN100 X0 Y0\nN105 Z60.0"), "",
+       SlotThenFrom()},
       {"down beside the slot, up again, over to the FROM",
-       Edited(kSlotThenFromNc, "N90 G0 Z60.0", "N90 G0 Z10.0\nN95 Z60.0"), SlotThenFrom(),
+       Edited(kSlotThenFromNc, "N90 G0 Z60.0", "N90 G0 Z10.0\nN95 Z60.0"),
        "the rapid N90 traverse to (50, 20, 10) comes down from Z 50.000000 to where no record takes the tool at "
-       "rapid, on the way to (0, 0, 60)"},
-      {"each drill group from the initial height", kBossThenStepNc, BossThenStep(), ""},
+       "rapid, on the way to (0, 0, 60)",
+       SlotThenFrom()},
+      {"each drill group from the initial height", kBossThenStepNc, "", BossThenStep()},
       {"down over the boss hole to the step's R plane before it travels",
-       Edited(kBossThenStepNc, "N80 G80\n", "N80 G80\nN85 G0 Z6.0\n"), BossThenStep(),
-       "the rapid N85 traverse to (10, 10, 6) comes down from Z 30.000000 to where no record takes the tool"},
+       Edited(kBossThenStepNc, "N80 G80\n", "N80 G80\nN85 G0 Z6.0\n"),
+       "the rapid N85 traverse to (10, 10, 6) comes down from Z 30.000000 to where no record takes the tool",
+       BossThenStep()},
       {"over the step hole, then down below its R plane",
-       Edited(kBossThenStepNc, "N80 G80\n", "N80 G80\nN85 G0 X70.0\nN87 Z4.0\n"), BossThenStep(),
-       "the rapid N87 traverse to (70, 10, 4) comes down from Z 30.000000"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string fault = FollowWithInterpreter(c.nc, c.records, 50.0, work.Path() / "rs274");
-    ExpectFault(fault, c.fault);
-  }
+       Edited(kBossThenStepNc, "N80 G80\n", "N80 G80\nN85 G0 X70.0\nN87 Z4.0\n"),
+       "the rapid N87 traverse to (70, 10, 4) comes down from Z 30.000000", BossThenStep()},
+  });
 }
 
 // A quarter circle of R10 about (40, 30) at Z-2, from (40, 20) to (50, 30).
@@ -304,9 +298,10 @@ std::vector<CldataRecord> QuarterCircle() {
   for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
   records.push_back(Feed(200));
   records.push_back(Goto(40, 20, -2));
-  records.push_back(Record(3000, 2, {trdtest::Int(0), trdtest::Int(0), trdtest::Int(0), trdtest::Int(0),
-                                     trdtest::Int(0), trdtest::Real(40), trdtest::Real(30), trdtest::Real(-2),
-                                     trdtest::Real(0), trdtest::Real(0), trdtest::Real(1), trdtest::Real(10)}));
+  records.push_back(Record(
+      3000, 2,
+      {trdtest::Int(0), trdtest::Int(0), trdtest::Int(0), trdtest::Int(0), trdtest::Int(0), trdtest::Real(40),
+       trdtest::Real(30), trdtest::Real(-2), trdtest::Real(0), trdtest::Real(0), trdtest::Real(1), trdtest::Real(10)}));
   records.push_back(Goto(50, 30, -2));
   records.push_back(Goto(50, 30, 50));
   return records;
@@ -331,26 +326,17 @@ N110 M30
 // differs from the one at its start is refused, as a control refuses it.
 TEST(FollowWithInterpreter, RefusesAnArcWhoseRadiiDiffer) {
   if (!std::filesystem::exists("/usr/bin/rs274")) GTEST_SKIP() << "LinuxCNC's rs274 is missing";
-  const TempFolder work;
-  struct Case {
-    const char* what;
-    std::string nc;
-    const char* fault;  // a part of the message; empty when the program follows
-  };
-  const Case cases[] = {
-      {"the quarter arc, its radii equal", kQuarterCircleNc, ""},
-      {"its end 1 mm further along Y: radii of 10 and 10.05",
-       Edited(kQuarterCircleNc, "N70 G3 X50.0 Y30.0", "N70 G3 X50.0 Y31.0"),
-       "Radius to end of arc differs from radius to start"},
-      {"its end at (45, 40), 11.18 mm from the centre",
-       Edited(kQuarterCircleNc, "N70 G3 X50.0 Y30.0", "N70 G3 X45.0 Y40.0"),
-       "Radius to end of arc differs from radius to start"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string fault = FollowWithInterpreter(c.nc, QuarterCircle(), 50.0, work.Path() / "rs274");
-    ExpectFault(fault, c.fault);
-  }
+  ExpectReadings(
+      {
+          {"the quarter arc, its radii equal", kQuarterCircleNc, ""},
+          {"its end 1 mm further along Y: radii of 10 and 10.05",
+           Edited(kQuarterCircleNc, "N70 G3 X50.0 Y30.0", "N70 G3 X50.0 Y31.0"),
+           "Radius to end of arc differs from radius to start"},
+          {"its end at (45, 40), 11.18 mm from the centre",
+           Edited(kQuarterCircleNc, "N70 G3 X50.0 Y30.0", "N70 G3 X45.0 Y40.0"),
+           "Radius to end of arc differs from radius to start"},
+      },
+      QuarterCircle());
 }
 
 }  // namespace
