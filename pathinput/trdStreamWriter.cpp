@@ -68,16 +68,14 @@ void trdStreamWriter::BeginDirect(std::u16string_view code) {
 }
 
 void trdStreamWriter::SpillRecord(std::int32_t record) {
-  if (record > 0) spill_.AddText(kRecordParam, utlBstring::FromInt(record));
+  if (record > 0) spill_.AddText(utlRecordParam, utlBstring::FromInt(record));
 }
 
 std::int32_t trdStreamWriter::SpilledRecord(const utlSpilledCommand& command, std::size_t& first) const {
   first = 0;
-  if (command.count == 0 || spill_.NameOf(command.params[0].name) != kRecordParam) return 0;
+  if (command.count == 0 || spill_.NameOf(command.params[0].name) != utlRecordParam) return 0;
   first = 1;
-  std::int32_t record = 0;
-  for (const char16_t c : command.params[0].text) record = record * 10 + (c - u'0');
-  return record;
+  return utlRecordNumber(command.params[0].text);
 }
 
 std::size_t trdStreamWriter::Buffer(std::u16string_view code) {

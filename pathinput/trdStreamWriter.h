@@ -38,6 +38,7 @@
 #include "engine/foundation/util/utlCommandSpill.h"
 #include "engine/foundation/util/utlCommandStack.h"
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlRecordNumber.h"
 #include "engine/processing/engineobject/IQVLEngineNumbers.h"
 #include "engine/processing/engineobject/IQVLEngineProcessing.h"
 #include "pathinput/trdXMLWriterBase.h"
@@ -103,9 +104,9 @@ class trdStreamWriter : public trdXMLWriterBase, private utlCommandStack {
       sentRecord_ = record;
     }
   }
-  // A spilled command keeps its record as a first parameter of this name,
-  // which no record writes; the replay sends it as the record.
-  static constexpr std::u16string_view kRecordParam = u"#record";
+  // A spilled command keeps its record as a first parameter
+  // (utlRecordParam), which no record writes; the replay sends it as the
+  // record.
   // The record of a spilled command (0: none), and so the index of its
   // first real parameter.
   std::int32_t SpilledRecord(const utlSpilledCommand& command, std::size_t& first) const;

@@ -6,6 +6,7 @@
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
 #include "engine/commands/corCommandCatalogue.h"
+#include "engine/foundation/util/utlRecordNumber.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/preload/corModelScan.h"
 
@@ -84,13 +85,7 @@ int corDocumentProcessor::Run(const qvcom::Variant& model) {
 }
 
 std::int32_t corDocumentProcessor::RecordOf(const qvxml::Node& command) {
-  if (!command.AttributeInto(u"record", recordText_)) return 0;
-  std::int32_t record = 0;
-  for (const char16_t c : recordText_) {
-    if (c < u'0' || c > u'9' || record > 99999999) return 0;
-    record = record * 10 + (c - u'0');
-  }
-  return record;
+  return command.AttributeInto(u"record", recordText_) ? utlRecordNumber(recordText_) : 0;
 }
 
 void corDocumentProcessor::ProcessCommand(const qvxml::Node& command) {

@@ -5,6 +5,7 @@
 #include "compat/text/numbers.h"
 #include "compat/text/real_text.h"
 #include "compat/xml/document_object.h"
+#include "engine/foundation/util/utlRecordNumber.h"
 #include "engine/foundation/util/utlReportedError.h"
 
 namespace {
@@ -84,7 +85,7 @@ qvxml::SaxAction corStreamProcessor::StartElement(const qvxml::SaxName& name, co
     switch (depth_++) {
       case 0: StartProgramElement(attributes); break;
       case 1:
-        record_ = attributes.Has(u"record") ? LeadingInteger(attributes.Value(u"record")) : 0;
+        record_ = attributes.Has(u"record") ? utlRecordNumber(attributes.Value(u"record")) : 0;
         BeginCommandStep(name.qualified_name);
         break;
       case 2:
@@ -135,9 +136,9 @@ void corStreamProcessor::BeginAnyCommand(std::u16string_view code) {
 void corStreamProcessor::BufferRecord() {
   if (record_ <= 0) return;
   const utlBstring text = utlBstring::FromInt(record_);
-  if (spilling_) return spill_.AddText(kRecordParam, text);
-  utlCommandStack::AddParam(utlBstring(kRecordParam), text);
-  bufferBytes_ += utlCommandSpill::ParamBytes(kRecordParam.size(), text.size());
+  if (spilling_) return spill_.AddText(utlRecordParam, text);
+  utlCommandStack::AddParam(utlBstring(utlRecordParam), text);
+  bufferBytes_ += utlCommandSpill::ParamBytes(utlRecordParam.size(), text.size());
 }
 
 void corStreamProcessor::BufferCommand(const utlBstring& code) {
@@ -179,8 +180,8 @@ void corStreamProcessor::ReplaySpilled() {
     SetCommandRecord(0);
     for (std::size_t p = 0; p < spilledCommand_.count; ++p) {
       const utlSpilledParam& param = spilledCommand_.params[p];
-      if (spill_.NameOf(param.name) == kRecordParam) {
-        SetCommandRecord(LeadingInteger(param.text));
+      if (spill_.NameOf(param.name) == utlRecordParam) {
+        SetCommandRecord(utlRecordNumber(param.text));
         continue;
       }
       corRegBase& reg = BoundRegister(SpilledBinding(param.name));
@@ -249,7 +250,7 @@ int corStreamProcessor::OnReplayCommand(const utlBstring& name, const utlCommand
   CurrentCommand = name;
   SetCommandRecord(0);
   for (const auto& [param, value] : params) {
-    if (param == kRecordParam) SetCommandRecord(LeadingInteger(value));
+    if (param == utlRecordParam) SetCommandRecord(utlRecordNumber(value));
     else OutputController->SetInputParam(param, value);
   }
   RunReplayedCommand(name);

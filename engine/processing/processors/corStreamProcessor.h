@@ -136,9 +136,8 @@ class corStreamProcessor : public virtual corProcessorBase, public utlCommandSta
   // memory goes to the spill store, and this one and those after it too.
   void BufferCommand(const utlBstring& code);
   void BufferParamText(std::u16string_view value);
-  // A buffered command keeps its record as a parameter of this name, which
-  // no input gives: the replay takes it back as the command's record.
-  static constexpr std::u16string_view kRecordParam = u"#record";
+  // A buffered command keeps its record as a parameter (utlRecordParam),
+  // which no input gives: the replay takes it back as the command's record.
   void BufferRecord();
   // The spilled commands through the replay's steps, in their order.
   void ReplaySpilled();
