@@ -2,8 +2,8 @@
 // CLDATA file again) fails the run: what was read may be half of one
 // program and half of another, and NC made of it would cut both.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -88,7 +88,8 @@ TEST(BatchChangedInputTest, AnInputWrittenWhileItIsReadFailsTheRun) {
     // No NC file that looks complete: only the marked one.
     EXPECT_FALSE(fs::exists(dir / "long.tap"));
     if (fs::exists(dir / "long.err")) {
-      EXPECT_EQ(qvtest::ReadWholeFile(dir / "long.err").rfind("[ This file has been processed with errors!!! ]", 0), 0u);
+      EXPECT_EQ(qvtest::ReadWholeFile(dir / "long.err").rfind("[ This file has been processed with errors!!! ]", 0),
+                0u);
     }
     fs::remove(input);
   }

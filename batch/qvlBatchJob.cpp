@@ -34,8 +34,8 @@ void TellTheHardStop(const qvlOutputWatch& watch) {
 }  // namespace
 
 qvlRunOutcome ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std::u16string& optionFile,
-                             const std::u16string& input, const std::u16string& output,
-                             std::int32_t requestedAccess, const std::string& programPath, qvlInputOrigin origin) {
+                             const std::u16string& input, const std::u16string& output, std::int32_t requestedAccess,
+                             const std::string& programPath, qvlInputOrigin origin) {
   PrintConsole(kReadingRecords);
   qvlQuorvelProcessorBase processor(programPath);
   processor.SetOptionFilePath(optionFile);
@@ -63,8 +63,7 @@ qvlRunOutcome ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std
   if (stopped) {
     outcome = qvlRunOutcome::kStopped;
     const std::u16string marked = written ? std::u16string() : watch.MarkedFile();
-    if (written)
-      PrintConsole(kInterruptedAfterWritingFormat, qvtext::PathForMessage(watch.Output()));
+    if (written) PrintConsole(kInterruptedAfterWritingFormat, qvtext::PathForMessage(watch.Output()));
     else if (!marked.empty())
       PrintConsole(kInterruptedFormat, qvtext::PathForMessage(marked));
     else
@@ -153,7 +152,7 @@ int RunConsoleJob(const qvlCommandLine& commandLine, const std::string& programP
                            commandLine.output, commandLine.requestedAccess, programPath);
   // What the runs told holds for the exit status too: a stop that comes
   // from here on ends nothing that has not ended.
-  const int exitCode = outcome == qvlRunOutcome::kStopped   ? kExitInterrupted
+  const int exitCode = outcome == qvlRunOutcome::kStopped  ? kExitInterrupted
                        : outcome == qvlRunOutcome::kFailed ? kExitFailed
                                                            : kExitSucceeded;
   qvlHardStop::Settle(exitCode);

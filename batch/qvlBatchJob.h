@@ -23,9 +23,8 @@ enum class qvlInputOrigin { kNamed, kListed };
 // what it left: its marked file, and the earlier file at the output path,
 // which it never changes.
 qvlRunOutcome ProcessOneFile(const std::u16string& deltaWorkplaneFile, const std::u16string& optionFile,
-                              const std::u16string& input, const std::u16string& output,
-                              std::int32_t requestedAccess, const std::string& programPath = {},
-                              qvlInputOrigin origin = qvlInputOrigin::kNamed);
+                             const std::u16string& input, const std::u16string& output, std::int32_t requestedAccess,
+                             const std::string& programPath = {}, qvlInputOrigin origin = qvlInputOrigin::kNamed);
 
 // Runs every input file of the command line's input folder into its output
 // folder (the input folder when none is given; created when missing). A

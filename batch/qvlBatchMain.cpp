@@ -36,12 +36,9 @@ constexpr long kWorkerEndWaitMs = 60000;
 
 int Run(const qvlCommandLine& commandLine, const std::string& sysFolder, int protocolFd) {
   switch (commandLine.action) {
-    case qvlCommandLine::Action::kRegisterServer:
-      return Register(sysFolder, true);
-    case qvlCommandLine::Action::kUnregisterServer:
-      return Register(sysFolder, false);
-    default:
-      break;
+    case qvlCommandLine::Action::kRegisterServer: return Register(sysFolder, true);
+    case qvlCommandLine::Action::kUnregisterServer: return Register(sysFolder, false);
+    default: break;
   }
 
   if (!RunConsoleStartupChecks(sysFolder)) return kExitFailed;
@@ -55,10 +52,8 @@ int Run(const qvlCommandLine& commandLine, const std::string& sysFolder, int pro
       // Silent when it fails: a 4- or 5-axis run then reports the missing class itself.
       RegisterMultiaxisProgID(sysFolder, true);
       return RunConsoleJob(commandLine);
-    case qvlCommandLine::Action::kServer:
-      return RunServerMode(protocolFd);
-    default:
-      return kExitFailed;
+    case qvlCommandLine::Action::kServer: return RunServerMode(protocolFd);
+    default: return kExitFailed;
   }
 }
 
@@ -66,8 +61,8 @@ int Run(const qvlCommandLine& commandLine, const std::string& sysFolder, int pro
 // first moments waits for the thread that takes it, and the run ends as any
 // interrupted run ends, instead of the program ending unheard.
 void BlockInterruptsAtStart(int, char**, char**) { qvlInterrupt::Block(); }
-[[gnu::used, gnu::section(".preinit_array")]] void (*blockInterruptsAtStart)(int, char**, char**) =
-    &BlockInterruptsAtStart;
+[[gnu::used, gnu::section(".preinit_array")]] void (*blockInterruptsAtStart)(int, char**,
+                                                                             char**) = &BlockInterruptsAtStart;
 
 }  // namespace
 

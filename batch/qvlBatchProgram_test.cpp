@@ -72,8 +72,9 @@ TEST_F(BatchProgramTest, ExampleBecomesATapeFileBesideTheInput) {
   EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
   EXPECT_TRUE(Contains(outcome.console, "Using option file " + kOptionFile.string())) << outcome.console;
   EXPECT_TRUE(Contains(outcome.console, "Reading cutfile records"));
-  EXPECT_TRUE(Contains(outcome.console, "*****************************************\n"
-                                        "*****************************************\n"));
+  EXPECT_TRUE(Contains(outcome.console,
+                       "*****************************************\n"
+                       "*****************************************\n"));
   EXPECT_TRUE(fs::exists(Folder() / "part.tap"));
 }
 
@@ -84,7 +85,8 @@ TEST_F(BatchProgramTest, ALibraryMissingFromTheInstallationStopsTheStart) {
   fs::create_directories(sys / "ocx");
   fs::copy_file(qvtest::BatchProgramPath(), sys / "exec" / "qvlBatch");
   for (const auto& entry : fs::directory_iterator(fs::path(QV_STAGE_DIR) / "sys/ocx"))
-    if (entry.path().filename() != "qvlPopups.so") fs::create_symlink(entry.path(), sys / "ocx" / entry.path().filename());
+    if (entry.path().filename() != "qvlPopups.so")
+      fs::create_symlink(entry.path(), sys / "ocx" / entry.path().filename());
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
   const Outcome outcome =
       BatchRun(Folder(), {kOptionFile.string(), "part.cut"}, BatchRun::Pipes::kNone, sys / "exec" / "qvlBatch").Wait();
@@ -117,7 +119,8 @@ TEST_F(BatchProgramTest, AnOutputNamedTwiceOrNotAtAllIsRefused) {
 }
 
 TEST_F(BatchProgramTest, BadInputIsReportedAndLeavesNoFileThatLooksComplete) {
-  const fs::path badOption = Write("bad.qvopt", "<?xml version=\"1.0\"?>\n<qvl:option-file xmlns:qvl=\"urn:Kerrow\">\n<a>\n");
+  const fs::path badOption =
+      Write("bad.qvopt", "<?xml version=\"1.0\"?>\n<qvl:option-file xmlns:qvl=\"urn:Kerrow\">\n<a>\n");
   Write("part.cut", ReadFile(kExamples / "part.cut"));
   Write("broken.xml", "<PROGRAM>\n<PS>\n");
   Write("truncated.cut", ";I6A8F29;\nI     5 I     1 I  2000 I  1045 ABRACK");
@@ -210,17 +213,27 @@ TEST_F(BatchProgramTest, AnOutputThatIsAnInputIsRefusedWhateverPathLeadsThere) {
       {"SymbolicLink", {"machine.qvopt", "part.cut", "link.tap"}, "part.cut", "is the input file"},
       {"HardLink", {"machine.qvopt", "part.cut", "hard.tap"}, "part.cut", "is the input file"},
       {"LinkAsInput", {"machine.qvopt", "link.tap", "part.cut"}, "part.cut", "is the input file"},
-      {"OptionFileThroughT", {"machine.qvopt", "part.cut", "-t", "machine.qvopt"}, "machine.qvopt",
+      {"OptionFileThroughT",
+       {"machine.qvopt", "part.cut", "-t", "machine.qvopt"},
+       "machine.qvopt",
        "is the option file"},
-      {"OptionFileThroughALink", {"machine.qvopt", "part.cut", "-t", "opt-link.tap"}, "machine.qvopt",
+      {"OptionFileThroughALink",
+       {"machine.qvopt", "part.cut", "-t", "opt-link.tap"},
+       "machine.qvopt",
        "is the option file"},
-      {"WorkplaneFile", {"machine.qvopt", "part.cut", "-w", "delta.mat", "-t", "delta.mat"}, "delta.mat",
+      {"WorkplaneFile",
+       {"machine.qvopt", "part.cut", "-w", "delta.mat", "-t", "delta.mat"},
+       "delta.mat",
        "is the delta-workplane file"},
       {"DirectoryMode", {"-d", "machine.qvopt", "in", "out"}, "in/p.cut", "is the input file"},
       // A failed run's file takes the output's name with ".err".
-      {"ErrNameIsTheInput", {"machine.qvopt", "part.err", "part.tap"}, "part.err",
+      {"ErrNameIsTheInput",
+       {"machine.qvopt", "part.err", "part.tap"},
+       "part.err",
        "A failed run's file " + (Folder() / "part.err").string() + " would replace the input file"},
-      {"ErrNameIsTheOptionFile", {"machine.err", "part.cut", "machine.tap"}, "machine.err",
+      {"ErrNameIsTheOptionFile",
+       {"machine.err", "part.cut", "machine.tap"},
+       "machine.err",
        "would replace the option file"},
   };
   for (const char* road : {"-performance:sax", "-performance:dom"}) {
@@ -268,27 +281,41 @@ TEST_F(BatchProgramTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
     std::vector<std::string> arguments;
     std::string printed;
   } cases[] = {
-      {"InputIsAFolder", {kOptionFile.string(), "folder.cut"},
+      {"InputIsAFolder",
+       {kOptionFile.string(), "folder.cut"},
        "Cannot open the input file " + (Folder() / "folder.cut").string() + ": Is a directory\n"},
-      {"MissingInput", {kOptionFile.string(), "absent.cut"},
+      {"MissingInput",
+       {kOptionFile.string(), "absent.cut"},
        "Cannot open the input file " + (Folder() / "absent.cut").string() + ": No such file or directory\n"},
-      {"MissingXmlInput", {kOptionFile.string(), "absent.xml"},
+      {"MissingXmlInput",
+       {kOptionFile.string(), "absent.xml"},
        "Cannot open the input file " + (Folder() / "absent.xml").string() + ": No such file or directory\n"},
-      {"MissingOutputFolder", {kOptionFile.string(), "part.cut", "absent/part.tap"},
+      {"MissingOutputFolder",
+       {kOptionFile.string(), "part.cut", "absent/part.tap"},
        "Cannot open the output file " + (Folder() / "absent/part.tap").string() + ": No such file or directory\n"},
-      {"InputIsAFifo", {kOptionFile.string(), "fifo.cut", "fifo.tap"},
+      {"InputIsAFifo",
+       {kOptionFile.string(), "fifo.cut", "fifo.tap"},
        "Cannot open the input file " + (Folder() / "fifo.cut").string() + notRegular},
-      {"InputIsADevice", {kOptionFile.string(), "/dev/zero", "zero.tap"}, "Cannot open the input file /dev/zero" + notRegular},
-      {"InputIsAProcFile", {kOptionFile.string(), "/proc/self/status", "status.tap"},
+      {"InputIsADevice",
+       {kOptionFile.string(), "/dev/zero", "zero.tap"},
+       "Cannot open the input file /dev/zero" + notRegular},
+      {"InputIsAProcFile",
+       {kOptionFile.string(), "/proc/self/status", "status.tap"},
        "Cannot open the input file /proc/self/status" + notRegular},
-      {"MissingOptionFile", {"absent.qvopt", "part.cut"},
+      {"MissingOptionFile",
+       {"absent.qvopt", "part.cut"},
        "Cannot open the option file " + (Folder() / "absent.qvopt").string() + ": No such file or directory\n"},
-      {"OptionFileIsAFolder", {"folder.cut", "part.cut"},
+      {"OptionFileIsAFolder",
+       {"folder.cut", "part.cut"},
        "Cannot open the option file " + (Folder() / "folder.cut").string() + ": Is a directory\n"},
-      {"OptionFileIsAFifo", {"fifo.cut", "part.cut"}, "Cannot open the option file " + (Folder() / "fifo.cut").string() + notRegular},
-      {"DeltaWorkplaneFileIsAFifo", {kOptionFile.string(), "part.cut", "-w", "fifo.cut"},
+      {"OptionFileIsAFifo",
+       {"fifo.cut", "part.cut"},
+       "Cannot open the option file " + (Folder() / "fifo.cut").string() + notRegular},
+      {"DeltaWorkplaneFileIsAFifo",
+       {kOptionFile.string(), "part.cut", "-w", "fifo.cut"},
        "Cannot open the delta-workplane file " + (Folder() / "fifo.cut").string() + notRegular},
-      {"MissingDeltaWorkplaneFile", {kOptionFile.string(), "part.cut", "-w", "absent.mat"},
+      {"MissingDeltaWorkplaneFile",
+       {kOptionFile.string(), "part.cut", "-w", "absent.mat"},
        "Cannot open the delta-workplane file " + (Folder() / "absent.mat").string() + ": No such file or directory\n"},
   };
   for (const char* road : {"-performance:sax", "-performance:dom"}) {
@@ -339,8 +366,9 @@ TEST_F(BatchProgramTest, NestingBeyondTheLimitIsAnOptionFileError) {
     EXPECT_EQ(deepest.exitCode, 0) << deepest.console;
     const Outcome tooDeep = RunBatch(Folder(), {road, "too-deep.qvopt", "part.cut"});
     EXPECT_EQ(tooDeep.exitCode, 1) << tooDeep.console;
-    EXPECT_TRUE(Contains(tooDeep.console, "Option file reading error!\n"
-                                          "Command TP nests commands or structures more than 1000 levels deep\n"))
+    EXPECT_TRUE(Contains(tooDeep.console,
+                         "Option file reading error!\n"
+                         "Command TP nests commands or structures more than 1000 levels deep\n"))
         << tooDeep.console;
   }
 }
@@ -431,13 +459,15 @@ TEST_F(BatchProgramTest, AnInterruptWhileTheModelIsReadIsNoUnreadableFile) {
 
 TEST_F(BatchProgramTest, ALoopingScriptStopsOnEachInterruptSignal) {
   Write("loop.qvopt", qvtest::ExampleOptionFileWithScript("function FirstMove() {\n"
-                                                            "  for (;;) { try { while (true) {} } catch (e) {} }\n"
-                                                            "}"));
+                                                          "  for (;;) { try { while (true) {} } catch (e) {} }\n"
+                                                          "}"));
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
   const struct {
     int signal;
     const char* road;
-  } cases[] = {{SIGINT, "-performance:sax"}, {SIGTERM, "-performance:sax"}, {SIGHUP, "-performance:sax"},
+  } cases[] = {{SIGINT, "-performance:sax"},
+               {SIGTERM, "-performance:sax"},
+               {SIGHUP, "-performance:sax"},
                {SIGINT, "-performance:dom"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.signal) + " " + c.road);
@@ -503,9 +533,9 @@ TEST_F(BatchProgramTest, AScriptStopsAtItsMemoryBound) {
   ASSERT_EQ(qvsettings::SettingsStore::User().WriteInt32(u"Software\\Orvanta\\Quorvel", u"ScriptMemoryLimit", 16),
             qvcom::S_OK);
   Write("grow.qvopt", qvtest::ExampleOptionFileWithScript("function FirstMove() {\n"
-                                                            "  var text = 'x';\n"
-                                                            "  for (;;) text = text + text;\n"
-                                                            "}"));
+                                                          "  var text = 'x';\n"
+                                                          "  for (;;) text = text + text;\n"
+                                                          "}"));
   fs::copy_file(kExamples / "part.cut", Folder() / "part.cut");
   BatchRun run(Folder(), {"grow.qvopt", "part.cut"});
   const Outcome outcome = run.WaitAtMostAMinute();
@@ -606,8 +636,8 @@ TEST_F(BatchProgramTest, ASecondUsersRunIsRefusedWithItsReason) {
                                      BatchRun::Pipes::kNone, "/usr/bin/setpriv")
                                 .Wait();
     EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
-    EXPECT_TRUE(Contains(outcome.console, "Cannot open the output file " + (shared / "part.tap").string() + ": " +
-                                              c.printed + "\n"))
+    EXPECT_TRUE(Contains(outcome.console,
+                         "Cannot open the output file " + (shared / "part.tap").string() + ": " + c.printed + "\n"))
         << outcome.console;
     EXPECT_FALSE(Contains(outcome.console, "Internal error")) << outcome.console;
     EXPECT_EQ(ReadFile(shared / "part.tap"), "planted");

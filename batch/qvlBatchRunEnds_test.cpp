@@ -81,10 +81,10 @@ struct RunEnd {
   std::vector<std::string> arguments;
   const char* output;  // relative to the work folder
   std::function<void(const fs::path& folder)> prepare;
-  int stopSignal;      // 0: none; sent once the run writes, or at once with `atOnce`
+  int stopSignal;  // 0: none; sent once the run writes, or at once with `atOnce`
   bool atOnce;
   int exitCode;
-  bool marked;         // a marked file is left at the output's ".err" name
+  bool marked;                    // a marked file is left at the output's ".err" name
   std::vector<std::string> said;  // in the console, "{folder}" standing for the work folder
 };
 
@@ -92,32 +92,90 @@ TEST(RunEnds, TheEarlierNcFileIsReplacedOnlyByAWholeNewOne) {
   const std::string part = qvtest::ReadWholeFile(kExamples / "part.cut");
   const std::string kept = "\nThe earlier part.tap is unchanged\n";
   const RunEnd cases[] = {
-      {"refused: the earlier NC file is read-only", {"mill3axis.qvopt", "part.cut"}, "part.tap",
-       [](const fs::path& f) { ::chmod((f / "part.tap").c_str(), 0444); }, 0, false, 1, false,
+      {"refused: the earlier NC file is read-only",
+       {"mill3axis.qvopt", "part.cut"},
+       "part.tap",
+       [](const fs::path& f) { ::chmod((f / "part.tap").c_str(), 0444); },
+       0,
+       false,
+       1,
+       false,
        {"Cannot open the output file {folder}/part.tap: it is read-only", kept}},
-      {"the input's name mistyped", {"mill3axis.qvopt", "prat.cut", "part.tap"}, "part.tap", nullptr, 0, false, 1,
-       false, {"Cannot open the input file {folder}/prat.cut: No such file or directory", kept}},
-      {"an option file that is no XML", {"broken.qvopt", "part.cut"}, "part.tap",
-       [](const fs::path& f) { Write(f / "broken.qvopt", "<qvl:broken"); }, 0, false, 1, false, {kept}},
-      {"a CLDATA file of garbage", {"mill3axis.qvopt", "part.cut"}, "part.tap",
-       [](const fs::path& f) { Write(f / "part.cut", "garbage\n"); }, 0, false, 1, false, {kept}},
-      {"a failure after the NC file was begun", {"mill3axis.qvopt", "part.cut"}, "part.tap",
+      {"the input's name mistyped",
+       {"mill3axis.qvopt", "prat.cut", "part.tap"},
+       "part.tap",
+       nullptr,
+       0,
+       false,
+       1,
+       false,
+       {"Cannot open the input file {folder}/prat.cut: No such file or directory", kept}},
+      {"an option file that is no XML",
+       {"broken.qvopt", "part.cut"},
+       "part.tap",
+       [](const fs::path& f) { Write(f / "broken.qvopt", "<qvl:broken"); },
+       0,
+       false,
+       1,
+       false,
+       {kept}},
+      {"a CLDATA file of garbage",
+       {"mill3axis.qvopt", "part.cut"},
+       "part.tap",
+       [](const fs::path& f) { Write(f / "part.cut", "garbage\n"); },
+       0,
+       false,
+       1,
+       false,
+       {kept}},
+      {"a failure after the NC file was begun",
+       {"mill3axis.qvopt", "part.cut"},
+       "part.tap",
        [](const fs::path& f) {
          fs::copy_file(kPrograms / "paths/failed-run-err-name-is-a-link/input.cut", f / "part.cut",
                        fs::copy_options::overwrite_existing);
        },
-       0, false, 1, true, {"The drilling cycle CYCLE_1 has no G code on this machine", kept}},
-      {"directory mode: a garbage file dropped into the input folder", {"-d", "mill3axis.qvopt", "in", "out"},
-       "out/p.tap", [](const fs::path& f) { Write(f / "in/p.cut", "garbage\n"); }, 0, false, 1, false,
+       0,
+       false,
+       1,
+       true,
+       {"The drilling cycle CYCLE_1 has no G code on this machine", kept}},
+      {"directory mode: a garbage file dropped into the input folder",
+       {"-d", "mill3axis.qvopt", "in", "out"},
+       "out/p.tap",
+       [](const fs::path& f) { Write(f / "in/p.cut", "garbage\n"); },
+       0,
+       false,
+       1,
+       false,
        {"Input file {folder}/in/p.cut was not processed: its run failed", "\nThe earlier p.tap is unchanged\n"}},
-      {"stopped before the first byte", {"mill3axis.qvopt", "part.cut"}, "part.tap", nullptr, SIGINT, true, 130,
-       false, {"\nThe run was interrupted before an NC file was written\n", kept}},
-      {"stopped while writing", {"loop.qvopt", "part.cut"}, "part.tap",
-       [](const fs::path& f) { Write(f / "loop.qvopt", OptionFileLooping("  while (true) {}\n")); }, SIGTERM, false,
-       130, true, {"\nThe run was interrupted; the NC file written so far is {folder}/part.err\n", kept}},
-      {"ended by the hard stop", {"stuck.qvopt", "part.cut"}, "part.tap",
+      {"stopped before the first byte",
+       {"mill3axis.qvopt", "part.cut"},
+       "part.tap",
+       nullptr,
+       SIGINT,
+       true,
+       130,
+       false,
+       {"\nThe run was interrupted before an NC file was written\n", kept}},
+      {"stopped while writing",
+       {"loop.qvopt", "part.cut"},
+       "part.tap",
+       [](const fs::path& f) { Write(f / "loop.qvopt", OptionFileLooping("  while (true) {}\n")); },
+       SIGTERM,
+       false,
+       130,
+       true,
+       {"\nThe run was interrupted; the NC file written so far is {folder}/part.err\n", kept}},
+      {"ended by the hard stop",
+       {"stuck.qvopt", "part.cut"},
+       "part.tap",
        [](const fs::path& f) { Write(f / "stuck.qvopt", OptionFileLooping("  for (;;) a.indexOf(-1);\n")); },
-       SIGHUP, false, 130, false, {"\nThe run was interrupted before an NC file was written\n", kept}},
+       SIGHUP,
+       false,
+       130,
+       false,
+       {"\nThe run was interrupted before an NC file was written\n", kept}},
   };
   for (const RunEnd& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,8 +245,8 @@ TEST(RunEnds, AFullDiskKeepsTheEarlierNcFile) {
   qvtest::BatchChild run(work.Path(), {"mill3axis.qvopt", "long.cut", (disk / "p.tap").string()});
   const qvtest::ChildOutcome outcome = run.WaitAtMostAMinute();
   EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
-  EXPECT_TRUE(Contains(outcome.console, "Cannot write the output file " + (disk / "p.tap").string() +
-                                            ": No space left on device"))
+  EXPECT_TRUE(Contains(outcome.console,
+                       "Cannot write the output file " + (disk / "p.tap").string() + ": No space left on device"))
       << outcome.console;
   EXPECT_FALSE(Contains(outcome.console, "Internal error")) << outcome.console;
   EXPECT_TRUE(Contains(outcome.console, "\nThe earlier p.tap is unchanged\n")) << outcome.console;
@@ -227,11 +285,11 @@ TEST(RunEnds, RunsStoppedAtRandomInstantsTellWhatTheyLeft) {
   ASSERT_FALSE(whole.empty());
 
   std::mt19937 random(20261217);
-  std::uniform_int_distribution<long> instant(
-      0, std::chrono::duration_cast<std::chrono::microseconds>(runTime).count());
+  std::uniform_int_distribution<long> instant(0,
+                                              std::chrono::duration_cast<std::chrono::microseconds>(runTime).count());
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-  const std::string writtenSoFar = "\nThe run was interrupted; the NC file written so far is " +
-                                   (folder / "part.err").string() + "\n";
+  const std::string writtenSoFar =
+      "\nThe run was interrupted; the NC file written so far is " + (folder / "part.err").string() + "\n";
   const std::string afterWriting = "\nThe run was interrupted after its NC file was written: " + output.string() + "\n";
   const std::string beforeAny = "\nThe run was interrupted before an NC file was written\n";
   int ended[4] = {0, 0, 0, 0};  // the runs stopped before writing, while, after; not stopped
@@ -280,8 +338,8 @@ TEST(RunEnds, RunsStoppedAtRandomInstantsTellWhatTheyLeft) {
     }
   }
   // Shown for the reader: how the instants fell.
-  std::printf("runs stopped before writing: %d, while writing: %d, after the rename: %d; not stopped: %d\n",
-              ended[0], ended[1], ended[2], ended[3]);
+  std::printf("runs stopped before writing: %d, while writing: %d, after the rename: %d; not stopped: %d\n", ended[0],
+              ended[1], ended[2], ended[3]);
 }
 
 }  // namespace

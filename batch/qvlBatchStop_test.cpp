@@ -46,15 +46,10 @@ const StopCase kStopCases[] = {
      "  function f(d) { try { f(d + 1); } catch (e) { f(d + 1); } }\n  f(0);\n", SIGTERM, Stop::kCooperative},
     // One call of each of these built-ins takes a millisecond and looks at
     // no stop: the executor's check comes every few thousand calls.
-    {"indexOf on 300,000 numbers",
-     "  for (;;) a.indexOf(-1);\n", SIGINT, Stop::kHard},
-    {"indexOf on 300,000 numbers",
-     "  for (;;) a.indexOf(-1);\n", SIGTERM, Stop::kHard},
-    {"lastIndexOf on 300,000 numbers",
-     "  for (;;) a.lastIndexOf(-1);\n", SIGHUP,
-     Stop::kHard},
-    {"reverse of 300,000 numbers",
-     "  for (;;) a.reverse();\n", SIGINT, Stop::kHard},
+    {"indexOf on 300,000 numbers", "  for (;;) a.indexOf(-1);\n", SIGINT, Stop::kHard},
+    {"indexOf on 300,000 numbers", "  for (;;) a.indexOf(-1);\n", SIGTERM, Stop::kHard},
+    {"lastIndexOf on 300,000 numbers", "  for (;;) a.lastIndexOf(-1);\n", SIGHUP, Stop::kHard},
+    {"reverse of 300,000 numbers", "  for (;;) a.reverse();\n", SIGINT, Stop::kHard},
 };
 
 TEST(BatchStopTest, EveryRunAskedToStopEndsWithinTheGrace) {
@@ -97,7 +92,8 @@ TEST(BatchStopTest, EveryRunAskedToStopEndsWithinTheGrace) {
       ASSERT_TRUE(fs::exists(dir / "part.err")) << outcome.console;
       EXPECT_EQ(qvtest::ReadWholeFile(dir / "part.err").rfind("[ This file has been processed with errors!!! ]", 0),
                 0u);
-      EXPECT_TRUE(Contains(outcome.console, "\nThe run was interrupted; the NC file written so far is ")) << outcome.console;
+      EXPECT_TRUE(Contains(outcome.console, "\nThe run was interrupted; the NC file written so far is "))
+          << outcome.console;
     }
   }
 }

@@ -31,8 +31,7 @@ bool IsKnownSwitchName(std::u16string_view name) {
   return IsUsageSwitch(name) || name == kDirectorySwitch || name == kSaxSwitch || name == kDomSwitch ||
          name == kOutputSwitch || name == kDeltaWorkplaneSwitch ||
          qvtext::EqualsIgnoreAsciiCase(name, kEmbeddingSwitch) ||
-         qvtext::EqualsIgnoreAsciiCase(name, kRegisterSwitch) ||
-         qvtext::EqualsIgnoreAsciiCase(name, kUnregisterSwitch);
+         qvtext::EqualsIgnoreAsciiCase(name, kRegisterSwitch) || qvtext::EqualsIgnoreAsciiCase(name, kUnregisterSwitch);
 }
 
 // '-' always starts a switch. '/' and '\' only when a known switch name

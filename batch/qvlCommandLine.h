@@ -9,9 +9,9 @@
 
 // How the program ends.
 enum qvlExitCode : int {
-  kExitSucceeded = 0,    // every file processed, or the usage text asked for
-  kExitFailed = 1,       // the start or a file failed
-  kExitUsage = 2,        // the usage text, because an argument is missing
+  kExitSucceeded = 0,  // every file processed, or the usage text asked for
+  kExitFailed = 1,     // the start or a file failed
+  kExitUsage = 2,      // the usage text, because an argument is missing
   kExitInterrupted = 130,
 };
 

@@ -20,8 +20,12 @@ qvlCommandLine Parse(std::vector<std::string> arguments) {
 struct Expected {
   Expected(std::u16string option, std::u16string in, std::u16string out, std::u16string delta = u"",
            bool directory = false, int access = kXmlAccessNone)
-      : optionFile(std::move(option)), input(std::move(in)), output(std::move(out)),
-        deltaWorkplaneFile(std::move(delta)), directoryMode(directory), requestedAccess(access) {}
+      : optionFile(std::move(option)),
+        input(std::move(in)),
+        output(std::move(out)),
+        deltaWorkplaneFile(std::move(delta)),
+        directoryMode(directory),
+        requestedAccess(access) {}
   std::u16string optionFile, input, output, deltaWorkplaneFile;
   bool directoryMode;
   int requestedAccess;
@@ -173,8 +177,7 @@ TEST(CommandLine, RegistrationSwitchesCountOnlyAsTheWholeLastArgument) {
       {{"-RegServer", "now"}, Action::kUsage},
       {{"a.qvopt", "b.cut", "-RegServer", "c.tap"}, Action::kConsoleRun},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(Parse(c.arguments).action, c.action) << ::testing::PrintToString(c.arguments);
+  for (const auto& c : cases) EXPECT_EQ(Parse(c.arguments).action, c.action) << ::testing::PrintToString(c.arguments);
 }
 
 TEST(CommandLine, ProgramNameIsArgumentZerosFileNameWithoutExtension) {

@@ -5,16 +5,12 @@
 // registers the ProgID of the transformer's second class.
 #include <string>
 
-#include "compat/object/hresult.h"
 #include "common/components/cntComponentStartup.h"
+#include "compat/object/hresult.h"
 
 // The component libraries the batch program registers, in order.
 inline constexpr const char* kBatchComponentLibraries[] = {
-    "langhub.so",
-    "qvlPopups.so",
-    "qvlKinematics.so",
-    "qvlPathInput.so",
-    "qvlEngine.so",
+    "langhub.so", "qvlPopups.so", "qvlKinematics.so", "qvlPathInput.so", "qvlEngine.so",
 };
 
 // Registers each library of kBatchComponentLibraries from <sysFolder>/ocx,

@@ -91,7 +91,8 @@ HRESULT qvlEventHandler::put_OutputDrvAsCore(std::int32_t value) {
 void qvlEventHandler::OnProgress(qvlEventSource source, std::int32_t step, std::int32_t total) {
   // While the translator builds a model its steps are not records.
   if (source == kTranslatorEvents && !outputDrivesEngine_) console_.Write(kProgressDot);
-  else PrintProgress(step, total);
+  else
+    PrintProgress(step, total);
 }
 
 void qvlEventHandler::OnCompleted(qvlEventSource source, std::int32_t step, std::int32_t total, std::int32_t,
@@ -114,7 +115,8 @@ void qvlEventHandler::OnMessage(qvlEventSource, std::int32_t code, std::u16strin
   if (!IsWarning(code)) return;
   const std::int32_t seen = ++warningsSeen_;
   if (seen <= kShownWarnings) console_.Print(kErrorFormat, ConsoleMessageText(text));
-  else if (seen == kShownWarnings + 1) console_.Print(kMoreWarnings);
+  else if (seen == kShownWarnings + 1)
+    console_.Print(kMoreWarnings);
 }
 
 void qvlEventHandler::PrintProgress(std::int32_t step, std::int32_t total) {

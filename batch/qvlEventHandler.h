@@ -37,8 +37,7 @@ struct IqvlEventHandler : qvcom::IDispatch {
   virtual qvcom::HRESULT put_OutputDrvAsCore(std::int32_t value) = 0;
 };
 
-class qvlEventHandler final : public qvcom::DispatchObject<qvlEventHandler, IqvlEventHandler>,
-                              public qvlEventReceiver {
+class qvlEventHandler final : public qvcom::DispatchObject<qvlEventHandler, IqvlEventHandler>, public qvlEventReceiver {
  public:
   static constexpr qvcom::CLSID kClsid = qvcom::MakeGuid("{6D9A520C-661C-41A2-A5FB-793DB32083B1}");
 

@@ -138,8 +138,9 @@ TEST_F(EventHandlerTest, AfterAnErrorCompletionsAddNothing) {
 
 TEST_F(EventHandlerTest, WarningsAreShownInformationIsNot) {
   handler_->OnMessage(kEngineEvents, 0x4806, u"Information!\nSomething");
-  handler_->OnMessage(kTranslatorEvents, 0x4190, u"Warning!\nUnknown record in CLDATA file (class: 2000; code: 1040)"
-                                                  u"\nCLDATA record: 7");
+  handler_->OnMessage(kTranslatorEvents, 0x4190,
+                      u"Warning!\nUnknown record in CLDATA file (class: 2000; code: 1040)"
+                      u"\nCLDATA record: 7");
   handler_->OnMessage(kEngineEvents, 0x5801, u"User warning!\nCheck the clamps");
   EXPECT_EQ(captured_.Text(),
             "\nWarning!\nUnknown record in CLDATA file (class: 2000; code: 1040)\nCLDATA record: 7\n"
@@ -238,13 +239,15 @@ TEST_F(EventHandlerTest, EnginesCompletionStopsTheTicker) {
   engine_->Completed(10, 10, 0);
   EXPECT_FALSE(Handler::Ticking());
   // The ticker ends by itself; wait for it without a time limit of our own.
-  for (int i = 0; i < 1000 && handler_->TickerRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1000 && handler_->TickerRunning(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(handler_->TickerRunning());
   handler_->EventUnadvise();
 }
 
 TEST_F(EventHandlerTest, MembersAnswerByName) {
-  std::vector<Variant> args{Variant(static_cast<qvcom::IUnknown*>(engine_.Get())), Variant(std::int32_t{kEngineEvents})};
+  std::vector<Variant> args{Variant(static_cast<qvcom::IUnknown*>(engine_.Get())),
+                            Variant(std::int32_t{kEngineEvents})};
   ASSERT_EQ(qvcom::CallMethod(handler_.Get(), u"EventAdvise", args), qvcom::S_OK);
   EXPECT_EQ(engine_->sinks.Count(), 1u);
   ASSERT_EQ(qvcom::PutProperty(handler_.Get(), u"OutputDrvAsCore", Variant(std::int32_t{1})), qvcom::S_OK);

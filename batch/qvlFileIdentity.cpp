@@ -63,15 +63,10 @@ int ReadingError(std::u16string_view path, qvfile::LinkAtName link) {
   if (!name) return EINVAL;  // refused before: such a path is never taken
   int fd = -1;
   switch (qvfile::OpenInput(*name, &fd, link)) {
-    case qvfile::InputKind::kRegular:
-      ::close(fd);
-      return 0;
-    case qvfile::InputKind::kFolder:
-      return EISDIR;
-    case qvfile::InputKind::kNotRegular:
-      return kNotRegularFile;
-    case qvfile::InputKind::kCannotOpen:
-      break;
+    case qvfile::InputKind::kRegular: ::close(fd); return 0;
+    case qvfile::InputKind::kFolder: return EISDIR;
+    case qvfile::InputKind::kNotRegular: return kNotRegularFile;
+    case qvfile::InputKind::kCannotOpen: break;
   }
   return errno != 0 ? errno : EIO;
 }

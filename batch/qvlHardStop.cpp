@@ -143,8 +143,7 @@ void EndNow(const std::vector<LastWords>& words, int exitCode) { End(words, exit
 
 bool IsTemporaryName(const char* path, std::size_t length) {
   constexpr std::size_t n = sizeof kTemporarySuffix - 1;
-  return length > n + 7 && std::memcmp(path + length - n, kTemporarySuffix, n) == 0 &&
-         path[length - n - 7] == '.';
+  return length > n + 7 && std::memcmp(path + length - n, kTemporarySuffix, n) == 0 && path[length - n - 7] == '.';
 }
 
 void RemoveOpenTemporaries() {
@@ -165,7 +164,8 @@ void RemoveOpenTemporaries() {
       if (length <= 0 || !IsTemporaryName(path, static_cast<std::size_t>(length))) continue;
       path[length] = '\0';
       // Only while the name still leads to the file open here.
-      struct stat open {}, named {};
+      struct stat open {
+      }, named{};
       if (::fstat(fd, &open) != 0 || ::lstat(path, &named) != 0 || !S_ISREG(named.st_mode) ||
           open.st_dev != named.st_dev || open.st_ino != named.st_ino)
         continue;

@@ -23,8 +23,8 @@ TEST(InputFolder, TakesRegularFilesWithTheThreeExtensionsSortedByName) {
   const fs::path in = folder.Path();
   for (const char* name : {"p3.cxm", "p1.cut", "p2.XML", "x.y.cut", "b.xml", "notes.txt", "noext", ".cut", "a.cut.bak"})
     Touch(in / name);
-  fs::create_directory(in / "sub.cut");                       // a folder is not an input file
-  ::mkfifo((in / "fifo.cut").c_str(), 0666);                  // nor a FIFO
+  fs::create_directory(in / "sub.cut");                         // a folder is not an input file
+  ::mkfifo((in / "fifo.cut").c_str(), 0666);                    // nor a FIFO
   fs::create_symlink(in / "missing.cut", in / "dangling.cut");  // a link is named, never followed,
   fs::create_symlink(in / "p1.cut", in / "link.cut");           // wherever it leads
   fs::create_directory_symlink(in / "sub.cut", in / "tosub.cut");

@@ -35,8 +35,7 @@ void WaitForSignals(sigset_t signals, qvlInterrupt::Mode mode) {
     if (mode == qvlInterrupt::Mode::kServer) qvlHardStop::EndNow({}, kExitInterrupted);
     // Before the cooperative stop, which may itself wait on the run: no
     // stop may depend on the run's answer.
-    if (!requested.exchange(true))
-      qvlHardStop::Arm({{2, qvtext::Utf16ToUtf8(kInterruptedNoFile)}}, kExitInterrupted);
+    if (!requested.exchange(true)) qvlHardStop::Arm({{2, qvtext::Utf16ToUtf8(kInterruptedNoFile)}}, kExitInterrupted);
     std::lock_guard lock(activeMutex);
     if (active) active->Break();
   }

@@ -1,10 +1,10 @@
 #include "batch/qvlOptionFileUpdate.h"
 
 #include "batch/qvlQuorvelProcessorBase.h"
+#include "common/components/qvlScriptHostObjects.h"
 #include "compat/script/script_engine.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
-#include "common/components/qvlScriptHostObjects.h"
 
 namespace {
 
@@ -73,9 +73,8 @@ HRESULT RunUpdateScript(std::u16string_view scriptText, Variant* result, utlInfo
   if (!engine) return qvcom::Failed(hr) ? hr : qvcom::E_FAIL;
   RegisterScriptHostObjects(*engine);
   const auto console = qvcom::MakeObject<ConsoleObject>(owner);
-  hr = engine->AddNamedItem(u"console",
-                            qvscript::kItemIsVisible | qvscript::kItemIsSource | qvscript::kItemIsPersistent,
-                            console.Get());
+  hr = engine->AddNamedItem(
+      u"console", qvscript::kItemIsVisible | qvscript::kItemIsSource | qvscript::kItemIsPersistent, console.Get());
   if (qvcom::Failed(hr)) return hr;
   hr = engine->ParseScriptText(scriptText);
   if (qvcom::Failed(hr)) return hr;
@@ -90,8 +89,7 @@ HRESULT RunUpdateScript(std::u16string_view scriptText, Variant* result, utlInfo
 HRESULT qvlQuorvelProcessorBase::LoadOptionFile(std::int32_t* neededAccess) {
   const std::u16string scripts = JoinUpdateScripts(programFolder_ + u"/../../file/browser/scripts");
   Variant text;
-  if (qvcom::Failed(RunUpdateScript(scripts, &text, *this, optionFile_, GetCatalogueFolder())))
-    return kUpdateFailure;
+  if (qvcom::Failed(RunUpdateScript(scripts, &text, *this, optionFile_, GetCatalogueFolder()))) return kUpdateFailure;
   if (text.Type() != qvcom::VT_BSTR) return kUpdateFailure;
 
   optionDocument_ = qvxml::Document();

@@ -12,14 +12,14 @@ class utlInfoOutput;
 
 // The script files, in the order they are joined.
 inline constexpr const char16_t* kUpdateScriptFiles[] = {
-    u"domFundamental.js",         u"qvlConsoleScript.js",      u"qveConstants.js",
-    u"domNotifications.js",       u"domOptfileAux.js",         u"domOptfileL2.js",
-    u"domOptfileL2Commands.js",   u"domOptfileL2Structures.js", u"domOptfileL2Tables.js",
-    u"domOptfileL2Format.js",     u"domOptfileL2Config.js",    u"domOptfileL2Params.js",
-    u"domOptfileL1.js",           u"domOptfileL1Script.js",    u"domChangeManager.js",
-    u"domOptfileFactories.js",    u"domOptfileVisitor.js",     u"domOptfile.js",
-    u"domParamList.js",           u"domCommandList.js",        u"uilItemFinder.js",
-    u"qvlApplicationOptions.js",  u"qvlOptBaseLib.js",         u"qveVersionReading3018.js",
+    u"domFundamental.js",        u"qvlConsoleScript.js",       u"qveConstants.js",
+    u"domNotifications.js",      u"domOptfileAux.js",          u"domOptfileL2.js",
+    u"domOptfileL2Commands.js",  u"domOptfileL2Structures.js", u"domOptfileL2Tables.js",
+    u"domOptfileL2Format.js",    u"domOptfileL2Config.js",     u"domOptfileL2Params.js",
+    u"domOptfileL1.js",          u"domOptfileL1Script.js",     u"domChangeManager.js",
+    u"domOptfileFactories.js",   u"domOptfileVisitor.js",      u"domOptfile.js",
+    u"domParamList.js",          u"domCommandList.js",         u"uilItemFinder.js",
+    u"qvlApplicationOptions.js", u"qvlOptBaseLib.js",          u"qveVersionReading3018.js",
     u"qvlGeneralShared.js",
 };
 

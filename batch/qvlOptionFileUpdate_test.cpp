@@ -4,13 +4,13 @@
 
 #include <fstream>
 
+#include "common/catalogue/cntMessageCatalogue.h"
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
 #include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/util/utlInfoOutput.h"
-#include "common/catalogue/cntMessageCatalogue.h"
 
 namespace {
 
@@ -70,10 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScriptCase{"ArgumentsInOrder", u"function update_file(p, v, f) { return p + '|' + v + '|' + f; }", true,
                    u"/opt/mill.qvopt|3,0,2,5|/lang"},
-        ScriptCase{"CatalogueText", u"function update_file() { return console.GetString(75); }", true,
-                   u"Format"},
-        ScriptCase{"UnknownIdIsEmpty", u"function update_file() { return '[' + console.GetString(9999) + ']'; }",
-                   true, u"[]"},
+        ScriptCase{"CatalogueText", u"function update_file() { return console.GetString(75); }", true, u"Format"},
+        ScriptCase{"UnknownIdIsEmpty", u"function update_file() { return '[' + console.GetString(9999) + ']'; }", true,
+                   u"[]"},
         ScriptCase{"MemberNameKeepsCase", u"function update_file() { return console.getString(5); }", false, u""},
         ScriptCase{"ThrownMessage", u"function update_file() { throw new Error('bad version'); }", false,
                    u"Internal error: bad version"},
@@ -125,7 +124,8 @@ TEST(UpdateScripts, TheInstalledScriptsReturnAnOptionFileAsItStands) {
       EXPECT_EQ(qvtext::Utf16ToUtf8(result.StringValue().View()), c.text);
     } else {
       EXPECT_TRUE(qvcom::Failed(hr));
-      EXPECT_TRUE(qvtext::Utf16ToUtf8(owner.LastMsgText()).ends_with(c.text)) << qvtext::Utf16ToUtf8(owner.LastMsgText());
+      EXPECT_TRUE(qvtext::Utf16ToUtf8(owner.LastMsgText()).ends_with(c.text))
+          << qvtext::Utf16ToUtf8(owner.LastMsgText());
     }
   }
 }

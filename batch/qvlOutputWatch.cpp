@@ -31,6 +31,7 @@ std::u16string qvlOutputWatch::EarlierKeptText() const {
   std::u16string text = kEarlierKeptFormat;
   const std::size_t slot = text.find(u"%s");
   const std::size_t separator = output_.find_last_of(u'/');
-  text.replace(slot, 2, qvtext::PathForMessage(separator == std::u16string::npos ? output_ : output_.substr(separator + 1)));
+  text.replace(slot, 2,
+               qvtext::PathForMessage(separator == std::u16string::npos ? output_ : output_.substr(separator + 1)));
   return text;
 }

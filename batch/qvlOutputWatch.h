@@ -31,6 +31,6 @@ class qvlOutputWatch {
  private:
   std::u16string output_;
   std::optional<qvlFileIdentity> before_;  // what stood at the output path
-  bool earlierNcFile_ = false;  // a regular file, not a link, not an input
+  bool earlierNcFile_ = false;             // a regular file, not a link, not an input
   std::optional<qvlFileIdentity> earlierMarked_;
 };

@@ -41,8 +41,8 @@ class qvlQuorvelProcessor::Runner final : public qvlQuorvelProcessorBase {
   }
 
   using qvlQuorvelProcessorBase::Callback;
-  using qvlQuorvelProcessorBase::engineDriven_;
   using qvlQuorvelProcessorBase::Engine;
+  using qvlQuorvelProcessorBase::engineDriven_;
   using qvlQuorvelProcessorBase::SetComErrorInfo;
   using qvlQuorvelProcessorBase::SetStoredCode;
   using qvlQuorvelProcessorBase::stage_;

@@ -8,12 +8,12 @@
 #include "batch/qvlConsoleTexts.h"
 #include "batch/qvlOutputClaims.h"
 #include "batch/qvlProductVersion.h"
+#include "common/catalogue/cntMessageCatalogue.h"
 #include "compat/classes/class_creation.h"
 #include "compat/object/errorinfo.h"
 #include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
-#include "common/catalogue/cntMessageCatalogue.h"
 
 namespace {
 
@@ -119,9 +119,7 @@ bool qvlQuorvelProcessorBase::SetProcessingMode(std::u16string_view mode) {
   return true;
 }
 
-HRESULT qvlQuorvelProcessorBase::SetOptionFilePath(std::u16string_view path) {
-  return TakePath(path, &optionFile_);
-}
+HRESULT qvlQuorvelProcessorBase::SetOptionFilePath(std::u16string_view path) { return TakePath(path, &optionFile_); }
 
 HRESULT qvlQuorvelProcessorBase::SetSourceFilePath(std::u16string_view path) {
   const HRESULT hr = TakePath(path, &source_);
@@ -191,8 +189,7 @@ void qvlQuorvelProcessorBase::Break() {
 void qvlQuorvelProcessorBase::SetEngineParameters() {
   const std::u16string nc = FileBaseName(output_);
   const std::u16string vc = FileBaseName(optionFile_);
-  qvcom::CallMethod(engine_.Get(), u"SetParamExternally",
-                    {Variant(u"QV"), Variant(ProductVersionParameter(version_))});
+  qvcom::CallMethod(engine_.Get(), u"SetParamExternally", {Variant(u"QV"), Variant(ProductVersionParameter(version_))});
   qvcom::CallMethod(engine_.Get(), u"SetParamExternally", {Variant(u"NC"), Variant(nc)});
   qvcom::CallMethod(engine_.Get(), u"SetParamExternally", {Variant(u"VC"), Variant(vc)});
 }
@@ -323,8 +320,7 @@ utlBstring qvlQuorvelProcessorBase::EngineMessage() const {
 
 utlBstring qvlQuorvelProcessorBase::UnreadableText(const char16_t* format, std::u16string_view path, int error) {
   utlBstring reason;
-  if (error == kNotRegularFile)
-    reason = FormatLocalized(u"it is not a regular file");
+  if (error == kNotRegularFile) reason = FormatLocalized(u"it is not a regular file");
   else if (error == ELOOP && !sourceLinkFollowed_ && path == source_)
     reason = FormatLocalized(u"it is a symbolic link, which is not followed");
   else
@@ -364,7 +360,7 @@ bool qvlQuorvelProcessorBase::ReportIfChanged(const char16_t* format, std::u16st
 }
 
 const qvlQuorvelProcessorBase::InputFile* qvlQuorvelProcessorBase::InputAt(std::u16string_view path,
-                                                                          bool marked) const {
+                                                                           bool marked) const {
   static constexpr InputFile kInputs[] = {
       {&qvlQuorvelProcessorBase::source_, kOutputIsInputText},
       {&qvlQuorvelProcessorBase::optionFile_, kOutputIsOptionFileText},

@@ -107,7 +107,7 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   // Written by the event threads too.
   std::atomic<std::int32_t> total_{0};
   std::atomic<std::int32_t> step_{0};
-  std::atomic<std::int32_t> stage_{0};  // 0 translator, 1 engine reports
+  std::atomic<std::int32_t> stage_{0};     // 0 translator, 1 engine reports
   std::atomic<bool> engineDriven_{false};  // the engine's progress counts
 
  private:
@@ -165,8 +165,8 @@ class qvlQuorvelProcessorBase : public utlInfoOutput {
   utlBstring UnreadableText(const char16_t* format, std::u16string_view path, int error);
   // Reports that the file at `path`, read in full since `before` was taken,
   // has changed meanwhile (`format` names its kind); false when it has not.
-  bool ReportIfChanged(const char16_t* format, std::u16string_view path,
-                       const std::optional<qvlFileIdentity>& before, std::int32_t code);
+  bool ReportIfChanged(const char16_t* format, std::u16string_view path, const std::optional<qvlFileIdentity>& before,
+                       std::int32_t code);
 
   std::u16string processingMode_ = u"normal";
   std::u16string optionFile_;

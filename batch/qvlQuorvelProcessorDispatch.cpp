@@ -22,14 +22,9 @@ HRESULT ObjectArg(Args args, std::size_t index, qvcom::IUnknown** out) {
     case qvcom::VT_NULL:
     case qvcom::VT_ERROR:  // an omitted optional argument
       return qvcom::S_OK;
-    case qvcom::VT_DISPATCH:
-      *out = arg.DispatchValue();
-      return qvcom::S_OK;
-    case qvcom::VT_UNKNOWN:
-      *out = arg.UnknownValue();
-      return qvcom::S_OK;
-    default:
-      return qvcom::DISP_E_TYPEMISMATCH;
+    case qvcom::VT_DISPATCH: *out = arg.DispatchValue(); return qvcom::S_OK;
+    case qvcom::VT_UNKNOWN: *out = arg.UnknownValue(); return qvcom::S_OK;
+    default: return qvcom::DISP_E_TYPEMISMATCH;
   }
 }
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <libxml/HTMLparser.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cstdio>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -86,7 +86,8 @@ class RecordingSink final : public qvcom::DispatchObject<RecordingSink, qvcom::I
     return [name](RecordingSink& self, Args args, Variant*) {
       std::string line = name;
       for (const Variant& arg : args)
-        line += " " + (arg.Type() == qvcom::VT_BSTR ? Utf8(arg.StringValue().View()) : std::to_string(arg.IntegerValue()));
+        line +=
+            " " + (arg.Type() == qvcom::VT_BSTR ? Utf8(arg.StringValue().View()) : std::to_string(arg.IntegerValue()));
       self.record.Add(line);
       return qvcom::S_OK;
     };
@@ -103,9 +104,7 @@ class QuorvelProcessorTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(RunConsoleStartupChecks(QV_STAGE_DIR "/sys")); }
 
-  QuorvelProcessorTest() {
-    ConnectEvents();
-  }
+  QuorvelProcessorTest() { ConnectEvents(); }
   ~QuorvelProcessorTest() override {
     qvcom::DisconnectSink(static_cast<IQuorvelProcessor*>(object_.Get()), qvlQuorvelProcessor::kEventsIid, cookie_);
   }
@@ -153,7 +152,7 @@ TEST_F(QuorvelProcessorTest, FirstErrorAndOneCompletionReachTheClient) {
     object->put_Async(1);
     object->OnProgress(kEngineEvents, 5, 10);  // a streamed run: the translator's progress counts
     object->OnError(c.source, c.code, u"Stop");
-    object->OnError(kEngineEvents, 99, u"Later");      // only the first error of a run counts
+    object->OnError(kEngineEvents, 99, u"Later");  // only the first error of a run counts
     object->OnError(kTranslatorEvents, 98, u"Later");
     object->OnCompleted(kEngineEvents, 5, 10, 0, u"/out/p.tap");
     object->OnCompleted(kEngineEvents, 6, 10, 0, u"/out/p.tap");
@@ -253,8 +252,9 @@ TEST_F(QuorvelProcessorTest, ADeltaWorkplaneDocumentReplacesTheFileGivenBefore) 
   std::ofstream(earlierFile) << "T 10 0 0\n";
   ASSERT_EQ(object_->put_DeltaWPFile(Bstr(qvtext::Utf8ToUtf16(earlierFile.string()))), qvcom::S_OK);
   qvxml::Document xmat;
-  ASSERT_TRUE(xmat.LoadXml(u"<wp-euler-absolute><ex>0</ex><ey>0</ey><ez>0</ez><x>0</x><y>0</y><z>0</z>"
-                           u"</wp-euler-absolute>"));
+  ASSERT_TRUE(
+      xmat.LoadXml(u"<wp-euler-absolute><ex>0</ex><ey>0</ey><ez>0</ez><x>0</x><y>0</y><z>0</z>"
+                   u"</wp-euler-absolute>"));
   qvcom::ComPtr<qvcom::IDispatch> document;
   ASSERT_EQ(qvxml::MakeDocumentObject(xmat)->QueryInterface(qvcom::IDispatch::iid, document.PutVoid()), qvcom::S_OK);
   ASSERT_EQ(object_->put_DeltaWPDocument(document.Get()), qvcom::S_OK);
@@ -346,9 +346,9 @@ TEST_F(QuorvelProcessorTest, TheDebugListingShowsEveryTextAsText) {
   std::vector<std::string> records;
   for (std::string line; std::getline(example, line);) records.push_back(line);
   const std::string insert = "<script>alert(1)</script> & \"q' </pre><b>";
-  records.insert(records.begin() + 10, {TextRecord(90, 2000, 1046, insert),
-                                        TextRecord(91, 2000, 1044, "<i>x</i> &amp; \"q' </pre>"),
-                                        TextRecord(92, 2000, 1046, "\\x3Cb\\x3E")});
+  records.insert(records.begin() + 10,
+                 {TextRecord(90, 2000, 1046, insert), TextRecord(91, 2000, 1044, "<i>x</i> &amp; \"q' </pre>"),
+                  TextRecord(92, 2000, 1046, "\\x3Cb\\x3E")});
   std::ofstream(folder_.Path() / "texts.cut") << [&] {
     std::string all;
     for (const std::string& record : records) all += record + "\n";

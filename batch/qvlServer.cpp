@@ -46,8 +46,8 @@ bool Answers(qvcom::IDispatch* object, std::u16string_view member, std::uint16_t
 // Whether `request` calls the method `id`.
 bool Calls(qvcom::IDispatch* object, const qvlServerRequest& request, qvcom::DISPID id) {
   qvcom::DISPID found = qvcom::DISPID_UNKNOWN;
-  return request.verb == qvlServerRequest::Verb::kCall && qvcom::Succeeded(object->GetIDOfName(request.member, &found)) &&
-         found == id;
+  return request.verb == qvlServerRequest::Verb::kCall &&
+         qvcom::Succeeded(object->GetIDOfName(request.member, &found)) && found == id;
 }
 
 // Writes `text` whole to `fd`.
@@ -153,9 +153,7 @@ void qvlServer::Serve(std::istream& in) {
   WaitForRunEnd();
 }
 
-bool qvlServer::RunGoing() {
-  return processesPending_ > 0 || !object_->WaitForRunEnd(std::chrono::milliseconds(0));
-}
+bool qvlServer::RunGoing() { return processesPending_ > 0 || !object_->WaitForRunEnd(std::chrono::milliseconds(0)); }
 
 void qvlServer::StopRun(bool terminateAsked) {
   // Each run the stop reaches has its own grace: one that waited behind
@@ -193,8 +191,8 @@ void qvlServer::EndWithTheRun(bool terminateAsked) {
   std::vector<std::string> lines;
   if (due.error) lines.push_back(FormatEventLine("OnError", {Variant(code), Variant(kWhy), Variant(due.stage)}));
   if (due.completion)
-    lines.push_back(FormatEventLine(
-        "OnCompleted", {Variant(due.step), Variant(due.total), Variant(due.stage), Variant(code)}));
+    lines.push_back(
+        FormatEventLine("OnCompleted", {Variant(due.step), Variant(due.total), Variant(due.stage), Variant(code)}));
   if (processRunning_) lines.push_back(FormatErrorReply(u"Process", aborted, kWhy));
   // The calls waiting behind the run are never answered otherwise.
   {

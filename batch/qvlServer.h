@@ -19,9 +19,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <optional>
 #include <istream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -92,7 +92,7 @@ class qvlServer {
   std::atomic<bool> processRunning_{false};  // the executor is in a Process call
   std::atomic<unsigned> processesStarted_{0};
   std::optional<std::chrono::steady_clock::time_point> stopAskedAt_;  // reader only
-  unsigned stopAskedOfRun_ = 0;  // the run stopAskedAt_ counts for
+  unsigned stopAskedOfRun_ = 0;                                       // the run stopAskedAt_ counts for
   // The finished files the process had renamed when the last run began.
   std::atomic<std::uint64_t> finishedBeforeRun_{0};
   // The input being served, for the requests still unread when the server ends.

@@ -61,9 +61,7 @@ class Tokenizer {
         case 'u':
           if (!ReadCodeUnit(token, error)) return false;
           break;
-        default:
-          *error = std::string("unknown escape \\") + line_[pos_];
-          return false;
+        default: *error = std::string("unknown escape \\") + line_[pos_]; return false;
       }
     }
     *error = "unterminated quoted text";
@@ -128,10 +126,14 @@ bool ParseServerRequest(std::string_view line, qvlServerRequest* request, std::s
     return false;
   }
   if (quoted) *error = "the request must start with call, get or put";
-  else if (token == "call") request->verb = qvlServerRequest::Verb::kCall;
-  else if (token == "get") request->verb = qvlServerRequest::Verb::kGet;
-  else if (token == "put") request->verb = qvlServerRequest::Verb::kPut;
-  else *error = "unknown verb '" + token + "'";
+  else if (token == "call")
+    request->verb = qvlServerRequest::Verb::kCall;
+  else if (token == "get")
+    request->verb = qvlServerRequest::Verb::kGet;
+  else if (token == "put")
+    request->verb = qvlServerRequest::Verb::kPut;
+  else
+    *error = "unknown verb '" + token + "'";
   if (!error->empty()) return false;
 
   if (!tokens.Next(&token, &quoted, error) || quoted || !IsName(token)) {
@@ -144,8 +146,10 @@ bool ParseServerRequest(std::string_view line, qvlServerRequest* request, std::s
     std::int32_t number = 0;
     // A text keeps its bytes: a name that is no UTF-8 stays the name given.
     if (quoted) request->arguments.emplace_back(qvtext::PathToUtf16(token));
-    else if (ParseInteger(token, &number)) request->arguments.emplace_back(number);
-    else *error = "'" + token + "' is neither an integer nor a quoted text";
+    else if (ParseInteger(token, &number))
+      request->arguments.emplace_back(number);
+    else
+      *error = "'" + token + "' is neither an integer nor a quoted text";
     if (!error->empty()) return false;
   }
   if (!error->empty()) return false;
@@ -200,10 +204,8 @@ std::string FormatServerValue(const Variant& value) {
   switch (value.Type()) {
     case qvcom::VT_I4:
     case qvcom::VT_I2:
-    case qvcom::VT_I8:
-      return std::to_string(value.IntegerValue());
-    case qvcom::VT_BSTR:
-      return QuoteServerText(value.StringValue().View());
+    case qvcom::VT_I8: return std::to_string(value.IntegerValue());
+    case qvcom::VT_BSTR: return QuoteServerText(value.StringValue().View());
     default: {
       Variant text;
       if (qvcom::Succeeded(qvcom::ChangeType(text, value, qvcom::VT_BSTR)))
@@ -241,15 +243,19 @@ bool ParseServerAnswer(std::string_view line, qvlServerAnswer* answer) {
   bool quoted = false;
   if (!tokens.Next(&token, &quoted, &error) || quoted) return false;
   if (token == "ok") answer->kind = qvlServerAnswer::Kind::kOk;
-  else if (token == "error") answer->kind = qvlServerAnswer::Kind::kError;
-  else if (token == "event") answer->kind = qvlServerAnswer::Kind::kEvent;
-  else return false;
+  else if (token == "error")
+    answer->kind = qvlServerAnswer::Kind::kError;
+  else if (token == "event")
+    answer->kind = qvlServerAnswer::Kind::kEvent;
+  else
+    return false;
   if (!tokens.Next(&token, &quoted, &error) || quoted) return false;
   answer->name = qvtext::Utf8ToUtf16(token);
   while (tokens.Next(&token, &quoted, &error)) {
     std::int32_t number = 0;
     if (!quoted && ParseInteger(token, &number)) answer->values.emplace_back(number);
-    else answer->values.emplace_back(qvtext::PathToUtf16(token));  // texts, and an error's code
+    else
+      answer->values.emplace_back(qvtext::PathToUtf16(token));  // texts, and an error's code
   }
   return error.empty();
 }

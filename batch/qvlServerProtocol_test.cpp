@@ -47,19 +47,19 @@ TEST(ServerProtocol, RefusesMalformedRequests) {
   const char* lines[] = {
       "",
       "hello",
-      "CALL Process",                     // verbs are lower-case
-      "call",                             // no member
-      "call \"Process\"",                 // a member is no text
+      "CALL Process",      // verbs are lower-case
+      "call",              // no member
+      "call \"Process\"",  // a member is no text
       "call Pro-cess",
-      "put Async",                        // no value
-      "put Async 1 2",                    // two values
-      "get OptionFile 1",                 // a read takes none
-      "put OptionFile unquoted.qvopt",    // texts are quoted
-      "put Async 99999999999",            // beyond 32 bits
+      "put Async",                      // no value
+      "put Async 1 2",                  // two values
+      "get OptionFile 1",               // a read takes none
+      "put OptionFile unquoted.qvopt",  // texts are quoted
+      "put Async 99999999999",          // beyond 32 bits
       "put Async 1.5",
-      "put OptionFile \"open",            // unterminated
-      "put OptionFile \"a\\qb\"",         // unknown escape
-      "put OptionFile \"a\"b",            // text glued to a token
+      "put OptionFile \"open",     // unterminated
+      "put OptionFile \"a\\qb\"",  // unknown escape
+      "put OptionFile \"a\"b",     // text glued to a token
       "put OptionFile \"ends in backslash\\",
       "\"call\" Process",
   };
@@ -88,10 +88,14 @@ TEST(ServerProtocol, RepliesAndEventsReadBackAsTheyWereWritten) {
     std::u16string text;
     std::string written;
   } controls[] = {
-      {u"a\vb", R"("a\u000Bb")"},         {u"a\fb", R"("a\u000Cb")"},
-      {u"\x1C", R"("\u001C")"},           {std::u16string(1, u'\0'), R"("\u0000")"},
-      {u"\x7F", R"("\u007F")"},           {u"x\u0085ok Process 0", R"("x\u0085ok Process 0")"},
-      {u"\u2028\u2029", R"("\u2028\u2029")"}, {u"\u00FC\u20AC\U0001F600", "\"\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\""},
+      {u"a\vb", R"("a\u000Bb")"},
+      {u"a\fb", R"("a\u000Cb")"},
+      {u"\x1C", R"("\u001C")"},
+      {std::u16string(1, u'\0'), R"("\u0000")"},
+      {u"\x7F", R"("\u007F")"},
+      {u"x\u0085ok Process 0", R"("x\u0085ok Process 0")"},
+      {u"\u2028\u2029", R"("\u2028\u2029")"},
+      {u"\u00FC\u20AC\U0001F600", "\"\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80\""},
   };
   for (const auto& c : controls) {
     EXPECT_EQ(QuoteServerText(c.text), c.written);

@@ -66,8 +66,10 @@ class ServerSession {
     }
     while (std::optional<std::string> line = Next()) {
       if (StartsWith(*line, "event ")) events_.push_back(*line);
-      else if (answers(*line)) return *line;
-      else replies_.push_back(*line);
+      else if (answers(*line))
+        return *line;
+      else
+        replies_.push_back(*line);
     }
     ADD_FAILURE() << "no reply to " << member;
     return {};
@@ -332,10 +334,12 @@ void ServerModeTest::ExpectTerminateStopsTheRun() {
   const Lines events = server.TakeEvents();
   EXPECT_EQ(CountStarting(events, "event OnCompleted "), 1u) << ::testing::PrintToString(events);
   server.Send("get ProductVersion");
-  EXPECT_TRUE(StartsWith(server.ReplyTo("ProductVersion"), "ok ProductVersion ")) << ::testing::PrintToString(server.Output());
+  EXPECT_TRUE(StartsWith(server.ReplyTo("ProductVersion"), "ok ProductVersion "))
+      << ::testing::PrintToString(server.Output());
   EXPECT_EQ(server.Finish().exitCode, 0);
   ASSERT_TRUE(fs::exists(Folder() / "part.err"));
-  EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]", 0), 0u);
+  EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]", 0),
+            0u);
   // The stopped run's file is beside the earlier NC file, which stays.
   EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.tap"), kEarlierProgram);
 }
@@ -470,12 +474,13 @@ TEST_F(ServerModeTest, TheEndOfInputStopsTheRunningProcess) {
   const std::optional<qvtest::ChildOutcome> outcome = server.FinishWithin(30s);
   ASSERT_TRUE(outcome) << "the server still runs after the end of its input";
   EXPECT_EQ(outcome->exitCode, 0);
-  EXPECT_TRUE(std::any_of(server.Output().begin(), server.Output().end(),
-                          [](const std::string& line) { return StartsWith(line, "error Process "); }))
-      << ::testing::PrintToString(server.Output());
+  EXPECT_TRUE(std::any_of(server.Output().begin(), server.Output().end(), [](const std::string& line) {
+    return StartsWith(line, "error Process ");
+  })) << ::testing::PrintToString(server.Output());
   EXPECT_EQ(CountStarting(server.TakeEvents(), "event OnCompleted "), 1u);
   ASSERT_TRUE(fs::exists(Folder() / "part.err"));
-  EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]", 0), 0u);
+  EXPECT_EQ(qvtest::ReadWholeFile(Folder() / "part.err").rfind("[ This file has been processed with errors!!! ]", 0),
+            0u);
 }
 
 TEST_F(ServerModeTest, MalformedRequestsAreAnsweredAndServingGoesOn) {

@@ -41,8 +41,8 @@ class matDecimal {
   double ToDouble() const;
 
  private:
-  using Value = boost::multiprecision::number<boost::multiprecision::cpp_dec_float<kDigits>,
-                                              boost::multiprecision::et_off>;
+  using Value =
+      boost::multiprecision::number<boost::multiprecision::cpp_dec_float<kDigits>, boost::multiprecision::et_off>;
   explicit matDecimal(const Value& value) : value_(value) {}
   static Value RoundToDigits(const Value& value, int digits);
 

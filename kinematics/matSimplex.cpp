@@ -54,8 +54,7 @@ void Centroid(const std::vector<utlSafePointer<Vertex>>& vertices, std::size_t w
   bool first = true;
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     if (i == worst) continue;
-    if (first)
-      CopyVertex(centroid, *vertices[i]);
+    if (first) CopyVertex(centroid, *vertices[i]);
     else
       centroid.Add(*vertices[i]);
     first = false;

@@ -13,8 +13,8 @@
 class matSimplexElementBase {
  public:
   std::int32_t isValid = 0;
-  double value = 0.0;           // the cached objective value
-  const char16_t* className;    // the concrete class's name
+  double value = 0.0;         // the cached objective value
+  const char16_t* className;  // the concrete class's name
 
   explicit matSimplexElementBase(const char16_t* concreteClassName) : className(concreteClassName) {}
   matSimplexElementBase(const matSimplexElementBase&) = default;

@@ -12,10 +12,10 @@ TEST(matSolveLinear2, CramersRule) {
     int result;
     double u, v;
   } cases[] = {
-      {1, 0, 3, 0, 1, 4, 1, 3, 4},       // the unit matrix: u = r, v = w
-      {1, 1, 3, 1, 1, 4, 0, 0, 0},       // singular: zeros
-      {2, 1, 5, 1, 3, 10, 1, 1, 3},      // 2u + v = 5, u + 3v = 10
-      {1e-7, 0, 1, 0, 1e-6, 1, 0, 0, 0}, // determinant 1e-13
+      {1, 0, 3, 0, 1, 4, 1, 3, 4},        // the unit matrix: u = r, v = w
+      {1, 1, 3, 1, 1, 4, 0, 0, 0},        // singular: zeros
+      {2, 1, 5, 1, 3, 10, 1, 1, 3},       // 2u + v = 5, u + 3v = 10
+      {1e-7, 0, 1, 0, 1e-6, 1, 0, 0, 0},  // determinant 1e-13
       {0, 2, 4, 3, 0, 9, 1, 3, 2},
   };
   for (const auto& c : cases) {

@@ -74,24 +74,23 @@ int matTrigEquationSolver::Solve(double a, double b, double c, double d, double&
   return SolvePrecisely(a, b, c, d, x1, y1, x2, y2);
 }
 
-int matTrigEquationSolver::SolveInDoubles(double a, double b, double c, double d, double& x1, double& y1,
-                                          double& x2, double& y2) const {
+int matTrigEquationSolver::SolveInDoubles(double a, double b, double c, double d, double& x1, double& y1, double& x2,
+                                          double& y2) const {
   const bool pivotIsA = std::fabs(b) <= std::fabs(a);
   Solutions<double> s;
-  const int result = SolveCore(pivotIsA ? a : b, pivotIsA ? b : a, c, d, epsilon, -kNegativeBandFactor * epsilon,
-                               kDoubleRootPivot, s);
+  const int result =
+      SolveCore(pivotIsA ? a : b, pivotIsA ? b : a, c, d, epsilon, -kNegativeBandFactor * epsilon, kDoubleRootPivot, s);
   if (result == kTwoSolutions) Place(pivotIsA, s, x1, y1, x2, y2);
   return result;
 }
 
-int matTrigEquationSolver::SolvePrecisely(double a, double b, double c, double d, double& x1, double& y1,
-                                          double& x2, double& y2) const {
+int matTrigEquationSolver::SolvePrecisely(double a, double b, double c, double d, double& x1, double& y1, double& x2,
+                                          double& y2) const {
   const matDecimal A = matDecimal::FromDouble(a), B = matDecimal::FromDouble(b);
   const bool pivotIsA = B.Abs() <= A.Abs();
   Solutions<matDecimal> s;
-  const int result = SolveCore(pivotIsA ? A : B, pivotIsA ? B : A, matDecimal::FromDouble(c),
-                               matDecimal::FromDouble(d), preciseEpsilon,
-                               matDecimal::FromDouble(-kNegativeBandFactor) * preciseEpsilon,
+  const int result = SolveCore(pivotIsA ? A : B, pivotIsA ? B : A, matDecimal::FromDouble(c), matDecimal::FromDouble(d),
+                               preciseEpsilon, matDecimal::FromDouble(-kNegativeBandFactor) * preciseEpsilon,
                                matDecimal::FromDouble(kDoubleRootPivot), s);
   matDecimal px1, py1, px2, py2;
   Place(pivotIsA, s, px1, py1, px2, py2);

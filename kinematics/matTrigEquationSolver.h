@@ -13,10 +13,10 @@ class matTrigEquationSolver {
  public:
   // Results of Solve.
   static constexpr int kNoSolution = 0;
-  static constexpr int kUndecided = 1;  // both coefficients zero, or a discriminant near 0 with a small pivot
+  static constexpr int kUndecided = 1;     // both coefficients zero, or a discriminant near 0 with a small pivot
   static constexpr int kTwoSolutions = 2;  // they coincide for a double root
 
-  double epsilon = 1e-14;  // zero threshold of the discriminant in doubles
+  double epsilon = 1e-14;                        // zero threshold of the discriminant in doubles
   matDecimal preciseEpsilon = PreciseEpsilon();  // the same in the precise path
 
   // Solves the pair and gives (x1, y1) and (x2, y2) for kTwoSolutions. With

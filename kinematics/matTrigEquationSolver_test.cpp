@@ -61,10 +61,20 @@ TEST(matTrigEquationSolver, ThePrecisePathDecidesWhatDoublesCannot) {
   const Case cases[] = {
       // Q = a²·(a² − c²) = 2.5e-5 · 9.999999e-12 = 2.49999975e-16, below the
       // double threshold 1e-14; y = √(1 − 0.9999998²) = √3.9999996e-7.
-      {"moderate pivot, discriminant 2.5e-16", 0.005, 0, 0.004999999, 1, 2,
+      {"moderate pivot, discriminant 2.5e-16",
+       0.005,
+       0,
+       0.004999999,
+       1,
+       2,
        {0.9999998, 0.0006324555004108985, 0.9999998, -0.0006324555004108985}},
       // Q = 1e-10 · 1.99999999e-18; y = √1.99999998e-8.
-      {"tiny coefficients, just within reach", 1e-5, 0, 0.99999999e-5, 1, 2,
+      {"tiny coefficients, just within reach",
+       1e-5,
+       0,
+       0.99999999e-5,
+       1,
+       2,
        {0.99999999, 0.0001414213558837561, 0.99999999, -0.0001414213558837561}},
       // Q = −2.00000001e-28: out of reach, which no double threshold shows.
       {"tiny coefficients, just out of reach", 1e-5, 0, 1.00000001e-5, 1, 0, {0, 0, 0, 0}},

@@ -73,7 +73,8 @@ TEST_F(ListingTest, EveryMachineReadsBackFromItsListing) {
 }
 
 TEST_F(ListingTest, WritesTheNormalisedDefinition) {
-  const std::u16string text = uR"(<machine xmlns='x-schema:AstraneMachineTool'>
+  const std::u16string text =
+      uR"(<machine xmlns='x-schema:AstraneMachineTool'>
       <table_attach_point PART='table' X='1.5' Y='-2' Z='0.1'/>
       <head_attach_point PART='head' Z='100' I='0' J='0' K='2'/>
       <machine_part NAME='cover'><model_list><kbf_file><path FILE='cover.kbf'/><rgb R='1' G='2' B='3'/></kbf_file>

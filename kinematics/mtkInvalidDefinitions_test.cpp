@@ -42,8 +42,7 @@ std::vector<std::filesystem::path> InvalidDefinitions() {
   return files;
 }
 
-class InvalidDefinition : public qvtest::DefinitionTest,
-                          public ::testing::WithParamInterface<std::filesystem::path> {};
+class InvalidDefinition : public qvtest::DefinitionTest, public ::testing::WithParamInterface<std::filesystem::path> {};
 
 TEST_P(InvalidDefinition, IsRefusedWithItsMessage) {
   const Expectation expected = ReadExpectation(GetParam());

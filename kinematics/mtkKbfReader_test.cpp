@@ -199,12 +199,12 @@ TEST(KbfReader, CountsBeyondTheDataFail) {
     return bytes;
   };
   const std::string cases[] = {
-      file(0xFFFFFFFF, 0, 0, 0),                // blocks of nothing, until the data ends
-      file(1, 1, 0xFFFFFFFF, 0),                // more vertices than bytes
-      file(1, 0, 0x80000000, 0),                // beyond a 32-bit signed count
-      file(1, 0, 0x2AAAAAAB, 0),                // 0x2AAAAAAB × 3 × 8 wraps in 32 bits
-      file(1, 0, 0, 0xFFFFFFFF),                // more triangles than bytes
-      file(1, 0, 70000, 0x55555556),            // 0x55555556 × 3 × 4 wraps in 32 bits
+      file(0xFFFFFFFF, 0, 0, 0),      // blocks of nothing, until the data ends
+      file(1, 1, 0xFFFFFFFF, 0),      // more vertices than bytes
+      file(1, 0, 0x80000000, 0),      // beyond a 32-bit signed count
+      file(1, 0, 0x2AAAAAAB, 0),      // 0x2AAAAAAB × 3 × 8 wraps in 32 bits
+      file(1, 0, 0, 0xFFFFFFFF),      // more triangles than bytes
+      file(1, 0, 70000, 0x55555556),  // 0x55555556 × 3 × 4 wraps in 32 bits
   };
   for (const std::string& bytes : cases) {
     mtkMeshFile model;
@@ -215,8 +215,17 @@ TEST(KbfReader, CountsBeyondTheDataFail) {
 // The fields of the file that the corrupt-byte test changes, in file order:
 // what a reader makes of a byte of each.
 enum class Field {
-  kHeaderText, kHeaderEnd, kVersion, kPrecision, kBlockCount, kReserved,
-  kNormalsFlag, kCount, kReal, kIndex, kEndMark,
+  kHeaderText,
+  kHeaderEnd,
+  kVersion,
+  kPrecision,
+  kBlockCount,
+  kReserved,
+  kNormalsFlag,
+  kCount,
+  kReal,
+  kIndex,
+  kEndMark,
 };
 
 // The fields of a little-endian file of doubles, byte by byte.
@@ -263,10 +272,10 @@ TEST(KbfReader, CorruptBytesAreReadOrRefusedSafely) {
       bytes[at] = value;
       bool read = false;
       switch (fields[at]) {
-        case Field::kHeaderText: read = value != '\0'; break;  // a NUL ends the text early
+        case Field::kHeaderText: read = value != '\0'; break;                           // a NUL ends the text early
         case Field::kPrecision: read = Field32(bytes, at, precisionStart) != 1; break;  // 1: floats
-        case Field::kBlockCount: read = Field32(bytes, at, countStart) <= 2; break;  // fewer blocks are read
-        case Field::kNormalsFlag:  // only whether it is 0 counts
+        case Field::kBlockCount: read = Field32(bytes, at, countStart) <= 2; break;     // fewer blocks are read
+        case Field::kNormalsFlag:                                                       // only whether it is 0 counts
           read = (Field32(original, at, precisionStart) != 0) == (Field32(bytes, at, precisionStart) != 0);
           break;
         case Field::kReserved:

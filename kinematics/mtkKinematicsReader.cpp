@@ -80,8 +80,10 @@ int mtkKinematicsReader::Load(const utlBstring& text, int mode, const std::optio
 
     std::optional<utlBstring> document;
     if (mode == kFromListing) document = text;
-    else if (mode == kFromFile) document = ReadDefinitionFile(qvtext::PathToBytes(text).value_or(std::string()));
-    else if (mode == kFromTemplate) document = ReadDefinitionFile(GetTemplatePath(installationRoot));
+    else if (mode == kFromFile)
+      document = ReadDefinitionFile(qvtext::PathToBytes(text).value_or(std::string()));
+    else if (mode == kFromTemplate)
+      document = ReadDefinitionFile(GetTemplatePath(installationRoot));
     if (!document) Fail(600, kCannotLoad, text.c_str());
 
     if (extension != u"mtd" && extension != u"xml") Fail(601, kUnsupportedFormat, text.c_str());

@@ -30,7 +30,7 @@ class mtkKinematicsReader {
   static constexpr int kFromTemplate = 3;  // text: only named by a failure message
 
   utlSafePointer<mtkKinematicChain> chain;
-  utlSafePointer<utlInfoOutput> messages;  // null until the processor hands it over
+  utlSafePointer<utlInfoOutput> messages;   // null until the processor hands it over
   mtkTemplateKinematicsData configuration;  // kept across loads
 
   explicit mtkKinematicsReader(mtkKinematicChain* target) : chain(target) {}

@@ -56,13 +56,13 @@ TEST_F(ReaderTest, TableTableAndHeadHeadMachinesGiveTheSampleChains) {
 
 TEST_F(ReaderTest, TableHeadMachine) {
   ASSERT_EQ(LoadFileNamed("table_head.mtd"), 0) << LastError();
-  EXPECT_EQ(JointNames(), (Names{u"BASE_FRAME", u"TABLE", u"C", u"STATIC_BITS", u"X", u"Y", u"Z", u"A", u"PIVOT",
-                                 u"GAUGE_FACE"}));
+  EXPECT_EQ(JointNames(),
+            (Names{u"BASE_FRAME", u"TABLE", u"C", u"STATIC_BITS", u"X", u"Y", u"Z", u"A", u"PIVOT", u"GAUGE_FACE"}));
   ExpectJoint(Joint(u"TABLE"), {u"TABLE", mtkJointRigid, mtkLocationTable, {0, 0, 5}, {0, 0, 1}, 0, 0});
   ExpectJoint(Joint(u"C"), {u"C", mtkJointRotary, mtkLocationTable, {0, 0, 0}, {0, 0, -1}, -pi, pi, pi / 2});
   ExpectJoint(Joint(u"Y"), {u"Y", mtkJointLinear, mtkLocationHead, {0, 0, 0}, {0, 1, 0}, -600, 600});
-  ExpectJoint(Joint(u"A"), {u"A", mtkJointRotary, mtkLocationHead, {0, 0, 150}, {1, 0, 0}, -110 * pi / 180,
-                            110 * pi / 180});
+  ExpectJoint(Joint(u"A"),
+              {u"A", mtkJointRotary, mtkLocationHead, {0, 0, 150}, {1, 0, 0}, -110 * pi / 180, 110 * pi / 180});
   ExpectJoint(Joint(u"PIVOT"), {u"PIVOT", mtkJointRigid, mtkLocationHead, {0, 0, 150}, {1, 0, 0}, 0, 0});
   ExpectJoint(Joint(u"GAUGE_FACE"), {u"GAUGE_FACE", mtkJointRigid, mtkLocationHead, {0, 0, 0}, {0, 0, 1}, 0, 0});
   ExpectJoint(Joint(u"BASE_FRAME"), {u"BASE_FRAME", mtkJointRigid, mtkLocationBase, {0, 0, 0}, {0, 0, 1}, 0, 0});
@@ -104,8 +104,7 @@ TEST_F(ReaderTest, TheExampleMachine) {
 }
 
 TEST_F(ReaderTest, AMachineWithoutAxesHasOnlyItsFixedJoints) {
-  ASSERT_EQ(LoadText(u"<machine><machine_part NAME='head'/><machine_part NAME='table'/></machine>"), 0)
-      << LastError();
+  ASSERT_EQ(LoadText(u"<machine><machine_part NAME='head'/><machine_part NAME='table'/></machine>"), 0) << LastError();
   EXPECT_EQ(JointNames(), (Names{u"BASE_FRAME", u"TABLE", u"STATIC_BITS", u"PIVOT", u"GAUGE_FACE"}));
   // Without a head attach point the tool points up from the origin.
   ExpectJoint(Joint(u"PIVOT"), {u"PIVOT", mtkJointRigid, mtkLocationHead, {0, 0, 0}, {0, 0, 1}, 0, 0});
@@ -114,7 +113,8 @@ TEST_F(ReaderTest, AMachineWithoutAxesHasOnlyItsFixedJoints) {
 
 // Head axes C (outermost), A, then Z above the head: the pivot follows C.
 TEST_F(ReaderTest, ThePivotFollowsTheOutermostRotaryHeadAxis) {
-  const std::u16string text = uR"(<machine>
+  const std::u16string text =
+      uR"(<machine>
       <head_attach_point PART='head' Z='-50' I='0' J='0' K='2'/>
       <machine_part NAME='table'/>
       <machine_part><axis><control_info ADDRESS='C'/><simple_rotary X='1' Y='2' Z='3' I='0' J='0' K='1'/></axis>
@@ -123,15 +123,15 @@ TEST_F(ReaderTest, ThePivotFollowsTheOutermostRotaryHeadAxis) {
             <machine_part NAME='head'/></machine_part></machine_part></machine_part>
     </machine>)";
   ASSERT_EQ(LoadText(text), 0) << LastError();
-  EXPECT_EQ(JointNames(),
-            (Names{u"BASE_FRAME", u"TABLE", u"STATIC_BITS", u"C", u"PIVOT", u"A", u"Z", u"GAUGE_FACE"}));
+  EXPECT_EQ(JointNames(), (Names{u"BASE_FRAME", u"TABLE", u"STATIC_BITS", u"C", u"PIVOT", u"A", u"Z", u"GAUGE_FACE"}));
   ExpectJoint(Joint(u"PIVOT"), {u"PIVOT", mtkJointRigid, mtkLocationHead, {1, 2, 3}, {0, 0, 1}, 0, 0});
   // The tool direction need not be of unit length.
   ExpectJoint(Joint(u"GAUGE_FACE"), {u"GAUGE_FACE", mtkJointRigid, mtkLocationHead, {0, 0, -50}, {0, 0, 1}, 0, 0});
 }
 
 TEST_F(ReaderTest, AxisValuesAndTheirDefaults) {
-  const std::u16string text = uR"(<machine>
+  const std::u16string text =
+      uR"(<machine>
       <machine_part NAME='table'/>
       <machine_part><axis><control_info ADDRESS='B' MIN='-90' MAX=' 90.0e0xyz' VALUE='45'/>
                           <simple_rotary I='0' J='3' K='0'/><simple_linear I='1'/></axis>
@@ -150,7 +150,8 @@ TEST_F(ReaderTest, AxisValuesAndTheirDefaults) {
 }
 
 TEST_F(ReaderTest, AnAxislessPartAroundBothChainEndsGivesItsModelsTwice) {
-  const std::u16string text = uR"(<machine>
+  const std::u16string text =
+      uR"(<machine>
       <machine_part><model_list><kbf_file><path FILE='frame.kbf'/></kbf_file></model_list>
         <machine_part NAME='table'/><machine_part NAME='head'/>
       </machine_part></machine>)";
@@ -159,7 +160,8 @@ TEST_F(ReaderTest, AnAxislessPartAroundBothChainEndsGivesItsModelsTwice) {
 }
 
 TEST_F(ReaderTest, FixedPartsAreThePartsWithModelsAndNoPartsInside) {
-  const std::u16string text = uR"(<machine>
+  const std::u16string text =
+      uR"(<machine>
       <machine_part NAME='head'><model_list><kbf_file><path FILE='spindle.kbf'/></kbf_file></model_list></machine_part>
       <machine_part><model_list/></machine_part>
       <machine_part><model_list><kbf_file><path FILE='guard.kbf'/></kbf_file></model_list></machine_part>
@@ -171,7 +173,8 @@ TEST_F(ReaderTest, FixedPartsAreThePartsWithModelsAndNoPartsInside) {
 }
 
 TEST_F(ReaderTest, TheNamespaceDeclarationChangesNothing) {
-  const std::u16string body = uR"(><head_attach_point PART='head' I='1' J='0' K='0'/>
+  const std::u16string body =
+      uR"(><head_attach_point PART='head' I='1' J='0' K='0'/>
       <machine_part NAME='table'/><machine_part NAME='head'/></machine>)";
   ASSERT_EQ(LoadText(u"<machine xmlns='x-schema:AstraneMachineTool'" + body), 0) << LastError();
   ExpectJoint(Joint(u"GAUGE_FACE"), {u"GAUGE_FACE", mtkJointRigid, mtkLocationHead, {0, 0, 0}, {1, 0, 0}, 0, 0});
@@ -234,10 +237,9 @@ TEST_F(ReaderFileTest, AFailedLoadLeavesThePreviousMachine) {
 }
 
 TEST_F(ReaderFileTest, TheSchemaMustBeInstalled) {
-  EXPECT_EQ(reader.Load(u"<machine/>", mtkKinematicsReader::kFromListing, folder.Path().string() + "/"),
-            qvcom::E_FAIL);
-  EXPECT_EQ(LastError(), "MTD schema corrupted or absent. Path: " + folder.Path().string() +
-                             "/file/browser/schema/astranemt.xsd.");
+  EXPECT_EQ(reader.Load(u"<machine/>", mtkKinematicsReader::kFromListing, folder.Path().string() + "/"), qvcom::E_FAIL);
+  EXPECT_EQ(LastError(),
+            "MTD schema corrupted or absent. Path: " + folder.Path().string() + "/file/browser/schema/astranemt.xsd.");
 }
 
 TEST_F(ReaderTest, WithoutAnInstallationRootNothingLoads) {

@@ -63,8 +63,7 @@ void BuildMeshDisplayList(mtkMeshBlock& block) {
   block.displayList = glGenLists(1);
   if (block.displayList != 0) glNewList(block.displayList, GL_COMPILE_AND_EXECUTE);
   glBegin(GL_TRIANGLES);
-  if (block.hasNormals)
-    DrawWithNormals(block);
+  if (block.hasNormals) DrawWithNormals(block);
   else
     DrawWithFaceNormals(block);
   glEnd();

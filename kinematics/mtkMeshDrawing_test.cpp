@@ -118,15 +118,15 @@ class MeshDrawingTest : public ::testing::Test {
 TEST_F(MeshDrawingTest, EachBlockIsCompiledAtItsFirstDrawAndOnlyReplayedAfterwards) {
   KbfFile file;
   file.blocks.push_back(KbfBlock{kCorners, {}, {{0, 1, 2}}, std::nullopt});
-  file.blocks.push_back(KbfBlock{{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{2, 1, 0}},
-                                 std::nullopt});
+  file.blocks.push_back(
+      KbfBlock{{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{2, 1, 0}}, std::nullopt});
   mtkMeshFile model = Loaded(file, {255, 128, 0});
 
-  EXPECT_EQ(Drawn(model), Concat({{"Color 1 0.501960814 0", "GenLists 1", "NewList+Execute 1", "Begin"},
-                                  kHalfSquare,
-                                  {"End", "EndList", "GenLists 1", "NewList+Execute 2", "Begin", "Normal 0 0 1",
-                                   "Vertex 0 0 1", "Normal 0 1 0", "Vertex 0 1 0", "Normal 1 0 0", "Vertex 0 0 0",
-                                   "End", "EndList"}}));
+  EXPECT_EQ(Drawn(model),
+            Concat({{"Color 1 0.501960814 0", "GenLists 1", "NewList+Execute 1", "Begin"},
+                    kHalfSquare,
+                    {"End", "EndList", "GenLists 1", "NewList+Execute 2", "Begin", "Normal 0 0 1", "Vertex 0 0 1",
+                     "Normal 0 1 0", "Vertex 0 1 0", "Normal 1 0 0", "Vertex 0 0 0", "End", "EndList"}}));
   // The colour is each byte over 255, as a single-precision float.
   EXPECT_EQ(context.colour[1], static_cast<float>(128 / 255.0));
   EXPECT_EQ(model.blocks[0].displayList, 1u);
@@ -160,9 +160,8 @@ TEST_F(MeshDrawingTest, TrianglesThatGiveNoDirectionOrPointPastTheVerticesAreLef
   const std::vector<matVector3D> up(4, matVector3D(0, 0, 1));
   mtkMeshFile model = Loaded(OneBlock(KbfBlock{kCorners, up, {{0, 1, 4}, {4, 0, 1}, {3, 2, 1}}, std::nullopt}));
   const Calls calls = Drawn(model);
-  EXPECT_EQ(Calls(calls.begin() + 3, calls.end() - 1),
-            (Calls{"Begin", "Normal 0 0 1", "Vertex 2 0 0", "Normal 0 0 1", "Vertex 1 1 0", "Normal 0 0 1",
-                   "Vertex 1 0 0", "End"}));
+  EXPECT_EQ(Calls(calls.begin() + 3, calls.end() - 1), (Calls{"Begin", "Normal 0 0 1", "Vertex 2 0 0", "Normal 0 0 1",
+                                                              "Vertex 1 1 0", "Normal 0 0 1", "Vertex 1 0 0", "End"}));
 }
 
 TEST_F(MeshDrawingTest, WithoutAListTheBlockIsDrawnDirectlyAtEveryDraw) {
@@ -178,7 +177,8 @@ TEST_F(MeshDrawingTest, AListTheContextDoesNotKnowIsMadeAgain) {
   Drawn(model);
   context.lists.clear();  // another context
   context.nextList = 7;
-  EXPECT_EQ(Drawn(model), Concat({{"Color 1 1 1", "IsList 1", "GenLists 1", "NewList+Execute 7", "Begin"}, kHalfSquare,
+  EXPECT_EQ(Drawn(model), Concat({{"Color 1 1 1", "IsList 1", "GenLists 1", "NewList+Execute 7", "Begin"},
+                                  kHalfSquare,
                                   {"End", "EndList"}}));
   EXPECT_EQ(model.blocks[0].displayList, 7u);
 }
@@ -244,10 +244,10 @@ TEST_F(MeshDrawingTest, TheChainDrawsItsJointsInOrderAndBoxesTheirMeshes) {
   qvtest::AddJoints(chain, {{u"A", mtkJointRigid, mtkLocationBase, {}, {0, 0, 1}},
                             {u"B", mtkJointRigid, mtkLocationBase, {}, {0, 0, 1}},
                             {u"C", mtkJointRigid, mtkLocationBase, {}, {0, 0, 1}}});
-  chain.joints[0]->models.push_back(Loaded(OneBlock(KbfBlock{{{-3, 0, 1}, {0, 4, 1}, {0, 0, 2}}, {}, {}, {}}),
-                                           {0, 0, 255}));
-  chain.joints[2]->models.push_back(Loaded(OneBlock(KbfBlock{{{5, -1, 0}, {6, 0, 0}, {5, 0, 9}}, {}, {}, {}}),
-                                           {255, 0, 0}));
+  chain.joints[0]->models.push_back(
+      Loaded(OneBlock(KbfBlock{{{-3, 0, 1}, {0, 4, 1}, {0, 0, 2}}, {}, {}, {}}), {0, 0, 255}));
+  chain.joints[2]->models.push_back(
+      Loaded(OneBlock(KbfBlock{{{5, -1, 0}, {6, 0, 0}, {5, 0, 9}}, {}, {}, {}}), {255, 0, 0}));
   chain.joints[2]->models.push_back(Loaded(OneBlock(KbfBlock{{{7, 2, -4}}, {}, {}, {}}), {0, 255, 0}));
   chain.Draw();
   Calls colours;

@@ -33,8 +33,7 @@ std::string_view mtkTemplateKinematicsData::TemplateFileName() const {
   constexpr auto table = mtkTemplateTiltedAxis::kOnTable, head = mtkTemplateTiltedAxis::kOnHead;
   const std::int32_t first = firstAxis.place, second = secondAxis.place;
   switch (axesNumber) {
-    case 3:
-      return "3-axis.xmtd";
+    case 3: return "3-axis.xmtd";
     case 4:
       if (first == table) return "4-axis_table.xmtd";
       if (first == head) return "4-axis_head.xmtd";
@@ -44,8 +43,7 @@ std::string_view mtkTemplateKinematicsData::TemplateFileName() const {
       if (first == table && second == head) return "5-axis_table_head.xmtd";
       if (first == head && second == head) return "5-axis_head_head.xmtd";
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 

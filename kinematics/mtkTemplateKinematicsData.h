@@ -47,8 +47,8 @@ class mtkTemplateKinematicsData {
   mtkTemplateTiltedAxis secondAxis;
   matVector3D initialToolVector;  // as given, not normalised
   matVector3D modelOrigin;
-  std::int32_t feedrateMode = 0;             // 0 none, 1 to 4 the recalculation modes
-  std::array<double, 2> feedrateLimits{};    // minimum and maximum feed rate
+  std::int32_t feedrateMode = 0;           // 0 none, 1 to 4 the recalculation modes
+  std::array<double, 2> feedrateLimits{};  // minimum and maximum feed rate
   double feedrateCoefficient = 1.0;
   matVector3D xyzMinimum;
   matVector3D xyzMaximum;

@@ -110,7 +110,8 @@ TEST(TemplateKinematicsData, AxisDirectionsAreKeptNormalisedUnlessZero) {
 
 TEST(TemplateKinematicsData, OnlyAttributesTheTemplateHasAreWritten) {
   qvxml::Document document;
-  ASSERT_TRUE(document.LoadXml(uR"(<machine><head_attach_point PART='head' K='1'/>
+  ASSERT_TRUE(
+      document.LoadXml(uR"(<machine><head_attach_point PART='head' K='1'/>
       <machine_part><axis><control_info ADDRESS='first_rot' MIN='0'/><simple_rotary X='0' I='0'/></axis></machine_part>
       <machine_part><axis><control_info ADDRESS='sec_rot'/></axis></machine_part></machine>)"));
   mtkTemplateKinematicsData data;
@@ -141,15 +142,22 @@ TEST_F(TemplateTest, EachTemplateGivesItsChain) {
     Names joints;
   } cases[] = {
       {3, kNowhere, kNowhere, {u"BASE_FRAME", u"TABLE", u"STATIC_BITS", u"X", u"Y", u"Z", u"PIVOT", u"GAUGE_FACE"}},
-      {4, kTable, kNowhere,
+      {4,
+       kTable,
+       kNowhere,
        {u"BASE_FRAME", u"TABLE", u"R1", u"STATIC_BITS", u"X", u"Y", u"Z", u"PIVOT", u"GAUGE_FACE"}},
-      {4, kHead, kNowhere,
-       {u"BASE_FRAME", u"TABLE", u"STATIC_BITS", u"X", u"Y", u"Z", u"R1", u"PIVOT", u"GAUGE_FACE"}},
-      {5, kTable, kTable,
+      {4, kHead, kNowhere, {u"BASE_FRAME", u"TABLE", u"STATIC_BITS", u"X", u"Y", u"Z", u"R1", u"PIVOT", u"GAUGE_FACE"}},
+      {5,
+       kTable,
+       kTable,
        {u"BASE_FRAME", u"TABLE", u"R2", u"R1", u"STATIC_BITS", u"X", u"Y", u"Z", u"PIVOT", u"GAUGE_FACE"}},
-      {5, kTable, kHead,
+      {5,
+       kTable,
+       kHead,
        {u"BASE_FRAME", u"TABLE", u"R1", u"STATIC_BITS", u"X", u"Y", u"Z", u"R2", u"PIVOT", u"GAUGE_FACE"}},
-      {5, kHead, kHead,
+      {5,
+       kHead,
+       kHead,
        {u"BASE_FRAME", u"TABLE", u"STATIC_BITS", u"X", u"Y", u"Z", u"R1", u"PIVOT", u"R2", u"GAUGE_FACE"}},
   };
   for (const auto& c : cases) {
@@ -166,8 +174,8 @@ TEST_F(TemplateTest, EachTemplateGivesItsChain) {
     // Each rotary axis keeps the direction it was given, wherever it stands.
     if (c.axes >= 4) {
       const std::int32_t location = c.first == kTable ? mtkLocationTable : mtkLocationHead;
-      ExpectJoint(Joint(u"R1"), {u"R1", mtkJointRotary, location, {1, 2, 3}, {0, 0, 1}, -2.0943951023931953,
-                                 0.5235987755982988});
+      ExpectJoint(Joint(u"R1"),
+                  {u"R1", mtkJointRotary, location, {1, 2, 3}, {0, 0, 1}, -2.0943951023931953, 0.5235987755982988});
     }
     if (c.axes == 5) {
       const std::int32_t location = c.second == kTable ? mtkLocationTable : mtkLocationHead;

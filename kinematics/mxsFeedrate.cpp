@@ -14,7 +14,6 @@ constexpr std::int32_t kMachinePointFeed = 2;
 constexpr std::int32_t kTimeFeed = 3;
 constexpr std::int32_t kTimeFeedWithRotation = 4;
 
-
 }  // namespace
 
 double mxsProcessor::RecalculateFeedrate(const mtkPosition& previous, const mtkPosition& current, double base) const {
@@ -33,14 +32,11 @@ double mxsProcessor::RecalculateFeedrate(const mtkPosition& previous, const mtkP
   double f = base;
   switch (settings.feedrateMode) {
     case kMachinePointFeed:
-      if (d == 0.0)
-        f = maximum != 0.0 ? maximum : base;
+      if (d == 0.0) f = maximum != 0.0 ? maximum : base;
       else
         f = base * (current.outputPoint - previous.outputPoint).Length() / d;
       break;
-    case kTimeFeed:
-      f = d < matZeroTolerance ? (maximum > 0.0 ? maximum : base) : base / d;
-      break;
+    case kTimeFeed: f = d < matZeroTolerance ? (maximum > 0.0 ? maximum : base) : base / d; break;
     case kTimeFeedWithRotation: {
       const matVector3D turn = current.space.vector - previous.space.vector;
       const double rotated =
@@ -50,8 +46,7 @@ double mxsProcessor::RecalculateFeedrate(const mtkPosition& previous, const mtkP
       f = base / m;
       break;
     }
-    default:
-      break;
+    default: break;
   }
 
   if (f < minimum && minimum >= 0.0) return minimum;

@@ -57,8 +57,8 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
   if (!StandsAt(plan, start.coords)) chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
   chain.UpdateJointFrames();
   const matTolerances& tolerances = matGlobalTolerances();
-  if (linearizationNeeded &&
-      tolerances.IsOppositeDirectionAt(start.space.vector, aim.vector, angles_.AngleTo(start.space.vector, aim.vector))) {
+  if (linearizationNeeded && tolerances.IsOppositeDirectionAt(start.space.vector, aim.vector,
+                                                              angles_.AngleTo(start.space.vector, aim.vector))) {
     if (messages)
       messages->Error(1, 238,
                       u"Impossible to use multiaxis linearization: tool directions of two neighbouring positions are "

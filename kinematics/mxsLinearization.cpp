@@ -93,7 +93,7 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
   Sequence::Entry cursor = startEntry;
   bool pending = false, inserted = false;
   int partialPositions = probeIn ? 0 : 1;  // met in this move
-  int splitsOfThisStep = 0;  // of the step from the cursor on
+  int splitsOfThisStep = 0;                // of the step from the cursor on
   // A partial position may stand off the move's turn: no step from it, however
   // short, then keeps the direction's tolerance, but the tool tip still must
   // keep its own, or the first step after it cuts off the line.

@@ -18,7 +18,8 @@ using V = matVector3D;
 constexpr double kDegrees = 57.29577951308232;
 
 // Head rotary axes C, B and A over X, Y and Z: three free rotary axes.
-const char16_t* const kThreeRotaryHead = uR"(<machine>
+const char16_t* const kThreeRotaryHead =
+    uR"(<machine>
   <table_attach_point PART="table" X="0" Y="0" Z="0"/>
   <head_attach_point PART="head" X="0" Y="0" Z="-100" I="0" J="0" K="1"/>
   <machine_part NAME="table"/>
@@ -39,10 +40,9 @@ std::u16string RotaryHead(bool fourth) {
   const auto replace = [&](std::u16string_view what, std::u16string_view with) {
     text.replace(text.find(what), what.size(), with);
   };
-  replace(u"%EXTRA%",
-          fourth ? u"<machine_part><axis><control_info ADDRESS=\"D\" MIN=\"-100\" MAX=\"100\"/>"
-                   u"<simple_rotary X=\"0\" Y=\"0\" Z=\"0\" I=\"0\" J=\"0\" K=\"1\"/></axis>"
-                 : u"");
+  replace(u"%EXTRA%", fourth ? u"<machine_part><axis><control_info ADDRESS=\"D\" MIN=\"-100\" MAX=\"100\"/>"
+                               u"<simple_rotary X=\"0\" Y=\"0\" Z=\"0\" I=\"0\" J=\"0\" K=\"1\"/></axis>"
+                             : u"");
   replace(u"%EXTRA_END%", fourth ? u"</machine_part>" : u"");
   return text;
 }
@@ -98,8 +98,7 @@ TEST_F(LinearizationTest, DeviationTestSplitsWhereTheDominantDeviationAsks) {
 
   // Twice the linear tolerance off the chord, A and B 0.2 rad apart.
   bracket(2 * linearTolerance / (1 - std::cos(half)), 0.2, a, b, p, q);
-  EXPECT_NEAR(processor.DeviationTest(p, q, a, b, out, 0.5), 1.9 * std::acos(1 - (1 - std::cos(0.1)) / 2) / 0.2,
-              1e-9);
+  EXPECT_NEAR(processor.DeviationTest(p, q, a, b, out, 0.5), 1.9 * std::acos(1 - (1 - std::cos(0.1)) / 2) / 0.2, 1e-9);
   // A and B with one direction: the middle.
   bracket(2 * linearTolerance / (1 - std::cos(half)), 0.0, a, b, p, q);
   EXPECT_EQ(processor.DeviationTest(p, q, a, b, out, 0.5), 0.5);
@@ -253,7 +252,8 @@ TEST_F(LinearizationTest, ALongMoveLeavingTheVerticalKeepsTheToolTipOnItsLine) {
   mtkKinematicChain& chain = processor.chain;
   const auto tipBetween = [&](const mtkPosition& a, const mtkPosition& b, double s) {
     for (std::size_t i = 0; i < a.axes.names.size(); ++i)
-      chain.SetAxisValue(std::u16string(1, a.axes.names[i]), a.axes.values[i] + s * (b.axes.values[i] - a.axes.values[i]));
+      chain.SetAxisValue(std::u16string(1, a.axes.names[i]),
+                         a.axes.values[i] + s * (b.axes.values[i] - a.axes.values[i]));
     return chain.GetToolTip();
   };
   const V line = (to - from) * (1.0 / (to - from).Length());
@@ -261,8 +261,8 @@ TEST_F(LinearizationTest, ALongMoveLeavingTheVerticalKeepsTheToolTipOnItsLine) {
   for (const mtkPosition& position : positions) {
     for (int k = 1; k < 8; ++k) {
       const V off = tipBetween(*previous, position, k / 8.0) - from;
-      EXPECT_LT((off - line * off.Dot(line)).Length(), 0.0125) << "at " << k << "/8 of the step to feed "
-                                                             << position.space.feed;
+      EXPECT_LT((off - line * off.Dot(line)).Length(), 0.0125)
+          << "at " << k << "/8 of the step to feed " << position.space.feed;
     }
     previous = &position;
   }
@@ -312,12 +312,14 @@ TEST_F(LinearizationTest, AProbeSolvedInItsSequenceEntryIsTheOneACopyWouldGive) 
     std::vector<std::pair<V, V>> moves;
   };
   const std::vector<std::pair<V, V>> fiveAxisMoves = {
-      {{50, 0, 20}, tilted(0.5, 0.0)}, {{40, 30, 10}, tilted(0.5, 1.5)}, {{41, 30, 10}, tilted(0.5, 1.5)},
+      {{50, 0, 20}, tilted(0.5, 0.0)},  {{40, 30, 10}, tilted(0.5, 1.5)}, {{41, 30, 10}, tilted(0.5, 1.5)},
       {{40, 30, 12}, tilted(0.2, 1.0)}, {{30, 20, 10}, V(0, 0, 1)},       {{30, 25, 10}, tilted(0.3, -2.0)},
       {{10, 5, 30}, tilted(0.6, 2.5)}};
-  const std::vector<std::pair<V, V>> fourAxisMoves = {
-      {{50, 0, 20}, tilted(0.5, 0.0)}, {{40, 30, 10}, tilted(-0.4, 0.0)}, {{40, 31, 10}, tilted(-0.4, 0.0)},
-      {{30, 20, 10}, V(0, 0, 1)},      {{10, 5, 30}, tilted(0.9, 0.0)}};
+  const std::vector<std::pair<V, V>> fourAxisMoves = {{{50, 0, 20}, tilted(0.5, 0.0)},
+                                                      {{40, 30, 10}, tilted(-0.4, 0.0)},
+                                                      {{40, 31, 10}, tilted(-0.4, 0.0)},
+                                                      {{30, 20, 10}, V(0, 0, 1)},
+                                                      {{10, 5, 30}, tilted(0.9, 0.0)}};
   const Case cases[] = {{"table_table_ac.mtd", mxsProcessor::kOutputMachineXYZ, fiveAxisMoves},
                         {"table_table_ac.mtd", mxsProcessor::kNoOutputPoint, fiveAxisMoves},
                         {nullptr, mxsProcessor::kOutputToolTip, fourAxisMoves}};

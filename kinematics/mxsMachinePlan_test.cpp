@@ -40,7 +40,8 @@ void ExpectSamePosition(const mtkPosition& a, const mtkPosition& b) {
 }
 
 // Slides at odd angles: the solver's full elimination, not a read-off.
-const char16_t* const kLeaningSlidesMachine = uR"(<machine>
+const char16_t* const kLeaningSlidesMachine =
+    uR"(<machine>
   <table_attach_point PART="table" X="0" Y="0" Z="0"/>
   <head_attach_point PART="head" X="0" Y="0" Z="100" I="0" J="0" K="1"/>
   <machine_part NAME="table"/>
@@ -51,7 +52,8 @@ const char16_t* const kLeaningSlidesMachine = uR"(<machine>
 </machine>)";
 
 // Three slides under a horizontal spindle: the tool lies along x.
-const char16_t* const kHorizontalSpindleMachine = uR"(<machine>
+const char16_t* const kHorizontalSpindleMachine =
+    uR"(<machine>
   <table_attach_point PART="table" X="0" Y="0" Z="0"/>
   <head_attach_point PART="head" X="100" Y="0" Z="0" I="1" J="0" K="0"/>
   <machine_part NAME="table"/>
@@ -116,9 +118,17 @@ class MachinePlanTest : public ProcessorTest {
   // that move one slide along and another by a hair either side of the
   // distance a slide takes to move.
   void CutBoth(double scale) {
-    const V points[] = {{10, 20, 30},       {10.5, 20, 30},     {10.5, 20, 30},        {-3.25, 7, 0.1},
-                        {1e-13, 0, 0},      {0, 0, 0},          {1, 0, 0.9e-12},       {2, 0, 1.1e-12},
-                        {3, 2.5e-12, 1.1e-12}, {4, 2.5e-12, 0}, {123.456789, -98.7654321, 45.6}};
+    const V points[] = {{10, 20, 30},
+                        {10.5, 20, 30},
+                        {10.5, 20, 30},
+                        {-3.25, 7, 0.1},
+                        {1e-13, 0, 0},
+                        {0, 0, 0},
+                        {1, 0, 0.9e-12},
+                        {2, 0, 1.1e-12},
+                        {3, 2.5e-12, 1.1e-12},
+                        {4, 2.5e-12, 0},
+                        {123.456789, -98.7654321, 45.6}};
     for (const V& point : points) {
       SCOPED_TRACE(testing::PrintToString(point));
       MoveBoth(point * scale);
@@ -146,7 +156,7 @@ TEST_F(MachinePlanTest, APlannedMachineMovesAsOneThatFindsEverythingAfresh) {
       CutBoth(2.0);
     }
     ToolBoth(0.0);
-    MoveBoth({5000, 0, 0});     // beyond a limit: 229 from both
+    MoveBoth({5000, 0, 0});          // beyond a limit: 229 from both
     MoveBoth({0, 0, 0}, {1, 0, 0});  // a direction no slide gives: 233
     CutBoth(-1.0);
   }

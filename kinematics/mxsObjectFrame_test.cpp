@@ -36,30 +36,36 @@ TEST(ObjectFrameTest, OpeningIsClearingAndChoosingTheCategory) {
       {"nothing", [](mxsSilentMessages&) {}},
       {"a cleared frame of the same category", [](mxsSilentMessages& m) { m.OpenFrame(kMultiaxis); }},
       {"a cleared frame of another category", [](mxsSilentMessages& m) { m.OpenFrame(kKinematics); }},
-      {"an error", [](mxsSilentMessages& m) {
+      {"an error",
+       [](mxsSilentMessages& m) {
          m.OpenFrame(kMultiaxis);
          m.Error(1, 212, u"Invalid parameter in function %1", u"SetPosition");
        }},
-      {"a report without the error flag", [](mxsSilentMessages& m) {
+      {"a report without the error flag",
+       [](mxsSilentMessages& m) {
          m.OpenFrame(kMultiaxis);
          m.Error(0, 2, u"Wrong setting");
        }},
-      {"an error handed to the hook", [](mxsSilentMessages& m) {
+      {"an error handed to the hook",
+       [](mxsSilentMessages& m) {
          m.OpenFrame(kMultiaxis);
          m.Error(1, 219, u"Negative tool length is not allowed");
          m.FireStoredError();
        }},
-      {"codes reset, the text kept, the category chosen again", [](mxsSilentMessages& m) {
+      {"codes reset, the text kept, the category chosen again",
+       [](mxsSilentMessages& m) {
          m.OpenFrame(kMultiaxis);
          m.Error(1, 213, u"Toolvector can't be zero");
          m.Reset();
          m.SetMessageCategory(kMultiaxis);
        }},
-      {"a text set as it stands", [](mxsSilentMessages& m) {
+      {"a text set as it stands",
+       [](mxsSilentMessages& m) {
          m.OpenFrame(kMultiaxis);
          m.SetErrorText(u"set");
        }},
-      {"an unexpected error", [](mxsSilentMessages& m) {
+      {"an unexpected error",
+       [](mxsSilentMessages& m) {
          m.OpenFrame(kMultiaxis);
          m.ReportUnexpectedError();
        }},

@@ -109,8 +109,8 @@ int mxsProc4axis::Calculate(const matVector3D& aim, const matVector3D& startVect
   return result;
 }
 
-double mxsProc4axis::ReachableOnArc(const matVector3D& a, const mtkInternalCoordSet& coordinates,
-                                    const matVector3D& b, double t0, matVector3D& direction) {
+double mxsProc4axis::ReachableOnArc(const matVector3D& a, const mtkInternalCoordSet& coordinates, const matVector3D& b,
+                                    double t0, matVector3D& direction) {
   if (needsInit) {
     chain->SetCoordinates(coordinates, mtkKinematicChain::kAllAxes);
     const matVector3D v = chain->GetToolVector();

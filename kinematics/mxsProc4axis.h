@@ -26,9 +26,9 @@ class mxsProc4axis {
   utlSafePointer<mtkKinematicChain> chain;
   utlSafePointer<mtkKinematicsReader> reader;
   matVector3D axis;
-  matVector3D tool0;      // the tool at baseValue
-  double baseValue = 0.0;  // radians
-  double coneAngle = 0.0;  // between tool0 and the axis
+  matVector3D tool0;          // the tool at baseValue
+  double baseValue = 0.0;     // radians
+  double coneAngle = 0.0;     // between tool0 and the axis
   matVector3D perpendicular;  // tool0 without its component along the axis
   matVector3D axial;          // that component
   std::int32_t needsInit = 1;
@@ -56,8 +56,8 @@ class mxsProc4axis {
   // of `coordinates` reaches with the others where they stand, nearest to
   // the fraction t0: its fraction of the arc, kNotOnArc, or kParallelToAxis
   // (then `direction` is the axis, turned to the tool's side).
-  double ReachableOnArc(const matVector3D& a, const mtkInternalCoordSet& coordinates, const matVector3D& b,
-                        double t0, matVector3D& direction);
+  double ReachableOnArc(const matVector3D& a, const mtkInternalCoordSet& coordinates, const matVector3D& b, double t0,
+                        matVector3D& direction);
 
   // Records the cone: 0 when turning about the axis cannot change the tool.
   int Init(const matVector3D& axisDirection, const matVector3D& tool, double base);

@@ -31,11 +31,8 @@ TEST_F(FourAxisTest, AnAimOnTheConeGivesItsSignedTurnFromTheRecordedTool) {
     int result;
     double angle;  // degrees
   } cases[] = {
-      {Tilted(30, 90), 1, 90},
-      {Tilted(30, -90), 1, -90},
-      {Tilted(30, 0), 1, 0},
-      {Tilted(30, 180), 1, 180},
-      {Tilted(31, 90), 0, 0},  // off the cone
+      {Tilted(30, 90), 1, 90},   {Tilted(30, -90), 1, -90}, {Tilted(30, 0), 1, 0},
+      {Tilted(30, 180), 1, 180}, {Tilted(31, 90), 0, 0},  // off the cone
       {Tilted(29, 90), 0, 0},
   };
   for (const auto& c : cases) {
@@ -61,11 +58,8 @@ TEST_F(FourAxisTest, ARotaryTableTurnsTheToolIntoEachAim) {
     V aim;
     double a;
   } moves[] = {
-      {TableA(30), 30},
-      {TableA(-45), -45},
-      {TableA(-45), -45},  // the same aim: nothing moves
-      {TableA(0), 0},
-      {TableA(350), -10},  // brought near the current value, within the limits
+      {TableA(30), 30}, {TableA(-45), -45}, {TableA(-45), -45},  // the same aim: nothing moves
+      {TableA(0), 0},   {TableA(350), -10},                      // brought near the current value, within the limits
   };
   for (const auto& move : moves) {
     SCOPED_TRACE(move.a);
@@ -142,8 +136,7 @@ TEST_F(FourAxisTest, ReachableOnArcGivesTheAxisWhenTheToolRunsAlongIt) {
     if (record.name == utlBstring(u"A")) record.Clear();  // C alone is left, along the vertical tool
   engine.RequestInit();
   V direction;
-  EXPECT_EQ(engine.ReachableOnArc(V(0, 0, 1), coordinates, V(1, 0, 0), 0.5, direction),
-            mxsProc4axis::kParallelToAxis);
+  EXPECT_EQ(engine.ReachableOnArc(V(0, 0, 1), coordinates, V(1, 0, 0), 0.5, direction), mxsProc4axis::kParallelToAxis);
   ExpectNear(direction, V(0, 0, 1), 1e-12);
 }
 

@@ -241,8 +241,7 @@ int mxsProc5axis::SolveRegularPosition(matVector3D& v, matVector3D& w, double& a
     const double phi = zAxis.AngleTo(aim);
     const matTolerances& tolerances = matGlobalTolerances();
     double target = 0.0;
-    if (tolerances.RoundToAngular(lo - phi) == 0.0)
-      target = lo;
+    if (tolerances.RoundToAngular(lo - phi) == 0.0) target = lo;
     else if (tolerances.RoundToAngular(phi - hi) == 0.0)
       target = hi;
     else

@@ -39,7 +39,7 @@ class mxsProc5axis {
   std::int32_t hasSingular = 0;
   std::int32_t needsInit = 1;
   utlSafePointer<utlInfoOutput> messages;
-  std::int32_t firstIndex = -1;   // the free rotary records, −1 until found
+  std::int32_t firstIndex = -1;  // the free rotary records, −1 until found
   std::int32_t secondIndex = -1;
 
   mxsProc5axis(mtkKinematicChain* machine, mtkKinematicsReader* definitionReader);
@@ -100,10 +100,10 @@ class mxsProc5axis {
   // The status of one solution (2, 4 or 5), each value brought near its
   // working value, or one turn towards its limits where the move allows.
   // A value beyond its limits makes the solution so, whatever the other needs.
-  static int SolutionStatus(double& first, double& second, const mtkJointCoord& working1,
-                            const mtkJointCoord& working2, bool rapid, bool startSingular);
-  static int ChooseSolution(int& status1, int& status2, double a11, double a21, double a12, double a22,
-                            double current1, double current2, mtkJointCoord& out1, mtkJointCoord& out2);
+  static int SolutionStatus(double& first, double& second, const mtkJointCoord& working1, const mtkJointCoord& working2,
+                            bool rapid, bool startSingular);
+  static int ChooseSolution(int& status1, int& status2, double a11, double a21, double a12, double a22, double current1,
+                            double current2, mtkJointCoord& out1, mtkJointCoord& out2);
 
  private:
   // Angles to S by second-axis value, as the parts they are told from, for

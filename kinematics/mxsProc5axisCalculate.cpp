@@ -35,8 +35,7 @@ int mxsProc5axis::FindRotaryPair(std::int32_t& first, std::int32_t& second, cons
     first = second = -1;
     for (int i = 0; i < mtkInternalCoordSet::kSize; ++i) {
       if (a[i].type != mtkJointRotary) continue;
-      if (first < 0)
-        first = i;
+      if (first < 0) first = i;
       else
         second = i;
     }
@@ -71,8 +70,7 @@ int mxsProc5axis::ChooseSolution(int& status1, int& status2, double a11, double 
     const double margin1 = std::min(Margin(a11, out1), Margin(a21, out2));
     const double margin2 = std::min(Margin(a12, out1), Margin(a22, out2));
     const auto positive = [](double a, double current) { return std::max(a - current, 0.0); };
-    if (travel1 - travel2 > matZeroTolerance)
-      take = 2;
+    if (travel1 - travel2 > matZeroTolerance) take = 2;
     else if (travel1 - travel2 < -matZeroTolerance)
       take = 1;
     else if (margin1 - margin2 < -matZeroTolerance)
@@ -80,9 +78,8 @@ int mxsProc5axis::ChooseSolution(int& status1, int& status2, double a11, double 
     else if (margin1 - margin2 > matZeroTolerance)
       take = 1;
     else
-      take = positive(a11, current1) + positive(a21, current2) < positive(a12, current1) + positive(a22, current2)
-                 ? 2
-                 : 1;
+      take =
+          positive(a11, current1) + positive(a21, current2) < positive(a12, current1) + positive(a22, current2) ? 2 : 1;
   } else {
     decided = false;  // neither usable on either side: the first unless it is no solution at all
   }
@@ -114,7 +111,8 @@ matVector3D mxsProc5axis::PrepareAxis(int k, const mtkInternalCoordSet& a, mtkJo
   }
   // JointAt's answer, without the safe pointer it hands out.
   const auto& joints = chain->joints;
-  return static_cast<std::size_t>(k) < joints.size() ? joints[static_cast<std::size_t>(k)]->world.vector : matVector3D();
+  return static_cast<std::size_t>(k) < joints.size() ? joints[static_cast<std::size_t>(k)]->world.vector
+                                                     : matVector3D();
 }
 
 int mxsProc5axis::SolutionStatus(double& first, double& second, const mtkJointCoord& working1,
@@ -133,8 +131,8 @@ int mxsProc5axis::SolutionStatus(double& first, double& second, const mtkJointCo
 }
 
 int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mtkInternalCoordSet& a,
-                            mtkInternalCoordSet& c, mtkPosition& out, int referenceHasRotary,
-                            const std::int32_t* rapid, int check) {
+                            mtkInternalCoordSet& c, mtkPosition& out, int referenceHasRotary, const std::int32_t* rapid,
+                            int check) {
   const bool isRapid = rapid && *rapid;
   const matTolerances& tolerances = matGlobalTolerances();
   chain->SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
@@ -175,8 +173,7 @@ int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mt
   };
 
   if (!start.singular && IsOnSingular(start.space.vector, 1)) {
-    start.space.vector = start.space.vector.Dot(singularDirection) > 0.0 ? singularDirection
-                                                                           : singularDirection * -1.0;
+    start.space.vector = start.space.vector.Dot(singularDirection) > 0.0 ? singularDirection : singularDirection * -1.0;
     start.singular = start.computed = 1;
   }
 

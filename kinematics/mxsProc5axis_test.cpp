@@ -363,7 +363,8 @@ TEST_F(FiveAxisGeometryTest, TheFirstAxisAtTheSingularityStandsSquareToTheDirect
   mtkJointCoord c;
   const auto firstAxisFor = [&](double current, double minimum, double maximum) {
     c.Define(u"C", mtkJointRotary, current * kRadians, minimum * kRadians, maximum * kRadians, 0);
-    return engine.FirstAxisAtSingularity(V(0, qvtest::SinDegrees(30), qvtest::CosDegrees(30)), c) * kDegrees;  // tilted in the y-z plane
+    return engine.FirstAxisAtSingularity(V(0, qvtest::SinDegrees(30), qvtest::CosDegrees(30)), c) *
+           kDegrees;  // tilted in the y-z plane
   };
   EXPECT_NEAR(firstAxisFor(10, -360, 360), 0, 1e-9);
   EXPECT_NEAR(firstAxisFor(150, -360, 360), 180, 1e-9);
@@ -424,7 +425,7 @@ TEST(FiveAxisRememberedTurns, AnswersFollowTheRecordingAsItNowStands) {
     ASSERT_EQ(reused.Init(machine.first, machine.second, machine.tool), 1);
     ASSERT_EQ(fresh.Init(machine.first, machine.second, machine.tool), 1);
     // The engine's answer, or −1 where it raises an error.
-    const auto solve = [](mxsProc5axis& engine, V& v, V& w, double (&a)[4]) {
+    const auto solve = [](mxsProc5axis& engine, V& v, V& w, double(&a)[4]) {
       try {
         return engine.SolveRegularPosition(v, w, a[0], a[1], a[2], a[3]);
       } catch (const utlReportedError&) {

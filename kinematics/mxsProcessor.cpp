@@ -216,17 +216,10 @@ const mtkPosition* mxsProcessor::NextLinearizedPosition() {
 
 void mxsProcessor::ComputeOutputPoint(mtkPosition& position) {
   switch (outputPointCode) {
-    case kOutputToolTip:
-      position.outputPoint = chain.GetToolTip();
-      break;
-    case kOutputGaugeFace:
-      position.outputPoint = chain.GetGaugeFacePoint();
-      break;
-    case kOutputMachineXYZ:
-      position.outputPoint = chain.GetMachineXYZ();
-      break;
-    default:
-      break;
+    case kOutputToolTip: position.outputPoint = chain.GetToolTip(); break;
+    case kOutputGaugeFace: position.outputPoint = chain.GetGaugeFacePoint(); break;
+    case kOutputMachineXYZ: position.outputPoint = chain.GetMachineXYZ(); break;
+    default: break;
   }
 }
 

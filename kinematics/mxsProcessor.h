@@ -17,12 +17,12 @@
 #include "engine/foundation/util/utlSafePointer.h"
 #include "kinematics/matSolveLinear.h"
 #include "kinematics/mtkKinematicsReader.h"
-#include "kinematics/mxsRecentResults.h"
 #include "kinematics/mxsLinearizationSequence.h"
 #include "kinematics/mxsPositionCopy.h"
 #include "kinematics/mxsProc4axis.h"
 #include "kinematics/mxsProc5axis.h"
 #include "kinematics/mxsProcessorResults.h"
+#include "kinematics/mxsRecentResults.h"
 #include "kinematics/mxsRetrReconfProcessor.h"
 
 class utlInfoOutput;
@@ -49,7 +49,7 @@ class mxsProcessor {
   mtkKinematicChain chain;
   mtkKinematicsReader reader{&chain};  // its configuration holds the set-up and the feed-rate settings
   mxsLinearizationSequence sequence;
-  double defaultFeedrate = 0.0;  // the caller's feed for the current position
+  double defaultFeedrate = 0.0;                  // the caller's feed for the current position
   mxsProc4axis fourAxisEngine{&chain, &reader};  // one free rotary axis
   mxsProc5axis fiveAxisEngine{&chain, &reader};  // two free rotary axes
   utlSafePointer<utlInfoOutput> messages;
@@ -161,9 +161,8 @@ class mxsProcessor {
   [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* argument = nullptr) const;
   // The rotary loop of CalculatePosition; returns its result and keeps the
   // fraction of the move that the tool direction reached.
-  int SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& start, mtkInternalCoordSet& a,
-                      mtkInternalCoordSet& c, mtkPosition& out, int n,
-                      int referenceHasRotary, int checkFlag);
+  int SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& start, mtkInternalCoordSet& a, mtkInternalCoordSet& c,
+                      mtkPosition& out, int n, int referenceHasRotary, int checkFlag);
   // One calculation of retract and reconfigure into `into` (kept in the
   // move); its result.
   int SolveStep(const mtkSpacePosition& aim, mtkPosition& start, mtkPosition& reference, mtkPosition& into,
@@ -232,8 +231,8 @@ class mxsProcessor {
   mtkPosition pending_;
   mtkPosition step_;  // a calculation of retract and reconfigure
   mtkInternalCoordSet setA_, setC_, midpoint_;
-  double fraction_ = 1.0;  // of the move, for the tool direction the rotary axes reached
-  mxsRecentAngles angles_;  // the checks of a move without rotary axes
+  double fraction_ = 1.0;            // of the move, for the tool direction the rotary axes reached
+  mxsRecentAngles angles_;           // the checks of a move without rotary axes
   std::uint32_t solvedRecords_ = 0;  // bit i: SolveLinearAxes wrote record i
   MachinePlan plan_;
   matLinear3Solver slideSolver_;

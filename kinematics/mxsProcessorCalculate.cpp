@@ -64,13 +64,13 @@ utlBstring mxsProcessor::ToolVectorDetail(const matVector3D& vector) const {
 
 utlBstring mxsProcessor::CoordinateDetail(const mtkJointCoord& coordinate, double unit) const {
   return u" Coordinate: 'Machine " + coordinate.name + u"' Value = " + mtkFormatFixed(coordinate.value * unit) +
-         u" Max = " + mtkFormatFixed(coordinate.maximum * unit) + u" Min = " + mtkFormatFixed(coordinate.minimum * unit);
+         u" Max = " + mtkFormatFixed(coordinate.maximum * unit) + u" Min = " +
+         mtkFormatFixed(coordinate.minimum * unit);
 }
 
 int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkInternalCoordSet& startCoordinates,
                                     mtkPosition& start, mtkPosition& reference, mtkPosition& out, int& checkFlag) {
-  if (aim.vector.IsZero(matZeroTolerance))
-    Fail(227, u"Undefined Tool direction of aim position");
+  if (aim.vector.IsZero(matZeroTolerance)) Fail(227, u"Undefined Tool direction of aim position");
 
   const bool referenceHasRotary = reference.coords.CountRotary() > 0;
   setA_.SelectType(start.coords, mtkJointRotary, 0);
@@ -135,8 +135,8 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
 }
 
 int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& start, mtkInternalCoordSet& a,
-                                  mtkInternalCoordSet& c, mtkPosition& out, int n,
-                                  int referenceHasRotary, int checkFlag) {
+                                  mtkInternalCoordSet& c, mtkPosition& out, int n, int referenceHasRotary,
+                                  int checkFlag) {
   matVector3D aimVector = aim.vector;  // becomes the direction at a rotary limit
   int result = 0;
   while (n > 0) {
@@ -144,8 +144,8 @@ int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& star
       result = fourAxisEngine.Calculate(aimVector, start.space.vector, a, out, &rapid);
     } else if (n == 2) {
       fourAxisEngine.RequestInit();
-      result = CalculateByFiveAxisEngine(chain, fiveAxisEngine, aimVector, start, a, c, out, referenceHasRotary,
-                                         &rapid, checkFlag);
+      result = CalculateByFiveAxisEngine(chain, fiveAxisEngine, aimVector, start, a, c, out, referenceHasRotary, &rapid,
+                                         checkFlag);
     } else if (n == 3) {
       fourAxisEngine.RequestInit();
       fiveAxisEngine.RequestInit();
@@ -174,7 +174,8 @@ int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& star
       out.coords.MaxLimitFactor(&index);
       if (index < 0) a.MaxLimitFactor(&index);
       const mtkJointCoord& coordinate = out.coords[std::max(index, 0)];
-      Fail(232, u"Rotary axis coordinate limit exceeded. %1.", CoordinateDetail(coordinate, mtkDegreesPerRadian).c_str());
+      Fail(232, u"Rotary axis coordinate limit exceeded. %1.",
+           CoordinateDetail(coordinate, mtkDegreesPerRadian).c_str());
     }
     // Up to the limit only: the rest of the move is retract and reconfigure's.
     const int found = retractReconfigure.Solve(start, out);

@@ -28,11 +28,9 @@ TEST_F(ProcessorTest, ThreeAxisTemplateMovesHandOutOnePositionEach) {
     V aim;
     std::vector<double> axes;
   } moves[] = {
-      {{10, 20, 30}, {10, 20, 30}},
-      {{-5, 0, 7.5}, {-5, 0, 7.5}},
+      {{10, 20, 30}, {10, 20, 30}},         {{-5, 0, 7.5}, {-5, 0, 7.5}},
       {{-5, 0, 7.5}, {-5, 0, 7.5}},  // the same aim again
-      {{9999, -9999, 0}, {9999, -9999, 0}},
-      {{0, 0, 0}, {0, 0, 0}},
+      {{9999, -9999, 0}, {9999, -9999, 0}}, {{0, 0, 0}, {0, 0, 0}},
   };
   for (const auto& move : moves) {
     SCOPED_TRACE(move.aim.x);
@@ -140,13 +138,25 @@ TEST_F(ProcessorTest, ErrorsOfAMove) {
     int error;
     std::string text;
   } cases[] = {
-      {"beyond X's maximum", {20000, 0, 0}, {0, 0, 1}, 0, 229,
+      {"beyond X's maximum",
+       {20000, 0, 0},
+       {0, 0, 1},
+       0,
+       229,
        "Linear axis coordinate limit exceeded.  Coordinate: 'Machine X' Value = 20000.000 Max = 10000.000 Min = "
        "-10000.000."},
-      {"below Z's minimum", {0, 0, -10001}, {0, 0, 1}, 0, 229,
+      {"below Z's minimum",
+       {0, 0, -10001},
+       {0, 0, 1},
+       0,
+       229,
        "Linear axis coordinate limit exceeded.  Coordinate: 'Machine Z' Value = -10001.000 Max = 10000.000 Min = "
        "-10000.000."},
-      {"another direction, no rotary axes", {0, 0, 0}, {1, 0, 0}, 0, 233,
+      {"another direction, no rotary axes",
+       {0, 0, 0},
+       {1, 0, 0},
+       0,
+       233,
        "Can't reach desired tool direction ( Tool vector: X =  1.000; Y =  0.000; Z =  0.000)"},
       {"turned by 2e-5 rad", {0, 0, 0}, {std::sin(2e-5), 0, std::cos(2e-5)}, 0, 233, ""},
       {"opposite, linearisation off", {0, 0, 0}, {0, 0, -1}, 0, 233, ""},
@@ -166,9 +176,9 @@ void ExpectSamePosition(const mtkPosition& a, const mtkPosition& b) {
   EXPECT_EQ(a.axes.names, b.axes.names);
   EXPECT_EQ(std::vector<double>(a.axes.values.begin(), a.axes.values.end()),
             std::vector<double>(b.axes.values.begin(), b.axes.values.end()));
-  for (const auto& [x, y] : {std::pair{a.space.point, b.space.point}, std::pair{a.space.vector, b.space.vector},
-                             std::pair{a.space.secondVector, b.space.secondVector},
-                             std::pair{a.outputPoint, b.outputPoint}})
+  for (const auto& [x, y] :
+       {std::pair{a.space.point, b.space.point}, std::pair{a.space.vector, b.space.vector},
+        std::pair{a.space.secondVector, b.space.secondVector}, std::pair{a.outputPoint, b.outputPoint}})
     EXPECT_TRUE(matIsIdentical(x, y)) << testing::PrintToString(x) << " vs " << testing::PrintToString(y);
   EXPECT_TRUE(matIsIdentical(a.space.feed, b.space.feed));
   for (int i = 0; i < mtkInternalCoordSet::kSize; ++i) {
@@ -244,7 +254,8 @@ TEST_F(ProcessorTest, AZeroAimVectorIsRefused) {
 
 TEST_F(ProcessorTest, TwoLinearAxesCannotCarryTheTool) {
   processor.outputPointCode = mxsProcessor::kOutputToolTip;  // the machine has no Y for its XYZ
-  LoadListing(uR"(<machine>
+  LoadListing(
+      uR"(<machine>
   <table_attach_point PART="table" X="0" Y="0" Z="0"/>
   <head_attach_point PART="head" X="0" Y="0" Z="0" I="0" J="0" K="1"/>
   <machine_part NAME="table"/>

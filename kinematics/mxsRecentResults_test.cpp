@@ -14,7 +14,7 @@ TEST(mxsRecentResults, RecallsOnlyABitIdenticalKeyAndForgetsTheOldestFirst) {
   const auto get = [&](double key) { return results.Get(mxsExactNumber{key}, [&] { return ++computed; }); };
 
   EXPECT_EQ(get(0.0), 1);
-  EXPECT_EQ(get(0.0), 1);  // recalled
+  EXPECT_EQ(get(0.0), 1);   // recalled
   EXPECT_EQ(get(-0.0), 2);  // equal in value, not in bits
   EXPECT_EQ(get(0.0), 1);
   EXPECT_EQ(get(0.5), 3);  // takes the place of +0, the oldest

@@ -76,13 +76,12 @@ void mxsRetrReconfProcessor::FailFor(const mtkSpacePosition& aim, const mtkJoint
                                      std::int32_t isAbove) const {
   // The axis limit first: that is what the move cannot do. The retract is
   // only the machine's way round limits, which the CAM did not ask for.
-  const utlBstring detail = u"Move to X = " + mtkFormatFixed(aim.point.x) + u"; Y = " + mtkFormatFixed(aim.point.y) +
-                            u"; Z = " + mtkFormatFixed(aim.point.z) + u", tool vector X = " +
-                            mtkFormatFixed(aim.vector.x) + u"; Y = " + mtkFormatFixed(aim.vector.y) + u"; Z = " +
-                            mtkFormatFixed(aim.vector.z) + u": 'Machine " + coordinate.name + u"' passes its " +
-                            (isAbove ? u"maximum " : u"minimum ") +
-                            mtkFormatFixed((isAbove ? coordinate.maximum : coordinate.minimum) * mtkDegreesPerRadian) +
-                            u" degrees";
+  const utlBstring detail =
+      u"Move to X = " + mtkFormatFixed(aim.point.x) + u"; Y = " + mtkFormatFixed(aim.point.y) + u"; Z = " +
+      mtkFormatFixed(aim.point.z) + u", tool vector X = " + mtkFormatFixed(aim.vector.x) + u"; Y = " +
+      mtkFormatFixed(aim.vector.y) + u"; Z = " + mtkFormatFixed(aim.vector.z) + u": 'Machine " + coordinate.name +
+      u"' passes its " + (isAbove ? u"maximum " : u"minimum ") +
+      mtkFormatFixed((isAbove ? coordinate.maximum : coordinate.minimum) * mtkDegreesPerRadian) + u" degrees";
   Fail(236, u"Rotary axis coordinate limit exceeded. %1, and no retract and reconfigure of the machine goes round it.",
        detail.c_str());
 }

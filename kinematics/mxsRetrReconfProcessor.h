@@ -29,14 +29,14 @@ class mxsRetrReconfProcessor {
 
   // The working positions.
   enum Position {
-    kStart,       // the start of the calculation
-    kLimit,       // where the axis reaches its limit, fully solved
-    kRetract,     // the limit position withdrawn along the tool axis
-    kTransfer,    // the retract position's tool pose in the new configuration
-    kApproach,    // above the point of return, in the new configuration
-    kReturn,      // the limit position's tool pose in the new configuration
-    kBeyond,      // the engine's solution beyond the limit; its space position becomes the aim
-    kAim,         // the aim of the move in the new configuration
+    kStart,     // the start of the calculation
+    kLimit,     // where the axis reaches its limit, fully solved
+    kRetract,   // the limit position withdrawn along the tool axis
+    kTransfer,  // the retract position's tool pose in the new configuration
+    kApproach,  // above the point of return, in the new configuration
+    kReturn,    // the limit position's tool pose in the new configuration
+    kBeyond,    // the engine's solution beyond the limit; its space position becomes the aim
+    kAim,       // the aim of the move in the new configuration
     kPositionCount
   };
 

@@ -9,8 +9,8 @@ using RR = mxsRetrReconfProcessor;
 
 }  // namespace
 
-int mxsProcessor::SolveStep(const mtkSpacePosition& aim, mtkPosition& start, mtkPosition& reference,
-                            mtkPosition& into, int checkFlag) {
+int mxsProcessor::SolveStep(const mtkSpacePosition& aim, mtkPosition& start, mtkPosition& reference, mtkPosition& into,
+                            int checkFlag) {
   step_.Reset();
   int check = checkFlag;
   const int result = CalculatePosition(aim, start.coords, start, reference, step_, check);

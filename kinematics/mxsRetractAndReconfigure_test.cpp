@@ -34,8 +34,8 @@ class RetractAndReconfigureTest : public ProcessorTest {
     processor.defaultFeedrate = 100.0;
   }
   void Enable(int withoutRetract, int minimisation = 0, int rotations = 1) {
-    processor.retractReconfigure.Configure(1, withoutRetract, minimisation, rotations, kWithdrawal,
-                                           kPlungeCoefficient, kRetractRate, kPlungeRate);
+    processor.retractReconfigure.Configure(1, withoutRetract, minimisation, rotations, kWithdrawal, kPlungeCoefficient,
+                                           kRetractRate, kPlungeRate);
   }
   static int IndexOf(const mtkInternalCoordSet& set, const char16_t* name) { return qvtest::AxisIndex(set, name); }
   static double Axis(const mtkPosition& position, const char16_t* name) { return qvtest::AxisDegrees(position, name); }
@@ -166,7 +166,7 @@ TEST_F(RetractAndReconfigureTest, FiveAxisMachineStopsWhereCReachesItsLimitAndGo
   if (inPlane.x > 0) inPlane = inPlane * -1.0;
   const double aAtLimit = inPlane.AngleTo(V(0, 0, 1)) * kDegrees;
   const RoleAngles expected[] = {
-      {"limit", aAtLimit, 180},  {"retract", aAtLimit, 180}, {"transfer", aAtLimit, -180},
+      {"limit", aAtLimit, 180},     {"retract", aAtLimit, 180}, {"transfer", aAtLimit, -180},
       {"approach", aAtLimit, -180}, {"return", aAtLimit, -180}, {"aim", 30, -160},
   };
   ExpectProcedure(positions, expected);
@@ -201,8 +201,8 @@ TEST_F(RetractAndReconfigureTest, ARangeShortOfTwoTurnsIsLeftForTheOtherSolution
   if (direction.Dot(sideways) < 0) direction = direction * -1.0;
   const double aAtLimit = direction.AngleTo(V(0, 0, 1)) * kDegrees;
   const RoleAngles expected[] = {
-      {"limit", aAtLimit, 250},   {"retract", aAtLimit, 250},  {"transfer", -aAtLimit, 70},
-      {"approach", -aAtLimit, 70}, {"return", -aAtLimit, 70}, {"aim", -30, 90},
+      {"limit", aAtLimit, 250},    {"retract", aAtLimit, 250}, {"transfer", -aAtLimit, 70},
+      {"approach", -aAtLimit, 70}, {"return", -aAtLimit, 70},  {"aim", -30, 90},
   };
   ExpectProcedure(positions, expected);
   // Retract and transfer stand the withdrawal above the limit position along
@@ -225,9 +225,9 @@ TEST_F(RetractAndReconfigureTest, TheWholeTurnShortcutTurnsTowardsTheInsideOfThe
   } cases[] = {
       {-360, 360, 1, 1, 0, mxsRetrReconfProcessor::kTurnedByWholeTurns, -360},
       {-360, 360, 0, 1, 0, mxsRetrReconfProcessor::kTurnedByWholeTurns, 360},
-      {-180, 180, 1, 1, 0, mxsRetrReconfProcessor::kTurnedByWholeTurns, -360},  // half a range of exactly one turn
-      {-100, 250, 1, 1, 0, mxsRetrReconfProcessor::kSolveNewConfiguration, 0},   // less than a turn
-      {-1080, 1080, 1, 1, 0, mxsRetrReconfProcessor::kTurnedByWholeTurns, -360}, // three would fit; one allowed
+      {-180, 180, 1, 1, 0, mxsRetrReconfProcessor::kTurnedByWholeTurns, -360},    // half a range of exactly one turn
+      {-100, 250, 1, 1, 0, mxsRetrReconfProcessor::kSolveNewConfiguration, 0},    // less than a turn
+      {-1080, 1080, 1, 1, 0, mxsRetrReconfProcessor::kTurnedByWholeTurns, -360},  // three would fit; one allowed
       {-1080, 1080, 0, 2, 0, mxsRetrReconfProcessor::kTurnedByWholeTurns, 720},
       {-360, 360, 1, 1, 1, mxsRetrReconfProcessor::kSolveNewConfiguration, 0},  // minimisation: never the shortcut
   };
@@ -285,7 +285,8 @@ TEST_F(RetractAndReconfigureTest, SolveNeedsASolutionBeyondALimitAndARotation) {
   // A second limit in the same move: the coordinate beyond its limit now.
   out.coords[a].SetValue(-370 * kRadians);
   EXPECT_EQ(RaisedError([&] { rr.Solve(start, out); }), 236);
-  EXPECT_NE(LastText().find("'Machine A' passes its minimum -360.000 degrees, and no retract"), std::string::npos) << LastText();
+  EXPECT_NE(LastText().find("'Machine A' passes its minimum -360.000 degrees, and no retract"), std::string::npos)
+      << LastText();
 }
 
 }  // namespace

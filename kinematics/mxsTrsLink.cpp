@@ -107,8 +107,7 @@ qvcom::HRESULT mxsTrsLink::SetXYZLimits(double xMin, double yMin, double zMin, d
   });
 }
 
-qvcom::HRESULT mxsTrsLink::SetLinTolerance(std::int32_t isLinearizationNeeded, double toleranceValue, double,
-                                           int*) {
+qvcom::HRESULT mxsTrsLink::SetLinTolerance(std::int32_t isLinearizationNeeded, double toleranceValue, double, int*) {
   return Run(utlInfoOutput::kMultiaxisError, [&] {
     processor_.linearizationNeeded = isLinearizationNeeded;
     matGlobalTolerances().SetLinear(toleranceValue);  // 0 leaves the tolerance as it is
@@ -151,8 +150,8 @@ qvcom::HRESULT mxsTrsLink::SetDefaultFeedrate(int, double feedrateValue, int*) {
 qvcom::HRESULT mxsTrsLink::SetRetractAndReconfigure(std::int32_t isEnabled, std::int32_t isReconfigureWithoutRetract,
                                                     std::int32_t isReconfigMinimizationNeeded, int rotationsLimit,
                                                     const Bstr& reconfigMode, double withdrawalDist,
-                                                    double plungeDistCoef, double retractRate,
-                                                    double retractPlungeRate, int*) {
+                                                    double plungeDistCoef, double retractRate, double retractPlungeRate,
+                                                    int*) {
   return Run(utlInfoOutput::kMultiaxisError, [&] {
     if (!(withdrawalDist >= 0.0 && plungeDistCoef >= 0.0 && plungeDistCoef <= 1.0 && rotationsLimit > 0 &&
           reconfigMode == u"simple"))
@@ -185,8 +184,7 @@ qvcom::HRESULT mxsTrsLink::SetRotaryAxis(mtkTemplateTiltedAxis& axis, const char
     defined.SetVector(direction);
     defined.origin = origin;
     const char16_t first = place.IsEmpty() ? u'\0' : place.View().front();
-    if (first == u'T')
-      defined.place = mtkTemplateTiltedAxis::kOnTable;
+    if (first == u'T') defined.place = mtkTemplateTiltedAxis::kOnTable;
     else if (first == u'S')
       defined.place = mtkTemplateTiltedAxis::kOnHead;
     else
@@ -254,16 +252,10 @@ qvcom::HRESULT mxsTrsLink::InitializeMultiaxisProcessor(int*) {
             requireDirection(configuration.secondAxis);
             LoadKinematics(Bstr(u""), mtkKinematicsReader::kFromTemplate, nullptr);
             break;
-          case 4:
-            requireDirection(configuration.firstAxis);
-            [[fallthrough]];
-          case 3:
-            LoadKinematics(Bstr(u""), mtkKinematicsReader::kFromTemplate, nullptr);
-            break;
-          case 6:
-            break;  // the definition loaded before
-          default:
-            Fail(210, u"Can't initialise the transformer. The axis number isn't defined");
+          case 4: requireDirection(configuration.firstAxis); [[fallthrough]];
+          case 3: LoadKinematics(Bstr(u""), mtkKinematicsReader::kFromTemplate, nullptr); break;
+          case 6: break;  // the definition loaded before
+          default: Fail(210, u"Can't initialise the transformer. The axis number isn't defined");
         }
         processor_.chain.CheckLimits();
         mxsOpenTerminateEvent();

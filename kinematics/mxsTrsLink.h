@@ -47,8 +47,7 @@ class mxsTrsLink final : public qvcom::DispatchObject<mxsTrsLink, ImxsTrsLink, q
   HRESULT Possible(const double position[3], const double toolVector[3], int* isPossible) override;
   HRESULT Connected(const double position[3], const double toolVector[3], std::int32_t isRapid,
                     int* isConnected) override;
-  HRESULT SetPosition(const double position[3], const double toolVector[3], std::int32_t isRapid,
-                      int* isSet) override;
+  HRESULT SetPosition(const double position[3], const double toolVector[3], std::int32_t isRapid, int* isSet) override;
   HRESULT Reset(const double position[3], const double toolVector[3], int* isReset) override;
   HRESULT SetXYZLimits(double xMin, double yMin, double zMin, double xMax, double yMax, double zMax,
                        int* result) override;
@@ -85,21 +84,19 @@ class mxsTrsLink final : public qvcom::DispatchObject<mxsTrsLink, ImxsTrsLink, q
                                    std::int32_t isReconfigMinimizationNeeded, int rotationsLimit,
                                    const Bstr& reconfigMode, double withdrawalDist, double plungeDistCoef,
                                    double retractRate, double retractPlungeRate, int* result) override;
-  HRESULT CoDetermineRetractAndReconfigureFeedRates(double retractRate, double retractPlungeRate,
-                                                    int* result) override;
+  HRESULT CoDetermineRetractAndReconfigureFeedRates(double retractRate, double retractPlungeRate, int* result) override;
   HRESULT GetNumOfHeadRotayAxes(int* result) override;
   HRESULT GetKinematicChain(mtkKinematicChain** chain) override;
   HRESULT GetAxisInfo(const Bstr& name, qvcom::Variant* result) override;
-  HRESULT SetAxisInfo(const Bstr& name, double vectorX, double vectorY, double vectorZ, double originX,
-                      double originY, double originZ, double limitsMin, double limitsInit, double limitsMax) override;
+  HRESULT SetAxisInfo(const Bstr& name, double vectorX, double vectorY, double vectorZ, double originX, double originY,
+                      double originZ, double limitsMin, double limitsInit, double limitsMax) override;
   HRESULT GetMTDListing(Bstr* listing) override;
   HRESULT GetMTDInfo(Bstr* info) override;
   HRESULT DrawToGLContext() override;
   HRESULT GetBoundBox(double* minX, double* minY, double* minZ, double* maxX, double* maxY, double* maxZ) override;
   HRESULT SetMachineAttachPoint(int settingCode, const double userPoint[3], int* result) override;
   HRESULT GetMTDChain(IqvlMTDChain** chain) override;
-  HRESULT SetMultiaxisTolerances(double posTolerance, double angTolerance, int isAnglesInDegrees,
-                                 int* result) override;
+  HRESULT SetMultiaxisTolerances(double posTolerance, double angTolerance, int isAnglesInDegrees, int* result) override;
   HRESULT GetTolerancesObjectPtr(matTolerances** tolerances) override;
   HRESULT ResetMachineCoordinates(int* isSuccessful) override;
   HRESULT BackupCurrentTransformerState(int* isSuccessful) override;

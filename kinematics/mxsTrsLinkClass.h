@@ -5,13 +5,13 @@
 #include "compat/classes/class_registration.h"
 #include "compat/object/guid.h"
 
-inline constexpr qvcom::ClassInfo kTransformerClass{
-    qvcom::MakeGuid("{D797D526-F0E0-4f0f-882C-630493AA3692}"), u"qvlMultiaxis.mxsTrsLink2.1",
-    u"qvlMultiaxis.mxsTrsLink2", u"mxsTrsLink2 Class", u"Apartment"};
+inline constexpr qvcom::ClassInfo kTransformerClass{qvcom::MakeGuid("{D797D526-F0E0-4f0f-882C-630493AA3692}"),
+                                                    u"qvlMultiaxis.mxsTrsLink2.1", u"qvlMultiaxis.mxsTrsLink2",
+                                                    u"mxsTrsLink2 Class", u"Apartment"};
 
-inline constexpr qvcom::ClassInfo kTransformerBatchClass{
-    qvcom::MakeGuid("{955E0C07-C8EF-4B59-B6AB-4DAF153DAAD2}"), u"qvlMultiaxis.mxs4Astrane", u"",
-    u"mxsTrsLink2 Class", u"Apartment"};
+inline constexpr qvcom::ClassInfo kTransformerBatchClass{qvcom::MakeGuid("{955E0C07-C8EF-4B59-B6AB-4DAF153DAAD2}"),
+                                                         u"qvlMultiaxis.mxs4Astrane", u"", u"mxsTrsLink2 Class",
+                                                         u"Apartment"};
 
 // The outgoing interface of the transformer's one connection point. Its
 // event OnInfoOutput (dispatch id 1) is offered but never fired.

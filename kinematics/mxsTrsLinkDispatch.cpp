@@ -106,8 +106,7 @@ HRESULT PointAndVector(Self& self, Args args, Variant* result) {
   if constexpr (kWithRapid) QV_TRY(qvcom::ArgInt(args, 2, &rapid));
   int value = 0;
   HRESULT hr;
-  if constexpr (kWithRapid)
-    hr = (self.*Method)(point, vector, rapid, &value);
+  if constexpr (kWithRapid) hr = (self.*Method)(point, vector, rapid, &value);
   else
     hr = (self.*Method)(point, vector, &value);
   *result = Variant(static_cast<std::int32_t>(value));

@@ -154,8 +154,8 @@ TEST_F(MachineDrawingTest, EachPartIsDrawnInItsColourOverTheBackground) {
         if (std::abs(wy) < 8 && wx > -8 && wx < -2) expected = {255, 128, 0};
         if (std::abs(wy) < 8 && wx > 2 && wx < 8) expected = {0, 0, 255};
         if (context.Pixel(x, y) != expected && ++wrong <= 5)
-          ADD_FAILURE() << "pixel " << x << ", " << y << ": " << context.Pixel(x, y)[0] << ' '
-                        << context.Pixel(x, y)[1] << ' ' << context.Pixel(x, y)[2];
+          ADD_FAILURE() << "pixel " << x << ", " << y << ": " << context.Pixel(x, y)[0] << ' ' << context.Pixel(x, y)[1]
+                        << ' ' << context.Pixel(x, y)[2];
       }
     EXPECT_EQ(wrong, 0);
   }

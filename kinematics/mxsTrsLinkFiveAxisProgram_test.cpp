@@ -58,14 +58,13 @@ class FiveAxisProgramTest : public ::testing::Test {
     ASSERT_TRUE(option.LoadFile(Bstr::FromUtf8(optionFile)));
     ASSERT_EQ(option.SetSelectionNamespaces(u"xmlns:qvl='urn:Kerrow'"), S_OK);
     const auto config = [&](const char16_t* element) {
-      const qvxml::Node node = option.SelectSingleNode(u"/qvl:option-file/qvl:configuration/qvl:" +
-                                                       std::u16string(element));
+      const qvxml::Node node =
+          option.SelectSingleNode(u"/qvl:option-file/qvl:configuration/qvl:" + std::u16string(element));
       EXPECT_TRUE(node) << utlBstring(element).ToUtf8();
       return node;
     };
     Bstr info;
-    ASSERT_EQ(link->LoadMTDListing(config(u"config-mtd-listing").GetAttribute(u"value"), &info), S_OK)
-        << LastText();
+    ASSERT_EQ(link->LoadMTDListing(config(u"config-mtd-listing").GetAttribute(u"value"), &info), S_OK) << LastText();
     const qvxml::Node tolerance = config(u"config-multiaxis-tolerance");
     tolerances->SetLinear(std::stod(tolerance.GetAttribute(u"linear").ToUtf8()));
 
@@ -73,12 +72,11 @@ class FiveAxisProgramTest : public ::testing::Test {
     const auto text = [&](const char16_t* name) { return retract.GetAttribute(name).ToUtf8(); };
     const auto real = [&](const char16_t* name) { return std::stod(text(name)); };
     int result = 0;
-    ASSERT_EQ(link->SetRetractAndReconfigure(text(u"limitMode") != "stop_program", text(u"limitMode") == "reconfig_only",
-                                             text(u"minMode") == "1", std::stoi(text(u"rotateLimit")),
-                                             retract.GetAttribute(u"reconfigMode"), real(u"withdrawal"),
-                                             real(u"plungeDistPerc") * 0.01,
-                                             text(u"retractRateMode") == "0" ? -1.0 : real(u"retractRate"),
-                                             text(u"plungeRateMode") == "0" ? -1.0 : real(u"plungeRate"), &result),
+    ASSERT_EQ(link->SetRetractAndReconfigure(
+                  text(u"limitMode") != "stop_program", text(u"limitMode") == "reconfig_only", text(u"minMode") == "1",
+                  std::stoi(text(u"rotateLimit")), retract.GetAttribute(u"reconfigMode"), real(u"withdrawal"),
+                  real(u"plungeDistPerc") * 0.01, text(u"retractRateMode") == "0" ? -1.0 : real(u"retractRate"),
+                  text(u"plungeRateMode") == "0" ? -1.0 : real(u"plungeRate"), &result),
               S_OK)
         << LastText();
     const bool linearize = config(u"config-multiaxis").GetAttribute(u"linearization") == u"1";
@@ -145,9 +143,9 @@ TEST_F(FiveAxisProgramTest, EveryMoveEndsAtTheRotaryValuesOfItsToolVector) {
   const auto moves = Run(kExamples + "mill5axis_ac.cut");
   // The tool vectors of the file are (sin A·sin C, sin A·cos C, cos A).
   const MachineValues expected[] = {
-      {0, 0}, {30, 0}, {30, 90}, {45, 180}, {45, 270}, {45, 350},
-      {45, 20},  // C 380 lies beyond its maximum of 360: reconfigured one turn back
-      {0, 20},   // along C's own axis: C stays
+      {0, 0},    {30, 0},   {30, 90}, {45, 180},
+      {45, 270}, {45, 350}, {45, 20},  // C 380 lies beyond its maximum of 360: reconfigured one turn back
+      {0, 20},                         // along C's own axis: C stays
   };
   ASSERT_EQ(moves.size(), std::size(expected));
   for (std::size_t i = 0; i < moves.size(); ++i) {

@@ -154,9 +154,9 @@ qvcom::HRESULT mxsTrsLink::GetAxisInfo(const Bstr& name, qvcom::Variant* result)
   });
 }
 
-qvcom::HRESULT mxsTrsLink::SetAxisInfo(const Bstr& name, double vectorX, double vectorY, double vectorZ,
-                                       double originX, double originY, double originZ, double limitsMin,
-                                       double limitsInit, double limitsMax) {
+qvcom::HRESULT mxsTrsLink::SetAxisInfo(const Bstr& name, double vectorX, double vectorY, double vectorZ, double originX,
+                                       double originY, double originZ, double limitsMin, double limitsInit,
+                                       double limitsMax) {
   return Run(utlInfoOutput::kMultiaxisError, [&] {
     mtkKinematicChain& chain = processor_.chain;
     const utlSafePointer<mtkJoint> joint = chain.FindJoint(utlBstring(name));

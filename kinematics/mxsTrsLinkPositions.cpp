@@ -57,32 +57,35 @@ qvcom::HRESULT mxsTrsLink::SetPosition(const double position[3], const double to
 }
 
 qvcom::HRESULT mxsTrsLink::Reset(const double position[3], const double toolVector[3], int* isReset) {
-  return Run(utlInfoOutput::kMultiaxisError, [&] {
-    Require(isReset, u"Reset");
-    Require(position, u"Reset");
-    Require(toolVector, u"Reset");
-    matVector3D vector = VectorOf(toolVector);
-    vector.Normalize();
-    processor_.SetRapid(0);
-    mtkSpacePosition aim(VectorOf(position), vector, vector, -1.0);
-    try {
-      if (!processor_.ResetAndAim(aim)) throw utlReportedError();
-    } catch (const utlReportedError&) {
-      // A position beyond an axis's travel leaves the machine at its initial
-      // position, whole: the caller may go on from there (the machine is
-      // placed there, it does not move there). Anything else cleans up.
-      const int number = std::abs(messages_.GetStoredCode()) & 0x3FF;
-      if (number != kLinearAxisLimit && number != kRotaryAxisLimit) {
-        CleanUp();
-        throw;
-      }
-      mtkSpacePosition initial = processor_.chain.initialPosition.space;
-      processor_.ResetAndAim(initial);
-      throw;
-    }
-    configurationFlag_ = 0;
-    *isReset = 1;
-  }, OnFailure::kKeep);
+  return Run(
+      utlInfoOutput::kMultiaxisError,
+      [&] {
+        Require(isReset, u"Reset");
+        Require(position, u"Reset");
+        Require(toolVector, u"Reset");
+        matVector3D vector = VectorOf(toolVector);
+        vector.Normalize();
+        processor_.SetRapid(0);
+        mtkSpacePosition aim(VectorOf(position), vector, vector, -1.0);
+        try {
+          if (!processor_.ResetAndAim(aim)) throw utlReportedError();
+        } catch (const utlReportedError&) {
+          // A position beyond an axis's travel leaves the machine at its initial
+          // position, whole: the caller may go on from there (the machine is
+          // placed there, it does not move there). Anything else cleans up.
+          const int number = std::abs(messages_.GetStoredCode()) & 0x3FF;
+          if (number != kLinearAxisLimit && number != kRotaryAxisLimit) {
+            CleanUp();
+            throw;
+          }
+          mtkSpacePosition initial = processor_.chain.initialPosition.space;
+          processor_.ResetAndAim(initial);
+          throw;
+        }
+        configurationFlag_ = 0;
+        *isReset = 1;
+      },
+      OnFailure::kKeep);
 }
 
 qvcom::HRESULT mxsTrsLink::ResetMachineCoordinates(int*) {

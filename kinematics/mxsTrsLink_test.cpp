@@ -99,9 +99,11 @@ TEST_F(TrsLinkTest, RefusedSettingsAndArguments) {
        ""},
       {"a zero initial tool vector", [&] { return link->SetInitialToolvector(0, 0, 0, &result); },
        ErrorCode(kMultiaxis, 203), "Direction of Initial tool vector is undefined"},
-      {"an unknown axis place", [&] { return link->Set1stRotaryAxis(Bstr(u"A"), 1, 0, 0, Bstr(u"X"), 0, 0, 0, -90, 90, &result); },
+      {"an unknown axis place",
+       [&] { return link->Set1stRotaryAxis(Bstr(u"A"), 1, 0, 0, Bstr(u"X"), 0, 0, 0, -90, 90, &result); },
        ErrorCode(kKinematics, 225), "1st Rotary Axis : wrong axis place definition"},
-      {"limits reversed", [&] { return link->Set2ndRotaryAxis(Bstr(u"C"), 0, 0, 1, Bstr(u"S"), 0, 0, 0, 90, -90, &result); },
+      {"limits reversed",
+       [&] { return link->Set2ndRotaryAxis(Bstr(u"C"), 0, 0, 1, Bstr(u"S"), 0, 0, 0, 90, -90, &result); },
        ErrorCode(kKinematics, 225), "2nd Rotary Axis : wrong axis place definition"},
       {"retract mode in capitals",
        [&] { return link->SetRetractAndReconfigure(1, 0, 0, 1, Bstr(u"Simple"), 1, 0.1, 0, 0, &result); },
@@ -121,7 +123,11 @@ TEST_F(TrsLinkTest, RefusedSettingsAndArguments) {
        "Wrong argument in GetToolVector()"},
       {"a missing coordinate", [&] { return link->GetInitialToolvectorCoord(0, nullptr); }, ErrorCode(kMultiaxis, 222),
        "Wrong pointer to double"},
-      {"no gauge face", [&] { double value; return link->GetInitialToolvectorCoord(0, &value); },
+      {"no gauge face",
+       [&] {
+         double value;
+         return link->GetInitialToolvectorCoord(0, &value);
+       },
        ErrorCode(kMultiaxis, 206), "Unknown error during Multi-Axis Transformation"},
   };
   for (const auto& c : cases) {

@@ -15,9 +15,7 @@ bool mxsIsOppositeDirectionStrict(const matVector3D& u, const matVector3D& v) {
   return mxsIsParallelStrict(u, v) && u.Dot(v) <= 0.0;
 }
 
-double mxsTripleProduct(const matVector3D& u, const matVector3D& v, const matVector3D& w) {
-  return u.Cross(v).Dot(w);
-}
+double mxsTripleProduct(const matVector3D& u, const matVector3D& v, const matVector3D& w) { return u.Cross(v).Dot(w); }
 
 int mxsArcFraction(const matVector3D& a, const matVector3D& b, const matVector3D& p, double& t) {
   const double whole = a.AngleTo(b);
@@ -47,9 +45,7 @@ double mxsPlanarDirection::AngleTo(double x2, double y2) const {
   return theta;
 }
 
-double mxsPlanarAngle(double x1, double y1, double x2, double y2) {
-  return mxsPlanarDirection(x1, y1).AngleTo(x2, y2);
-}
+double mxsPlanarAngle(double x1, double y1, double x2, double y2) { return mxsPlanarDirection(x1, y1).AngleTo(x2, y2); }
 
 matVector3D mxsHalfTurnOnto(const matVector3D& n, const matVector3D& z) {
   if (mxsIsParallelStrict(n, z)) return n.Dot(z) <= 0.0 ? matVector3D(1, 0, 0) : matVector3D();
@@ -57,5 +53,6 @@ matVector3D mxsHalfTurnOnto(const matVector3D& n, const matVector3D& z) {
 }
 
 bool mxsIsEqualVector(const matVector3D& u, const matVector3D& v) {
-  return std::fabs(u.x - v.x) < matZeroTolerance && std::fabs(u.y - v.y) < matZeroTolerance && std::fabs(u.z - v.z) < matZeroTolerance;
+  return std::fabs(u.x - v.x) < matZeroTolerance && std::fabs(u.y - v.y) < matZeroTolerance &&
+         std::fabs(u.z - v.z) < matZeroTolerance;
 }

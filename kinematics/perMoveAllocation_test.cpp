@@ -125,8 +125,7 @@ TEST(PerMoveWork, FiveAxisPositionsThroughTheTransformerAllocateNothing) {
     const int before = AllocationCount();
     moves(1000);
     EXPECT_EQ(AllocationCount() - before, 0);
-    if (linearize)
-      EXPECT_GT(handedOut, 1000);  // some moves were split
+    if (linearize) EXPECT_GT(handedOut, 1000);  // some moves were split
     else
       EXPECT_EQ(handedOut, 1000);
   }

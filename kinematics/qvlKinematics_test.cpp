@@ -38,9 +38,7 @@ std::u16string ReadText(const std::string& path) {
 
 class ComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(qvtest::LoadComponent(kLibrary));
-  }
+  void SetUp() override { ASSERT_TRUE(qvtest::LoadComponent(kLibrary)); }
   ComPtr<ImxsTrsLink> Create(std::u16string_view name) {
     ComPtr<ImxsTrsLink> link;
     EXPECT_EQ(qvcom::CreateInstance(name, ImxsTrsLink::iid, link.PutVoid()), S_OK) << qvtext::Utf16ToUtf8(name);
@@ -87,8 +85,9 @@ TEST_F(ComponentTest, CreatedByClassIdentifierAndByEachProgId) {
   // The batch program registers the second identifier itself.
   ASSERT_EQ(qvcom::RegisterClass(kTransformerBatchClass, qvtext::Utf8ToUtf16(kLibrary)), S_OK);
   for (std::u16string_view name :
-       {std::u16string_view(u"{D797D526-F0E0-4f0f-882C-630493AA3692}"), std::u16string_view(u"qvlMultiaxis.mxsTrsLink2.1"),
-        std::u16string_view(u"qvlMultiaxis.mxsTrsLink2"), std::u16string_view(u"{955E0C07-C8EF-4B59-B6AB-4DAF153DAAD2}"),
+       {std::u16string_view(u"{D797D526-F0E0-4f0f-882C-630493AA3692}"),
+        std::u16string_view(u"qvlMultiaxis.mxsTrsLink2.1"), std::u16string_view(u"qvlMultiaxis.mxsTrsLink2"),
+        std::u16string_view(u"{955E0C07-C8EF-4B59-B6AB-4DAF153DAAD2}"),
         std::u16string_view(u"qvlMultiaxis.mxs4Astrane")}) {
     auto link = Create(name);
     ASSERT_TRUE(link);
@@ -129,8 +128,7 @@ TEST_F(ComponentTest, ReadsADefinitionListingAsTheEngineHandsItOver) {
   ASSERT_TRUE(link);
   ASSERT_EQ(link->SetAxesNumber(6, nullptr), S_OK);
   Bstr info;
-  ASSERT_EQ(link->LoadMTDListing(Bstr(ReadText(QV_TEST_DATA_DIR "/mtd/example.mtd")), &info), S_OK)
-      << LastText(*link);
+  ASSERT_EQ(link->LoadMTDListing(Bstr(ReadText(QV_TEST_DATA_DIR "/mtd/example.mtd")), &info), S_OK) << LastText(*link);
   EXPECT_NE(info.ToUtf8().find("Machine Kinematics info:"), std::string::npos);
   ASSERT_EQ(link->InitializeMultiaxisProcessor(nullptr), S_OK) << LastText(*link);
   mtkKinematicChain* chain = nullptr;

@@ -17,8 +17,7 @@ template <class Key, HRESULT (Self::*Method)(Key, IqvlMTDJoint**)>
 HRESULT JointByKey(Self& self, Args args, Variant* result) {
   std::remove_cvref_t<Key> key{};
   HRESULT hr;
-  if constexpr (std::is_same_v<std::remove_cvref_t<Key>, qvcom::Bstr>)
-    hr = qvcom::ArgString(args, 0, &key);
+  if constexpr (std::is_same_v<std::remove_cvref_t<Key>, qvcom::Bstr>) hr = qvcom::ArgString(args, 0, &key);
   else
     hr = qvcom::ArgInt(args, 0, &key);
   if (qvcom::Failed(hr)) return hr;
@@ -86,8 +85,8 @@ qvcom::HRESULT qvlMTDChain::get_Count(std::int32_t* count) {
 
 qvcom::HRESULT qvlMTDChain::LinkLocale(qvcom::Variant* locale, std::int32_t table, std::int32_t* result) {
   return Run([&] {
-    mxsLinkLocale(messages_, locale && locale->Type() == qvcom::VT_DISPATCH ? locale->DispatchValue() : nullptr,
-                  table, result);
+    mxsLinkLocale(messages_, locale && locale->Type() == qvcom::VT_DISPATCH ? locale->DispatchValue() : nullptr, table,
+                  result);
   });
 }
 

@@ -166,8 +166,7 @@ qvcom::HRESULT qvlMTDJoint::put_MinimumValue(double value) {
     mtkJointCoord& coordinate = joint.coordinate;
     const double v = FromClient(value);
     coordinate.minimum = v;
-    if (v > coordinate.maximum)
-      coordinate.limitState = mtkUnlimited;
+    if (v > coordinate.maximum) coordinate.limitState = mtkUnlimited;
     else if (v - mtkJointCoord::kLimitBand > coordinate.value)
       coordinate.limitState = mtkBelowMinimum;
   });
@@ -180,8 +179,7 @@ qvcom::HRESULT qvlMTDJoint::put_MaximumValue(double value) {
     mtkJointCoord& coordinate = joint.coordinate;
     const double v = FromClient(value);
     coordinate.maximum = v;
-    if (v < coordinate.minimum)
-      coordinate.limitState = mtkUnlimited;
+    if (v < coordinate.minimum) coordinate.limitState = mtkUnlimited;
     else if (v + mtkJointCoord::kLimitBand < coordinate.value)
       coordinate.limitState = mtkAboveMaximum;
   });
@@ -196,8 +194,7 @@ qvcom::HRESULT qvlMTDJoint::put_InitialValue(double value) {
     mtkJointCoord& coordinate = joint.coordinate;
     const double v = FromClient(value);
     coordinate.initial = v;
-    if (v > coordinate.maximum)
-      coordinate.limitState = mtkAboveMaximum;
+    if (v > coordinate.maximum) coordinate.limitState = mtkAboveMaximum;
     else if (v < coordinate.minimum)
       coordinate.limitState = mtkBelowMinimum;
   });
@@ -205,7 +202,7 @@ qvcom::HRESULT qvlMTDJoint::put_InitialValue(double value) {
 
 qvcom::HRESULT qvlMTDJoint::LinkLocale(qvcom::Variant* locale, std::int32_t table, std::int32_t* result) {
   return Run([&] {
-    mxsLinkLocale(messages_, locale && locale->Type() == qvcom::VT_DISPATCH ? locale->DispatchValue() : nullptr,
-                  table, result);
+    mxsLinkLocale(messages_, locale && locale->Type() == qvcom::VT_DISPATCH ? locale->DispatchValue() : nullptr, table,
+                  result);
   });
 }

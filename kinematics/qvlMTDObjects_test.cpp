@@ -97,7 +97,7 @@ TEST_F(MTDObjectsTest, TheCollectionHandsOutTheJointsInChainOrder) {
     ASSERT_EQ(chain->get_Item(i, &joint), S_OK);
     auto owned = ComPtr<IqvlMTDJoint>::Adopt(joint);
     auto* object = static_cast<qvlMTDJoint*>(joint);
-    EXPECT_EQ(object->RefCount(), 1u);  // the caller's only
+    EXPECT_EQ(object->RefCount(), 1u);                           // the caller's only
     EXPECT_EQ(object->Messages().GetLocale(), recording.Get());  // the transformer's
     Bstr name;
     ASSERT_EQ(joint->get_Name(&name), S_OK);
@@ -136,16 +136,11 @@ TEST_F(MTDObjectsTest, JointsShowTheDefinitionsValuesWithAnglesInDegrees) {
     std::vector<double> vector, origin;
     double minimum, maximum;
   } expected[] = {
-      {u"BASE_FRAME", 3, 0, 1, {0, 0, 1}, {0, 0, 0}, 0, 0},
-      {u"TABLE", 1, 0, 1, {0, 0, 1}, {0, 0, 0}, 0, 0},
-      {u"C", 1, 1, 2, {0, 0, -1}, {0, 0, 0}, -360, 360},
-      {u"A", 1, 2, 2, {-1, 0, 0}, {0, 0, 50}, -120, 120},
-      {u"STATIC_BITS", 3, 0, 1, {0, 0, 1}, {0, 0, 0}, 0, 0},
-      {u"X", 2, 1, 3, {1, 0, 0}, {0, 0, 0}, -500, 500},
-      {u"Y", 2, 2, 3, {0, 1, 0}, {0, 0, 0}, -500, 500},
-      {u"Z", 2, 3, 3, {0, 0, 1}, {0, 0, 0}, -500, 500},
-      {u"PIVOT", 2, 0, 1, {0, 0, 1}, {0, 0, 100}, 0, 0},
-      {u"GAUGE_FACE", 2, 0, 1, {0, 0, 1}, {0, 0, 100}, 0, 0},
+      {u"BASE_FRAME", 3, 0, 1, {0, 0, 1}, {0, 0, 0}, 0, 0},  {u"TABLE", 1, 0, 1, {0, 0, 1}, {0, 0, 0}, 0, 0},
+      {u"C", 1, 1, 2, {0, 0, -1}, {0, 0, 0}, -360, 360},     {u"A", 1, 2, 2, {-1, 0, 0}, {0, 0, 50}, -120, 120},
+      {u"STATIC_BITS", 3, 0, 1, {0, 0, 1}, {0, 0, 0}, 0, 0}, {u"X", 2, 1, 3, {1, 0, 0}, {0, 0, 0}, -500, 500},
+      {u"Y", 2, 2, 3, {0, 1, 0}, {0, 0, 0}, -500, 500},      {u"Z", 2, 3, 3, {0, 0, 1}, {0, 0, 0}, -500, 500},
+      {u"PIVOT", 2, 0, 1, {0, 0, 1}, {0, 0, 100}, 0, 0},     {u"GAUGE_FACE", 2, 0, 1, {0, 0, 1}, {0, 0, 100}, 0, 0},
   };
   auto chain = Collection();
   for (std::int32_t i = 0; i < 10; ++i) {
@@ -458,8 +453,8 @@ TEST_F(MTDObjectsTest, MembersByName) {
   ASSERT_EQ(qvcom::PutProperty(joint, u"Type", Variant(std::int32_t{mtkJointRotary})), S_OK);
   EXPECT_TRUE(Chain().FindJoint(u"B"));
   Variant locale(static_cast<qvcom::IDispatch*>(recording.Get()));
-  ASSERT_EQ(qvcom::CallMethod(joint, u"LinkLocale", {Variant::ByRef(qvcom::VT_VARIANT, &locale), Variant(std::int32_t{1})},
-                              &value),
+  ASSERT_EQ(qvcom::CallMethod(joint, u"LinkLocale",
+                              {Variant::ByRef(qvcom::VT_VARIANT, &locale), Variant(std::int32_t{1})}, &value),
             S_OK);
   EXPECT_EQ(value.ToInt32(), 1);
   EXPECT_EQ(qvcom::CallMethod(chain, u"LinkLocale", {Variant(), Variant(std::int32_t{1})}, &value),

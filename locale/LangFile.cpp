@@ -66,8 +66,7 @@ std::vector<LangFileEntry> LangFile::ReadEntries(std::string_view text) {
     const auto keyword = ReadKeyword(line);
     if (!keyword) continue;
     if (keyword->name == "msgid") {
-      if (const auto quoted = ReadQuoted(keyword->rest))
-        entries.push_back({0, qvtext::Utf8ToUtf16(quoted->text), {}});
+      if (const auto quoted = ReadQuoted(keyword->rest)) entries.push_back({0, qvtext::Utf8ToUtf16(quoted->text), {}});
     } else if (keyword->name == "msgstr") {
       if (entries.empty()) entries.emplace_back();
       if (const auto quoted = ReadQuoted(keyword->rest)) {

@@ -16,10 +16,8 @@ TEST(SplitPrefixes, TrimsLowersAndKeepsEmptyPieces) {
     std::vector<std::string> prefixes;
   };
   const Case cases[] = {
-      {"Quorvel", {"quorvel"}},
-      {" Quorvel ; MACHINE\t", {"quorvel", "machine"}},
-      {"a;;b;", {"a", "", "b", ""}},
-      {"", {""}},
+      {"Quorvel", {"quorvel"}},      {" Quorvel ; MACHINE\t", {"quorvel", "machine"}},
+      {"a;;b;", {"a", "", "b", ""}}, {"", {""}},
       {"Ünïcode", {"Ünïcode"}},  // ASCII letters only
   };
   for (const Case& c : cases) EXPECT_EQ(SplitPrefixes(c.text), c.prefixes) << c.text;
@@ -45,7 +43,7 @@ TEST_F(FileSearchTest, OnlyReadableRegularFilesExist) {
   EXPECT_FALSE(FileExists(In("missing.po")));
   ASSERT_EQ(::mkfifo(In("pipedeu.po").c_str(), 0600), 0);
   EXPECT_FALSE(FileExists(In("pipedeu.po")));  // and returns at once
-  if (::geteuid() != 0) {  // root reads everything
+  if (::geteuid() != 0) {                      // root reads everything
     qvtest::WriteTextFile(In("locked.po"), "x");
     ::chmod(In("locked.po").c_str(), 0);
     EXPECT_FALSE(FileExists(In("locked.po")));
@@ -70,7 +68,8 @@ TEST_F(FileSearchTest, NamesMatchWithoutRegardToCase) {
   for (const Case& c : cases) {
     const auto found = ExistingFileName(In(c.asked));
     if (c.found) EXPECT_EQ(found, In(c.found)) << c.asked;
-    else EXPECT_EQ(found, std::nullopt) << c.asked;
+    else
+      EXPECT_EQ(found, std::nullopt) << c.asked;
   }
   EXPECT_EQ(ExistingFileName(In("missing-folder/quorveldeu.po")), std::nullopt);
 }

@@ -26,17 +26,18 @@ TEST(LangFileReadEntries, ReadsPairsVariantsAndIgnoresEverythingElse) {
       {"continuation lines, comments and other keywords are ignored",
        "# comment\nmsgid \"Multi\"\n\"line\"\nmsgctxt \"menu\"\nmsgstr \"Mehr\"\n\"zeilig\"\nmsgstr[0] \"no\"\n",
        {{0, u"Multi", u"Mehr"}}},
-      {"keywords in any case, after blanks, ended by a comma",
-       " \t\vMSGID,\"A\"\n\tMsgStr \"B\"\n", {{0, u"A", u"B"}}},
+      {"keywords in any case, after blanks, ended by a comma", " \t\vMSGID,\"A\"\n\tMsgStr \"B\"\n", {{0, u"A", u"B"}}},
       {"texts between the first and the last quote, escapes kept",
-       "msgid \"say \"hi\"\\n\"\nmsgstr \"sag \"hallo\"\\n\"\n", {{0, u"say \"hi\"\\n", u"sag \"hallo\"\\n"}}},
+       "msgid \"say \"hi\"\\n\"\nmsgstr \"sag \"hallo\"\\n\"\n",
+       {{0, u"say \"hi\"\\n", u"sag \"hallo\"\\n"}}},
       {"a line with one quote has no text", "msgid \"open\nmsgid \"a\"\nmsgstr \"b\n", {{0, u"a", u""}}},
-      {"a msgstr before any msgid makes an entry with an empty msgid", "msgstr \"lonely\"\n",
-       {{0, u"", u"lonely"}}},
-      {"a msgid without msgstr keeps an empty translation", "msgid \"a\"\nmsgid \"b\"\nmsgstr \"B\"\n",
+      {"a msgstr before any msgid makes an entry with an empty msgid", "msgstr \"lonely\"\n", {{0, u"", u"lonely"}}},
+      {"a msgid without msgstr keeps an empty translation",
+       "msgid \"a\"\nmsgid \"b\"\nmsgstr \"B\"\n",
        {{0, u"a", u""}, {0, u"b", u"B"}}},
       {"a keyword alone on its line is ignored", "msgstr\nmsgid\n", {}},
-      {"a UTF-8 byte-order mark is not part of the first keyword", "\xEF\xBB\xBFmsgid \"a\"\nmsgstr \"b\"\n",
+      {"a UTF-8 byte-order mark is not part of the first keyword",
+       "\xEF\xBB\xBFmsgid \"a\"\nmsgstr \"b\"\n",
        {{0, u"a", u"b"}}},
       {"only comments", "# one\n#, fuzzy\n\n", {}},
   };
@@ -64,23 +65,23 @@ class LangFileTest : public ::testing::Test {
 
 TEST_F(LangFileTest, TranslateChoosesAmongVariants) {
   LangFile file;
-  ASSERT_TRUE(LoadText(file,
-                       "msgid \"Open\"\nmsgstr \"first\"\nmsgid \"Open\"\nmsgstr \"second\" 2\n"
-                       "msgid \"Two\"\nmsgstr \"\"\nmsgid \"Two\"\nmsgstr \"three\" 3\nmsgid \"Two\"\nmsgstr \"four\" 4\n"
-                       "msgid \"Zeros\"\nmsgstr \"a\"\nmsgid \"Zeros\"\nmsgstr \"b\" 0\nmsgid \"Zeros\"\nmsgstr \"c\" 1\n"
-                       "msgid \"Single\"\nmsgstr \"only\" 9\n"
-                       "msgid \"Empty\"\nmsgstr \"\"\nmsgid \"Empty\"\nmsgstr \"\" 1\n"
-                       "msgid \"Untranslated\"\nmsgstr \"\"\n"));
+  ASSERT_TRUE(
+      LoadText(file,
+               "msgid \"Open\"\nmsgstr \"first\"\nmsgid \"Open\"\nmsgstr \"second\" 2\n"
+               "msgid \"Two\"\nmsgstr \"\"\nmsgid \"Two\"\nmsgstr \"three\" 3\nmsgid \"Two\"\nmsgstr \"four\" 4\n"
+               "msgid \"Zeros\"\nmsgstr \"a\"\nmsgid \"Zeros\"\nmsgstr \"b\" 0\nmsgid \"Zeros\"\nmsgstr \"c\" 1\n"
+               "msgid \"Single\"\nmsgstr \"only\" 9\n"
+               "msgid \"Empty\"\nmsgstr \"\"\nmsgid \"Empty\"\nmsgstr \"\" 1\n"
+               "msgid \"Untranslated\"\nmsgstr \"\"\n"));
   struct Case {
     const char16_t* msgid;
     std::int32_t variant;
     const char16_t* translation;  // null: none
   };
   const Case cases[] = {
-      {u"Open", 2, u"second"},  {u"Open", 0, u"first"},    {u"Open", 5, u"first"},
-      {u"Two", 4, u"four"},     {u"Two", 0, u"four"},      {u"Zeros", 0, u"a"},
-      {u"Zeros", 1, u"c"},      {u"Zeros", 7, u"b"},       {u"Single", 0, u"only"},
-      {u"Empty", 1, nullptr},   {u"Untranslated", 0, nullptr}, {u"Missing", 0, nullptr},
+      {u"Open", 2, u"second"}, {u"Open", 0, u"first"}, {u"Open", 5, u"first"},        {u"Two", 4, u"four"},
+      {u"Two", 0, u"four"},    {u"Zeros", 0, u"a"},    {u"Zeros", 1, u"c"},           {u"Zeros", 7, u"b"},
+      {u"Single", 0, u"only"}, {u"Empty", 1, nullptr}, {u"Untranslated", 0, nullptr}, {u"Missing", 0, nullptr},
       {u"open", 0, nullptr},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,7 @@ TEST(LcidTable, TheUsersLanguageComesFromTheEnvironmentInPosixOrder) {
       {nullptr, nullptr, "de_AT@euro", 0x0C07},
       {nullptr, nullptr, "ru_RU.utf8", 0x0419},
       {nullptr, nullptr, "en_GB", 0x0809},
-      {nullptr, nullptr, "de", 0x0407},          // a language alone: its default sublanguage
+      {nullptr, nullptr, "de", 0x0407},           // a language alone: its default sublanguage
       {nullptr, nullptr, "de_BE.UTF-8", 0x0407},  // a territory the table lacks: the same
       {nullptr, nullptr, "ru_UA", 0x0419},
       {nullptr, nullptr, "fr_FR.UTF-8", 0x0409},  // a language the table lacks
@@ -28,7 +28,7 @@ TEST(LcidTable, TheUsersLanguageComesFromTheEnvironmentInPosixOrder) {
       {nullptr, "ru_RU.UTF-8", "de_DE.UTF-8", 0x0419},
       {"en_GB.UTF-8", "ru_RU.UTF-8", "de_DE.UTF-8", 0x0809},
       {"C.UTF-8", nullptr, "de_DE.UTF-8", 0x0409},  // the first one set decides
-      {"", "", "de_DE.UTF-8", 0x0407},               // empty counts as not set
+      {"", "", "de_DE.UTF-8", 0x0407},              // empty counts as not set
   };
   for (const Case& c : cases) {
     qvtest::EnvironmentGuard env;
@@ -74,8 +74,8 @@ TEST(LcidTable, DefaultSublanguage) {
     std::int32_t lcid, expected;
   };
   const Case cases[] = {
-      {0x0407, 0x0407}, {0x0807, 0x0407}, {0x0C07, 0x0407}, {0x0809, 0x0409},
-      {0x0419, 0x0419}, {0x0819, 0x0419}, {0x10407, 0x10407}, {0x10807, 0x0407}, {0x0007, 0x0407},
+      {0x0407, 0x0407}, {0x0807, 0x0407},   {0x0C07, 0x0407},  {0x0809, 0x0409}, {0x0419, 0x0419},
+      {0x0819, 0x0419}, {0x10407, 0x10407}, {0x10807, 0x0407}, {0x0007, 0x0407},
   };
   for (const Case& c : cases) EXPECT_EQ(DefaultSublangLCID(c.lcid), c.expected) << std::hex << c.lcid;
 }
@@ -85,9 +85,9 @@ TEST(LcidTable, EnglishNameOfEachLanguage) {
     std::int32_t lcid;
     std::string_view name;
   };
-  const Case cases[] = {{0x0409, "English"}, {0x0809, "English"}, {0x2409, "English"}, {0x0407, "German"},
-                        {0x0807, "German"},  {0x0419, "Russian"}, {0x0819, "Russian"}, {0x040C, ""},
-                        {0x0009, "English"}, {0, ""}};
+  const Case cases[] = {
+      {0x0409, "English"}, {0x0809, "English"}, {0x2409, "English"}, {0x0407, "German"},  {0x0807, "German"},
+      {0x0419, "Russian"}, {0x0819, "Russian"}, {0x040C, ""},        {0x0009, "English"}, {0, ""}};
   for (const Case& c : cases) EXPECT_EQ(EnglishLanguageName(c.lcid), c.name) << std::hex << c.lcid;
 }
 

@@ -6,16 +6,14 @@
 std::u16string_view LocaleErrorText(int number) {
   switch (number) {
     case kLcidCannotBeUsed:
-      return u"Specified LCID cannot be used on this comuter.\nPlese install support for the requested language before.";
+      return u"Specified LCID cannot be used on this comuter.\nPlese install support for the requested language "
+             u"before.";
     case kNoFileForPrefixes:
       return u"Cannot find any file for the specified prefix(es)!\nPlease check that the files exist and you have "
              u"specified the correct prefix(es)";
-    case kInvalidCookie:
-      return u"The cookie is invalid";
-    case kEmptyPrefix:
-      return u"The provided prefix string is empty. Please provide some prefix.";
-    default:
-      return u"Unknown Error";
+    case kInvalidCookie: return u"The cookie is invalid";
+    case kEmptyPrefix: return u"The provided prefix string is empty. Please provide some prefix.";
+    default: return u"Unknown Error";
   }
 }
 

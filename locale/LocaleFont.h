@@ -7,7 +7,7 @@
 #include <string_view>
 
 struct LocaleFont {
-  static constexpr std::size_t kFaceNameSize = 32;  // with the terminator
+  static constexpr std::size_t kFaceNameSize = 32;    // with the terminator
   static constexpr std::uint8_t kDefaultCharSet = 1;  // the system chooses
   static constexpr std::u16string_view kSettingsKey = u"Software\\Orvanta\\Quorvel";
   static constexpr std::u16string_view kFaceNameValue = u"MenuFont";

@@ -71,8 +71,7 @@ class LocaleManager final
                                                const std::string& extension) const;
   // The same for the current LCID, then its default sublanguage, then the
   // user's LCID.
-  std::optional<FoundFile> FindLangFile(const std::vector<std::string>& candidates,
-                                        const std::string& extension) const;
+  std::optional<FoundFile> FindLangFile(const std::vector<std::string>& candidates, const std::string& extension) const;
 
  private:
   using LangFileSet = std::vector<std::int32_t>;
@@ -95,7 +94,7 @@ class LocaleManager final
   std::vector<std::string> searchFolders_;
   std::vector<std::unique_ptr<LangFile>> langFiles_;
   std::map<std::string, std::int32_t> fileKeys_;  // search key to index into langFiles_
-  std::vector<LangFileSet> cookieSets_;            // a cookie is an index
+  std::vector<LangFileSet> cookieSets_;           // a cookie is an index
   FileProbe probe_;
   qvcom::SinkList events_{ILocaleManagerEvents::iid};
 };

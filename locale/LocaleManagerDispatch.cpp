@@ -35,7 +35,9 @@ HRESULT PutOut(Args args, std::size_t index, const Variant& value) {
   void* target = args[index].ByRefPointer();
   switch (args[index].Type() & ~qvcom::VT_BYREF) {
     case qvcom::VT_VARIANT: *static_cast<Variant*>(target) = value; return qvcom::S_OK;
-    case qvcom::VT_I2: *static_cast<std::int16_t*>(target) = static_cast<std::int16_t>(value.ToInt32()); return qvcom::S_OK;
+    case qvcom::VT_I2:
+      *static_cast<std::int16_t*>(target) = static_cast<std::int16_t>(value.ToInt32());
+      return qvcom::S_OK;
     case qvcom::VT_BSTR: *static_cast<Bstr*>(target) = value.ToBstr(); return qvcom::S_OK;
     default: return qvcom::DISP_E_TYPEMISMATCH;
   }

@@ -50,8 +50,7 @@ std::optional<LocaleManager::FoundFile> LocaleManager::FindLangFile(const std::v
   return std::nullopt;
 }
 
-bool LocaleManager::LoadLangFiles(const std::vector<std::string>& prefixes, std::int32_t moduleId,
-                                  LangFileSet& set) {
+bool LocaleManager::LoadLangFiles(const std::vector<std::string>& prefixes, std::int32_t moduleId, LangFileSet& set) {
   static const std::vector<std::string> kModuleOnly{std::string()};
   const std::vector<std::string>& wanted = moduleId != 0 && prefixes.empty() ? kModuleOnly : prefixes;
   bool servedBefore = true;
@@ -99,7 +98,8 @@ bool LocaleManager::ReloadLangFiles() {
     LangFile& file = *langFiles_[static_cast<std::size_t>(index)];
     const auto found = FindLangFile(BuildSearchFolders(file.ModuleId(), file.Prefix()), defaultExtension_);
     if (found) file.Load(found->name, file.ModuleId(), file.Prefix());
-    else file.MarkUnloaded();
+    else
+      file.MarkUnloaded();
   }
   return !fileKeys_.empty();
 }

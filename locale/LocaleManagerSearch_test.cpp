@@ -17,9 +17,7 @@ namespace {
 using qvcom::Bstr;
 using qvcom::S_OK;
 
-std::string MainFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/";
-}
+std::string MainFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/"; }
 
 // A file system of names only: records every name the manager asks for.
 struct FakeFiles {
@@ -73,11 +71,17 @@ TEST_F(LangFileSearchTest, TheFirstLanguageWithAFileWinsThenTheFirstFolder) {
   const Case cases[] = {
       {"the language itself", 0x0807, "en_US", {"/s/quorveldes.po", "/s/quorveldeu.po"}, "/s/quorveldes.po"},
       {"then its default sublanguage", 0x0807, "en_US", {"/s/quorveldeu.po", "/s/quorvelenu.po"}, "/s/quorveldeu.po"},
-      {"a later folder for a better language", 0x0807, "en_US", {"L/quorveldeu.po", "/s/quorvelenu.po"},
+      {"a later folder for a better language",
+       0x0807,
+       "en_US",
+       {"L/quorveldeu.po", "/s/quorvelenu.po"},
        "L/quorveldeu.po"},
       {"then the user's language", 0x0807, "en_US", {"/s/quorvelenu.po", "/s/quorvelrus.po"}, "/s/quorvelenu.po"},
       {"the user's language is the last resort", 0x0807, "ru_RU", {"/s/quorvelenu.po"}, ""},
-      {"English (UK) falls back to English (US)", 0x0809, "de_DE", {"/s/quorvelenu.po", "/s/quorveldeu.po"},
+      {"English (UK) falls back to English (US)",
+       0x0809,
+       "de_DE",
+       {"/s/quorvelenu.po", "/s/quorveldeu.po"},
        "/s/quorvelenu.po"},
       {"a default sublanguage is tried once", 0x0407, "ru_RU", {"/s/quorvelrus.po"}, "/s/quorvelrus.po"},
       {"nothing", 0x0419, "en_US", {}, ""},
@@ -151,8 +155,14 @@ TEST_F(LangFileSearchTest, ModulesAreSoughtByTheirOwnNameBesideThePrefix) {
   manager_->AddSearchPath(Bstr(u"/s"));
   const std::string m = bin.string() + "/";
   const std::vector<std::string> withPrefix = {
-      "/s/p", "/s/Machine", m + "Lang/p", m + "Lang/Machine", m + "../Lang/DLLs/p", m + "../Lang/DLLs/Machine",
-      lang_ + "p", lang_ + "Machine",
+      "/s/p",
+      "/s/Machine",
+      m + "Lang/p",
+      m + "Lang/Machine",
+      m + "../Lang/DLLs/p",
+      m + "../Lang/DLLs/Machine",
+      lang_ + "p",
+      lang_ + "Machine",
   };
   EXPECT_EQ(manager_->BuildSearchFolders(id, "p"), withPrefix);
   const std::vector<std::string> moduleOnly = {"/s/Machine", m + "Lang/Machine", m + "../Lang/DLLs/Machine",

@@ -197,8 +197,7 @@ TEST_F(LocaleManagerEventsTest, LanguageChangesAreAnnounced) {
   EXPECT_EQ(sink_->Count(kChanged), 2u) << "the files were loaded again";
   EXPECT_EQ(sink_->argumentCounts, (std::vector<std::size_t>{0, 0}));
 
-  ASSERT_EQ(qvcom::DisconnectSink(static_cast<ILocaleManager*>(manager_.Get()), ILocaleManagerEvents::iid,
-                                  connection_),
+  ASSERT_EQ(qvcom::DisconnectSink(static_cast<ILocaleManager*>(manager_.Get()), ILocaleManagerEvents::iid, connection_),
             S_OK);
   manager_->SetCurrentLCID(0x0419);
   EXPECT_EQ(sink_->Count(kChanged), 2u);
@@ -226,8 +225,8 @@ TEST_F(LocaleManagerEventsTest, ASinkMayCallTheManagerWhileItHandlesAnEvent) {
   };
   ASSERT_EQ(manager_->SetCurrentLCID(0x0419), S_OK);
   EXPECT_EQ(seen, std::vector<std::u16string>{u"Предупреждение"});
-  EXPECT_EQ(sink_->ids, (std::vector<qvcom::DISPID>{ILocaleManagerEvents::kOnLCIDChanged,
-                                                     ILocaleManagerEvents::kOnFontChanged}));
+  EXPECT_EQ(sink_->ids,
+            (std::vector<qvcom::DISPID>{ILocaleManagerEvents::kOnLCIDChanged, ILocaleManagerEvents::kOnFontChanged}));
 }
 
 TEST(LocaleManagerFont, ComesFromTheSettingsWithASansSerifDefault) {
@@ -286,17 +285,16 @@ TEST_F(LocaleManagerTest, ScriptsCallEveryMethodByName) {
   ASSERT_EQ(qvcom::CallMethod(script, u"GetLangFileCookie", {Variant(std::int32_t(0)), Variant(u"Quorvel")}, &result),
             S_OK);
   const std::int32_t cookie = result.ToInt32();
-  ASSERT_EQ(qvcom::CallMethod(script, u"LocalizeString",
-                              {Variant(cookie), Variant(u"%1 of %2 commands"),
-                               Variant::Array(qvtest::TextArgs({u"1", u"2"}))},
-                              &result),
-            S_OK);
+  ASSERT_EQ(
+      qvcom::CallMethod(
+          script, u"LocalizeString",
+          {Variant(cookie), Variant(u"%1 of %2 commands"), Variant::Array(qvtest::TextArgs({u"1", u"2"}))}, &result),
+      S_OK);
   EXPECT_EQ(result.StringValue(), u"2 Befehle, davon 1 fertig");
   ASSERT_EQ(qvcom::CallMethod(script, u"LocalizeString", {Variant(cookie), Variant(u"Not there")}, &result), S_OK);
   EXPECT_EQ(result.StringValue(), u"Not there");
-  ASSERT_EQ(qvcom::CallMethod(script, u"LocalizeStringEx", {Variant(cookie), Variant(u"Open"), Variant(std::int32_t(2)),
-                                                             Variant::Null()},
-                              &result),
+  ASSERT_EQ(qvcom::CallMethod(script, u"LocalizeStringEx",
+                              {Variant(cookie), Variant(u"Open"), Variant(std::int32_t(2)), Variant::Null()}, &result),
             S_OK);
   EXPECT_EQ(result.StringValue(), u"Öffne");
   EXPECT_EQ(qvcom::CallMethod(script, u"LocalizeString", {Variant(cookie), Variant(u"x"), Variant(u"not an array")}),

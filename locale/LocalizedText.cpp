@@ -111,14 +111,9 @@ void SubstituteArgumentsAndEscapes(std::u16string_view text, const qvcom::SafeAr
 
 bool VariantToText(const qvcom::Variant& value, std::u16string& out) {
   switch (value.Type()) {
-    case qvcom::VT_BSTR:
-      out.append(value.StringValue().View());
-      return true;
-    case qvcom::VT_BOOL:
-      out.append(value.BoolValue() ? u"True" : u"False");
-      return true;
-    default:
-      break;
+    case qvcom::VT_BSTR: out.append(value.StringValue().View()); return true;
+    case qvcom::VT_BOOL: out.append(value.BoolValue() ? u"True" : u"False"); return true;
+    default: break;
   }
   if (value.Type() & qvcom::VT_BYREF) {
     const Variant target = value.Dereferenced();

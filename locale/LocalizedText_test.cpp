@@ -22,9 +22,14 @@ TEST(StripContextMarker, RemovesALeadingMarkerOnly) {
     std::u16string_view text, expected;
   };
   const Case cases[] = {
-      {u"{menu}Datei", u"Datei"},     {u"{}Datei", u"Datei"},        {u"{menu}", u""},
-      {u"{menu Datei", u"{menu Datei"}, {u" {menu}Datei", u" {menu}Datei"}, {u"Datei{menu}", u"Datei{menu}"},
-      {u"{a}{b}c", u"{b}c"},          {u"", u""},
+      {u"{menu}Datei", u"Datei"},
+      {u"{}Datei", u"Datei"},
+      {u"{menu}", u""},
+      {u"{menu Datei", u"{menu Datei"},
+      {u" {menu}Datei", u" {menu}Datei"},
+      {u"Datei{menu}", u"Datei{menu}"},
+      {u"{a}{b}c", u"{b}c"},
+      {u"", u""},
   };
   for (const Case& c : cases) EXPECT_EQ(StripContextMarker(c.text), c.expected) << qvtext::Utf16ToUtf8(c.text);
 }
@@ -64,9 +69,9 @@ TEST(SubstituteArgumentsAndEscapes, ArgumentsOfOtherTypes) {
   args->Put(0, Variant(std::int32_t(-5)));
   args->Put(1, Variant(2.5));
   args->Put(2, Variant(true));
-  args->Put(3, Variant::Null());     // no text: its placeholder stays
+  args->Put(3, Variant::Null());  // no text: its placeholder stays
   args->Put(4, Variant::ByRef(qvcom::VT_I4, &byReference));
-  args->Put(5, Variant());            // empty: an empty text
+  args->Put(5, Variant());  // empty: an empty text
   args->Put(6, Variant(false));
   EXPECT_EQ(Substitute(u"%1|%2|%3|%4|%5|%6|%7|\\%4", args.get()), u"-5|2.5|True|%4|42||False|\\%4");
 }

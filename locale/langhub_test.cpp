@@ -25,16 +25,16 @@ const std::string kLanghub = QV_LANGHUB;
 // The engine's message output with its hooks recorded instead of shown.
 class RecordingOutput final : public corInfoOutput {
  public:
-  void fire_on_message(std::int32_t code, const utlBstring& text) override { messages.emplace_back(code, text.ToUtf8()); }
+  void fire_on_message(std::int32_t code, const utlBstring& text) override {
+    messages.emplace_back(code, text.ToUtf8());
+  }
   void fire_on_error(std::int32_t, const utlBstring&) override {}
   std::vector<std::pair<std::int32_t, std::string>> messages;
 };
 
 class LanghubTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(qvtest::LoadComponent(kLanghub));
-  }
+  void SetUp() override { ASSERT_TRUE(qvtest::LoadComponent(kLanghub)); }
   ComPtr<ILocaleManager> Create(std::u16string_view progId) {
     ComPtr<ILocaleManager> manager;
     EXPECT_EQ(qvcom::CreateInstance(progId, ILocaleManager::iid, manager.PutVoid()), S_OK)
@@ -56,8 +56,9 @@ TEST_F(LanghubTest, TheClassIsRegisteredAtTheLibrarysPath) {
 }
 
 TEST_F(LanghubTest, CreatedByEitherProgIdOrItsClassId) {
-  for (std::u16string_view name : {std::u16string_view(u"langhub.LocaleManager.1"), std::u16string_view(u"langhub.LocaleManager"),
-                                   std::u16string_view(u"{FC4EAA7E-FD15-4F5C-B78F-786133EA7F10}")}) {
+  for (std::u16string_view name :
+       {std::u16string_view(u"langhub.LocaleManager.1"), std::u16string_view(u"langhub.LocaleManager"),
+        std::u16string_view(u"{FC4EAA7E-FD15-4F5C-B78F-786133EA7F10}")}) {
     auto manager = Create(name);
     ASSERT_TRUE(manager);
     EXPECT_TRUE(manager.As<qvcom::IDispatch>());

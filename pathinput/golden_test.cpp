@@ -29,9 +29,7 @@ std::string ReadAll(const fs::path& path) {
   return text.str();
 }
 
-void WriteAll(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void WriteAll(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
@@ -98,7 +96,8 @@ TEST_P(GoldenCase, StreamsWhatTheDocumentHolds) {
   const std::string streamed = WithoutEmptyData(engine->CommandCalls());
   const std::string documented = WithoutEmptyData(trdtest::FedCalls(run.document));
   if (run.completed) EXPECT_EQ(streamed, documented);
-  else EXPECT_EQ(documented.rfind(streamed, 0), 0u) << streamed;
+  else
+    EXPECT_EQ(documented.rfind(streamed, 0), 0u) << streamed;
 }
 
 INSTANTIATE_TEST_SUITE_P(AsciiCldata, GoldenCase, testing::ValuesIn(Cases()),

@@ -23,9 +23,7 @@ const std::string kLibrary = QV_PATH_INPUT;
 
 class PathInputComponent : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(qvtest::LoadComponent(kLibrary));
-  }
+  void SetUp() override { ASSERT_TRUE(qvtest::LoadComponent(kLibrary)); }
   qvtest::TempUserSettings settings_;
 };
 

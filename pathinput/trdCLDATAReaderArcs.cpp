@@ -58,7 +58,6 @@ void trdCLDATAReaderBase::CheckCirclePoint() {
   if (miss <= ArcTolerance()) return;
   output_.Error(1, trdMessages::kArcPointOffCircle, trdMessages::kArcPointOffCircleText,
                 RecordText(sequenceNumber).c_str(), PointText(position.point).c_str(), NumberText(miss).c_str(),
-                PointText(circle.centre).c_str(), NumberText(circle.radius).c_str(),
-                RecordText(circleRecord).c_str());
+                PointText(circle.centre).c_str(), NumberText(circle.radius).c_str(), RecordText(circleRecord).c_str());
   throw utlReportedError();
 }

@@ -65,19 +65,14 @@ void trdCLDATAReaderAscii::ReadFieldFormat() {
     const char letter = *cursor++;
     if (letter == separator_) return SettleWidths();
     switch (letter) {
-      case 'I':
-        integerWidth_ = ReadDeclarationNumber();
-        break;
-      case 'A':
-        textWidth_ = ReadDeclarationNumber();
-        break;
+      case 'I': integerWidth_ = ReadDeclarationNumber(); break;
+      case 'A': textWidth_ = ReadDeclarationNumber(); break;
       case 'F':
         if (cursor >= end || !IsDigit(*cursor)) SyntaxError();
         exponentDigits_ = *cursor++ - '0';
         mantissaDigits_ = ReadDeclarationNumber();
         break;
-      default:
-        SyntaxError();
+      default: SyntaxError();
     }
   }
 }

@@ -24,8 +24,7 @@ std::uint64_t LittleEndianWord(const char* bytes) {
 // all eight are digits.
 bool EightDigitsOfWord(std::uint64_t word, std::uint64_t& value) {
   // Each byte 0x30..0x39: its high half 3, and adding 6 does not carry past 9.
-  if (((word & 0xF0F0F0F0F0F0F0F0) | (((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
-      0x3333333333333333)
+  if (((word & 0xF0F0F0F0F0F0F0F0) | (((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) != 0x3333333333333333)
     return false;
   word -= 0x3030303030303030;
   word = word * 10 + (word >> 8);  // pairs of digits
@@ -85,7 +84,8 @@ bool trdCLDATAReaderAscii::ReadCommonHeader() {
     for (std::size_t i = 0; i < 4; ++i) {
       // Blanks may stand between the fields, as the general road skips them;
       // a header that leaves the window is the general road's.
-      if (i) while (field < windowEnd_ && IsBlank(*field)) ++field;
+      if (i)
+        while (field < windowEnd_ && IsBlank(*field)) ++field;
       // Eight bytes readable from the start of the field's digits.
       if (windowEnd_ - field < 9 || *field != 'I') return false;
       bytes[i] = LittleEndianWord(field + 1) & headerMask_;
@@ -217,7 +217,8 @@ bool trdCLDATAReaderAscii::ParseCommonRealValue(std::size_t place, double& value
   }
   const char exponentSign = field[1 + mantissa];
   if (exponentSign == '-') exponent = -exponent;
-  else if (exponentSign != '+') return false;
+  else if (exponentSign != '+')
+    return false;
   const char sign = field[0];
   if (sign != '+' && sign != '-' && sign != ' ') return false;
   if (!qvtext::ExactDecimalToDouble(digits, exponent - static_cast<int>(mantissa), value)) return false;
@@ -239,7 +240,8 @@ double trdCLDATAReaderAscii::TakeRealValue() {
 double trdCLDATAReaderAscii::TakeOtherRealValue() {
   // A declared exponent of many digits can overflow the double.
   const double value = ParseOtherRealValue();
-  if (!std::isfinite(value)) [[unlikely]] FailNotFinite();
+  if (!std::isfinite(value)) [[unlikely]]
+    FailNotFinite();
   return value;
 }
 
@@ -271,9 +273,8 @@ double trdCLDATAReaderAscii::ParseOtherRealValue() {
   }
   // The field is 0.<digits> E <exponent>.
   double value = 0.0;
-  if (mantissa <= 19 &&
-      qvtext::ExactDecimalToDouble(digits, (exponentSign == '-' ? -exponent : exponent) - static_cast<int>(mantissa),
-                                   value))
+  if (mantissa <= 19 && qvtext::ExactDecimalToDouble(
+                            digits, (exponentSign == '-' ? -exponent : exponent) - static_cast<int>(mantissa), value))
     return sign == '-' ? -value : value;
   BuildRealText(field);
   return trdParseReal(number_);
@@ -402,8 +403,7 @@ void trdCLDATAReaderAscii::SkipWord() {
       TakeField(integerWidth_);
       NextTypeLetter();
       return;
-    default:
-      SyntaxError();
+    default: SyntaxError();
   }
 }
 

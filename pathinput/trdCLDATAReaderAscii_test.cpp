@@ -21,7 +21,8 @@ using trdtest::AsciiRunner;
 // `fields`, after the declaration.
 class FieldReader {
  public:
-  FieldReader(const std::string& declaration, const std::string& fields, const std::string& header = "I     9I     1I  2000I  1009")
+  FieldReader(const std::string& declaration, const std::string& fields,
+              const std::string& header = "I     9I     1I  2000I  1009")
       : text_(declaration + "\n" + header + fields + ";") {
     reader().BeginInput(text_);
     reader().ReadFieldFormat();
@@ -91,8 +92,7 @@ TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
   } const shapes[] = {{5, 2}, {9, 2}, {16, 2}, {19, 1}, {19, 2}, {21, 2}, {12, 3}};
   std::mt19937_64 random(29);
   for (const Shape& shape : shapes) {
-    const std::string declaration =
-        ";I6A8F" + std::to_string(shape.exponent) + std::to_string(shape.mantissa) + ";";
+    const std::string declaration = ";I6A8F" + std::to_string(shape.exponent) + std::to_string(shape.mantissa) + ";";
     std::vector<std::string> fields;
     const auto add = [&](char sign, const std::string& digits, char exponentSign, int exponent) {
       std::string exponentDigits = std::to_string(exponent);
@@ -135,7 +135,8 @@ TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
       for (int d = 0; d < shape.mantissa; ++d) digits += static_cast<char>('0' + random() % 10);
       const int exponent = static_cast<int>(random() % static_cast<unsigned>(i % 2 ? 8 : maxExponent + 1));
       const char exponentSign = random() % 3 ? '+' : '-';
-      add(random() % 2 ? '-' : '+', digits, exponentSign, exponentSign == '+' ? std::min(exponent, maxPositive) : exponent);
+      add(random() % 2 ? '-' : '+', digits, exponentSign,
+          exponentSign == '+' ? std::min(exponent, maxPositive) : exponent);
     }
     std::string record;
     for (const std::string& field : fields) record += field;
@@ -155,7 +156,8 @@ TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(wordValue), std::bit_cast<std::uint64_t>(expected)) << field;
       EXPECT_EQ(wordText, text) << field;
       // The text itself reads as the C library reads it.
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(expected), std::bit_cast<std::uint64_t>(std::strtod(text.ToUtf8().c_str(), nullptr)))
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(expected),
+                std::bit_cast<std::uint64_t>(std::strtod(text.ToUtf8().c_str(), nullptr)))
           << field;
     }
     EXPECT_EQ(values.reader().TypeLetter(), ';');
@@ -238,8 +240,9 @@ TEST(AsciiFormat, FieldsReadBeforeReadAsTheirBytesUnderTheCurrentDeclaration) {
   }
   // Headers whose fields stand apart, and one that ends after its class.
   AsciiRunner apart;
-  const std::string spaced = ";I6A8F29;\nI     6 I     1\r\n I  5000 I     5 F+150000000+01;\n"
-                             "I     6 I     2 I  5000 I     5 F+250000000+01;\nI     2 I     3 I 14000;";
+  const std::string spaced =
+      ";I6A8F29;\nI     6 I     1\r\n I  5000 I     5 F+150000000+01;\n"
+      "I     6 I     2 I  5000 I     5 F+250000000+01;\nI     2 I     3 I 14000;";
   apart.Reader().BeginInput(spaced);
   apart.Reader().ReadFieldFormat();
   for (const double expected : {1.5, 2.5}) {
@@ -268,17 +271,9 @@ TEST(AsciiFormat, IntegerFields) {
     std::int32_t value;
     const char16_t* text;
   } const cases[] = {
-      {"I    42", 42, u"42"},
-      {"I    -7", -7, u"-7"},
-      {"I      ", 0, u""},
-      {"I  12AB", 12, u"12AB"},
-      {"I   +42", 42, u"+42"},
-      {"I-99999", -99999, u"-99999"},
-      {"I 00012", 12, u"00012"},
-      {"I     -", 0, u"-"},
-      {"I\t   12", 12, u"\t   12"},
-      {"I 12 34", 12, u"12 34"},
-      {"I +-123", 0, u"+-123"},
+      {"I    42", 42, u"42"},       {"I    -7", -7, u"-7"},         {"I      ", 0, u""},       {"I  12AB", 12, u"12AB"},
+      {"I   +42", 42, u"+42"},      {"I-99999", -99999, u"-99999"}, {"I 00012", 12, u"00012"}, {"I     -", 0, u"-"},
+      {"I\t   12", 12, u"\t   12"}, {"I 12 34", 12, u"12 34"},      {"I +-123", 0, u"+-123"},
   };
   for (const Case& c : cases) {
     FieldReader value(";I6A8F25;", c.field);
@@ -350,7 +345,7 @@ TEST(AsciiFormat, TextRunsAreJoinedAndLoseOnlyTrailingSpaces) {
   } const cases[] = {
       {"APART    ANO  12  A        ", u"PART    NO  12"},
       {"APART    \r\n ANO  12  ", u"PART    NO  12"},  // blanks between fields are not text
-      {"A  CAF\xC9  ", u"  CAF\u00C9"},  // Windows-1252
+      {"A  CAF\xC9  ", u"  CAF\u00C9"},                // Windows-1252
       {"A\x80 EURO  ", u"\u20AC EURO"},
   };
   for (const Case& c : cases) {
@@ -365,15 +360,15 @@ TEST(AsciiFormat, TextRunsAreJoinedAndLoseOnlyTrailingSpaces) {
 TEST(AsciiFormat, ARealFieldNotOfTheDeclaredShapeIsAnError) {
   // Each would otherwise read as another plausible number.
   const char* const malformed[] = {
-      "F+15000000+01",  // a mantissa digit short: the exponent's sign stands among the digits
-      "F+150000000+1",  // an exponent digit short
+      "F+15000000+01",   // a mantissa digit short: the exponent's sign stands among the digits
+      "F+150000000+1",   // an exponent digit short
       "F+1500O0000+01",  // a letter inside the mantissa
       "F+1500:0000+01",  // the characters either side of the digits
       "F+15000000/+01",
-      "F+150000000+0l",  // a letter in the exponent
+      "F+150000000+0l",   // a letter in the exponent
       "F+1500000000+01",  // a digit too many
-      "F+150000000 01",  // no exponent sign
-      "F*150000000+01",  // no sign
+      "F+150000000 01",   // no exponent sign
+      "F*150000000+01",   // no sign
   };
   for (const char* field : malformed) {
     AsciiRunner runner;
@@ -385,8 +380,9 @@ TEST(AsciiFormat, ARealFieldNotOfTheDeclaredShapeIsAnError) {
   }
   // Skipped, as FEDRAT's unused second word is, it is refused as well.
   AsciiRunner runner;
-  const auto skipped = runner.Read(";I6A8F29;\nI     5I     1I  2000I  1009F+150000000+01F+1500O0000+01;\n"
-                                   "I     2I     2I 14000;");
+  const auto skipped = runner.Read(
+      ";I6A8F29;\nI     5I     1I  2000I  1009F+150000000+01F+1500O0000+01;\n"
+      "I     2I     2I 14000;");
   EXPECT_FALSE(skipped.completed);
 }
 
@@ -421,9 +417,10 @@ TEST(AsciiFormat, WidthsBelongToTheFileThatDeclaresThem) {
 TEST(AsciiFormat, SkippingARecordReadToItsEndKeepsTheNextOne) {
   // An unknown record without data words ends with its header: skipping it
   // must not pass over the FEDRAT that follows on the same line.
-  const std::string text = ";I6A8F25;I     3I     1I 99000I     0;"
-                           "I     5I     3I  2000I  1009F+10000+03I   315;I     3I     4I 99000;"
-                           "I     8I     5I  5000I     5I     0I     0F+10000+01F+20000+01F+30000+01;I     2I     6I 14000;";
+  const std::string text =
+      ";I6A8F25;I     3I     1I 99000I     0;"
+      "I     5I     3I  2000I  1009F+10000+03I   315;I     3I     4I 99000;"
+      "I     8I     5I  5000I     5I     0I     0F+10000+01F+20000+01F+30000+01;I     2I     6I 14000;";
   AsciiRunner runner;
   const auto run = runner.Read(text);
   ASSERT_TRUE(run.completed) << run.messages.back();
@@ -437,9 +434,10 @@ TEST(AsciiFormat, SkippingARecordReadToItsEndKeepsTheNextOne) {
 // integer width, a header reads as it reads with nothing before it, also
 // when its last digit rose past 9 to a byte that is no digit.
 TEST(AsciiFormat, HeaderFieldsReadAsTheyReadAlone) {
-  const std::vector<std::string> numbers = {"1", "2", "3", "8", "9", "10", "11", "18", "19", "1:", "20", "29", "30",
-                                            "98", "99", "100", "101", "109", "110", "999", "1000", "1001", "5", "5",
-                                            "6", "9", ":", "12345678", "12345679", "12345680", "99999999", "7"};
+  const std::vector<std::string> numbers = {"1",   "2",   "3",   "8",        "9",        "10",       "11",       "18",
+                                            "19",  "1:",  "20",  "29",       "30",       "98",       "99",       "100",
+                                            "101", "109", "110", "999",      "1000",     "1001",     "5",        "5",
+                                            "6",   "9",   ":",   "12345678", "12345679", "12345680", "99999999", "7"};
   // The header's values, or -1 for a header that is refused.
   const auto readHeader = [](trdCLDATAReaderAscii& reader) {
     try {
@@ -487,25 +485,32 @@ TEST(AsciiFormat, HeaderFieldsReadAsTheyReadAlone) {
 TEST(AsciiFormat, VectorsAndSkippedWordsReadAsFieldByField) {
   const std::string header = "I    20I     1I  5000I     5";
   const std::vector<std::pair<std::string, std::string>> files = {
-      {";I6A8F29;", "I     0I     0F+150000000+01F-250000000-01F+000000000+00F+150000000+01F-250000000-01F+300000000+00"
-                    "F+150000000+01F-250000000-01F+000000000+00F+150000000+01I     7F+300000000+00"},
-      {";I6A8F29;", "I     0 I     0F+150000000+01 F-250000000-01F+000000000+00\nF+150000000+01F-250000000-01F+3000000"
-                    "00+00F+150000000+01F-250000000-01F+000000000+00 F+150000000+01F-250000000-01F+300000000+00"},
-      {";I6A8F29;", "I     0I     0 F+150000000+01F-250000000-01F+000000000+00F+150000000+01F-250000000-01F+3000000"
-                    "00+00\nF+150000000+01F-250000000-01F+000000000+00F+150000000+01F-250000000-01F+300000000+00"},
-      {";I6A8F216;", "I     0I     0F+1234567890123456+01F-1234567890123456-01F+1234567890123456+05F+1234567890123456+01"
-                     "F-1234567890123456-01F+1234567890123456+05F+1234567890123456+01F-1234567890123456-01"
-                     "F+1234567890123456+05F+1234567890123456+01F-1234567890123456-01F+1234567890123456+05"},
-      {";I6A8F110;", "I     0I     0F+1500000000+1F-2500000000-1F+0000000000+0F+1500000000+1F-2500000000-1F+3000000000+0"
-                     "F+1500000000+1F-2500000000-1F+0000000000+0F+1500000000+1F-2500000000-1F+3000000000+0"},
+      {";I6A8F29;",
+       "I     0I     0F+150000000+01F-250000000-01F+000000000+00F+150000000+01F-250000000-01F+300000000+00"
+       "F+150000000+01F-250000000-01F+000000000+00F+150000000+01I     7F+300000000+00"},
+      {";I6A8F29;",
+       "I     0 I     0F+150000000+01 F-250000000-01F+000000000+00\nF+150000000+01F-250000000-01F+3000000"
+       "00+00F+150000000+01F-250000000-01F+000000000+00 F+150000000+01F-250000000-01F+300000000+00"},
+      {";I6A8F29;",
+       "I     0I     0 F+150000000+01F-250000000-01F+000000000+00F+150000000+01F-250000000-01F+3000000"
+       "00+00\nF+150000000+01F-250000000-01F+000000000+00F+150000000+01F-250000000-01F+300000000+00"},
+      {";I6A8F216;",
+       "I     0I     0F+1234567890123456+01F-1234567890123456-01F+1234567890123456+05F+1234567890123456+01"
+       "F-1234567890123456-01F+1234567890123456+05F+1234567890123456+01F-1234567890123456-01"
+       "F+1234567890123456+05F+1234567890123456+01F-1234567890123456-01F+1234567890123456+05"},
+      {";I6A8F110;",
+       "I     0I     0F+1500000000+1F-2500000000-1F+0000000000+0F+1500000000+1F-2500000000-1F+3000000000+0"
+       "F+1500000000+1F-2500000000-1F+0000000000+0F+1500000000+1F-2500000000-1F+3000000000+0"},
       // Fields of another form: a plus sign left blank, nineteen digits.
-      {";I6A8F219;", "I     0I     0F 1500000000000000000+01F-2500000000000000000-01F+0000000000000000000+00"
-                     "F+1500000000000000000+01F-2500000000000000000-01F+3000000000000000000+00"},
+      {";I6A8F219;",
+       "I     0I     0F 1500000000000000000+01F-2500000000000000000-01F+0000000000000000000+00"
+       "F+1500000000000000000+01F-2500000000000000000-01F+3000000000000000000+00"},
   };
   for (const auto& [declaration, fields] : files) {
     SCOPED_TRACE(declaration + fields);
     // Two records of the same fields: the second finds the first's values.
-    const std::string text = declaration + "\n" + header + fields + ";\n" + header + fields + ";\nI     2I     3I 14000;";
+    const std::string text =
+        declaration + "\n" + header + fields + ";\n" + header + fields + ";\nI     2I     3I 14000;";
     AsciiRunner atOnce, oneByOne;
     for (AsciiRunner* runner : {&atOnce, &oneByOne}) {
       runner->Reader().BeginInput(text);

@@ -79,8 +79,8 @@ void trdCLDATAReaderBase::CheckDataWords(int expected) {
 
 void trdCLDATAReaderBase::FailPointWords(int words, int pointSize) {
   output_.Error(1, trdMessages::kSyntaxError, trdMessages::kPointWordsText, UnsignedText(sequenceNumber).c_str(),
-                UnsignedText(recordClass).c_str(), UnsignedText(recordCode).c_str(), qvtext::FormatIntU16(words).c_str(),
-                qvtext::FormatIntU16(pointSize).c_str());
+                UnsignedText(recordClass).c_str(), UnsignedText(recordCode).c_str(),
+                qvtext::FormatIntU16(words).c_str(), qvtext::FormatIntU16(pointSize).c_str());
   throw utlReportedError();
 }
 
@@ -177,7 +177,8 @@ void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list, std::si
           writer->AddRealText(d.name, d.text.empty() ? word_ : d.text, {});
         } else if (d.numberFormat == 0) {
           if (d.text.empty()) writer->AddInteger(d.name, trdTruncateToInt32(std::floor(ReadReal())), {});
-          else writer->AddIntegerText(d.name, d.text, {});
+          else
+            writer->AddIntegerText(d.name, d.text, {});
         }
         break;
       case kWordMinor: {
@@ -193,8 +194,7 @@ void trdCLDATAReaderBase::TranslateByDescriptor(const trdWordList& list, std::si
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   currentList_ = outer;

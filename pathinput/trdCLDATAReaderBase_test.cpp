@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "pathinput/testing/AsciiRun.h"
 #include "pathinput/testing/CldataBinary.h"
 #include "pathinput/testing/CldataText.h"
 #include "pathinput/testing/ModelCompare.h"
 #include "pathinput/testing/StreamToolpath.h"
-#include "engine/commands/corCommandCatalogue.h"
 
 namespace {
 
@@ -118,8 +118,8 @@ TEST(ReaderLoop, EveryPassStartsFromTheSameState) {
   // cycle are all left behind by this file...
   CldataText first;
   first.Record(9000, 2, {I(1)});
-  first.Record(28000, 1, {I(0), I(0), F(5), F(0), F(0), F(0), F(1), F(0), F(-1), F(0), F(0), F(0), F(0), F(1),
-                           I(0), I(0), I(0)});
+  first.Record(28000, 1,
+               {I(0), I(0), F(5), F(0), F(0), F(0), F(1), F(0), F(-1), F(0), F(0), F(0), F(0), F(1), I(0), I(0), I(0)});
   Loadtl(first, 1).Record(2000, 17, {});
   first.Record(2000, 1054, {I(153), F(-5), F(1), F(0), F(50), F(0), F(2)}).Fini();
   // ...and must not reach this one.
@@ -165,31 +165,48 @@ struct MotionCase {
 TEST(Motion, TheModeDecidesTheCommands) {
   const MotionCase cases[] = {
       {"rapid applies to one motion record",
-       [](CldataText& t) { t.Record(2000, 5, {}).Goto({1, 1, 1, 2, 2, 2}).Goto({3, 3, 3}); },
+       [](CldataText& t) {
+         t.Record(2000, 5, {}).Goto({1, 1, 1, 2, 2, 2}).Goto({3, 3, 3});
+       },
        "PS MM RM RM MM LM PE"},
-      {"a circle ends with EC", [](CldataText& t) {
+      {"a circle ends with EC",
+       [](CldataText& t) {
          // About (-5, 0, 0) through the origin, where the tool stands.
          t.Record(3000, 2, {I(0), I(0), I(0), I(0), I(0), F(-5), F(0), F(0), F(0), F(0), F(1), F(5)});
          t.Goto({-5, 5, 0, -10, 0, 0});
        },
        "PS CI CM EC PE"},
-      {"continuations take the same code", [](CldataText& t) {
+      {"continuations take the same code",
+       [](CldataText& t) {
          t.Record(2000, 1009, {F(100), I(315)}).Goto({1, 1, 1}).Motion(5000, 6, {2, 2, 2, 3, 3, 3});
        },
        "PS FE MM LM LM LM PE"},
-      {"a tool change makes the first move BR", [](CldataText& t) {
+      {"a tool change makes the first move BR",
+       [](CldataText& t) {
          t.Record(2000, 1009, {F(100), I(315)});
          Loadtl(t, 1).Goto({1, 1, 1, 2, 2, 2, 3, 3, 3});
        },
        "PS FE LF MM BR MM LM LM PE"},
-      {"a spline's points are SM", [](CldataText& t) {
+      {"a spline's points are SM",
+       [](CldataText& t) {
          t.Record(3000, 0, {I(0), I(0), I(0), I(3)}).Goto({1, 1, 1, 2, 2, 2});
        },
        "PS SB SM SM PE"},
-      {"position only writes no move", [](CldataText& t) { t.Record(2000, 17, {}).Goto({1, 1, 1, 2, 2, 2}); }, "PS PE"},
-      {"a motion before any mode is linear", [](CldataText& t) { t.Goto({1, 1, 1}); }, "PS MM LM PE"},
+      {"position only writes no move",
+       [](CldataText& t) {
+         t.Record(2000, 17, {}).Goto({1, 1, 1, 2, 2, 2});
+       },
+       "PS PE"},
+      {"a motion before any mode is linear",
+       [](CldataText& t) {
+         t.Goto({1, 1, 1});
+       },
+       "PS MM LM PE"},
       {"a stray continuation of class 32000 is read as its motion",
-       [](CldataText& t) { t.Motion(32000, 6, {1, 1, 1, 0, 0, 1}); }, "PS MM LM PE"},
+       [](CldataText& t) {
+         t.Motion(32000, 6, {1, 1, 1, 0, 0, 1});
+       },
+       "PS MM LM PE"},
   };
   for (const MotionCase& c : cases) {
     CldataText text;
@@ -222,7 +239,7 @@ TEST(Motion, MultiAxisPointsCarryTheToolAxis) {
 
 TEST(DrillingCycle, TakesItsValuesFromTheCycleRecordAndTheStores) {
   CldataText text;
-  text.Record(29000, 0, {I(11), A("DQ"), F(3)});  // DQ: for the first cycle only
+  text.Record(29000, 0, {I(11), A("DQ"), F(3)});   // DQ: for the first cycle only
   text.Record(29000, 0, {I(6), A("HT"), F(1.5)});  // HT: for every cycle
   // Nine words: code, depth, three words up to DT, then the last four.
   const std::initializer_list<std::string> cycle = {I(153), F(-8), F(1), F(2), F(4), F(0), F(90), F(0), F(2)};
@@ -289,7 +306,8 @@ TEST(DrillingCycle, CycleSettingsHoldUntilTheNextToolpathOrToolChange) {
     const char* rf;  // a cycle-data word that only an option file reads
   } const cases[] = {
       {"the same toolpath", [](CldataText&) {}, "13", "-3", "2", "1.5", "PARTIAL_RETRACT", "7"},
-      {"a new toolpath", [](CldataText& t) { t.Directive("TOOLPATH BOSS"); }, "0", "0", "(none)", "0", "(none)", "(none)"},
+      {"a new toolpath", [](CldataText& t) { t.Directive("TOOLPATH BOSS"); }, "0", "0", "(none)", "0", "(none)",
+       "(none)"},
       {"a tool change", [](CldataText& t) { Loadtl(t, 2); }, "0", "0", "(none)", "0", "(none)", "(none)"},
   };
   for (const Case& c : cases) {
@@ -388,8 +406,9 @@ void ExpectBothEncodingsGive(const trdtest::CldataProgram& program, const std::s
 TEST(ToolChangePrelude, ComesBeforeTheStartOfAnArc) {
   trdtest::CldataProgram program;
   program.Record(2000, 1009, {Real(100), Int(315)}).Goto({5, 1, -1});
-  ToolChange(program).Record(3000, 2, {Int(0), Int(0), Int(0), Int(0), Int(0), Real(5), Real(0), Real(-1), Real(0),
-                                       Real(0), Real(1), Real(1)});
+  ToolChange(program).Record(
+      3000, 2,
+      {Int(0), Int(0), Int(0), Int(0), Int(0), Real(5), Real(0), Real(-1), Real(0), Real(0), Real(1), Real(1)});
   program.Goto({5, -1, -1, 4, 0, -1}).Fini();
   ExpectBothEncodingsGive(program, "PS FE MM LM LF MM BR CI CM EC PE", "arc", [](const qvxml::Document& doc) {
     // The BR goes to the arc's start, the point before the tool change.
@@ -413,7 +432,8 @@ TEST(ToolChangePrelude, ComesBeforeEveryCycleTypeAndEveryHoleIsACycleMove) {
     if (!cycle.Has(corCommandTrait::kCycle)) continue;
     trdtest::CldataProgram program;
     program.Goto({0, 0, 50});
-    ToolChange(program).Record(2000, 1054, {Int(cycle.cycleNumber), Real(-10), Real(1), Real(3), Real(100), Real(0), Real(2)});
+    ToolChange(program).Record(2000, 1054,
+                               {Int(cycle.cycleNumber), Real(-10), Real(1), Real(3), Real(100), Real(0), Real(2)});
     program.Goto({10, 10, 0, 20, 10, 0, 30, 10, 0}).Fini();
     const std::string code = trdtest::Utf8(cycle.code);
     ExpectBothEncodingsGive(program, "PS MM LM LF SY MM BR " + code + " CY MM CY CY EY PE", code,
@@ -433,7 +453,10 @@ TEST(ToolChangePrelude, OnlyTheFirstPointOfAContinuedMotionIsBR) {
     std::function<void(trdtest::CldataProgram&)> mode;
     const char* commands;
   } const cases[] = {
-      {"linear", [](trdtest::CldataProgram& p) { p.Record(2000, 1009, {Real(100), Int(315)}); },
+      {"linear",
+       [](trdtest::CldataProgram& p) {
+         p.Record(2000, 1009, {Real(100), Int(315)});
+       },
        "PS FE LF MM BR MM LM LM LM PE"},
       {"rapid", [](trdtest::CldataProgram& p) { p.Record(2000, 5, {}); }, "PS LF MM BR MM RM RM RM PE"},
   };
@@ -474,7 +497,8 @@ TEST(ToolChangePrelude, AFromAboveTheFirstCutIsWhereTheChangerBringsTheTool) {
     ToolChange(program);
     if (!c.fromBeforeChange) program.Motion(5000, 3, {c.fromX, 1, c.fromZ});
     if (c.rapidFirst) program.Record(2000, 5, {});
-    else program.Record(2000, 1009, {Real(100), Int(315)});
+    else
+      program.Record(2000, 1009, {Real(100), Int(315)});
     program.Goto({1, 1, 1, 2, 2, 1}).Fini();
     ExpectBothEncodingsGive(program, c.commands, c.what, [&](const qvxml::Document& doc) {
       EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/Z"), c.brZ) << c.what;
@@ -514,8 +538,9 @@ TEST(DrillingCycle, EveryHoleCarriesItsHeightAboveItsTop) {
 // anywhere else OW carries its values itself, so that no road loses them.
 TEST(Workplane, GoesToTheToolpathOnlyInItsHeading) {
   const auto workplane = [](CldataText& text) -> CldataText& {
-    return text.Record(28000, 2, {I(0), I(0), F(0), F(0), F(7), F(1), F(0), F(0), F(0), F(1), F(0), F(0), F(0),
-                                  F(1), I(0), I(0), I(0)});
+    return text.Record(
+        28000, 2,
+        {I(0), I(0), F(0), F(0), F(7), F(1), F(0), F(0), F(0), F(1), F(0), F(0), F(0), F(1), I(0), I(0), I(0)});
   };
   struct Case {
     const char* name;
@@ -524,12 +549,26 @@ TEST(Workplane, GoesToTheToolpathOnlyInItsHeading) {
     const char* workplaneZO;
   };
   const Case cases[] = {
-      {"in the heading", [&](CldataText& t) { workplane(t.Directive("TOOLPATH A")).Goto({1, 2, 3}); }, "7", "(none)"},
-      {"without a TOOLPATH directive", [&](CldataText& t) { workplane(t).Goto({1, 2, 3}); }, "(none)", "7"},
+      {"in the heading",
+       [&](CldataText& t) {
+         workplane(t.Directive("TOOLPATH A")).Goto({1, 2, 3});
+       },
+       "7", "(none)"},
+      {"without a TOOLPATH directive",
+       [&](CldataText& t) {
+         workplane(t).Goto({1, 2, 3});
+       },
+       "(none)", "7"},
       {"before the TOOLPATH directive",
-       [&](CldataText& t) { workplane(t).Directive("TOOLPATH A").Goto({1, 2, 3}); }, "(none)", "7"},
+       [&](CldataText& t) {
+         workplane(t).Directive("TOOLPATH A").Goto({1, 2, 3});
+       },
+       "(none)", "7"},
       {"after the toolpath's first move",
-       [&](CldataText& t) { workplane(t.Directive("TOOLPATH A").Goto({1, 2, 3})).Goto({4, 5, 6}); }, "(none)", "7"},
+       [&](CldataText& t) {
+         workplane(t.Directive("TOOLPATH A").Goto({1, 2, 3})).Goto({4, 5, 6});
+       },
+       "(none)", "7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -544,14 +583,14 @@ TEST(Workplane, GoesToTheToolpathOnlyInItsHeading) {
   }
 }
 
-
 // A text's trailing blanks are dropped alike from both encodings: a
 // PPRINT of blanks is an empty comment from either, and a tool's
 // description ends where its words do.
 TEST(Texts, TrailingBlanksAreDroppedFromEitherEncoding) {
   trdtest::CldataProgram program;
   program.Directive("   ").Directive("NOTE  ");
-  program.Record(2000, 1055, {Real(2), Int(0), Real(10), Int(0), Real(6), Int(0), Real(0), Real(0), Int(0), Text("D6 ")});
+  program.Record(2000, 1055,
+                 {Real(2), Int(0), Real(10), Int(0), Real(6), Int(0), Real(0), Real(0), Int(0), Text("D6 ")});
   program.Fini();
   AsciiRunner ascii;
   trdtest::BinaryRunner binary;
@@ -606,7 +645,9 @@ TEST(InconsistentRecords, AreRefusedAlikeByBothEncodingsOnBothRoads) {
        "CLDATA record 4 (class: 5000; code: 6) holds 4 words of points where a point has 3 words (X, Y, Z; with "
        "multi-axis on also I, J, K)"},
       {"a FROM of six words while multi-axis is off",
-       [&](CldataProgram& p) { p.Motion(5000, 3, {1, 2, 3, 0, 0, 1}); },
+       [&](CldataProgram& p) {
+         p.Motion(5000, 3, {1, 2, 3, 0, 0, 1});
+       },
        "CLDATA record 2 (class: 5000; code: 3) holds 6 words of points where a point has 3 words (X, Y, Z; with "
        "multi-axis on also I, J, K)"},
       {"a FROM of three words while multi-axis is on",
@@ -627,11 +668,26 @@ TEST(InconsistentRecords, AreRefusedAlikeByBothEncodingsOnBothRoads) {
        "CLDATA record 2 (class: 2000; code: 5) holds 1 data words where 0 are expected"},
       {"a FEDRAT without its unit", [&](CldataProgram& p) { p.Record(2000, 1009, {Real(500)}); },
        "CLDATA record 2 (class: 2000; code: 1009) holds 1 data words where 2 are expected"},
-      {"a SPINDL of three words", [&](CldataProgram& p) { p.Record(2000, 1031, {Real(1200), Int(0), Int(60)}); },
+      {"a SPINDL of three words",
+       [&](CldataProgram& p) {
+         p.Record(2000, 1031, {Real(1200), Int(0), Int(60)});
+       },
        "CLDATA record 2 (class: 2000; code: 1031) holds 3 data words where 9 are expected"},
-      {"a FEDRAT of 0", [&](CldataProgram& p) { p.Record(2000, 1009, {Real(0), Int(315)}); }, kNoFeed},
-      {"a FEDRAT below 0", [&](CldataProgram& p) { p.Record(2000, 1009, {Real(-200), Int(315)}); }, kNoFeed},
-      {"a FEDRAT of text", [&](CldataProgram& p) { p.Record(2000, 1009, {Text("F"), Int(315)}); }, kNoFeed},
+      {"a FEDRAT of 0",
+       [&](CldataProgram& p) {
+         p.Record(2000, 1009, {Real(0), Int(315)});
+       },
+       kNoFeed},
+      {"a FEDRAT below 0",
+       [&](CldataProgram& p) {
+         p.Record(2000, 1009, {Real(-200), Int(315)});
+       },
+       kNoFeed},
+      {"a FEDRAT of text",
+       [&](CldataProgram& p) {
+         p.Record(2000, 1009, {Text("F"), Int(315)});
+       },
+       kNoFeed},
       {"a FEDRAT per revolution of 0",
        [&](CldataProgram& p) {
          p.Record(2000, 1031, {Real(1200), Int(0), Int(60), Int(0), Int(0), Int(0), Real(1), Int(0), Int(0)});

@@ -76,7 +76,8 @@ void trdCLDATAReaderBin::CountRecords() {
   const char* recordStart = p;
   while (end - p > 1) {
     if (beginsRecord) recordStart = p;
-    else if (p - recordStart > kRecordBound) FailRecordTooLong();
+    else if (p - recordStart > kRecordBound)
+      FailRecordTooLong();
     Need(p, kSegmentSpan);
     const unsigned char length = static_cast<unsigned char>(*p);
     const bool goesOn = length == kContinuedSegment;
@@ -202,7 +203,8 @@ void trdCLDATAReaderBin::ReadString(utlBstring& out, int count) {
 double trdCLDATAReaderBin::ReadReal() {
   // A NaN or infinity would reach the NC file as some other number, or as none.
   const float value = std::bit_cast<float>(ReadWord());
-  if (!std::isfinite(value)) [[unlikely]] FailNotFinite();
+  if (!std::isfinite(value)) [[unlikely]]
+    FailNotFinite();
   return value;
 }
 

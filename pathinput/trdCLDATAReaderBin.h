@@ -12,8 +12,8 @@
 // has 2 bytes in each.
 //
 // The reader works in place on the input's bytes, each segment read into the
-// window before it is read. Every read is checked against the file's end: a segment or record that runs past it, or a file
-// without its end record, is a reading error.
+// window before it is read. Every read is checked against the file's end: a segment or record that runs past it, or a
+// file without its end record, is a reading error.
 #include <cstdint>
 #include <string_view>
 

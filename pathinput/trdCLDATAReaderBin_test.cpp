@@ -128,32 +128,35 @@ TEST_F(BinaryWords, TheRecordCountGrowsPastTheWrapOfSequenceNumbers) {
 CldataProgram WorkedToolpath() {
   CldataProgram p;
   p.Record(2000, 1045, {Text("BRACKET 12")}).Record(9000, 9, {Int(171), Int(0)});
-  p.Record(28000, 1, {Int(0), Int(0), Real(0), Real(0), Real(0), Real(1), Real(0), Real(0), Real(0), Real(1), Real(0),
-                      Real(0), Real(0), Real(1), Int(0), Int(0), Int(0)});
+  p.Record(28000, 1,
+           {Int(0), Int(0), Real(0), Real(0), Real(0), Real(1), Real(0), Real(0), Real(0), Real(1), Real(0), Real(0),
+            Real(0), Real(1), Int(0), Int(0), Int(0)});
   p.Record(29000, 0, {Int(1), Text("FLAT"), Real(50)});
   p.Record(29000, 0, {Int(23), Text("PECK"), Real(2)});
-  p.Record(2000, 1055, {Real(1), Int(0), Real(10.5), Int(0), Real(6), Int(0), Real(0.5), Real(0), Int(0),
-                        Text("ENDMILL D6")});
+  p.Record(2000, 1055,
+           {Real(1), Int(0), Real(10.5), Int(0), Real(6), Int(0), Real(0.5), Real(0), Int(0), Text("ENDMILL D6")});
   p.Record(2000, 1031, {Real(1200), Int(0), Int(60), Int(0), Int(0), Int(0), Real(1), Int(0), Int(0)});
   p.Record(2000, 1030, {Int(89)}).Directive("TOOLPATH POCKET 1").Directive("CODEBASE 2.5");
-  p.Record(28000, 2, {Int(0), Int(0), Real(0), Real(0), Real(10), Real(1), Real(0), Real(0), Real(0), Real(1), Real(0),
-                      Real(0), Real(0), Real(1), Int(0), Int(0), Int(0)});
+  p.Record(28000, 2,
+           {Int(0), Int(0), Real(0), Real(0), Real(10), Real(1), Real(0), Real(0), Real(0), Real(1), Real(0), Real(0),
+            Real(0), Real(1), Int(0), Int(0), Int(0)});
   p.Record(2000, 1094, {Real(5)}).Record(20000, 0, {Int(1), Int(5), Int(0)});
   p.Record(5000, 3, {Int(0), Int(0), Real(0), Real(0), Real(50)}).Record(2000, 5, {});
   p.Goto({10, 20, 5}).Record(2000, 1009, {Real(250), Int(315)});
   // A long move: the record runs over two segments, a continuation follows.
-  p.Goto({10, 20, -2, 40, 20, -2, 40, 30, -2, 30, 30, -2, 30, 25, -2, 25, 25, -2, 25, 20, -2, 20, 20, -2, 20, 15,
-          -2, 15, 15, -2, 15, 10, -2, 10, 10, -2});
+  p.Goto({10, 20, -2, 40, 20, -2, 40, 30, -2, 30, 30, -2, 30, 25, -2, 25, 25, -2,
+          25, 20, -2, 20, 20, -2, 20, 15, -2, 15, 15, -2, 15, 10, -2, 10, 10, -2});
   p.Motion(5000, 6, {12, 12, -2, 30, 30, -2});
-  p.Record(3000, 2, {Int(0), Int(0), Int(0), Int(0), Int(0), Real(40), Real(30), Real(-2), Real(0), Real(0), Real(1),
-                     Real(10)});
+  p.Record(3000, 2,
+           {Int(0), Int(0), Int(0), Int(0), Int(0), Real(40), Real(30), Real(-2), Real(0), Real(0), Real(1), Real(10)});
   p.Goto({50, 30, -2, 40, 40, -2}).Record(30000, 0, {Real(0), Text("SPEED HIGH")});
   p.Directive("IGNORE NEXT 1").Record(2000, 1030, {Int(999)});
   p.Record(29000, 0, {Int(6), Text("HOLETOP"), Real(0)});
   p.Record(2000, 1054, {Int(163), Real(-10), Real(1), Real(3), Real(100), Real(0), Real(2)});
   p.Goto({10, 10, 0, 20, 10, 0}).Record(2000, 1007, {Int(72)}).Record(2000, 1030, {Int(72)});
-  p.Record(9000, 2, {Int(1)}).Record(32000, 5, {Int(0), Int(0), Real(1), Real(2), Real(3), Real(0), Real(0), Real(1),
-                                                 Real(0), Real(1), Real(0)});
+  p.Record(9000, 2, {Int(1)})
+      .Record(32000, 5,
+              {Int(0), Int(0), Real(1), Real(2), Real(3), Real(0), Real(0), Real(1), Real(0), Real(1), Real(0)});
   p.Record(2000, 1031, {Int(0)});
   return p.Fini();
 }
@@ -260,8 +263,7 @@ TEST(BinaryFiles, DamagedBytesNeverReadPastTheFile) {
   BinaryRunner runner;
   for (int trial = 0; trial < 400; ++trial) {
     std::vector<char> bytes(whole.begin(), whole.end());
-    for (int flips = 0; flips < 3; ++flips)
-      bytes[random() % bytes.size()] = static_cast<char>(random() & 0xFF);
+    for (int flips = 0; flips < 3; ++flips) bytes[random() % bytes.size()] = static_cast<char>(random() & 0xFF);
     const auto run = runner.Read(std::string_view(bytes.data(), bytes.size()));
     // Damage may fail the run; a failed run ends with its error, never with PE.
     if (!run.completed) {
@@ -281,7 +283,8 @@ struct BadFile {
 TEST(BinaryFiles, BrokenStructureIsAReadingError) {
   const std::string fini = trdtest::Segments(Header(2, 9, 14000, 0));
   const BadFile cases[] = {
-      {"no end record", CldataBinary().Record(2000, 5, {}).Bytes(), "error -6556 CLDATA reading error!\\nCannot read record header"},
+      {"no end record", CldataBinary().Record(2000, 5, {}).Bytes(),
+       "error -6556 CLDATA reading error!\\nCannot read record header"},
       {"a segment longer than the file", "K" + std::string("\x40") + Header(3, 1, 2000, 5) + '\0' + fini,
        "error -6556 CLDATA reading error!\\nCannot read record header"},
       {"a header shorter than its fields", "K" + std::string("\x04\x03\x00\x01\x00", 5) + '\0' + fini,
@@ -301,7 +304,9 @@ TEST(BinaryFiles, BrokenStructureIsAReadingError) {
 constexpr char kBinarySyntaxError[] = "error -6562 CLDATA reading error!\\nSyntax error in binary CLDATA file";
 constexpr char kAsciiSyntaxError[] = "error -6562 CLDATA reading error!\\nSyntax error in ASCII CLDATA file";
 
-std::vector<trdtest::Word> Reals(int count) { return std::vector<trdtest::Word>(static_cast<std::size_t>(count), Real(1)); }
+std::vector<trdtest::Word> Reals(int count) {
+  return std::vector<trdtest::Word>(static_cast<std::size_t>(count), Real(1));
+}
 
 std::vector<trdtest::Word> Workplane(int words) {
   std::vector<trdtest::Word> all = {Int(0), Int(0)};
@@ -327,7 +332,10 @@ TEST(BinaryFiles, ARecordShorterThanItsTranslationIsAnError) {
       {"a circle without its radius", 3000, 2, circle,
        "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 3000; code: 2) holds 11 data words where 12 are "
        "expected"},
-      {"a FROM without Z", 5000, 3, {Int(0), Int(0), Real(1), Real(2)},
+      {"a FROM without Z",
+       5000,
+       3,
+       {Int(0), Int(0), Real(1), Real(2)},
        "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 5000; code: 3) holds 2 words of points where a "
        "point has 3 words (X, Y, Z; with multi-axis on also I, J, K)"},
       {"a base workplane a word short", 28000, 1, Workplane(16),
@@ -336,13 +344,22 @@ TEST(BinaryFiles, ARecordShorterThanItsTranslationIsAnError) {
       {"a workplane change without its axes", 28000, 2, Workplane(8),
        "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 28000; code: 2) holds 8 data words where 17 are "
        "expected"},
-      {"a feed without its value", 2000, 1009, {},
+      {"a feed without its value",
+       2000,
+       1009,
+       {},
        "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 2000; code: 1009) holds 0 data words where 2 are "
        "expected"},
-      {"a GOTO of one word", 5000, 5, {Int(0)},
+      {"a GOTO of one word",
+       5000,
+       5,
+       {Int(0)},
        "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 5000; code: 5) holds -1 words of points where a "
        "point has 3 words (X, Y, Z; with multi-axis on also I, J, K)"},
-      {"a units record without its code", 9000, 9, {},
+      {"a units record without its code",
+       9000,
+       9,
+       {},
        "error -6562 CLDATA reading error!\\nCLDATA record 1 (class: 9000; code: 9) holds 0 data words where 2 are "
        "expected"},
       // The others read past their end.
@@ -350,17 +367,17 @@ TEST(BinaryFiles, ARecordShorterThanItsTranslationIsAnError) {
       {"a stored value without its word", 29000, 0, {Int(6)}, kBinarySyntaxError},
       {"a CYCLE of five words", 2000, 1054, {Int(163), Real(-10), Real(1), Real(3), Real(100)}, kBinarySyntaxError},
       // The spindle direction and the directives keep the text both readers give.
-      {"a spindle direction of neither kind", 2000, 1031,
-       {Real(1200), Int(0), Int(61), Int(0), Int(0), Int(0), Real(1), Int(0), Int(0)}, kAsciiSyntaxError},
+      {"a spindle direction of neither kind",
+       2000,
+       1031,
+       {Real(1200), Int(0), Int(61), Int(0), Int(0), Int(0), Real(1), Int(0), Int(0)},
+       kAsciiSyntaxError},
       {"a directive without its value", 2000, 1079, {Int(0), Text("HOLETOP")}, kAsciiSyntaxError},
   };
   for (const Case& c : cases) {
     // A long record follows, so that a short read finds words to take.
-    const std::string file = CldataBinary()
-                                 .Record(c.recordClass, c.code, c.words)
-                                 .Record(2000, 1055, Reals(20))
-                                 .Fini()
-                                 .Bytes();
+    const std::string file =
+        CldataBinary().Record(c.recordClass, c.code, c.words).Record(2000, 1055, Reals(20)).Fini().Bytes();
     BinaryRunner runner;
     const auto run = runner.Read(file);
     EXPECT_FALSE(run.completed) << c.what;
@@ -398,8 +415,9 @@ TEST(BinaryFiles, ANumberThatIsNotFiniteIsAnErrorInEveryRecord) {
     const auto run = runner.Read(file);
     EXPECT_FALSE(run.completed) << c.what;
     ASSERT_FALSE(run.messages.empty()) << c.what;
-    EXPECT_EQ(run.messages.back(), "error -6562 CLDATA reading error!\\nNumber that is not finite in CLDATA record 1 (class: " +
-                                       std::to_string(c.recordClass) + ")")
+    EXPECT_EQ(run.messages.back(),
+              "error -6562 CLDATA reading error!\\nNumber that is not finite in CLDATA record 1 (class: " +
+                  std::to_string(c.recordClass) + ")")
         << c.what;
   }
 }
@@ -434,8 +452,9 @@ TEST(BinaryFiles, ARecordLeftUnreadIsPassedOverWithAllItsSegments) {
   BinaryRunner runner;
   const auto run = runner.Read(file);
   ASSERT_TRUE(run.completed) << run.messages.back();
-  EXPECT_EQ(run.messages, std::vector<std::string>{"16784 Warning!\\nUnknown record in CLDATA file (class: 4000; code: 1)"
-                                                   "\\nCLDATA record: 2"});
+  EXPECT_EQ(run.messages,
+            std::vector<std::string>{"16784 Warning!\\nUnknown record in CLDATA file (class: 4000; code: 1)"
+                                     "\\nCLDATA record: 2"});
   EXPECT_EQ(run.commands, "PS FE MM LM LM LM LM LM CO PE");
   EXPECT_EQ(trdtest::TextAt(run.document, u"/PROGRAM/LM[5]/NZ"), "29");
 }

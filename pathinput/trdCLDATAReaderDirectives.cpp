@@ -2,8 +2,8 @@
 // of a toolpath, records to ignore; any other text is printed (PP).
 #include <array>
 
-#include "pathinput/trdCLDATAReaderBase.h"
 #include "engine/commands/corCommandCatalogue.h"
+#include "pathinput/trdCLDATAReaderBase.h"
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
 
@@ -47,7 +47,8 @@ void trdCLDATAReaderBase::TranslatePPrint(const utlBstring& text) {
   } else if (keyword == u"CODEBASE") {
     const std::u16string_view version = require(1);
     if (toolpathStarted) writer->AddRealText(u"VE", version, corCode::kToolpathStart);
-    else SetNamedText(u"VE", utlBstring(version));
+    else
+      SetNamedText(u"VE", utlBstring(version));
     if (!versionWrittenToProgramStart) {
       versionWrittenToProgramStart = true;
       writer->AddRealText(u"VE", version, corCode::kProgramStart);

@@ -1,7 +1,7 @@
 // Motion records with their continuations, and drilling cycles: the CYCLE
 // record keeps a cycle pending, the next motion writes it with its holes.
-#include "pathinput/trdCLDATAReaderBase.h"
 #include "engine/commands/corCommandCatalogue.h"
+#include "pathinput/trdCLDATAReaderBase.h"
 #include "pathinput/trdMessages.h"
 #include "pathinput/trdNumbers.h"
 
@@ -41,20 +41,14 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
       label = u"RAP"sv;
       moveCode = u"RM"sv;
       break;
-    case kMotionPositionOnly:
-      writeLast = false;
-      break;
-    case kMotionCircle:
-      moveCode = u"CM"sv;
-      break;
+    case kMotionPositionOnly: writeLast = false; break;
+    case kMotionCircle: moveCode = u"CM"sv; break;
     case kMotionDrillingCycle:
       label = u"LIN"sv;
       moveCode = u"CY"sv;
       WriteDrillingCycle(remaining);
       break;
-    case kMotionSpline:
-      moveCode = u"SM"sv;
-      break;
+    case kMotionSpline: moveCode = u"SM"sv; break;
     default:
       // Linear, and also before any RAPID, FEDRAT or curve record: a move is
       // never left out for want of a mode.
@@ -95,8 +89,8 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
     if (continues) {
       CheckPointWords();
       SkipWordsOfRecord(2);
-    }
-    else if (motionMode == kMotionCircle) moveCode = u"EC"sv;
+    } else if (motionMode == kMotionCircle)
+      moveCode = u"EC"sv;
     if (held && writeLast) {
       // The first point after a tool change, as in the loop above: only it
       // is BR, the points that continue the motion keep its code.
@@ -114,7 +108,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
 }
 
 void trdCLDATAReaderBase::WriteFirstMoveAfterToolChange(std::u16string_view label, std::u16string_view code,
-                                                         bool labelAfter) {
+                                                        bool labelAfter) {
   toolChanged = false;
   if (label == u"LIN"sv && code == corCode::kLinearMove && FromAboveCurrentPoint()) {
     // Never lower than where the CAM starts the tool: the rapid from the

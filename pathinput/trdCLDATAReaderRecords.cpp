@@ -38,22 +38,18 @@ constexpr int kFeedMillimetresPerRevolution = 316;
 constexpr int kWorkplaneWords = 17;
 // Origin, then the nine axis values, of the first workplane (into PS) and of
 // a toolpath's workplane (into TP).
-constexpr trdCLDATAReaderBase::WorkplaneNames kBaseWorkplaneNames = {
-    u"UX", u"UY", u"UZ", u"U1", u"U2", u"U3", u"U4", u"U5", u"U6", u"U7", u"U8", u"U9"};
-constexpr trdCLDATAReaderBase::WorkplaneNames kToolpathWorkplaneNames = {
-    u"XO", u"YO", u"ZO", u"O1", u"O2", u"O3", u"O4", u"O5", u"O6", u"O7", u"O8", u"O9"};
+constexpr trdCLDATAReaderBase::WorkplaneNames kBaseWorkplaneNames = {u"UX", u"UY", u"UZ", u"U1", u"U2", u"U3",
+                                                                     u"U4", u"U5", u"U6", u"U7", u"U8", u"U9"};
+constexpr trdCLDATAReaderBase::WorkplaneNames kToolpathWorkplaneNames = {u"XO", u"YO", u"ZO", u"O1", u"O2", u"O3",
+                                                                         u"O4", u"O5", u"O6", u"O7", u"O8", u"O9"};
 
 }  // namespace
 
 void trdCLDATAReaderBase::TranslateRecord(bool& headerRead) {
   if (recordClass == 5000 && recordCode != 3) AnnounceMode();
   switch (recordClass) {
-    case 2000:
-      TranslatePostprocessorWord(headerRead);
-      break;
-    case 3000:
-      TranslateCurve();
-      break;
+    case 2000: TranslatePostprocessorWord(headerRead); break;
+    case 3000: TranslateCurve(); break;
     case 5000:
       if (recordCode == 3) {
         TranslateFrom();
@@ -64,16 +60,13 @@ void trdCLDATAReaderBase::TranslateRecord(bool& headerRead) {
         Fail(trdMessages::kUnexpectedCont, trdMessages::kUnexpectedContText);
       }
       break;
-    case 6000:
-      TranslateToolpathOffset();
-      break;
+    case 6000: TranslateToolpathOffset(); break;
     case 9000:
       if (recordCode == 2) TranslateMultiaxisState();
-      else if (recordCode == 9) TranslateUnits();
+      else if (recordCode == 9)
+        TranslateUnits();
       break;
-    case 28000:
-      TranslateWorkplane();
-      break;
+    case 28000: TranslateWorkplane(); break;
     case 32000:
       // A continuation that stands alone is read as the motion it continues.
       if (recordCode == 5 || recordCode == 6) {
@@ -81,8 +74,7 @@ void trdCLDATAReaderBase::TranslateRecord(bool& headerRead) {
         ReadMotion(headerRead);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -98,29 +90,19 @@ void trdCLDATAReaderBase::TranslatePostprocessorWord(bool& headerRead) {
       CheckDataWords(0);
       motionMode = kMotionRapid;
       break;
-    case 17:
-      motionMode = kMotionPositionOnly;
-      break;
+    case 17: motionMode = kMotionPositionOnly; break;
     case 1009:  // FEDRAT
       TranslateFeed();
       motionMode = kMotionLinear;
       break;
-    case 1030:
-      TranslateCoolant();
-      break;
-    case 1031:
-      TranslateSpindle();
-      break;
+    case 1030: TranslateCoolant(); break;
+    case 1031: TranslateSpindle(); break;
     case 1045:  // PARTNO
       ReadWordAsText(word_);
       writer->SetRootAttribute(u"name", word_);
       break;
-    case 1054:
-      TranslateCycle();
-      break;
-    case 1055:
-      TranslateToolChange();
-      break;
+    case 1054: TranslateCycle(); break;
+    case 1055: TranslateToolChange(); break;
     case 1079:  // directive
       SkipWord();
       ReadWordAsText(handlerText_);
@@ -131,8 +113,7 @@ void trdCLDATAReaderBase::TranslatePostprocessorWord(bool& headerRead) {
       szValue = ReadWordAsReal(word_);
       writer->AddReal(u"SZ", szValue, corCode::kToolpathStart);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -145,8 +126,8 @@ void trdCLDATAReaderBase::TranslateFeed() {
   // or a revolution.
   constexpr double kLeastFeed = 1e-6;
   const std::size_t first = word_.find_first_not_of(u' ');
-  const bool number =
-      first != utlBstring::npos && std::u16string_view(u"0123456789+-.").find(word_[first]) != std::u16string_view::npos;
+  const bool number = first != utlBstring::npos &&
+                      std::u16string_view(u"0123456789+-.").find(word_[first]) != std::u16string_view::npos;
   if (!number || !(feed >= kLeastFeed))
     Fail(trdMessages::kNoFeed, trdMessages::kNoFeedText, qvtext::FormatIntU16(sequenceNumber).c_str());
   utlBstring unitText;
@@ -195,8 +176,10 @@ void trdCLDATAReaderBase::TranslateSpindle() {
     SkipWord();
     const std::int32_t direction = ReadWordAsInteger(word_);
     if (direction == kSpindleCounterClockwise) writer->AddString(u"SE", u"CCW", {});
-    else if (direction == kSpindleClockwise) writer->AddString(u"SE", u"CW", {});
-    else Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
+    else if (direction == kSpindleClockwise)
+      writer->AddString(u"SE", u"CW", {});
+    else
+      Fail(trdMessages::kSyntaxError, trdMessages::kSyntaxErrorText);
     SkipWordsOfRecord(3);
     ReadWordAsReal(word_);
     writer->AddRealText(u"TI", word_, toolChangeCode);
@@ -276,8 +259,7 @@ void trdCLDATAReaderBase::TranslateFrom() {
   // follow); after a motion with a further vector a FROM may carry one too.
   const int pointWords = DataWordCount() - 2;
   const int pointSize = 3 * (multiAxis ? 2 : 1);
-  if (pointWords != pointSize && !(extraVector && pointWords == pointSize + 3))
-    FailPointWords(pointWords, pointSize);
+  if (pointWords != pointSize && !(extraVector && pointWords == pointSize + 3)) FailPointWords(pointWords, pointSize);
   StartCommand(corCode::kFrom);
   SkipWordsOfRecord(2);
   static constexpr std::array<const char16_t*, 6> kNames = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
@@ -341,8 +323,10 @@ void trdCLDATAReaderBase::TranslateUnits() {
   const std::int32_t units = ReadWordAsInteger(word_);
   inchInput = units == kUnitsInch;
   if (units == kUnitsMillimetre) writer->SetRootAttribute(u"units", u"MM");
-  else if (units == kUnitsInch) writer->SetRootAttribute(u"units", u"INCH");
-  else Fail(trdMessages::kUnknownUnits, trdMessages::kUnknownUnitsText, word_.c_str());
+  else if (units == kUnitsInch)
+    writer->SetRootAttribute(u"units", u"INCH");
+  else
+    Fail(trdMessages::kUnknownUnits, trdMessages::kUnknownUnitsText, word_.c_str());
   SkipWord();
 }
 

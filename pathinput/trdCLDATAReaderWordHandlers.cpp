@@ -1,7 +1,7 @@
 // The word handlers that record-map descriptors name, and the named-value
 // stores through which one record leaves values for a later one.
-#include "pathinput/trdCLDATAReaderBase.h"
 #include "engine/commands/corCommandCatalogue.h"
+#include "pathinput/trdCLDATAReaderBase.h"
 #include "pathinput/trdNumbers.h"
 
 namespace {
@@ -37,18 +37,13 @@ void trdCLDATAReaderBase::StartCompensationOff(int, const utlBstring&) {
 
 void trdCLDATAReaderBase::StoreNamedValue(int kind, const utlBstring& name) {
   switch (kind) {
-    case kWordInteger:
-      SetNamedInteger(name, ReadInteger());
-      break;
+    case kWordInteger: SetNamedInteger(name, ReadInteger()); break;
     case kWordString:
       ReadString(handlerText_, kRestOfRecord);
       SetNamedText(name, handlerText_);
       break;
-    case kWordReal:
-      SetNamedNumber(name, ReadReal());
-      break;
-    default:
-      break;
+    case kWordReal: SetNamedNumber(name, ReadReal()); break;
+    default: break;
   }
 }
 
@@ -62,25 +57,21 @@ void trdCLDATAReaderBase::WriteToToolpath(int kind, const utlBstring& name) {
 
 void trdCLDATAReaderBase::WriteWordTo(int kind, const utlBstring& name, std::u16string_view target) {
   switch (kind) {
-    case kWordInteger:
-      writer->AddInteger(name, ReadInteger(), target);
-      break;
+    case kWordInteger: writer->AddInteger(name, ReadInteger(), target); break;
     case kWordString:
       ReadString(handlerText_, kRestOfRecord);
       writer->AddString(name, handlerText_, target);
       break;
-    case kWordReal:
-      writer->AddReal(name, ReadReal(), target);
-      break;
-    default:
-      break;
+    case kWordReal: writer->AddReal(name, ReadReal(), target); break;
+    default: break;
   }
 }
 
 void trdCLDATAReaderBase::WriteToolpathString(int kind, const utlBstring& name) {
   ReadString(handlerText_, kRestOfRecord);
   if (toolpathStarted) writer->AddTypedParameter(name, handlerText_, kind, corCode::kToolpathStart);
-  else SetNamedText(name, handlerText_);
+  else
+    SetNamedText(name, handlerText_);
 }
 
 void trdCLDATAReaderBase::WriteMachiningType(int, const utlBstring&) {

@@ -19,8 +19,8 @@ trdCLDataTranslator::trdCLDataTranslator() {
   const std::u16string path = qvtext::Utf8ToUtf16(qvmodule::ThisModulePath().value_or(std::string()));
   version_.Load(path.c_str());
   trdBuildStandardRecordMap(recordMap_);
-  for (trdCLDATAReaderBase* reader : {static_cast<trdCLDATAReaderBase*>(&asciiReader_),
-                                      static_cast<trdCLDATAReaderBase*>(&binaryReader_)}) {
+  for (trdCLDATAReaderBase* reader :
+       {static_cast<trdCLDATAReaderBase*>(&asciiReader_), static_cast<trdCLDATAReaderBase*>(&binaryReader_)}) {
     reader->SetRecordMap(&recordMap_);
     reader->SetInput(&input_);
     reader->versionText = version_.GetShortVersion();

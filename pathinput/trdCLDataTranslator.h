@@ -19,14 +19,13 @@
 #include "pathinput/trdCLDATAReaderAscii.h"
 #include "pathinput/trdCLDATAReaderBin.h"
 #include "pathinput/trdRecordMap.h"
+#include "pathinput/trdStreamWriter.h"
 #include "pathinput/trdTranslatorOutput.h"
 #include "pathinput/trdXMLWriterDOM.h"
-#include "pathinput/trdStreamWriter.h"
 #include "pathinput/trdXMLWriterSAXplusDOMHybrid.h"
 
-class trdCLDataTranslator final
-    : public qvcom::DispatchObject<trdCLDataTranslator, ItrdCLDataTranslator, qvcom::IConnectionPointContainer,
-                                   qvcom::IEventInfo> {
+class trdCLDataTranslator final : public qvcom::DispatchObject<trdCLDataTranslator, ItrdCLDataTranslator,
+                                                               qvcom::IConnectionPointContainer, qvcom::IEventInfo> {
  public:
   trdCLDataTranslator();
   ~trdCLDataTranslator() override = default;
@@ -47,10 +46,11 @@ class trdCLDataTranslator final
   qvcom::HRESULT FindConnectionPoint(const qvcom::IID& eventInterface, qvcom::IConnectionPoint** out) override;
   // IEventInfo: the events' names, for pages that connect to them by name.
   qvcom::HRESULT GetEventInfo(qvcom::IID* eventInterface, const qvcom::TypeInfo** members) override {
-    static const qvcom::TypeInfo info{{{u"OnProgress", ItrdCLDataTranslatorEvents::kOnProgress, qvcom::DISPATCH_METHOD},
-                                       {u"OnCompleted", ItrdCLDataTranslatorEvents::kOnCompleted, qvcom::DISPATCH_METHOD},
-                                       {u"OnError", ItrdCLDataTranslatorEvents::kOnError, qvcom::DISPATCH_METHOD},
-                                       {u"OnMessage", ItrdCLDataTranslatorEvents::kOnMessage, qvcom::DISPATCH_METHOD}}};
+    static const qvcom::TypeInfo info{
+        {{u"OnProgress", ItrdCLDataTranslatorEvents::kOnProgress, qvcom::DISPATCH_METHOD},
+         {u"OnCompleted", ItrdCLDataTranslatorEvents::kOnCompleted, qvcom::DISPATCH_METHOD},
+         {u"OnError", ItrdCLDataTranslatorEvents::kOnError, qvcom::DISPATCH_METHOD},
+         {u"OnMessage", ItrdCLDataTranslatorEvents::kOnMessage, qvcom::DISPATCH_METHOD}}};
     *eventInterface = ItrdCLDataTranslatorEvents::iid;
     *members = &info;
     return qvcom::S_OK;

@@ -77,8 +77,7 @@ const qvcom::DispatchTable<trdCLDataTranslator>& trdCLDataTranslator::DispatchMe
     });
     t.Put(u"InputLinkFollowed", 10, [](trdCLDataTranslator& self, Args args, Variant*) {
       std::int32_t followed = 1;
-      if (HRESULT hr = qvcom::ArgInt(args, args.empty() ? 0 : args.size() - 1, &followed); qvcom::Failed(hr))
-        return hr;
+      if (HRESULT hr = qvcom::ArgInt(args, args.empty() ? 0 : args.size() - 1, &followed); qvcom::Failed(hr)) return hr;
       return self.put_InputLinkFollowed(followed);
     });
     return t;

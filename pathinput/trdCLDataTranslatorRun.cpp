@@ -48,8 +48,8 @@ void trdCLDataTranslator::UseStreamWriter() {
 }
 
 void trdCLDataTranslator::ResetReaders() {
-  for (trdCLDATAReaderBase* reader : {static_cast<trdCLDATAReaderBase*>(&asciiReader_),
-                                      static_cast<trdCLDATAReaderBase*>(&binaryReader_)}) {
+  for (trdCLDATAReaderBase* reader :
+       {static_cast<trdCLDATAReaderBase*>(&asciiReader_), static_cast<trdCLDATAReaderBase*>(&binaryReader_)}) {
     reader->ClearNamedValues();
     reader->Reset();
   }
@@ -69,8 +69,7 @@ void trdCLDataTranslator::OpenInputFile(const qvcom::Bstr& file) {
   const qvfile::LinkAtName link = inputLinkFollowed_ ? qvfile::LinkAtName::kFollowed : qvfile::LinkAtName::kRefused;
   int cannotOpen = 0;
   switch (input_.Open(*path, link)) {
-    case qvfile::WindowedFile::Status::kOpen:
-      return;
+    case qvfile::WindowedFile::Status::kOpen: return;
     case qvfile::WindowedFile::Status::kCannotOpen:
       cannotOpen = input_.SystemError();
       if (cannotOpen == ELOOP && !inputLinkFollowed_) refuse(kLinkNotFollowed);
@@ -127,8 +126,8 @@ void trdCLDataTranslator::RunTranslation(bool resetStopRequest) {
   ReadInputFile(resetStopRequest);
   const std::int64_t total = activeReader_ ? activeReader_->totalRecords : 0;
   const std::int64_t position = activeReader_ ? activeReader_->sequenceNumber : 0;
-  output_.fire_on_completed(ClampToUnsigned(output_.pass * total + position), ClampToUnsigned(total * (output_.pass + 1)),
-                            0);
+  output_.fire_on_completed(ClampToUnsigned(output_.pass * total + position),
+                            ClampToUnsigned(total * (output_.pass + 1)), 0);
   // No stored value outlives a run, whatever its end.
   ResetReaders();
   CloseInputFile();

@@ -36,7 +36,9 @@ class TranslatorTest : public ::testing::Test {
  protected:
   TranslatorTest() {
     std::uint32_t cookie = 0;
-    EXPECT_EQ(qvcom::ConnectSink(static_cast<ItrdCLDataTranslator*>(translator_.Get()), ItrdCLDataTranslatorEvents::iid, events_.Get(), &cookie), S_OK);
+    EXPECT_EQ(qvcom::ConnectSink(static_cast<ItrdCLDataTranslator*>(translator_.Get()), ItrdCLDataTranslatorEvents::iid,
+                                 events_.Get(), &cookie),
+              S_OK);
     // Puts the arguments into the texts.
     const qvcom::Variant manager(static_cast<qvcom::IDispatch*>(locale_.Get()));
     std::int32_t result = 0;
@@ -92,11 +94,12 @@ TEST_F(TranslatorTest, SimplifiedHandsTheReducedModelOverThenStreamsFromTheStart
 }
 
 TEST_F(TranslatorTest, AnUnknownRecordIsWarnedAboutOnceWithItsNumberOnEitherRoad) {
-  const Bstr file = File("copy.cut",
-                         ";I6A8F29;\n"
-                         "I     3 I     1 I  2000 I     5;\n"
-                         "I     9 I     2 I  2000 I  1040 I     1 I     0 F+400000000+02 F+000000000+00 F+000000000+00 I     3;\n"
-                         "I     2 I     3 I 14000;\n");
+  const Bstr file =
+      File("copy.cut",
+           ";I6A8F29;\n"
+           "I     3 I     1 I  2000 I     5;\n"
+           "I     9 I     2 I  2000 I  1040 I     1 I     0 F+400000000+02 F+000000000+00 F+000000000+00 I     3;\n"
+           "I     2 I     3 I 14000;\n");
   for (const std::int32_t mode : {kNone, kSimplified}) {
     SCOPED_TRACE(mode);
     events_->lines.clear();
@@ -132,15 +135,18 @@ TEST_F(TranslatorTest, ReadsIntoADocument) {
 }
 
 TEST_F(TranslatorTest, AReadingErrorStillHandsOutWhatWasRead) {
-  const std::string text = trdtest::CldataText().Record(2000, 1009, {trdtest::F(100), trdtest::I(1)}).Record(2000, 1030, {trdtest::I(5)}).Fini().Text();
+  const std::string text = trdtest::CldataText()
+                               .Record(2000, 1009, {trdtest::F(100), trdtest::I(1)})
+                               .Record(2000, 1030, {trdtest::I(5)})
+                               .Fini()
+                               .Text();
   ComPtr<qvcom::IUnknown> object;
   EXPECT_EQ(translator_->ReadCLDATA2XML(File("bad.cut", text), object.Put()), E_FAIL);
   const auto document = qvxml::DocumentOf(object.Get());
   ASSERT_TRUE(document);
   EXPECT_EQ(trdtest::CommandCodes(*document), "PS FE");
-  EXPECT_EQ(events_->Progressless(),
-            (Lines{"OnError -6567 CLDATA reading error! | Unknown COOLANT code : 5", "OnCompleted 2 3 -6567",
-                   "OnCompleted 2 3 0"}));
+  EXPECT_EQ(events_->Progressless(), (Lines{"OnError -6567 CLDATA reading error! | Unknown COOLANT code : 5",
+                                            "OnCompleted 2 3 -6567", "OnCompleted 2 3 0"}));
   // The reading error stays the stored message.
   EXPECT_EQ(LastMessage(), "CLDATA reading error!\nUnknown COOLANT code : 5");
 }
@@ -159,18 +165,30 @@ struct FailingFile {
 // no empty file.
 TEST_F(TranslatorTest, FilesThatCannotBeReadFailWithTheirMessage) {
   const FailingFile cases[] = {
-      {"missing", FailingFile::kMissing, "",
+      {"missing",
+       FailingFile::kMissing,
+       "",
        {"OnError -2478 Assertion! | Cannot open the input file %: No such file or directory", "OnCompleted 0 1 -2478"},
-       "Assertion!\nCannot open the input file %: No such file or directory", qvcom::MakeResult(0x800409AE)},
-      {"folder", FailingFile::kFolder, "",
+       "Assertion!\nCannot open the input file %: No such file or directory",
+       qvcom::MakeResult(0x800409AE)},
+      {"folder",
+       FailingFile::kFolder,
+       "",
        {"OnError -2478 Assertion! | Cannot open the input file %: Is a directory", "OnCompleted 0 1 -2478"},
-       "Assertion!\nCannot open the input file %: Is a directory", qvcom::MakeResult(0x800409AE)},
-      {"empty", FailingFile::kFile, "", {"OnError -2465 Assertion! | File is empty", "OnCompleted 0 1 -2465"},
-       "Assertion!\nFile is empty", qvcom::MakeResult(0x800409A1)},
-      {"blank first", FailingFile::kFile, " I 2",
-       {"OnError -6560 CLDATA reading error! | Unknown file format", "OnCompleted 0 1 -6560",
-        "OnCompleted 0 0 0"},
-       "CLDATA reading error!\nUnknown file format", E_FAIL},
+       "Assertion!\nCannot open the input file %: Is a directory",
+       qvcom::MakeResult(0x800409AE)},
+      {"empty",
+       FailingFile::kFile,
+       "",
+       {"OnError -2465 Assertion! | File is empty", "OnCompleted 0 1 -2465"},
+       "Assertion!\nFile is empty",
+       qvcom::MakeResult(0x800409A1)},
+      {"blank first",
+       FailingFile::kFile,
+       " I 2",
+       {"OnError -6560 CLDATA reading error! | Unknown file format", "OnCompleted 0 1 -6560", "OnCompleted 0 0 0"},
+       "CLDATA reading error!\nUnknown file format",
+       E_FAIL},
   };
   for (const FailingFile& c : cases) {
     events_->lines.clear();
@@ -202,9 +220,9 @@ TEST_F(TranslatorTest, TheInputIsTheFileOfTheBytesGivenAndAListedNameNoLink) {
   std::ofstream(folder_.Path() / "d\xFCse.cut", std::ios::binary) << bytes;
   std::ofstream(folder_.Path() / "d\xEF\xBF\xBDse.cut", std::ios::binary) << "planted";
   ComPtr<qvcom::IUnknown> object;
-  EXPECT_EQ(translator_->ReadCLDATA2XML(Bstr(qvtext::PathToUtf16((folder_.Path() / "d\xFCse.cut").native())),
-                                        object.Put()),
-            S_OK)
+  EXPECT_EQ(
+      translator_->ReadCLDATA2XML(Bstr(qvtext::PathToUtf16((folder_.Path() / "d\xFCse.cut").native())), object.Put()),
+      S_OK)
       << LastMessage();
   EXPECT_EQ(translator_->ReadCLDATA2XML(Bstr(u"a\xDD00.cut"), object.Put()), qvcom::MakeResult(0x800409AE));
   EXPECT_EQ(LastMessage(), "Assertion!\nCannot open the input file a\\uDD00.cut: no file can have that name");
@@ -257,10 +275,9 @@ TEST_F(TranslatorTest, BreakStopsQuietlyAndAbortsTheEnginesRun) {
 TEST_F(TranslatorTest, TerminateStopsWithAnError) {
   StopAtProgress(*events_, *translator_, 3, true);
   EXPECT_EQ(translator_->ReadCLDATA(Bstr::FromUtf8(kProgram), kNone, engine_.Get()), E_FAIL);
-  EXPECT_EQ(events_->Progressless(),
-            (Lines{"OnMessage 18433 Information! | Processing started (XML access: none)",
-                   "OnError 6219 CLDATA reading error! | Processing has terminated", "OnCompleted 4 24 6219",
-                   "OnCompleted 4 24 0"}));
+  EXPECT_EQ(events_->Progressless(), (Lines{"OnMessage 18433 Information! | Processing started (XML access: none)",
+                                            "OnError 6219 CLDATA reading error! | Processing has terminated",
+                                            "OnCompleted 4 24 6219", "OnCompleted 4 24 0"}));
   EXPECT_EQ(engine_->trace.find("EndProcessing"), std::string::npos);
   EXPECT_NE(engine_->trace.find("AbortProcessing"), std::string::npos);
   EXPECT_EQ(LastMessage(), "CLDATA reading error!\nProcessing has terminated");
@@ -322,9 +339,8 @@ TEST_F(TranslatorTest, ThreadingStreamsOnAWorkerThread) {
   EXPECT_EQ(events_->threads.front(), std::this_thread::get_id());
   EXPECT_NE(events_->threads.back(), std::this_thread::get_id());
   EXPECT_EQ(events_->Progressless(),
-            (Lines{"OnMessage 18433 Information! | Processing started (XML access: simplified)",
-                   "OnCompleted 48 48 0", "OnMessage 18433 Information! | Processing started (XML access: none)",
-                   "OnCompleted 24 24 0"}));
+            (Lines{"OnMessage 18433 Information! | Processing started (XML access: simplified)", "OnCompleted 48 48 0",
+                   "OnMessage 18433 Information! | Processing started (XML access: none)", "OnCompleted 24 24 0"}));
 }
 
 TEST_F(TranslatorTest, AStopOnTheWorkerThreadAbortsTheEngine) {
@@ -423,8 +439,11 @@ TEST_F(TranslatorTest, IsCalledByName) {
   qvcom::Variant result;
   ASSERT_EQ(qvcom::GetProperty(static_cast<ItrdCLDataTranslator*>(translator_.Get()), u"Version", &result), S_OK);
   EXPECT_EQ(result.StringValue(), u"3, 0");
-  ASSERT_EQ(qvcom::PutProperty(static_cast<ItrdCLDataTranslator*>(translator_.Get()), u"threading", qvcom::Variant(std::int32_t(0))), S_OK);
-  ASSERT_EQ(qvcom::CallMethod(static_cast<ItrdCLDataTranslator*>(translator_.Get()), u"ReadCLDATA2XML", {qvcom::Variant(Bstr::FromUtf8(kProgram))}, &result),
+  ASSERT_EQ(qvcom::PutProperty(static_cast<ItrdCLDataTranslator*>(translator_.Get()), u"threading",
+                               qvcom::Variant(std::int32_t(0))),
+            S_OK);
+  ASSERT_EQ(qvcom::CallMethod(static_cast<ItrdCLDataTranslator*>(translator_.Get()), u"ReadCLDATA2XML",
+                              {qvcom::Variant(Bstr::FromUtf8(kProgram))}, &result),
             S_OK);
   ASSERT_EQ(result.Type(), qvcom::VT_UNKNOWN);
   EXPECT_EQ(trdtest::CommandCodes(*qvxml::DocumentOf(result.UnknownValue())).substr(0, 8), "PS LF ON");
@@ -433,11 +452,12 @@ TEST_F(TranslatorTest, IsCalledByName) {
                                qvcom::Variant(static_cast<qvcom::IUnknown*>(engine_.Get()))}),
             S_OK);
   EXPECT_NE(engine_->trace.find("EndProcessing"), std::string::npos);
-  EXPECT_EQ(qvcom::CallMethod(static_cast<ItrdCLDataTranslator*>(translator_.Get()), u"LinkLocale", {qvcom::Variant(u"x"), qvcom::Variant(std::int32_t(0))},
-                              &result),
+  EXPECT_EQ(qvcom::CallMethod(static_cast<ItrdCLDataTranslator*>(translator_.Get()), u"LinkLocale",
+                              {qvcom::Variant(u"x"), qvcom::Variant(std::int32_t(0))}, &result),
             qvcom::MakeResult(0x80040190));
   EXPECT_EQ(result.ToInt32(), -400);
-  ASSERT_EQ(qvcom::CallMethod(static_cast<ItrdCLDataTranslator*>(translator_.Get()), u"GetModulePath", {}, &result), S_OK);
+  ASSERT_EQ(qvcom::CallMethod(static_cast<ItrdCLDataTranslator*>(translator_.Get()), u"GetModulePath", {}, &result),
+            S_OK);
   EXPECT_FALSE(result.StringValue().IsEmpty());
 }
 

@@ -9,6 +9,7 @@
 inline void trdAppendCp1252(utlBstring& out, std::string_view bytes) {
   for (const char c : bytes) {
     if (static_cast<unsigned char>(c) < 0x80) out.push_back(static_cast<char16_t>(c));
-    else out += qvtext::Cp1252ToUtf16(std::string_view(&c, 1));
+    else
+      out += qvtext::Cp1252ToUtf16(std::string_view(&c, 1));
   }
 }

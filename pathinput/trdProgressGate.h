@@ -51,7 +51,8 @@ class trdProgressGate {
     while (low < high) {
       const std::int64_t middle = low + (high - low) / 2;
       if (holds(static_cast<std::int32_t>(middle))) high = middle;
-      else low = middle + 1;
+      else
+        low = middle + 1;
     }
     return low;
   }

@@ -22,12 +22,9 @@ TEST(trdRecordMap, TheStandardMapHoldsThirtyFourRecordTypes) {
     const char16_t* element;
   } const cases[] = {
       {2000, 1009, trdRecordDescriptor::kHandCoded, u"FE"},  // described, yet translated by hand
-      {5000, 5, trdRecordDescriptor::kHandCoded, u""},
-      {32000, 6, trdRecordDescriptor::kHandCoded, u""},
-      {2000, 1007, trdRecordDescriptor::kTableDriven, u"CC"},
-      {20000, 0, trdRecordDescriptor::kTableDriven, u"DT"},
-      {29000, 0, trdRecordDescriptor::kTableDriven, u""},
-      {30000, 0, trdRecordDescriptor::kTableDriven, u""},
+      {5000, 5, trdRecordDescriptor::kHandCoded, u""},        {32000, 6, trdRecordDescriptor::kHandCoded, u""},
+      {2000, 1007, trdRecordDescriptor::kTableDriven, u"CC"}, {20000, 0, trdRecordDescriptor::kTableDriven, u"DT"},
+      {29000, 0, trdRecordDescriptor::kTableDriven, u""},     {30000, 0, trdRecordDescriptor::kTableDriven, u""},
   };
   for (const Case& c : cases) {
     const trdRecordDescriptor* record = map.Find(c.recordClass, c.code);

@@ -12,10 +12,9 @@ using Reader = trdCLDATAReaderBase;
 
 // The record pairs translated by hand, in the order they are registered.
 constexpr std::array<std::pair<std::int32_t, std::int32_t>, 23> kHandCoded = {{
-    {2000, 5},    {2000, 17},   {2000, 1009}, {2000, 1030}, {2000, 1031}, {2000, 1045},
-    {2000, 1054}, {2000, 1055}, {2000, 1079}, {2000, 1094}, {3000, 0},    {3000, 2},
-    {5000, 3},    {5000, 5},    {5000, 6},    {6000, 4},    {6000, 5},    {9000, 2},
-    {9000, 9},    {28000, 1},   {28000, 2},   {32000, 5},   {32000, 6},
+    {2000, 5},    {2000, 17},   {2000, 1009}, {2000, 1030}, {2000, 1031}, {2000, 1045}, {2000, 1054}, {2000, 1055},
+    {2000, 1079}, {2000, 1094}, {3000, 0},    {3000, 2},    {5000, 3},    {5000, 5},    {5000, 6},    {6000, 4},
+    {6000, 5},    {9000, 2},    {9000, 9},    {28000, 1},   {28000, 2},   {32000, 5},   {32000, 6},
 }};
 
 void AddHandler(trdWordList& list, int kind, trdWordHandler handler, const char16_t* name = u"") {
@@ -53,9 +52,8 @@ void AddMovementKinds(trdRecordMap& map) {
     MovementKind(*subMinor->AddMinorList(6), u"RETRACT", 1);
   }
   const std::pair<std::int32_t, const char16_t*> kinds[] = {
-      {3, u"PLUNGE"},      {4, u"LEAD_IN"},       {5, u"LEAD_OUT"},      {6, u"CYCLE_LINK"},
-      {7, u"CYCLE_PLUNGE"}, {8, u"CYCLE_RAPID"},  {9, u"CYCLE_OUTPUT"},  {10, u"JOINUP_3AXIS"},
-      {11, u"JOINUP"},
+      {3, u"PLUNGE"},      {4, u"LEAD_IN"},      {5, u"LEAD_OUT"},      {6, u"CYCLE_LINK"}, {7, u"CYCLE_PLUNGE"},
+      {8, u"CYCLE_RAPID"}, {9, u"CYCLE_OUTPUT"}, {10, u"JOINUP_3AXIS"}, {11, u"JOINUP"},
   };
   for (const auto& [value, kind] : kinds) MovementKind(*minor->AddMinorList(value), kind, 2);
 }

@@ -15,9 +15,7 @@ constexpr std::size_t kAtOnce = 16;
 using qvcom::E_FAIL;
 using qvcom::S_OK;
 
-bool IsToolCommand(std::u16string_view code) {
-  return code == corCode::kFirstToolLoad || code == corCode::kToolChange;
-}
+bool IsToolCommand(std::u16string_view code) { return code == corCode::kFirstToolLoad || code == corCode::kToolChange; }
 
 // A two-letter code as one number, for a switch; 0 for any other code.
 constexpr std::uint32_t TwoLetters(std::u16string_view code) {
@@ -100,7 +98,7 @@ std::size_t trdStreamWriter::Buffer(std::u16string_view code) {
 }
 
 void trdStreamWriter::BufferParam(std::size_t command, std::u16string_view name, std::u16string_view value,
-                                      const double* real) {
+                                  const double* real) {
   if (IsSpillingCommand(command)) {
     spill_.AddText(name, value);
     return;
@@ -123,7 +121,8 @@ void trdStreamWriter::BufferParam(std::size_t command, std::u16string_view name,
   }
   const BoundParam entry{BindName(name), real != nullptr, real ? *real : 0.0};
   if (count < bound.size()) bound[count] = entry;
-  else bound.push_back(entry);
+  else
+    bound.push_back(entry);
   ++count;
   memoryBytes_ += utlCommandSpill::ParamBytes(name.size(), value.size());
 }
@@ -136,7 +135,8 @@ void trdStreamWriter::SpillBuffer() {
     SpillRecord(liveRecords_[i]);
     for (std::size_t p = 0; p < liveParams_[i]; ++p) {
       if (bound[p].isReal) spill_.AddReal(params[p].first, bound[p].real);
-      else spill_.AddText(params[p].first, params[p].second);
+      else
+        spill_.AddText(params[p].first, params[p].second);
     }
     spill_.EndCommand();
   }
@@ -153,7 +153,7 @@ void trdStreamWriter::SpillBuffer() {
 }
 
 void trdStreamWriter::SendCommand(std::size_t command, const utlBstring& name, const utlCommandParams& params,
-                                      std::size_t count) {
+                                  std::size_t count) {
   SendRecord(liveRecords_[command]);
   Check(engine_->BeginCommand(name));
   const std::vector<BoundParam>& bound = liveBound_[command];
@@ -214,7 +214,8 @@ void trdStreamWriter::ReplaySpilled() {
   for (std::size_t i = 0; i < spilled_; ++i) {
     if (!spill_.Next(spilledCommand_)) {
       if (messages_)
-        messages_->Error(1, 1, u"Internal error: %1", u"the buffered commands cannot be read back from their temporary file");
+        messages_->Error(1, 1, u"Internal error: %1",
+                         u"the buffered commands cannot be read back from their temporary file");
       throw utlReportedError();
     }
     const std::size_t lateFrom = late;
@@ -273,9 +274,8 @@ bool trdStreamWriter::OpenDirect(std::u16string_view code) {
   return wasOpen;
 }
 
-trdStreamWriter::HRESULT trdStreamWriter::StartCommandWithString(std::u16string_view code,
-                                                                         std::int32_t name,
-                                                                         std::u16string_view value) {
+trdStreamWriter::HRESULT trdStreamWriter::StartCommandWithString(std::u16string_view code, std::int32_t name,
+                                                                 std::u16string_view value) {
   const std::int32_t param = KnownEngineParam(name);
   if (!PassesDirect(code) || param == kUnbound || param == kNameless)
     return trdXMLWriterBase::StartCommandWithString(code, name, value);
@@ -284,10 +284,10 @@ trdStreamWriter::HRESULT trdStreamWriter::StartCommandWithString(std::u16string_
   return S_OK;
 }
 
-trdStreamWriter::HRESULT trdStreamWriter::StartCommandWithReals(std::u16string_view code,
-                                                                        const std::int32_t* names,
-                                                                        const double* values, std::size_t count) {
-  if (!PassesDirect(code) || count > kAtOnce) return trdXMLWriterBase::StartCommandWithReals(code, names, values, count);
+trdStreamWriter::HRESULT trdStreamWriter::StartCommandWithReals(std::u16string_view code, const std::int32_t* names,
+                                                                const double* values, std::size_t count) {
+  if (!PassesDirect(code) || count > kAtOnce)
+    return trdXMLWriterBase::StartCommandWithReals(code, names, values, count);
   std::int32_t params[kAtOnce];
   for (std::size_t i = 0; i < count; ++i) {
     params[i] = KnownEngineParam(names[i]);
@@ -295,8 +295,8 @@ trdStreamWriter::HRESULT trdStreamWriter::StartCommandWithReals(std::u16string_v
       return trdXMLWriterBase::StartCommandWithReals(code, names, values, count);
   }
   SendRecord(Record());
-  Check(numbers_->NextCommandWithReals(OpenDirect(code) ? 1 : 0, code, params, values,
-                                       static_cast<std::int32_t>(count)));
+  Check(
+      numbers_->NextCommandWithReals(OpenDirect(code) ? 1 : 0, code, params, values, static_cast<std::int32_t>(count)));
   return S_OK;
 }
 
@@ -323,8 +323,7 @@ trdStreamWriter::HRESULT trdStreamWriter::StartCommand(std::u16string_view code)
       Buffer(code);
       Flush();
       return S_OK;
-    default:
-      break;
+    default: break;
   }
   if (IsCycleCode(code)) {
     lastCycle_ = Buffer(code);
@@ -332,7 +331,8 @@ trdStreamWriter::HRESULT trdStreamWriter::StartCommand(std::u16string_view code)
   } else if (buffering_) {
     Buffer(code);
     if (code == corCode::kMovesStart) movesSeen_ = true;
-    else if (code == corCode::kWorkplane) workplaneSeen_ = true;
+    else if (code == corCode::kWorkplane)
+      workplaneSeen_ = true;
   } else {
     BeginDirect(code);
   }
@@ -347,9 +347,8 @@ std::size_t trdStreamWriter::TargetCommand(std::u16string_view target) const {
   return kNone;
 }
 
-trdStreamWriter::HRESULT trdStreamWriter::AddTypedParameter(std::u16string_view name,
-                                                                    std::u16string_view value, int,
-                                                                    std::u16string_view target) {
+trdStreamWriter::HRESULT trdStreamWriter::AddTypedParameter(std::u16string_view name, std::u16string_view value, int,
+                                                            std::u16string_view target) {
   if (name.empty()) return E_FAIL;
   if (!buffering_) {
     // The command open in the engine takes it, whatever the target.
@@ -376,8 +375,7 @@ std::int32_t trdStreamWriter::BindEngineParam(std::int32_t name) {
   return engineParams_[at] = param;
 }
 
-trdStreamWriter::HRESULT trdStreamWriter::AddReal(std::u16string_view name, double value,
-                                                          std::u16string_view target) {
+trdStreamWriter::HRESULT trdStreamWriter::AddReal(std::u16string_view name, double value, std::u16string_view target) {
   if (buffering_) {
     if (name.empty()) return trdXMLWriterBase::AddReal(name, value, target);
     const std::size_t command = ParamCommand(target);
@@ -399,14 +397,14 @@ trdStreamWriter::HRESULT trdStreamWriter::AddReal(std::u16string_view name, doub
 }
 
 trdStreamWriter::HRESULT trdStreamWriter::AddString(std::u16string_view name, std::u16string_view value,
-                                                            std::u16string_view target) {
+                                                    std::u16string_view target) {
   if (!TakesNumbers() || name.empty()) return trdXMLWriterBase::AddString(name, value, target);
   Check(numbers_->AddTextParam(EngineParam(BindName(name)), value));
   return S_OK;
 }
 
 trdStreamWriter::HRESULT trdStreamWriter::AddBoundReals(const std::int32_t* names, const double* values,
-                                                                std::size_t count) {
+                                                        std::size_t count) {
   // More values than a point has go one by one.
   if (!TakesNumbers() || count > kAtOnce) return trdXMLWriterBase::AddBoundReals(names, values, count);
   std::int32_t params[kAtOnce];

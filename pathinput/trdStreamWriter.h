@@ -29,9 +29,9 @@
 // target joins that command at the replay, after the parameters it had, as
 // it would in memory. So a program whose commands wait to its end still
 // runs in bounded memory.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <climits>
 #include <vector>
 
 #include "compat/text/assign_text.h"
@@ -200,7 +200,7 @@ class trdStreamWriter : public trdXMLWriterBase, private utlCommandStack {
   std::size_t live_ = 0;
   std::vector<std::size_t> liveParams_;
   std::vector<std::int32_t> liveRecords_;  // each live command's record
-  std::int32_t sentRecord_ = 0;             // the last record sent to the engine
+  std::int32_t sentRecord_ = 0;            // the last record sent to the engine
   // Beside each live command's parameters: the bound name and, for a real,
   // the number (its text in the stack left empty), which go to an engine
   // that takes numbers as such at the replay.
@@ -222,7 +222,7 @@ class trdStreamWriter : public trdXMLWriterBase, private utlCommandStack {
   std::size_t memoryBytes_ = 0;  // an estimate of what the commands in memory take
   std::size_t memoryBound_ = kMemoryBound;
   utlInfoOutput* messages_ = nullptr;
-  utlSpilledCommand spilledCommand_;     // one read back, its storage reused
+  utlSpilledCommand spilledCommand_;           // one read back, its storage reused
   std::vector<std::int32_t> spilledBindings_;  // by the store's name number; -1: not yet bound
   std::size_t lastProgramStart_ = kNone;
   std::size_t lastToolpath_ = kNone;

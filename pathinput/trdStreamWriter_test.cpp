@@ -28,8 +28,10 @@ void Feed(trdStreamWriter& writer, std::initializer_list<std::u16string_view> ca
       continue;
     }
     const std::size_t arrow = call.find(u'>');
-    const std::u16string_view value = call.substr(equals + 1, arrow == std::u16string_view::npos ? arrow : arrow - equals - 1);
-    const std::u16string_view target = arrow == std::u16string_view::npos ? std::u16string_view() : call.substr(arrow + 1);
+    const std::u16string_view value =
+        call.substr(equals + 1, arrow == std::u16string_view::npos ? arrow : arrow - equals - 1);
+    const std::u16string_view target =
+        arrow == std::u16string_view::npos ? std::u16string_view() : call.substr(arrow + 1);
     writer.AddString(call.substr(0, equals), value, target);
   }
 }
@@ -261,11 +263,15 @@ TEST(StreamWriter, BoundNamesGiveAPointInOneCallOnceNothingIsBufferedAndOneByOne
     const auto n = [first](int offset) { return std::to_string(first + offset); };
     EXPECT_EQ(engine->CommandCalls(),
               "BeginCommand PS\nEndCommand PS\nBeginCommand TP\nEndCommand TP\nBeginCommand OW\nEndCommand OW\n"
-              "BeginCommand MS\nBindParam X " + n(0) + "\nAddRealParam " + n(0) + " 1.5\nBindParam Y " + n(1) +
-              "\nAddRealParam " + n(1) + " 0.5\nBindParam Z " + n(2) + "\nAddRealParam " + n(2) + " -1\nEndCommand MS\n"
-              "BeginCommand MM\nBindParam MM " + n(3) + "\nAddTextParam " + n(3) + " LIN\nEndCommand MM\n"
-              "BeginCommand LM\nAddRealParams 3\nAddRealParam " + n(0) + " 2.25\nAddRealParam " + n(1) +
-              " 0.5\nAddRealParam " + n(2) + " -1\nEndCommand LM\n");
+              "BeginCommand MS\nBindParam X " +
+                  n(0) + "\nAddRealParam " + n(0) + " 1.5\nBindParam Y " + n(1) + "\nAddRealParam " + n(1) +
+                  " 0.5\nBindParam Z " + n(2) + "\nAddRealParam " + n(2) +
+                  " -1\nEndCommand MS\n"
+                  "BeginCommand MM\nBindParam MM " +
+                  n(3) + "\nAddTextParam " + n(3) +
+                  " LIN\nEndCommand MM\n"
+                  "BeginCommand LM\nAddRealParams 3\nAddRealParam " +
+                  n(0) + " 2.25\nAddRealParam " + n(1) + " 0.5\nAddRealParam " + n(2) + " -1\nEndCommand LM\n");
   }
 }
 

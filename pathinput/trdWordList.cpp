@@ -2,8 +2,7 @@
 
 #include <utility>
 
-trdWordDescriptor::trdWordDescriptor(int kindValue, utlBstring nameValue, utlBstring textValue,
-                                     trdWordList* ownerList)
+trdWordDescriptor::trdWordDescriptor(int kindValue, utlBstring nameValue, utlBstring textValue, trdWordList* ownerList)
     : kind(kindValue), name(std::move(nameValue)), text(std::move(textValue)), owner(ownerList) {}
 
 trdWordList* trdWordDescriptor::AddMinorList(std::int32_t value) {

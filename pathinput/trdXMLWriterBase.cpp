@@ -85,9 +85,8 @@ trdXMLWriterBase::HRESULT trdXMLWriterBase::StartCommandWithString(std::u16strin
   return started != qvcom::S_OK ? started : added;
 }
 
-trdXMLWriterBase::HRESULT trdXMLWriterBase::StartCommandWithReals(std::u16string_view code,
-                                                                  const std::int32_t* names, const double* values,
-                                                                  std::size_t count) {
+trdXMLWriterBase::HRESULT trdXMLWriterBase::StartCommandWithReals(std::u16string_view code, const std::int32_t* names,
+                                                                  const double* values, std::size_t count) {
   const HRESULT started = StartCommand(code);
   const HRESULT added = AddBoundReals(names, values, count);
   return started != qvcom::S_OK ? started : added;

@@ -8,9 +8,7 @@ using qvcom::E_FAIL;
 using qvcom::S_FALSE;
 using qvcom::S_OK;
 
-bool IsToolCommand(std::u16string_view code) {
-  return code == corCode::kFirstToolLoad || code == corCode::kToolChange;
-}
+bool IsToolCommand(std::u16string_view code) { return code == corCode::kFirstToolLoad || code == corCode::kToolChange; }
 
 }  // namespace
 
@@ -42,9 +40,12 @@ trdXMLWriterDOM::HRESULT trdXMLWriterDOM::StartCommand(std::u16string_view code)
     if (qvcom::Failed(hr)) return hr;
   }
   if (code == corCode::kProgramStart) lastProgramStart_ = current_;
-  else if (IsToolCommand(code)) lastToolCommand_ = current_;
-  else if (code == corCode::kToolpathStart) lastToolpath_ = current_;
-  else if (IsCycleCode(code)) lastCycle_ = current_;
+  else if (IsToolCommand(code))
+    lastToolCommand_ = current_;
+  else if (code == corCode::kToolpathStart)
+    lastToolpath_ = current_;
+  else if (IsCycleCode(code))
+    lastCycle_ = current_;
   return S_OK;
 }
 
@@ -61,9 +62,12 @@ trdXMLWriterDOM::HRESULT trdXMLWriterDOM::AddTypedParameter(std::u16string_view 
                                                             int type, std::u16string_view target) {
   if (name.empty()) return E_FAIL;
   if (target == corCode::kProgramStart) current_ = lastProgramStart_;
-  else if (IsToolCommand(target)) current_ = lastToolCommand_;
-  else if (IsCycleCode(target)) current_ = lastCycle_;
-  else if (target == corCode::kToolpathStart) current_ = lastToolpath_;
+  else if (IsToolCommand(target))
+    current_ = lastToolCommand_;
+  else if (IsCycleCode(target))
+    current_ = lastCycle_;
+  else if (target == corCode::kToolpathStart)
+    current_ = lastToolpath_;
   if (!current_) return S_OK;  // no command takes it: dropped
 
   // Linked first, so that the data type finds the root's `dt` prefix in scope.

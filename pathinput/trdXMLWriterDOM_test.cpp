@@ -45,18 +45,22 @@ TEST(trdXMLWriterDOM, TargetsPickTheLatestCommandOfTheirKind) {
        {{u"PS"}, {u"TP"}, {u"MS"}, {u"LM"}, {nullptr, u"A", u"TP"}, {nullptr, u"B", u""}},
        "PS() TP(A,B) MS() LM()"},
       {"LF names the tool command that came last, an LT",
-       {{u"PS"}, {u"LF"}, {u"LT"}, {u"LM"}, {nullptr, u"TI", u"LF"}}, "PS() LF() LT(TI) LM()"},
+       {{u"PS"}, {u"LF"}, {u"LT"}, {u"LM"}, {nullptr, u"TI", u"LF"}},
+       "PS() LF() LT(TI) LM()"},
       {"a cycle code names the last cycle command",
-       {{u"PS"}, {u"CS"}, {u"CY"}, {nullptr, u"X", u"CD"}}, "PS() CS(X) CY()"},
+       {{u"PS"}, {u"CS"}, {u"CY"}, {nullptr, u"X", u"CD"}},
+       "PS() CS(X) CY()"},
       {"PS is found after later commands", {{u"PS"}, {u"TP"}, {u"FR"}, {nullptr, u"XF", u"PS"}}, "PS(XF) TP() FR()"},
-      {"another code is no target", {{u"PS"}, {u"FE"}, {nullptr, u"F", u"FE"}, {u"LM"}, {nullptr, u"X", u"ZZ"}},
+      {"another code is no target",
+       {{u"PS"}, {u"FE"}, {nullptr, u"F", u"FE"}, {u"LM"}, {nullptr, u"X", u"ZZ"}},
        "PS() FE(F) LM(X)"},
   };
   for (const Case& c : cases) {
     trdXMLWriterDOM writer;
     for (const Step& step : c.steps) {
       if (step.command) EXPECT_EQ(writer.StartCommand(step.command), S_OK) << c.what;
-      else EXPECT_EQ(writer.AddString(step.name, u"v", step.target), S_OK) << c.what;
+      else
+        EXPECT_EQ(writer.AddString(step.name, u"v", step.target), S_OK) << c.what;
     }
     EXPECT_EQ(Layout(writer), c.layout) << c.what;
   }

@@ -7,7 +7,7 @@ bool trdXMLWriterSAXplusDOMHybrid::IsSkipped(std::u16string_view code) {
 }
 
 trdXMLWriterSAXplusDOMHybrid::HRESULT trdXMLWriterSAXplusDOMHybrid::SetRootAttribute(std::u16string_view name,
-                                                                                      std::u16string_view value) {
+                                                                                     std::u16string_view value) {
   trdXMLWriterBase::SetRootAttribute(name, value);
   return document_.SetRootAttribute(name, value);
 }
@@ -23,9 +23,9 @@ trdXMLWriterSAXplusDOMHybrid::HRESULT trdXMLWriterSAXplusDOMHybrid::CancelComman
 }
 
 trdXMLWriterSAXplusDOMHybrid::HRESULT trdXMLWriterSAXplusDOMHybrid::AddTypedParameter(std::u16string_view name,
-                                                                                       std::u16string_view value,
-                                                                                       int type,
-                                                                                       std::u16string_view target) {
+                                                                                      std::u16string_view value,
+                                                                                      int type,
+                                                                                      std::u16string_view target) {
   if (!skipping_) document_.AddTypedParameter(name, value, type, target);
   return qvcom::S_OK;
 }

@@ -43,9 +43,9 @@ TEST_F(AlarmTest, BookingStatuses) {
     apAlarmHandler handler;
     apAlarmBookingStatus want;
   } cases[] = {
-      {0, nullptr, apALARM_BOOKING_NULL_HANDLER}, {0, Handler<0>, apALARM_BOOKING_BAD_PERIOD},
+      {0, nullptr, apALARM_BOOKING_NULL_HANDLER},      {0, Handler<0>, apALARM_BOOKING_BAD_PERIOD},
       {86401, Handler<0>, apALARM_BOOKING_BAD_PERIOD}, {-1, Handler<0>, apALARM_BOOKING_BAD_PERIOD},
-      {86400, Handler<0>, apALARM_BOOKING_OK},     {1, Handler<0>, apALARM_BOOKING_ALREADY_BOOKED},
+      {86400, Handler<0>, apALARM_BOOKING_OK},         {1, Handler<0>, apALARM_BOOKING_ALREADY_BOOKED},
   };
   for (const Case& c : cases) EXPECT_EQ(apAlarm::book_alarm_call(c.period, c.handler), c.want) << c.period;
   for (int i = 1; i < 10; ++i) EXPECT_EQ(apAlarm::book_alarm_call(1, kHandlers[i]), apALARM_BOOKING_OK);
@@ -94,7 +94,7 @@ TEST_F(AlarmTest, SuspensionIsToldToEveryHandler) {
   g_calls.clear();
   apAlarm::suspend_signals(1);
   EXPECT_EQ(g_calls, (std::vector<std::pair<int, apAlarmHandlerInfo>>{{0, apALARM_SIGNAL_SUSPENDED},
-                                                                        {1, apALARM_SIGNAL_SUSPENDED}}));
+                                                                      {1, apALARM_SIGNAL_SUSPENDED}}));
   EXPECT_EQ(apAlarm::signals_suspended(), 1);
 }
 
@@ -115,10 +115,9 @@ TEST_F(AlarmTest, HandlersMayCancelAndBookInsideTheirCall) {
   ap_alarm_handler();
   ap_alarm_handler();
   // Handler 7 is told of the suspension when it is booked, inside the first tick.
-  EXPECT_EQ(g_calls, (std::vector<std::pair<int, apAlarmHandlerInfo>>{{99, apALARM_SIGNAL},
-                                                                        {7, apALARM_SIGNAL_SUSPENDED},
-                                                                        {7, apALARM_SIGNAL},
-                                                                        {7, apALARM_SIGNAL}}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::pair<int, apAlarmHandlerInfo>>{
+                {99, apALARM_SIGNAL}, {7, apALARM_SIGNAL_SUSPENDED}, {7, apALARM_SIGNAL}, {7, apALARM_SIGNAL}}));
   EXPECT_EQ(apAlarm::alarm_booking_info(CancelsItself, nullptr, nullptr), 0);
   apAlarm::cancel_alarm_call(BooksAnother);
 }

@@ -33,11 +33,8 @@ std::string message_for(int number, apErrorType kind) {
     case 1:
       if (number == 0) message = state().has_text ? state().kept_text : std::string();
       break;
-    case 2:
-      message = "Application error number " + std::to_string(number);
-      break;
-    default:
-      message = "Unknown error type";
+    case 2: message = "Application error number " + std::to_string(number); break;
+    default: message = "Unknown error type";
   }
   return message;
 }
@@ -72,8 +69,7 @@ void apError::set_error_text(const char* text) {
 
 const char* apError::get_error_text() { return state().has_text ? state().kept_text.c_str() : nullptr; }
 
-apErrorResponse apError::default_handler(const char* file, int line, int number, apErrorType kind, int style,
-                                         void*) {
+apErrorResponse apError::default_handler(const char* file, int line, int number, apErrorType kind, int style, void*) {
   try {
     std::string text = message_for(number, kind);
     text += "(";

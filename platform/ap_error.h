@@ -9,8 +9,8 @@ typedef int apErrorType;       // 0 system error number, 1 kept text, 2 applicat
 typedef int apErrorResponse;   // what the handler answers (the default one: 4)
 typedef int apErrorBehaviour;  // 1 = message box (here: standard error), else the stream
 
-typedef apErrorResponse (*apErrorHandler)(const char* file, int line, int number, apErrorType kind,
-                                          int style, void* data);
+typedef apErrorResponse (*apErrorHandler)(const char* file, int line, int number, apErrorType kind, int style,
+                                          void* data);
 
 class SYSPORT_API apError {
  public:
@@ -22,8 +22,8 @@ class SYSPORT_API apError {
   // A null or empty text clears the kept text.
   static void set_error_text(const char* text);
   static const char* get_error_text();
-  static apErrorResponse default_handler(const char* file, int line, int number, apErrorType kind,
-                                         int style, void* data);
+  static apErrorResponse default_handler(const char* file, int line, int number, apErrorType kind, int style,
+                                         void* data);
   static void set_default_handler_behaviour(apErrorBehaviour behaviour);
   // The caller keeps the stream alive while it is set.
   static void set_default_handler_stream(std::ostream& stream);

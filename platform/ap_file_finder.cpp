@@ -108,9 +108,7 @@ int apFileFinder::filename_matches_filter(const char* name, const char* filter) 
   return *filter ? 0 : 1;
 }
 
-int apFileFinder::compare_char(char a, char b) const {
-  return case_sensitive_ ? a == b : apchcasecmp(a, b) == 0;
-}
+int apFileFinder::compare_char(char a, char b) const { return case_sensitive_ ? a == b : apchcasecmp(a, b) == 0; }
 
 apFileError apFileFinder::check_path_exists(const utString& path) {
   if (!path.valid()) return 8;
@@ -126,9 +124,7 @@ bool apFileFinder::check_directory_exists(const utString& path) {
   return check_path_exists(trimmed.length() ? trimmed : path) == 0;
 }
 
-bool apFileFinder::check_file_exists(const utString& path) {
-  return !empty(path) && check_path_exists(path) == 3;
-}
+bool apFileFinder::check_file_exists(const utString& path) { return !empty(path) && check_path_exists(path) == 3; }
 
 apFileError apFileFinder::remove_file(const utString& path) {
   if (check_path_exists(path) == 0) return 5;

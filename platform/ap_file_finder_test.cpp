@@ -57,11 +57,21 @@ TEST(ApFileFinder, WildcardMatching) {
     const char* name;
     bool sensitive, want;
   } cases[] = {
-      {"*.cut", "job.cut", true, true},    {"*.cut", "job.cutx", true, false}, {"a?c", "abc", true, true},
-      {"a?c", "ac", true, false},          {"*a*", "banana", true, true},      {"*.CUT", "job.cut", false, true},
-      {"*.CUT", "job.cut", true, false},   {"*", "", true, true},              {"*", ".", true, true},
-      {"", "", true, true},                {"", "a", true, false},             {"**", "x", true, true},
-      {"a*", "a", true, true},             {"?", "", true, false},             {"*x", "abc", true, false},
+      {"*.cut", "job.cut", true, true},
+      {"*.cut", "job.cutx", true, false},
+      {"a?c", "abc", true, true},
+      {"a?c", "ac", true, false},
+      {"*a*", "banana", true, true},
+      {"*.CUT", "job.cut", false, true},
+      {"*.CUT", "job.cut", true, false},
+      {"*", "", true, true},
+      {"*", ".", true, true},
+      {"", "", true, true},
+      {"", "a", true, false},
+      {"**", "x", true, true},
+      {"a*", "a", true, true},
+      {"?", "", true, false},
+      {"*x", "abc", true, false},
       {"j*b.c?t", "job.cut", true, true},
   };
   Matcher m;
@@ -129,9 +139,9 @@ TEST(ApFileFinder, PathChecks) {
     std::string path;
     bool directory, file;
   } cases[] = {
-      {folder, true, false},        {folder + "\\", true, false}, {folder + "/\\/", true, false},
-      {file, false, true},          {missing, false, false},      {"", false, false},
-      {"/", true, false},           {"\\", false, false},
+      {folder, true, false}, {folder + "\\", true, false}, {folder + "/\\/", true, false},
+      {file, false, true},   {missing, false, false},      {"", false, false},
+      {"/", true, false},    {"\\", false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(apFileFinder::check_directory_exists(c.path.c_str()), c.directory) << c.path;
@@ -160,7 +170,7 @@ TEST(ApFileFinder, FilterAndPathValidity) {
     const char* filter;
     bool valid;
   } cases[] = {{"*.t?p", true}, {"a|b", false}, {"a\"b", false}, {"a/b", false}, {"a:b", false},
-               {"<a", false},    {"a>", false},  {"a\\b", false}, {"", false},    {"x", true}};
+               {"<a", false},   {"a>", false},  {"a\\b", false}, {"", false},    {"x", true}};
   for (const Case& c : cases) EXPECT_EQ(apFileFinder::check_filter_valid(c.filter), c.valid) << c.filter;
   EXPECT_FALSE(apFileFinder::check_filter_valid(utString()));
   EXPECT_TRUE(apFileFinder::check_filter_character_valid('a'));

@@ -27,9 +27,9 @@ typedef void (*apIOPrintFunction)(const char* text);
 
 class SYSPORT_API apIO {
  public:
-  apIO();                                // the console
-  explicit apIO(const char* path);      // "wb+" as both sides; an empty path: the console
-  apIO(const char* path, char mode);    // see open_file
+  apIO();                             // the console
+  explicit apIO(const char* path);    // "wb+" as both sides; an empty path: the console
+  apIO(const char* path, char mode);  // see open_file
   // It may own its file and path: a copy would close and free them twice.
   apIO(const apIO&) = delete;
   apIO& operator=(const apIO&) = delete;

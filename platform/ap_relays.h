@@ -27,7 +27,7 @@ class SYSPORT_API apDynObj {
   apDynObj& operator=(const apDynObj&) = delete;
   virtual ~apDynObj();
   void* symbol_address(const char* name);  // null
-  const char* error_text();               // null
+  const char* error_text();                // null
 
  private:
   void* handle_;

@@ -30,7 +30,8 @@ class WmiTest : public ::testing::Test {
     sysport_detail::system_roots() = {(root_ / "proc").string(), (root_ / "sys").string(), (root_ / "etc").string(),
                                       (root_ / "usr/lib").string()};
     Write(root_ / "etc/os-release", "NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n");
-    Write(root_ / "proc/meminfo", "MemTotal:       16384000 kB\nMemFree:          100 kB\nMemAvailable:    8192000 kB\n");
+    Write(root_ / "proc/meminfo",
+          "MemTotal:       16384000 kB\nMemFree:          100 kB\nMemAvailable:    8192000 kB\n");
     Write(root_ / "proc/cpuinfo",
           "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: Intel(R) Xeon(R) CPU @ 2.20GHz\n"
           "siblings\t: 8\ncpu cores\t: 4\n\nprocessor\t: 1\nvendor_id\t: Other\nmodel name\t: Second\n");
@@ -115,8 +116,8 @@ TEST_F(WmiTest, Failures) {
       {"Win32_Nothing", "Name", "Query failed"},
       {"", "", "Query failed"},
       {"Win32_BIOS", "NoSuchProperty", "IWbemClassObject::Get failed"},
-      {"Win32_BIOS", "SerialNumber", "IWbemClassObject::Get failed"},      // missing
-      {"Win32_BaseBoard", "SerialNumber", "IWbemClassObject::Get failed"}, // empty
+      {"Win32_BIOS", "SerialNumber", "IWbemClassObject::Get failed"},       // missing
+      {"Win32_BaseBoard", "SerialNumber", "IWbemClassObject::Get failed"},  // empty
   };
   for (const Case& c : cases) {
     std::string error;
@@ -135,17 +136,31 @@ TEST_F(WmiTest, Failures) {
 
 TEST(WmiLive, EveryRowGivesAValueOrNotAvailable) {
   const char* rows[][2] = {
-      {"Win32_OperatingSystem", "Caption"}, {"Win32_OperatingSystem", "Version"},
-      {"Win32_OperatingSystem", "OSArchitecture"}, {"Win32_OperatingSystem", "CSName"},
-      {"Win32_OperatingSystem", "TotalVisibleMemorySize"}, {"Win32_OperatingSystem", "FreePhysicalMemory"},
-      {"Win32_ComputerSystem", "Name"}, {"Win32_ComputerSystem", "Manufacturer"},
-      {"Win32_ComputerSystem", "Model"}, {"Win32_ComputerSystem", "NumberOfLogicalProcessors"},
-      {"Win32_ComputerSystem", "TotalPhysicalMemory"}, {"Win32_ComputerSystem", "UserName"},
-      {"Win32_Processor", "Name"}, {"Win32_Processor", "Manufacturer"}, {"Win32_Processor", "NumberOfCores"},
-      {"Win32_Processor", "NumberOfLogicalProcessors"}, {"Win32_Processor", "MaxClockSpeed"},
-      {"Win32_BIOS", "Manufacturer"}, {"Win32_BIOS", "SMBIOSBIOSVersion"}, {"Win32_BIOS", "SerialNumber"},
-      {"Win32_BaseBoard", "Manufacturer"}, {"Win32_BaseBoard", "Product"}, {"Win32_BaseBoard", "SerialNumber"},
-      {"Win32_ComputerSystemProduct", "UUID"}, {"Win32_Battery", "EstimatedChargeRemaining"},
+      {"Win32_OperatingSystem", "Caption"},
+      {"Win32_OperatingSystem", "Version"},
+      {"Win32_OperatingSystem", "OSArchitecture"},
+      {"Win32_OperatingSystem", "CSName"},
+      {"Win32_OperatingSystem", "TotalVisibleMemorySize"},
+      {"Win32_OperatingSystem", "FreePhysicalMemory"},
+      {"Win32_ComputerSystem", "Name"},
+      {"Win32_ComputerSystem", "Manufacturer"},
+      {"Win32_ComputerSystem", "Model"},
+      {"Win32_ComputerSystem", "NumberOfLogicalProcessors"},
+      {"Win32_ComputerSystem", "TotalPhysicalMemory"},
+      {"Win32_ComputerSystem", "UserName"},
+      {"Win32_Processor", "Name"},
+      {"Win32_Processor", "Manufacturer"},
+      {"Win32_Processor", "NumberOfCores"},
+      {"Win32_Processor", "NumberOfLogicalProcessors"},
+      {"Win32_Processor", "MaxClockSpeed"},
+      {"Win32_BIOS", "Manufacturer"},
+      {"Win32_BIOS", "SMBIOSBIOSVersion"},
+      {"Win32_BIOS", "SerialNumber"},
+      {"Win32_BaseBoard", "Manufacturer"},
+      {"Win32_BaseBoard", "Product"},
+      {"Win32_BaseBoard", "SerialNumber"},
+      {"Win32_ComputerSystemProduct", "UUID"},
+      {"Win32_Battery", "EstimatedChargeRemaining"},
   };
   for (auto& row : rows) {
     utString error("unchanged");

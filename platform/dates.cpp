@@ -14,8 +14,7 @@
 namespace {
 
 constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool fits_int(time_t t) { return t >= INT_MIN && t <= INT_MAX; }
 
@@ -34,8 +33,8 @@ void sysport_detail::date_array(time_t seconds, bool utc, int* date) {
     for (int i = 0; i < 7; ++i) date[i] = -1;
     return;
   }
-  const int values[7] = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                         parts.tm_min,         parts.tm_sec,     0};
+  const int values[7] = {
+      parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, 0};
   memcpy(date, values, sizeof values);
 }
 
@@ -45,11 +44,10 @@ namespace {
 // LC_TIME); false for a year of other than four digits.
 bool classic_text(const struct tm& parts, char (&text)[26]) {
   long year = parts.tm_year + 1900L;
-  if (year < 1000 || year > 9999 || parts.tm_wday < 0 || parts.tm_wday > 6 || parts.tm_mon < 0 ||
-      parts.tm_mon > 11)
+  if (year < 1000 || year > 9999 || parts.tm_wday < 0 || parts.tm_wday > 6 || parts.tm_mon < 0 || parts.tm_mon > 11)
     return false;
-  snprintf(text, sizeof text, "%s %s%3d %.2d:%.2d:%.2d %ld", kDays[parts.tm_wday], kMonths[parts.tm_mon],
-           parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, year);
+  snprintf(text, sizeof text, "%s %s%3d %.2d:%.2d:%.2d %ld", kDays[parts.tm_wday], kMonths[parts.tm_mon], parts.tm_mday,
+           parts.tm_hour, parts.tm_min, parts.tm_sec, year);
   return true;
 }
 

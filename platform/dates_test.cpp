@@ -23,12 +23,9 @@ TEST(Dates, ArrayOfSeconds) {
     int seconds, utc;
     int want[7];
   } cases[] = {
-      {0, 1, {1970, 1, 1, 0, 0, 0, 0}},
-      {0, 0, {1970, 1, 1, 1, 0, 0, 0}},
-      {1593597600, 1, {2020, 7, 1, 10, 0, 0, 0}},
-      {1593597600, 0, {2020, 7, 1, 12, 0, 0, 0}},
-      {INT_MAX, 1, {2038, 1, 19, 3, 14, 7, 0}},
-      {INT_MIN, 1, {1901, 12, 13, 20, 45, 52, 0}},
+      {0, 1, {1970, 1, 1, 0, 0, 0, 0}},           {0, 0, {1970, 1, 1, 1, 0, 0, 0}},
+      {1593597600, 1, {2020, 7, 1, 10, 0, 0, 0}}, {1593597600, 0, {2020, 7, 1, 12, 0, 0, 0}},
+      {INT_MAX, 1, {2038, 1, 19, 3, 14, 7, 0}},   {INT_MIN, 1, {1901, 12, 13, 20, 45, 52, 0}},
   };
   for (const Case& c : cases) {
     int date[7];
@@ -51,7 +48,7 @@ TEST(Dates, SecondsOfArrays) {
       {"UTC0", {2020, 13, 1, 0, 0, 0, 0}, 0, 1, 1609459200},     // month 13: January of the next year
       {"UTC0", {2020, INT_MIN, 1, 0, 0, 0, 0}, 0, 0, 0},
       {"UTC0", {2038, 1, 19, 3, 14, 7, 0}, 0, 1, INT_MAX},
-      {"UTC0", {2038, 1, 19, 3, 14, 8, 0}, 0, 0, 0},              // past 32 bits: fails, never wraps
+      {"UTC0", {2038, 1, 19, 3, 14, 8, 0}, 0, 0, 0},  // past 32 bits: fails, never wraps
       {"UTC0", {2100, 1, 1, 0, 0, 0, 0}, 0, 0, 0},
       // A July date in central Europe is summer time whatever today is.
       {kCentralEurope, {2020, 7, 1, 12, 0, 0, 0}, 0, 1, 1593597600},
@@ -116,8 +113,10 @@ bool IsUpperDdate(const std::string& text) {
   const char* pattern = "#9 AAA 9999 99.99.99";
   for (size_t i = 0; i < 20; ++i) {
     char p = pattern[i], c = text[i];
-    bool ok = p == '9' ? (c >= '0' && c <= '9') : p == '#' ? (c == ' ' || (c >= '0' && c <= '9'))
-              : p == 'A' ? (c >= 'A' && c <= 'Z') : c == p;
+    bool ok = p == '9'   ? (c >= '0' && c <= '9')
+              : p == '#' ? (c == ' ' || (c >= '0' && c <= '9'))
+              : p == 'A' ? (c >= 'A' && c <= 'Z')
+                         : c == p;
     if (!ok) return false;
   }
   return true;

@@ -29,8 +29,7 @@ int stat_command_path(const char* path, size_t text_length, const int* length, s
   return 0;
 }
 
-void fcusta_body(const char* path, size_t text_length, const int* length, int* identity, int* kind,
-                 int* error) {
+void fcusta_body(const char* path, size_t text_length, const int* length, int* identity, int* kind, int* error) {
   if (!error) return;
   try {
     struct stat status {};
@@ -85,7 +84,8 @@ std::string lexically_normal(const std::string& path) {
 // lead to one place: "x/link/.." is the folder above the link's target for
 // the system, and "x" only as written.
 bool same_place(const std::string& written, const std::string& normal) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   if (stat(written.c_str(), &a) != 0) return stat(normal.c_str(), &b) != 0;
   return stat(normal.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -112,8 +112,7 @@ void fcuddl_body(const char* path, size_t text_length, const int* length, int* r
   }
 }
 
-void fcudat_body(const char* path, size_t text_length, const int* length, const int* which, int* date,
-                 int* error) {
+void fcudat_body(const char* path, size_t text_length, const int* length, const int* which, int* date, int* error) {
   if (!error) return;
   try {
     struct stat status {};
@@ -156,7 +155,8 @@ namespace sysport_detail {
 
 bool may_remove_tree(const char* path) {
   if (!path || !*path) return false;
-  struct stat status {}, root {};
+  struct stat status {
+  }, root{};
   if (lstat(path, &status) != 0 || !S_ISDIR(status.st_mode)) return false;
   // "$DIR/" with DIR unset is "/", and "//" names it too.
   if (stat("/", &root) == 0 && root.st_dev == status.st_dev && root.st_ino == status.st_ino) return false;

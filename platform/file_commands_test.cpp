@@ -29,7 +29,9 @@ Status Stat(const std::string& path, int text_length, int length) {
   return s;
 }
 
-Status Stat(const std::string& path) { return Stat(path, static_cast<int>(path.size()), static_cast<int>(path.size())); }
+Status Stat(const std::string& path) {
+  return Stat(path, static_cast<int>(path.size()), static_cast<int>(path.size()));
+}
 
 class FileCommandsTest : public ::testing::Test {
  protected:
@@ -80,37 +82,43 @@ struct Commands {
   int Stat(const std::string& path) const {
     int n = Length(path), identity[2] = {}, kind = -9, error = -1;
     if (fortran) fcusta_(path.c_str(), &n, identity, &kind, &error, field);
-    else fcusta(path.c_str(), static_cast<int>(field), &n, identity, &kind, &error);
+    else
+      fcusta(path.c_str(), static_cast<int>(field), &n, identity, &kind, &error);
     return error;
   }
   int MakeFolder(const std::string& path) const {
     int n = Length(path), error = -1;
     if (fortran) fcumkd_(path.c_str(), &n, &error, field);
-    else fcumkd(path.c_str(), static_cast<int>(field), &n, &error);
+    else
+      fcumkd(path.c_str(), static_cast<int>(field), &n, &error);
     return error;
   }
   int DeleteFile(const std::string& path) const {
     int n = Length(path), is_file = 1, error = -1;
     if (fortran) fcudel_(path.c_str(), &n, &is_file, &error, field);
-    else fcudel(path.c_str(), static_cast<int>(field), &n, &is_file, &error);
+    else
+      fcudel(path.c_str(), static_cast<int>(field), &n, &is_file, &error);
     return error;
   }
   int RemoveTree(const std::string& path) const {
     int n = Length(path), result = -1;
     if (fortran) fcuddl_(path.c_str(), &n, &result, field);
-    else fcuddl(path.c_str(), static_cast<int>(field), &n, &result);
+    else
+      fcuddl(path.c_str(), static_cast<int>(field), &n, &result);
     return result;
   }
   int Date(const std::string& path) const {
     int n = Length(path), which = 2, date[7] = {}, error = -1;
     if (fortran) fcudat_(path.c_str(), &n, &which, date, &error, field);
-    else fcudat(path.c_str(), static_cast<int>(field), &n, &which, date, &error);
+    else
+      fcudat(path.c_str(), static_cast<int>(field), &n, &which, date, &error);
     return error;
   }
   int DateClass(const std::string& path) const {
     int n = Length(path), unused = 0, which = 2, date[7] = {}, error_class = -9;
     if (fortran) fcdate_(path.c_str(), &n, &unused, &which, date, &error_class, field);
-    else fcdate(path.c_str(), static_cast<int>(field), &n, &unused, &which, date, &error_class);
+    else
+      fcdate(path.c_str(), static_cast<int>(field), &n, &unused, &which, date, &error_class);
     return error_class;
   }
   static int Length(const std::string& path) { return static_cast<int>(path.size()); }
@@ -207,7 +215,7 @@ TEST_F(FileCommandsTest, TreeRemovalRefusesRootEmptyAndNonFolders) {
     std::string path;
     bool allowed;
   } cases[] = {
-      {"/", false}, {"//", false}, {"/.", false}, {"/..", false}, {"", false},
+      {"/", false},   {"//", false},     {"/.", false},   {"/..", false},        {"", false},
       {file_, false}, {missing_, false}, {folder_, true}, {folder_ + "/", true},
   };
   for (const Case& c : cases) EXPECT_EQ(sysport_detail::may_remove_tree(c.path.c_str()), c.allowed) << c.path;
@@ -229,9 +237,8 @@ TEST_F(FileCommandsTest, TreeRemovalNeverFollowsALink) {
   const std::string link = (temp_.Path() / "link").string();
   fs::create_directory_symlink(folder_, link);
   const std::string spellings[] = {
-      link,           link + "/",         link + "//",       link + "/.",  link + "/./",
-      link + "/.//",  link + "/sub/..",   link + "/sub/../", link + "/./sub/..",
-      link + "/sub/../.",
+      link,          link + "/",       link + "//",       link + "/.",        link + "/./",
+      link + "/.//", link + "/sub/..", link + "/sub/../", link + "/./sub/..", link + "/sub/../.",
   };
   for (const std::string& path : spellings) {
     for (bool fortran : {false, true}) {
@@ -306,11 +313,11 @@ TEST(FileCommands, ErrorTranslationByName) {
   struct Case {
     int error, error_class, number;
   } cases[] = {
-      {0, 0, 0},        {EPERM, 7, 72},   {ENOENT, 1, 11},       {EINTR, 0, 0},      {EIO, 3, 35},
-      {EBADF, 1, 32},   {EAGAIN, 9, 91},  {EACCES, 7, 71},       {EBUSY, 8, 84},     {EEXIST, 4, 41},
-      {ENODEV, 8, 85},  {ENOTDIR, 1, 13}, {EISDIR, 1, 15},       {EINVAL, 1, 11},    {ENFILE, 9, 92},
-      {EMFILE, 3, 38},  {ENOSPC, 8, 82},  {EROFS, 7, 74},        {ENAMETOOLONG, 1, 13},
-      {ENOTEMPTY, 2, 23}, {-1000, 20, 140}, {99, 12, 120},       {ENOSYS, 12, 120},  {41, 12, 120},
+      {0, 0, 0},        {EPERM, 7, 72},   {ENOENT, 1, 11},   {EINTR, 0, 0},         {EIO, 3, 35},
+      {EBADF, 1, 32},   {EAGAIN, 9, 91},  {EACCES, 7, 71},   {EBUSY, 8, 84},        {EEXIST, 4, 41},
+      {ENODEV, 8, 85},  {ENOTDIR, 1, 13}, {EISDIR, 1, 15},   {EINVAL, 1, 11},       {ENFILE, 9, 92},
+      {EMFILE, 3, 38},  {ENOSPC, 8, 82},  {EROFS, 7, 74},    {ENAMETOOLONG, 1, 13}, {ENOTEMPTY, 2, 23},
+      {-1000, 20, 140}, {99, 12, 120},    {ENOSYS, 12, 120}, {41, 12, 120},
   };
   for (const Case& c : cases) {
     int error_class = -5, number = -5, only_class = -5;

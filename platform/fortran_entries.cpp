@@ -63,9 +63,13 @@ void argget_body(const int* index, char* buffer, long long buffer_length, int* l
 
 extern "C" {
 
-void apghnm(char* field, int field_length_, int* count) { host_field(ap_gethostname(), field, field_length(field_length_), count); }
+void apghnm(char* field, int field_length_, int* count) {
+  host_field(ap_gethostname(), field, field_length(field_length_), count);
+}
 void apghnm_(char* field, int* count, size_t length) { host_field(ap_gethostname(), field, length, count); }
-void apghtp(char* field, int field_length_, int* count) { host_field(ap_gethosttype(), field, field_length(field_length_), count); }
+void apghtp(char* field, int field_length_, int* count) {
+  host_field(ap_gethosttype(), field, field_length(field_length_), count);
+}
 void apghtp_(char* field, int* count, size_t length) { host_field(ap_gethosttype(), field, length, count); }
 
 void apgtun(char* user, int user_length, char* name, int name_length) {
@@ -89,7 +93,8 @@ void argget(const int* index, char* buffer, int buffer_length, int* length) {
   argget_body(index, buffer, buffer_length, length);
 }
 void argget_(const int* index, char* buffer, int* length, size_t buffer_length) {
-  argget_body(index, buffer, buffer_length > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<long long>(buffer_length), length);
+  argget_body(index, buffer,
+              buffer_length > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<long long>(buffer_length), length);
 }
 
 char** argsge(int* count) {

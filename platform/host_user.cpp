@@ -34,14 +34,16 @@ long entry_buffer_size() {
 
 sysport_detail::Account lookup_uid(uid_t uid) {
   std::vector<char> buffer(static_cast<size_t>(entry_buffer_size()));
-  struct passwd entry {}, *result = nullptr;
+  struct passwd entry {
+  }, *result = nullptr;
   while (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) == ERANGE) buffer.resize(buffer.size() * 2);
   return from_entry(result);
 }
 
 sysport_detail::Account lookup_name(const char* name) {
   std::vector<char> buffer(static_cast<size_t>(entry_buffer_size()));
-  struct passwd entry {}, *result = nullptr;
+  struct passwd entry {
+  }, *result = nullptr;
   while (getpwnam_r(name, &entry, buffer.data(), buffer.size(), &result) == ERANGE) buffer.resize(buffer.size() * 2);
   return from_entry(result);
 }
@@ -64,9 +66,7 @@ std::string full_name_of(const std::string& gecos) {
   return name;
 }
 
-char* allocated(const std::string& text) {
-  return apconcat(1, text.c_str());
-}
+char* allocated(const std::string& text) { return apconcat(1, text.c_str()); }
 
 }  // namespace
 
@@ -156,7 +156,8 @@ void apgetuser(char** user, char** full_name) {
   int size = sizeof buffer;
   std::string full;
   if (ap_getusername_GetFullName(buffer, &size)) full = buffer;
-  else full = name.empty() ? "NAMEERROR" : name;
+  else
+    full = name.empty() ? "NAMEERROR" : name;
   if (user) *user = allocated(name.empty() ? "USERERROR" : name);
   if (full_name) *full_name = allocated(full);
 }

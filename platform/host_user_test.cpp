@@ -31,7 +31,9 @@ class HostUserTest : public ::testing::Test {
   static void UseAccount(const char* name, const char* gecos) {
     g_name = name;
     g_gecos = gecos;
-    sysport_detail::account_by_uid = [](uid_t) { return g_name ? Account{true, g_name, g_gecos, "/home/x"} : Account{}; };
+    sysport_detail::account_by_uid = [](uid_t) {
+      return g_name ? Account{true, g_name, g_gecos, "/home/x"} : Account{};
+    };
     sysport_detail::account_by_name = [](const char* n) {
       return g_name && strcmp(n, g_name) == 0 ? Account{true, g_name, g_gecos, "/home/x"} : Account{};
     };
@@ -63,7 +65,7 @@ TEST_F(HostUserTest, UserAndFullNames) {
     std::string user, full;
   } cases[] = {
       {"smith", "John Smith,Room 4,555,", "smith", "John Smith"},
-      {"bob", "", "bob", "bob"},     // no full name: the account name
+      {"bob", "", "bob", "bob"},  // no full name: the account name
       {"eve", ",x", "eve", "eve"},
       {"ann", "J\xC3\xB6rg", "ann", "J\xC3\xB6rg"},
       {"long", long_name.c_str(), "long", std::string(254, 'n')},
@@ -102,8 +104,8 @@ TEST_F(HostUserTest, LocalLogon) {
     const char* server;
     const char* computer;
     int want;
-  } cases[] = {{"\\\\PC42", "pc42", 1}, {"//pc42", "PC42", 1}, {nullptr, "pc42", 0}, {"\\\\PC42", nullptr, 0},
-               {"\\\\PC4", "pc42", 0},  {"\\\\PC42x", "pc42", 0}};
+  } cases[] = {{"\\\\PC42", "pc42", 1},  {"//pc42", "PC42", 1},  {nullptr, "pc42", 0},
+               {"\\\\PC42", nullptr, 0}, {"\\\\PC4", "pc42", 0}, {"\\\\PC42x", "pc42", 0}};
   for (const Case& c : cases) {
     env_.Set("LOGONSERVER", c.server);
     env_.Set("COMPUTERNAME", c.computer);

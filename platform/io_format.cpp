@@ -59,7 +59,8 @@ void append_escaped(std::string& out, unsigned char c) {
     case '\r': out += "\\r"; break;
     default:
       if (c < 32) out += "<" + std::to_string(c) + ">";
-      else out += static_cast<char>(c);
+      else
+        out += static_cast<char>(c);
   }
 }
 

@@ -79,7 +79,8 @@ int apIO::readline(const char* given, const char* format_text, ...) {
         char* after = nullptr;
         unsigned long value = strtoul_l(text, &after, 10, c);
         if (after == text) --count;  // nothing converted: not counted, target untouched
-        else *target = value;
+        else
+          *target = value;
         break;
       }
       case 'd': *va_arg(targets, int*) = static_cast<int>(static_cast<uint32_t>(truncated(field))); break;

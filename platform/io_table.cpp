@@ -22,9 +22,7 @@ int default_open(const char* path, int flags, ...) {
   return ::open(path, flags, mode);
 }
 int default_read(int fd, void* buffer, unsigned count) { return static_cast<int>(::read(fd, buffer, count)); }
-int default_write(int fd, const void* buffer, unsigned count) {
-  return static_cast<int>(::write(fd, buffer, count));
-}
+int default_write(int fd, const void* buffer, unsigned count) { return static_cast<int>(::write(fd, buffer, count)); }
 int default_stat(const char* path, struct stat* result) { return ::stat(path, result); }
 int default_close(int fd) { return ::close(fd); }
 long default_tell(int fd) { return static_cast<long>(::lseek(fd, 0, SEEK_CUR)); }
@@ -59,13 +57,11 @@ ap_alt_handles_func ap_the_alt_handles = nullptr;
 
 long ap_default_commit(int) { return 0; }
 
-int ap_iowrap_set_io_functions(ap_open_func open_f, ap_read_func read_f, ap_write_func write_f,
-                               ap_stat_func stat_f, ap_close_func close_f, ap_tell_func tell_f,
-                               ap_lseek_func lseek_f, ap_truncate_func truncate_f, ap_commit_func commit_f,
-                               ap_unlink_func unlink_f, ap_chmod_func chmod_f, ap_isatty_func isatty_f,
-                               ap_alt_handles_func alt_handles_f) {
-  if (!open_f || !read_f || !write_f || !stat_f || !close_f || !tell_f || !lseek_f || !unlink_f ||
-      !alt_handles_f)
+int ap_iowrap_set_io_functions(ap_open_func open_f, ap_read_func read_f, ap_write_func write_f, ap_stat_func stat_f,
+                               ap_close_func close_f, ap_tell_func tell_f, ap_lseek_func lseek_f,
+                               ap_truncate_func truncate_f, ap_commit_func commit_f, ap_unlink_func unlink_f,
+                               ap_chmod_func chmod_f, ap_isatty_func isatty_f, ap_alt_handles_func alt_handles_f) {
+  if (!open_f || !read_f || !write_f || !stat_f || !close_f || !tell_f || !lseek_f || !unlink_f || !alt_handles_f)
     return 0;
   ap_the_open_func = open_f;
   ap_the_read_func = read_f;

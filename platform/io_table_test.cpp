@@ -94,11 +94,10 @@ TEST_F(IoTableTest, ReplacementNeedsEveryRequiredEntry) {
   // Each required entry in turn left null: refused, the table unchanged.
   for (int missing = 0; missing < 9; ++missing) {
     int result = ap_iowrap_set_io_functions(
-        missing == 0 ? nullptr : RecordingOpen, missing == 1 ? nullptr : FakeRead,
-        missing == 2 ? nullptr : FakeWrite, missing == 3 ? nullptr : FakeStat,
-        missing == 4 ? nullptr : FakeClose, missing == 5 ? nullptr : FakeTell,
-        missing == 6 ? nullptr : FakeLseek, nullptr, nullptr, missing == 7 ? nullptr : FakeUnlink, nullptr,
-        nullptr, missing == 8 ? nullptr : FakeAlt);
+        missing == 0 ? nullptr : RecordingOpen, missing == 1 ? nullptr : FakeRead, missing == 2 ? nullptr : FakeWrite,
+        missing == 3 ? nullptr : FakeStat, missing == 4 ? nullptr : FakeClose, missing == 5 ? nullptr : FakeTell,
+        missing == 6 ? nullptr : FakeLseek, nullptr, nullptr, missing == 7 ? nullptr : FakeUnlink, nullptr, nullptr,
+        missing == 8 ? nullptr : FakeAlt);
     EXPECT_EQ(result, 0) << missing;
     EXPECT_EQ(ap_the_open_func, open_);
     EXPECT_EQ(ap_the_alt_handles, nullptr);
@@ -106,8 +105,8 @@ TEST_F(IoTableTest, ReplacementNeedsEveryRequiredEntry) {
 }
 
 TEST_F(IoTableTest, OptionalEntriesMayBeNull) {
-  ASSERT_EQ(ap_iowrap_set_io_functions(RecordingOpen, FakeRead, FakeWrite, FakeStat, FakeClose, FakeTell,
-                                       FakeLseek, nullptr, nullptr, FakeUnlink, nullptr, nullptr, FakeAlt),
+  ASSERT_EQ(ap_iowrap_set_io_functions(RecordingOpen, FakeRead, FakeWrite, FakeStat, FakeClose, FakeTell, FakeLseek,
+                                       nullptr, nullptr, FakeUnlink, nullptr, nullptr, FakeAlt),
             1);
   errno = 0;
   EXPECT_EQ(ap_truncate(3, 0), -1);

@@ -83,7 +83,8 @@ int apProgressBreak::send_total() {
     percentage = whole(static_cast<double>(steps_done_) / steps_for_100_percent_ * 100.0);
     if (forced_total_ != 0) {
       if (percentage > forced_total_) percentage = whole(forced_total_);
-      else if (percentage < forced_total_ - forced_share_) percentage = whole(forced_total_ - forced_share_);
+      else if (percentage < forced_total_ - forced_share_)
+        percentage = whole(forced_total_ - forced_share_);
     }
   }
   if (percentage > 99) percentage = 99;

@@ -59,9 +59,8 @@ TEST(Relays, SpaceballDispatch) {
   int window = 0;
   apSpaceballInput::set_window(&window);
   EXPECT_EQ(apSpaceballInput::get_window(), &window);
-  apSpaceballInput::set_callback([](unsigned m, uintptr_t w, intptr_t l) {
-    return static_cast<int>(m * 100 + w * 10) + static_cast<int>(l);
-  });
+  apSpaceballInput::set_callback(
+      [](unsigned m, uintptr_t w, intptr_t l) { return static_cast<int>(m * 100 + w * 10) + static_cast<int>(l); });
   EXPECT_EQ(apSpaceballInput::dispatch_event(1, 2, -3), 117);
   apSpaceballInput::set_callback(nullptr);
   apSpaceballInput::set_window(nullptr);
@@ -116,7 +115,7 @@ TEST(Arguments, StoredVector) {
     std::string text;
     int length;
   } cases[] = {
-      {0, 16, "prog", 4}, {1, 16, "alpha", 5}, {1, 3, "al", 2}, {1, 1, "", 0},
+      {0, 16, "prog", 4}, {1, 16, "alpha", 5}, {1, 3, "al", 2},       {1, 1, "", 0},
       {2, 16, "", -1},    {-1, 16, "", -1},    {INT_MAX, 16, "", -1},
   };
   for (const Case& c : cases) {

@@ -14,14 +14,11 @@ using sysport_detail::to_lower;
 namespace {
 
 // Characters compare as signed whatever the architecture's char is.
-int signed_order(char a, char b) {
-  return static_cast<signed char>(a) < static_cast<signed char>(b) ? -1 : 1;
-}
+int signed_order(char a, char b) { return static_cast<signed char>(a) < static_cast<signed char>(b) ? -1 : 1; }
 
 void ccase_body(char* field, size_t length, const int* mode) {
   if (!field || !mode) return;
-  for (size_t i = 0; i < length; ++i)
-    field[i] = *mode == 1 ? sysport_detail::to_upper(field[i]) : to_lower(field[i]);
+  for (size_t i = 0; i < length; ++i) field[i] = *mode == 1 ? sysport_detail::to_upper(field[i]) : to_lower(field[i]);
 }
 
 int ncha_body(const char* field, size_t length) {

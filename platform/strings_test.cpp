@@ -32,7 +32,7 @@ TEST(Strings, CaseComparisons) {
   struct CharCase {
     char a, b;
     int want;
-  } chars[] = {{'A', 'a', 0}, {'\0', 'a', -1}, {'a', '\0', 1}, {'\0', '\0', -1},
+  } chars[] = {{'A', 'a', 0},  {'\0', 'a', -1},   {'a', '\0', 1}, {'\0', '\0', -1},
                {'a', 'B', -1}, {'\x80', 'a', -1}, {'z', 'Z', 0}};
   for (const CharCase& c : chars) EXPECT_EQ(apchcasecmp(c.a, c.b), c.want) << int(c.a) << " " << int(c.b);
 }
@@ -40,7 +40,11 @@ TEST(Strings, CaseComparisons) {
 TEST(Strings, CaseFoldingIgnoresTheLocale) {
   qvtest::CommaLocale locale;
   QV_REQUIRE_COMMA_LOCALE(locale);
-  EXPECT_EQ(apstrcasecmp("Gr\xC3\x96\xC3\x9F" "E", "gr\xC3\x96\xC3\x9F" "e"), 0);
+  EXPECT_EQ(apstrcasecmp("Gr\xC3\x96\xC3\x9F"
+                         "E",
+                         "gr\xC3\x96\xC3\x9F"
+                         "e"),
+            0);
   EXPECT_NE(apstrcasecmp("\xC3\x96", "\xC3\xB6"), 0);  // Ö and ö: not ASCII, not folded
   char field[] = "\xC3\x84x";
   int upper = 1;
@@ -53,7 +57,7 @@ TEST(Strings, Appos) {
     const char* sub;
     const char* text;
     int want;
-  } cases[] = {{".", "12.5", 3}, {".", "125", 0}, {"ab", "xa", 0}, {"", "abc", 3},
+  } cases[] = {{".", "12.5", 3}, {".", "125", 0},    {"ab", "xa", 0}, {"", "abc", 3},
                {"abc", "", 0},   {"aab", "aaab", 4}, {"b", "abcb", 2}};
   for (const Case& c : cases) EXPECT_EQ(appos(c.sub, c.text), c.want) << c.sub << " in " << c.text;
   EXPECT_EQ(appos(nullptr, "a"), 0);
@@ -67,13 +71,10 @@ TEST(Strings, Apstrrep) {
     const char* replacement;
     const char* want;
   } cases[] = {
-      {"abcdef", 1, 2, "XYZ", "aXYZdef"},
-      {"abcdef", 1, 4, "Q", "aQf"},
-      {"abcdef", 0, 5, "", ""},
-      {"abcdef", 6, 5, "gh", "abcdefgh"},  // an empty range inserts
-      {"abcdef", 2, 9, "Q", "abcdef"},     // past the end: refused
-      {"abcdef", -1, 2, "Q", "abcdef"},
-      {"abcdef", 3, 1, "Q", "abcdef"},
+      {"abcdef", 1, 2, "XYZ", "aXYZdef"}, {"abcdef", 1, 4, "Q", "aQf"},
+      {"abcdef", 0, 5, "", ""},           {"abcdef", 6, 5, "gh", "abcdefgh"},  // an empty range inserts
+      {"abcdef", 2, 9, "Q", "abcdef"},                                         // past the end: refused
+      {"abcdef", -1, 2, "Q", "abcdef"},   {"abcdef", 3, 1, "Q", "abcdef"},
   };
   for (const Case& c : cases) {
     char buffer[32];

@@ -55,12 +55,10 @@ extern SYSPORT_API ap_alt_handles_func ap_the_alt_handles;
 SYSPORT_API long ap_default_commit(int fd);
 /* Replaces all thirteen entries and gives 1; gives 0 and changes nothing when
  * open, read, write, stat, close, tell, lseek, unlink or alt_handles is null. */
-SYSPORT_API int ap_iowrap_set_io_functions(ap_open_func open, ap_read_func read, ap_write_func write,
-                                           ap_stat_func stat, ap_close_func close, ap_tell_func tell,
-                                           ap_lseek_func lseek, ap_truncate_func truncate,
-                                           ap_commit_func commit, ap_unlink_func unlink,
-                                           ap_chmod_func chmod, ap_isatty_func isatty,
-                                           ap_alt_handles_func alt_handles);
+SYSPORT_API int ap_iowrap_set_io_functions(ap_open_func open, ap_read_func read, ap_write_func write, ap_stat_func stat,
+                                           ap_close_func close, ap_tell_func tell, ap_lseek_func lseek,
+                                           ap_truncate_func truncate, ap_commit_func commit, ap_unlink_func unlink,
+                                           ap_chmod_func chmod, ap_isatty_func isatty, ap_alt_handles_func alt_handles);
 /* Wrappers forwarding to the table. A null truncate or chmod gives -1 with
  * ENOSYS, a null commit or isatty 0, a null alt_handles 0. */
 SYSPORT_API int ap_open3(const char* path, int flags, int mode);
@@ -115,27 +113,22 @@ SYSPORT_API void iochsl_(char* text, const int* count, size_t text_length);
 SYSPORT_API int accessc(const char* path, int path_length, const char* mode, int mode_length);
 SYSPORT_API int accessc_(const char* path, const char* mode, size_t path_length, size_t mode_length);
 /* identity: device and inode (low 16 bits); kind: 1 file, 0 folder, -1 other. */
-SYSPORT_API void fcusta(const char* path, int text_length, const int* length, int* identity, int* kind,
-                        int* error);
-SYSPORT_API void fcusta_(const char* path, const int* length, int* identity, int* kind, int* error,
-                         size_t text_length);
+SYSPORT_API void fcusta(const char* path, int text_length, const int* length, int* identity, int* kind, int* error);
+SYSPORT_API void fcusta_(const char* path, const int* length, int* identity, int* kind, int* error, size_t text_length);
 SYSPORT_API void fcumkd(const char* path, int text_length, const int* length, int* error);
 SYSPORT_API void fcumkd_(const char* path, const int* length, int* error, size_t text_length);
-SYSPORT_API void fcudel(const char* path, int text_length, const int* length, const int* is_file,
-                        int* error);
-SYSPORT_API void fcudel_(const char* path, const int* length, const int* is_file, int* error,
-                         size_t text_length);
+SYSPORT_API void fcudel(const char* path, int text_length, const int* length, const int* is_file, int* error);
+SYSPORT_API void fcudel_(const char* path, const int* length, const int* is_file, int* error, size_t text_length);
 /* Removes a folder and everything below it; result 0 when it is all gone. */
 SYSPORT_API void fcuddl(const char* path, int text_length, const int* length, int* result);
 SYSPORT_API void fcuddl_(const char* path, const int* length, int* result, size_t text_length);
 /* date: year, month, day, hour, minute, second, 0 of the status-change time
  * (which 1) or the modification time (otherwise), local time. */
-SYSPORT_API void fcudat(const char* path, int text_length, const int* length, const int* which, int* date,
-                        int* error);
+SYSPORT_API void fcudat(const char* path, int text_length, const int* length, const int* which, int* date, int* error);
 SYSPORT_API void fcudat_(const char* path, const int* length, const int* which, int* date, int* error,
                          size_t text_length);
-SYSPORT_API void fcdate(const char* path, int text_length, const int* length, const int* unused,
-                        const int* which, int* date, int* error_class);
+SYSPORT_API void fcdate(const char* path, int text_length, const int* length, const int* unused, const int* which,
+                        int* date, int* error_class);
 SYSPORT_API void fcdate_(const char* path, const int* length, const int* unused, const int* which, int* date,
                          int* error_class, size_t text_length);
 SYSPORT_API void fcuerr(const int* error, int* error_class, int* number);

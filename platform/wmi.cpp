@@ -92,7 +92,8 @@ Value uname_field(bool machine) {
 Value architecture() {
   Value machine = uname_field(true);
   if (!machine) return std::nullopt;
-  static const char* const k64[] = {"x86_64", "aarch64", "ppc64", "ppc64le", "s390x", "riscv64", "mips64", "sparc64", "loongarch64"};
+  static const char* const k64[] = {"x86_64",  "aarch64", "ppc64",   "ppc64le",    "s390x",
+                                    "riscv64", "mips64",  "sparc64", "loongarch64"};
   for (const char* m : k64)
     if (*machine == m) return "64-bit";
   return "32-bit";
@@ -178,10 +179,11 @@ const std::vector<Class>& classes() {
         {"SerialNumber", [] { return dmi("board_serial"); }}}},
       {"Win32_ComputerSystemProduct", {{"UUID", [] { return dmi("product_uuid"); }}}},
       {"Win32_Battery",
-       {{"EstimatedChargeRemaining", [] {
-          std::optional<std::string> battery = first_battery();
-          return battery ? file_line(*battery + "/capacity") : std::nullopt;
-        }}}},
+       {{"EstimatedChargeRemaining",
+         [] {
+           std::optional<std::string> battery = first_battery();
+           return battery ? file_line(*battery + "/capacity") : std::nullopt;
+         }}}},
   };
   return table;
 }

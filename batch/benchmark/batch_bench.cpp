@@ -256,7 +256,8 @@ void FiveAxis(Table& table, const fs::path& folder, long size, bool keep) {
     const char* name;
     FiveAxisToolpath::Shape shape;
     bool document;
-  } shapes[] = {{"workplane", {true, true}, true}, {"no-workplane", {true, false}, false},
+  } shapes[] = {{"workplane", {true, true}, true},
+                {"no-workplane", {true, false}, false},
                 {"no-toolpath", {false, false}, false}};
   const fs::path optionFile = kExamples / "mill5axis_ac.qvopt";
   bool floorDone = false;
@@ -292,10 +293,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--keep") keep = true;
-    else if (argument == "--3axis") five = false;
-    else if (argument == "--5axis") three = false;
-    else if (argument == "--repeat" && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
-    else sizes.push_back(std::atol(argv[i]));
+    else if (argument == "--3axis")
+      five = false;
+    else if (argument == "--5axis")
+      three = false;
+    else if (argument == "--repeat" && i + 1 < argc)
+      repeat = std::max(1, std::atoi(argv[++i]));
+    else
+      sizes.push_back(std::atol(argv[i]));
   }
   if (sizes.empty()) sizes = {10000, 100000, 1000000};
 

@@ -42,7 +42,7 @@ class Fields {
   }
   // F, sign, mantissa digits (0.ddd), sign, exponent digits.
   double Real() {
-    static const double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+    static const double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     const char* q = p_ + 1;
     const bool negative = *q++ == '-';

@@ -15,8 +15,7 @@
 namespace qvtest {
 
 inline std::string ExampleOptionFileWithScript(std::string_view script) {
-  const std::string example =
-      ReadWholeFile(std::filesystem::path(QV_SOURCE_DIR) / "examples" / "mill3axis.qvopt");
+  const std::string example = ReadWholeFile(std::filesystem::path(QV_SOURCE_DIR) / "examples" / "mill3axis.qvopt");
   const std::string open = "<qvl:script language=\"JScript\">";
   const std::size_t start = example.find(open);
   const std::size_t end = example.find("</qvl:script>");

@@ -15,9 +15,9 @@
 namespace qvtest {
 
 struct ChildOutcome {
-  int exitCode = -1;     // 128 + signal when a signal ended it
-  std::string console;   // what the program wrote to stderr
-  long peakKiB = 0;      // the child's peak resident memory, from the kernel
+  int exitCode = -1;    // 128 + signal when a signal ended it
+  std::string console;  // what the program wrote to stderr
+  long peakKiB = 0;     // the child's peak resident memory, from the kernel
 };
 
 class BatchChild {

@@ -1,8 +1,8 @@
 #include "common/catalogue/cntInfoOutput.h"
 
+#include "common/catalogue/cntMessageCatalogue.h"
 #include "compat/classes/class_creation.h"
 #include "locale/LocaleManagerClass.h"
-#include "common/catalogue/cntMessageCatalogue.h"
 
 namespace {
 

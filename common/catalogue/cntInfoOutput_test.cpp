@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/catalogue/cntInfoOutput.h"
 #include "compat/classes/component_library.h"
 #include "compat/testing/component_library.h"
 #include "compat/testing/temp_folder.h"
 #include "locale/testing/LocaleTestSupport.h"
-#include "common/catalogue/cntInfoOutput.h"
 
 namespace {
 
@@ -42,9 +42,7 @@ class InstallationRoot {
 
 class InfoOutputTest : public ::testing::Test {
  protected:
-  void RegisterLanghub() {
-    ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
-  }
+  void RegisterLanghub() { ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB)); }
   qvtest::TempUserSettings settings_;
   qvtest::UserLanguage user_{"de_DE.UTF-8"};
   InstallationRoot root_;
@@ -56,7 +54,8 @@ TEST_F(InfoOutputTest, WithoutLocaleManagerTheTextsStayAsListed) {
   EXPECT_EQ(output.GetMessageText(0), u"Access to Advanced Data");
   EXPECT_EQ(output.GetMessageText(855), u"Select Structure");
   EXPECT_EQ(output.GetMessageText(92), u"This item has links to other items.\\n\\nWould you like to delete it anyway?");
-  for (std::int32_t missing : {25, 429, 534, 856, 100000, -1}) EXPECT_EQ(output.GetMessageText(missing), u"") << missing;
+  for (std::int32_t missing : {25, 429, 534, 856, 100000, -1})
+    EXPECT_EQ(output.GetMessageText(missing), u"") << missing;
 }
 
 TEST_F(InfoOutputTest, LocalizationExpandsEscapesOfUntranslatedTexts) {

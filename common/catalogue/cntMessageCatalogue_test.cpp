@@ -51,8 +51,9 @@ TEST(MessageCatalogue, TextsStandExactlyAsWritten) {
       {457, u"namespace qvlEngine should be defined as 'urn:quorvel-service-object'."},
       {467, u"unknown node &lt;%1 %2='%3'/&gt; in &lt;xsl:template match='/PROGRAM'&gt;."},
       {514, u"Opening another option file \\nremove all output files from the session.\\n\\nDo you want to continue?"},
-      {538, u"On the 'Settings'/'Multiaxis Configuration' page a new option of 'Use ZERO Tool Length' replaces "
-            u"'Tool Length Compensation'. The values are interchanged : ON -> OFF and OFF -> ON."},
+      {538,
+       u"On the 'Settings'/'Multiaxis Configuration' page a new option of 'Use ZERO Tool Length' replaces "
+       u"'Tool Length Compensation'. The values are interchanged : ON -> OFF and OFF -> ON."},
       {556, u"Quorvel`s Session"},
       {569, u"Jump to parameter cannot be executed.\\nYou should load option file: \\n%1"},
       {587, u"Back"},

@@ -67,7 +67,8 @@ class FileSystemObject final : public qvcom::DispatchObject<FileSystemObject, qv
         if (HRESULT hr = qvcom::ArgInt(args, 1, &mode, 1); qvcom::Failed(hr)) return hr;
         if (mode != 1) return qvcom::E_ACCESSDENIED;
         if (!std::filesystem::is_regular_file(qvtext::Utf16ToUtf8(path.View()), ec)) return qvcom::E_FAIL;
-        *result = Variant(static_cast<qvcom::IDispatch*>(qvcom::MakeObject<TextStream>(ReadTextFile(path.View())).Get()));
+        *result =
+            Variant(static_cast<qvcom::IDispatch*>(qvcom::MakeObject<TextStream>(ReadTextFile(path.View())).Get()));
         return qvcom::S_OK;
       });
       return t;
@@ -117,7 +118,8 @@ class XmlDocument final : public qvcom::DispatchObject<XmlDocument, qvcom::IDisp
     static const auto table = [] {
       qvcom::DispatchTable<XmlDocument> t;
       // Loading is always synchronous here; the flag is kept for scripts that set it.
-      t.Get(u"async", 1, [](XmlDocument& self, Args, Variant* result) { return *result = Variant(self.async_), qvcom::S_OK; });
+      t.Get(u"async", 1,
+            [](XmlDocument& self, Args, Variant* result) { return *result = Variant(self.async_), qvcom::S_OK; });
       t.Put(u"async", 1, [](XmlDocument& self, Args args, Variant*) { return qvcom::ArgBool(args, 0, &self.async_); });
       t.Method(u"load", 2, [](XmlDocument& self, Args args, Variant* result) {
         Bstr path;

@@ -33,7 +33,7 @@ class BASICS_API utRef {
 
 class BASICS_API utString {
  public:
-  utString();  // invalid
+  utString();                  // invalid
   utString(const char* text);  // NOLINT: texts convert implicitly
   utString(utStringLit, const char* text);
   utString(utCopy, const char* text);

@@ -8,8 +8,8 @@
 #include "compat/classes/class_registration.h"
 #include "compat/classes/class_table.h"
 #include "compat/classes/component_library.h"
-#include "compat/object/errorinfo.h"
 #include "compat/module/module_path.h"
+#include "compat/object/errorinfo.h"
 #include "compat/settings/settings_store.h"
 #include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
@@ -35,8 +35,10 @@ std::optional<CLSID> ClassOfProgId(const qvsettings::SettingsTree& tree, std::u1
 // The program's own folder of component libraries: the one this library,
 // which every program and component links, was loaded from (<root>/sys/ocx).
 const std::filesystem::path& ComponentFolder() {
-  static const std::filesystem::path folder = std::filesystem::path(
-      qvmodule::ModulePathOf(reinterpret_cast<const void*>(&ClassOfProgId)).value_or(std::string())).parent_path();
+  static const std::filesystem::path folder =
+      std::filesystem::path(
+          qvmodule::ModulePathOf(reinterpret_cast<const void*>(&ClassOfProgId)).value_or(std::string()))
+          .parent_path();
   return folder;
 }
 

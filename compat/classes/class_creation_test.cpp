@@ -46,7 +46,8 @@ class ClassCreationTest : public ::testing::Test {
 };
 
 TEST_F(ClassCreationTest, RegistrationRecordsTheLibrarysOwnPath) {
-  EXPECT_EQ(qvsettings::SettingsStore::User().ReadString(ClassKeyPath(qvtest::kGreeterClass.clsid) + u"\\InprocServer32", u""),
+  EXPECT_EQ(qvsettings::SettingsStore::User().ReadString(
+                ClassKeyPath(qvtest::kGreeterClass.clsid) + u"\\InprocServer32", u""),
             qvtext::Utf8ToUtf16(kComponent));
   EXPECT_NE(kComponent.find("/sys/ocx/"), std::string::npos);
 }
@@ -97,16 +98,16 @@ TEST_F(ClassCreationTest, ASecondClassIdServesOnceAProgramRegistersIt) {
   EXPECT_EQ(ClassNameOf(object.Get()), u"Counter");
 
   // The library's unregistration leaves the program's registration alone.
-  auto unregister = reinterpret_cast<UnregisterServerEntry>(
-      ::dlsym(LoadComponentLibrary(kComponent), kUnregisterServerEntry));
+  auto unregister =
+      reinterpret_cast<UnregisterServerEntry>(::dlsym(LoadComponentLibrary(kComponent), kUnregisterServerEntry));
   ASSERT_NE(unregister, nullptr);
   ASSERT_EQ(unregister(), S_OK);
   EXPECT_EQ(CreateInstance(u"qvTest.CounterAlias", ITestObject::iid, object.PutVoid()), S_OK);
 }
 
 TEST_F(ClassCreationTest, UnregisteredClassesCannotBeCreated) {
-  auto unregister = reinterpret_cast<UnregisterServerEntry>(
-      ::dlsym(LoadComponentLibrary(kComponent), kUnregisterServerEntry));
+  auto unregister =
+      reinterpret_cast<UnregisterServerEntry>(::dlsym(LoadComponentLibrary(kComponent), kUnregisterServerEntry));
   ASSERT_NE(unregister, nullptr);
   ComPtr<ITestObject> survivor;  // objects made before stay usable: the library stays loaded
   ASSERT_EQ(CreateInstance(u"qvTest.Greeter", ITestObject::iid, survivor.PutVoid()), S_OK);

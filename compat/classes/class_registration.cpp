@@ -42,7 +42,8 @@ HRESULT WriteClassKeys(SettingsTree& tree, const ClassInfo& info, std::u16string
   SettingsKey& server = *tree.CreateKey(classKey + u"\\InprocServer32");
   SetDefault(server, libraryPath);
   if (!info.threadingModel.empty()) server.SetValue(u"ThreadingModel", std::u16string(info.threadingModel));
-  else server.RemoveValue(u"ThreadingModel");
+  else
+    server.RemoveValue(u"ThreadingModel");
 
   if (!info.progId.empty()) {
     SetDefault(*tree.CreateKey(classKey + u"\\ProgID"), info.progId);

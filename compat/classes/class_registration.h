@@ -28,9 +28,9 @@ struct ClassInfo {
 };
 
 inline constexpr std::u16string_view kClassesKey = u"Software\\Classes";
-std::u16string ClassKeyPath(const CLSID& clsid);        // Software\Classes\CLSID\{...}
-std::u16string ProgIdKeyPath(std::u16string_view progId);  // Software\Classes\<ProgID>
-std::u16string ClassIdText(const CLSID& clsid);         // {...} as UTF-16
+std::u16string ClassKeyPath(const CLSID& clsid);              // Software\Classes\CLSID\{...}
+std::u16string ProgIdKeyPath(std::u16string_view progId);     // Software\Classes\<ProgID>
+std::u16string ClassIdText(const CLSID& clsid);               // {...} as UTF-16
 std::optional<CLSID> ParseClassId(std::u16string_view text);  // "{...}" or the bare form
 
 // The keys of one class in a tree being changed. E_INVALIDARG for a ProgID

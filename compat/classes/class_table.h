@@ -47,14 +47,14 @@ HRESULT GetClassObjectFromTable(std::span<const ClassEntry> table, const CLSID& 
 
 }  // namespace qvcom
 
-#define QV_EXPORT_CLASS_TABLE(table)                                                                      \
-  extern "C" [[gnu::visibility("default")]] qvcom::HRESULT QvRegisterServer() {                          \
-    return qvcom::RegisterClassTable(table, qvmodule::ThisModulePath());                                  \
-  }                                                                                                       \
-  extern "C" [[gnu::visibility("default")]] qvcom::HRESULT QvUnregisterServer() {                        \
-    return qvcom::UnregisterClassTable(table);                                                            \
-  }                                                                                                       \
-  extern "C" [[gnu::visibility("default")]] qvcom::HRESULT QvGetClassObject(                             \
-      const qvcom::CLSID& clsid, const qvcom::IID& iid, void** out) {                                     \
-    return qvcom::GetClassObjectFromTable(table, clsid, iid, out);                                        \
+#define QV_EXPORT_CLASS_TABLE(table)                                                                             \
+  extern "C" [[gnu::visibility("default")]] qvcom::HRESULT QvRegisterServer() {                                  \
+    return qvcom::RegisterClassTable(table, qvmodule::ThisModulePath());                                         \
+  }                                                                                                              \
+  extern "C" [[gnu::visibility("default")]] qvcom::HRESULT QvUnregisterServer() {                                \
+    return qvcom::UnregisterClassTable(table);                                                                   \
+  }                                                                                                              \
+  extern "C" [[gnu::visibility("default")]] qvcom::HRESULT QvGetClassObject(const qvcom::CLSID& clsid,           \
+                                                                            const qvcom::IID& iid, void** out) { \
+    return qvcom::GetClassObjectFromTable(table, clsid, iid, out);                                               \
   }

@@ -20,8 +20,8 @@ constexpr ClassInfo kEngine{MakeGuid("{11111111-2222-3333-4444-555555555501}"), 
                             u"Engine Class", u"Apartment"};
 constexpr ClassInfo kDialog{MakeGuid("{11111111-2222-3333-4444-555555555502}"), u"qvTest.Dialog.1", u"qvTest.Dialog",
                             u"Dialog Class", u""};
-constexpr ClassInfo kSecondId{MakeGuid("{11111111-2222-3333-4444-555555555503}"), u"qvTest.Second.1",
-                              u"qvTest.Second", u"Second Class", u"Apartment"};
+constexpr ClassInfo kSecondId{MakeGuid("{11111111-2222-3333-4444-555555555503}"), u"qvTest.Second.1", u"qvTest.Second",
+                              u"Second Class", u"Apartment"};
 constexpr ClassInfo kKept{MakeGuid("{11111111-2222-3333-4444-555555555504}"), u"qvTest.Kept.1", u"qvTest.Kept",
                           u"Kept Class", u"Apartment"};
 
@@ -112,9 +112,9 @@ TEST(ClassTable, ServesEveryClassOfTheTableAndNoOther) {
     EXPECT_TRUE(thing);
   }
   void* out = reinterpret_cast<void*>(1);
-  EXPECT_EQ(GetClassObjectFromTable(kTable, MakeGuid("{99999999-2222-3333-4444-555555555501}"), IClassFactory::iid,
-                                    &out),
-            CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(
+      GetClassObjectFromTable(kTable, MakeGuid("{99999999-2222-3333-4444-555555555501}"), IClassFactory::iid, &out),
+      CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(out, nullptr);
 }
 

@@ -19,8 +19,7 @@ struct ITestObject : qvcom::IUnknown {
 };
 
 inline constexpr qvcom::ClassInfo kGreeterClass{qvcom::MakeGuid("{0D6B3F59-6C1E-4B2A-8F53-0A1B2C3D4E01}"),
-                                                u"qvTest.Greeter.1", u"qvTest.Greeter", u"Greeter Class",
-                                                u"Apartment"};
+                                                u"qvTest.Greeter.1", u"qvTest.Greeter", u"Greeter Class", u"Apartment"};
 inline constexpr qvcom::ClassInfo kCounterClass{qvcom::MakeGuid("{0D6B3F59-6C1E-4B2A-8F53-0A1B2C3D4E02}"),
                                                 u"qvTest.Counter.1", u"qvTest.Counter", u"Counter Class", u"Both"};
 // The counter under its second identifier, which a program registers.

@@ -1,7 +1,7 @@
 #include "compat/events/named_event.h"
 
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -97,7 +97,7 @@ WaitResult NamedEvent::Wait(long timeoutMs) const {
     return WaitResult::kSignalled;
   }
   return state_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), isSet) ? WaitResult::kSignalled
-                                                                                       : WaitResult::kTimedOut;
+                                                                                     : WaitResult::kTimedOut;
 }
 
 }  // namespace qvsync

@@ -124,8 +124,7 @@ TEST(NamedEvent, ConcurrentCreatesOfOneNameMakeOneEvent) {
   constexpr int kThreads = 8;
   std::vector<NamedEvent> handles(kThreads);
   std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i)
-    threads.emplace_back([&, i] { handles[i] = NamedEvent::Create(u"raced"); });
+  for (int i = 0; i < kThreads; ++i) threads.emplace_back([&, i] { handles[i] = NamedEvent::Create(u"raced"); });
   for (auto& t : threads) t.join();
   handles[0].Set();
   for (const NamedEvent& h : handles) EXPECT_EQ(h.Wait(0), WaitResult::kSignalled);

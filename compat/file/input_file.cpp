@@ -29,8 +29,7 @@ InputKind OpenInput(const std::filesystem::path& path, int* fd, LinkAtName link)
     errno = error;
     return InputKind::kCannotOpen;
   }
-  if (S_ISDIR(status.st_mode))
-    kind = InputKind::kFolder;
+  if (S_ISDIR(status.st_mode)) kind = InputKind::kFolder;
   else if (S_ISREG(status.st_mode) && ::fstatfs(opened, &system) == 0 && system.f_type != kProcFileSystem &&
            system.f_type != kSysFileSystem)
     kind = InputKind::kRegular;

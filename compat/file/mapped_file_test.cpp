@@ -20,7 +20,9 @@ TEST(MappedFile, MapsAWholeFileOrSaysWhyNot) {
 
   MappedFile mapped(full);
   EXPECT_EQ(mapped.GetStatus(), MappedFile::Status::kMapped);
-  EXPECT_EQ(mapped.Bytes(), std::string_view("K\0\x81" "data", 7));
+  EXPECT_EQ(mapped.Bytes(), std::string_view("K\0\x81"
+                                             "data",
+                                             7));
 
   struct Case {
     std::filesystem::path path;

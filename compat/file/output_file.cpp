@@ -166,8 +166,9 @@ bool OutputFile::CreateTemporary(const TargetStatus& earlier, mode_t newFileMode
       temporaryName_ = std::move(candidate);
     } else if (errno != EEXIST) {
       if ((errno == EACCES || errno == EPERM) && earlier.exists)
-        return Refuse({errno, "its folder cannot be written to, and the file is only ever replaced whole, "
-                              "through a new file beside it"});
+        return Refuse({errno,
+                       "its folder cannot be written to, and the file is only ever replaced whole, "
+                       "through a new file beside it"});
       return Fail();
     }
   }

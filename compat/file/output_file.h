@@ -90,7 +90,7 @@ class OutputFile {
   std::string targetName_;
   std::string temporaryName_;
   TargetStatus earlier_;  // what stood at the target's name when CreateBeside looked
-  struct stat own_ {};   // the temporary as it was created
+  struct stat own_ {};    // the temporary as it was created
   std::uint64_t written_ = 0;
   int error_ = 0;
   std::string reason_;

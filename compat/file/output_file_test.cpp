@@ -248,7 +248,8 @@ TEST(ReplaceGate, NoFileTakesItsNameOnceTheEndHasBegun) {
         const bool markedRenamed =
             marked.CreateBeside(target) && marked.Append("marked") && marked.RenameBesideTo("part.err");
         OutputFile finished;
-        const bool finishedRenamed = finished.CreateBeside(target) && finished.Append("new") && finished.ReplaceTarget();
+        const bool finishedRenamed =
+            finished.CreateBeside(target) && finished.Append("new") && finished.ReplaceTarget();
         const bool counted = gate::Finished() == before + 1;
         // A rename under way when the end begins is waited for.
         ASSERT_TRUE(gate::Enter());
@@ -258,8 +259,8 @@ TEST(ReplaceGate, NoFileTakesItsNameOnceTheEndHasBegun) {
         gate::Leave(true);
         ending.join();
         OutputFile late;
-        const bool lateRefused = late.CreateBeside(target) && late.Append("late") && !late.ReplaceTarget() &&
-                                 late.Error() == EINTR;
+        const bool lateRefused =
+            late.CreateBeside(target) && late.Append("late") && !late.ReplaceTarget() && late.Error() == EINTR;
         late.RemoveTemporary();
         const bool ok = markedRenamed && finishedRenamed && counted && seenByTheEnd == before + 2 && lateRefused &&
                         ReadBytes(target) == "new" && ReadBytes(folder.Path() / "part.err") == "marked";

@@ -32,7 +32,7 @@ std::uint64_t Finished() { return finished.load(); }
 std::uint64_t ClaimEnd() {
   state.fetch_or(kEnding);
   // A rename is one system call: a second is long past any that completes.
-  const struct timespec step {0, 1000000};
+  const struct timespec step { 0, 1000000 };
   for (int waited = 0; (state.load() & ~kEnding) != 0 && waited < 1000; ++waited) ::nanosleep(&step, nullptr);
   return finished.load();
 }

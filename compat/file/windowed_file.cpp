@@ -31,15 +31,10 @@ WindowedFile::Status WindowedFile::Open(const std::filesystem::path& file, LinkA
   const long page = ::sysconf(_SC_PAGESIZE);
   page_ = page > 0 ? static_cast<std::size_t>(page) : 4096;
   switch (OpenInput(file, &fd_, link)) {
-    case InputKind::kRegular:
-      break;
-    case InputKind::kCannotOpen:
-      systemError_ = errno;
-      return status_ = Status::kCannotOpen;
-    case InputKind::kFolder:
-      return status_ = Status::kNothingToRead;
-    case InputKind::kNotRegular:
-      return status_ = Status::kNotRegularFile;
+    case InputKind::kRegular: break;
+    case InputKind::kCannotOpen: systemError_ = errno; return status_ = Status::kCannotOpen;
+    case InputKind::kFolder: return status_ = Status::kNothingToRead;
+    case InputKind::kNotRegular: return status_ = Status::kNotRegularFile;
   }
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || st.st_size <= 0) {

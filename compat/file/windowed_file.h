@@ -23,11 +23,11 @@ namespace qvfile {
 class WindowedFile {
  public:
   enum class Status {
-    kClosed,         // nothing opened yet, or closed again
-    kOpen,           // the file is open and its length reserved
-    kCannotOpen,     // the file could not be opened: SystemError() says why
-    kNothingToRead,  // opened, but empty, or a folder
-    kNotRegularFile, // a FIFO, a device, a socket, a file of /proc or /sys: never read
+    kClosed,          // nothing opened yet, or closed again
+    kOpen,            // the file is open and its length reserved
+    kCannotOpen,      // the file could not be opened: SystemError() says why
+    kNothingToRead,   // opened, but empty, or a folder
+    kNotRegularFile,  // a FIFO, a device, a socket, a file of /proc or /sys: never read
   };
   enum class Failure {
     kNone,

@@ -63,9 +63,9 @@ TEST(WindowedFile, EnsuredBytesAreTheFilesWhereverAsked) {
   WindowedFile file;
   ASSERT_EQ(file.Open(path), WindowedFile::Status::kOpen);
   ASSERT_EQ(file.Bytes().size(), bytes.size());
-  const std::size_t steps[][2] = {{0, 1},          {100, 5000},          {(1 << 20) - 3, 10}, {3 << 20, 1 << 20},
-                                  {8 << 20, 4096}, {bytes.size() - 7, 100}, {0, 64},          {bytes.size(), 1},
-                                  {5000, 3 << 20}};
+  const std::size_t steps[][2] = {
+      {0, 1},  {100, 5000},       {(1 << 20) - 3, 10}, {3 << 20, 1 << 20}, {8 << 20, 4096}, {bytes.size() - 7, 100},
+      {0, 64}, {bytes.size(), 1}, {5000, 3 << 20}};
   for (const auto& step : steps) {
     ASSERT_TRUE(file.Ensure(step[0], step[1])) << step[0];
     const std::size_t length = std::min(step[1], bytes.size() - step[0]);
@@ -124,7 +124,8 @@ TEST(WindowedFile, TellsAFileChangedSinceItWasOpened) {
          ::close(fd);
        },
        false},
-      {"grown", [](const std::filesystem::path& p, const std::string&) { std::ofstream(p, std::ios::app) << "x"; }, false},
+      {"grown", [](const std::filesystem::path& p, const std::string&) { std::ofstream(p, std::ios::app) << "x"; },
+       false},
       {"replaced by another file",
        [](const std::filesystem::path& p, const std::string& b) {
          const auto other = p.parent_path() / "other.cut";

@@ -69,7 +69,8 @@ bool PressDialogButton(GtkDialog* dialog, DialogButton button) {
     GtkWidget* widget = gtk_dialog_get_widget_for_response(dialog, response);
     if (!widget || !gtk_widget_is_sensitive(widget)) continue;
     if (GTK_IS_BUTTON(widget)) gtk_button_clicked(GTK_BUTTON(widget));
-    else gtk_dialog_response(dialog, response);
+    else
+      gtk_dialog_response(dialog, response);
     return true;
   }
   return false;

@@ -261,7 +261,7 @@ class Recorder final : public qvcom::ComObject<qvcom::IDispatch> {
  public:
   qvcom::HRESULT GetIDOfName(std::u16string_view, qvcom::DISPID*) override { return qvcom::DISP_E_UNKNOWNNAME; }
   qvcom::HRESULT Invoke(qvcom::DISPID id, std::uint16_t, std::span<qvcom::Variant> args, qvcom::Variant*,
-                 qvcom::ExcepInfo*) override {
+                        qvcom::ExcepInfo*) override {
     std::string line = std::to_string(id);
     for (auto& a : args) line += " " + a.ToBstr().ToUtf8();
     seen.push_back(line);

@@ -95,8 +95,7 @@ GtkWidget* BuildMessageBox(const MessageBoxSpec& spec) {
     g_object_set(box, "message-type", MessageTypeOf(spec.icon), nullptr);
   }
   const std::vector<ButtonSpec> buttons = ButtonsOf(spec.buttons);
-  for (const ButtonSpec& b : buttons)
-    gtk_dialog_add_button(GTK_DIALOG(box), g_dgettext("gtk30", b.label), b.answer);
+  for (const ButtonSpec& b : buttons) gtk_dialog_add_button(GTK_DIALOG(box), g_dgettext("gtk30", b.label), b.answer);
   gtk_dialog_set_default_response(GTK_DIALOG(box), buttons.back().answer);
   g_object_set_data(G_OBJECT(box), kEscapeKey, GINT_TO_POINTER(EscapeAnswerOf(spec.buttons)));
   if (!spec.owner) gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
@@ -117,8 +116,7 @@ GtkWidget* ShowMessageBox(const MessageBoxSpec& spec, std::function<void(DialogB
   GtkWidget* box = BuildMessageBox(spec);
   auto* callback = new std::function<void(DialogButton)>(std::move(answered));
   g_signal_connect_data(
-      box, "response",
-      G_CALLBACK(+[](GtkDialog* dialog, int response, gpointer data) {
+      box, "response", G_CALLBACK(+[](GtkDialog* dialog, int response, gpointer data) {
         auto* answer = static_cast<std::function<void(DialogButton)>*>(data);
         if (*answer) {
           // Once only: the box's destruction answers nothing more.

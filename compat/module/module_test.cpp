@@ -69,15 +69,15 @@ TEST(ModuleVersion, OnlyAWellFormedBlockCounts) {
   };
   const Case cases[] = {
       {"junk" + good + "junk", "1, 0, 11, 2"},
-      {marker + "\0"s, std::nullopt},                                        // no file version
-      {marker + "FileVersion=1, 0, 11\0\0"s, std::nullopt},                  // three numbers
-      {marker + "FileVersion=1, 0, 11, 2, 7\0\0"s, std::nullopt},            // five
-      {marker + "FileVersion=1, 0, 70000, 2\0\0"s, std::nullopt},            // beyond 16 bits
-      {marker + "FileVersion=1, 0, 11, 2\0ProductName=Quor"s, std::nullopt}, // cut short
+      {marker + "\0"s, std::nullopt},                                         // no file version
+      {marker + "FileVersion=1, 0, 11\0\0"s, std::nullopt},                   // three numbers
+      {marker + "FileVersion=1, 0, 11, 2, 7\0\0"s, std::nullopt},             // five
+      {marker + "FileVersion=1, 0, 70000, 2\0\0"s, std::nullopt},             // beyond 16 bits
+      {marker + "FileVersion=1, 0, 11, 2\0ProductName=Quor"s, std::nullopt},  // cut short
       {marker + "FileVersion=1, 0, 11, 2\0Product\nName=x\0\0"s, std::nullopt},
       {marker + "FileVersion=1, 0, 11, 2\0ProductVersion=x\0\0"s, std::nullopt},
       {marker + "FileVersion=1, 0, 11, 2\0Notice=a\tb\0\0"s, std::nullopt},  // a tab in a value
-      {marker + "FileVersion\0" + good, "1, 0, 11, 2"},  // a false start, then the block
+      {marker + "FileVersion\0" + good, "1, 0, 11, 2"},                      // a false start, then the block
       {marker.substr(0, 10), std::nullopt},
   };
   for (const Case& c : cases) {

@@ -13,12 +13,13 @@ namespace qvcom {
 
 class Bstr {
  public:
-  Bstr() noexcept = default;  // null
+  Bstr() noexcept = default;                             // null
   Bstr(const char16_t* text) : null_(text == nullptr) {  // NOLINT: implicit like a C string
     if (text) text_ = text;
   }
-  Bstr(const char16_t* text, std::size_t length) : text_(text ? std::u16string(text, length) : std::u16string()), null_(false) {}
-  Bstr(std::u16string_view text) : text_(text), null_(false) {}  // NOLINT
+  Bstr(const char16_t* text, std::size_t length)
+      : text_(text ? std::u16string(text, length) : std::u16string()), null_(false) {}
+  Bstr(std::u16string_view text) : text_(text), null_(false) {}                 // NOLINT
   Bstr(std::u16string text) noexcept : text_(std::move(text)), null_(false) {}  // NOLINT
 
   static Bstr FromUtf8(std::string_view utf8);

@@ -30,7 +30,8 @@ void ShowNotice(std::u16string_view caption, std::u16string_view text) {
     sink = gSink;
   }
   if (sink) sink(caption, text);
-  else WriteToStderr(caption, text);
+  else
+    WriteToStderr(caption, text);
 }
 
 NoticeSink SetNoticeSink(NoticeSink sink) {

@@ -161,7 +161,9 @@ class DispatchTable {
 template <class Derived, class... Interfaces>
 class DispatchObject : public ComObject<Interfaces...> {
  public:
-  HRESULT GetIDOfName(std::u16string_view name, DISPID* id) override { return Derived::DispatchMembers().IdOf(name, id); }
+  HRESULT GetIDOfName(std::u16string_view name, DISPID* id) override {
+    return Derived::DispatchMembers().IdOf(name, id);
+  }
   HRESULT Invoke(DISPID id, std::uint16_t flags, std::span<Variant> args, Variant* result, ExcepInfo*) override {
     return Derived::DispatchMembers().Invoke(static_cast<Derived&>(*this), id, flags, args, result);
   }
@@ -174,7 +176,8 @@ class DispatchObject : public ComObject<Interfaces...> {
 
 // Argument helpers for table handlers: fetch argument `index` converted to a
 // type, or the default when it is missing (or an empty optional value).
-HRESULT ArgInt(std::span<Variant> args, std::size_t index, std::int32_t* out, std::optional<std::int32_t> fallback = {});
+HRESULT ArgInt(std::span<Variant> args, std::size_t index, std::int32_t* out,
+               std::optional<std::int32_t> fallback = {});
 HRESULT ArgDouble(std::span<Variant> args, std::size_t index, double* out, std::optional<double> fallback = {});
 HRESULT ArgString(std::span<Variant> args, std::size_t index, Bstr* out, std::optional<Bstr> fallback = {});
 HRESULT ArgBool(std::span<Variant> args, std::size_t index, bool* out, std::optional<bool> fallback = {});

@@ -32,6 +32,7 @@ class Counter final : public DispatchObject<Counter, IDispatch> {
     }();
     return table;
   }
+
  private:
   std::int32_t value_ = 0;
   Bstr name_{u"counter"};

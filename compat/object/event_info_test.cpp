@@ -29,7 +29,9 @@ TEST(EventInfo, FindsAnEventByNameWithoutRegardToCase) {
     const char16_t* name;
     HRESULT result;
     DISPID id;
-  } cases[] = {{u"OnClick", S_OK, 1}, {u"onchange", S_OK, 7}, {u"OnClic", DISP_E_UNKNOWNNAME, -1},
+  } cases[] = {{u"OnClick", S_OK, 1},
+               {u"onchange", S_OK, 7},
+               {u"OnClic", DISP_E_UNKNOWNNAME, -1},
                {u"", DISP_E_UNKNOWNNAME, -1}};
   for (const Case& c : cases) {
     IID iid{};

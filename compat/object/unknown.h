@@ -27,7 +27,7 @@ template <class T>
 class ComPtr {
  public:
   ComPtr() noexcept = default;
-  ComPtr(std::nullptr_t) noexcept {}  // NOLINT
+  ComPtr(std::nullptr_t) noexcept {}        // NOLINT
   explicit ComPtr(T* p) noexcept : p_(p) {  // takes a new reference
     if (p_) p_->AddRef();
   }

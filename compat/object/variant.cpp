@@ -108,21 +108,94 @@ void Variant::Clear() noexcept {
   array_.reset();
 }
 
-Variant Variant::Null() { Variant v; v.vt_ = VT_NULL; return v; }
-Variant Variant::I1(std::int8_t x) { Variant v; v.vt_ = VT_I1; v.v_.i64 = x; return v; }
-Variant Variant::I2(std::int16_t x) { Variant v; v.vt_ = VT_I2; v.v_.i64 = x; return v; }
-Variant Variant::UI1(std::uint8_t x) { Variant v; v.vt_ = VT_UI1; v.v_.u64 = x; return v; }
-Variant Variant::UI2(std::uint16_t x) { Variant v; v.vt_ = VT_UI2; v.v_.u64 = x; return v; }
-Variant Variant::UI4(std::uint32_t x) { Variant v; v.vt_ = VT_UI4; v.v_.u64 = x; return v; }
-Variant Variant::UI8(std::uint64_t x) { Variant v; v.vt_ = VT_UI8; v.v_.u64 = x; return v; }
-Variant Variant::Int(std::int32_t x) { Variant v; v.vt_ = VT_INT; v.v_.i64 = x; return v; }
-Variant Variant::UInt(std::uint32_t x) { Variant v; v.vt_ = VT_UINT; v.v_.u64 = x; return v; }
-Variant Variant::R4(float x) { Variant v; v.vt_ = VT_R4; v.v_.flt = x; return v; }
-Variant Variant::Cy(Currency x) { Variant v; v.vt_ = VT_CY; v.v_.i64 = x.scaled; return v; }
-Variant Variant::Date(double days) { Variant v; v.vt_ = VT_DATE; v.v_.dbl = days; return v; }
-Variant Variant::Dec(const Decimal& x) { Variant v; v.vt_ = VT_DECIMAL; v.dec_ = x; return v; }
-Variant Variant::Error(HRESULT code) { Variant v; v.vt_ = VT_ERROR; v.v_.i64 = code; return v; }
-Variant Variant::NullString() { Variant v; v.vt_ = VT_BSTR; return v; }
+Variant Variant::Null() {
+  Variant v;
+  v.vt_ = VT_NULL;
+  return v;
+}
+Variant Variant::I1(std::int8_t x) {
+  Variant v;
+  v.vt_ = VT_I1;
+  v.v_.i64 = x;
+  return v;
+}
+Variant Variant::I2(std::int16_t x) {
+  Variant v;
+  v.vt_ = VT_I2;
+  v.v_.i64 = x;
+  return v;
+}
+Variant Variant::UI1(std::uint8_t x) {
+  Variant v;
+  v.vt_ = VT_UI1;
+  v.v_.u64 = x;
+  return v;
+}
+Variant Variant::UI2(std::uint16_t x) {
+  Variant v;
+  v.vt_ = VT_UI2;
+  v.v_.u64 = x;
+  return v;
+}
+Variant Variant::UI4(std::uint32_t x) {
+  Variant v;
+  v.vt_ = VT_UI4;
+  v.v_.u64 = x;
+  return v;
+}
+Variant Variant::UI8(std::uint64_t x) {
+  Variant v;
+  v.vt_ = VT_UI8;
+  v.v_.u64 = x;
+  return v;
+}
+Variant Variant::Int(std::int32_t x) {
+  Variant v;
+  v.vt_ = VT_INT;
+  v.v_.i64 = x;
+  return v;
+}
+Variant Variant::UInt(std::uint32_t x) {
+  Variant v;
+  v.vt_ = VT_UINT;
+  v.v_.u64 = x;
+  return v;
+}
+Variant Variant::R4(float x) {
+  Variant v;
+  v.vt_ = VT_R4;
+  v.v_.flt = x;
+  return v;
+}
+Variant Variant::Cy(Currency x) {
+  Variant v;
+  v.vt_ = VT_CY;
+  v.v_.i64 = x.scaled;
+  return v;
+}
+Variant Variant::Date(double days) {
+  Variant v;
+  v.vt_ = VT_DATE;
+  v.v_.dbl = days;
+  return v;
+}
+Variant Variant::Dec(const Decimal& x) {
+  Variant v;
+  v.vt_ = VT_DECIMAL;
+  v.dec_ = x;
+  return v;
+}
+Variant Variant::Error(HRESULT code) {
+  Variant v;
+  v.vt_ = VT_ERROR;
+  v.v_.i64 = code;
+  return v;
+}
+Variant Variant::NullString() {
+  Variant v;
+  v.vt_ = VT_BSTR;
+  return v;
+}
 
 Variant Variant::Array(std::unique_ptr<SafeArray> array) {
   Variant v;
@@ -332,7 +405,8 @@ bool TextToDate(std::u16string_view text, double* out) {
     }
     if (h > 23 || mi > 59 || sec > 59 || h < 0 || mi < 0 || sec < 0) return false;
   }
-  const double days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - kEpochOffset);
+  const double days =
+      static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - kEpochOffset);
   const double time = (h * 3600 + mi * 60 + sec) / kDayMs;
   *out = days >= 0 ? days + time : days - time;
   return true;
@@ -340,7 +414,8 @@ bool TextToDate(std::u16string_view text, double* out) {
 
 std::u16string CurrencyToText(std::int64_t scaled) {
   const bool neg = scaled < 0;
-  const unsigned long long mag = neg ? 0ull - static_cast<unsigned long long>(scaled) : static_cast<unsigned long long>(scaled);
+  const unsigned long long mag =
+      neg ? 0ull - static_cast<unsigned long long>(scaled) : static_cast<unsigned long long>(scaled);
   std::string out = std::to_string(mag / 10000);
   unsigned frac = static_cast<unsigned>(mag % 10000);
   if (frac) {
@@ -373,25 +448,65 @@ std::u16string DecimalToText(const Decimal& dec) {
 // Reads a scalar source into a Number; fails for types without a numeric value.
 HRESULT ToNumber(const Variant& src, Number* n) {
   const VARTYPE vt = src.Type();
-  if (IsSignedInteger(vt)) { n->kind = Number::Signed; n->s = src.IntegerValue(); return S_OK; }
-  if (IsUnsignedInteger(vt)) { n->kind = Number::Unsigned; n->u = src.UnsignedValue(); return S_OK; }
+  if (IsSignedInteger(vt)) {
+    n->kind = Number::Signed;
+    n->s = src.IntegerValue();
+    return S_OK;
+  }
+  if (IsUnsignedInteger(vt)) {
+    n->kind = Number::Unsigned;
+    n->u = src.UnsignedValue();
+    return S_OK;
+  }
   switch (vt) {
-    case VT_EMPTY: n->kind = Number::Signed; n->s = 0; return S_OK;
-    case VT_BOOL: n->kind = Number::Signed; n->s = src.BoolValue() ? -1 : 0; return S_OK;
+    case VT_EMPTY:
+      n->kind = Number::Signed;
+      n->s = 0;
+      return S_OK;
+    case VT_BOOL:
+      n->kind = Number::Signed;
+      n->s = src.BoolValue() ? -1 : 0;
+      return S_OK;
     case VT_R8:
-    case VT_DATE: n->kind = Number::Real; n->d = src.DoubleValue(); return S_OK;
-    case VT_R4: n->kind = Number::Real; n->d = src.FloatValue(); return S_OK;
-    case VT_CY: n->kind = Number::Real; n->d = static_cast<double>(src.CyValue().scaled) / 10000.0; return S_OK;
-    case VT_DECIMAL: n->kind = Number::Real; n->d = src.DecimalValue().ToDouble(); return S_OK;
+    case VT_DATE:
+      n->kind = Number::Real;
+      n->d = src.DoubleValue();
+      return S_OK;
+    case VT_R4:
+      n->kind = Number::Real;
+      n->d = src.FloatValue();
+      return S_OK;
+    case VT_CY:
+      n->kind = Number::Real;
+      n->d = static_cast<double>(src.CyValue().scaled) / 10000.0;
+      return S_OK;
+    case VT_DECIMAL:
+      n->kind = Number::Real;
+      n->d = src.DecimalValue().ToDouble();
+      return S_OK;
     case VT_BSTR: {
       const auto& text = src.StringValue().Str();
-      if (auto i = qvtext::ParseInt(text)) { n->kind = Number::Signed; n->s = *i; return S_OK; }
+      if (auto i = qvtext::ParseInt(text)) {
+        n->kind = Number::Signed;
+        n->s = *i;
+        return S_OK;
+      }
       if (auto d = qvtext::ParseDouble(text)) {
         if (!std::isfinite(*d)) return DISP_E_TYPEMISMATCH;
-        n->kind = Number::Real; n->d = *d; return S_OK;
+        n->kind = Number::Real;
+        n->d = *d;
+        return S_OK;
       }
-      if (qvtext::EqualsIgnoreAsciiCase(text, u"true")) { n->kind = Number::Signed; n->s = -1; return S_OK; }
-      if (qvtext::EqualsIgnoreAsciiCase(text, u"false")) { n->kind = Number::Signed; n->s = 0; return S_OK; }
+      if (qvtext::EqualsIgnoreAsciiCase(text, u"true")) {
+        n->kind = Number::Signed;
+        n->s = -1;
+        return S_OK;
+      }
+      if (qvtext::EqualsIgnoreAsciiCase(text, u"false")) {
+        n->kind = Number::Signed;
+        n->s = 0;
+        return S_OK;
+      }
       return DISP_E_TYPEMISMATCH;
     }
     default: return DISP_E_TYPEMISMATCH;
@@ -453,8 +568,14 @@ double ToReal(const Number& n) {
 // Text form of a scalar value; DISP_E_TYPEMISMATCH for objects, arrays, NULL.
 HRESULT ToText(const Variant& src, std::u16string* out) {
   const VARTYPE vt = src.Type();
-  if (IsSignedInteger(vt) && vt != VT_ERROR) { *out = qvtext::FormatIntU16(src.IntegerValue()); return S_OK; }
-  if (IsUnsignedInteger(vt)) { *out = qvtext::AsciiToU16(std::to_string(src.UnsignedValue())); return S_OK; }
+  if (IsSignedInteger(vt) && vt != VT_ERROR) {
+    *out = qvtext::FormatIntU16(src.IntegerValue());
+    return S_OK;
+  }
+  if (IsUnsignedInteger(vt)) {
+    *out = qvtext::AsciiToU16(std::to_string(src.UnsignedValue()));
+    return S_OK;
+  }
   switch (vt) {
     case VT_EMPTY: out->clear(); return S_OK;
     case VT_BSTR: *out = src.StringValue().Str(); return S_OK;
@@ -475,19 +596,42 @@ HRESULT ChangeType(Variant& dst, const Variant& srcIn, VARTYPE vt) {
   const Variant src = srcIn.Dereferenced();
   const VARTYPE from = src.Type();
   if (from & (VT_BYREF | VT_ARRAY)) {
-    if (from == vt) { dst = src; return S_OK; }
+    if (from == vt) {
+      dst = src;
+      return S_OK;
+    }
     return DISP_E_TYPEMISMATCH;
   }
-  if (vt == from) { dst = src; return S_OK; }
-  if (vt == VT_EMPTY) { dst.Clear(); return S_OK; }
-  if (vt == VT_VARIANT) { dst = src; return S_OK; }
+  if (vt == from) {
+    dst = src;
+    return S_OK;
+  }
+  if (vt == VT_EMPTY) {
+    dst.Clear();
+    return S_OK;
+  }
+  if (vt == VT_VARIANT) {
+    dst = src;
+    return S_OK;
+  }
   if (from == VT_NULL) return vt == VT_NULL ? S_OK : DISP_E_TYPEMISMATCH;
-  if (vt == VT_NULL) { dst = Variant::Null(); return S_OK; }
+  if (vt == VT_NULL) {
+    dst = Variant::Null();
+    return S_OK;
+  }
   if (from == VT_UNKNOWN || from == VT_DISPATCH) {
     if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
       IUnknown* unk = src.UnknownValue();
-      if (!unk) { Variant r; r.vt_ = vt; dst = std::move(r); return S_OK; }
-      if (vt == VT_UNKNOWN) { dst = Variant(unk); return S_OK; }
+      if (!unk) {
+        Variant r;
+        r.vt_ = vt;
+        dst = std::move(r);
+        return S_OK;
+      }
+      if (vt == VT_UNKNOWN) {
+        dst = Variant(unk);
+        return S_OK;
+      }
       ComPtr<IDispatch> disp = QueryAs<IDispatch>(unk);
       if (!disp) return DISP_E_TYPEMISMATCH;
       dst = Variant(disp.Get());
@@ -511,7 +655,10 @@ HRESULT ChangeType(Variant& dst, const Variant& srcIn, VARTYPE vt) {
         if (!TextToDate(src.StringValue().Str(), &d)) {
           // A plain number is also a date.
           auto n = qvtext::ParseDouble(src.StringValue().Str());
-          if (!n || !std::isfinite(*n)) { hr = DISP_E_TYPEMISMATCH; break; }
+          if (!n || !std::isfinite(*n)) {
+            hr = DISP_E_TYPEMISMATCH;
+            break;
+          }
           d = *n;
         }
         result = Variant::Date(d);
@@ -542,11 +689,17 @@ HRESULT ChangeType(Variant& dst, const Variant& srcIn, VARTYPE vt) {
       if (vt == VT_R8) {
         result = Variant(d);
       } else if (vt == VT_R4) {
-        if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) { hr = DISP_E_OVERFLOW; break; }
+        if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+          hr = DISP_E_OVERFLOW;
+          break;
+        }
         result = Variant::R4(static_cast<float>(d));
       } else if (vt == VT_CY) {
         const double scaled = RoundHalfEven(d * 10000.0);
-        if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2233720368547758e18) { hr = DISP_E_OVERFLOW; break; }
+        if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2233720368547758e18) {
+          hr = DISP_E_OVERFLOW;
+          break;
+        }
         result = Variant::Cy(Currency{static_cast<std::int64_t>(scaled)});
       } else {
         Decimal dec;
@@ -562,17 +715,40 @@ HRESULT ChangeType(Variant& dst, const Variant& srcIn, VARTYPE vt) {
       std::int64_t s = 0;
       std::uint64_t u = 0;
       switch (vt) {
-        case VT_I1: if (Succeeded(hr = ToSigned(n, INT8_MIN, INT8_MAX, &s))) result = Variant::I1(static_cast<std::int8_t>(s)); break;
-        case VT_I2: if (Succeeded(hr = ToSigned(n, INT16_MIN, INT16_MAX, &s))) result = Variant::I2(static_cast<std::int16_t>(s)); break;
-        case VT_I4: if (Succeeded(hr = ToSigned(n, INT32_MIN, INT32_MAX, &s))) result = Variant(static_cast<std::int32_t>(s)); break;
-        case VT_INT: if (Succeeded(hr = ToSigned(n, INT32_MIN, INT32_MAX, &s))) result = Variant::Int(static_cast<std::int32_t>(s)); break;
-        case VT_I8: if (Succeeded(hr = ToSigned(n, INT64_MIN, INT64_MAX, &s))) result = Variant(static_cast<std::int64_t>(s)); break;
-        case VT_ERROR: if (Succeeded(hr = ToSigned(n, INT32_MIN, INT32_MAX, &s))) result = Variant::Error(static_cast<HRESULT>(s)); break;
-        case VT_UI1: if (Succeeded(hr = ToUnsigned(n, UINT8_MAX, &u))) result = Variant::UI1(static_cast<std::uint8_t>(u)); break;
-        case VT_UI2: if (Succeeded(hr = ToUnsigned(n, UINT16_MAX, &u))) result = Variant::UI2(static_cast<std::uint16_t>(u)); break;
-        case VT_UI4: if (Succeeded(hr = ToUnsigned(n, UINT32_MAX, &u))) result = Variant::UI4(static_cast<std::uint32_t>(u)); break;
-        case VT_UINT: if (Succeeded(hr = ToUnsigned(n, UINT32_MAX, &u))) result = Variant::UInt(static_cast<std::uint32_t>(u)); break;
-        case VT_UI8: if (Succeeded(hr = ToUnsigned(n, UINT64_MAX, &u))) result = Variant::UI8(u); break;
+        case VT_I1:
+          if (Succeeded(hr = ToSigned(n, INT8_MIN, INT8_MAX, &s))) result = Variant::I1(static_cast<std::int8_t>(s));
+          break;
+        case VT_I2:
+          if (Succeeded(hr = ToSigned(n, INT16_MIN, INT16_MAX, &s))) result = Variant::I2(static_cast<std::int16_t>(s));
+          break;
+        case VT_I4:
+          if (Succeeded(hr = ToSigned(n, INT32_MIN, INT32_MAX, &s))) result = Variant(static_cast<std::int32_t>(s));
+          break;
+        case VT_INT:
+          if (Succeeded(hr = ToSigned(n, INT32_MIN, INT32_MAX, &s)))
+            result = Variant::Int(static_cast<std::int32_t>(s));
+          break;
+        case VT_I8:
+          if (Succeeded(hr = ToSigned(n, INT64_MIN, INT64_MAX, &s))) result = Variant(static_cast<std::int64_t>(s));
+          break;
+        case VT_ERROR:
+          if (Succeeded(hr = ToSigned(n, INT32_MIN, INT32_MAX, &s))) result = Variant::Error(static_cast<HRESULT>(s));
+          break;
+        case VT_UI1:
+          if (Succeeded(hr = ToUnsigned(n, UINT8_MAX, &u))) result = Variant::UI1(static_cast<std::uint8_t>(u));
+          break;
+        case VT_UI2:
+          if (Succeeded(hr = ToUnsigned(n, UINT16_MAX, &u))) result = Variant::UI2(static_cast<std::uint16_t>(u));
+          break;
+        case VT_UI4:
+          if (Succeeded(hr = ToUnsigned(n, UINT32_MAX, &u))) result = Variant::UI4(static_cast<std::uint32_t>(u));
+          break;
+        case VT_UINT:
+          if (Succeeded(hr = ToUnsigned(n, UINT32_MAX, &u))) result = Variant::UInt(static_cast<std::uint32_t>(u));
+          break;
+        case VT_UI8:
+          if (Succeeded(hr = ToUnsigned(n, UINT64_MAX, &u))) result = Variant::UI8(u);
+          break;
         default: hr = DISP_E_BADVARTYPE; break;
       }
     }

@@ -78,18 +78,18 @@ class Variant {
 
   // Typed constructors; each gives the natural automation type.
   Variant(bool b) : vt_(VT_BOOL) { v_.boolVal = b ? VARIANT_TRUE : VARIANT_FALSE; }  // NOLINT
-  Variant(std::int32_t i) : vt_(VT_I4) { v_.i64 = i; }  // NOLINT
-  Variant(std::int64_t i) : vt_(VT_I8) { v_.i64 = i; }  // NOLINT
-  Variant(double d) : vt_(VT_R8) { v_.dbl = d; }  // NOLINT
-  Variant(const Bstr& s) : vt_(VT_BSTR), str_(s.IsNull() ? Bstr(u"") : s) {}  // NOLINT
-  Variant(Bstr&& s) : vt_(VT_BSTR), str_(std::move(s)) {  // NOLINT
+  Variant(std::int32_t i) : vt_(VT_I4) { v_.i64 = i; }                               // NOLINT
+  Variant(std::int64_t i) : vt_(VT_I8) { v_.i64 = i; }                               // NOLINT
+  Variant(double d) : vt_(VT_R8) { v_.dbl = d; }                                     // NOLINT
+  Variant(const Bstr& s) : vt_(VT_BSTR), str_(s.IsNull() ? Bstr(u"") : s) {}         // NOLINT
+  Variant(Bstr&& s) : vt_(VT_BSTR), str_(std::move(s)) {                             // NOLINT
     if (str_.IsNull()) str_ = Bstr(u"");
   }
-  Variant(const char16_t* s) : Variant(Bstr(s ? s : u"")) {}  // NOLINT
-  Variant(std::u16string_view s) : Variant(Bstr(s)) {}  // NOLINT
+  Variant(const char16_t* s) : Variant(Bstr(s ? s : u"")) {}                   // NOLINT
+  Variant(std::u16string_view s) : Variant(Bstr(s)) {}                         // NOLINT
   Variant(const std::u16string& s) : Variant(Bstr(std::u16string_view(s))) {}  // NOLINT
-  Variant(IDispatch* disp);  // NOLINT: adds a reference
-  Variant(IUnknown* unk);    // NOLINT: adds a reference
+  Variant(IDispatch* disp);                                                    // NOLINT: adds a reference
+  Variant(IUnknown* unk);                                                      // NOLINT: adds a reference
 
   static Variant Null();
   static Variant I1(std::int8_t v);
@@ -120,10 +120,10 @@ class Variant {
   void Clear() noexcept;
 
   // Raw access; valid only for the matching type.
-  std::int64_t IntegerValue() const noexcept { return v_.i64; }  // I1..I8, INT, ERROR (signed)
+  std::int64_t IntegerValue() const noexcept { return v_.i64; }    // I1..I8, INT, ERROR (signed)
   std::uint64_t UnsignedValue() const noexcept { return v_.u64; }  // UI1..UI8, UINT
-  double DoubleValue() const noexcept { return v_.dbl; }  // R8, DATE
-  float FloatValue() const noexcept { return v_.flt; }   // R4
+  double DoubleValue() const noexcept { return v_.dbl; }           // R8, DATE
+  float FloatValue() const noexcept { return v_.flt; }             // R4
   VARIANT_BOOL BoolValue() const noexcept { return v_.boolVal; }
   Currency CyValue() const noexcept { return Currency{v_.i64}; }
   const Decimal& DecimalValue() const noexcept { return dec_; }

@@ -24,8 +24,7 @@ void Check(const Case& c) {
   const HRESULT hr = ChangeType(out, c.from, c.to);
   EXPECT_EQ(hr, c.hr) << c.name;
   if (Succeeded(c.hr)) {
-    EXPECT_TRUE(out == c.expected) << c.name << ": got type " << out.Type() << " text "
-                                   << out.ToBstr().ToUtf8();
+    EXPECT_TRUE(out == c.expected) << c.name << ": got type " << out.Type() << " text " << out.ToBstr().ToUtf8();
   } else {
     EXPECT_EQ(out.StringValue(), u"untouched") << c.name << ": destination changed on failure";
   }

@@ -42,7 +42,8 @@ bool WaitForWorkerThreads(long timeoutMs) {
 WorkerThread::~WorkerThread() {
   if (!thread_.joinable()) return;
   if (IsWorkerThread()) thread_.detach();
-  else thread_.join();
+  else
+    thread_.join();
 }
 
 HRESULT WorkerThread::Start(std::function<void()> job) {
@@ -53,7 +54,8 @@ HRESULT WorkerThread::Start(std::function<void()> job) {
   }
   if (thread_.joinable()) {
     if (IsWorkerThread()) thread_.detach();
-    else thread_.join();
+    else
+      thread_.join();
   }
   {
     std::lock_guard lock(Live().mutex);
@@ -87,7 +89,8 @@ bool WorkerThread::Wait(long timeoutMs) {
     if (state_->running && IsWorkerThread()) return false;
     auto finished = [this] { return !state_->running; };
     if (timeoutMs < 0) state_->done.wait(lock, finished);
-    else if (!state_->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), finished)) return false;
+    else if (!state_->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), finished))
+      return false;
   }
   JoinFinished();
   return true;

@@ -46,7 +46,8 @@ TEST(WorkerThread, JobMayDestroyItsOwnerOnTheWorkerThread) {
   ASSERT_EQ(owner->worker.Start([owner] {
     EXPECT_FALSE(owner->worker.Wait(100));  // cannot wait for itself
     delete owner;
-  }), S_OK);
+  }),
+            S_OK);
   for (int i = 0; i < 500 && !destroyed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(destroyed);
 }

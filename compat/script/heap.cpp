@@ -141,8 +141,7 @@ void Heap::CheckSoon() {
 
 bool Heap::MustStop() {
   if (abort_ != Abort::kNone) return true;
-  if (memory_.Exhausted())
-    BeginAbort(Abort::kOutOfMemory);
+  if (memory_.Exhausted()) BeginAbort(Abort::kOutOfMemory);
   else if (StopRequested())
     BeginAbort(Abort::kInterrupted);
   return abort_ != Abort::kNone;

@@ -17,9 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <functional>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +36,9 @@
 namespace qvscript::detail {
 
 // Hidden property keys: scripts cannot name them.
-inline constexpr const char* kHiddenPointer = "\xFF" "qvPointer";
+inline constexpr const char* kHiddenPointer =
+    "\xFF"
+    "qvPointer";
 
 // A host object's members by the names the script writes.
 struct StringHash {
@@ -142,7 +144,9 @@ class Heap : public std::enable_shared_from_this<Heap> {
   bool RefusesEveryAllocation() const;
   // Why the script in hand stops: a bound reached counts from the refused
   // allocation on, before any check has run.
-  Abort AbortReason() const { return abort_ != Abort::kNone ? abort_ : memory_.Exhausted() ? Abort::kOutOfMemory : Abort::kNone; }
+  Abort AbortReason() const {
+    return abort_ != Abort::kNone ? abort_ : memory_.Exhausted() ? Abort::kOutOfMemory : Abort::kNone;
+  }
 
   // While the host reads the error that ended a script, a stop refuses it
   // nothing: the script has unwound already.
@@ -215,10 +219,10 @@ class Heap : public std::enable_shared_from_this<Heap> {
   // script must stop; asks the check only every so many allocations.
   bool RefusedByStop(std::size_t size);
 
-  int depth_ = 0;                // calls of the host into the script on the stack
-  bool close_deferred_ = false;  // Close asked while the script ran
-  bool bounded_ = false;         // the memory bound holds for the allocation in hand
-  bool reading_error_ = false;   // the host reads the error that ended a script
+  int depth_ = 0;                   // calls of the host into the script on the stack
+  bool close_deferred_ = false;     // Close asked while the script ran
+  bool bounded_ = false;            // the memory bound holds for the allocation in hand
+  bool reading_error_ = false;      // the host reads the error that ended a script
   bool executor_stopping_ = false;  // the executor stops the script at each instruction
   std::uint32_t allocations_since_check_ = 0;
   std::size_t bytes_since_check_ = 0;

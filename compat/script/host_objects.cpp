@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* kHandlerPrototype = "qvHostHandler";
 constexpr const char* kReleaseBinding = "qvReleaseBinding";
-constexpr const char* kHiddenMethods = "\xFF" "qvMethods";
+constexpr const char* kHiddenMethods =
+    "\xFF"
+    "qvMethods";
 constexpr std::u16string_view kNoSuchMember = u"Object doesn't support this property or method";
 
 // What a function standing for one member of one object calls.
@@ -36,8 +38,8 @@ void SetHiddenPointer(duk_context* ctx, duk_idx_t object, void* pointer) {
 
 // Calls the member and pushes its result or the error it raised; true when
 // it succeeded. Every object of ours is gone when it returns.
-bool InvokeAndPush(duk_context* ctx, qvcom::IDispatch* object, qvcom::DISPID id, std::uint16_t flags,
-                   duk_idx_t first, duk_idx_t count) {
+bool InvokeAndPush(duk_context* ctx, qvcom::IDispatch* object, qvcom::DISPID id, std::uint16_t flags, duk_idx_t first,
+                   duk_idx_t count) {
   Heap& heap = Heap::Of(ctx);
   Heap::BoundScope host_code(heap, Heap::BoundScope::kHostCode);
   std::array<qvcom::Variant, 4> few;
@@ -217,7 +219,8 @@ duk_ret_t ReleaseHost(duk_context* ctx) {
   if (!host) return 0;
   SetHiddenPointer(ctx, 0, nullptr);
   Heap& heap = Heap::Of(ctx);
-  if (auto it = heap.hosts_by_identity.find(host->identity.Get()); it != heap.hosts_by_identity.end() && it->second == host)
+  if (auto it = heap.hosts_by_identity.find(host->identity.Get());
+      it != heap.hosts_by_identity.end() && it->second == host)
     heap.hosts_by_identity.erase(it);
   if (auto it = heap.hosts_by_wrapper.find(host->wrapper); it != heap.hosts_by_wrapper.end() && it->second == host)
     heap.hosts_by_wrapper.erase(it);
@@ -304,8 +307,8 @@ qvcom::HRESULT DefineGlobalMembers(Heap& heap, qvcom::IDispatch* item) {
   return qvcom::S_OK;
 }
 
-void InvokeForScript(duk_context* ctx, qvcom::IDispatch* object, qvcom::DISPID id, std::uint16_t flags,
-                     duk_idx_t first, duk_idx_t count) {
+void InvokeForScript(duk_context* ctx, qvcom::IDispatch* object, qvcom::DISPID id, std::uint16_t flags, duk_idx_t first,
+                     duk_idx_t count) {
   if (!InvokeAndPush(ctx, object, id, flags, first, count)) (void)duk_throw(ctx);
 }
 

@@ -30,7 +30,7 @@ qvcom::HRESULT DefineGlobalMembers(Heap& heap, qvcom::IDispatch* item);
 // Calls a member for the script with the `count` values from `first` as
 // arguments and pushes its result; a failed member throws the script error
 // (never returns then).
-void InvokeForScript(duk_context* ctx, qvcom::IDispatch* object, qvcom::DISPID id, std::uint16_t flags,
-                     duk_idx_t first, duk_idx_t count);
+void InvokeForScript(duk_context* ctx, qvcom::IDispatch* object, qvcom::DISPID id, std::uint16_t flags, duk_idx_t first,
+                     duk_idx_t count);
 
 }  // namespace qvscript::detail

@@ -97,7 +97,8 @@ class Console final : public ComObject<IDispatch> {
 TEST(ScriptHostObjects, AnObjectThatDescribesNothingHasMethodsOnly) {
   ScriptFixture f;
   auto console = MakeObject<Console>();
-  ASSERT_EQ(f.engine->AddNamedItem(u"console", kItemIsVisible | kItemIsSource | kItemIsPersistent, console.Get()), S_OK);
+  ASSERT_EQ(f.engine->AddNamedItem(u"console", kItemIsVisible | kItemIsSource | kItemIsPersistent, console.Get()),
+            S_OK);
   EXPECT_EQ(f.EvalText(u"var result = console.GetString(5);"), "text 5");
   EXPECT_EQ(f.engine->ParseScriptText(u"console.getString(5);"), SCRIPT_E_REPORTED);
   // Its members cannot be offered as globals.

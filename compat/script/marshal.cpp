@@ -37,8 +37,7 @@ void PushVariant(Heap& heap, const qvcom::Variant& in) {
     return;
   }
   if (in.Type() & qvcom::VT_ARRAY) {
-    if (in.ArrayValue())
-      PushArray(heap, *in.ArrayValue());
+    if (in.ArrayValue()) PushArray(heap, *in.ArrayValue());
     else
       duk_push_null(ctx);
     return;
@@ -64,16 +63,14 @@ void PushVariant(Heap& heap, const qvcom::Variant& in) {
     case qvcom::VT_BSTR: PushText(ctx, in.StringValue().View()); return;
     case qvcom::VT_DATE: PushText(ctx, in.ToBstr().View()); return;
     case qvcom::VT_ERROR:
-      if (in.IntegerValue() == qvcom::DISP_E_PARAMNOTFOUND)
-        duk_push_undefined(ctx);
+      if (in.IntegerValue() == qvcom::DISP_E_PARAMNOTFOUND) duk_push_undefined(ctx);
       else
         duk_push_number(ctx, static_cast<double>(in.IntegerValue()));
       return;
     case qvcom::VT_DISPATCH:
     case qvcom::VT_UNKNOWN: {
       qvcom::IUnknown* object = in.Type() == qvcom::VT_DISPATCH ? in.DispatchValue() : in.UnknownValue();
-      if (object)
-        PushHostObject(heap, object);
+      if (object) PushHostObject(heap, object);
       else
         duk_push_null(ctx);
       return;

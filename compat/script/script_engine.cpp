@@ -47,8 +47,7 @@ std::unique_ptr<ScriptEngine> ScriptEngine::Create(std::u16string_view language,
       const ScriptLimits limits = DefaultLimits();
       auto heap = std::make_shared<detail::Heap>(site, limits.memoryBytes);
       heap->SetTimeLimit(limits.timePerCall);
-      if (heap->IsOpen())
-        engine.reset(new ScriptEngine(std::move(heap)));
+      if (heap->IsOpen()) engine.reset(new ScriptEngine(std::move(heap)));
       else
         hr = qvcom::E_OUTOFMEMORY;
       break;
@@ -147,7 +146,8 @@ qvcom::HRESULT ScriptEngine::ParseScriptText(std::u16string_view text) {
   {
     const std::string source = detail::ToCesu8(text);
     detail::Heap::BoundScope bounded(*heap_, detail::Heap::BoundScope::kProtected);
-    if (duk_pcompile_lstring_filename(ctx, 0, source.data(), source.size()) != 0) hr = detail::ReportError(*heap_, nullptr);
+    if (duk_pcompile_lstring_filename(ctx, 0, source.data(), source.size()) != 0)
+      hr = detail::ReportError(*heap_, nullptr);
   }
   if (qvcom::Succeeded(hr)) {
     detail::Heap::BoundScope bounded(*heap_, detail::Heap::BoundScope::kProtected);

@@ -44,7 +44,9 @@ TEST(ScriptEngine, AFunctionIsFoundByNameAndCalledWithArguments) {
     std::vector<Variant> args;
     Variant expected;
   } cases[] = {
-      {"numbers", {Variant(std::int32_t(1)), Variant(std::int32_t(2)), Variant(std::int32_t(3))}, Variant(std::int32_t(7))},
+      {"numbers",
+       {Variant(std::int32_t(1)), Variant(std::int32_t(2)), Variant(std::int32_t(3))},
+       Variant(std::int32_t(7))},
       {"reals", {Variant(0.5), Variant(0.25), Variant(std::int32_t(2))}, Variant(std::int32_t(1))},
       {"texts", {Variant(u"G"), Variant(std::int32_t(2)), Variant(std::int32_t(3))}, Variant(u"G6")},
       {"missing arguments", {Variant(u"a")}, Variant(u"aNaN")},

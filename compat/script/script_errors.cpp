@@ -14,13 +14,16 @@ constexpr std::u16string_view kNotAnError = u"Exception thrown and not caught";
 // Marks the error of a nested call whose failure the site has heard of: a
 // hidden key, which no script can set (a script's own `number` can be any
 // value, the nested call's result code included).
-constexpr const char* kHiddenReported = "\xFF" "qvReported";
+constexpr const char* kHiddenReported =
+    "\xFF"
+    "qvReported";
 
 // JScript scripts read an error's text as `description`.
 constexpr const char* kDescriptionAlias =
     "Object.defineProperty(Error.prototype, 'description', {"
     "  get: function () { return this.message; },"
-    "  set: function (v) { Object.defineProperty(this, 'description', {value: v, writable: true, configurable: true}); },"
+    "  set: function (v) { Object.defineProperty(this, 'description', {value: v, writable: true, configurable: true}); "
+    "},"
     "  configurable: true });";
 
 duk_ret_t OnThrow(duk_context* ctx) {
@@ -70,7 +73,7 @@ duk_ret_t ReadThrown(duk_context* ctx) {
     const char* key;
     bool as_text;
   };
-  static constexpr Field kFields[] = {{"message", true},  {"name", true},   {"lineNumber", false},
+  static constexpr Field kFields[] = {{"message", true},  {"name", true},    {"lineNumber", false},
                                       {"fileName", true}, {"number", false}, {kHiddenReported, false}};
   const duk_idx_t value = duk_normalize_index(ctx, -1);
   const bool is_error = duk_is_error(ctx, value);
@@ -157,8 +160,7 @@ void PushMemberError(duk_context* ctx, qvcom::HRESULT code, const qvcom::ExcepIn
   const std::optional<qvcom::ErrorInfo> info = qvcom::TakeErrorInfo();
   if (code == qvcom::DISP_E_EXCEPTION && qvcom::Failed(excep.code)) code = excep.code;
   std::u16string description;
-  if (!excep.description.IsEmpty())
-    description = excep.description.Str();
+  if (!excep.description.IsEmpty()) description = excep.description.Str();
   else if (info && !info->description.IsEmpty())
     description = info->description.Str();
   else

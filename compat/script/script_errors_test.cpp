@@ -8,8 +8,8 @@ using namespace qvcom;
 
 struct ErrorCase {
   const char* name;
-  const char16_t* script;      // run as global code
-  const char16_t* call;        // then this global function is called (or null)
+  const char16_t* script;       // run as global code
+  const char16_t* call;         // then this global function is called (or null)
   const char16_t* description;  // as reported
   HRESULT code;
   std::uint32_t line;
@@ -23,20 +23,22 @@ TEST(ScriptErrors, ReachTheSiteWithTextLineAndSource) {
       {"syntax error at the end", u"function f() {\n  return 1;\n", nullptr, u"parse error", E_FAIL, 3, u""},
       {"runtime error", u"var a = 1;\n\nnosuch(a);", nullptr, u"identifier 'nosuch' undefined", E_FAIL, 3,
        u"nosuch(a);"},
-      {"Error thrown in a called function", u"function update_file() {\n  var v = 1;\n  throw new Error('bad version');\n}",
-       u"update_file", u"bad version", E_FAIL, 3, u"  throw new Error('bad version');"},
+      {"Error thrown in a called function",
+       u"function update_file() {\n  var v = 1;\n  throw new Error('bad version');\n}", u"update_file", u"bad version",
+       E_FAIL, 3, u"  throw new Error('bad version');"},
       {"Error without a message", u"function f() {\n  throw new Error();\n}", u"f", u"", E_FAIL, 2,
        u"  throw new Error();"},
       {"other value thrown", u"function f() {\n\n  throw 'bad';\n}", u"f", u"Exception thrown and not caught", E_FAIL,
        3, u"  throw 'bad';"},
       {"member that fails", u"var x = 1;\ncore.Fail('Register X does not exist');", nullptr,
        u"Register X does not exist", E_FAIL, 2, u"core.Fail('Register X does not exist');"},
-      {"member that fails bare, inside a function", u"function f() {\n  return FailBare();\n}", u"f",
-       u"Type mismatch", DISP_E_TYPEMISMATCH, 2, u"  return FailBare();"},
+      {"member that fails bare, inside a function", u"function f() {\n  return FailBare();\n}", u"f", u"Type mismatch",
+       DISP_E_TYPEMISMATCH, 2, u"  return FailBare();"},
       // The number a nested call's failure carries, set by the script itself:
       // still the script's own error, reported.
-      {"Error with the number of one reported", u"function f() {\n  var e = new Error('mine');\n  e.number = 0x80020101 | 0;\n  throw e;\n}",
-       u"f", u"mine", SCRIPT_E_REPORTED, 2, u"  var e = new Error('mine');"},
+      {"Error with the number of one reported",
+       u"function f() {\n  var e = new Error('mine');\n  e.number = 0x80020101 | 0;\n  throw e;\n}", u"f", u"mine",
+       SCRIPT_E_REPORTED, 2, u"  var e = new Error('mine');"},
       {"lines end with CR LF", u"var a;\r\nvar b;\r\nnosuch();\r\n", nullptr, u"identifier 'nosuch' undefined", E_FAIL,
        3, u"nosuch();"},
   };
@@ -105,7 +107,8 @@ TEST(ScriptErrors, AnErrorIsReportedOnceThroughNestedCalls) {
   EXPECT_EQ(f.site.errors[0].line, 2u);
   // Reported where it left the inner script, the failure can still be
   // caught by the outer one.
-  EXPECT_EQ(f.engine->ParseScriptText(u"var result; try { core.CallKept(2); } catch (e) { result = e.message; }"), S_OK);
+  EXPECT_EQ(f.engine->ParseScriptText(u"var result; try { core.CallKept(2); } catch (e) { result = e.message; }"),
+            S_OK);
   EXPECT_EQ(f.site.errors.size(), 2u);
   Variant result;
   ASSERT_EQ(GetProperty(f.engine->GetScriptDispatch().Get(), u"result", &result), S_OK);
@@ -120,11 +123,11 @@ TEST(ScriptErrors, BadScriptsFailCleanly) {
     HRESULT result;
   } cases[] = {
       {u"", S_OK},
-      {u"}", SCRIPT_E_REPORTED},                                     // syntax
-      {u"\xD800", SCRIPT_E_REPORTED},                                // a lone surrogate is no character
-      {u"var x = new ActiveXObject();", SCRIPT_E_REPORTED},          // no such constructor here
-      {u"(function f() { f(); })();", SCRIPT_E_REPORTED},            // the call stack's bound
-      {u"var a = []; a.length = -1;", SCRIPT_E_REPORTED},            // an invalid array length
+      {u"}", SCRIPT_E_REPORTED},                             // syntax
+      {u"\xD800", SCRIPT_E_REPORTED},                        // a lone surrogate is no character
+      {u"var x = new ActiveXObject();", SCRIPT_E_REPORTED},  // no such constructor here
+      {u"(function f() { f(); })();", SCRIPT_E_REPORTED},    // the call stack's bound
+      {u"var a = []; a.length = -1;", SCRIPT_E_REPORTED},    // an invalid array length
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(qvtext::Utf16ToUtf8(c.script));

@@ -160,7 +160,8 @@ TEST(ScriptLimits, AtTheMemoryBoundTheScriptFailsAndStaysStopped) {
       {"growing text", u"var s = 'x';\nwhile (true) s = s + s;"},
       {"growing array", u"var a = [];\nwhile (true) a.push({ n: a.length, t: 'item ' + a.length });"},
       // The error can be caught, but the script goes no further.
-      {"caught", u"var s = 'x';\ntry { while (true) s = s + s; } catch (e) { s = null; }\nwhile (true) { var t = [1, 2, 3]; }"},
+      {"caught",
+       u"var s = 'x';\ntry { while (true) s = s + s; } catch (e) { s = null; }\nwhile (true) { var t = [1, 2, 3]; }"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -222,8 +223,9 @@ TEST(ScriptLimits, ClosedUnderTheRunningScriptTheEngineEndsWhenTheScriptReturns)
   auto closer = MakeObject<Callback>();
   closer->action = [&] { g.engine->Close(); };
   ASSERT_EQ(g.engine->AddNamedItem(u"host", kItemIsVisible, closer.Get()), S_OK);
-  EXPECT_EQ(g.engine->ParseScriptText(u"host.Run();\nvar list = [];\nfor (var i = 0; i < 1000; i++) list.push('x' + i);"),
-            S_OK);
+  EXPECT_EQ(
+      g.engine->ParseScriptText(u"host.Run();\nvar list = [];\nfor (var i = 0; i < 1000; i++) list.push('x' + i);"),
+      S_OK);
   EXPECT_EQ(g.engine->ParseScriptText(u"var x = 1;"), E_UNEXPECTED);
 }
 

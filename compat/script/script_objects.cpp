@@ -36,8 +36,8 @@ class ScriptObject final : public qvcom::ComObject<qvcom::IDispatch> {
     return qvcom::S_OK;
   }
 
-  qvcom::HRESULT Invoke(qvcom::DISPID id, std::uint16_t flags, std::span<qvcom::Variant> args,
-                        qvcom::Variant* result, qvcom::ExcepInfo* excep) override {
+  qvcom::HRESULT Invoke(qvcom::DISPID id, std::uint16_t flags, std::span<qvcom::Variant> args, qvcom::Variant* result,
+                        qvcom::ExcepInfo* excep) override {
     if (qvcom::HRESULT hr = Enter(); qvcom::Failed(hr)) return hr;
     // Closing the engine waits for this call to return.
     Heap::Entry entry(*heap_);
@@ -64,14 +64,12 @@ class ScriptObject final : public qvcom::ComObject<qvcom::IDispatch> {
         duk_push_undefined(c);
         return 1;
       }
-      if (name)
-        duk_get_prop_lstring(c, self, name->data(), name->size());
+      if (name) duk_get_prop_lstring(c, self, name->data(), name->size());
       else
         duk_dup(c, self);
       if ((flags & qvcom::DISPATCH_METHOD) && duk_is_callable(c, -1)) {
         duk_insert(c, self + 1);
-        if (method_this)
-          duk_dup(c, self);
+        if (method_this) duk_dup(c, self);
         else
           duk_push_undefined(c);
         duk_insert(c, self + 2);
@@ -103,8 +101,7 @@ class ScriptObject final : public qvcom::ComObject<qvcom::IDispatch> {
     return qvcom::S_OK;
   }
   void PushSelf(duk_context* ctx) {
-    if (slot_)
-      heap_->PushKept(slot_);
+    if (slot_) heap_->PushKept(slot_);
     else
       duk_push_global_object(ctx);
   }

@@ -30,9 +30,8 @@ void ReportUnusable(const std::filesystem::path& file, const std::string& stamp,
     std::lock_guard lock(mutex);
     if (!reported.insert(file.string() + '|' + stamp).second) return;
   }
-  qvcom::ShowNotice(kNoticeCaption,
-                    u"The settings file '" + U16(file.string()) + u"' cannot be used (" + U16(reason) +
-                        u"); it counts as empty.");
+  qvcom::ShowNotice(kNoticeCaption, u"The settings file '" + U16(file.string()) + u"' cannot be used (" + U16(reason) +
+                                        u"); it counts as empty.");
 }
 
 struct LoadedTree {
@@ -58,12 +57,8 @@ LoadedTree LoadFile(const std::filesystem::path& file) {
   loaded.status = content.status;
   loaded.error = content.error;
   switch (content.status) {
-    case FileContent::Status::kMissing:
-      loaded.tree.emplace();
-      break;
-    case FileContent::Status::kUnreadable:
-      ReportUnusable(file, "unreadable", std::strerror(content.error));
-      break;
+    case FileContent::Status::kMissing: loaded.tree.emplace(); break;
+    case FileContent::Status::kUnreadable: ReportUnusable(file, "unreadable", std::strerror(content.error)); break;
     case FileContent::Status::kRead: {
       SettingsTextError error;
       loaded.tree = ReadSettingsText(content.bytes, &error);

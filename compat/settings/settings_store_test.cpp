@@ -40,9 +40,8 @@ std::u16string U16(const std::string& s) { return qvtext::Utf8ToUtf16(s); }
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_sink_ = qvcom::SetNoticeSink([this](std::u16string_view, std::u16string_view text) {
-      notices_.emplace_back(text);
-    });
+    old_sink_ =
+        qvcom::SetNoticeSink([this](std::u16string_view, std::u16string_view text) { notices_.emplace_back(text); });
   }
   void TearDown() override { qvcom::SetNoticeSink(old_sink_); }
   std::filesystem::path File() const { return folder_ / "settings"; }
@@ -176,8 +175,7 @@ void ExpectAllWritesLanded(const SettingsStore& store) {
   EXPECT_EQ(writers->subkeys.size(), std::size_t{kWriters});
   for (int w = 0; w < kWriters; ++w)
     for (int i = 0; i < kWritesEach; ++i)
-      EXPECT_EQ(store.ReadInteger(u"Writers\\W" + U16(std::to_string(w)), U16("v" + std::to_string(i))),
-                w * 1000 + i)
+      EXPECT_EQ(store.ReadInteger(u"Writers\\W" + U16(std::to_string(w)), U16("v" + std::to_string(i))), w * 1000 + i)
           << "writer " << w << " write " << i;
 }
 

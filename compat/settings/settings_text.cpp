@@ -102,8 +102,10 @@ void WriteKey(std::string& out, const SettingsKey& key, const std::string& path,
     AppendEscaped(out, value.name, "=");
     out += '=';
     if (const auto* text = std::get_if<std::u16string>(&value.data)) AppendEscaped(out, *text, "");
-    else if (const auto* i32 = std::get_if<std::int32_t>(&value.data)) out += qvtext::FormatInt(*i32);
-    else out += qvtext::FormatInt(std::get<std::int64_t>(value.data));
+    else if (const auto* i32 = std::get_if<std::int32_t>(&value.data))
+      out += qvtext::FormatInt(*i32);
+    else
+      out += qvtext::FormatInt(std::get<std::int64_t>(value.data));
     out += '\n';
   }
   for (const SettingsKey& subkey : key.Subkeys()) {

@@ -53,7 +53,8 @@ const ValueData* SettingsKey::FindValue(std::u16string_view name) const {
 void SettingsKey::SetValue(std::u16string_view name, ValueData data) {
   auto it = FindNamed(values_, name, ValueName);
   if (it != values_.end()) it->data = std::move(data);
-  else values_.push_back({std::u16string(name), std::move(data)});
+  else
+    values_.push_back({std::u16string(name), std::move(data)});
 }
 
 bool SettingsKey::RemoveValue(std::u16string_view name) {

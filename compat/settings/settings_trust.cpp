@@ -10,9 +10,7 @@
 namespace qvsettings {
 namespace {
 
-bool OwnedByUserOrSuperuser(const struct stat& status) {
-  return status.st_uid == ::geteuid() || status.st_uid == 0;
-}
+bool OwnedByUserOrSuperuser(const struct stat& status) { return status.st_uid == ::geteuid() || status.st_uid == 0; }
 
 bool WritableByOthers(const struct stat& status) { return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 

@@ -20,10 +20,8 @@ inline ::testing::AssertionResult LoadComponent(const std::string& path, void** 
   switch (registered.status) {
     case qvcom::LibraryRegistration::kCannotLoad:
       return ::testing::AssertionFailure() << path << " does not load: " << registered.error;
-    case qvcom::LibraryRegistration::kNoEntry:
-      return ::testing::AssertionFailure() << path << " has no register entry";
-    case qvcom::LibraryRegistration::kCalled:
-      break;
+    case qvcom::LibraryRegistration::kNoEntry: return ::testing::AssertionFailure() << path << " has no register entry";
+    case qvcom::LibraryRegistration::kCalled: break;
   }
   if (registered.result != qvcom::S_OK)
     return ::testing::AssertionFailure() << path << ": its register entry answered 0x" << std::hex

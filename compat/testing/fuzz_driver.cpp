@@ -78,8 +78,7 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string value;
-    if (ReadFlag(argv[i], "-runs", value))
-      options.runs = std::atoll(value.c_str());
+    if (ReadFlag(argv[i], "-runs", value)) options.runs = std::atoll(value.c_str());
     else if (ReadFlag(argv[i], "-max_total_time", value))
       options.seconds = std::atof(value.c_str());
     else if (ReadFlag(argv[i], "-seed", value))

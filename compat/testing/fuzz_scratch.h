@@ -18,9 +18,9 @@ inline const std::filesystem::path& ScratchFolder() {
   }();
   // Registered after the path exists, so it runs before the path is destroyed.
   static const bool removedAtExit = std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }) == 0;
+                                      std::error_code ignored;
+                                      std::filesystem::remove_all(folder, ignored);
+                                    }) == 0;
   (void)removedAtExit;
   return folder;
 }

@@ -188,8 +188,7 @@ inline std::vector<HostileCase> HostilePathCases() {
        },
        true},
       // The superuser against what other users put where they may.
-      {"another user's file (0666) in a sticky shared folder, for the superuser", HostileOutcome::kRefused, false,
-       true,
+      {"another user's file (0666) in a sticky shared folder, for the superuser", HostileOutcome::kRefused, false, true,
        [=](const fs::path&, const fs::path& work, const std::string& name, Kept& kept) {
          ::chmod(work.c_str(), 01777);
          earlier(work / name, 0666);
@@ -198,8 +197,8 @@ inline std::vector<HostileCase> HostilePathCases() {
          return work / name;
        },
        true},
-      {"another user's file (0666) in a folder all may write, for the superuser", HostileOutcome::kReplacedAsOwn,
-       false, true,
+      {"another user's file (0666) in a folder all may write, for the superuser", HostileOutcome::kReplacedAsOwn, false,
+       true,
        [=](const fs::path&, const fs::path& work, const std::string& name, Kept&) {
          ::chmod(work.c_str(), 0777);
          earlier(work / name, 0666);
@@ -217,8 +216,7 @@ inline std::vector<HostileCase> HostilePathCases() {
        }},
       // Names are bytes: the writer writes at the bytes it is given, never
       // at a name the bytes resemble as text.
-      {"a name holding every byte that is no UTF-8, its U+FFFD twin beside it", HostileOutcome::kReplaced, false,
-       false,
+      {"a name holding every byte that is no UTF-8, its U+FFFD twin beside it", HostileOutcome::kReplaced, false, false,
        [=](const fs::path&, const fs::path& work, const std::string& name, Kept& kept) {
          std::string bytes;
          for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
@@ -240,10 +238,10 @@ inline std::vector<HostileCase> HostilePathCases() {
 
 // What a writer writes, for the checks of the table.
 struct HostileWriter {
-  std::string name;          // the target's file name
-  std::string content;       // what a written file holds
-  mode_t newFileMode = 0666; // a new file's mode, before the umask
-  bool writesDevices = true; // a character device is written directly (else refused)
+  std::string name;           // the target's file name
+  std::string content;        // what a written file holds
+  mode_t newFileMode = 0666;  // a new file's mode, before the umask
+  bool writesDevices = true;  // a character device is written directly (else refused)
   // A replaced file keeps the earlier file's mode and owner; else (a failed
   // run's marked file, which is the output's) it has the new file's.
   bool keepsMode = true;

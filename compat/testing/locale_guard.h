@@ -30,12 +30,12 @@ class CommaLocale {
 };
 
 // Fails in CI (where the locale is generated) and skips elsewhere.
-#define QV_REQUIRE_COMMA_LOCALE(guard)                                              \
-  do {                                                                              \
-    if (!(guard).Active()) {                                                        \
+#define QV_REQUIRE_COMMA_LOCALE(guard)                                                 \
+  do {                                                                                 \
+    if (!(guard).Active()) {                                                           \
       if (std::getenv("CI")) FAIL() << "de_DE.UTF-8 locale missing on the CI machine"; \
-      GTEST_SKIP() << "de_DE.UTF-8 locale not installed";                           \
-    }                                                                               \
+      GTEST_SKIP() << "de_DE.UTF-8 locale not installed";                              \
+    }                                                                                  \
   } while (0)
 
 }  // namespace qvtest

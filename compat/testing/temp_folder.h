@@ -18,7 +18,8 @@ class TempFolder {
   TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qv-test-XXXXXX").string();
     if (::mkdtemp(pattern.data())) path_ = pattern;
-    else ADD_FAILURE() << "cannot make a temporary folder";
+    else
+      ADD_FAILURE() << "cannot make a temporary folder";
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -42,12 +43,14 @@ class EnvironmentGuard {
     const char* old = std::getenv(name);
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
     if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
+    else
+      ::unsetenv(name);
   }
   ~EnvironmentGuard() {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
       if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else ::unsetenv(it->first.c_str());
+      else
+        ::unsetenv(it->first.c_str());
     }
   }
 

@@ -103,7 +103,10 @@ double ParseDoublePrefix(std::string_view s, std::size_t* used) {
     // Overflow saturates like strtod; underflow gives zero.
     bool big = false;
     for (std::size_t k = mantissa; k < i; ++k) {
-      if (s[k] == 'e' || s[k] == 'E') { big = s[k + 1] != '-'; break; }
+      if (s[k] == 'e' || s[k] == 'E') {
+        big = s[k + 1] != '-';
+        break;
+      }
     }
     value = big ? std::numeric_limits<double>::infinity() : 0.0;
   }
@@ -130,7 +133,8 @@ std::int64_t ParseIntPrefix(std::string_view s, std::size_t* used, bool* overflo
     const unsigned d = unsigned(s[i] - '0');
     if (!over) {
       if (magnitude > (limit - d) / 10) over = true;
-      else magnitude = magnitude * 10 + d;
+      else
+        magnitude = magnitude * 10 + d;
     }
     ++i;
   }

@@ -15,8 +15,8 @@ namespace {
 using namespace qvtext;
 
 TEST(PathText, NamesThatAreUtf8ReadAsTheirText) {
-  for (const std::string name : {"", "part.cut", "Z\xC3\xBCrich.cut", "\xE2\x82\xAC.cut", "\xF0\x9F\x98\x80.cut",
-                                 "d\xEF\xBF\xBDse.cut"}) {
+  for (const std::string name :
+       {"", "part.cut", "Z\xC3\xBCrich.cut", "\xE2\x82\xAC.cut", "\xF0\x9F\x98\x80.cut", "d\xEF\xBF\xBDse.cut"}) {
     EXPECT_EQ(PathToUtf16(name), Utf8ToUtf16(name)) << name;
     EXPECT_EQ(PathToBytes(PathToUtf16(name)), name) << name;
   }
@@ -38,11 +38,11 @@ TEST(PathText, EveryByteThatIsNoUtf8ComesBackAsItself) {
     std::string bytes;
     std::u16string wide;
   } cases[] = {
-      {"\xC0\xAF", u"\xDCC0\xDCAF"},                  // overlong "/"
-      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},        // an encoded surrogate
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},                      // overlong "/"
+      {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},            // an encoded surrogate
       {"\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},  // past U+10FFFF
-      {"\xE2\x82z", u"\xDCE2\xDC82z"},                // cut short
-      {"\xFC\xC3\xBC", u"\xDCFC\u00FC"},              // a stray byte, then a character
+      {"\xE2\x82z", u"\xDCE2\xDC82z"},                    // cut short
+      {"\xFC\xC3\xBC", u"\xDCFC\u00FC"},                  // a stray byte, then a character
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PathToUtf16(c.bytes), c.wide);
@@ -68,7 +68,7 @@ TEST(PathText, RandomByteStringsComeBackAndStayApart) {
 
 TEST(PathText, TextNoNameCanHoldIsRefused) {
   EXPECT_EQ(PathToBytes(std::u16string(u"a\0b", 3)), std::nullopt);
-  EXPECT_EQ(PathToBytes(u"a" + std::u16string(1, char16_t(0xD800))), std::nullopt);    // a high half alone
+  EXPECT_EQ(PathToBytes(u"a" + std::u16string(1, char16_t(0xD800))), std::nullopt);         // a high half alone
   EXPECT_EQ(PathToBytes(u"a" + std::u16string(1, char16_t(0xDC10)) + u"b"), std::nullopt);  // a low half, no byte
   EXPECT_EQ(PathToBytes(std::u16string(1, char16_t(0xDD00))), std::nullopt);
   EXPECT_EQ(PathToBytes(u"\U0001F600"), "\xF0\x9F\x98\x80");

@@ -35,13 +35,38 @@ std::uint64_t Bits(double value) {
 }
 
 const double kEdgeValues[] = {
-    0.0, -0.0, 1.0, -1.0, 12.7, -3.25, 0.1 + 0.2, 1.0 / 3.0, -123456.78901234567,
+    0.0,
+    -0.0,
+    1.0,
+    -1.0,
+    12.7,
+    -3.25,
+    0.1 + 0.2,
+    1.0 / 3.0,
+    -123456.78901234567,
     // Exponent forms, both ways round, and the boundary where %g switches.
-    1e-5, 1e-4, 1.5e-7, -2.5e-300, 1e19, 1e20, 1e21, 123456789012345678.0, 99999999999999999999.0,
+    1e-5,
+    1e-4,
+    1.5e-7,
+    -2.5e-300,
+    1e19,
+    1e20,
+    1e21,
+    123456789012345678.0,
+    99999999999999999999.0,
     // Every digit that a double holds.
-    0.12345678901234567, 9007199254740993.0, 4503599627370495.5,
-    DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN, DBL_EPSILON, 1.0 + DBL_EPSILON,
-    std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    0.12345678901234567,
+    9007199254740993.0,
+    4503599627370495.5,
+    DBL_MAX,
+    -DBL_MAX,
+    DBL_MIN,
+    DBL_TRUE_MIN,
+    -DBL_TRUE_MIN,
+    DBL_EPSILON,
+    1.0 + DBL_EPSILON,
+    std::numeric_limits<double>::infinity(),
+    -std::numeric_limits<double>::infinity(),
 };
 
 TEST(RealText, IsPrintfsTextInTheCLocale) {

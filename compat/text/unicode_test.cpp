@@ -28,10 +28,12 @@ TEST(Unicode, Utf8AndUtf16RoundTrip) {
 
 TEST(Unicode, InvalidSequencesBecomeReplacementCharacters) {
   EXPECT_EQ(Utf8ToUtf16("a\xFFz"), u"a\uFFFDz");
-  EXPECT_EQ(Utf8ToUtf16("\xC3"), u"\uFFFD");           // truncated
+  EXPECT_EQ(Utf8ToUtf16("\xC3"), u"\uFFFD");        // truncated
   EXPECT_EQ(Utf8ToUtf16("\xC0\xAFz"), u"\uFFFDz");  // overlong form of "/"
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
-  EXPECT_EQ(Utf16ToUtf8(u"ab" + std::u16string(1, char16_t(0xD800)) + u"cd"), "ab\xEF\xBF\xBD" "cd");
+  EXPECT_EQ(Utf16ToUtf8(u"ab" + std::u16string(1, char16_t(0xD800)) + u"cd"),
+            "ab\xEF\xBF\xBD"
+            "cd");
   EXPECT_EQ(Utf8ToUtf16("ab\xE2\x82z"), u"ab\uFFFDz");  // cut short before an ASCII letter
 }
 
@@ -40,11 +42,8 @@ TEST(Unicode, Windows1252BothWays) {
     std::string bytes;
     std::u16string text;
   } cases[] = {
-      {"N10 G1", u"N10 G1"},
-      {"\x80", u"\u20AC"},
-      {"\x9F", u"\u0178"},
-      {"\xE4\xDF", u"\u00E4\u00DF"},
-      {"\x81", u"\u0081"},  // unassigned byte keeps its value
+      {"N10 G1", u"N10 G1"},         {"\x80", u"\u20AC"}, {"\x9F", u"\u0178"},
+      {"\xE4\xDF", u"\u00E4\u00DF"}, {"\x81", u"\u0081"},  // unassigned byte keeps its value
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Cp1252ToUtf16(c.bytes), c.text);

@@ -51,7 +51,9 @@ GVariant* EncodeValue(const WireValue& v) {
     case WireTag::kBool: payload = g_variant_new_boolean(v.boolean); break;
     case WireTag::kInt: payload = g_variant_new_int32(v.integer); break;
     case WireTag::kDouble: payload = g_variant_new_double(v.real); break;
-    case WireTag::kString: payload = g_variant_new_string(g_utf8_validate(v.text.c_str(), -1, nullptr) ? v.text.c_str() : ""); break;
+    case WireTag::kString:
+      payload = g_variant_new_string(g_utf8_validate(v.text.c_str(), -1, nullptr) ? v.text.c_str() : "");
+      break;
     case WireTag::kNative:
     case WireTag::kPage: payload = g_variant_new_uint64(v.id); break;
     case WireTag::kArray: payload = EncodeValues(v.items); break;

@@ -14,16 +14,16 @@
 namespace qvweb {
 
 enum class WireTag : std::uint8_t {
-  kEmpty = 0,    // y: undefined
-  kNull = 1,     // y: null
-  kBool = 2,     // b
-  kInt = 3,      // i
-  kDouble = 4,   // d
-  kString = 5,   // s
-  kNative = 6,   // t: an object of the program, by its id in the page's table
-  kPage = 7,     // t: an object or function of the page, by its id in the extension's table
-  kArray = 8,    // a(yv)
-  kMethod = 9,   // y: the member read is a method; the proxy gives a function calling it
+  kEmpty = 0,   // y: undefined
+  kNull = 1,    // y: null
+  kBool = 2,    // b
+  kInt = 3,     // i
+  kDouble = 4,  // d
+  kString = 5,  // s
+  kNative = 6,  // t: an object of the program, by its id in the page's table
+  kPage = 7,    // t: an object or function of the page, by its id in the extension's table
+  kArray = 8,   // a(yv)
+  kMethod = 9,  // y: the member read is a method; the proxy gives a function calling it
 };
 
 struct WireValue {

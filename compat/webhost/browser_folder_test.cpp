@@ -50,11 +50,26 @@ TEST_F(BrowserFolderTest, PagesInsideTheFolderPass) {
 }
 
 TEST_F(BrowserFolderTest, EscapedDotsAndLinksLeadingOutAreRefused) {
-  for (const char* page : {"..%2foutside.htm", "..%2Foutside.htm", "%2e%2e%2foutside.htm", "%2E%2E%2Foutside.htm",
-                           "%2e%2e/outside.htm", "../outside.htm", "sub/..%2f..%2foutside.htm",
-                           "sub/../../outside.htm", "..%252foutside.htm%00", "link.htm", "up/outside.htm",
-                           "inside-link.htm", "up/browser/index.htm", "sub", "sub/",
-                           "up/browser2/page.htm", "missing.htm", "index.htm%zz", "%00", ""}) {
+  for (const char* page : {"..%2foutside.htm",
+                           "..%2Foutside.htm",
+                           "%2e%2e%2foutside.htm",
+                           "%2E%2E%2Foutside.htm",
+                           "%2e%2e/outside.htm",
+                           "../outside.htm",
+                           "sub/..%2f..%2foutside.htm",
+                           "sub/../../outside.htm",
+                           "..%252foutside.htm%00",
+                           "link.htm",
+                           "up/outside.htm",
+                           "inside-link.htm",
+                           "up/browser/index.htm",
+                           "sub",
+                           "sub/",
+                           "up/browser2/page.htm",
+                           "missing.htm",
+                           "index.htm%zz",
+                           "%00",
+                           ""}) {
     SCOPED_TRACE(page);
     EXPECT_FALSE(Allowed(uri_ + page));
   }
@@ -64,8 +79,8 @@ TEST_F(BrowserFolderTest, OnlyLocalFileUrisOfTheFolderPass) {
   const fs::path root = folder_.Path();
   for (const std::string& uri :
        {std::string("http://localhost") + browser_ + "/index.htm", "file://elsewhere" + browser_ + "/index.htm",
-        std::string("about:blank"), uri_, uri_.substr(0, uri_.size() - 1), "file://" + (root / "browser2/page.htm").string(),
-        std::string("not a uri")}) {
+        std::string("about:blank"), uri_, uri_.substr(0, uri_.size() - 1),
+        "file://" + (root / "browser2/page.htm").string(), std::string("not a uri")}) {
     SCOPED_TRACE(uri);
     EXPECT_FALSE(Allowed(uri));
   }

@@ -16,7 +16,8 @@ void ForgetInspectorServers(bool debugging) {
   std::vector<std::string> names;
   for (char** entry = environ; entry && *entry; ++entry) {
     const char* equals = std::strchr(*entry, '=');
-    if (equals && std::strncmp(*entry, kPrefix, sizeof kPrefix - 1) == 0) names.emplace_back(*entry, static_cast<std::size_t>(equals - *entry));
+    if (equals && std::strncmp(*entry, kPrefix, sizeof kPrefix - 1) == 0)
+      names.emplace_back(*entry, static_cast<std::size_t>(equals - *entry));
   }
   for (const std::string& name : names) ::unsetenv(name.c_str());
 }

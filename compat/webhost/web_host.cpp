@@ -92,7 +92,8 @@ struct PageBridge::Sink final : qvcom::ComObject<IDispatch> {
   Sink(PageBridge* b, std::shared_ptr<bool> a, ComPtr<IDispatch> s, qvcom::IID i)
       : bridge(b), alive(std::move(a)), source(std::move(s)), iid(i) {}
   HRESULT GetIDOfName(std::u16string_view, qvcom::DISPID*) override { return kUnknownName; }
-  HRESULT Invoke(qvcom::DISPID id, std::uint16_t, std::span<Variant> args, Variant* result, qvcom::ExcepInfo*) override {
+  HRESULT Invoke(qvcom::DISPID id, std::uint16_t, std::span<Variant> args, Variant* result,
+                 qvcom::ExcepInfo*) override {
     std::vector<Variant> values(args.begin(), args.end());
     if (std::this_thread::get_id() == gUiThread) return Deliver(id, values, result);
     // Another thread's event: handed to the UI thread, in the order fired.
@@ -108,7 +109,8 @@ struct PageBridge::Sink final : qvcom::ComObject<IDispatch> {
           p->sink->Deliver(p->id, p->values, nullptr);
           return G_SOURCE_REMOVE;
         },
-        new Pending{ComPtr<Sink>(this), id, std::move(values)}, [](gpointer data) { delete static_cast<Pending*>(data); });
+        new Pending{ComPtr<Sink>(this), id, std::move(values)},
+        [](gpointer data) { delete static_cast<Pending*>(data); });
     return qvcom::S_OK;
   }
   HRESULT Deliver(qvcom::DISPID id, const std::vector<Variant>& values, Variant* result) {
@@ -158,7 +160,8 @@ std::unique_ptr<WebHost> WebHost::Create(const HostOptions& options, std::string
   // Pages are named and checked by the folder's resolved name, the one
   // their files resolve to.
   host->browserFolder_ = CanonicalFolder(options.browserFolder.string());
-  gchar* uri = host->browserFolder_.empty() ? nullptr : g_filename_to_uri(host->browserFolder_.c_str(), nullptr, nullptr);
+  gchar* uri =
+      host->browserFolder_.empty() ? nullptr : g_filename_to_uri(host->browserFolder_.c_str(), nullptr, nullptr);
   host->browserFolderUri_ = uri ? std::string(uri) + "/" : "";
   g_free(uri);
   // A folder of our own for the socket, readable by the user alone.
@@ -180,8 +183,8 @@ std::unique_ptr<WebHost> WebHost::Create(const HostOptions& options, std::string
                    }),
                    nullptr);
   GError* gerror = nullptr;
-  host->server_ = g_dbus_server_new_sync(address.c_str(), G_DBUS_SERVER_FLAGS_NONE, guid, host->observer_, nullptr,
-                                         &gerror);
+  host->server_ =
+      g_dbus_server_new_sync(address.c_str(), G_DBUS_SERVER_FLAGS_NONE, guid, host->observer_, nullptr, &gerror);
   g_free(guid);
   if (!host->server_) {
     *error = std::string("The bridge cannot listen: ") + (gerror ? gerror->message : "");
@@ -277,8 +280,9 @@ gboolean WebHost::OnNewConnection(GDBusServer*, GDBusConnection* connection, gpo
   g_object_ref(connection);
   g_signal_connect(connection, "closed",
                    G_CALLBACK(+[](GDBusConnection* c, gboolean, GError*, gpointer) { g_object_unref(c); }), nullptr);
-  g_dbus_connection_register_object(connection, kBridgePath, info->interfaces[0], &kBridgeVTable, state,
-                                    [](gpointer d) { delete static_cast<ConnectionState*>(d); }, nullptr);
+  g_dbus_connection_register_object(
+      connection, kBridgePath, info->interfaces[0], &kBridgeVTable, state,
+      [](gpointer d) { delete static_cast<ConnectionState*>(d); }, nullptr);
   g_dbus_node_info_unref(info);
   return TRUE;
 }
@@ -334,10 +338,8 @@ PageBridge::PageBridge(WebHost& host, WebKitWebView* view, IDispatch* external)
   // Over what the view draws, under the embedded controls: the curtain,
   // or what was drawn last while the page's process waits.
   g_signal_connect_after(view_, "draw", G_CALLBACK(&PageBridge::DrawCurtain), this);
-  g_signal_connect(overlay_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                     delete static_cast<PageBridge*>(self);
-                   }),
-                   this);
+  g_signal_connect(overlay_, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer self) { delete static_cast<PageBridge*>(self); }), this);
   // A document outside the browser folder holds nothing of ours (one inside
   // says so itself, before it asks for anything).
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent event, gpointer self) {
@@ -441,8 +443,8 @@ qvcom::HRESULT PageBridge::CallPage(const char* method, GVariant* parameters, Va
   auto waitState = std::make_shared<Wait>();
   auto* holder = new std::shared_ptr<Wait>(waitState);
   g_dbus_connection_call(
-      connection_, nullptr, path, kPageInterface, method, parameters, G_VARIANT_TYPE("((yv))"),
-      G_DBUS_CALL_FLAGS_NONE, G_MAXINT, nullptr,
+      connection_, nullptr, path, kPageInterface, method, parameters, G_VARIANT_TYPE("((yv))"), G_DBUS_CALL_FLAGS_NONE,
+      G_MAXINT, nullptr,
       [](GObject* source, GAsyncResult* res, gpointer data) {
         auto* h = static_cast<std::shared_ptr<Wait>*>(data);
         (*h)->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &(*h)->error);
@@ -541,12 +543,15 @@ void PageBridge::Cover(bool cover) {
   gtk_widget_queue_draw(GTK_WIDGET(view_));
   if (!cover) return;
   // A document that never tells (its load never ends) is shown all the same.
-  curtainTimeout_ = g_timeout_add(kCurtainMaxMs, [](gpointer self) {
-    auto* bridge = static_cast<PageBridge*>(self);
-    bridge->curtainTimeout_ = 0;
-    bridge->Cover(false);
-    return G_SOURCE_REMOVE;
-  }, this);
+  curtainTimeout_ = g_timeout_add(
+      kCurtainMaxMs,
+      [](gpointer self) {
+        auto* bridge = static_cast<PageBridge*>(self);
+        bridge->curtainTimeout_ = 0;
+        bridge->Cover(false);
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void PageBridge::TellWhenShown(std::uint64_t token) {
@@ -562,9 +567,9 @@ void PageBridge::TellWhenShown(std::uint64_t token) {
   if (afterPaint_) return;
   frameClock_ = clock;
   g_object_add_weak_pointer(G_OBJECT(frameClock_), reinterpret_cast<gpointer*>(&frameClock_));
-  afterPaint_ = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
-    static_cast<PageBridge*>(self)->WindowPainted();
-  }), this);
+  afterPaint_ = g_signal_connect(
+      clock, "after-paint",
+      G_CALLBACK(+[](GdkFrameClock*, gpointer self) { static_cast<PageBridge*>(self)->WindowPainted(); }), this);
 }
 
 void PageBridge::WindowPainted() {
@@ -577,7 +582,8 @@ void PageBridge::WindowPainted() {
     return true;
   });
   if (awaitingShown_.empty()) StopWatchingPaints();
-  else gtk_widget_queue_draw(view);
+  else
+    gtk_widget_queue_draw(view);
   for (std::uint64_t token : shown) PostFunction(u"__qvShown", {Variant(static_cast<double>(token))});
 }
 
@@ -594,14 +600,17 @@ void PageBridge::LiftCurtainSoon() {
   painted_ = true;
   if (!covered_ || curtainTick_) return;
   framesToLift_ = kCurtainExtraFrames;
-  curtainTick_ = gtk_widget_add_tick_callback(GTK_WIDGET(view_), [](GtkWidget*, GdkFrameClock*, gpointer self) -> gboolean {
-    auto* bridge = static_cast<PageBridge*>(self);
-    if (bridge->painted_ && --bridge->framesToLift_ > 0) return G_SOURCE_CONTINUE;
-    bridge->curtainTick_ = 0;
-    // A newer document came meanwhile: it tells in its turn.
-    if (bridge->painted_) bridge->Cover(false);
-    return G_SOURCE_REMOVE;
-  }, this, nullptr);
+  curtainTick_ = gtk_widget_add_tick_callback(
+      GTK_WIDGET(view_),
+      [](GtkWidget*, GdkFrameClock*, gpointer self) -> gboolean {
+        auto* bridge = static_cast<PageBridge*>(self);
+        if (bridge->painted_ && --bridge->framesToLift_ > 0) return G_SOURCE_CONTINUE;
+        bridge->curtainTick_ = 0;
+        // A newer document came meanwhile: it tells in its turn.
+        if (bridge->painted_) bridge->Cover(false);
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
 }
 
 gboolean PageBridge::DrawCurtain(GtkWidget* view, cairo_t* cr, gpointer self) {
@@ -671,8 +680,8 @@ gboolean PageBridge::OnEmbeddedKey(GtkWidget*, GdkEventKey* event, gpointer self
     gtk_widget_grab_focus(GTK_WIDGET(bridge->view_));
     return TRUE;
   }
-  const bool tab = event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_KP_Tab ||
-                   event->keyval == GDK_KEY_ISO_Left_Tab;
+  const bool tab =
+      event->keyval == GDK_KEY_Tab || event->keyval == GDK_KEY_KP_Tab || event->keyval == GDK_KEY_ISO_Left_Tab;
   if (!tab && event->keyval != GDK_KEY_F6) return FALSE;
   // The next control down the page, as the page lays them out (GTK would
   // order them by their middles, with the page's view among them), then
@@ -895,7 +904,8 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
     embedded->objectId = Keep(object.Get());
     embedded_.push_back(std::move(embedded));
     g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(@(yv))", EncodeValue(WireValue::Object(WireTag::kNative, embedded_.back()->objectId))));
+        invocation,
+        g_variant_new("(@(yv))", EncodeValue(WireValue::Object(WireTag::kNative, embedded_.back()->objectId))));
     return;
   }
   if (!std::strcmp(method, "Focus")) {
@@ -910,15 +920,18 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
     };
     auto* focusing = new Focusing{this, alive_};
     g_variant_get(parameters, "(tt)", nullptr, &focusing->object);
-    g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
-      const auto* f = static_cast<Focusing*>(data);
-      if (*f->alive)
-        for (auto& e : f->bridge->embedded_)
-          if (e->objectId == f->object && e->widget && gtk_widget_get_mapped(e->widget) &&
-              !gtk_widget_child_focus(e->widget, GTK_DIR_TAB_FORWARD))
-            gtk_widget_grab_focus(e->widget);
-      return G_SOURCE_REMOVE;
-    }, focusing, [](gpointer data) { delete static_cast<Focusing*>(data); });
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          const auto* f = static_cast<Focusing*>(data);
+          if (*f->alive)
+            for (auto& e : f->bridge->embedded_)
+              if (e->objectId == f->object && e->widget && gtk_widget_get_mapped(e->widget) &&
+                  !gtk_widget_child_focus(e->widget, GTK_DIR_TAB_FORWARD))
+                gtk_widget_grab_focus(e->widget);
+          return G_SOURCE_REMOVE;
+        },
+        focusing, [](gpointer data) { delete static_cast<Focusing*>(data); });
     g_dbus_method_invocation_return_value(invocation, nullptr);
     return;
   }
@@ -1084,7 +1097,8 @@ void PageBridge::Serve(GDBusConnection* connection, const char* method, GVariant
     return;
   }
   if (flags == qvcom::DISPATCH_PROPERTYPUT) g_dbus_method_invocation_return_value(invocation, nullptr);
-  else reply(result);
+  else
+    reply(result);
 }
 
 }  // namespace qvweb

@@ -170,8 +170,9 @@ TEST_F(WebHostTest, ProgramCallsPageFunctionsByName) {
   ASSERT_TRUE(Load(host_->PageUri("bridge.htm")));
   EXPECT_EQ(Call(u"add", {Variant(2), Variant(3)}), "5");
   EXPECT_EQ(Call(u"add", {Variant(u"a"), Variant(u"b")}), "ab");
-  EXPECT_EQ(Call(u"kinds", {Variant(1), Variant(u"s"), Variant(true), Variant(external_.Get()), Variant::Null(), Variant()}),
-            "number,string,boolean,object,null,undefined");
+  EXPECT_EQ(
+      Call(u"kinds", {Variant(1), Variant(u"s"), Variant(true), Variant(external_.Get()), Variant::Null(), Variant()}),
+      "number,string,boolean,object,null,undefined");
   Variant same;
   ASSERT_EQ(bridge_->CallFunction(u"echo", {Variant(external_.Get())}, &same), S_OK);
   EXPECT_EQ(same.DispatchValue(), static_cast<IDispatch*>(external_.Get()));  // identity survives the round trip

@@ -63,7 +63,8 @@ bool AttributeGuard::UnusualUcs4Order() const {
 void AttributeGuard::DetectUnits() {
   const auto b = [this](std::size_t i) { return static_cast<unsigned char>(pending_[i]); };
   unitSize_ = 1;
-  if ((b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) || (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<')) {
+  if ((b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) ||
+      (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<')) {
     unitSize_ = 4;
     bigEndian_ = true;
   } else if ((b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) ||
@@ -291,8 +292,7 @@ bool AttributeGuard::Step(char32_t c) {
       }
       return true;
     }
-    case State::kTag:
-      return InTag(c, last);
+    case State::kTag: return InTag(c, last);
     case State::kTagQuote:
       if (c == quote_) {
         state_ = State::kTag;

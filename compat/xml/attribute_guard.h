@@ -56,16 +56,16 @@ class AttributeGuard {
  private:
   enum class State {
     kText,
-    kOpen,       // after '<'
-    kTag,        // inside a start tag
-    kTagQuote,   // inside an attribute value
+    kOpen,      // after '<'
+    kTag,       // inside a start tag
+    kTagQuote,  // inside an attribute value
     kEndTag,
-    kBang,       // after "<!": a comment, CDATA or a declaration
+    kBang,  // after "<!": a comment, CDATA or a declaration
     kComment,
     kCData,
     kInstruction,
-    kDeclaration,       // <!DOCTYPE ...> and the declarations of its subset
-    kDeclarationOpen,   // after '<' inside the internal subset
+    kDeclaration,      // <!DOCTYPE ...> and the declarations of its subset
+    kDeclarationOpen,  // after '<' inside the internal subset
     kDeclarationQuote,
   };
   // One character (a byte, or a unit of UTF-16 or UTF-32); false when the

@@ -94,7 +94,8 @@ TEST(AttributeGuard, ALoadRefusesTheElement) {
 
 std::string Namespaces(std::size_t count, const std::string& prefix) {
   std::string text;
-  for (std::size_t i = 0; i < count; ++i) text += " xmlns:" + prefix + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
+  for (std::size_t i = 0; i < count; ++i)
+    text += " xmlns:" + prefix + std::to_string(i) + "=\"urn:" + std::to_string(i) + "\"";
   return text;
 }
 
@@ -170,8 +171,8 @@ TEST(AttributeGuard, RefusesWhatWouldCostMoreThanItsSize) {
        u"Attribute defaults are not allowed (attribute 'a' of element 'r')"},
       {"a fixed attribute", "<!DOCTYPE r [<!ATTLIST r a CDATA #FIXED 'x'>]><r/>",
        u"Attribute defaults are not allowed (attribute 'a' of element 'r')"},
-      {"attributes declared without defaults", "<!DOCTYPE r [<!ATTLIST r a CDATA #IMPLIED b CDATA #REQUIRED>]><r b='1'/>",
-       nullptr},
+      {"attributes declared without defaults",
+       "<!DOCTYPE r [<!ATTLIST r a CDATA #IMPLIED b CDATA #REQUIRED>]><r b='1'/>", nullptr},
   };
   for (const Row& row : rows) {
     qvxml::Document document;
@@ -201,7 +202,8 @@ TEST(AttributeGuard, Utf32WithAByteOrderMarkIsReadAndCounted) {
     EXPECT_EQ(document.DocumentElement().GetAttribute(u"a"), u"\u00E9\U0001F600");
     EXPECT_TRUE(document.LoadBytes(utf32(U"\uFEFF<r/>", bigEndian))) << bigEndian;
     std::u32string many = declared + U"<r";
-    for (int i = 0; i < 257; ++i) many += U" a" + std::u32string(1, U'0' + i % 10) + std::u32string(i / 10 + 1, U'x') + U"='1'";
+    for (int i = 0; i < 257; ++i)
+      many += U" a" + std::u32string(1, U'0' + i % 10) + std::u32string(i / 10 + 1, U'x') + U"='1'";
     EXPECT_FALSE(document.LoadBytes(utf32(many + U"/>", bigEndian))) << bigEndian;
     EXPECT_EQ(document.LastParseError().reason, u"Element 'r' has more than 256 attributes") << bigEndian;
     EXPECT_FALSE(document.LoadBytes(utf32(U"\uFEFF<r a='", bigEndian) + std::string("\x00\xD8\x00\x00", 4) +

@@ -274,7 +274,6 @@ TEST(XmlBuild, CreatedNodesNeverInsertedAreFreedWithTheDocument) {
   EXPECT_FALSE(kept.OwnerDocument().DocumentElement());
 }
 
-
 // The in-order builder (one call per new node) against the two-step calls
 // (create, then append) that it stands for: the same text form, the same
 // typed values, and the same answers to every later edit of the nodes.

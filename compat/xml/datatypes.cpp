@@ -71,7 +71,9 @@ constexpr TypeInfo kTypes[] = {
 // plain comparison of the URI, as the search runs for every typed element
 // a program model adds.
 xmlNsPtr FindInScope(xmlNodePtr element, std::string_view uri) {
-  auto prefix_of = [](xmlNsPtr ns) { return ns->prefix ? std::string_view(detail::Chars(ns->prefix)) : std::string_view(); };
+  auto prefix_of = [](xmlNsPtr ns) {
+    return ns->prefix ? std::string_view(detail::Chars(ns->prefix)) : std::string_view();
+  };
   auto taken_back = [&](xmlNodePtr declarer, xmlNsPtr ns) {
     for (xmlNodePtr n = element; n && n != declarer; n = n->parent)
       for (xmlNsPtr d = n->nsDef; d; d = d->next)
@@ -126,11 +128,8 @@ bool ParseInteger(std::u16string_view s, bool* negative, std::uint64_t* magnitud
 HRESULT ParseTyped(const TypeInfo& type, const qvcom::Bstr& text, Variant* out) {
   const std::u16string_view trimmed = Trim(text.View());
   switch (type.kind) {
-    case Kind::kString:
-      *out = Variant(text);
-      return qvcom::S_OK;
-    case Kind::kNotImplemented:
-      return qvcom::E_NOTIMPL;
+    case Kind::kString: *out = Variant(text); return qvcom::S_OK;
+    case Kind::kNotImplemented: return qvcom::E_NOTIMPL;
     case Kind::kSigned:
     case Kind::kUnsigned: {
       bool negative = false, overflow = false;
@@ -147,11 +146,10 @@ HRESULT ParseTyped(const TypeInfo& type, const qvcom::Bstr& text, Variant* out) 
         }
         return qvcom::S_OK;
       }
-      const std::uint64_t limit =
-          negative ? static_cast<std::uint64_t>(-(type.min + 1)) + 1 : type.max;
+      const std::uint64_t limit = negative ? static_cast<std::uint64_t>(-(type.min + 1)) + 1 : type.max;
       if (magnitude > limit) return qvcom::DISP_E_OVERFLOW;
-      const std::int64_t value =
-          negative ? (magnitude == 0 ? 0 : -static_cast<std::int64_t>(magnitude - 1) - 1) : static_cast<std::int64_t>(magnitude);
+      const std::int64_t value = negative ? (magnitude == 0 ? 0 : -static_cast<std::int64_t>(magnitude - 1) - 1)
+                                          : static_cast<std::int64_t>(magnitude);
       switch (type.vt) {
         case qvcom::VT_I1: *out = Variant::I1(static_cast<std::int8_t>(value)); break;
         case qvcom::VT_I2: *out = Variant::I2(static_cast<std::int16_t>(value)); break;
@@ -237,8 +235,7 @@ HRESULT Node::TypedValue(qvcom::Variant* value, qvcom::Bstr* error) const {
   const TypeInfo* info = FindType(type.View());
   HRESULT hr = info ? ParseTyped(*info, text, value) : qvcom::DISP_E_BADVARTYPE;
   if (qvcom::Failed(hr) && error) {
-    if (!info)
-      *error = qvcom::Bstr(u"Unknown datatype '" + type.Str() + u"'.");
+    if (!info) *error = qvcom::Bstr(u"Unknown datatype '" + type.Str() + u"'.");
     else if (hr == qvcom::E_NOTIMPL)
       *error = qvcom::Bstr(u"The datatype '" + type.Str() + u"' is not supported.");
     else

@@ -162,15 +162,12 @@ FileSource::FileSource(std::u16string_view path, qvfile::LinkAtName link) {
       file_ = ::fdopen(fd, "rb");
       if (!file_) ::close(fd);
       break;
-    case qvfile::InputKind::kFolder:
-      errno = EISDIR;
-      break;
+    case qvfile::InputKind::kFolder: errno = EISDIR; break;
     case qvfile::InputKind::kNotRegular:
       // A FIFO or a device would hold the load or never end it.
       failure_ = u"Cannot open the file '" + qvtext::PathForMessage(path) + u"': it is not a regular file";
       return;
-    case qvfile::InputKind::kCannotOpen:
-      break;
+    case qvfile::InputKind::kCannotOpen: break;
   }
   if (!file_) {
     const int err = errno;
@@ -215,8 +212,8 @@ long StreamSource::Read(char* buffer, std::size_t size) {
   return static_cast<long>(got);
 }
 
-bool AcceptAttributeDeclaration(xmlParserCtxtPtr ctxt, ErrorSink& sink, const xmlChar* element,
-                                const xmlChar* name, int def, const xmlChar* default_value) {
+bool AcceptAttributeDeclaration(xmlParserCtxtPtr ctxt, ErrorSink& sink, const xmlChar* element, const xmlChar* name,
+                                int def, const xmlChar* default_value) {
   const bool defaulted = default_value && def != XML_ATTRIBUTE_IMPLIED && def != XML_ATTRIBUTE_REQUIRED;
   if (!defaulted && ++sink.attributeDeclarations <= AttributeGuard::kMaxAttributes) return true;
   std::u16string reason;
@@ -297,8 +294,8 @@ void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSin
   // document" for any unfinished document; tell what is missing instead.
   const xmlParserInputState state = ctxt->instate;
   const bool open_tag = state == XML_PARSER_START_TAG;
-  const bool no_root = ctxt->nameNr == 0 &&
-                       (state == XML_PARSER_START || state == XML_PARSER_MISC || state == XML_PARSER_PROLOG);
+  const bool no_root =
+      ctxt->nameNr == 0 && (state == XML_PARSER_START || state == XML_PARSER_MISC || state == XML_PARSER_PROLOG);
   std::string open_element = (ctxt->nameNr > 0 && ctxt->name) ? Chars(ctxt->name) : "";
   bool pending_markup = false;  // unparsed bytes other than white space
   if (ctxt->input && ctxt->input->cur)

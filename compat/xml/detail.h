@@ -208,8 +208,8 @@ void RefuseEntityDeclaration(xmlParserCtxtPtr ctxt, ErrorSink& sink, const xmlCh
 // An attribute declaration of the document type: false (recorded, the parse
 // stopped) for one with a default value, which the parser would compare
 // with every attribute of each such element, or one past the 256th.
-bool AcceptAttributeDeclaration(xmlParserCtxtPtr ctxt, ErrorSink& sink, const xmlChar* element,
-                                const xmlChar* name, int def, const xmlChar* default_value);
+bool AcceptAttributeDeclaration(xmlParserCtxtPtr ctxt, ErrorSink& sink, const xmlChar* element, const xmlChar* name,
+                                int def, const xmlChar* default_value);
 
 // Attribute look-ups on an element (null when absent or not an element).
 xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view qname);

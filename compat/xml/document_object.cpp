@@ -23,11 +23,11 @@ class DocumentObject final : public detail::CachedDispatchObject<DocumentObject,
     static const qvcom::DispatchTable<DocumentObject> table = [] {
       qvcom::DispatchTable<DocumentObject> t;
       detail::AddNodeMembers(t);
-      t.Get(u"documentElement", detail::kDocumentElement, [](DocumentObject& self, std::span<qvcom::Variant>,
-                                                             qvcom::Variant* result) {
-        *result = detail::NodeResult(self.document_.DocumentElement());
-        return qvcom::S_OK;
-      });
+      t.Get(u"documentElement", detail::kDocumentElement,
+            [](DocumentObject& self, std::span<qvcom::Variant>, qvcom::Variant* result) {
+              *result = detail::NodeResult(self.document_.DocumentElement());
+              return qvcom::S_OK;
+            });
       return t;
     }();
     return table;

@@ -59,7 +59,8 @@ class DeclarationObject final : public qvcom::DispatchObject<DeclarationObject, 
         return *r = Variant(colon == name.npos ? name : name.substr(colon + 1)), S_OK;
       });
       for (const auto& [name, id] : {std::pair{u"text", kText}, std::pair{u"nodeTypedValue", kNodeTypedValue}})
-        t.Get(name, id, [](DeclarationObject& self, Args, Variant* r) { return *r = Variant(self.declaration_.uri), S_OK; });
+        t.Get(name, id,
+              [](DeclarationObject& self, Args, Variant* r) { return *r = Variant(self.declaration_.uri), S_OK; });
       t.Get(u"xml", kXml, [](DeclarationObject& self, Args, Variant* r) { return *r = Variant(self.Xml()), S_OK; });
       t.Get(u"childNodes", kChildNodes, [](DeclarationObject&, Args, Variant* r) { return *r = ListResult({}), S_OK; });
       for (const auto& [name, id] : {std::pair{u"firstChild", kFirstChild}, std::pair{u"nextSibling", kNextSibling},
@@ -122,15 +123,13 @@ class AttributeListObject final : public qvcom::DispatchObject<AttributeListObje
  private:
   std::size_t Length() const { return declarations_.size() + attributes_.Length(); }
   Variant Item(std::size_t index) const {
-    if (index < declarations_.size())
-      return Variant(qvcom::MakeObject<DeclarationObject>(declarations_[index]).Get());
+    if (index < declarations_.size()) return Variant(qvcom::MakeObject<DeclarationObject>(declarations_[index]).Get());
     return NodeResult(attributes_.Item(index - declarations_.size()));
   }
   Variant Named(std::u16string_view name) const {
     for (std::size_t i = 0; i < Length(); ++i) {
-      const bool match = i < declarations_.size()
-                             ? declarations_[i].name.View() == name
-                             : attributes_.Item(i - declarations_.size()).Name().View() == name;
+      const bool match = i < declarations_.size() ? declarations_[i].name.View() == name
+                                                  : attributes_.Item(i - declarations_.size()).Name().View() == name;
       if (match) return Item(i);
     }
     return NodeResult({});

@@ -31,7 +31,8 @@ TEST(DomObjects, TheSameNodeGivesTheSameObject) {
   const auto tp = qvxml::MakeNodeObject(document.SelectSingleNode(u"/PROGRAM/TP"));
   EXPECT_EQ(tp, qvxml::MakeNodeObject(document.SelectSingleNode(u"//TP")));
   Variant sibling;
-  ASSERT_EQ(GetProperty(qvxml::MakeNodeObject(document.SelectSingleNode(u"//PS")).Get(), u"nextSibling", &sibling), S_OK);
+  ASSERT_EQ(GetProperty(qvxml::MakeNodeObject(document.SelectSingleNode(u"//PS")).Get(), u"nextSibling", &sibling),
+            S_OK);
   EXPECT_EQ(sibling.DispatchValue(), tp.Get());
   // The document node's object is the document's object.
   const auto document_object = QueryAs<IDispatch>(qvxml::MakeDocumentObject(document).Get());

@@ -98,8 +98,7 @@ bool Document::LoadFile(std::u16string_view path, qvfile::LinkAtName link) {
   ErrorSink sink;
   detail::FileSource source(path, link);
   xmlDocPtr doc = nullptr;
-  if (!source.IsOpen())
-    sink.Set(-1, 0, source.Failure());
+  if (!source.IsOpen()) sink.Set(-1, 0, source.Failure());
   else
     doc = Parse(source, detail::ToUtf8(path), false, impl_->preserve_white_space, sink);
   return Finish(impl_, doc, sink);

@@ -181,7 +181,8 @@ TEST(XmlLoad, ALargeDocumentLoads) {
   // 200 000 elements and one text of 9 MB (libxml2 holds a text node to
   // 10,000,000 bytes).
   std::u16string text = u"<PROGRAM>";
-  for (int i = 0; i < 100000; ++i) text += u"<LM><X dt:dt='r8' xmlns:dt='urn:schemas-microsoft-com:datatypes'>1.5</X></LM>";
+  for (int i = 0; i < 100000; ++i)
+    text += u"<LM><X dt:dt='r8' xmlns:dt='urn:schemas-microsoft-com:datatypes'>1.5</X></LM>";
   text += u"<PP>" + std::u16string(9 * 1024 * 1024, u'x') + u"</PP></PROGRAM>";
   Document doc;
   ASSERT_TRUE(doc.LoadXml(text)) << U8(doc.LastParseError().reason);

@@ -19,10 +19,8 @@ bool IsLeaf(xmlNodePtr n) {
   switch (n->type) {
     case XML_ELEMENT_NODE:
     case XML_DOCUMENT_NODE:
-    case XML_DOCUMENT_FRAG_NODE:
-      return false;
-    default:
-      return true;
+    case XML_DOCUMENT_FRAG_NODE: return false;
+    default: return true;
   }
 }
 
@@ -169,10 +167,8 @@ qvcom::Bstr Node::BaseName() const {
     case NodeType::kElement:
     case NodeType::kAttribute:
     case NodeType::kProcessingInstruction:
-    case NodeType::kEntityReference:
-      return ToBstr(Raw(node_)->name);
-    default:
-      return qvcom::Bstr(u"");
+    case NodeType::kEntityReference: return ToBstr(Raw(node_)->name);
+    default: return qvcom::Bstr(u"");
   }
 }
 
@@ -228,8 +224,7 @@ void Node::NameInto(std::u16string& out) const {
   if (!node_) return out.clear();
   xmlNodePtr n = Raw(node_);
   // An element name without prefix (every command code).
-  if (n->type == XML_ELEMENT_NODE && !(n->ns && n->ns->prefix) && n->name &&
-      AssignAscii(out, detail::Chars(n->name)))
+  if (n->type == XML_ELEMENT_NODE && !(n->ns && n->ns->prefix) && n->name && AssignAscii(out, detail::Chars(n->name)))
     return;
   out.clear();
   switch (Type()) {
@@ -335,8 +330,7 @@ std::string_view Node::BaseNameUtf8() const noexcept {
       const xmlChar* name = Raw(node_)->name;
       return name ? detail::Chars(name) : "";
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -347,10 +341,8 @@ qvcom::Bstr Node::Value() const {
     case NodeType::kText:
     case NodeType::kCData:
     case NodeType::kComment:
-    case NodeType::kProcessingInstruction:
-      return Text();
-    default:
-      return qvcom::Bstr();
+    case NodeType::kProcessingInstruction: return Text();
+    default: return qvcom::Bstr();
   }
 }
 
@@ -390,8 +382,7 @@ bool Node::HasAttribute(std::u16string_view qualified_name) const { return !GetA
 
 qvcom::Bstr Node::GetAttributeNs(std::u16string_view namespace_uri, std::u16string_view local_name) const {
   if (!node_) return qvcom::Bstr();
-  xmlAttrPtr attr =
-      detail::FindAttributeNs(Raw(node_), detail::ToUtf8(namespace_uri), detail::ToUtf8(local_name));
+  xmlAttrPtr attr = detail::FindAttributeNs(Raw(node_), detail::ToUtf8(namespace_uri), detail::ToUtf8(local_name));
   return attr ? detail::AttributeValue(attr) : qvcom::Bstr();
 }
 

@@ -102,12 +102,9 @@ TEST(XmlNode, AbsentAndEmptyAttributes) {
     const char16_t* value;
   };
   const Case cases[] = {
-      {u"id", true, u"X"},
-      {u"format", true, u"F3"},
-      {u"empty", true, u""},
-      {u"missing", false, u""},
-      {u"qvl:id", false, u""},  // the attribute is in no namespace
-      {u"ID", false, u""},      // names are case-sensitive
+      {u"id", true, u"X"},      {u"format", true, u"F3"}, {u"empty", true, u""},
+      {u"missing", false, u""}, {u"qvl:id", false, u""},  // the attribute is in no namespace
+      {u"ID", false, u""},                                // names are case-sensitive
   };
   std::u16string reused = u"left over from the previous read";
   for (const auto& c : cases) {
@@ -212,8 +209,9 @@ TEST(XmlNode, SourceLines) {
 // NextSibling() give, for every kind of child.
 TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
   Document doc;
-  ASSERT_TRUE(doc.LoadXml(u"<r xmlns:p='urn:p'><X>1.5</X>\n <p:Y>2</p:Y><!-- c --><Z><![CDATA[ a ]]></Z>"
-                          u"<E/><M>a<b>c</b>d</M><?pi x?>tail<TM xmlns='urn:d'>3</TM><TM>4</TM></r>"));
+  ASSERT_TRUE(
+      doc.LoadXml(u"<r xmlns:p='urn:p'><X>1.5</X>\n <p:Y>2</p:Y><!-- c --><Z><![CDATA[ a ]]></Z>"
+                  u"<E/><M>a<b>c</b>d</M><?pi x?>tail<TM xmlns='urn:d'>3</TM><TM>4</TM></r>"));
   std::string scratch;
   std::u16string text = u"left over";
   std::u16string name = u"a longer name left over";
@@ -271,12 +269,13 @@ TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
   EXPECT_FALSE(none.SoleTextUtf8(stored));
   // Names and texts that are not ASCII, a CDATA section and the document
   // node itself, read into the same strings one after another.
-  ASSERT_TRUE(doc.LoadXml(u"<r\u00e9 xmlns:\u00f8='urn:o'><\u00f8:\u00c5><![CDATA[x]]></\u00f8:\u00c5>"
-                          u"<v>1\u00e9</v><w>22</w><x>333</x><y/></r\u00e9>"));
+  ASSERT_TRUE(
+      doc.LoadXml(u"<r\u00e9 xmlns:\u00f8='urn:o'><\u00f8:\u00c5><![CDATA[x]]></\u00f8:\u00c5>"
+                  u"<v>1\u00e9</v><w>22</w><x>333</x><y/></r\u00e9>"));
   const Node prefixed = doc.DocumentElement().FirstChild();
   const Node v = prefixed.NextSibling();
   for (const Node& node : {doc.AsNode(), doc.DocumentElement(), prefixed, prefixed.FirstChild(), v, v.NextSibling(),
-                          v.NextSibling().NextSibling(), doc.DocumentElement().LastChild(), v}) {
+                           v.NextSibling().NextSibling(), doc.DocumentElement().LastChild(), v}) {
     node.NameInto(name);
     EXPECT_EQ(name, node.Name().Str());
     node.TextInto(text);
@@ -288,8 +287,9 @@ TEST(XmlNode, WalkHelpersReadAsNameTextAndNextSibling) {
 // BaseName() give, for every kind of node.
 TEST(XmlNode, InPlaceMovesAndBaseNamesReadAsTheHandleForms) {
   Document doc;
-  ASSERT_TRUE(doc.LoadXml(u"<r xmlns:p='urn:p'><X>1.5</X>\n <p:Y>2</p:Y><!-- c --><Z><![CDATA[ a ]]></Z>"
-                          u"<E/><M>a<b>c</b>d</M><?pi x?>tail<TM xmlns='urn:d'>3</TM><TM>4</TM></r>"));
+  ASSERT_TRUE(
+      doc.LoadXml(u"<r xmlns:p='urn:p'><X>1.5</X>\n <p:Y>2</p:Y><!-- c --><Z><![CDATA[ a ]]></Z>"
+                  u"<E/><M>a<b>c</b>d</M><?pi x?>tail<TM xmlns='urn:d'>3</TM><TM>4</TM></r>"));
   const Node root = doc.DocumentElement();
   for (Node node = root.FirstChild(); node; node = node.NextSibling()) {
     EXPECT_EQ(node.BaseNameUtf8(), U8(node.BaseName())) << U8(node.Name());
@@ -317,8 +317,7 @@ TEST(XmlNode, InPlaceMovesAndBaseNamesReadAsTheHandleForms) {
   // A name test matches the whole name, neither a part nor more.
   const Node tm = root.LastChild();
   const std::string_view others[] = {"T", "TMX", "", "M", std::string_view("TM\0", 3)};
-  for (const std::string_view other : others)
-    EXPECT_FALSE(tm.IsElementNamed(other)) << other;
+  for (const std::string_view other : others) EXPECT_FALSE(tm.IsElementNamed(other)) << other;
   EXPECT_TRUE(tm.IsElementNamed("TM"));
 }
 

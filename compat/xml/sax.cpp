@@ -213,8 +213,8 @@ void OnUnparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar*, const 
   RefuseEntityDeclaration(s.ctxt, s.sink, name);
 }
 
-void OnAttributeDecl(void* ctx, const xmlChar* element, const xmlChar* name, int, int def,
-                     const xmlChar* default_value, xmlEnumerationPtr tree) {
+void OnAttributeDecl(void* ctx, const xmlChar* element, const xmlChar* name, int, int def, const xmlChar* default_value,
+                     xmlEnumerationPtr tree) {
   SaxState& s = StateOf(ctx);
   AcceptAttributeDeclaration(s.ctxt, s.sink, element, name, def, default_value);
   if (tree) xmlFreeEnumeration(tree);
@@ -265,7 +265,8 @@ SaxResult SaxState::Run(ByteSource& source, const std::string& url, bool decoded
     result.error = sink.first;
   } else if (!ctxt->wellFormed) {
     result.status = SaxStatus::kFailed;
-    result.error = ParseError{XML_ERR_DOCUMENT_END, CurrentLine(ctxt), 0, qvcom::Bstr(u"The document is not well-formed")};
+    result.error =
+        ParseError{XML_ERR_DOCUMENT_END, CurrentLine(ctxt), 0, qvcom::Bstr(u"The document is not well-formed")};
   }
   // libxml2 may have made a document of its own to hold declarations.
   if (ctxt->myDoc) {

@@ -39,8 +39,7 @@ class Recorder : public SaxHandler {
   std::vector<std::string> Joined() const {
     std::vector<std::string> out;
     for (const auto& e : events) {
-      if (e.rfind("chars ", 0) == 0 && !out.empty() && out.back().rfind("chars ", 0) == 0)
-        out.back() += e.substr(6);
+      if (e.rfind("chars ", 0) == 0 && !out.empty() && out.back().rfind("chars ", 0) == 0) out.back() += e.substr(6);
       else
         out.push_back(e);
     }
@@ -135,7 +134,8 @@ TEST(XmlSax, StreamIsReadInChunksWhileParsing) {
   // A model of 20 000 commands read 1 KiB at a time: the first element is
   // reported long before the stream has been read to its end.
   std::string model = "<PROGRAM>";
-  for (int i = 0; i < 20000; ++i) model += "<LM><X dt:dt='r8' xmlns:dt='urn:schemas-microsoft-com:datatypes'>1.5</X></LM>";
+  for (int i = 0; i < 20000; ++i)
+    model += "<LM><X dt:dt='r8' xmlns:dt='urn:schemas-microsoft-com:datatypes'>1.5</X></LM>";
   model += "</PROGRAM>";
   auto stream = qvcom::MakeObject<TrickleStream>(model, 1024);
 
@@ -213,7 +213,8 @@ TEST(XmlSax, ParseErrorsGiveLineAndReason) {
     std::size_t events_before;  // events delivered before the failure
   };
   const Case cases[] = {
-      {"tag mismatch", "<PROGRAM>\n<PS>\n<NO>1</PS>\n</PROGRAM>", 3, "Opening and ending tag mismatch: NO line 3 and PS", 6},
+      {"tag mismatch", "<PROGRAM>\n<PS>\n<NO>1</PS>\n</PROGRAM>", 3,
+       "Opening and ending tag mismatch: NO line 3 and PS", 6},
       {"unclosed", "<PROGRAM>\n<PS>\n", 2, "Premature end of data in tag PS", 3},
       {"undefined entity", "<A>\n\n&nbsp;</A>", 3, "Entity 'nbsp' not defined", 2},
       {"empty", "", 1, "Document is empty", 0},

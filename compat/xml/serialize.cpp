@@ -89,7 +89,7 @@ qvcom::HRESULT Document::Save(std::u16string_view path) const {
   qvfile::Refusal failure;
   if (qvfile::WriteFileSafely(detail::ToUtf8(path), SavedText(impl_->doc), &failure)) return qvcom::S_OK;
   return failure.error == ENOSPC || failure.error == EFBIG || failure.error == EIO ? qvcom::STG_E_WRITEFAULT
-                                                                                    : qvcom::E_ACCESSDENIED;
+                                                                                   : qvcom::E_ACCESSDENIED;
 }
 
 qvcom::HRESULT Document::Save(qvcom::ISequentialStream* stream) const {

@@ -32,10 +32,8 @@ bool CanBeChild(xmlNodePtr n) {
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-      return true;
-    default:
-      return false;
+    case XML_PI_NODE: return true;
+    default: return false;
   }
 }
 
@@ -83,8 +81,7 @@ void TidyNamespaces(xmlNodePtr element) {
 // of `root`) becomes: one in scope with the same prefix and URI, else a new
 // one on `root` (under another prefix when `root` binds this one otherwise).
 xmlNsPtr Redeclare(xmlNodePtr root, xmlNodePtr node, xmlNsPtr ns) {
-  if (xmlNsPtr same = xmlSearchNs(node->doc, node, ns->prefix); same && xmlStrEqual(same->href, ns->href))
-    return same;
+  if (xmlNsPtr same = xmlSearchNs(node->doc, node, ns->prefix); same && xmlStrEqual(same->href, ns->href)) return same;
   std::string prefix = ns->prefix ? detail::Chars(ns->prefix) : "";
   const std::string base = prefix.empty() ? "default" : prefix;
   for (int k = 1;; ++k) {
@@ -143,16 +140,14 @@ void Link(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr before) {
   if (before) {
     child->next = before;
     child->prev = before->prev;
-    if (before->prev)
-      before->prev->next = child;
+    if (before->prev) before->prev->next = child;
     else
       parent->children = child;
     before->prev = child;
   } else {
     child->next = nullptr;
     child->prev = parent->last;
-    if (parent->last)
-      parent->last->next = child;
+    if (parent->last) parent->last->next = child;
     else
       parent->children = child;
     parent->last = child;
@@ -272,14 +267,9 @@ HRESULT Node::SetText(std::u16string_view text) const {
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-      xmlNodeSetContentLen(n, detail::XmlChars(utf8), static_cast<int>(utf8.size()));
-      return S_OK;
-    case XML_ATTRIBUTE_NODE:
-      SetAttrValue(reinterpret_cast<xmlAttrPtr>(n), utf8);
-      return S_OK;
-    default:
-      return E_FAIL;
+    case XML_PI_NODE: xmlNodeSetContentLen(n, detail::XmlChars(utf8), static_cast<int>(utf8.size())); return S_OK;
+    case XML_ATTRIBUTE_NODE: SetAttrValue(reinterpret_cast<xmlAttrPtr>(n), utf8); return S_OK;
+    default: return E_FAIL;
   }
 }
 

@@ -20,10 +20,9 @@ bool Utf32Input::Decode(const char* bytes, std::size_t size, std::string& utf8) 
       decided_ = true;
       bigEndian_ = unit_[0] == 0;
     }
-    const char32_t c = bigEndian_ ? (char32_t{unit_[0]} << 24) | (char32_t{unit_[1]} << 16) |
-                                        (char32_t{unit_[2]} << 8) | unit_[3]
-                                  : (char32_t{unit_[3]} << 24) | (char32_t{unit_[2]} << 16) |
-                                        (char32_t{unit_[1]} << 8) | unit_[0];
+    const char32_t c =
+        bigEndian_ ? (char32_t{unit_[0]} << 24) | (char32_t{unit_[1]} << 16) | (char32_t{unit_[2]} << 8) | unit_[3]
+                   : (char32_t{unit_[3]} << 24) | (char32_t{unit_[2]} << 16) | (char32_t{unit_[1]} << 8) | unit_[0];
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
     qvtext::AppendUtf8(utf8, c);
   }

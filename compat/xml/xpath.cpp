@@ -17,18 +17,36 @@ using qvcom::HRESULT;
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 bool IsPrefixChar(char16_t c) {
-  return !(IsSpace(c) || c == u':' || c == u'=' || c == u'\'' || c == u'"' || c == u'<' || c == u'>' ||
-           c == u'&');
+  return !(IsSpace(c) || c == u':' || c == u'=' || c == u'\'' || c == u'"' || c == u'<' || c == u'>' || c == u'&');
 }
 
 // libxml2 hands XPath errors to a structured handler without a message.
 constexpr const char* kXPathMessages[] = {
-    "Ok", "Number encoding", "Unfinished literal", "Start of literal", "Expected $ for variable reference",
-    "Undefined variable", "Invalid predicate", "Invalid expression", "Missing closing curly brace",
-    "Unregistered function", "Invalid operand", "Invalid type", "Invalid number of arguments",
-    "Invalid context size", "Invalid context position", "Memory allocation error", "Syntax error",
-    "Resource error", "Sub resource error", "Undefined namespace prefix", "Encoding error",
-    "Char out of XML range", "Invalid or incomplete context", "Stack usage error", "Forbidden variable",
+    "Ok",
+    "Number encoding",
+    "Unfinished literal",
+    "Start of literal",
+    "Expected $ for variable reference",
+    "Undefined variable",
+    "Invalid predicate",
+    "Invalid expression",
+    "Missing closing curly brace",
+    "Unregistered function",
+    "Invalid operand",
+    "Invalid type",
+    "Invalid number of arguments",
+    "Invalid context size",
+    "Invalid context position",
+    "Memory allocation error",
+    "Syntax error",
+    "Resource error",
+    "Sub resource error",
+    "Undefined namespace prefix",
+    "Encoding error",
+    "Char out of XML range",
+    "Invalid or incomplete context",
+    "Stack usage error",
+    "Forbidden variable",
 };
 
 void RecordXPathError(void* context, xmlErrorPtr error) {

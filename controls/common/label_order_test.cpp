@@ -16,15 +16,13 @@ TEST(LabelOrder, ComparesCaseFoldedThenByCodePoint) {
     int sign;
   };
   const Case cases[] = {
-      {u"part1.cut", u"PART1.CUT", 0},
-      {u"a.cut", u"B.cut", -1},
-      {u"Z.cut", u"a.cut", 1},         // not by code unit: "Z" < "a" there
+      {u"part1.cut", u"PART1.CUT", 0},   {u"a.cut", u"B.cut", -1},
+      {u"Z.cut", u"a.cut", 1},            // not by code unit: "Z" < "a" there
       {u"\u00C4rger", u"\u00E4rger", 0},  // beyond ASCII
       {u"\u03A3", u"\u03C3", 0},          // Greek capital and small sigma
-      {u"part", u"part1", -1},
-      {u"", u"a", -1},
-      {u"part10", u"part2", -1},  // ordinal, not natural
-      {u"\U0001D400", u"\uFFFF", 1},   // a surrogate pair is one code point above U+FFFF
+      {u"part", u"part1", -1},           {u"", u"a", -1},
+      {u"part10", u"part2", -1},      // ordinal, not natural
+      {u"\U0001D400", u"\uFFFF", 1},  // a surrogate pair is one code point above U+FFFF
   };
   for (const Case& c : cases) {
     const int got = qvctl::CompareLabels(c.a, c.b);

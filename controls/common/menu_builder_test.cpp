@@ -91,8 +91,8 @@ TEST_F(MenuBuilderTest, AHookActivatesTheItemItNamesUnlessItIsInsensitive) {
 
 TEST_F(MenuBuilderTest, CheckItemsShowTheirSpecsMarkAndUpdatesReachTheHooks) {
   std::vector<std::int32_t> chosen;
-  GtkWidget* item = qvctl::BuildMenuItem({u"&Messages", 20, false, true, true, true},
-                                         [&](std::int32_t id) { chosen.push_back(id); });
+  GtkWidget* item =
+      qvctl::BuildMenuItem({u"&Messages", 20, false, true, true, true}, [&](std::int32_t id) { chosen.push_back(id); });
   g_object_ref_sink(item);
   ASSERT_TRUE(GTK_IS_CHECK_MENU_ITEM(item));
   EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)));
@@ -156,7 +156,6 @@ TEST_F(MenuBuilderTest, TheMnemonicChoosesAndEscapeDismisses) {
   EXPECT_EQ(RunWithKeys(menu_, 10, 10, {GDK_KEY_Escape}, &shownAt), 0);
   EXPECT_EQ(activated_, std::vector<std::int32_t>{10});
 }
-
 
 TEST_F(MenuBuilderTest, AGreyedItemSaysWhyInItsTooltipAndAnItemInUseSaysNothing) {
   MenuItemSpec spec{u"Compare", 30, false, false};

@@ -53,7 +53,8 @@ MenuHit FindMenuCommand(std::span<const MenuItemSpec> items, std::u16string_view
 
 void PageGreyedCommands::Set(std::int32_t id, bool enabled, std::u16string why) {
   if (enabled) greyed_.erase(id);
-  else greyed_[id] = std::move(why);
+  else
+    greyed_[id] = std::move(why);
 }
 
 void PageGreyedCommands::ApplyTo(std::span<MenuItemSpec> items) const {

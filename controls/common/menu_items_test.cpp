@@ -64,7 +64,6 @@ TEST(MenuText, AHookFindsTheLowerOfEqualItemsByWhatTheUserSees) {
   EXPECT_EQ(id, 13);
 }
 
-
 TEST(PageGreyedCommands, GreyWithTheirReasonUntilEnabledWhenTheControlsOwnStateReturns) {
   std::vector<MenuItemSpec> items = {{u"Open", 10}, {u"", 0, true}, {u"Save", 11}, {u"Grey", 12, false, false}};
   qvctl::PageGreyedCommands greyed;

@@ -6,11 +6,19 @@ bool IsScriptWhite(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\r' |
 
 bool IsScriptWordChar(char16_t c) {
   switch (c) {
-    case 0: case u'\t': case u'\n': case u'\r': case u'"': case u'%': case u'\'':
-    case u'(': case u')': case u'*': case u'[': case u']':
-      return false;
-    default:
-      return true;
+    case 0:
+    case u'\t':
+    case u'\n':
+    case u'\r':
+    case u'"':
+    case u'%':
+    case u'\'':
+    case u'(':
+    case u')':
+    case u'*':
+    case u'[':
+    case u']': return false;
+    default: return true;
   }
 }
 

@@ -46,8 +46,7 @@ TEST_F(FindTest, SearchesDownThenFromTheStartThenTellsTheStartIsReached) {
   f.SetScript(u"abc abc abc abc");
   f.editor.Select(5, 5);  // inside the second occurrence; after the notice a new search starts at the selection
   Open([&](qveFindDialog& d) {
-    EXPECT_EQ(Presses(d, u"abc", 6),
-              (std::vector<std::string>{"8", "12", "0", "notice", "4", "8"}));
+    EXPECT_EQ(Presses(d, u"abc", 6), (std::vector<std::string>{"8", "12", "0", "notice", "4", "8"}));
     EXPECT_EQ(d.State(), 1);
   });
   ASSERT_FALSE(f.editor.notices.empty());

@@ -21,9 +21,7 @@ const std::string kLibrary = QV_MACROPAD;
 
 class MacroPadLibraryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(qvtest::LoadComponent(kLibrary, &handle_));
-  }
+  void SetUp() override { ASSERT_TRUE(qvtest::LoadComponent(kLibrary, &handle_)); }
   qvcom::ComPtr<qvcom::IDispatch> Create(std::u16string_view progId) {
     qvcom::ComPtr<qvcom::IDispatch> control;
     EXPECT_EQ(qvcom::CreateInstance(progId, qvcom::IDispatch::iid, control.PutVoid()), qvcom::S_OK)
@@ -46,15 +44,14 @@ TEST_F(MacroPadLibraryTest, RegistersTheControlUnderBothProgIds) {
 }
 
 TEST_F(MacroPadLibraryTest, CreatedByEitherProgIdAlsoAfterUnregistration) {
-  const auto unregister =
-      reinterpret_cast<qvcom::UnregisterServerEntry>(dlsym(handle_, qvcom::kUnregisterServerEntry));
+  const auto unregister = reinterpret_cast<qvcom::UnregisterServerEntry>(dlsym(handle_, qvcom::kUnregisterServerEntry));
   ASSERT_NE(unregister, nullptr);
   for (bool unregistered : {false, true}) {
     if (unregistered) {
       ASSERT_EQ(unregister(), qvcom::S_OK);
     }
-    for (std::u16string_view progId :
-         {std::u16string_view(u"QveMacroPad.qveScriptControl.1"), std::u16string_view(u"QveMacroPad.qveScriptControl")}) {
+    for (std::u16string_view progId : {std::u16string_view(u"QveMacroPad.qveScriptControl.1"),
+                                       std::u16string_view(u"QveMacroPad.qveScriptControl")}) {
       const auto control = Create(progId);
       ASSERT_TRUE(control) << unregistered;
       // No display is needed until the host activates it.

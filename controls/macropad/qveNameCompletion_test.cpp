@@ -35,8 +35,11 @@ TEST(NameStore, DeletingAndRenamingAParameterTakesItsStatesAlong) {
 
   qveNameStore renamed = store;
   renamed.Rename(u"PARAM:WRITE", u"MODE", u"M2");
-  EXPECT_EQ(renamed.Entries(), Entries({{u"PARAM", u"MODE"}, {u"PARAM:WRITE", u"M2"}, {u"STATE:M2", u"ON"},
-                                        {u"STATE:M2", u"OFF"}, {u"STATE:OTHER", u"X"}}));
+  EXPECT_EQ(renamed.Entries(), Entries({{u"PARAM", u"MODE"},
+                                        {u"PARAM:WRITE", u"M2"},
+                                        {u"STATE:M2", u"ON"},
+                                        {u"STATE:M2", u"OFF"},
+                                        {u"STATE:OTHER", u"X"}}));
   qveNameStore sameName = store;
   sameName.Rename(u"PARAM", u"MODE", u"MODE");
   EXPECT_EQ(sameName.Entries(), store.Entries());
@@ -61,7 +64,8 @@ class SetListTest : public ::testing::Test {
 // A script array as the host hands it over: an object with a length and members "0", "1", ...
 class ScriptArray final : public qvcom::ComObject<qvcom::IDispatch> {
  public:
-  ScriptArray(std::vector<qvcom::Variant> items, qvcom::Variant length) : items_(std::move(items)), length_(std::move(length)) {}
+  ScriptArray(std::vector<qvcom::Variant> items, qvcom::Variant length)
+      : items_(std::move(items)), length_(std::move(length)) {}
   qvcom::HRESULT GetIDOfName(std::u16string_view name, qvcom::DISPID* id) override {
     if (name == u"length") return *id = 1000, qvcom::S_OK;
     for (std::size_t i = 0; i < items_.size(); ++i)
@@ -94,8 +98,7 @@ TEST_F(SetListTest, AddsEveryElementWithACarriageReturnToTheStore) {
   auto script = qvcom::MakeObject<ScriptArray>(std::vector<qvcom::Variant>{qvcom::Variant(u"BLOCK\rTC")},
                                                qvcom::Variant(std::int32_t{1}));
   EXPECT_EQ(Call(qvcom::Variant(static_cast<qvcom::IDispatch*>(script.Get()))), qvcom::S_OK);
-  EXPECT_EQ(fixture_.control->Store().Entries(),
-            Entries({{u"BLOCK", u"TP"}, {u"BLOCK", u"TC"}, {u"PARAM", u"A\rB"}}));
+  EXPECT_EQ(fixture_.control->Store().Entries(), Entries({{u"BLOCK", u"TP"}, {u"BLOCK", u"TC"}, {u"PARAM", u"A\rB"}}));
 }
 
 TEST_F(SetListTest, AnythingButAOneDimensionalArrayIsATypeMismatch) {
@@ -243,9 +246,9 @@ TEST_F(CompletionTest, KeysWhileTheListIsShown) {
     std::size_t selected;
   };
   const Step steps[] = {
-      {EditorKey::kDown, false, 1}, {EditorKey::kRight, false, 2}, {EditorKey::kDown, false, 2},
+      {EditorKey::kDown, false, 1}, {EditorKey::kRight, false, 2},    {EditorKey::kDown, false, 2},
       {EditorKey::kHome, false, 0}, {EditorKey::kPageDown, false, 2}, {EditorKey::kUp, false, 1},
-      {EditorKey::kEnd, false, 2},  {EditorKey::kPageUp, false, 0}, {EditorKey::kDelete, false, 0},
+      {EditorKey::kEnd, false, 2},  {EditorKey::kPageUp, false, 0},   {EditorKey::kDelete, false, 0},
       {EditorKey::kOther, true, 0},
   };
   for (const auto& s : steps) {

@@ -50,9 +50,7 @@ std::optional<std::size_t> qveNameList::Selection() const {
   return selection_;
 }
 
-void qveNameList::Select(std::size_t index) {
-  selection_ = names_.empty() ? 0 : std::min(index, names_.size() - 1);
-}
+void qveNameList::Select(std::size_t index) { selection_ = names_.empty() ? 0 : std::min(index, names_.size() - 1); }
 
 void qveNameList::MoveSelection(int steps) {
   if (names_.empty()) return;
@@ -90,8 +88,8 @@ void qveNameList::Recompute() {
   std::u16string_view rest = WithoutMarker(prefix_);
   for (;;) {
     if (rest.empty()) break;
-    const auto it = std::find_if(names_.begin(), names_.end(),
-                                 [&](const std::u16string& n) { return BeginsWithNoCase(n, rest); });
+    const auto it =
+        std::find_if(names_.begin(), names_.end(), [&](const std::u16string& n) { return BeginsWithNoCase(n, rest); });
     if (it != names_.end()) {
       selection_ = static_cast<std::size_t>(it - names_.begin());
       return;

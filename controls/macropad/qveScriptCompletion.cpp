@@ -58,11 +58,15 @@ constexpr Trigger kQuoteTriggers[] = {
 
 bool IsNavigationKey(EditorKey key) {
   switch (key) {
-    case EditorKey::kPageUp: case EditorKey::kPageDown: case EditorKey::kEnd: case EditorKey::kHome:
-    case EditorKey::kLeft: case EditorKey::kUp: case EditorKey::kRight: case EditorKey::kDown:
-      return true;
-    default:
-      return false;
+    case EditorKey::kPageUp:
+    case EditorKey::kPageDown:
+    case EditorKey::kEnd:
+    case EditorKey::kHome:
+    case EditorKey::kLeft:
+    case EditorKey::kUp:
+    case EditorKey::kRight:
+    case EditorKey::kDown: return true;
+    default: return false;
   }
 }
 
@@ -98,8 +102,10 @@ bool qveScriptControl::OnKeyDown(EditorKey key, KeyModifiers modifiers) {
   if (!shown) return true;
   if (IsNavigationKey(key)) {
     switch (key) {
-      case EditorKey::kLeft: case EditorKey::kUp: nameList_.MoveSelection(-1); break;
-      case EditorKey::kRight: case EditorKey::kDown: nameList_.MoveSelection(1); break;
+      case EditorKey::kLeft:
+      case EditorKey::kUp: nameList_.MoveSelection(-1); break;
+      case EditorKey::kRight:
+      case EditorKey::kDown: nameList_.MoveSelection(1); break;
       case EditorKey::kPageUp: nameList_.MoveSelection(-qveNameList::kPageSize); break;
       case EditorKey::kPageDown: nameList_.MoveSelection(qveNameList::kPageSize); break;
       case EditorKey::kHome: nameList_.SelectFirst(); break;
@@ -109,8 +115,7 @@ bool qveScriptControl::OnKeyDown(EditorKey key, KeyModifiers modifiers) {
     return false;
   }
   switch (key) {
-    case EditorKey::kDelete:
-      return false;
+    case EditorKey::kDelete: return false;
     case EditorKey::kReturn:
       RefreshBuffer();
       InsertSelectedName();
@@ -120,10 +125,10 @@ bool qveScriptControl::OnKeyDown(EditorKey key, KeyModifiers modifiers) {
       return false;
     case EditorKey::kBackspace:
       if (nameList_.Backspace()) ShowSelection();
-      else if (editor_) editor_->HideNames();
+      else if (editor_)
+        editor_->HideNames();
       return true;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -150,7 +155,8 @@ bool qveScriptControl::OnCharacter(char16_t c) {
       return false;
     }
     if (nameList_.TypeCharacter(c)) ShowSelection();
-    else if (editor_) editor_->HideNames();
+    else if (editor_)
+      editor_->HideNames();
     return true;
   }
   if (c == u'(' || c == u'"') TryTriggers(c);
@@ -163,7 +169,7 @@ void qveScriptControl::CharacterHandled() { RaiseChange(); }
 
 bool qveScriptControl::TryTriggers(char16_t trigger) {
   RefreshBuffer();
-  std::span<const Trigger> table = trigger == u'(' ? std::span<const Trigger>(kParenthesisTriggers)
+  std::span<const Trigger> table = trigger == u'('   ? std::span<const Trigger>(kParenthesisTriggers)
                                    : trigger == u'"' ? std::span<const Trigger>(kQuoteTriggers)
                                                      : std::span<const Trigger>(kExplicitTriggers);
   const int state = trigger == 0 ? 2 : 1;

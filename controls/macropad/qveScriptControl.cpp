@@ -14,7 +14,9 @@ ScriptViewFactory g_viewFactory = nullptr;
 void SetScriptViewFactory(ScriptViewFactory factory) { g_viewFactory = factory; }
 
 // A match that Find selects moves the caret as a key would: the page hears of it.
-qveScriptControl::qveScriptControl() { find_.selected = [this] { UpdateCaret(); }; }
+qveScriptControl::qveScriptControl() {
+  find_.selected = [this] { UpdateCaret(); };
+}
 
 qveScriptControl::~qveScriptControl() { DeactivateWidget(); }
 

@@ -39,8 +39,23 @@ inline constexpr qvcom::IID kScriptControlEvents = qvcom::MakeGuid("{822A601D-3F
 enum ScriptControlEvent : qvcom::DISPID { kOnChange = 1, kOnMoveCursor = 2, kOnFocusOut = 3, kOnFuncListChanged = 4 };
 
 // The keys the control tells apart; every other key is kOther.
-enum class EditorKey { kOther, kReturn, kEscape, kDelete, kBackspace, kPageUp, kPageDown, kEnd, kHome,
-                       kLeft, kUp, kRight, kDown, kSpace, kF };
+enum class EditorKey {
+  kOther,
+  kReturn,
+  kEscape,
+  kDelete,
+  kBackspace,
+  kPageUp,
+  kPageDown,
+  kEnd,
+  kHome,
+  kLeft,
+  kUp,
+  kRight,
+  kDown,
+  kSpace,
+  kF
+};
 struct KeyModifiers {
   bool ctrl = false;
   bool shift = false;
@@ -48,9 +63,20 @@ struct KeyModifiers {
 
 // Context-menu commands.
 enum MenuCommand : std::int32_t {
-  kCmdCut = 209, kCmdCopy = 210, kCmdPaste = 211, kCmdDelete = 212, kCmdSelectAll = 213, kCmdFind = 214,
-  kCmdGetParam = 215, kCmdSetParam = 216, kCmdGetParamPrevValue = 217, kCmdStandardResponse = 218,
-  kCmdAdvancedResponse = 219, kCmdUserError = 220, kCmdUserWarning = 221, kCmdPromptParam = 224,
+  kCmdCut = 209,
+  kCmdCopy = 210,
+  kCmdPaste = 211,
+  kCmdDelete = 212,
+  kCmdSelectAll = 213,
+  kCmdFind = 214,
+  kCmdGetParam = 215,
+  kCmdSetParam = 216,
+  kCmdGetParamPrevValue = 217,
+  kCmdStandardResponse = 218,
+  kCmdAdvancedResponse = 219,
+  kCmdUserError = 220,
+  kCmdUserWarning = 221,
+  kCmdPromptParam = 224,
 };
 
 // The process-wide clock of the key-release change events, in milliseconds;
@@ -65,9 +91,8 @@ class qveScriptControl;
 using ScriptViewFactory = std::unique_ptr<qveEditorView> (*)(qveScriptControl& control, void** widget);
 void SetScriptViewFactory(ScriptViewFactory factory);
 
-class qveScriptControl final
-    : public qvcom::DispatchObject<qveScriptControl, qvcom::IDispatch, qvcom::IWindowedControl, qvcom::IEventInfo,
-                                   qvcom::IConnectionPointContainer> {
+class qveScriptControl final : public qvcom::DispatchObject<qveScriptControl, qvcom::IDispatch, qvcom::IWindowedControl,
+                                                            qvcom::IEventInfo, qvcom::IConnectionPointContainer> {
  public:
   qveScriptControl();
   ~qveScriptControl() override;

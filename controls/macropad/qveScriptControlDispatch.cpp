@@ -170,7 +170,8 @@ qvcom::HRESULT qveScriptControl::SetList(const qvcom::Variant& list) {
     for (std::int64_t i = 0; i < static_cast<std::int64_t>(count); ++i) {
       Variant element;
       const std::string index = std::to_string(i);
-      if (qvcom::Succeeded(qvcom::GetProperty(value.DispatchValue(), std::u16string(index.begin(), index.end()), &element)))
+      if (qvcom::Succeeded(
+              qvcom::GetProperty(value.DispatchValue(), std::u16string(index.begin(), index.end()), &element)))
         elements.push_back(std::move(element));
     }
   } else {

@@ -159,10 +159,14 @@ TEST(Templates, InsertTheirTextAndPlaceTheCaret) {
     bool list;
   };
   const Case cases[] = {
-      {u"gp", u"x = GetParam(\"|)", true},         {u"sp", u"x = SetParam(\"|", true},
-      {u"pp", u"x = PromptParam(\"|", true},       {u"pv", u"x = GetParamPrevValue(\"|)", true},
-      {u"sr", u"x = StandardResponse(\"|)", true}, {u"ar", u"x = AdvancedResponse(\"|)", true},
-      {u"ue", u"x = UserError(\"|\")", false},     {u"uw", u"x = UserWarning(\"|\")", false},
+      {u"gp", u"x = GetParam(\"|)", true},
+      {u"sp", u"x = SetParam(\"|", true},
+      {u"pp", u"x = PromptParam(\"|", true},
+      {u"pv", u"x = GetParamPrevValue(\"|)", true},
+      {u"sr", u"x = StandardResponse(\"|)", true},
+      {u"ar", u"x = AdvancedResponse(\"|)", true},
+      {u"ue", u"x = UserError(\"|\")", false},
+      {u"uw", u"x = UserWarning(\"|\")", false},
       {u"abc", u"x = ab|c", false},
   };
   for (const auto& c : cases) {

@@ -33,8 +33,10 @@ void qveScriptControl::RunScan(bool vbscript) {
 
 std::u16string qveScriptControl::GetFuncList() {
   if (language_ == u"JScript") RunScan(false);
-  else if (language_ == u"VBScript") RunScan(true);
-  else return {};
+  else if (language_ == u"VBScript")
+    RunScan(true);
+  else
+    return {};
   return funcList_;
 }
 
@@ -84,7 +86,7 @@ void qveScriptControl::InsertFunctionTemplate(std::u16string_view text, bool toC
     // leaves the script as it was, its last line included.
     const std::size_t paren = text.find(u'(');
     const std::u16string name(paren == std::u16string_view::npos || paren < 9 ? std::u16string_view()
-                                                                                : text.substr(9, paren - 9));
+                                                                              : text.substr(9, paren - 9));
     if (positions_.count(name)) {
       editor_->Notice(NoticeOwner::kEditor, NoticeIcon::kError, u"Quorvel",
                       u"You have already used this function name");

@@ -21,7 +21,9 @@ struct ScanCase {
 
 TEST(FunctionScan, JScriptListsDefinitionsOutsideComments) {
   const ScanCase cases[] = {
-      {"two definitions, white space before the parenthesis", u"function a(x) {}\r\nfunction  b ()", u"a|a\nb|b\n",
+      {"two definitions, white space before the parenthesis",
+       u"function a(x) {}\r\nfunction  b ()",
+       u"a|a\nb|b\n",
        {{u"a", 9}, {u"b", 27}}},
       {"a longer word is no keyword", u"functional x()", u"", {}},
       {"the keyword inside a word is found", u"myfunction c()", u"c|c\n", {{u"c", 11}}},
@@ -30,7 +32,9 @@ TEST(FunctionScan, JScriptListsDefinitionsOutsideComments) {
       {"a block comment over lines", u"/*\r\nfunction a()\r\n*/\r\nfunction b()", u"b|b\n", {{u"b", 28}}},
       {"an unclosed block comment ends the scan", u"/* function a()", u"", {}},
       {"no parenthesis: in the map, not in the list", u"function d = 1", u"", {{u"d", 9}}},
-      {"the same name twice: both listed, first position kept", u"function e()\r\nfunction e()", u"e|e\ne|e\n",
+      {"the same name twice: both listed, first position kept",
+       u"function e()\r\nfunction e()",
+       u"e|e\ne|e\n",
        {{u"e", 9}}},
       {"a digit cannot start a name", u"function 1a()", u"", {}},
       {"the keyword at the text's end", u"function", u"", {}},
@@ -44,8 +48,10 @@ TEST(FunctionScan, JScriptListsDefinitionsOutsideComments) {
 
 TEST(FunctionScan, VBScriptListsNamesAsWrittenInAnyCase) {
   const ScanCase cases[] = {
-      {"both cases, no parenthesis needed", u"Function Calc(a)\r\nEnd Function\r\nfunction calc2\r\nend function",
-       u"Calc|Calc\ncalc2|calc2\n", {{u"Calc", 9}, {u"calc2", 39}}},
+      {"both cases, no parenthesis needed",
+       u"Function Calc(a)\r\nEnd Function\r\nfunction calc2\r\nend function",
+       u"Calc|Calc\ncalc2|calc2\n",
+       {{u"Calc", 9}, {u"calc2", 39}}},
       {"end function is no definition", u"End Function x", u"", {}},
       {"after an apostrophe on the same line", u"' function a\r\nFUNCTION B", u"B|B\n", {{u"B", 22}}},
   };
@@ -115,8 +121,8 @@ TEST(NameList, ThePrefixSelectsAndShrinksUntilSomethingMatches) {
     std::size_t selected;
   };
   const Case cases[] = {
-      {u"", 0},         {u"XAB", 2},   {u"xab", 2},  {u"%p(XAB", 2}, {u"%b(XW", 3},  {u"%pXW", 3},
-      {u"%XW", 3},      {u"XAQQ", 1},  {u"zz", 0},   {u"%", 0},      {u"YB", 4},
+      {u"", 0},    {u"XAB", 2},  {u"xab", 2}, {u"%p(XAB", 2}, {u"%b(XW", 3}, {u"%pXW", 3},
+      {u"%XW", 3}, {u"XAQQ", 1}, {u"zz", 0},  {u"%", 0},      {u"YB", 4},
   };
   qveNameList list;
   list.Open({u"A", u"XA", u"XAB", u"XW", u"Y"});

@@ -29,20 +29,32 @@ std::string ToU8(std::u16string_view text) { return qvtext::Utf16ToUtf8(text); }
 
 EditorKey KeyOf(guint keyval) {
   switch (keyval) {
-    case GDK_KEY_Return: case GDK_KEY_KP_Enter: return EditorKey::kReturn;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter: return EditorKey::kReturn;
     case GDK_KEY_Escape: return EditorKey::kEscape;
-    case GDK_KEY_Delete: case GDK_KEY_KP_Delete: return EditorKey::kDelete;
+    case GDK_KEY_Delete:
+    case GDK_KEY_KP_Delete: return EditorKey::kDelete;
     case GDK_KEY_BackSpace: return EditorKey::kBackspace;
-    case GDK_KEY_Page_Up: case GDK_KEY_KP_Page_Up: return EditorKey::kPageUp;
-    case GDK_KEY_Page_Down: case GDK_KEY_KP_Page_Down: return EditorKey::kPageDown;
-    case GDK_KEY_End: case GDK_KEY_KP_End: return EditorKey::kEnd;
-    case GDK_KEY_Home: case GDK_KEY_KP_Home: return EditorKey::kHome;
-    case GDK_KEY_Left: case GDK_KEY_KP_Left: return EditorKey::kLeft;
-    case GDK_KEY_Up: case GDK_KEY_KP_Up: return EditorKey::kUp;
-    case GDK_KEY_Right: case GDK_KEY_KP_Right: return EditorKey::kRight;
-    case GDK_KEY_Down: case GDK_KEY_KP_Down: return EditorKey::kDown;
-    case GDK_KEY_space: case GDK_KEY_KP_Space: return EditorKey::kSpace;
-    case GDK_KEY_f: case GDK_KEY_F: return EditorKey::kF;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up: return EditorKey::kPageUp;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down: return EditorKey::kPageDown;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End: return EditorKey::kEnd;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home: return EditorKey::kHome;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left: return EditorKey::kLeft;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up: return EditorKey::kUp;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right: return EditorKey::kRight;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down: return EditorKey::kDown;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space: return EditorKey::kSpace;
+    case GDK_KEY_f:
+    case GDK_KEY_F: return EditorKey::kF;
     default: return EditorKey::kOther;
   }
 }
@@ -75,8 +87,10 @@ class ScriptView final : public qveEditorView {
     gtk_text_view_set_border_window_size(GTK_TEXT_VIEW(view_), GTK_TEXT_WINDOW_LEFT, kTextInset);
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(
-        css, "textview { font-family: \"Courier New\", \"Liberation Mono\", monospace; font-size: 10pt; "
-             "font-weight: normal; font-style: normal; }", -1, nullptr);
+        css,
+        "textview { font-family: \"Courier New\", \"Liberation Mono\", monospace; font-size: 10pt; "
+        "font-weight: normal; font-style: normal; }",
+        -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(view_), GTK_STYLE_PROVIDER(css),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
@@ -228,9 +242,8 @@ class ScriptView final : public qveEditorView {
     gdk_window_get_origin(gtk_text_view_get_window(GTK_TEXT_VIEW(view_), GTK_TEXT_WINDOW_TEXT), &originX, &originY);
     GtkWidget* menu = qvctl::BuildMenu(items);
     g_object_ref_sink(menu);
-    const std::int32_t chosen = qvctl::RunMenu(GTK_MENU(menu), [&](GtkMenu* m) {
-      qvctl::PopUpMenuAtScreenPoint(m, originX + x, originY + y, Toplevel());
-    });
+    const std::int32_t chosen = qvctl::RunMenu(
+        GTK_MENU(menu), [&](GtkMenu* m) { qvctl::PopUpMenuAtScreenPoint(m, originX + x, originY + y, Toplevel()); });
     gtk_widget_destroy(menu);
     g_object_unref(menu);
     return chosen;
@@ -243,7 +256,7 @@ class ScriptView final : public qveEditorView {
     spec.text = text;
     spec.icon = icon == NoticeIcon::kError ? qvgtk::BoxIcon::kError : qvgtk::BoxIcon::kInformation;
     spec.owner = owner == NoticeOwner::kFindDialog && qveFindDialogWindow::Running() ? qveFindDialogWindow::Running()
-                                                                                      : Toplevel();
+                                                                                     : Toplevel();
     qvgtk::RunMessageBox(spec);
   }
 
@@ -274,7 +287,8 @@ class ScriptView final : public qveEditorView {
     };
     int x = visible.x;
     if (gtk_text_iter_compare(&anchor, &caret) <= 0) x = std::min(x, leftOf(anchor, far));
-    else x = std::max(x, far.x + 1 - visible.width);
+    else
+      x = std::max(x, far.x + 1 - visible.width);
     x = std::min(x, leftOf(caret, near));
     // As GTK tests it: the caret's character cell and one pixel more inside.
     x = std::max(x, near.x + std::max(near.width, kCaretRoom) + 1 - visible.width);
@@ -319,7 +333,8 @@ class ScriptView final : public qveEditorView {
     std::string out;
     for (std::size_t i = 0; i < in.size(); ++i) {
       if (in[i] != '\r') out += in[i];
-      else if (i + 1 >= in.size() || in[i + 1] != '\n') out += '\n';
+      else if (i + 1 >= in.size() || in[i + 1] != '\n')
+        out += '\n';
     }
     g_signal_stop_emission_by_name(buffer, "insert-text");
     g_signal_handlers_block_by_func(buffer, reinterpret_cast<gpointer>(&InsertText), data);
@@ -378,13 +393,12 @@ class ScriptView final : public qveEditorView {
         if (!control.OnCharacter(static_cast<char16_t>(c))) return TRUE;
         // The change is told once the editor has taken the character.
         if (!self->idle_) self->idle_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &CharacterHandled, self, nullptr);
-        else ++self->pendingCharacters_;
+        else
+          ++self->pendingCharacters_;
         return FALSE;
       }
-      case GDK_KEY_RELEASE:
-        return control.OnKeyUp(KeyOf(event->key.keyval)) ? FALSE : TRUE;
-      default:
-        return FALSE;
+      case GDK_KEY_RELEASE: return control.OnKeyUp(KeyOf(event->key.keyval)) ? FALSE : TRUE;
+      default: return FALSE;
     }
   }
 
@@ -413,8 +427,7 @@ class ScriptView final : public qveEditorView {
         // focus follows the pointer, also into the list that just opened.
         if (!event->focus_change.in) control.OnFocusOut();
         return FALSE;
-      default:
-        return FALSE;
+      default: return FALSE;
     }
   }
 

@@ -3,6 +3,8 @@
 // its modal dialog and menu driven from a timer while they run.
 #include <gtest/gtest.h>
 #include <gtksourceview/gtksource.h>
+
+// After gtest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
 
@@ -150,8 +152,7 @@ class ScriptViewTest : public ::testing::Test {
     for (char c : text) {
       const auto shifted = std::string_view("~!@#$%^&*()_+{}|:\"<>?").find(c);
       static constexpr std::string_view kUnshifted = "`1234567890-=[]\\;',./";
-      if (shifted != std::string_view::npos)
-        gui::PressKey(gdk_unicode_to_keyval(kUnshifted[shifted]), GDK_SHIFT_MASK);
+      if (shifted != std::string_view::npos) gui::PressKey(gdk_unicode_to_keyval(kUnshifted[shifted]), GDK_SHIFT_MASK);
       else if (c >= 'A' && c <= 'Z')
         gui::PressKey(gdk_unicode_to_keyval(c - 'A' + 'a'), GDK_SHIFT_MASK);
       else
@@ -459,7 +460,8 @@ TEST_F(FindDialogTest, FindScrollsTheWholeMatchIntoView) {
     EXPECT_EQ(Property(u"line"), c.line);
     EXPECT_TRUE(gui::WaitUntil(selectionShown, 3000));
     if (c.atLineStart) EXPECT_EQ(gtk_adjustment_get_value(sideways), 0);
-    else EXPECT_GT(gtk_adjustment_get_value(sideways), 0);
+    else
+      EXPECT_GT(gtk_adjustment_get_value(sideways), 0);
   }
   // Right of the view again, then Home: column 0 shows where it showed at first.
   Steps again({
@@ -479,7 +481,6 @@ TEST_F(FindDialogTest, FindScrollsTheWholeMatchIntoView) {
   EXPECT_TRUE(gui::WaitUntil([&] { return gtk_adjustment_get_value(sideways) == 0; }, 3000));
   EXPECT_EQ(ColumnZeroOnScreen(150), startColumnZero);
 }
-
 
 TEST_F(ScriptViewTest, TheScriptShowsInOnePlainMonospacedFormat) {
   SetScript(u"function a() { return 1; }");

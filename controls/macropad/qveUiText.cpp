@@ -6,8 +6,7 @@ std::u16string TranslateUiText(const utlInfoOutput& output, const char16_t* text
   ILocaleManager* locale = output.GetLocale();
   if (!locale) return text;
   qvcom::Bstr result;
-  if (qvcom::Failed(locale->LocalizeString(output.GetCookie(), qvcom::Bstr(text), nullptr, &result)) ||
-      result.IsNull())
+  if (qvcom::Failed(locale->LocalizeString(output.GetCookie(), qvcom::Bstr(text), nullptr, &result)) || result.IsNull())
     return text;
   return result.Str();
 }

@@ -38,13 +38,13 @@ TEST(ComboBoxStoreTest, LinesGiveIdAndNameAndTheOrderPinsAmpersandItemsFirst) {
   } cases[] = {
       {{u"b|Beta", u"a|alpha", u"&c|Gamma"}, {"*c:Gamma", "a:alpha", "b:Beta"}},
       {{u"1|x", u"2|X", u"3|w"}, {"3:w", "1:x", "2:X"}},  // equal names keep their order
-      {{u"2|X", u"1|x"}, {"2:X", "1:x"}},                  //
-      {{u"|x"}, {"x:"}},                                   // a leading bar is skipped
-      {{u"a||b|c"}, {"a:b"}},                              // bars in a row are one
-      {{u"plain"}, {"plain:"}},                            // no bar: all ID, no name
-      {{u"k|name\r"}, {"k:name\r"}},                       // nothing is trimmed
-      {{u"&a&b|n", u"ab|m"}, {"ab:m"}},                    // the same ID replaces
-      {{u"z|Z", u"u|_"}, {"u:_", "z:Z"}},                  // letters fold to lower case, past "_"
+      {{u"2|X", u"1|x"}, {"2:X", "1:x"}},                 //
+      {{u"|x"}, {"x:"}},                                  // a leading bar is skipped
+      {{u"a||b|c"}, {"a:b"}},                             // bars in a row are one
+      {{u"plain"}, {"plain:"}},                           // no bar: all ID, no name
+      {{u"k|name\r"}, {"k:name\r"}},                      // nothing is trimmed
+      {{u"&a&b|n", u"ab|m"}, {"ab:m"}},                   // the same ID replaces
+      {{u"z|Z", u"u|_"}, {"u:_", "z:Z"}},                 // letters fold to lower case, past "_"
   };
   for (const auto& c : cases) EXPECT_EQ(Listing(StoreOf(c.lines)), c.listing);
 }
@@ -68,8 +68,7 @@ TEST(ComboBoxStoreTest, ANameTwoItemsShareIndexesTheFirstUntilEitherGoes) {
 class ComboBoxTest : public qvtest::PopupsTest {
  protected:
   ComboBoxTest()
-      : box_(qvcom::MakeObject<qvlComboBox>()),
-        events_(Listen(static_cast<IqvlComboBox*>(box_.Get()), Events::iid)) {}
+      : box_(qvcom::MakeObject<qvlComboBox>()), events_(Listen(static_cast<IqvlComboBox*>(box_.Get()), Events::iid)) {}
   // The host activates the control: the list comes into being.
   qvtest::ScriptedComboField& Activate() {
     void* widget = nullptr;

@@ -103,8 +103,7 @@ TEST_F(PopupMenuTest, TheHookFindsItemsByWhatTheUserSees) {
   for (const auto& c : cases) {
     events_->events.clear();
     EXPECT_EQ(menu_->DbgCallMenuCommand(Bstr(c.text)), c.result) << qvtext::Utf16ToUtf8(c.text);
-    if (c.fired < 0)
-      EXPECT_TRUE(events_->events.empty()) << qvtext::Utf16ToUtf8(c.text);
+    if (c.fired < 0) EXPECT_TRUE(events_->events.empty()) << qvtext::Utf16ToUtf8(c.text);
     else
       EXPECT_EQ(events_->events, Clicks(c.fired)) << qvtext::Utf16ToUtf8(c.text);
   }

@@ -207,8 +207,8 @@ class ComboFieldEvents {
 };
 class ComboField {
  public:
-  virtual ~ComboField() = default;  // lets go of the widget, which the host destroys
-  virtual void* Widget() const = 0;  // the GtkWidget offered to the host; it stays
+  virtual ~ComboField() = default;                                     // lets go of the widget, which the host destroys
+  virtual void* Widget() const = 0;                                    // the GtkWidget offered to the host; it stays
   virtual void SetEntries(std::span<const std::u16string> names) = 0;  // no selection after
   virtual void InsertEntry(int position, std::u16string_view name) = 0;
   virtual void DeleteEntry(int position) = 0;

@@ -76,9 +76,7 @@ bool Loaded(const std::string& part) {
 
 class PopupsLibraryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(qvtest::LoadComponent(kLibrary));
-  }
+  void SetUp() override { ASSERT_TRUE(qvtest::LoadComponent(kLibrary)); }
   qvcom::ComPtr<qvcom::IDispatch> Create(std::u16string_view name) {
     qvcom::ComPtr<qvcom::IDispatch> object;
     EXPECT_EQ(qvcom::CreateInstance(name, qvcom::IDispatch::iid, object.PutVoid()), qvcom::S_OK)

@@ -124,9 +124,8 @@ TEST_F(UtilsTest, TheTargetIsReplacedWholeModeKeptLinksNeverWrittenThrough) {
 // The option-file save (and every other file a page saves) on the table
 // of hostile paths.
 TEST_F(UtilsTest, HostilePathsAreRefusedOrReplacedWhole) {
-  qvtest::RunHostilePathTable({"machine.qvopt", "<qvl:optionfile/>\n"}, [this](const fs::path& target) {
-    return Write(u"<qvl:optionfile/>\n", target) == 1;
-  });
+  qvtest::RunHostilePathTable({"machine.qvopt", "<qvl:optionfile/>\n"},
+                              [this](const fs::path& target) { return Write(u"<qvl:optionfile/>\n", target) == 1; });
 }
 
 // A refusal names what stands there; a FIFO never holds up the program.

@@ -10,8 +10,7 @@
 #include "controls/popups/IqvlPopups.h"
 #include "controls/popups/qvlPopupViews.h"
 
-class qvlWebDialog final
-    : public qvcom::DispatchObject<qvlWebDialog, IqvlWebDialog, qvcom::IConnectionPointContainer> {
+class qvlWebDialog final : public qvcom::DispatchObject<qvlWebDialog, IqvlWebDialog, qvcom::IConnectionPointContainer> {
  public:
   ~qvlWebDialog() override;
 

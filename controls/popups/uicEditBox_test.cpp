@@ -25,27 +25,27 @@ TEST(EditBoxTextTest, TheFilterTakesWhatTheTypeAllowsWhereItStands) {
     char16_t typed;
     bool accepted;
   } cases[] = {
-      {1, u"12", 2, 2, u'.', false},     // integers take no point
-      {2, u"12", 2, 2, u'.', true},      //
-      {2, u"1.2", 3, 3, u'.', false},    // one point only
-      {2, u"1.2", 0, 3, u'.', true},     // ... unless it replaces everything
-      {4, u"", 0, 0, u'.', true},        //
-      {7, u"1", 1, 1, u'.', false},      // other numeric types take no typed point
-      {1, u"-5", 0, 0, u'-', false},     // signed already
-      {1, u"-5", 0, 2, u'-', true},      // all selected
-      {1, u"5", 0, 0, u'-', true},       // at the start
-      {1, u"5", 1, 1, u'-', false},      // not at the start
-      {2, u"5", 0, 0, u'+', true},       //
-      {3, u"5", 0, 0, u'-', false},      // not negative
-      {4, u"5", 0, 0, u'-', false},      //
-      {2, u"12.5", 0, 4, u'-', true},    // replaces the whole text
-      {2, u"1", 1, 1, u',', false},      // the comma is refused
-      {3, u"1", 1, 1, u'7', true},       //
-      {1, u"12", 2, 2, u'\b', true},     // backspace
-      {2, u"1", 1, 1, u'\t', false},     // control characters
-      {1, u"1", 1, 1, u'x', false},      //
-      {0, u"1", 1, 1, u'x', true},       // free text takes everything
-      {0, u"1", 1, 1, u'\x16', true},    //
+      {1, u"12", 2, 2, u'.', false},   // integers take no point
+      {2, u"12", 2, 2, u'.', true},    //
+      {2, u"1.2", 3, 3, u'.', false},  // one point only
+      {2, u"1.2", 0, 3, u'.', true},   // ... unless it replaces everything
+      {4, u"", 0, 0, u'.', true},      //
+      {7, u"1", 1, 1, u'.', false},    // other numeric types take no typed point
+      {1, u"-5", 0, 0, u'-', false},   // signed already
+      {1, u"-5", 0, 2, u'-', true},    // all selected
+      {1, u"5", 0, 0, u'-', true},     // at the start
+      {1, u"5", 1, 1, u'-', false},    // not at the start
+      {2, u"5", 0, 0, u'+', true},     //
+      {3, u"5", 0, 0, u'-', false},    // not negative
+      {4, u"5", 0, 0, u'-', false},    //
+      {2, u"12.5", 0, 4, u'-', true},  // replaces the whole text
+      {2, u"1", 1, 1, u',', false},    // the comma is refused
+      {3, u"1", 1, 1, u'7', true},     //
+      {1, u"12", 2, 2, u'\b', true},   // backspace
+      {2, u"1", 1, 1, u'\t', false},   // control characters
+      {1, u"1", 1, 1, u'x', false},    //
+      {0, u"1", 1, 1, u'x', true},     // free text takes everything
+      {0, u"1", 1, 1, u'\x16', true},  //
   };
   for (const auto& c : cases)
     EXPECT_EQ(uicedit::AcceptsTypedChar(c.type, {c.text, c.start, c.end}, c.typed), c.accepted)
@@ -62,17 +62,17 @@ TEST(EditBoxTextTest, CleaningKeepsWhatTheTypeAllowsAndTheCaretBesideItsCharacte
     std::size_t caretAfter;
     bool changed;
   } cases[] = {
-      {2, u"1,5", 3, u"1.5", 3, true},      // the comma becomes the point
-      {2, u"1.2.3", 5, u"1.23", 4, true},   // the second point goes
-      {1, u"1.5", 2, u"15", 1, true},       // caret after the point moves left
-      {1, u"1.5", 1, u"15", 1, true},       // caret before it stays
-      {3, u"-7", 2, u"7", 1, true},         // no sign
-      {4, u"ab", 1, u"", 0, true},          //
-      {1, u"5-", 2, u"5", 1, true},         // a sign only first
-      {2, u"+5", 2, u"5", 1, true},         // "+" is not kept
-      {2, u"-1.5", 4, u"-1.5", 4, false},   //
-      {9, u"-1,5", 4, u"-1.5", 4, true},    // other numeric types keep a point and a minus
-      {0, u"a,b", 1, u"a,b", 1, false},     // free text stays
+      {2, u"1,5", 3, u"1.5", 3, true},     // the comma becomes the point
+      {2, u"1.2.3", 5, u"1.23", 4, true},  // the second point goes
+      {1, u"1.5", 2, u"15", 1, true},      // caret after the point moves left
+      {1, u"1.5", 1, u"15", 1, true},      // caret before it stays
+      {3, u"-7", 2, u"7", 1, true},        // no sign
+      {4, u"ab", 1, u"", 0, true},         //
+      {1, u"5-", 2, u"5", 1, true},        // a sign only first
+      {2, u"+5", 2, u"5", 1, true},        // "+" is not kept
+      {2, u"-1.5", 4, u"-1.5", 4, false},  //
+      {9, u"-1,5", 4, u"-1.5", 4, true},   // other numeric types keep a point and a minus
+      {0, u"a,b", 1, u"a,b", 1, false},    // free text stays
   };
   for (const auto& c : cases) {
     const uicedit::CleanedText out = uicedit::CleanText(c.type, c.text, c.caret);
@@ -84,8 +84,8 @@ TEST(EditBoxTextTest, CleaningKeepsWhatTheTypeAllowsAndTheCaretBesideItsCharacte
 
 TEST(EditBoxTextTest, NumbersAreNormalised) {
   const std::pair<const char16_t*, const char16_t*> cases[] = {
-      {u"007", u"7"},   {u"-00.500", u"-0.5"}, {u"12.", u"12.0"}, {u"0.000", u"0"},   {u"-", u"0"},
-      {u"3.10", u"3.1"}, {u"", u"0"},          {u"100", u"100"},  {u"+012", u"+12"}, {u"00.25", u"0.25"},
+      {u"007", u"7"},    {u"-00.500", u"-0.5"}, {u"12.", u"12.0"}, {u"0.000", u"0"},  {u"-", u"0"},
+      {u"3.10", u"3.1"}, {u"", u"0"},           {u"100", u"100"},  {u"+012", u"+12"}, {u"00.25", u"0.25"},
   };
   for (const auto& [text, normal] : cases) EXPECT_EQ(Utf8(uicedit::NormaliseNumber(text)), Utf8(normal)) << Utf8(text);
 }
@@ -159,18 +159,18 @@ TEST_F(EditBoxTest, SetValueRaisesAChangeOnlyWhenCleaningChangedTheText) {
 TEST_F(EditBoxTest, TypedAndPastedTextIsFilteredAndCleaned) {
   const struct {
     std::int32_t type;
-    const char16_t* typed;      // typed into an empty field
-    const char16_t* pasted;     // then pasted at the end
+    const char16_t* typed;   // typed into an empty field
+    const char16_t* pasted;  // then pasted at the end
     const char16_t* shown;
-    std::size_t changes;        // OnChange raised
+    std::size_t changes;  // OnChange raised
   } cases[] = {
-      {2, u"", u"1,5", u"1.5", 1},       // pasted: cleaned, one change
-      {2, u"", u"1.2.3", u"1.23", 1},    //
-      {1, u"1.5", u"", u"15", 2},        // the point is refused as a key
-      {3, u"-7", u"", u"7", 1},          //
-      {3, u"", u"-7", u"7", 1},          //
-      {2, u"-1x", u"", u"-1", 2},        //
-      {0, u"a,b", u"", u"a,b", 3},       // free text
+      {2, u"", u"1,5", u"1.5", 1},     // pasted: cleaned, one change
+      {2, u"", u"1.2.3", u"1.23", 1},  //
+      {1, u"1.5", u"", u"15", 2},      // the point is refused as a key
+      {3, u"-7", u"", u"7", 1},        //
+      {3, u"", u"-7", u"7", 1},        //
+      {2, u"-1x", u"", u"-1", 2},      //
+      {0, u"a,b", u"", u"a,b", 3},     // free text
   };
   for (const auto& c : cases) {
     box_ = qvcom::MakeObject<uicEditBox>();

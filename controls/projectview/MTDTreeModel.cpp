@@ -39,7 +39,8 @@ void MTDTreeModel::Build(ImxsTrsLink* transformer) {
       qvcom::Bstr name;
       // A joint without a name is not shown; the next one starts at the top level.
       if (qvcom::Failed(joint->get_Name(&name))) parent = -1;
-      else parent = Insert(parent, utlBstring(name));
+      else
+        parent = Insert(parent, utlBstring(name));
     }
     return true;
   };

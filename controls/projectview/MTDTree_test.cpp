@@ -212,10 +212,10 @@ TEST_F(MTDTreeControl, LinkLocaleSaysWhetherALocaleManagerWasLinked) {
   EXPECT_EQ(qvcom::CallMethod(tree_.Get(), u"LinkLocale", {Variant(), Variant(std::int32_t{1})}, &result), qvcom::S_OK);
   EXPECT_EQ(result.BoolValue(), qvcom::VARIANT_FALSE);
   auto notALocale = qvcom::MakeObject<FakeChain>(std::vector<FakeJointSpec>{});
-  EXPECT_EQ(qvcom::CallMethod(tree_.Get(), u"LinkLocale",
-                              {Variant(static_cast<qvcom::IDispatch*>(notALocale.Get())), Variant(std::int32_t{1})},
-                              &result),
-            qvcom::S_OK);
+  EXPECT_EQ(
+      qvcom::CallMethod(tree_.Get(), u"LinkLocale",
+                        {Variant(static_cast<qvcom::IDispatch*>(notALocale.Get())), Variant(std::int32_t{1})}, &result),
+      qvcom::S_OK);
   EXPECT_EQ(result.BoolValue(), qvcom::VARIANT_FALSE);
   qvcom::ComPtr<qvcom::IDispatch> manager;
   ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
@@ -231,7 +231,8 @@ TEST_F(MTDTreeControl, ShowsTheChainsOfARealTransformer) {
   qvcom::ComPtr<ImxsTrsLink> transformer;
   ASSERT_EQ(qvcom::CreateInstance(u"qvlMultiaxis.mxsTrsLink2", ImxsTrsLink::iid, transformer.PutVoid()), qvcom::S_OK);
   qvcom::Bstr info;
-  ASSERT_EQ(transformer->LoadMTDFile(qvcom::Bstr(utlBstring::FromUtf8(QV_SOURCE_DIR "/kinematics/testdata/mtd/table_table_ac.mtd")), &info),
+  ASSERT_EQ(transformer->LoadMTDFile(
+                qvcom::Bstr(utlBstring::FromUtf8(QV_SOURCE_DIR "/kinematics/testdata/mtd/table_table_ac.mtd")), &info),
             qvcom::S_OK);
   Variant result;
   ASSERT_EQ(Link(Variant(static_cast<qvcom::IDispatch*>(transformer.Get())), &result), qvcom::S_OK);

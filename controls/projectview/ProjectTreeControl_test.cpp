@@ -74,7 +74,8 @@ TEST_F(ProjectTreeControl, RegistrationKeepsTheProjectTreeAndRemovesTheKinematic
   EXPECT_EQ(store.ReadString(projectKey, u""), u"qvlProjectTree Class");
   EXPECT_EQ(store.ReadString(kinematicsKey, u""), u"qvlMTDTree Class");
   const auto registered = qvcom::RegisterComponentLibrary(QV_PROJECTVIEW_LIBRARY);
-  auto unregister = reinterpret_cast<qvcom::UnregisterServerEntry>(dlsym(registered.handle, qvcom::kUnregisterServerEntry));
+  auto unregister =
+      reinterpret_cast<qvcom::UnregisterServerEntry>(dlsym(registered.handle, qvcom::kUnregisterServerEntry));
   ASSERT_NE(unregister, nullptr);
   EXPECT_EQ(unregister(), qvcom::S_OK);
   const auto after = qvsettings::SettingsStore::User();
@@ -96,8 +97,13 @@ TEST_F(ProjectTreeControl, StockAndLibraryMembers) {
     const char16_t* name;
     qvcom::DISPID id;
   };
-  for (const Member& m : {Member{u"GetItemName", 0x100}, {u"AddItem", 0x101}, {u"ChangeFolder", 0x105},
-                          {u"KillItem", 0x102}, {u"UpdateItem", 1}, {u"LinkLocale", 6}, {u"DbgCallMenuCommand", 0xE}}) {
+  for (const Member& m : {Member{u"GetItemName", 0x100},
+                          {u"AddItem", 0x101},
+                          {u"ChangeFolder", 0x105},
+                          {u"KillItem", 0x102},
+                          {u"UpdateItem", 1},
+                          {u"LinkLocale", 6},
+                          {u"DbgCallMenuCommand", 0xE}}) {
     EXPECT_EQ(tree_->GetIDOfName(m.name, &id), qvcom::S_OK);
     EXPECT_EQ(id, m.id) << utlBstring(m.name).ToUtf8();
   }
@@ -111,8 +117,8 @@ TEST_F(ProjectTreeControl, MembersAnswerByNameWithTheirResults) {
   EXPECT_EQ(Call(u"LinkLocale", {Linkable(), Variant(std::int32_t{0})}, &unchanged), qvcom::S_OK);
   EXPECT_EQ(Get(u"SessionName").ToBstr().ToUtf8(), "New Session");
   ASSERT_EQ(Call(u"AddItem", {Text(""), Text(Path("part1.cut")), Variant(std::int32_t{5}), Text("")}), qvcom::S_OK);
-  ASSERT_EQ(Call(u"AddItem", {Text(Path("part1.cut")), Text(Path("part1.tap")), Variant(std::int32_t{6}),
-                              Text(Path("m.qvopt"))}),
+  ASSERT_EQ(Call(u"AddItem",
+                 {Text(Path("part1.cut")), Text(Path("part1.tap")), Variant(std::int32_t{6}), Text(Path("m.qvopt"))}),
             qvcom::S_OK);
   Variant out;
   EXPECT_EQ(Call(u"GetItemOptFile", {Text(Path("part1.tap"))}, &out), qvcom::S_OK);
@@ -173,10 +179,11 @@ TEST_F(ProjectTreeControl, APageGreysACommandItDoesNotDoUntilItEnablesItAgain) {
 
 TEST_F(ProjectTreeControl, MenusAreTranslatedAndTheHookStillMatchesEnglish) {
   ASSERT_TRUE(qvtest::LoadComponent(QV_LANGHUB));
-  std::ofstream(folder_.Path() / "treedeu.po") << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                                                  "msgid \"New Session\"\nmsgstr \"Neue Sitzung\"\n\n"
-                                                  "msgid \"CLDATA files\"\nmsgstr \"CLDATA-Dateien\"\n\n"
-                                                  "msgid \"Add\"\nmsgstr \"Hinzuf\xC3\xBCgen\"\n";
+  std::ofstream(folder_.Path() / "treedeu.po")
+      << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+         "msgid \"New Session\"\nmsgstr \"Neue Sitzung\"\n\n"
+         "msgid \"CLDATA files\"\nmsgstr \"CLDATA-Dateien\"\n\n"
+         "msgid \"Add\"\nmsgstr \"Hinzuf\xC3\xBCgen\"\n";
   qvcom::ComPtr<qvcom::IDispatch> manager;
   ASSERT_EQ(qvcom::CreateInstance(u"langhub.LocaleManager", qvcom::IDispatch::iid, manager.PutVoid()), qvcom::S_OK);
   ASSERT_EQ(qvcom::CallMethod(manager.Get(), u"SetCurrentLCID", {Variant(std::int32_t{0x0407})}), qvcom::S_OK);

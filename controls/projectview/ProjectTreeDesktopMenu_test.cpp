@@ -32,7 +32,8 @@ class IsolatedDesktop : public ::testing::Environment {
     }
     // What update-desktop-database writes: GIO finds the applications of a type there.
     std::ofstream(root / "data" / "applications" / "mimeinfo.cache")
-        << "[MIME Cache]\n" << type << "=qv-first.desktop;qv-second.desktop;\n";
+        << "[MIME Cache]\n"
+        << type << "=qv-first.desktop;qv-second.desktop;\n";
     std::ofstream(root / "config" / "mimeapps.list") << "[Default Applications]\n" << type << "=qv-first.desktop\n";
     g_free(type);
   }
@@ -50,8 +51,8 @@ struct PickingView final : ProjectTreeView {
   void ItemChanged(ProjectItemHandle) override {}
   void ItemStateChanged(ProjectItemHandle) override {}
   void ChildrenReordered(ProjectItemHandle) override {}
-  std::int32_t RunPopup(std::span<const qvctl::MenuItemSpec>, std::int32_t, const std::vector<ExplorerMenuEntry>& submenu,
-                        const PopupPlace&) override {
+  std::int32_t RunPopup(std::span<const qvctl::MenuItemSpec>, std::int32_t,
+                        const std::vector<ExplorerMenuEntry>& submenu, const PopupPlace&) override {
     shown.clear();
     std::int32_t chosen = 0;
     Walk(submenu, "", chosen);
@@ -110,8 +111,8 @@ TEST_F(DesktopMenu, CopyPathAndPropertiesGoThroughTheDesktopHooks) {
   const utlBstring file = File("part1.cut");
   std::string copied;
   std::vector<std::pair<std::u16string, std::u16string>> rows;
-  model.Explorer().SetDesktop({[&](const std::string& text) { copied = text; },
-                               [&](const auto& shown) { rows = shown; }, nullptr});
+  model.Explorer().SetDesktop(
+      {[&](const std::string& text) { copied = text; }, [&](const auto& shown) { rows = shown; }, nullptr});
   Link();
   model.AddItem(u"", file, 5, u"");
   PickingView view;

@@ -154,8 +154,9 @@ void ProjectTreeGtkView::ShowRow(ProjectItemHandle item, GtkTreeIter* iter) {
   const ProjectTreeNode* node = model_.Node(item);
   const std::string label = node->label.ToUtf8();
   gtk_tree_store_set(store_, iter, kHandleColumn, item, kLabelColumn, label.c_str(), kPictureColumn,
-                     pictures_.Get(PictureFile(node->image)), kWeightColumn, node->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL,
-                     kForegroundColumn, node->record.kind & kRedLabelFlag ? "#ff0000" : nullptr, -1);
+                     pictures_.Get(PictureFile(node->image)), kWeightColumn,
+                     node->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL, kForegroundColumn,
+                     node->record.kind & kRedLabelFlag ? "#ff0000" : nullptr, -1);
 }
 
 void ProjectTreeGtkView::ItemInserted(ProjectItemHandle item) {
@@ -221,7 +222,8 @@ void ProjectTreeGtkView::ApplySelection(ProjectItemHandle item) {
     if (cursor) gtk_tree_path_free(cursor);
   }
   if (model_.ShownSelected(item)) gtk_tree_selection_select_iter(selection, iter);
-  else gtk_tree_selection_unselect_iter(selection, iter);
+  else
+    gtk_tree_selection_unselect_iter(selection, iter);
 }
 
 void ProjectTreeGtkView::ChildrenReordered(ProjectItemHandle parent) {
@@ -257,7 +259,8 @@ std::int32_t ProjectTreeGtkView::RunPopup(std::span<const qvctl::MenuItemSpec> i
                                   BuildExplorerMenu(submenu, [&fromSubmenu](std::int32_t id) { fromSubmenu = id; }));
     g_list_free(children);
   }
-  const std::int32_t chosen = qvctl::RunWidgetMenu(GTK_MENU(menu), GTK_WIDGET(tree_), place.atPointer, place.x, place.y);
+  const std::int32_t chosen =
+      qvctl::RunWidgetMenu(GTK_MENU(menu), GTK_WIDGET(tree_), place.atPointer, place.x, place.y);
   gtk_widget_destroy(menu);
   if (fromSubmenu) return fromSubmenu;
   return chosen == submenuItem ? 0 : chosen;

@@ -16,16 +16,37 @@ struct PopupText {
 
 // The popups' English texts; they are the translation keys.
 const std::vector<PopupText> kPopupTexts[5] = {
-    {{kCmdNewSession, u"New"}, {kCmdOpenSession, u"Open..."}, {0, u""}, {kCmdSaveSession, u"Save"},
-     {kCmdSaveAsSession, u"Save As..."}, {0, u""}, {kCmdClearTree, u"&Clear tree"}, {0, u""},
+    {{kCmdNewSession, u"New"},
+     {kCmdOpenSession, u"Open..."},
+     {0, u""},
+     {kCmdSaveSession, u"Save"},
+     {kCmdSaveAsSession, u"Save As..."},
+     {0, u""},
+     {kCmdClearTree, u"&Clear tree"},
+     {0, u""},
      {kCmdSessionProperties, u"Properties"}},
     {{kCmdAddCut, u"Add"}, {kCmdUnloadAll, u"Unload All"}},
-    {{kCmdNewOpt, u"New"}, {kCmdOpenOpt, u"Open..."}, {0, u""}, {kCmdSaveOpt, u"&Save"},
-     {kCmdSaveAsOpt, u"Save As..."}, {0, u""}, {kCmdGoToEditor, u"Go to Editor"}},
-    {{kCmdProcess, u"&Process"}, {kCmdProcessDebug, u"Process as debug"}, {kCmdSaveAsCxm, u"Save as CXM"},
-     {0, u""}, {kCmdUnloadCut, u"&Unload"}, {0, u""}, {kCmdCutExplorer, u"&Explorer", true}},
-    {{kCmdViewTap, u"&View"}, {kCmdDeleteTap, u"&Delete"}, {0, u""}, {kCmdCompare, u"Compare"},
-     {kCmdReprocess, u"Re-Process"}, {kCmdReprocessAll, u"Re-Process All"}, {0, u""},
+    {{kCmdNewOpt, u"New"},
+     {kCmdOpenOpt, u"Open..."},
+     {0, u""},
+     {kCmdSaveOpt, u"&Save"},
+     {kCmdSaveAsOpt, u"Save As..."},
+     {0, u""},
+     {kCmdGoToEditor, u"Go to Editor"}},
+    {{kCmdProcess, u"&Process"},
+     {kCmdProcessDebug, u"Process as debug"},
+     {kCmdSaveAsCxm, u"Save as CXM"},
+     {0, u""},
+     {kCmdUnloadCut, u"&Unload"},
+     {0, u""},
+     {kCmdCutExplorer, u"&Explorer", true}},
+    {{kCmdViewTap, u"&View"},
+     {kCmdDeleteTap, u"&Delete"},
+     {0, u""},
+     {kCmdCompare, u"Compare"},
+     {kCmdReprocess, u"Re-Process"},
+     {kCmdReprocessAll, u"Re-Process All"},
+     {0, u""},
      {kCmdTapExplorer, u"&Explorer", true}},
 };
 
@@ -100,7 +121,8 @@ void ProjectTreeModel::ContextMenu(bool show, const PopupPlace& place) {
   switch (kind) {
     case kSessionRootItem:
     case kCldataFolderItem: {
-      const std::int32_t chosen = TrackPopup(show, kind == kSessionRootItem ? kSessionPopup : kCutRootPopup, 0, {}, place);
+      const std::int32_t chosen =
+          TrackPopup(show, kind == kSessionRootItem ? kSessionPopup : kCutRootPopup, 0, {}, place);
       if (chosen) RunCommand(chosen);
       return;
     }
@@ -116,11 +138,8 @@ void ProjectTreeModel::ContextMenu(bool show, const PopupPlace& place) {
     }
     case kCldataFileItem:
     case kNcFileItem:
-    case kNcFileToolItem:
-      FileContextMenu(show, place, caret_);
-      return;
-    default:
-      return;
+    case kNcFileToolItem: FileContextMenu(show, place, caret_); return;
+    default: return;
   }
 }
 

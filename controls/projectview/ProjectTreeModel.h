@@ -150,7 +150,8 @@ class ProjectTreeModel {
   // --- The control's members.
   void LinkLocale(ILocaleManager* locale, std::int32_t cookie);
   std::optional<utlBstring> GetItemName(bool isAll);
-  void AddItem(const utlBstring& parentName, const utlBstring& insertName, std::int32_t type, const utlBstring& optName);
+  void AddItem(const utlBstring& parentName, const utlBstring& insertName, std::int32_t type,
+               const utlBstring& optName);
   void ChangeFolder(const utlBstring& folder);
   void KillItem(const utlBstring& name);
   utlBstring GetItemChildren(const utlBstring& parentName);
@@ -241,7 +242,7 @@ class ProjectTreeModel {
   ProjectTreeView* view_ = nullptr;
   qvlShellContextMenu explorer_;
 
-  std::map<ProjectItemHandle, ProjectTreeNode> items_;  // the item map, in creation order
+  std::map<ProjectItemHandle, ProjectTreeNode> items_;                     // the item map, in creation order
   std::unordered_map<utlBstring, std::vector<ProjectItemHandle>> byName_;  // each list ascending
   std::vector<ProjectItemHandle> topLevel_;
   bool topLevelInOrder_ = true;

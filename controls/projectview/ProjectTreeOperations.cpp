@@ -1,7 +1,7 @@
 // The members through which the pages build, change and read the session
 // tree.
-#include "controls/projectview/ProjectTreeModel.h"
 #include "compat/object/diagnostics.h"
+#include "controls/projectview/ProjectTreeModel.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ void ProjectTreeModel::LinkLocale(ILocaleManager* locale, std::int32_t cookie) {
   slot_ = Insert(root_, {{}, {}, kOptionSlotItem}, u"None", kOptionFileImage, false);
   folder_ = Insert(root_, {u"CLDATA", {}, kCldataFolderItem}, Translate(u"CLDATA files"), kFolderImage, false);
   static constexpr std::int32_t kLocalized[] = {
-      kCmdClearTree,     kCmdSessionProperties, kCmdNewSession, kCmdOpenSession, kCmdSaveSession, kCmdSaveAsSession,
-      kCmdAddCut,        kCmdUnloadAll,         kCmdOpenOpt,    kCmdSaveOpt,     kCmdGoToEditor,  kCmdNewOpt,
-      kCmdSaveAsOpt,     kCmdProcess,           kCmdProcessDebug, kCmdSaveAsCxm, kCmdUnloadCut,   kCmdCutExplorer,
-      kCmdViewTap,       kCmdDeleteTap,         kCmdCompare,    kCmdReprocess,   kCmdReprocessAll, kCmdTapExplorer};
+      kCmdClearTree, kCmdSessionProperties, kCmdNewSession,   kCmdOpenSession, kCmdSaveSession,  kCmdSaveAsSession,
+      kCmdAddCut,    kCmdUnloadAll,         kCmdOpenOpt,      kCmdSaveOpt,     kCmdGoToEditor,   kCmdNewOpt,
+      kCmdSaveAsOpt, kCmdProcess,           kCmdProcessDebug, kCmdSaveAsCxm,   kCmdUnloadCut,    kCmdCutExplorer,
+      kCmdViewTap,   kCmdDeleteTap,         kCmdCompare,      kCmdReprocess,   kCmdReprocessAll, kCmdTapExplorer};
   for (std::int32_t id : kLocalized)
     for (int popup = 0; popup < 5; ++popup)
       if (PopupEntry* entry = PopupItem(popup, id)) {
@@ -82,8 +82,10 @@ void ProjectTreeModel::AddItem(const utlBstring& parentName, const utlBstring& i
   if (IsNcFileKind(kind)) record.optionFile = optName;
   std::int32_t image = 0;
   if (kind == kCldataFileItem) image = kCldataFileImage;
-  else if (kind == kNcFileItem) image = kNcFileImage;
-  else if (kind == kNcFileToolItem) image = kNcFileToolImage;
+  else if (kind == kNcFileItem)
+    image = kNcFileImage;
+  else if (kind == kNcFileToolItem)
+    image = kNcFileToolImage;
   if (image) {
     const ProjectItemHandle added = Insert(parent, std::move(record), FileLabel(insertName), image, true);
     SelectItem(added);
@@ -159,10 +161,12 @@ void ProjectTreeModel::UpdateItem(const utlBstring& name, std::int32_t state) {
   ProjectTreeNode& node = *Find(found);
   const int kind = node.record.Kind();
   if (state) node.record.kind |= kOutOfDateFlag;
-  else node.record.kind &= ~kOutOfDateFlag;
+  else
+    node.record.kind &= ~kOutOfDateFlag;
   // A CLDATA file keeps its own picture; only NC files show the mark.
   if (kind == kNcFileItem) node.image = state ? kNcFileOutdatedImage : kNcFileImage;
-  else if (kind != kCldataFileItem) node.image = state ? kNcFileToolOutdatedImage : kNcFileToolImage;
+  else if (kind != kCldataFileItem)
+    node.image = state ? kNcFileToolOutdatedImage : kNcFileToolImage;
   if (view_) view_->ItemChanged(found);
 }
 

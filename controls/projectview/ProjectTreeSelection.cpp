@@ -17,7 +17,8 @@ void ProjectTreeModel::SetHighlight(ProjectItemHandle item, bool on) {
   if (!node || node->highlighted == on) return;
   node->highlighted = on;
   if (on) highlighted_.insert(item);
-  else highlighted_.erase(item);
+  else
+    highlighted_.erase(item);
   if (view_) view_->ItemStateChanged(item);
 }
 
@@ -37,8 +38,8 @@ void ProjectTreeModel::SelectItem(ProjectItemHandle item, ProjectTreeModifiers k
 void ProjectTreeModel::SelectionChanged(ProjectItemHandle oldItem, ProjectItemHandle newItem,
                                         ProjectTreeModifiers keys) {
   if (const ProjectTreeNode* node = Find(newItem); node && IsNcFileKind(node->record.Kind()))
-    Fire(kSelectTapEvent, {Variant(node->record.name.ToBstr()), Variant(node->record.optionFile.ToBstr()),
-                           Variant(std::int32_t{0})});
+    Fire(kSelectTapEvent,
+         {Variant(node->record.name.ToBstr()), Variant(node->record.optionFile.ToBstr()), Variant(std::int32_t{0})});
   // A handler may have changed the tree: both items are looked up again.
   if (keys.shift || keys.ctrl) {
     if (keys.shift) {
@@ -103,8 +104,10 @@ void ProjectTreeModel::KeyDown(int key, ProjectTreeModifiers keys, const PopupPl
     case kEnterKey:
       if (!current) return;
       if (IsNcFileKind(current->record.Kind())) Fire(kViewTapEvent, {Variant(current->record.name.ToBstr())});
-      else if (current->record.Kind() == kSessionRootItem) Fire(kOnSessionPropertiesEvent);
-      else if (current->record.Kind() == kOptionSlotItem) Fire(kOnViewOptEvent);
+      else if (current->record.Kind() == kSessionRootItem)
+        Fire(kOnSessionPropertiesEvent);
+      else if (current->record.Kind() == kOptionSlotItem)
+        Fire(kOnViewOptEvent);
       return;
     case kSpaceKey:
       mouseFlag_ = false;
@@ -123,7 +126,8 @@ void ProjectTreeModel::KeyDown(int key, ProjectTreeModifiers keys, const PopupPl
       mouseFlag_ = false;
       if (!current) return;
       if (current->expanded && !current->children.empty()) SetExpanded(caret_, false);
-      else SelectItem(current->parent, keys);
+      else
+        SelectItem(current->parent, keys);
       return;
     case kUpKey:
     case kDownKey: {
@@ -145,14 +149,12 @@ void ProjectTreeModel::KeyDown(int key, ProjectTreeModifiers keys, const PopupPl
       const utlBstring text = multiSelection_ ? JoinedSelection() : current->record.name;
       if (!homogeneous_) return;
       if (current->record.Kind() == kCldataFileItem) Fire(kUnloadCutEvent, {Variant(text.ToBstr())});
-      else if (IsNcFileKind(current->record.Kind())) Fire(kDeleteTapEvent, {Variant(text.ToBstr())});
+      else if (IsNcFileKind(current->record.Kind()))
+        Fire(kDeleteTapEvent, {Variant(text.ToBstr())});
       return;
     }
-    case kMenuKey:
-      ContextMenu(true, menuPlace);
-      return;
-    default:
-      return;
+    case kMenuKey: ContextMenu(true, menuPlace); return;
+    default: return;
   }
 }
 
@@ -170,8 +172,8 @@ void ProjectTreeModel::RightButtonDown(ProjectItemHandle item, ProjectTreeModifi
   const ProjectTreeNode* node = Find(item);
   if (!node) return;
   if (IsNcFileKind(node->record.Kind()))
-    Fire(kSelectTapEvent, {Variant(node->record.name.ToBstr()), Variant(node->record.optionFile.ToBstr()),
-                           Variant(std::int32_t{1})});
+    Fire(kSelectTapEvent,
+         {Variant(node->record.name.ToBstr()), Variant(node->record.optionFile.ToBstr()), Variant(std::int32_t{1})});
   ContextMenu(true, place);
 }
 

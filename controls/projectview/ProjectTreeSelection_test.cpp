@@ -18,8 +18,9 @@ class ProjectTreeSelection : public ProjectTreeFixture {
   Lines Popup(int popup) const {
     Lines lines;
     for (const auto& item : model.PopupItems(popup))
-      lines.push_back(item.separator ? "-" : item.sensitive ? utlBstring(item.text).ToUtf8()
-                                                             : "(" + utlBstring(item.text).ToUtf8() + ")");
+      lines.push_back(item.separator   ? "-"
+                      : item.sensitive ? utlBstring(item.text).ToUtf8()
+                                       : "(" + utlBstring(item.text).ToUtf8() + ")");
     return lines;
   }
   // Records the popups the model asks a view to show.
@@ -111,8 +112,7 @@ TEST_F(ProjectTreeSelection, CtrlKeyMovesTheCaretWithoutMarkingAndSpaceMarks) {
   EXPECT_EQ(model.JoinedSelection(), File("part1.tap") + u"<!!!>" + File("part1b.tap"));
   // Ctrl with the mouse marks both at once.
   model.LeftButtonDown(Item(u"part2.tap"), {.ctrl = true});
-  EXPECT_EQ(model.JoinedSelection(),
-            File("part1.tap") + u"<!!!>" + File("part1b.tap") + u"<!!!>" + File("part2.tap"));
+  EXPECT_EQ(model.JoinedSelection(), File("part1.tap") + u"<!!!>" + File("part1b.tap") + u"<!!!>" + File("part2.tap"));
 }
 
 TEST_F(ProjectTreeSelection, ReProcessOfTwoNcFilesJoinsInputsOptionsAndOutputs) {
@@ -153,11 +153,20 @@ TEST_F(ProjectTreeSelection, TheTapPopupsEnablingFollowsMarksFlagsAndKind) {
     Lines popup;
   };
   const Case cases[] = {
-      {"part1.tap", false, 0, 0,
+      {"part1.tap",
+       false,
+       0,
+       0,
        {"&View", "&Delete", "-", "(Compare)", "(Re-Process)", "(Re-Process All)", "-", "(&Explorer)"}},
-      {"part1.tap", true, 1, -1,
+      {"part1.tap",
+       true,
+       1,
+       -1,
        {"&View", "&Delete", "-", "(Compare)", "Re-Process", "Re-Process All", "-", "(&Explorer)"}},
-      {"part1b.tap", false, 0, -1,
+      {"part1b.tap",
+       false,
+       0,
+       -1,
        {"&View", "&Delete", "-", "Compare", "(Re-Process)", "(Re-Process All)", "-", "(&Explorer)"}},
   };
   for (const Case& c : cases) {
@@ -250,15 +259,31 @@ TEST_F(ProjectTreeSelection, CommandTableFiresEachEventWithItsArguments) {
     std::string event;
   };
   const Case cases[] = {
-      {kCmdSessionProperties, "16"}, {kCmdClearTree, "6"},       {kCmdAddCut, "11"},
-      {kCmdUnloadAll, "13"},         {kCmdOpenOpt, "10"},        {kCmdSaveOpt, "12 " + cut},
-      {kCmdProcessDebug, "3 " + cut + "|debug"}, {kCmdProcess, "3 " + cut + "|normal"},
-      {kCmdCompare, "9 " + cut},     {kCmdReprocessAll, "8"},    {kCmdUnloadCut, "4 " + cut},
-      {kCmdSaveAsCxm, "24"},         {kCmdGoToEditor, "17"},     {kCmdSaveAsOpt, "19"},
-      {kCmdNewSession, "20"},        {kCmdOpenSession, "21"},    {kCmdSaveSession, "22"},
-      {kCmdSaveAsSession, "23"},     {kCmdNewOpt, "18"},         {10000, "14 "},
-      {20000, "14 "},                {kCmdViewTap, ""},          {kCmdDeleteTap, ""},
-      {kCmdReprocess, ""},           {20001, ""},
+      {kCmdSessionProperties, "16"},
+      {kCmdClearTree, "6"},
+      {kCmdAddCut, "11"},
+      {kCmdUnloadAll, "13"},
+      {kCmdOpenOpt, "10"},
+      {kCmdSaveOpt, "12 " + cut},
+      {kCmdProcessDebug, "3 " + cut + "|debug"},
+      {kCmdProcess, "3 " + cut + "|normal"},
+      {kCmdCompare, "9 " + cut},
+      {kCmdReprocessAll, "8"},
+      {kCmdUnloadCut, "4 " + cut},
+      {kCmdSaveAsCxm, "24"},
+      {kCmdGoToEditor, "17"},
+      {kCmdSaveAsOpt, "19"},
+      {kCmdNewSession, "20"},
+      {kCmdOpenSession, "21"},
+      {kCmdSaveSession, "22"},
+      {kCmdSaveAsSession, "23"},
+      {kCmdNewOpt, "18"},
+      {10000, "14 "},
+      {20000, "14 "},
+      {kCmdViewTap, ""},
+      {kCmdDeleteTap, ""},
+      {kCmdReprocess, ""},
+      {20001, ""},
   };
   for (const Case& c : cases) {
     events.clear();

@@ -98,7 +98,8 @@ void ProjectTreeModel::SetLabel(ProjectItemHandle item, utlBstring label, bool b
     node->label = std::move(label);
     // A changed label may stand out of order among its siblings.
     if (ProjectTreeNode* parent = Find(node->parent)) parent->childrenInOrder = false;
-    else if (node->parent == 0) topLevelInOrder_ = false;
+    else if (node->parent == 0)
+      topLevelInOrder_ = false;
   }
   node->bold = bold;
   if (view_) view_->ItemChanged(item);
@@ -165,7 +166,8 @@ void ProjectTreeModel::DeleteItem(ProjectItemHandle item) {
   // The containers are whole again before the selection events go out.
   caret_ = 0;
   if (newCaret) SelectItem(newCaret);
-  else if (oldCaret) SelectionChanged(oldCaret, 0, {});
+  else if (oldCaret)
+    SelectionChanged(oldCaret, 0, {});
 }
 
 void ProjectTreeModel::DeleteChildren(ProjectItemHandle parent) {

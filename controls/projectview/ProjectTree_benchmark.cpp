@@ -104,7 +104,8 @@ void BM_AddOneMoreFile(benchmark::State& state, bool withView) {
 void BM_PlainSelectionChange(benchmark::State& state, bool withView) {
   Session* s = Shared(state, withView);
   if (!s) return;
-  const ProjectItemHandle a = s->model.FindItemByLabelEnd(u"part10.cut"), b = s->model.FindItemByLabelEnd(u"part20.cut");
+  const ProjectItemHandle a = s->model.FindItemByLabelEnd(u"part10.cut"),
+                          b = s->model.FindItemByLabelEnd(u"part20.cut");
   bool flip = false;
   for (auto _ : state) {
     s->model.SelectItem((flip = !flip) ? a : b);
@@ -115,7 +116,8 @@ void BM_PlainSelectionChange(benchmark::State& state, bool withView) {
 void BM_ShiftSelectionChange(benchmark::State& state, bool withView) {
   Session* s = Shared(state, withView);
   if (!s) return;
-  const ProjectItemHandle a = s->model.FindItemByLabelEnd(u"part10.cut"), b = s->model.FindItemByLabelEnd(u"part20.cut");
+  const ProjectItemHandle a = s->model.FindItemByLabelEnd(u"part10.cut"),
+                          b = s->model.FindItemByLabelEnd(u"part20.cut");
   bool flip = false;
   for (auto _ : state) {
     s->model.SelectItem((flip = !flip) ? a : b, {.shift = true});
@@ -167,7 +169,7 @@ void BM_FillTheSession(benchmark::State& state, bool withView) {
 }
 
 // Each step twice: the model alone, then with the view.
-#define QV_BOTH(step, ...)                 \
+#define QV_BOTH(step, ...)                           \
   BENCHMARK_CAPTURE(step, model, false) __VA_ARGS__; \
   BENCHMARK_CAPTURE(step, view, true) __VA_ARGS__
 

@@ -66,10 +66,12 @@ TEST_F(ProjectTreeOperations, KillItemRemovesByKey) {
   const Case cases[] = {
       {"ROOT", {"New Session 216 open", "  None 220", "  CLDATA files 218 sel caret"}},
       {"CLDATA", {"New Session 216 open", "  m.qvopt 220", "  CLDATA files 218 sel caret"}},
-      {"m.qvopt", {"New Session 216 open", "  None 220", "  CLDATA files 218 open", "    part1.cut 224 open",
-                   "      part1.tap 219", "      part1b.tap 221", "    part2.cut 224 open", "      part2.tap 219 sel caret"}},
-      {"part1.cut", {"New Session 216 open", "  m.qvopt 220", "  CLDATA files 218 open",
-                     "    part2.cut 224 open", "      part2.tap 219 sel caret"}},
+      {"m.qvopt",
+       {"New Session 216 open", "  None 220", "  CLDATA files 218 open", "    part1.cut 224 open",
+        "      part1.tap 219", "      part1b.tap 221", "    part2.cut 224 open", "      part2.tap 219 sel caret"}},
+      {"part1.cut",
+       {"New Session 216 open", "  m.qvopt 220", "  CLDATA files 218 open", "    part2.cut 224 open",
+        "      part2.tap 219 sel caret"}},
       {"unknown", {}},
   };
   for (const Case& c : cases) {
@@ -94,7 +96,7 @@ TEST_F(ProjectTreeOperations, UpdateItemMarksNcFilesAndKeepsACldataFilesPicture)
   const Case cases[] = {
       {"part1.tap", 1, "      part1.tap 222 old"}, {"part1.tap", 1, "      part1.tap 222 old"},
       {"part1.tap", 0, "      part1.tap 219"},     {"part1b.tap", 1, "      part1b.tap 223 old"},
-      {"part1b.tap", 0, "      part1b.tap 221"},    {"part1.cut", 1, "    part1.cut 224 open old"},
+      {"part1b.tap", 0, "      part1b.tap 221"},   {"part1.cut", 1, "    part1.cut 224 open old"},
   };
   for (const Case& c : cases) {
     model.UpdateItem(File(c.file, false), c.state);

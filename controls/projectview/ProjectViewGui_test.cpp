@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "compat/classes/class_creation.h"
-#include "compat/gtk/dialog_buttons.h"
 #include "compat/classes/component_library.h"
+#include "compat/gtk/dialog_buttons.h"
 #include "compat/object/connection.h"
 #include "compat/testing/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
@@ -61,7 +61,8 @@ class ProjectViewGui : public ::testing::Test {
               qvcom::S_OK);
     std::uint32_t cookie = 0;
     ASSERT_EQ(qvcom::ConnectSink(tree_.Get(), kProjectTreeEventsIid, recorder_.Get(), &cookie), qvcom::S_OK);
-    host_ = std::make_unique<ControlWindow>(tree_.As<qvcom::IWindowedControl>().Get(), qvcom::ControlRect{0, 0, 320, 300});
+    host_ =
+        std::make_unique<ControlWindow>(tree_.As<qvcom::IWindowedControl>().Get(), qvcom::ControlRect{0, 0, 320, 300});
     ASSERT_TRUE(host_->Active());
     view_ = TreeIn(host_->Widget());
     Call(u"LinkLocale", {Variant(static_cast<qvcom::IDispatch*>(recorder_.Get())), Variant(std::int32_t{0})});
@@ -83,8 +84,8 @@ class ProjectViewGui : public ::testing::Test {
     return qvcom::CallMethod(tree_.Get(), name, std::move(args));
   }
   void Add(const std::string& parent, const std::string& name, int kind, const std::string& opt) {
-    ASSERT_EQ(Call(u"AddItem", {Text(parent.empty() ? "" : Path(parent)), Text(Path(name)),
-                                Variant(std::int32_t(kind)), Text(opt.empty() ? "" : Path(opt))}),
+    ASSERT_EQ(Call(u"AddItem", {Text(parent.empty() ? "" : Path(parent)), Text(Path(name)), Variant(std::int32_t(kind)),
+                                Text(opt.empty() ? "" : Path(opt))}),
               qvcom::S_OK);
   }
 
@@ -177,7 +178,8 @@ TEST_F(ProjectViewGui, RightClickShowsTheTapPopupAndTheMenuKeyTheCutPopup) {
   recorder_->seen.clear();
   qvtest::gui::PressKey(GDK_KEY_Menu);
   ASSERT_TRUE(qvtest::gui::WaitUntil([&] { return !menuKey.items.empty() && !recorder_->seen.empty(); }));
-  EXPECT_EQ(menuKey.items, (Lines{"(&Process)", "(Process as debug)", "Save as CXM", "-", "&Unload", "-", "&Explorer"}));
+  EXPECT_EQ(menuKey.items,
+            (Lines{"(&Process)", "(Process as debug)", "Save as CXM", "-", "&Unload", "-", "&Explorer"}));
   EXPECT_EQ(recorder_->seen, (Lines{"4 " + Path("part2.cut")}));
 }
 
@@ -203,16 +205,19 @@ TEST_F(ProjectViewGui, PropertiesShowsTheFilesRowsWithACloseButton) {
   struct Seen {
     std::string title, button;
   } seen;
-  g_timeout_add(50, [](gpointer data) -> gboolean {
-    GtkDialog* dialog = qvgtk::FindDialogByTitle("Properties");
-    if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
-    auto* seen = static_cast<Seen*>(data);
-    seen->title = gtk_window_get_title(GTK_WINDOW(dialog));
-    if (GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_CLOSE))
-      seen->button = gtk_button_get_label(GTK_BUTTON(button));
-    gtk_dialog_response(dialog, GTK_RESPONSE_CLOSE);
-    return G_SOURCE_REMOVE;
-  }, &seen);
+  g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        GtkDialog* dialog = qvgtk::FindDialogByTitle("Properties");
+        if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+        auto* seen = static_cast<Seen*>(data);
+        seen->title = gtk_window_get_title(GTK_WINDOW(dialog));
+        if (GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, GTK_RESPONSE_CLOSE))
+          seen->button = gtk_button_get_label(GTK_BUTTON(button));
+        gtk_dialog_response(dialog, GTK_RESPONSE_CLOSE);
+        return G_SOURCE_REMOVE;
+      },
+      &seen);
   Click(view_, "part1.cut", 3);
   ASSERT_TRUE(qvtest::gui::WaitUntil([&] { return !seen.title.empty(); }, 5000));
   EXPECT_EQ(seen.title, "Properties");
@@ -231,9 +236,11 @@ TEST(MTDTreeGui, ShowsTheRootAloneAndThenTheLinkedMachinesChains) {
   EXPECT_EQ(Rows(view), (Lines{"MTD Root"}));
   ASSERT_EQ(qvcom::CreateInstance(u"qvlMultiaxis.mxsTrsLink2", qvcom::IDispatch::iid, transformer.PutVoid()),
             qvcom::S_OK);
-  ASSERT_EQ(qvcom::CallMethod(transformer.Get(), u"LoadMTDFile",
-                              {Variant(qvcom::Bstr(utlBstring::FromUtf8(QV_SOURCE_DIR "/kinematics/testdata/mtd/table_table_ac.mtd")))}),
-            qvcom::S_OK);
+  ASSERT_EQ(
+      qvcom::CallMethod(
+          transformer.Get(), u"LoadMTDFile",
+          {Variant(qvcom::Bstr(utlBstring::FromUtf8(QV_SOURCE_DIR "/kinematics/testdata/mtd/table_table_ac.mtd")))}),
+      qvcom::S_OK);
   ASSERT_EQ(qvcom::CallMethod(tree.Get(), u"LinkMultiaxisTransformer", {Variant(transformer.Get())}), qvcom::S_OK);
   qvtest::gui::Settle();
   EXPECT_EQ(Rows(view), (Lines{"MTD Root", "  STATIC_BITS", "  A", "    C", "      TABLE", "  X", "    Y", "      Z",

@@ -78,14 +78,17 @@ class ProjectViewPage : public ::testing::Test {
     std::vector<std::string> rows;
     const int label = gtk_tree_model_get_n_columns(model) > 1 ? 1 : 0;
     std::pair<std::vector<std::string>*, int> into(&rows, label);
-    gtk_tree_model_foreach(model, [](GtkTreeModel* m, GtkTreePath*, GtkTreeIter* iter, gpointer data) -> gboolean {
-      auto* out = static_cast<std::pair<std::vector<std::string>*, int>*>(data);
-      gchar* text = nullptr;
-      gtk_tree_model_get(m, iter, out->second, &text, -1);
-      out->first->push_back(text ? text : "");
-      g_free(text);
-      return FALSE;
-    }, &into);
+    gtk_tree_model_foreach(
+        model,
+        [](GtkTreeModel* m, GtkTreePath*, GtkTreeIter* iter, gpointer data) -> gboolean {
+          auto* out = static_cast<std::pair<std::vector<std::string>*, int>*>(data);
+          gchar* text = nullptr;
+          gtk_tree_model_get(m, iter, out->second, &text, -1);
+          out->first->push_back(text ? text : "");
+          g_free(text);
+          return FALSE;
+        },
+        &into);
     return rows;
   }
 

@@ -30,12 +30,18 @@ HRESULT qvlProjectTree::FindConnectionPoint(const qvcom::IID& iid, qvcom::IConne
 
 const qvcom::TypeInfo& ProjectTreeEventInfo() {
   static const qvcom::TypeInfo info = [] {
-    const char16_t* names[] = {u"ViewTap",        u"DeleteTap",          u"Process",         u"UnloadCut",
-                               u"SelectTap",      u"ClearTree",          u"Reprocess",       u"ReprocessAll",
-                               u"Compare",        u"AddOpt",             u"AddCut",          u"SaveOpt",
-                               u"UnloadCutAll",   u"OnExplorerCommand",  u"OnSelectNode",    u"OnSessionProperties",
-                               u"OnViewOpt",      u"OnNewOpt",           u"OnSaveAsOpt",     u"OnNewSession",
-                               u"OnOpenSession",  u"OnSaveSession",      u"OnSaveAsSession", u"SaveAsCXM"};
+    const char16_t* names[] = {u"ViewTap",         u"DeleteTap",
+                               u"Process",         u"UnloadCut",
+                               u"SelectTap",       u"ClearTree",
+                               u"Reprocess",       u"ReprocessAll",
+                               u"Compare",         u"AddOpt",
+                               u"AddCut",          u"SaveOpt",
+                               u"UnloadCutAll",    u"OnExplorerCommand",
+                               u"OnSelectNode",    u"OnSessionProperties",
+                               u"OnViewOpt",       u"OnNewOpt",
+                               u"OnSaveAsOpt",     u"OnNewSession",
+                               u"OnOpenSession",   u"OnSaveSession",
+                               u"OnSaveAsSession", u"SaveAsCXM"};
     qvcom::TypeInfo t;
     for (int i = 0; i < 24; ++i) t.members.push_back({names[i], i + 1, qvcom::DISPATCH_METHOD});
     return t;
@@ -170,9 +176,8 @@ const qvcom::DispatchTable<qvlProjectTree>& qvlProjectTree::DispatchMembers() {
         *r = Variant(qvcom::Bstr(utlBstring::FromUtf8(path.value_or(""))));
       });
     });
-    t.Get(u"OptModified", 0xA, [](Self& self, Args, Variant* r) {
-      return self.Framed([&] { *r = Variant(self.model_.OptModified()); });
-    });
+    t.Get(u"OptModified", 0xA,
+          [](Self& self, Args, Variant* r) { return self.Framed([&] { *r = Variant(self.model_.OptModified()); }); });
     t.Put(u"OptModified", 0xA, [](Self& self, Args args, Variant*) {
       std::int32_t value = 0;
       QV_TRY(PutInt(args, &value));
@@ -181,9 +186,8 @@ const qvcom::DispatchTable<qvlProjectTree>& qvlProjectTree::DispatchMembers() {
     t.Get(u"CanProcessSelected", 0xB, [](Self& self, Args, Variant* r) {
       return self.Framed([&] { *r = Variant(self.model_.CanProcessSelected()); });
     });
-    t.Get(u"CanProcessAll", 0xC, [](Self& self, Args, Variant* r) {
-      return self.Framed([&] { *r = Variant(self.model_.CanProcessAll()); });
-    });
+    t.Get(u"CanProcessAll", 0xC,
+          [](Self& self, Args, Variant* r) { return self.Framed([&] { *r = Variant(self.model_.CanProcessAll()); }); });
     // An addition to the tree's members: how a page greys a command of
     // the popups that it does not do, with the reason as the item's tooltip
     // (the command's id, 0 or 1, the reason).

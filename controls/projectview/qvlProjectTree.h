@@ -13,9 +13,8 @@
 
 class ProjectTreeGtkView;
 
-class qvlProjectTree final
-    : public qvcom::DispatchObject<qvlProjectTree, IqvlProjectTree, qvcom::IWindowedControl, qvcom::IEventInfo,
-                                   qvcom::IConnectionPointContainer> {
+class qvlProjectTree final : public qvcom::DispatchObject<qvlProjectTree, IqvlProjectTree, qvcom::IWindowedControl,
+                                                          qvcom::IEventInfo, qvcom::IConnectionPointContainer> {
  public:
   qvlProjectTree();
   ~qvlProjectTree() override;

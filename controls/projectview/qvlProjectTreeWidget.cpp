@@ -16,9 +16,9 @@ namespace {
 void ShowPropertiesDialog(GtkWidget* owner, const std::u16string& title, const std::u16string& close,
                           const std::vector<std::pair<std::u16string, std::u16string>>& rows) {
   GtkWidget* top = owner ? gtk_widget_get_toplevel(owner) : nullptr;
-  GtkWidget* dialog = gtk_dialog_new_with_buttons(qvtext::Utf16ToUtf8(title).c_str(),
-                                                  GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, GTK_DIALOG_MODAL,
-                                                  qvtext::Utf16ToUtf8(close).c_str(), GTK_RESPONSE_CLOSE, nullptr);
+  GtkWidget* dialog =
+      gtk_dialog_new_with_buttons(qvtext::Utf16ToUtf8(title).c_str(), GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr,
+                                  GTK_DIALOG_MODAL, qvtext::Utf16ToUtf8(close).c_str(), GTK_RESPONSE_CLOSE, nullptr);
   GtkWidget* grid = gtk_grid_new();
   gtk_grid_set_row_spacing(GTK_GRID(grid), 4);
   gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
@@ -85,9 +85,7 @@ qvcom::HRESULT qvlProjectTree::ActivateWidget(void** widget) {
     const std::u16string close = output_.FormatLocalized(u"Close");
     ShowPropertiesDialog(view_ ? view_->Widget() : nullptr, title, close, rows);
   };
-  desktop.launchContext = []() -> void* {
-    return gdk_display_get_app_launch_context(gdk_display_get_default());
-  };
+  desktop.launchContext = []() -> void* { return gdk_display_get_app_launch_context(gdk_display_get_default()); };
   model_.Explorer().SetDesktop(std::move(desktop));
   *widget = view_->Widget();
   return qvcom::S_OK;

@@ -3,9 +3,9 @@
 #include "compat/classes/class_registration.h"
 #include "compat/object/dispatch.h"
 
-inline constexpr qvcom::ClassInfo kProjectTreeClass{qvcom::MakeGuid("{51AE5F24-9F84-4287-90DE-A0B45E0D00A8}"),
-                                                    u"qvlProjectView.qvlProjectTree.1", u"qvlProjectView.qvlProjectTree",
-                                                    u"qvlProjectTree Class", u"Apartment"};
+inline constexpr qvcom::ClassInfo kProjectTreeClass{
+    qvcom::MakeGuid("{51AE5F24-9F84-4287-90DE-A0B45E0D00A8}"), u"qvlProjectView.qvlProjectTree.1",
+    u"qvlProjectView.qvlProjectTree", u"qvlProjectTree Class", u"Apartment"};
 inline constexpr qvcom::ClassInfo kMTDTreeClass{qvcom::MakeGuid("{F464D0A4-DAB2-4872-A68C-E50AAEA48569}"),
                                                 u"qvlProjectView.qvlMTDTree.1", u"qvlProjectView.qvlMTDTree",
                                                 u"qvlMTDTree Class", u"Apartment"};

@@ -150,8 +150,8 @@ void qvlShellContextMenu::FinishCommand(std::int32_t id) {
       break;
     case Action::kProperties: {
       if (!s.desktop.showProperties) break;
-      GFileInfo* info = g_file_query_info(file, "standard::*,time::modified,unix::mode", G_FILE_QUERY_INFO_NONE,
-                                          nullptr, nullptr);
+      GFileInfo* info =
+          g_file_query_info(file, "standard::*,time::modified,unix::mode", G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
       std::vector<std::pair<std::u16string, std::u16string>> rows;
       GFile* folder = g_file_get_parent(file);
       char* folderPath = folder ? g_file_get_path(folder) : nullptr;

@@ -77,7 +77,8 @@ TEST_F(OutlineControl, RegistrationKeepsItsKeysAndTheLibraryNamesItself) {
   EXPECT_EQ(store.ReadString(key, u""), u"optTreeControl Class");
   EXPECT_EQ(store.ReadString(key + u"\\ProgID", u""), u"QvlSettingsOutline.optTreeControl.1");
   const auto registered = qvcom::RegisterComponentLibrary(QV_SETTINGSOUTLINE_LIBRARY);
-  auto unregister = reinterpret_cast<qvcom::UnregisterServerEntry>(dlsym(registered.handle, qvcom::kUnregisterServerEntry));
+  auto unregister =
+      reinterpret_cast<qvcom::UnregisterServerEntry>(dlsym(registered.handle, qvcom::kUnregisterServerEntry));
   ASSERT_NE(unregister, nullptr);
   EXPECT_EQ(unregister(), qvcom::S_OK);
   EXPECT_EQ(qvsettings::SettingsStore::User().ReadString(key, u""), u"optTreeControl Class");
@@ -90,8 +91,13 @@ TEST_F(OutlineControl, RegistrationKeepsItsKeysAndTheLibraryNamesItself) {
     const char16_t* name;
     qvcom::DISPID id;
   };
-  for (const Member& m : {Member{u"CurrentName", 1}, {u"LinkLocale", 3}, {u"ResetNodesStates", 6}, {u"AddNode", 7},
-                          {u"rename", 12}, {u"Collapse", 18}, {u"set_script_nodes_list", 22},
+  for (const Member& m : {Member{u"CurrentName", 1},
+                          {u"LinkLocale", 3},
+                          {u"ResetNodesStates", 6},
+                          {u"AddNode", 7},
+                          {u"rename", 12},
+                          {u"Collapse", 18},
+                          {u"set_script_nodes_list", 22},
                           {u"DbgSelectItem", 25}}) {
     qvcom::DISPID id = 0;
     EXPECT_EQ(tree_->GetIDOfName(m.name, &id), qvcom::S_OK);

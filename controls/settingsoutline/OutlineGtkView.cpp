@@ -71,7 +71,8 @@ OutlineGtkView::OutlineGtkView(OutlineModel& model, const std::string& modulePat
     : model_(model),
       pictures_(modulePath, "settingsoutline"),
       store_(gtk_tree_store_new(kColumnCount, G_TYPE_UINT, G_TYPE_STRING, GDK_TYPE_PIXBUF, G_TYPE_STRING)),
-      rows_(store_, [&model](OutlineItem parent) -> const std::vector<OutlineItem>& { return model.ChildrenOf(parent); }) {
+      rows_(store_,
+            [&model](OutlineItem parent) -> const std::vector<OutlineItem>& { return model.ChildrenOf(parent); }) {
   tree_ = GTK_TREE_VIEW(gtk_tree_view_new_with_model(GTK_TREE_MODEL(store_)));
   gtk_tree_view_set_headers_visible(tree_, FALSE);
   gtk_tree_view_set_enable_tree_lines(tree_, TRUE);
@@ -109,8 +110,8 @@ OutlineGtkView::OutlineGtkView(OutlineModel& model, const std::string& modulePat
   if (GdkPixbuf* pixbuf = pictures_.Get("drag.png"))
     dragCursor_ = gdk_cursor_new_from_pixbuf(gdk_display_get_default(), pixbuf, 1, 1);
 
-  gtk_widget_add_events(GTK_WIDGET(tree_), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                               GDK_KEY_PRESS_MASK);
+  gtk_widget_add_events(GTK_WIDGET(tree_),
+                        GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK);
   g_signal_connect(tree_, "key-press-event", G_CALLBACK(&OnKey), this);
   g_signal_connect(tree_, "button-press-event", G_CALLBACK(&OnButtonPress), this);
   g_signal_connect(tree_, "button-release-event", G_CALLBACK(&OnButtonRelease), this);
@@ -144,7 +145,8 @@ void OutlineGtkView::ShowRow(OutlineItem item, GtkTreeIter* iter) {
   const OutlineRow* row = model_.Row(item);
   const std::string label = row->node.name.ToUtf8();
   gtk_tree_store_set(store_, iter, kHandleColumn, item, kLabelColumn, label.c_str(), kPictureColumn,
-                     pictures_.Get(PictureFile(row->image)), kForegroundColumn, row->Greyed() ? kGreyText : nullptr, -1);
+                     pictures_.Get(PictureFile(row->image)), kForegroundColumn, row->Greyed() ? kGreyText : nullptr,
+                     -1);
 }
 
 void OutlineGtkView::ItemInserted(OutlineItem item) {
@@ -195,7 +197,8 @@ void OutlineGtkView::SelectionChanged(OutlineItem item) {
   Syncing guard(syncing_);
   bool onView = true;
   GtkTreePath* up = gtk_tree_path_copy(path);
-  while (onView && gtk_tree_path_up(up) && gtk_tree_path_get_depth(up) > 0) onView = gtk_tree_view_row_expanded(tree_, up);
+  while (onView && gtk_tree_path_up(up) && gtk_tree_path_get_depth(up) > 0)
+    onView = gtk_tree_view_row_expanded(tree_, up);
   gtk_tree_path_free(up);
   if (onView) {
     gtk_tree_view_set_cursor(tree_, path, nullptr, FALSE);
@@ -267,7 +270,8 @@ OutlinePopupPlace OutlineGtkView::MenuKeyPlace() {
 
 std::int32_t OutlineGtkView::RunPopup(std::span<const qvctl::MenuItemSpec> items, const OutlinePopupPlace& place) {
   GtkWidget* menu = qvctl::BuildMenu(items);
-  const std::int32_t chosen = qvctl::RunWidgetMenu(GTK_MENU(menu), GTK_WIDGET(tree_), place.atPointer, place.x, place.y);
+  const std::int32_t chosen =
+      qvctl::RunWidgetMenu(GTK_MENU(menu), GTK_WIDGET(tree_), place.atPointer, place.x, place.y);
   gtk_widget_destroy(menu);
   return chosen;
 }
@@ -329,7 +333,8 @@ gboolean OutlineGtkView::OnButtonPress(GtkWidget*, GdkEventButton* event, gpoint
     // The tree view's own double click: the row opens or closes.
     if (GtkTreePath* path = self->PathOf(self->model_.Selected())) {
       if (gtk_tree_view_row_expanded(self->tree_, path)) gtk_tree_view_collapse_row(self->tree_, path);
-      else gtk_tree_view_expand_row(self->tree_, path, FALSE);
+      else
+        gtk_tree_view_expand_row(self->tree_, path, FALSE);
       gtk_tree_path_free(path);
     }
     return TRUE;
@@ -345,8 +350,8 @@ gboolean OutlineGtkView::OnButtonPress(GtkWidget*, GdkEventButton* event, gpoint
 gboolean OutlineGtkView::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   auto* self = static_cast<OutlineGtkView*>(data);
   int x = 0, y = 0;
-  gtk_tree_view_convert_bin_window_to_widget_coords(self->tree_, static_cast<int>(event->x),
-                                                    static_cast<int>(event->y), &x, &y);
+  gtk_tree_view_convert_bin_window_to_widget_coords(self->tree_, static_cast<int>(event->x), static_cast<int>(event->y),
+                                                    &x, &y);
   if (self->model_.Dragging()) {
     if (self->dragCursor_) gdk_window_set_cursor(gtk_tree_view_get_bin_window(self->tree_), self->dragCursor_);
     self->model_.DragMove(x, y);

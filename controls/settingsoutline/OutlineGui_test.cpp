@@ -30,7 +30,9 @@ namespace gui = qvtest::gui;
 
 class Site final : public qvscript::ScriptSite {
  public:
-  void OnScriptError(const qvscript::ScriptError& error) override { errors.push_back(utlBstring(error.description).ToUtf8()); }
+  void OnScriptError(const qvscript::ScriptError& error) override {
+    errors.push_back(utlBstring(error.description).ToUtf8());
+  }
   Lines errors;
 };
 
@@ -130,44 +132,69 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0], "NEW option file [sel] [pic]");  // open: Collapse was cleared
   EXPECT_EQ(rows[1], "  Settings [pic]");
-  EXPECT_EQ(Under("Commands"),
-            (Lines{"PS [pic]", "Moves [pic]", "Tool Control [pic]", "Circle Processing [pic]", "Drilling Cycles [pic]",
-                   "Multi-Axis Modes [pic]", "Probing Cycles [pic]", "General [pic]", "PE [pic]", "User Commands [pic]"}));
+  EXPECT_EQ(Under("Commands"), (Lines{"PS [pic]", "Moves [pic]", "Tool Control [pic]", "Circle Processing [pic]",
+                                      "Drilling Cycles [pic]", "Multi-Axis Modes [pic]", "Probing Cycles [pic]",
+                                      "General [pic]", "PE [pic]", "User Commands [pic]"}));
   EXPECT_EQ(Under("Moves"), (Lines{"BR [pic]", "RM [pic]", "LM [pic]"}));
   EXPECT_EQ(Under("Tool Control"), (Lines{"LT [pic]", "LF [pic]", "ON [pic]", "OF [pic]", "CO [pic]", "CR [pic]"}));
   EXPECT_EQ(Under("Circle Processing"), (Lines{"KC [pic]", "JC [pic]", "IC [pic]"}));
-  EXPECT_EQ(Under("Drilling Cycles"),
-            (Lines{"CS [pic]", "CD [pic]", "CE [pic]", "CB [pic]", "CT [pic]", "CA [pic]", "BA [pic]", "BB [pic]",
-                   "BC [pic]", "BD [pic]", "BE [pic]", "SG [pic]", "CH [pic]", "CG [pic]", "SA [pic]", "SC [pic]",
-                   "SD [pic]", "SF [pic]", "SH [pic]", "SI [pic]", "SJ [pic]", "SK [pic]", "SL [pic]", "CY [pic]",
-                   "EY [pic]"}));
+  EXPECT_EQ(
+      Under("Drilling Cycles"),
+      (Lines{"CS [pic]", "CD [pic]", "CE [pic]", "CB [pic]", "CT [pic]", "CA [pic]", "BA [pic]", "BB [pic]", "BC [pic]",
+             "BD [pic]", "BE [pic]", "SG [pic]", "CH [pic]", "CG [pic]", "SA [pic]", "SC [pic]", "SD [pic]", "SF [pic]",
+             "SH [pic]", "SI [pic]", "SJ [pic]", "SK [pic]", "SL [pic]", "CY [pic]", "EY [pic]"}));
   EXPECT_EQ(Under("General", "Commands"),
             (Lines{"PP [pic]", "TP [pic]", "CC [pic]", "FC [pic]", "QB [pic]", "QF [pic]", "QS [pic]", "QC [pic]",
                    "FR [pic]", "QR [pic]", "QD [pic]", "QL [pic]", "QZ [pic]", "QT [pic]"}));
-  EXPECT_EQ(Under("General", "Parameters"),
-            (Lines{"CF [pic]", "CO [pic]", "CP [pic]", "CU [pic]", "DT [pic]", "DW [pic]", "F [pic]", "FC [pic]",
-                   "I [pic]", "J [pic]", "K [pic]", "MM [pic]", "MN [pic]", "N [pic]", "PD [pic]", "PL [pic]",
-                   "PP [pic]", "S [pic]",
-                   "SE [pic]", "TN [pic]", "TP [pic]", "TS [pic]", "UE [pic]", "X [pic]", "Y [pic]", "Z [pic]"}));
+  EXPECT_EQ(
+      Under("General", "Parameters"),
+      (Lines{"CF [pic]", "CO [pic]", "CP [pic]", "CU [pic]", "DT [pic]", "DW [pic]", "F [pic]",  "FC [pic]", "I [pic]",
+             "J [pic]",  "K [pic]",  "MM [pic]", "MN [pic]", "N [pic]",  "PD [pic]", "PL [pic]", "PP [pic]", "S [pic]",
+             "SE [pic]", "TN [pic]", "TP [pic]", "TS [pic]", "UE [pic]", "X [pic]",  "Y [pic]",  "Z [pic]"}));
   EXPECT_EQ(Under("User Parameters"),
             (Lines{"Approach distance [pic]", "Clearance height [pic]", "Cutter compensation register [pic]",
                    "Height before a higher hole [pic]", "Program number [pic]", "Tapping cycle [pic]",
                    "Tool length offset register [pic]"}));
   EXPECT_EQ(Under("Formats"), (Lines{"Default format [pic]", "Format 1 [pic]", "Format 2 [pic]", "Format 3 [pic]",
                                      "Format 4 [pic]", "Format 5 [pic]", "Format 6 [pic]", "Format 7 [pic]"}));
-  EXPECT_EQ(Under("Structures"),
-            (Lines{"arc [pic]", "arc-xz [pic]", "arc-yz [pic]", "cycle-heights [pic]", "first-move [pic]", "rapid [pic]",
-                   "tool-change [pic]", "xyz [pic]"}));
+  EXPECT_EQ(Under("Structures"), (Lines{"arc [pic]", "arc-xz [pic]", "arc-yz [pic]", "cycle-heights [pic]",
+                                        "first-move [pic]", "rapid [pic]", "tool-change [pic]", "xyz [pic]"}));
   EXPECT_EQ(Under("Tables"), (Lines{"Tool list [pic]"}));
-  EXPECT_EQ(Under("Script Functions"),
-            (Lines{"AsciiText [pic]", "CommentLines [pic]", "CommentText [pic]", "CoolantGiven [pic]",
-                   "CutFromTheChanger [pic]", "CutterCompensation [pic]", "CycleBA [pic]", "CycleBB [pic]",
-                   "CycleBC [pic]", "CycleBD [pic]", "CycleBE [pic]", "CycleCA [pic]", "CycleCS [pic]",
-                   "CycleCT [pic]", "CycleEnd [pic]", "CycleHole [pic]", "CycleSG [pic]", "CycleStart [pic]",
-                   "FirstMove [pic]", "ForgetCycleSettings [pic]", "FromPosition [pic]", "HoleTop [pic]", "OperatorText [pic]", "PeckCycleCB [pic]", "PeckCycleCD [pic]", "PeckCycleCE [pic]",
-                   "PeckCycleStart [pic]", "ProgramStart [pic]", "RestateAfterToolChange [pic]", "SetHoleHeights [pic]",
-                   "SpindleGiven [pic]", "ToolChange [pic]", "ToolpathStart [pic]", "TravelHeight [pic]",
-                   "WayBetweenCycles [pic]"}));
+  EXPECT_EQ(Under("Script Functions"), (Lines{"AsciiText [pic]",
+                                              "CommentLines [pic]",
+                                              "CommentText [pic]",
+                                              "CoolantGiven [pic]",
+                                              "CutFromTheChanger [pic]",
+                                              "CutterCompensation [pic]",
+                                              "CycleBA [pic]",
+                                              "CycleBB [pic]",
+                                              "CycleBC [pic]",
+                                              "CycleBD [pic]",
+                                              "CycleBE [pic]",
+                                              "CycleCA [pic]",
+                                              "CycleCS [pic]",
+                                              "CycleCT [pic]",
+                                              "CycleEnd [pic]",
+                                              "CycleHole [pic]",
+                                              "CycleSG [pic]",
+                                              "CycleStart [pic]",
+                                              "FirstMove [pic]",
+                                              "ForgetCycleSettings [pic]",
+                                              "FromPosition [pic]",
+                                              "HoleTop [pic]",
+                                              "OperatorText [pic]",
+                                              "PeckCycleCB [pic]",
+                                              "PeckCycleCD [pic]",
+                                              "PeckCycleCE [pic]",
+                                              "PeckCycleStart [pic]",
+                                              "ProgramStart [pic]",
+                                              "RestateAfterToolChange [pic]",
+                                              "SetHoleHeights [pic]",
+                                              "SpindleGiven [pic]",
+                                              "ToolChange [pic]",
+                                              "ToolpathStart [pic]",
+                                              "TravelHeight [pic]",
+                                              "WayBetweenCycles [pic]"}));
   // Text parameters show the text picture, numeric ones the number picture.
   EXPECT_EQ(Picture("TS"), Picture("MN"));
   EXPECT_NE(Picture("TS"), Picture("X"));

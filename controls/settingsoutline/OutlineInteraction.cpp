@@ -15,16 +15,30 @@ struct PopupText {
 
 // The popups' English texts; they are the translation keys.
 const std::vector<PopupText> kPopupTexts[kPopupCount] = {
-    {{kCmdActivate, u"Activate"}, {kCmdDeactivate, u"Deactivate"}, {kCmdDisallow, u"Disallow"}, {0, u""},
-     {kCmdDisallowanceMessage, u"Disallowance Message"}, {0, u""}, {kCmdBlockRename, u"Rename"},
-     {kCmdBlockDelete, u"Delete"}, {0, u""}, {kCmdBlockNotes, u"Notes"}, {kCmdBlockHelp, u"Help"}},
+    {{kCmdActivate, u"Activate"},
+     {kCmdDeactivate, u"Deactivate"},
+     {kCmdDisallow, u"Disallow"},
+     {0, u""},
+     {kCmdDisallowanceMessage, u"Disallowance Message"},
+     {0, u""},
+     {kCmdBlockRename, u"Rename"},
+     {kCmdBlockDelete, u"Delete"},
+     {0, u""},
+     {kCmdBlockNotes, u"Notes"},
+     {kCmdBlockHelp, u"Help"}},
     {{kCmdAddCommand, u"Add Command"}},
-    {{kCmdUnstructure, u"UnStructure"}, {kCmdStructRename, u"Rename"}, {kCmdStructDelete, u"Delete"}, {0, u""},
+    {{kCmdUnstructure, u"UnStructure"},
+     {kCmdStructRename, u"Rename"},
+     {kCmdStructDelete, u"Delete"},
+     {0, u""},
      {kCmdStructNotes, u"Notes"}},
     {{kCmdAddStructure, u"Add Structure"}},
     {{kCmdParamEdit, u"Edit"}, {kCmdParamRename, u"Rename"}, {kCmdParamDelete, u"Delete"}},
     {{kCmdAddStandardParameter, u"Add Standard Parameter"}, {kCmdAddGroupParameter, u"Add Group Parameter"}},
-    {{kCmdFormatAddAs, u"Add As ..."}, {kCmdFormatRename, u"Rename"}, {kCmdFormatDelete, u"Delete"}, {0, u""},
+    {{kCmdFormatAddAs, u"Add As ..."},
+     {kCmdFormatRename, u"Rename"},
+     {kCmdFormatDelete, u"Delete"},
+     {0, u""},
      {kCmdFormatNotes, u"Notes"}},
     {{kCmdAddFormat, u"Add Format"}, {kCmdFormatsAddAs, u"Add As ..."}},
     {{kCmdAddFunction, u"Add Function"}},
@@ -45,17 +59,28 @@ const qvcom::TypeInfo& OutlineEventInfo() {
       const char16_t* name;
       qvcom::DISPID id;
     };
-    const Named events[] = {{u"OnNodeSelected", kOnNodeSelected},     {u"OnNodeState", kOnNodeState},
-                            {u"OnAddUserBlock", kOnAddUserBlock},     {u"OnBlockProperties", kOnBlockProperties},
-                            {u"OnAddStruct", kOnAddStruct},           {u"OnDeleteNode", kOnDeleteNode},
-                            {u"OnUnstructure", kOnUnstructure},       {u"OnAddUserParam", kOnAddUserParam},
-                            {u"OnAddUserGroup", kOnAddUserGroup},     {u"OnParamProperty", kOnParamProperty},
-                            {u"OnAddFormat", kOnAddFormat},           {u"OnParamInfo", kOnParamInfo},
-                            {u"OnEnableDragging", kOnEnableDragging}, {u"OnDragging", kOnDragging},
-                            {u"OnDrop", kOnDrop},                     {u"OnComments", kOnComments},
-                            {u"OnAddAsFormat", kOnAddAsFormat},       {u"OnNeedCheckNodeName", kOnNeedCheckNodeName},
-                            {u"OnDisallowedMessage", kOnDisallowedMessage}, {u"OnMenuCommand", kOnMenuCommand},
-                            {u"OnAddFunction", kOnAddFunction},       {u"OnAddTable", kOnAddTable}};
+    const Named events[] = {{u"OnNodeSelected", kOnNodeSelected},
+                            {u"OnNodeState", kOnNodeState},
+                            {u"OnAddUserBlock", kOnAddUserBlock},
+                            {u"OnBlockProperties", kOnBlockProperties},
+                            {u"OnAddStruct", kOnAddStruct},
+                            {u"OnDeleteNode", kOnDeleteNode},
+                            {u"OnUnstructure", kOnUnstructure},
+                            {u"OnAddUserParam", kOnAddUserParam},
+                            {u"OnAddUserGroup", kOnAddUserGroup},
+                            {u"OnParamProperty", kOnParamProperty},
+                            {u"OnAddFormat", kOnAddFormat},
+                            {u"OnParamInfo", kOnParamInfo},
+                            {u"OnEnableDragging", kOnEnableDragging},
+                            {u"OnDragging", kOnDragging},
+                            {u"OnDrop", kOnDrop},
+                            {u"OnComments", kOnComments},
+                            {u"OnAddAsFormat", kOnAddAsFormat},
+                            {u"OnNeedCheckNodeName", kOnNeedCheckNodeName},
+                            {u"OnDisallowedMessage", kOnDisallowedMessage},
+                            {u"OnMenuCommand", kOnMenuCommand},
+                            {u"OnAddFunction", kOnAddFunction},
+                            {u"OnAddTable", kOnAddTable}};
     qvcom::TypeInfo t;
     for (const Named& e : events) t.members.push_back({e.name, e.id, qvcom::DISPATCH_METHOD});
     return t;
@@ -81,8 +106,7 @@ void OutlineModel::SelectItem(OutlineItem item) {
   if (item == selected_ || !Find(item)) return;
   selected_ = item;
   // The selected row is shown: its parents open (the root only as the flag allows).
-  for (OutlineItem parent = Find(item)->parent; parent; parent = Find(parent)->parent)
-    SetExpandedState(parent, true);
+  for (OutlineItem parent = Find(item)->parent; parent; parent = Find(parent)->parent) SetExpandedState(parent, true);
   if (view_) view_->SelectionChanged(item);
   FireSelected(item);
 }
@@ -286,7 +310,8 @@ std::vector<qvctl::MenuItemSpec> OutlineModel::PrepareHookPopup(const utlBstring
     const auto english = englishTexts_.find(item.id);
     // Before LinkLocale no command has its untranslated text: none matches.
     if (english == englishTexts_.end()) item.separator = true;
-    else item.text = english->second;
+    else
+      item.text = english->second;
   }
   pageGreyed_.ApplyTo(items);
   return items;

@@ -17,9 +17,9 @@ TEST_F(OutlineModelTest, TheSkeletonHasItsSectionsGroupsAndPagesAndSelectsTheRoo
   EXPECT_EQ(Children(u"Commands"), (Lines{"Moves", "Tool Control", "Circle Processing", "Drilling Cycles",
                                           "Multi-Axis Modes", "Probing Cycles", "General", "User Commands"}));
   EXPECT_EQ(Children(u"Parameters").size(), 12u);
-  EXPECT_EQ(Children(u"Settings"), (Lines{"Global Constants", "Coordinates Control", "Feed Rate Configuration",
-                                          "Arcs and Splines", "Drilling", "Machine Kinematics",
-                                          "Multi-Axis Configuration"}));
+  EXPECT_EQ(Children(u"Settings"),
+            (Lines{"Global Constants", "Coordinates Control", "Feed Rate Configuration", "Arcs and Splines", "Drilling",
+                   "Machine Kinematics", "Multi-Axis Configuration"}));
   EXPECT_EQ(Children(u"Formats"), (Lines{"Default format"}));
   EXPECT_EQ(Describe(u"Default format"), "Default format 7 0 221");
   EXPECT_EQ(Describe(u"Commands"), "Commands 3 3 209 open");
@@ -59,9 +59,9 @@ TEST_F(OutlineModelTest, BlockLinesArePlacedByCodeAndGroup) {
     EXPECT_EQ(Describe(c.label), c.row);
     EXPECT_EQ(model.Row(model.Row(Item(c.label))->parent)->node.name.ToUtf8(), c.parent);
   }
-  EXPECT_EQ(Children(u"Commands"), (Lines{"Program start", "Moves", "Tool Control", "Circle Processing",
-                                          "Drilling Cycles", "Multi-Axis Modes", "Probing Cycles", "General",
-                                          "Program end", "User Commands"}));
+  EXPECT_EQ(Children(u"Commands"),
+            (Lines{"Program start", "Moves", "Tool Control", "Circle Processing", "Drilling Cycles", "Multi-Axis Modes",
+                   "Probing Cycles", "General", "Program end", "User Commands"}));
   // A group that does not exist adds nothing; a code already there neither.
   EXPECT_EQ(Run([&] { model.LinkBlockList(u"NO|Nowhere|9|0|1\nLT|Again|2|0|1\n"); }), "ok");
   EXPECT_EQ(model.FindByLabel(u"Nowhere"), 0u);
@@ -79,10 +79,12 @@ TEST_F(OutlineModelTest, AShortBlockLineFailsAndKeepsTheLinesBeforeIt) {
 TEST_F(OutlineModelTest, ParameterLinesGetTheirImagesAndEachGroupIsSorted) {
   Link();
   EXPECT_EQ(Run([&] {
-    model.LinkParamList(u"TS|TS|0|0|4|0\nTP|TP|0|0|4|1\nXA|X axis|10|0|8|1\nGR|Group|0|0|6|0\n"
-                        u"UP|Program number|11|1|4|0\nUN|User number|11|1|4|1\nUG|User group|11|1|6|1\n"
-                        u"ZZ|Strange|0|0|5|1\nWP|Workplane|3|0|9|1");
-  }), "ok");
+              model.LinkParamList(
+                  u"TS|TS|0|0|4|0\nTP|TP|0|0|4|1\nXA|X axis|10|0|8|1\nGR|Group|0|0|6|0\n"
+                  u"UP|Program number|11|1|4|0\nUN|User number|11|1|4|1\nUG|User group|11|1|6|1\n"
+                  u"ZZ|Strange|0|0|5|1\nWP|Workplane|3|0|9|1");
+            }),
+            "ok");
   EXPECT_EQ(Siblings(u"TP"), (Lines{"Group", "TP", "TS"}));
   EXPECT_EQ(Describe(u"X axis"), "X axis 8 XA 231");
   EXPECT_EQ(Describe(u"TS"), "TS 4 TS 232");
@@ -143,7 +145,8 @@ TEST_F(OutlineModelTest, AddNodePlacesEachKindAsItsTableSays) {
   EXPECT_EQ(model.FindByLabel(u"x"), 0u);
   EXPECT_EQ(Run([&] { model.AddNode(u"other", u"main", 11); }), "ok");
   EXPECT_EQ(model.FindByLabel(u"other"), 0u);
-  for (std::int32_t kind : {4, 6}) EXPECT_EQ(Run([&] { model.AddNode(u"", u"E", kind); }), "Assertion!\nUnexpected error");
+  for (std::int32_t kind : {4, 6})
+    EXPECT_EQ(Run([&] { model.AddNode(u"", u"E", kind); }), "Assertion!\nUnexpected error");
   EXPECT_EQ(model.FindByLabel(u""), 0u);
 }
 
@@ -214,11 +217,12 @@ TEST_F(OutlineModelTest, StatesIconsDeletionAndRenamingActOnTheNamedNodeOnly) {
   // Codes no node of the kind has: nothing changes, nothing is reported.
   events.clear();
   EXPECT_EQ(Run([&] {
-    model.DeleteNode(u"arc", 0);
-    model.RenameNode(u"BR", u"x", 2);
-    model.SetNodeState(u"nothing", 0, 2);
-    model.RenameNode(u"0", u"x", 3);
-  }), "ok");
+              model.DeleteNode(u"arc", 0);
+              model.RenameNode(u"BR", u"x", 2);
+              model.SetNodeState(u"nothing", 0, 2);
+              model.RenameNode(u"0", u"x", 3);
+            }),
+            "ok");
   EXPECT_EQ(Describe(u"arc"), "arc 2 arc 234 user");
   EXPECT_EQ(Describe(u"Rapid"), "Rapid 0 BR 211 state1");
   EXPECT_TRUE(events.empty());

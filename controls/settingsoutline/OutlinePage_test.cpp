@@ -39,7 +39,8 @@ class OutlinePageTest : public ::testing::Test {
         [&] {
           GtkWidget* widget = shell_->Bridge()->Connected() ? shell_->Bridge()->EmbeddedWidget("outline") : nullptr;
           tree_ = widget ? GTK_TREE_VIEW(gui::FindDescendant(widget, GTK_TYPE_TREE_VIEW)) : nullptr;
-          return tree_ && gtk_widget_get_mapped(GTK_WIDGET(tree_)) && Call(u"event_log").find("Loaded") != std::string::npos;
+          return tree_ && gtk_widget_get_mapped(GTK_WIDGET(tree_)) &&
+                 Call(u"event_log").find("Loaded") != std::string::npos;
         },
         30000))
         << Call(u"event_log");
@@ -114,12 +115,13 @@ TEST_F(OutlinePageTest, ADraggedNodesMovesReachThePageUnderTheOutline) {
   // Where the last move lies in the page.
   int x = 0, y = 0, pageX = 0, pageY = 0;
   gtk_tree_view_convert_bin_window_to_widget_coords(tree_, toX, toY, &x, &y);
-  ASSERT_TRUE(gtk_widget_translate_coordinates(GTK_WIDGET(tree_), GTK_WIDGET(shell_->Bridge()->View()), x, y, &pageX,
-                                               &pageY));
+  ASSERT_TRUE(
+      gtk_widget_translate_coordinates(GTK_WIDGET(tree_), GTK_WIDGET(shell_->Bridge()->View()), x, y, &pageX, &pageY));
   const std::string last = std::to_string(pageX) + "," + std::to_string(pageY);
   EXPECT_TRUE(gui::WaitUntil([&] { return Call(u"mouse_moves").ends_with(last); }, 5000)) << Call(u"mouse_moves");
   gui::SendPointerEvent(tree_, GDK_BUTTON_RELEASE, toX, toY, 1, GDK_BUTTON1_MASK);
-  EXPECT_EQ(Call(u"event_log"), "OnNodeSelected(tools, 12)\nOnEnableDragging(1)\nOnDrop(tools, 12)\nOnEnableDragging(0)");
+  EXPECT_EQ(Call(u"event_log"),
+            "OnNodeSelected(tools, 12)\nOnEnableDragging(1)\nOnDrop(tools, 12)\nOnEnableDragging(0)");
 }
 
 // The view shows the last page until the new one has painted itself; the
@@ -129,7 +131,8 @@ TEST_F(OutlinePageTest, TheOutlineNeverStandsOnThePreviousPage) {
   gchar* start = g_filename_to_uri((fs::path(QV_STAGE_DIR) / "file/browser/index.htm").c_str(), nullptr, nullptr);
   webkit_web_view_load_uri(view, start);
   g_free(start);
-  ASSERT_TRUE(gui::WaitUntil([&] { return !webkit_web_view_is_loading(view) && !shell_->Bridge()->EmbeddedWidget("outline"); }));
+  ASSERT_TRUE(gui::WaitUntil(
+      [&] { return !webkit_web_view_is_loading(view) && !shell_->Bridge()->EmbeddedWidget("outline"); }));
   // Left of where the outline will stand: the start page's file panel, later the outline page's background.
   const int x = 5, y = 300;
   std::optional<gui::Rgb> previous;
@@ -150,11 +153,14 @@ TEST_F(OutlinePageTest, TheOutlineNeverStandsOnThePreviousPage) {
   } frames{shell_->Bridge(), {}};
   GdkFrameClock* clock = gtk_widget_get_frame_clock(shell_->MainWindow());
   const gulong watch = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
-    auto* f = static_cast<Frames*>(data);
-    GtkWidget* outline = f->bridge->Connected() ? f->bridge->EmbeddedWidget("outline") : nullptr;
-    if (outline && gtk_widget_get_mapped(outline))
-      if (const auto pixel = gui::ReadPixel(f->bridge->WebView(), 5, 300)) f->beside.push_back(*pixel);
-  }), &frames);
+                                          auto* f = static_cast<Frames*>(data);
+                                          GtkWidget* outline =
+                                              f->bridge->Connected() ? f->bridge->EmbeddedWidget("outline") : nullptr;
+                                          if (outline && gtk_widget_get_mapped(outline))
+                                            if (const auto pixel = gui::ReadPixel(f->bridge->WebView(), 5, 300))
+                                              f->beside.push_back(*pixel);
+                                        }),
+                                        &frames);
   webkit_web_view_load_uri(view, OutlineUri().c_str());
   const bool loaded =
       gui::WaitUntil([&] { return !webkit_web_view_is_loading(view) && !frames.beside.empty(); }, 20000);

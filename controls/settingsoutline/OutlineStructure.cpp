@@ -18,9 +18,9 @@ struct Title {
 };
 
 const Title kSections[kSectionCount] = {
-    {u"NEW option file", kRootImage},     {u"Settings", kSettingsImage},     {u"Initialisation", kInitialisationImage},
-    {u"Commands", kCommandsImage},        {u"Parameters", kParametersImage}, {u"Formats", kFormatsImage},
-    {u"Structures", kStructuresImage},    {u"Tables", kTablesImage},         {u"Script Functions", kScriptFunctionsImage},
+    {u"NEW option file", kRootImage},  {u"Settings", kSettingsImage},     {u"Initialisation", kInitialisationImage},
+    {u"Commands", kCommandsImage},     {u"Parameters", kParametersImage}, {u"Formats", kFormatsImage},
+    {u"Structures", kStructuresImage}, {u"Tables", kTablesImage},         {u"Script Functions", kScriptFunctionsImage},
 };
 const char16_t* const kCommandGroups[] = {u"Moves",           u"Tool Control",     u"Circle Processing",
                                           u"Drilling Cycles", u"Multi-Axis Modes", u"Probing Cycles",
@@ -38,9 +38,12 @@ const char16_t* const kParameterGroups[] = {u"General",
                                             u"Machine Axis",
                                             u"User Parameters"};
 const Title kSettingsPages[] = {
-    {u"Global Constants", kGlobalConstantsImage},       {u"Coordinates Control", kCoordinatesImage},
-    {u"Feed Rate Configuration", kFeedRateImage},       {u"Arcs and Splines", kArcsImage},
-    {u"Drilling", kDrillingImage},                      {u"Machine Kinematics", kMachineKinematicsImage},
+    {u"Global Constants", kGlobalConstantsImage},
+    {u"Coordinates Control", kCoordinatesImage},
+    {u"Feed Rate Configuration", kFeedRateImage},
+    {u"Arcs and Splines", kArcsImage},
+    {u"Drilling", kDrillingImage},
+    {u"Machine Kinematics", kMachineKinematicsImage},
     {u"Multi-Axis Configuration", kMultiAxisImage},
 };
 
@@ -271,7 +274,8 @@ void OutlineModel::EraseMap(NodeMap& map) {
     if (view_) view_->ItemRemoving(item);
     parents.insert(rows_.at(item).parent);
   }
-  for (OutlineItem parent : parents) std::erase_if(ChildList(parent), [&](OutlineItem i) { return doomed.contains(i); });
+  for (OutlineItem parent : parents)
+    std::erase_if(ChildList(parent), [&](OutlineItem i) { return doomed.contains(i); });
   for (OutlineItem item : doomed) Erase(item);
   map.clear();
 }
@@ -330,9 +334,9 @@ void OutlineModel::BuildSkeleton() {
   sections_.push_back(root);
   for (int section = 1; section < kSectionCount; ++section) {
     const OutlineItem parent = root;
-    const OutlineItem item = InsertAt(parent, ChildrenOf(parent).size(),
-                                      Record(title(kSections[section].english), kSectionNode, {}, section),
-                                      kSections[section].image);
+    const OutlineItem item =
+        InsertAt(parent, ChildrenOf(parent).size(),
+                 Record(title(kSections[section].english), kSectionNode, {}, section), kSections[section].image);
     sections_.push_back(item);
     if (section == kCommandsSection) rows_.at(item).expanded = true;
     if (section == kFormatsSection && !formats_.contains(u"0"))

@@ -39,7 +39,8 @@ std::u16string GeneratedOptionFile() {
   }
   xml += "</qvl:parameters><qvl:commands>";
   for (int c = 0; c < kCommands; ++c)
-    xml += c % 10 ? "<qvl:command id=\"C" + std::to_string(c) + "\"/>" : "<qvl:user-command id=\"UC" + std::to_string(c) + "\"/>";
+    xml += c % 10 ? "<qvl:command id=\"C" + std::to_string(c) + "\"/>"
+                  : "<qvl:user-command id=\"UC" + std::to_string(c) + "\"/>";
   xml += "</qvl:commands><qvl:script>function Start() {}\nfunction End() {}</qvl:script></qvl:option-file>";
   return utlBstring::FromUtf8(xml);
 }

@@ -55,7 +55,8 @@ const qvcom::DispatchTable<qvlOptTreeControl>& qvlOptTreeControl::DispatchMember
       return self.Framed([&] {
         qvcom::ComPtr<ILocaleManager> manager;
         qvcom::IDispatch* dispatch = locale.Type() == qvcom::VT_DISPATCH ? locale.DispatchValue() : nullptr;
-        if (dispatch && qvcom::Failed(dispatch->QueryInterface(ILocaleManager::iid, manager.PutVoid()))) manager = nullptr;
+        if (dispatch && qvcom::Failed(dispatch->QueryInterface(ILocaleManager::iid, manager.PutVoid())))
+          manager = nullptr;
         self.model_.LinkLocale(manager.Get(), cookie);
       });
     });
@@ -116,9 +117,8 @@ const qvcom::DispatchTable<qvlOptTreeControl>& qvlOptTreeControl::DispatchMember
       self.model_.RenameNode(code, name, kind);
       return qvcom::S_OK;
     });
-    t.Get(u"EnableRedraw", 14, [](Self& self, Args, Variant* r) {
-      return self.Framed([&] { *r = Variant(self.model_.EnableRedraw()); });
-    });
+    t.Get(u"EnableRedraw", 14,
+          [](Self& self, Args, Variant* r) { return self.Framed([&] { *r = Variant(self.model_.EnableRedraw()); }); });
     t.Put(u"EnableRedraw", 14, [](Self& self, Args args, Variant*) {
       std::int32_t value = 0;
       QV_TRY(PutInt(args, &value));
@@ -133,9 +133,8 @@ const qvcom::DispatchTable<qvlOptTreeControl>& qvlOptTreeControl::DispatchMember
       return self.Framed([&] { self.model_.SetEnableDragging(value); });
     });
     t.Method(u"GetModulePath", 16, [](Self& self, Args, Variant* r) {
-      return self.Framed([&] {
-        *r = Variant(qvcom::Bstr(utlBstring::FromUtf8(qvmodule::ThisModulePath().value_or(""))));
-      });
+      return self.Framed(
+          [&] { *r = Variant(qvcom::Bstr(utlBstring::FromUtf8(qvmodule::ThisModulePath().value_or("")))); });
     });
     t.Method(u"ShowSelectedItem", 17,
              [](Self& self, Args, Variant*) { return self.Framed([&] { self.model_.ShowSelectedItem(); }); });

@@ -52,8 +52,8 @@ class ControlLinkTest : public ::testing::Test {
     Variant returned;
     std::vector<Variant> args{std::move(argument)};
     notices.clear();
-    const qvcom::HRESULT hr = qvcom::InvokeByName(control.Get(), u"SetMultiaxisTransformerPtr",
-                                                  qvcom::DISPATCH_METHOD, args, &returned);
+    const qvcom::HRESULT hr =
+        qvcom::InvokeByName(control.Get(), u"SetMultiaxisTransformerPtr", qvcom::DISPATCH_METHOD, args, &returned);
     *result = returned.Type() == qvcom::VT_I4 ? static_cast<std::int32_t>(returned.IntegerValue()) : -99;
     return hr;
   }
@@ -90,8 +90,8 @@ TEST_F(ControlLinkTest, EachKindOfArgumentGivesItsResultTextAndOneNotice) {
        kCannotLink, After::kNone},
       {"a transformer of another version", Variant(static_cast<qvcom::IDispatch*>(other.Get())), 0x80040840u,
        kOtherVersion, After::kGiven},
-      {"a transformer of the control's version",
-       Variant(static_cast<qvcom::IDispatch*>(Transformer(u"3, 0").Get())), 0, nullptr, After::kGiven},
+      {"a transformer of the control's version", Variant(static_cast<qvcom::IDispatch*>(Transformer(u"3, 0").Get())), 0,
+       nullptr, After::kGiven},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,15 +110,11 @@ TEST_F(ControlLinkTest, EachKindOfArgumentGivesItsResultTextAndOneNotice) {
       EXPECT_TRUE(notices.empty());
     }
     switch (c.linkedAfter) {
-      case After::kBefore:
-        EXPECT_EQ(control->Transformer(), linkedBefore.Get());
-        break;
-      case After::kNone:
-        EXPECT_EQ(control->Transformer(), nullptr);
-        break;
+      case After::kBefore: EXPECT_EQ(control->Transformer(), linkedBefore.Get()); break;
+      case After::kNone: EXPECT_EQ(control->Transformer(), nullptr); break;
       case After::kGiven:
-        EXPECT_EQ(control->Transformer(), static_cast<ImxsTrsLink*>(
-                                              static_cast<qvcom::IDispatch*>(c.argument.DispatchValue())));
+        EXPECT_EQ(control->Transformer(),
+                  static_cast<ImxsTrsLink*>(static_cast<qvcom::IDispatch*>(c.argument.DispatchValue())));
         break;
     }
   }

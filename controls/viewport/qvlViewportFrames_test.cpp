@@ -69,9 +69,7 @@ std::string ExampleWithoutModels() {
 
 class FramesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(qvtest::LoadComponent(QV_KINEMATICS_LIBRARY));
-  }
+  void SetUp() override { ASSERT_TRUE(qvtest::LoadComponent(QV_KINEMATICS_LIBRARY)); }
 
   ComPtr<ImxsTrsLink> NewTransformer() {
     ComPtr<ImxsTrsLink> link;

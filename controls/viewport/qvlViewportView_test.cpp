@@ -175,7 +175,7 @@ TEST_F(ViewTest, ADrawRendersOncePerTickAndNotWhileHidden) {
   EXPECT_CALL(link, DrawToGLContext()).Times(2);
   EXPECT_EQ(view.Draw(&link), qvlDrawOutcome::kRendered);  // the first draw is never skipped
   EXPECT_EQ(view.Draw(&link), qvlDrawOutcome::kSkipped);   // same tick
-  view.SetVisible(false);  // minimised
+  view.SetVisible(false);                                  // minimised
   now += 5;
   EXPECT_EQ(view.Draw(&link), qvlDrawOutcome::kSkipped);
   now += 5;
@@ -268,12 +268,10 @@ TEST(qvlViewportCamera, FramesTheBoxTurnedByTheView) {
 
 TEST(qvlViewportCamera, WithoutAUsableBoxTheCameraLooksAtTheOrigin) {
   NiceMock<qvtest::MockTrsLink> failing, empty, flat;
-  ON_CALL(failing, GetBoundBox(_, _, _, _, _, _))
-      .WillByDefault(DoAll(SetArgPointee<3>(9.0), Return(qvcom::E_FAIL)));
+  ON_CALL(failing, GetBoundBox(_, _, _, _, _, _)).WillByDefault(DoAll(SetArgPointee<3>(9.0), Return(qvcom::E_FAIL)));
   ON_CALL(empty, GetBoundBox(_, _, _, _, _, _))
-      .WillByDefault(DoAll(SetArgPointee<0>(3.0), SetArgPointee<1>(3.0), SetArgPointee<2>(3.0),
-                           SetArgPointee<3>(3.0), SetArgPointee<4>(3.0), SetArgPointee<5>(3.0),
-                           Return(qvcom::S_OK)));
+      .WillByDefault(DoAll(SetArgPointee<0>(3.0), SetArgPointee<1>(3.0), SetArgPointee<2>(3.0), SetArgPointee<3>(3.0),
+                           SetArgPointee<4>(3.0), SetArgPointee<5>(3.0), Return(qvcom::S_OK)));
   // A flat box has extent: a plane is still framed.
   ON_CALL(flat, GetBoundBox(_, _, _, _, _, _))
       .WillByDefault(DoAll(SetArgPointee<0>(-2.0), SetArgPointee<3>(2.0), Return(qvcom::S_OK)));

@@ -142,8 +142,8 @@ class ViewportWidget final : public qvlViewportControl::Window, public qvlViewpo
       if (rows && cairo_image_surface_get_width(frame_) == image.width &&
           cairo_image_surface_get_height(frame_) == image.height)
         for (int y = 0; y < image.height; ++y)
-          std::memcpy(rows + static_cast<std::size_t>(y) * stride, &image.pixels[static_cast<std::size_t>(y) * image.width],
-                      rowBytes);
+          std::memcpy(rows + static_cast<std::size_t>(y) * stride,
+                      &image.pixels[static_cast<std::size_t>(y) * image.width], rowBytes);
       cairo_surface_mark_dirty(frame_);
     }
     return frame_;
@@ -181,17 +181,12 @@ class ViewportWidget final : public qvlViewportControl::Window, public qvlViewpo
   static gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
     auto* self = static_cast<ViewportWidget*>(data);
     switch (event->direction) {
-      case GDK_SCROLL_UP:
-        self->View().OnWheel(kWheelNotch);
-        return TRUE;
-      case GDK_SCROLL_DOWN:
-        self->View().OnWheel(-kWheelNotch);
-        return TRUE;
+      case GDK_SCROLL_UP: self->View().OnWheel(kWheelNotch); return TRUE;
+      case GDK_SCROLL_DOWN: self->View().OnWheel(-kWheelNotch); return TRUE;
       case GDK_SCROLL_SMOOTH:
         if (event->delta_y != 0.0) self->View().OnWheel(static_cast<int>(std::lround(-kWheelNotch * event->delta_y)));
         return TRUE;
-      default:
-        return FALSE;
+      default: return FALSE;
     }
   }
 

@@ -22,13 +22,13 @@
 
 namespace {
 
-
 qvcom::ComPtr<ImxsTrsLink> LoadedTransformer() {
   qvcom::ComPtr<ImxsTrsLink> link;
   qvcom::CreateInstance(u"qvlMultiaxis.mxsTrsLink2", ImxsTrsLink::iid, link.PutVoid());
   if (!link) return link;
   qvcom::Bstr info;
-  if (qvcom::Failed(link->LoadMTDFile(qvcom::Bstr(qvtext::Utf8ToUtf16(qvtest::kExampleMachine.string())), &info))) link = nullptr;
+  if (qvcom::Failed(link->LoadMTDFile(qvcom::Bstr(qvtext::Utf8ToUtf16(qvtest::kExampleMachine.string())), &info)))
+    link = nullptr;
   return link;
 }
 

@@ -263,7 +263,7 @@ constexpr std::array<std::int8_t, kLetters * kLetters> MakeIndex() {
     index[static_cast<std::size_t>(PairIndex(kCommands[row].code))] = static_cast<std::int8_t>(row);
   return index;
 }
-inline constexpr std::array<std::int8_t, kLetters * kLetters> kIndex = MakeIndex();
+inline constexpr std::array<std::int8_t, kLetters* kLetters> kIndex = MakeIndex();
 }  // namespace detail
 
 // The code's row; nullptr for a code that is not in the catalogue.

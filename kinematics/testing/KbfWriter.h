@@ -52,9 +52,7 @@ struct KbfFile {
     return out;
   }
 
-  void Write(const std::filesystem::path& file) const {
-    std::ofstream(file, std::ios::binary) << Bytes();
-  }
+  void Write(const std::filesystem::path& file) const { std::ofstream(file, std::ios::binary) << Bytes(); }
 
  private:
   void Put(std::string& out, std::uint64_t value, int size) const {
@@ -65,7 +63,8 @@ struct KbfFile {
   }
   void PutReal(std::string& out, double value) const {
     if (precision == 1) Put(out, std::bit_cast<std::uint32_t>(static_cast<float>(value)), 4);
-    else Put(out, std::bit_cast<std::uint64_t>(value), 8);
+    else
+      Put(out, std::bit_cast<std::uint64_t>(value), 8);
   }
   void PutVector(std::string& out, const matVector3D& v) const {
     PutReal(out, v.x);
@@ -75,8 +74,6 @@ struct KbfFile {
 };
 
 // One block of three points (0, 0, 0), (1, 2, 3), (−4, 5, −6) and one triangle.
-inline KbfBlock SmallBlock() {
-  return KbfBlock{{{0, 0, 0}, {1, 2, 3}, {-4, 5, -6}}, {}, {{0, 1, 2}}, std::nullopt};
-}
+inline KbfBlock SmallBlock() { return KbfBlock{{{0, 0, 0}, {1, 2, 3}, {-4, 5, -6}}, {}, {{0, 1, 2}}, std::nullopt}; }
 
 }  // namespace qvtest

@@ -15,7 +15,8 @@
 namespace qvtest {
 
 // Three linear axes, the Y axis under the table: the definition reverses it.
-inline const char16_t* const kTableYMachine = uR"(<?xml version="1.0"?>
+inline const char16_t* const kTableYMachine =
+    uR"(<?xml version="1.0"?>
 <machine>
   <table_attach_point PART="table" X="0" Y="0" Z="10"/>
   <head_attach_point PART="head" X="0" Y="0" Z="200" I="0" J="0" K="1"/>
@@ -36,11 +37,13 @@ inline const char16_t* const kTableYMachine = uR"(<?xml version="1.0"?>
 // A rotary table A about x under a vertical tool, limits in degrees: the
 // tool direction in the part is (0, sin A, cos A).
 inline std::u16string RotaryTableA(const char16_t* minimum, const char16_t* maximum) {
-  return std::u16string(uR"(<machine>
+  return std::u16string(
+             uR"(<machine>
   <table_attach_point PART="table" X="0" Y="0" Z="0"/>
   <head_attach_point PART="head" X="0" Y="0" Z="0" I="0" J="0" K="1"/>
   <machine_part><axis><control_info ADDRESS="A" MIN=")") +
-         minimum + u"\" MAX=\"" + maximum + uR"("/><simple_rotary I="1" J="0" K="0"/></axis>
+         minimum + u"\" MAX=\"" + maximum +
+         uR"("/><simple_rotary I="1" J="0" K="0"/></axis>
     <machine_part NAME="table"/></machine_part>
   <machine_part><axis><control_info ADDRESS="X" MIN="-900" MAX="900"/><simple_linear I="1" J="0" K="0"/></axis>
   <machine_part><axis><control_info ADDRESS="Y" MIN="-900" MAX="900"/><simple_linear I="0" J="1" K="0"/></axis>

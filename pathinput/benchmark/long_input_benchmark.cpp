@@ -14,12 +14,12 @@
 
 #include "compat/file/windowed_file.h"
 #include "engine/foundation/util/utlReportedError.h"
+#include "pathinput/testing/RecordingEngine.h"
 #include "pathinput/testing/StreamToolpath.h"
 #include "pathinput/trdCLDATAReaderAscii.h"
 #include "pathinput/trdCLDATAReaderBin.h"
 #include "pathinput/trdStandardRecordMap.h"
 #include "pathinput/trdStreamWriter.h"
-#include "pathinput/testing/RecordingEngine.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 // The start of a program, then `zeros` bytes of nothing.
 fs::path SparseInput(bool binary, std::int64_t zeros) {
   const char* folder = std::getenv("TMPDIR");
-  const fs::path file = fs::path(folder ? folder : "/tmp") /
-                        ("qv_long_input_" + std::to_string(::getpid()) + (binary ? "_bin_" : "_ascii_") +
-                         std::to_string(zeros) + ".cut");
+  const fs::path file =
+      fs::path(folder ? folder : "/tmp") /
+      ("qv_long_input_" + std::to_string(::getpid()) + (binary ? "_bin_" : "_ascii_") + std::to_string(zeros) + ".cut");
   const trdtest::CldataProgram program = trdtest::MovesToolpath(1000);
   const std::string& start = binary ? program.Binary() : program.Ascii();
   std::ofstream(file, std::ios::binary) << start;

@@ -14,8 +14,8 @@
 #include "pathinput/trdCLDATAReaderAscii.h"
 #include "pathinput/trdCLDATAReaderBin.h"
 #include "pathinput/trdStandardRecordMap.h"
-#include "pathinput/trdXMLWriterDOM.h"
 #include "pathinput/trdStreamWriter.h"
+#include "pathinput/trdXMLWriterDOM.h"
 
 namespace trdtest {
 

@@ -110,7 +110,9 @@ class CldataProgram {
   CldataProgram& Record(int recordClass, int code, const std::vector<Word>& words) {
     std::vector<std::string> fields;
     for (const Word& word : words)
-      fields.push_back(word.kind == Word::kInt ? I(word.integer) : word.kind == Word::kReal ? F(word.real) : A(word.text));
+      fields.push_back(word.kind == Word::kInt    ? I(word.integer)
+                       : word.kind == Word::kReal ? F(word.real)
+                                                  : A(word.text));
     ascii_.RecordWords(recordClass, code, fields);
     binary_.Record(recordClass, code, words);
     return *this;

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "compat/text/numbers.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
-#include "compat/text/numbers.h"
 #include "engine/processing/engineobject/IQVLEngineNumbers.h"
 #include "engine/processing/engineobject/IQVLEngineProcessing.h"
 
@@ -51,8 +51,7 @@ class RecordingEngineOf : public qvcom::ComObject<IQVLEngineProcessing, Interfac
   // The call of this number (counted from 1) answers E_FAIL.
   int refuseCall = 0;
 
-  qvcom::HRESULT StartProcessing(std::u16string_view name, std::u16string_view units,
-                                 std::int32_t multiaxis) override {
+  qvcom::HRESULT StartProcessing(std::u16string_view name, std::u16string_view units, std::int32_t multiaxis) override {
     return Record("StartProcessing name=\"" + Utf8(name) + "\" units=\"" + Utf8(units) +
                   "\" multiaxis=" + std::to_string(multiaxis));
   }

@@ -11,10 +11,12 @@ namespace trdtest {
 inline CldataProgram MovesToolpath(long moves) {
   CldataProgram program;
   program.Record(9000, 9, {Int(171), Int(0)}).Directive("TOOLPATH P1");
-  program.Record(28000, 2, {Int(0), Int(0), Real(0), Real(0), Real(0), Real(1), Real(0), Real(0), Real(0), Real(1),
-                            Real(0), Real(0), Real(0), Real(1), Int(0), Int(0), Int(0)});
+  program.Record(28000, 2,
+                 {Int(0), Int(0), Real(0), Real(0), Real(0), Real(1), Real(0), Real(0), Real(0), Real(1), Real(0),
+                  Real(0), Real(0), Real(1), Int(0), Int(0), Int(0)});
   program.Record(2000, 1009, {Real(1200), Int(315)});
-  for (long i = 0; i < moves; ++i) program.Goto({0.001 * static_cast<double>(i), 25.4 + 0.5 * static_cast<double>(i % 100), -1.25});
+  for (long i = 0; i < moves; ++i)
+    program.Goto({0.001 * static_cast<double>(i), 25.4 + 0.5 * static_cast<double>(i % 100), -1.25});
   return program.Fini();
 }
 
@@ -24,8 +26,9 @@ inline CldataProgram MovesToolpath(long moves) {
 inline CldataProgram CyclesToolpath(long cycles) {
   CldataProgram program;
   program.Record(9000, 9, {Int(171), Int(0)}).Directive("TOOLPATH P1");
-  program.Record(28000, 2, {Int(0), Int(0), Real(0), Real(0), Real(0), Real(1), Real(0), Real(0), Real(0), Real(1),
-                            Real(0), Real(0), Real(0), Real(1), Int(0), Int(0), Int(0)});
+  program.Record(28000, 2,
+                 {Int(0), Int(0), Real(0), Real(0), Real(0), Real(1), Real(0), Real(0), Real(0), Real(1), Real(0),
+                  Real(0), Real(0), Real(1), Int(0), Int(0), Int(0)});
   program.Record(2000, 1009, {Real(1200), Int(315)});
   for (long i = 0; i < cycles; ++i) {
     const double y = 0.5 * static_cast<double>(i % 100);

@@ -48,14 +48,17 @@ TEST_F(ShellTest, AboutShowsTheVersionFirstAndTheLabelledLinesLast) {
       std::string text;
       bool answered = false;
     } seen;
-    g_timeout_add(50, [](gpointer data) -> gboolean {
-      auto* seen = static_cast<Seen*>(data);
-      GtkDialog* dialog = qvgtk::FindDialogByTitle("About Quorvel");
-      if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
-      seen->text = TextOf(GTK_WIDGET(dialog));
-      seen->answered = qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
-      return G_SOURCE_REMOVE;
-    }, &seen);
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+          auto* seen = static_cast<Seen*>(data);
+          GtkDialog* dialog = qvgtk::FindDialogByTitle("About Quorvel");
+          if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+          seen->text = TextOf(GTK_WIDGET(dialog));
+          seen->answered = qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
+          return G_SOURCE_REMOVE;
+        },
+        &seen);
     EXPECT_EQ(Call(u"about", {Variant(u"About Quorvel"), Variant(c.labels)}), "[]");
     ASSERT_TRUE(seen.answered);
     EXPECT_EQ(seen.text.rfind("Quorvel 3.002 CodeBase 00005\r\n", 0), 0u) << seen.text;
@@ -72,18 +75,22 @@ TEST(AboutDialog, OkAnswersOneAndEscapeOrTheCloseBoxTwo) {
   for (const auto& c : cases) {
     cntAboutDialog about;
     about.SetTexts(u"About it", u"A,B,C");
-    g_timeout_add(50, [](gpointer how) -> gboolean {
-      GtkDialog* dialog = qvgtk::FindDialogByTitle("About it");
-      if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
-      const std::string h = static_cast<const char*>(how);
-      if (h == "ok") qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
-      else if (h == "close") gtk_window_close(GTK_WINDOW(dialog));
-      else {
-        FocusWindow(GTK_WIDGET(dialog));
-        PressKey(GDK_KEY_Escape);
-      }
-      return G_SOURCE_REMOVE;
-    }, const_cast<char*>(c.how));
+    g_timeout_add(
+        50,
+        [](gpointer how) -> gboolean {
+          GtkDialog* dialog = qvgtk::FindDialogByTitle("About it");
+          if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+          const std::string h = static_cast<const char*>(how);
+          if (h == "ok") qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
+          else if (h == "close")
+            gtk_window_close(GTK_WINDOW(dialog));
+          else {
+            FocusWindow(GTK_WIDGET(dialog));
+            PressKey(GDK_KEY_Escape);
+          }
+          return G_SOURCE_REMOVE;
+        },
+        const_cast<char*>(c.how));
     EXPECT_EQ(about.DoModal(nullptr, cntAboutTexts{}), c.result) << c.how;
   }
 }
@@ -98,23 +105,27 @@ TEST(AboutDialog, ACommandLineWrapsBetweenWordsNotInsideASwitch) {
   struct Seen {
     int hyphens = 0, brokenAfter = 0;
   } seen;
-  g_timeout_add(50, [](gpointer data) -> gboolean {
-    GtkDialog* dialog = qvgtk::FindDialogByTitle("About wrap");
-    if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
-    auto* seen = static_cast<Seen*>(data);
-    GtkWidget* view = FindDescendant(GTK_WIDGET(dialog), GTK_TYPE_TEXT_VIEW);
-    Settle();
-    GtkTextIter iter;
-    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), &iter);
-    while (gtk_text_iter_forward_find_char(&iter, [](gunichar c, gpointer) -> gboolean { return c == '-'; }, nullptr, nullptr)) {
-      ++seen->hyphens;
-      GtkTextIter after = iter;
-      gtk_text_iter_forward_char(&after);
-      if (gtk_text_view_starts_display_line(GTK_TEXT_VIEW(view), &after)) ++seen->brokenAfter;
-    }
-    qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
-    return G_SOURCE_REMOVE;
-  }, &seen);
+  g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        GtkDialog* dialog = qvgtk::FindDialogByTitle("About wrap");
+        if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+        auto* seen = static_cast<Seen*>(data);
+        GtkWidget* view = FindDescendant(GTK_WIDGET(dialog), GTK_TYPE_TEXT_VIEW);
+        Settle();
+        GtkTextIter iter;
+        gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), &iter);
+        while (gtk_text_iter_forward_find_char(
+            &iter, [](gunichar c, gpointer) -> gboolean { return c == '-'; }, nullptr, nullptr)) {
+          ++seen->hyphens;
+          GtkTextIter after = iter;
+          gtk_text_iter_forward_char(&after);
+          if (gtk_text_view_starts_display_line(GTK_TEXT_VIEW(view), &after)) ++seen->brokenAfter;
+        }
+        qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
+        return G_SOURCE_REMOVE;
+      },
+      &seen);
   about.DoModal(nullptr, texts);
   EXPECT_EQ(seen.hyphens, 90);
   EXPECT_EQ(seen.brokenAfter, 0);
@@ -137,22 +148,25 @@ TEST(AboutDialog, ThePictureEndsAtItsLineWithoutTheSplashsEmptyBand) {
     Rgb band;
   } seen;
   seen.band = band;
-  g_timeout_add(50, [](gpointer data) -> gboolean {
-    GtkDialog* dialog = qvgtk::FindDialogByTitle("About picture");
-    if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
-    auto* seen = static_cast<Seen*>(data);
-    GtkWidget* image = FindDescendant(GTK_WIDGET(dialog), GTK_TYPE_IMAGE);
-    if (GdkPixbuf* shown = image ? gtk_image_get_pixbuf(GTK_IMAGE(image)) : nullptr) {
-      seen->found = true;
-      const guchar* base = gdk_pixbuf_get_pixels(shown);
-      for (int y = 0; y < gdk_pixbuf_get_height(shown); ++y) {
-        const guchar* q = base + y * gdk_pixbuf_get_rowstride(shown) + 2 * gdk_pixbuf_get_n_channels(shown);
-        if (Rgb{q[0], q[1], q[2]} == seen->band) ++seen->bandRows;
-      }
-    }
-    qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
-    return G_SOURCE_REMOVE;
-  }, &seen);
+  g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        GtkDialog* dialog = qvgtk::FindDialogByTitle("About picture");
+        if (!dialog || !gtk_widget_get_mapped(GTK_WIDGET(dialog))) return G_SOURCE_CONTINUE;
+        auto* seen = static_cast<Seen*>(data);
+        GtkWidget* image = FindDescendant(GTK_WIDGET(dialog), GTK_TYPE_IMAGE);
+        if (GdkPixbuf* shown = image ? gtk_image_get_pixbuf(GTK_IMAGE(image)) : nullptr) {
+          seen->found = true;
+          const guchar* base = gdk_pixbuf_get_pixels(shown);
+          for (int y = 0; y < gdk_pixbuf_get_height(shown); ++y) {
+            const guchar* q = base + y * gdk_pixbuf_get_rowstride(shown) + 2 * gdk_pixbuf_get_n_channels(shown);
+            if (Rgb{q[0], q[1], q[2]} == seen->band) ++seen->bandRows;
+          }
+        }
+        qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
+        return G_SOURCE_REMOVE;
+      },
+      &seen);
   about.DoModal(nullptr, cntAboutTexts{});
   ASSERT_TRUE(seen.found);
   EXPECT_EQ(seen.bandRows, 0);
@@ -171,8 +185,8 @@ TEST_F(ShellTest, TheSplashStandsInTheScreensMiddleUntilTwoSecondsAfterTheLoad) 
   // A point of the picture above the version lines, at the screen's middle.
   const int px = w / 4, py = h / 4;
   const int sx = (screen.width - w) / 2 + px, sy = (screen.height - h) / 2 + py;
-  const guchar* p = gdk_pixbuf_get_pixels(picture) + py * gdk_pixbuf_get_rowstride(picture) +
-                    px * gdk_pixbuf_get_n_channels(picture);
+  const guchar* p =
+      gdk_pixbuf_get_pixels(picture) + py * gdk_pixbuf_get_rowstride(picture) + px * gdk_pixbuf_get_n_channels(picture);
   const Rgb expected{p[0], p[1], p[2]};
   g_object_unref(picture);
   EXPECT_EQ(ReadScreenPixel(sx, sy), expected);

@@ -1,17 +1,18 @@
+#include "shell/app/cntContIFace.h"
 #include "shell/app/cntProcessRunner.h"
 #include "shell/app/cntTextFileWriter.h"
-#include "shell/app/cntContIFace.h"
 
 #include <gdk/gdkx.h>
 
-#include <cmath>
 #include <unistd.h>
+#include <cmath>
 
+#include "common/components/qvlScriptHostObjects.h"
 #include "compat/classes/class_creation.h"
-#include "compat/object/diagnostics.h"
 #include "compat/gtk/dialog_buttons.h"
 #include "compat/gtk/message_box.h"
 #include "compat/gtk/window_handles.h"
+#include "compat/object/diagnostics.h"
 #include "compat/settings/settings_store.h"
 #include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
@@ -21,7 +22,6 @@
 #include "shell/app/cntProgramVersion.h"
 #include "shell/app/cntToolbarView.h"
 #include "shell/app/cntVirtualKeys.h"
-#include "common/components/qvlScriptHostObjects.h"
 #include "shell/core/cntActionEnabling.h"
 #include "shell/core/cntScriptDialog.h"
 #include "shell/core/cntWindowPlacement.h"
@@ -48,15 +48,31 @@ constexpr struct {
   cntActionCode action;
   std::int32_t caption;
 } kToolbarButtons[] = {
-    {ActionCode('G', 'B'), 587}, {ActionCode('G', 'F'), 588}, {0, 0},
-    {ActionCode('S', 'N'), 589}, {ActionCode('S', 'L'), 590}, {ActionCode('S', 'S'), 591}, {0, 0},
-    {ActionCode('O', 'N'), 592}, {ActionCode('O', 'L'), 593}, {ActionCode('O', 'S'), 594},
-    {ActionCode('O', 'A'), 595}, {0, 0},
-    {ActionCode('C', 'L'), 596}, {0, 0},
-    {ActionCode('P', 'S'), 597}, {ActionCode('P', 'A'), 598}, {0, 0},
-    {ActionCode('F', 'P'), 599}, {ActionCode('O', 'C'), 600}, {0, 0},
-    {ActionCode('E', 'U'), 601}, {ActionCode('E', 'R'), 602}, {0, 0},
-    {ActionCode('H', 'T'), 603}, {ActionCode('H', 'A'), 604},
+    {ActionCode('G', 'B'), 587},
+    {ActionCode('G', 'F'), 588},
+    {0, 0},
+    {ActionCode('S', 'N'), 589},
+    {ActionCode('S', 'L'), 590},
+    {ActionCode('S', 'S'), 591},
+    {0, 0},
+    {ActionCode('O', 'N'), 592},
+    {ActionCode('O', 'L'), 593},
+    {ActionCode('O', 'S'), 594},
+    {ActionCode('O', 'A'), 595},
+    {0, 0},
+    {ActionCode('C', 'L'), 596},
+    {0, 0},
+    {ActionCode('P', 'S'), 597},
+    {ActionCode('P', 'A'), 598},
+    {0, 0},
+    {ActionCode('F', 'P'), 599},
+    {ActionCode('O', 'C'), 600},
+    {0, 0},
+    {ActionCode('E', 'U'), 601},
+    {ActionCode('E', 'R'), 602},
+    {0, 0},
+    {ActionCode('H', 'T'), 603},
+    {ActionCode('H', 'A'), 604},
 };
 
 std::u16string U16(const char* utf8) { return qvtext::Utf8ToUtf16(utf8 ? utf8 : ""); }
@@ -155,8 +171,10 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
       if (s.window_) gtk_window_set_title(GTK_WINDOW(s.window_), title.ToUtf8().c_str());
       return qvcom::S_OK;
     });
-    t.Method(u"GetModulePath", 3, [](Self& s, Args, Variant* r) { return *r = Variant(U16(s.start_.programPath.c_str())), qvcom::S_OK; });
-    t.Get(u"IsDebug", 4, [](Self& s, Args, Variant* r) { return *r = Variant(std::int32_t{s.start_.debug ? 1 : 0}), qvcom::S_OK; });
+    t.Method(u"GetModulePath", 3,
+             [](Self& s, Args, Variant* r) { return *r = Variant(U16(s.start_.programPath.c_str())), qvcom::S_OK; });
+    t.Get(u"IsDebug", 4,
+          [](Self& s, Args, Variant* r) { return *r = Variant(std::int32_t{s.start_.debug ? 1 : 0}), qvcom::S_OK; });
     t.Method(u"GetHWND", 5, [](Self& s, Args, Variant* r) {
       *r = Variant(static_cast<std::int32_t>(qvgtk::WindowHandleOf(s.window_)));
       return qvcom::S_OK;
@@ -212,7 +230,8 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
     });
     t.Get(u"LocaleManager", 14, [](Self& s, Args, Variant* r) {
       ILocaleManager* manager = s.output_.GetLocale();
-      *r = manager ? Variant(static_cast<qvcom::IDispatch*>(manager)) : Variant(static_cast<qvcom::IDispatch*>(nullptr));
+      *r =
+          manager ? Variant(static_cast<qvcom::IDispatch*>(manager)) : Variant(static_cast<qvcom::IDispatch*>(nullptr));
       return qvcom::S_OK;
     });
     t.Method(u"GetString", 15, [](Self& s, Args a, Variant* r) {
@@ -245,7 +264,8 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
       qvcom::ArgString(a, 1, &path, Bstr(u""));
       return s.SetDialogFilePath(caption.View(), path.View());
     });
-    t.Get(u"CmdLineParameter", 21, [](Self& s, Args, Variant* r) { return *r = Variant(s.start_.commandLine), qvcom::S_OK; });
+    t.Get(u"CmdLineParameter", 21,
+          [](Self& s, Args, Variant* r) { return *r = Variant(s.start_.commandLine), qvcom::S_OK; });
     t.Method(u"ProcessAccelerator", 22, [](Self& s, Args a, Variant*) {
       std::int32_t key = 0;
       qvcom::ArgInt(a, 0, &key, 0);
@@ -260,9 +280,8 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
       qvcom::ArgInt(a, 0, &key, 0);
       return Guarded(s, [&] { s.FireShortcutKey(static_cast<std::uint32_t>(key)); });
     });
-    t.Method(u"GetShortcutByKeys", 24, [](Self& s, Args a, Variant* r) {
-      return Guarded(s, [&] { *r = Variant(KeyOfArgs(a, 0).GetText()); });
-    });
+    t.Method(u"GetShortcutByKeys", 24,
+             [](Self& s, Args a, Variant* r) { return Guarded(s, [&] { *r = Variant(KeyOfArgs(a, 0).GetText()); }); });
     t.Method(u"GetShortcutByAction", 25, [](Self& s, Args a, Variant* r) {
       return Guarded(s, [&] {
         cntActionCode code = 0;
@@ -336,16 +355,17 @@ HRESULT cntContIFace::Run() {
   // Resize tracking: the pointer, relative to the area below the menu bar
   // (the client area the pages place their splitters in).
   gtk_widget_add_events(window_, GDK_POINTER_MOTION_MASK | GDK_BUTTON_RELEASE_MASK);
-  g_signal_connect(window_, "motion-notify-event", G_CALLBACK((+[](GtkWidget*, GdkEventMotion* e, gpointer self) -> gboolean {
-                     auto* s = static_cast<Self*>(self);
-                     if (!s->tracking_) return FALSE;
-                     const GdkPoint p = s->ClientPointOf(e->window, e->x, e->y);
-                     s->CallScriptFunction(u"resize_now", {Variant(std::int32_t(p.x)), Variant(std::int32_t(p.y))},
-                                           nullptr, false);
-                     return TRUE;
-                   })),
-                   this);
-  g_signal_connect(window_, "button-release-event", G_CALLBACK((+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
+  g_signal_connect(
+      window_, "motion-notify-event", G_CALLBACK((+[](GtkWidget*, GdkEventMotion* e, gpointer self) -> gboolean {
+        auto* s = static_cast<Self*>(self);
+        if (!s->tracking_) return FALSE;
+        const GdkPoint p = s->ClientPointOf(e->window, e->x, e->y);
+        s->CallScriptFunction(u"resize_now", {Variant(std::int32_t(p.x)), Variant(std::int32_t(p.y))}, nullptr, false);
+        return TRUE;
+      })),
+      this);
+  g_signal_connect(window_, "button-release-event",
+                   G_CALLBACK((+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
                      auto* s = static_cast<Self*>(self);
                      if (!s->tracking_ || e->button != 1) return FALSE;
                      gdk_seat_ungrab(gdk_display_get_default_seat(gdk_display_get_default()));
@@ -360,7 +380,7 @@ HRESULT cntContIFace::Run() {
   WatchExitWindows();
   const utlVersion& version = cntProgramVersion();
   splash_.Create(GTK_WINDOW(window_), version.GetProductVersionText(true) + u"\n" + version.GetSpecialBuild() + u"\n" +
-                                         version.GetLegalCopyright());
+                                          version.GetLegalCopyright());
   if (GdkPixbuf* icon = LoadPicture(cntPicture::kIcon)) {
     gtk_window_set_icon(GTK_WINDOW(window_), icon);
     g_object_unref(icon);
@@ -418,12 +438,13 @@ HRESULT cntContIFace::Run() {
   webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(view), sheet);
   webkit_user_style_sheet_unref(sheet);
   g_signal_connect(view, "script-dialog", G_CALLBACK(&Self::OnScriptDialog), this);
-  g_signal_connect(view, "context-menu", G_CALLBACK((+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
-                                                        WebKitHitTestResult* hit, gpointer) -> gboolean {
-                     // The browser's edit menu on editable fields; nothing elsewhere.
-                     return !webkit_hit_test_result_context_is_editable(hit);
-                   })),
-                   nullptr);
+  g_signal_connect(
+      view, "context-menu",
+      G_CALLBACK((+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer) -> gboolean {
+        // The browser's edit menu on editable fields; nothing elsewhere.
+        return !webkit_hit_test_result_context_is_editable(hit);
+      })),
+      nullptr);
   // While a job runs the page stays: the job's log and its Stop are on it,
   // and a page that goes stops its job. The pages grey what leaves them;
   // this holds for every other way (a mouse's back button, a reload).
@@ -554,7 +575,6 @@ HRESULT cntContIFace::ShowAboutDialog(std::u16string title, std::u16string argum
   return qvcom::S_OK;
 }
 
-
 void cntContIFace::RestorePlacement() {
   gtk_widget_realize(window_);
   const cntScreenMetrics screen = ScreenMetrics(window_);
@@ -609,28 +629,27 @@ void cntContIFace::InstallDrops() {
   gtk_drag_dest_unset(GTK_WIDGET(bridge_->View()));
   static const GtkTargetEntry kTargets[] = {{const_cast<char*>("text/uri-list"), 0, 0}};
   gtk_drag_dest_set(bridge_->Widget(), GTK_DEST_DEFAULT_ALL, kTargets, 1, GDK_ACTION_COPY);
-  g_signal_connect(bridge_->Widget(), "drag-data-received",
-                   G_CALLBACK((+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
-                                  gpointer self) {
-                     gchar** uris = gtk_selection_data_get_uris(data);
-                     for (gchar** u = uris; u && *u; ++u) {
-                       gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
-                       // The page holds text alone: a name that is none is
-                       // said, never handed on as the name it resembles.
-                       if (path && !g_utf8_validate(path, -1, nullptr)) {
-                         qvcom::ShowNotice(u"Quorvel", qvtext::NotTextNameNotice(qvtext::PathToUtf16(path)));
-                         g_free(path);
-                         path = nullptr;
-                       }
-                       if (path) {
-                         static_cast<Self*>(self)->CallScriptFunction(u"load_file", {Variant(U16(path))}, nullptr,
-                                                                      false);
-                         g_free(path);
-                       }
-                     }
-                     g_strfreev(uris);
-                   })),
-                   this);
+  g_signal_connect(
+      bridge_->Widget(), "drag-data-received",
+      G_CALLBACK((+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, gpointer self) {
+        gchar** uris = gtk_selection_data_get_uris(data);
+        for (gchar** u = uris; u && *u; ++u) {
+          gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
+          // The page holds text alone: a name that is none is
+          // said, never handed on as the name it resembles.
+          if (path && !g_utf8_validate(path, -1, nullptr)) {
+            qvcom::ShowNotice(u"Quorvel", qvtext::NotTextNameNotice(qvtext::PathToUtf16(path)));
+            g_free(path);
+            path = nullptr;
+          }
+          if (path) {
+            static_cast<Self*>(self)->CallScriptFunction(u"load_file", {Variant(U16(path))}, nullptr, false);
+            g_free(path);
+          }
+        }
+        g_strfreev(uris);
+      })),
+      this);
 }
 
 void cntContIFace::WatchExitWindows() {
@@ -708,7 +727,7 @@ gboolean cntContIFace::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog
   spec.owner = s->window_ ? GTK_WINDOW(s->window_) : nullptr;
   using B = cntScriptDialogBox::Buttons;
   using I = cntScriptDialogBox::Icon;
-  spec.buttons = box.buttons == B::kOkCancel     ? qvgtk::BoxButtons::kOkCancel
+  spec.buttons = box.buttons == B::kOkCancel      ? qvgtk::BoxButtons::kOkCancel
                  : box.buttons == B::kYesNo       ? qvgtk::BoxButtons::kYesNo
                  : box.buttons == B::kYesNoCancel ? qvgtk::BoxButtons::kYesNoCancel
                                                   : qvgtk::BoxButtons::kOk;
@@ -746,8 +765,8 @@ gboolean cntContIFace::OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointe
   // The code of the unshifted key.
   guint keyval = event->keyval;
   GdkKeymap* keymap = gdk_keymap_get_for_display(gtk_widget_get_display(window));
-  gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, GdkModifierType(0), 0, &keyval, nullptr,
-                                      nullptr, nullptr);
+  gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, GdkModifierType(0), 0, &keyval, nullptr, nullptr,
+                                      nullptr);
   const std::uint32_t key = VirtualKeyOfKeyval(keyval);
   if (key == 0) return FALSE;
   const bool ctrl = event->state & GDK_CONTROL_MASK;
@@ -817,8 +836,8 @@ HRESULT cntContIFace::FireShortcutKey(std::uint32_t key) {
   event->key.state = gdk_keymap_get_modifier_state(gdk_keymap_get_for_display(display));
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
-  if (event->key.keyval && gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), event->key.keyval,
-                                                             &keys, &count) &&
+  if (event->key.keyval &&
+      gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), event->key.keyval, &keys, &count) &&
       count > 0)
     event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
   g_free(keys);

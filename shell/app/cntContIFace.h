@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "common/catalogue/cntInfoOutput.h"
 #include "compat/object/dispatch.h"
 #include "compat/webhost/web_host.h"
 #include "shell/app/cntAboutDialog.h"
 #include "shell/app/cntSplashScreen.h"
-#include "common/catalogue/cntInfoOutput.h"
 #include "shell/core/cntAcceleratorList.h"
 #include "shell/core/cntContainerMenu.h"
 #include "shell/core/cntContainerToolbar.h"
@@ -28,7 +28,7 @@ struct cntStartInfo {
   std::u16string commandLine;
   bool debug = false;
   std::string programPath;
-  std::filesystem::path root;  // the program's path cut at its first /sys/exec
+  std::filesystem::path root;     // the program's path cut at its first /sys/exec
   std::u16string startedAs = {};  // the program's path and arguments as started, joined by blanks
 };
 

@@ -34,9 +34,9 @@ TEST_F(ShellTest, KeysReachHandlersByTheRoutingRules) {
     unsigned keyval, modifiers;
     const char16_t* code;  // the handler's action, or null for none
     Variant answer;
-    int runs;              // handler runs per press
+    int runs;  // handler runs per press
     bool pageSeesKey;
-    int keyCode;           // as the page would see it
+    int keyCode;  // as the page would see it
   };
   const Case cases[] = {
       {"Ctrl+Shift+N true", GDK_KEY_n, GDK_CONTROL_MASK | GDK_SHIFT_MASK, u"SN", Variant(true), 1, false, 78},
@@ -121,10 +121,13 @@ TEST_F(ShellTest, AConfirmLeftOpenHoldsASynchronousCallUntilAnswered) {
   GtkDialog* box = WaitForDialog("Quorvel");
   ASSERT_NE(box, nullptr);
   // Answer the box a little later, from the main loop the call waits in.
-  g_timeout_add(200, [](gpointer) -> gboolean {
-    if (GtkDialog* d = qvgtk::FindDialogByTitle("Quorvel")) qvgtk::PressDialogButton(d, qvgtk::kButtonYes);
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_timeout_add(
+      200,
+      [](gpointer) -> gboolean {
+        if (GtkDialog* d = qvgtk::FindDialogByTitle("Quorvel")) qvgtk::PressDialogButton(d, qvgtk::kButtonYes);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   EXPECT_EQ(Call(u"runs_of", {Variant(u"XX")}), "0");
   EXPECT_EQ(qvgtk::FindDialogByTitle("Quorvel"), nullptr);
 }
@@ -144,13 +147,16 @@ TEST_F(ShellTest, DialogHooksFindBoxesByTitleAndPressButtonsByWord) {
       HRESULT hr = qvcom::S_OK;
       std::string report = {};
     } pending{this, &c};
-    g_timeout_add(50, [](gpointer data) -> gboolean {
-      auto* p = static_cast<Pending*>(data);
-      if (!qvgtk::FindDialogByTitle("Hooked")) return G_SOURCE_CONTINUE;
-      p->hr = p->test->Hook(u"DbgClickDialogButton", {Variant(u"Hooked"), Variant(p->c->word)});
-      p->report = p->test->Reported();
-      return G_SOURCE_REMOVE;
-    }, &pending);
+    g_timeout_add(
+        50,
+        [](gpointer data) -> gboolean {
+          auto* p = static_cast<Pending*>(data);
+          if (!qvgtk::FindDialogByTitle("Hooked")) return G_SOURCE_CONTINUE;
+          p->hr = p->test->Hook(u"DbgClickDialogButton", {Variant(u"Hooked"), Variant(p->c->word)});
+          p->report = p->test->Reported();
+          return G_SOURCE_REMOVE;
+        },
+        &pending);
     qvgtk::MessageBoxSpec spec;
     spec.caption = u"Hooked";
     spec.text = u"Press me";
@@ -176,13 +182,16 @@ TEST_F(ShellTest, FileChooserTakesThePathAndOpens) {
     ShellTest* test;
     std::string path;
   } pending{this, file.string()};
-  g_timeout_add(100, [](gpointer data) -> gboolean {
-    auto* p = static_cast<Pending*>(data);
-    if (!qvgtk::FindDialogByTitle("Open it")) return G_SOURCE_CONTINUE;
-    p->test->Hook(u"DbgSetDialogFilePath", {Variant(u"Open it"), Variant(qvtext::Utf8ToUtf16(p->path))});
-    p->test->Hook(u"DbgClickDialogButton", {Variant(u"Open it"), Variant(u"OPEN")});
-    return G_SOURCE_REMOVE;
-  }, &pending);
+  g_timeout_add(
+      100,
+      [](gpointer data) -> gboolean {
+        auto* p = static_cast<Pending*>(data);
+        if (!qvgtk::FindDialogByTitle("Open it")) return G_SOURCE_CONTINUE;
+        p->test->Hook(u"DbgSetDialogFilePath", {Variant(u"Open it"), Variant(qvtext::Utf8ToUtf16(p->path))});
+        p->test->Hook(u"DbgClickDialogButton", {Variant(u"Open it"), Variant(u"OPEN")});
+        return G_SOURCE_REMOVE;
+      },
+      &pending);
   EXPECT_EQ(gtk_dialog_run(GTK_DIALOG(chooser)), GTK_RESPONSE_ACCEPT);
   gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
   EXPECT_STREQ(chosen, file.c_str());
@@ -235,7 +244,8 @@ TEST_F(ShellTest, FilesDraggedOntoTheWindowGoToTheLoader) {
                    G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer p) {
                      const auto* list = static_cast<const std::vector<std::string>*>(p);
                      std::vector<gchar*> uris;
-                     for (const std::string& path : *list) uris.push_back(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+                     for (const std::string& path : *list)
+                       uris.push_back(g_filename_to_uri(path.c_str(), nullptr, nullptr));
                      uris.push_back(nullptr);
                      gtk_selection_data_set_uris(data, uris.data());
                      for (gchar* u : uris) g_free(u);

@@ -79,7 +79,8 @@ void cntMenuBarView::GreyEmptyPopups() {
       const std::string text = tip ? tip : "";
       g_free(tip);
       if (first) reason = text;
-      else if (text != reason) oneReason = false;
+      else if (text != reason)
+        oneReason = false;
       first = false;
     }
     g_list_free(children);

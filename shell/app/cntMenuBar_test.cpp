@@ -142,8 +142,8 @@ TEST_F(MenuBarTest, TheHookWalksVisibleCaptionsAndFiresAtOnce) {
 TEST_F(MenuBarTest, KeysFireByButtonThenItemAndOtherwiseReachThePage) {
   ASSERT_TRUE(FocusPage());
   const auto add = [&](const char16_t* code, std::int32_t key) {
-    Hook(u"AddShortcut", {Variant(code), Variant(std::int32_t{1}), Variant(std::int32_t{0}), Variant(std::int32_t{0}),
-                          Variant(key)});
+    Hook(u"AddShortcut",
+         {Variant(code), Variant(std::int32_t{1}), Variant(std::int32_t{0}), Variant(std::int32_t{0}), Variant(key)});
   };
   add(u"GT", 'K');
   add(u"VM", 'J');
@@ -211,9 +211,9 @@ class GermanMenuBarTest : public MenuBarTest {
     const std::filesystem::path translations = Root() / "lib/locale/LC_MESSAGES";
     std::filesystem::create_directories(translations);
     std::ofstream(translations / "quorveldeu.po") << "msgid \"\"\nmsgstr \"\"\n"
-                                                      "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                                                      "msgid \"&Session\"\nmsgstr \"&Sitzung\"\n\n"
-                                                      "msgid \"&File\"\nmsgstr \"&Datei\"\n";
+                                                     "\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                                     "msgid \"&Session\"\nmsgstr \"&Sitzung\"\n\n"
+                                                     "msgid \"&File\"\nmsgstr \"&Datei\"\n";
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(Root() / "sys/exec");
   }

@@ -1,10 +1,10 @@
 #include "shell/app/cntProcessRunner.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <glib-unix.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,7 +215,8 @@ std::u16string cntProcessRunner::Start(std::u16string_view optionFile, std::u16s
     name.push_back('\0');
     if (!::mkdtemp(name.data())) return std::u16string(kNotStarted) + qvtext::Utf8ToUtf16(std::strerror(errno));
     editedCopyFolder_ = name.data();
-    const std::filesystem::path copy = editedCopyFolder_ / std::filesystem::path(qvtext::Utf16ToUtf8(optionFile)).filename();
+    const std::filesystem::path copy =
+        editedCopyFolder_ / std::filesystem::path(qvtext::Utf16ToUtf8(optionFile)).filename();
     std::ofstream out(copy, std::ios::binary);
     out << qvtext::Utf16ToUtf8(optionText);
     out.close();
@@ -399,7 +400,8 @@ void cntProcessRunner::FinishRun(std::u16string error) {
 std::u16string cntProcessRunner::LeftText() const {
   std::u16string left;
   const auto sentence = [&](std::u16string text) { left += (left.empty() ? u"" : u" ") + text + u"."; };
-  for (const std::string& path : removedByKill_) sentence(u"Its unfinished file " + qvtext::Utf8ToUtf16(path) + u" was removed");
+  for (const std::string& path : removedByKill_)
+    sentence(u"Its unfinished file " + qvtext::Utf8ToUtf16(path) + u" was removed");
   if (!outputWatch_) return left;
   if (const std::u16string marked = outputWatch_->MarkedFile(); !marked.empty())
     sentence(u"The NC file written so far is " + marked);
@@ -430,7 +432,8 @@ bool cntProcessRunner::ChildEnded(bool wait) {
     if (done == pid_ || (done < 0 && errno == ECHILD)) break;
     if (!wait) {
       // Reaped once it has ended, without holding the window.
-      g_child_watch_add(pid_, [](GPid, gint, gpointer) {}, nullptr);
+      g_child_watch_add(
+          pid_, [](GPid, gint, gpointer) {}, nullptr);
       ending_ = pid_;
       pid_ = -1;
       break;
@@ -544,7 +547,8 @@ void cntProcessRunner::StopAll() {
 }
 
 void cntProcessRunner::WatchEscape(bool on) {
-  if (on && !keyHandler_ && window_) keyHandler_ = g_signal_connect(window_, "key-press-event", G_CALLBACK(&OnKey), this);
+  if (on && !keyHandler_ && window_)
+    keyHandler_ = g_signal_connect(window_, "key-press-event", G_CALLBACK(&OnKey), this);
   if (!on && keyHandler_) {
     if (window_) g_signal_handler_disconnect(window_, keyHandler_);
     keyHandler_ = 0;

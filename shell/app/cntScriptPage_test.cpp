@@ -68,10 +68,12 @@ class ScriptPageTest : public ::testing::Test {
 TEST_F(ScriptPageTest, TheOptionFilesScriptIsEditedWithCompletionAndTakenBack) {
   Call(u"open_script", {Variant(u"" QV_SOURCE_DIR "/examples/mill3axis.qvopt")});
   GtkWidget* widget = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    return shell_->Bridge()->Connected() && (widget = shell_->Bridge()->EmbeddedWidget("editor")) &&
-           gtk_widget_get_mapped(widget);
-  }, 30000));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return shell_->Bridge()->Connected() && (widget = shell_->Bridge()->EmbeddedWidget("editor")) &&
+               gtk_widget_get_mapped(widget);
+      },
+      30000));
   editor_ = FindDescendant(widget, GTK_SOURCE_TYPE_VIEW);
   ASSERT_NE(editor_, nullptr);
   // The editor takes the page's width and height but for margins, as the

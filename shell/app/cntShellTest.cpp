@@ -20,9 +20,8 @@ void ShellTest::SetUp() {
   const fs::path root = folder_.Path();
   qvtest::MakeInstallationRoot(root, {fs::path(QV_SHELL_TEST_PAGES) / "index.htm"});
   BeforeStart();
-  ASSERT_NO_FATAL_FAILURE(qvtest::StartShell(
-      shell_,
-      cntStartInfo{u"/some/file.qvl", Debug(), "/x/sys/exec/quorvel", root, u"/x/sys/exec/quorvel /some/file.qvl"}));
+  ASSERT_NO_FATAL_FAILURE(qvtest::StartShell(shell_, cntStartInfo{u"/some/file.qvl", Debug(), "/x/sys/exec/quorvel",
+                                                                  root, u"/x/sys/exec/quorvel /some/file.qvl"}));
 }
 
 void ShellTest::TearDown() { qvtest::StopShell(shell_); }

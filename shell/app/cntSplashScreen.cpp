@@ -23,10 +23,9 @@ void cntSplashScreen::Create(GtkWindow* owner, const std::u16string& lines) {
     gtk_window_set_transient_for(GTK_WINDOW(window_), owner);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(window_), TRUE);
   }
-  g_signal_connect(window_, "destroy", G_CALLBACK((+[](GtkWidget*, gpointer self) {
-                     static_cast<cntSplashScreen*>(self)->window_ = nullptr;
-                   })),
-                   this);
+  g_signal_connect(
+      window_, "destroy",
+      G_CALLBACK((+[](GtkWidget*, gpointer self) { static_cast<cntSplashScreen*>(self)->window_ = nullptr; })), this);
   // The picture sets the window's size; the lines stand over it.
   GtkWidget* overlay = gtk_overlay_new();
   if (GdkPixbuf* picture = LoadPicture(cntPicture::kSplash)) {

@@ -52,10 +52,12 @@ class StandinEditsTest : public qvtest::StandinPagesTest {
   // The script page's editor, once it shows the option file's script.
   GtkTextView* ScriptEditor(const std::string& showing = "function TravelHeight()") {
     GtkWidget* widget = nullptr;
-    const bool up = WaitUntil([&] {
-      return (widget = shell_->Bridge()->EmbeddedWidget("editor")) && gtk_widget_get_mapped(widget) &&
-             EditorText(widget).find(showing) != std::string::npos;
-    }, 30000);
+    const bool up = WaitUntil(
+        [&] {
+          return (widget = shell_->Bridge()->EmbeddedWidget("editor")) && gtk_widget_get_mapped(widget) &&
+                 EditorText(widget).find(showing) != std::string::npos;
+        },
+        30000);
     return up ? GTK_TEXT_VIEW(FindDescendant(widget, GTK_TYPE_TEXT_VIEW)) : nullptr;
   }
   static std::string EditorText(GtkWidget* widget) {
@@ -71,15 +73,21 @@ class StandinEditsTest : public qvtest::StandinPagesTest {
   }
   // Types the text with the keys of a US keyboard.
   static void TypeKeys(const std::string& text) {
-    const std::map<char, std::pair<unsigned, unsigned>> keys = {
-        {' ', {GDK_KEY_space, 0}},           {'\n', {GDK_KEY_Return, 0}},          {'(', {GDK_KEY_9, GDK_SHIFT_MASK}},
-        {')', {GDK_KEY_0, GDK_SHIFT_MASK}},  {'{', {GDK_KEY_bracketleft, GDK_SHIFT_MASK}},
-        {'}', {GDK_KEY_bracketright, GDK_SHIFT_MASK}},                          {'\'', {GDK_KEY_apostrophe, 0}},
-        {';', {GDK_KEY_semicolon, 0}},       {'/', {GDK_KEY_slash, 0}}};
+    const std::map<char, std::pair<unsigned, unsigned>> keys = {{' ', {GDK_KEY_space, 0}},
+                                                                {'\n', {GDK_KEY_Return, 0}},
+                                                                {'(', {GDK_KEY_9, GDK_SHIFT_MASK}},
+                                                                {')', {GDK_KEY_0, GDK_SHIFT_MASK}},
+                                                                {'{', {GDK_KEY_bracketleft, GDK_SHIFT_MASK}},
+                                                                {'}', {GDK_KEY_bracketright, GDK_SHIFT_MASK}},
+                                                                {'\'', {GDK_KEY_apostrophe, 0}},
+                                                                {';', {GDK_KEY_semicolon, 0}},
+                                                                {'/', {GDK_KEY_slash, 0}}};
     for (char c : text) {
       if (std::islower(static_cast<unsigned char>(c))) PressKey(GDK_KEY_a + (c - 'a'));
-      else if (std::isupper(static_cast<unsigned char>(c))) PressKey(GDK_KEY_a + (c - 'A'), GDK_SHIFT_MASK);
-      else PressKey(keys.at(c).first, keys.at(c).second);
+      else if (std::isupper(static_cast<unsigned char>(c)))
+        PressKey(GDK_KEY_a + (c - 'A'), GDK_SHIFT_MASK);
+      else
+        PressKey(keys.at(c).first, keys.at(c).second);
     }
   }
   // The text typed at the end of the script; true once the page holds it.
@@ -208,7 +216,8 @@ TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
   // The outline page: its log beside the outline is the page's own drawing,
   // where the script editor fills its page.
   ASSERT_TRUE(Open("optfile.htm"));
-  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
   ASSERT_EQ(Call(u"rename_node_as_user", {Text("Program number"), Text("Job number")}), "1");
   ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }));
   GtkWidget* control = shell_->Bridge()->EmbeddedWidget("outline");
@@ -218,7 +227,7 @@ TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
   // frames later) the screen read where it was, then Cancel.
   struct Probe {
     GtkWidget* control = nullptr;  // the page's native control
-    int looks = 0;  // since the last step
+    int looks = 0;                 // since the last step
     GtkWindow* question = nullptr;
     bool moved = false;
     GdkRectangle covered{};  // of the page, beside the control, on the screen
@@ -226,37 +235,41 @@ TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
     bool answered = false;
   } probe;
   probe.control = control;
-  const guint timer = g_timeout_add(50, [](gpointer data) -> gboolean {
-    auto* p = static_cast<Probe*>(data);
-    ++p->looks;
-    if (!p->question) {
-      GList* windows = gtk_window_list_toplevels();
-      for (GList* w = windows; w; w = w->next)
-        if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) p->question = GTK_WINDOW(w->data);
-      g_list_free(windows);
-      p->looks = 0;
-      return G_SOURCE_CONTINUE;
-    }
-    if (!p->moved) {
-      if (p->looks < 50) return G_SOURCE_CONTINUE;  // a user reads it first
-      int qx = 0, qy = 0, ex = 0, ey = 0;
-      gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(p->question)), &qx, &qy);
-      gdk_window_get_origin(gtk_widget_get_window(p->control), &ex, &ey);
-      GtkAllocation e;
-      gtk_widget_get_allocation(p->control, &e);
-      const int left = std::max(qx, ex + e.x + e.width);
-      p->covered = {left, qy, qx + gtk_widget_get_allocated_width(GTK_WIDGET(p->question)) - left,
-                    gtk_widget_get_allocated_height(GTK_WIDGET(p->question))};
-      gtk_window_move(p->question, 0, 0);
-      p->moved = true;
-      p->looks = 0;
-      return G_SOURCE_CONTINUE;
-    }
-    if (p->looks < 8) return G_SOURCE_CONTINUE;  // what it uncovered drawn meanwhile
-    if (p->covered.width > 0) p->uncovered = ScreenArea(p->covered);
-    p->answered = qvgtk::PressDialogButton(GTK_DIALOG(p->question), qvgtk::kButtonCancel);
-    return G_SOURCE_REMOVE;
-  }, &probe);
+  const guint timer = g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        auto* p = static_cast<Probe*>(data);
+        ++p->looks;
+        if (!p->question) {
+          GList* windows = gtk_window_list_toplevels();
+          for (GList* w = windows; w; w = w->next)
+            if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+              p->question = GTK_WINDOW(w->data);
+          g_list_free(windows);
+          p->looks = 0;
+          return G_SOURCE_CONTINUE;
+        }
+        if (!p->moved) {
+          if (p->looks < 50) return G_SOURCE_CONTINUE;  // a user reads it first
+          int qx = 0, qy = 0, ex = 0, ey = 0;
+          gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(p->question)), &qx, &qy);
+          gdk_window_get_origin(gtk_widget_get_window(p->control), &ex, &ey);
+          GtkAllocation e;
+          gtk_widget_get_allocation(p->control, &e);
+          const int left = std::max(qx, ex + e.x + e.width);
+          p->covered = {left, qy, qx + gtk_widget_get_allocated_width(GTK_WIDGET(p->question)) - left,
+                        gtk_widget_get_allocated_height(GTK_WIDGET(p->question))};
+          gtk_window_move(p->question, 0, 0);
+          p->moved = true;
+          p->looks = 0;
+          return G_SOURCE_CONTINUE;
+        }
+        if (p->looks < 8) return G_SOURCE_CONTINUE;  // what it uncovered drawn meanwhile
+        if (p->covered.width > 0) p->uncovered = ScreenArea(p->covered);
+        p->answered = qvgtk::PressDialogButton(GTK_DIALOG(p->question), qvgtk::kButtonCancel);
+        return G_SOURCE_REMOVE;
+      },
+      &probe);
   // View > Back by its key, from the outline.
   PressKey(GDK_KEY_Left, GDK_MOD1_MASK);
   const bool answered = WaitUntil([&] { return probe.answered; }, 10000);
@@ -269,9 +282,8 @@ TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
   EXPECT_EQ(PageName(), "optfile.htm");
   GdkPixbuf* page = ScreenArea(probe.covered);
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(DifferingPixels(probe.uncovered, page), 0)
-      << "of " << probe.covered.width << " x " << probe.covered.height << " at " << probe.covered.x << ","
-      << probe.covered.y;
+  EXPECT_EQ(DifferingPixels(probe.uncovered, page), 0) << "of " << probe.covered.width << " x " << probe.covered.height
+                                                       << " at " << probe.covered.x << "," << probe.covered.y;
   g_object_unref(page);
   g_object_unref(probe.uncovered);
 }
@@ -279,7 +291,8 @@ TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
 TEST_F(StandinEditsTest, ARenamedUserParameterIsSavedAsANewFileThatBecomesTheSessions) {
   DialogAnswerer answerer;
   ASSERT_TRUE(Open("optfile.htm"));
-  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
   EXPECT_TRUE(Greyed(kSave));
   ASSERT_EQ(Call(u"rename_node_as_user", {Text("Program number"), Text("Job number")}), "1");
   ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); })) << Call(u"event_log");
@@ -295,7 +308,8 @@ TEST_F(StandinEditsTest, ARenamedUserParameterIsSavedAsANewFileThatBecomesTheSes
 
   // Shown again from the new file.
   ASSERT_TRUE(Open("optfile.htm"));
-  EXPECT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("renamed.qvopt")) != std::string::npos; }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("renamed.qvopt")) != std::string::npos; }));
   EXPECT_EQ(Call(u"rename_node_as_user", {Text("Job number"), Text("Job")}), "1");
 }
 
@@ -323,7 +337,9 @@ TEST_F(StandinEditsTest, AnotherOptionFileOpenedOnAnEditingPageIsShownThere) {
 TEST_F(StandinEditsTest, TheTreeOpensTheNcFileAndProcessesAsDebug) {
   DialogAnswerer answerer;
   ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Process")}), "1");
-  ASSERT_TRUE(WaitUntil([&] { return Call(u"tree_files").find(File("part.tap")) != std::string::npos || fs::exists(File("part.tap")); }, 20000));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return Call(u"tree_files").find(File("part.tap")) != std::string::npos || fs::exists(File("part.tap")); },
+      20000));
   ASSERT_TRUE(WaitUntil([&] { return Call(u"session_text").find(File("part.tap")) != std::string::npos; }));
   ASSERT_EQ(Call(u"tree_command", {Text("part.tap"), Text("View")}), "1");
   ASSERT_TRUE(Reached("nc.htm"));
@@ -331,7 +347,8 @@ TEST_F(StandinEditsTest, TheTreeOpensTheNcFileAndProcessesAsDebug) {
 
   ASSERT_TRUE(Open("index.htm"));
   ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Process as debug")}), "1");
-  ASSERT_TRUE(WaitUntil([&] { return fs::exists(File("part.htm")); }, 20000)) << ::testing::PrintToString(answerer.seen);
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(File("part.htm")); }, 20000))
+      << ::testing::PrintToString(answerer.seen);
   EXPECT_TRUE(WaitUntil([&] { return Read(File("part.htm")).ends_with("</body></html>"); }));
   EXPECT_TRUE(Read(File("part.htm")).starts_with("<html>")) << Read(File("part.htm")).substr(0, 200);
 }
@@ -340,7 +357,8 @@ TEST_F(StandinEditsTest, AParametersEditAndTheTreesSaveAsCxmDoWhatTheySay) {
   DialogAnswerer answerer;
   answerer.EnterText("Parameter PNUM", "2000");
   ASSERT_TRUE(Open("optfile.htm"));
-  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
   ASSERT_EQ(Call(u"node_command", {Text("Program number"), Text("Edit")}), "1");
   ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }, 10000)) << ::testing::PrintToString(answerer.seen);
   ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
@@ -362,7 +380,6 @@ TEST_F(StandinEditsTest, AParametersEditAndTheTreesSaveAsCxmDoWhatTheySay) {
   ASSERT_TRUE(RunMakes(u"Tools\nProcess", "part.tap"));
   EXPECT_EQ(Read(File("part.tap")), Read(File("from-cut.tap")));
 }
-
 
 // The menu a right click on the row of `label` opens in the page's control
 // `id`, read and closed: its items, and "item: tooltip" for each with one.
@@ -410,12 +427,12 @@ TEST_F(StandinContextMenusTest, AnNcFileMadeWithAnOptionFileSavedSinceIsMadeAgai
   ASSERT_NE(Read(File("part.tap")).find("N10 O1000 (VMC 650)"), std::string::npos);
   // Up to date: Re-Process is greyed, saying why; Re-Process All makes every NC file again.
   const ShownMenu upToDate = RightClick("tree", "part.tap");
-  EXPECT_EQ(upToDate.items,
-            (std::vector<std::string>{"&View", "&Delete", "-", "(Compare)", "(Re-Process)", "Re-Process All", "-",
-                                      "&Explorer"}));
-  EXPECT_EQ(upToDate.tips, (std::vector<std::string>{
-                               "(Compare): The stand-in pages compare no NC files: View shows one.",
-                               "(Re-Process): The NC file is up to date: it was made with the option file as it is saved."}));
+  EXPECT_EQ(upToDate.items, (std::vector<std::string>{"&View", "&Delete", "-", "(Compare)", "(Re-Process)",
+                                                      "Re-Process All", "-", "&Explorer"}));
+  EXPECT_EQ(upToDate.tips,
+            (std::vector<std::string>{
+                "(Compare): The stand-in pages compare no NC files: View shows one.",
+                "(Re-Process): The NC file is up to date: it was made with the option file as it is saved."}));
   std::ofstream(File("part.tap")) << "Not made again\n";
   ASSERT_EQ(Call(u"tree_command", {Text("part.tap"), Text("Re-Process All")}), "1");
   ASSERT_TRUE(WaitUntil([&] { return Read(File("part.tap")).find("N10 O1000 (VMC 650)") != std::string::npos; }, 20000))
@@ -424,7 +441,8 @@ TEST_F(StandinContextMenusTest, AnNcFileMadeWithAnOptionFileSavedSinceIsMadeAgai
   // The option file's program number changed and saved on the outline page.
   answerer.EnterText("Parameter PNUM", "2000");
   ASSERT_TRUE(Open("optfile.htm"));
-  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
   ASSERT_EQ(Call(u"node_command", {Text("Program number"), Text("Edit")}), "1");
   ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }, 10000)) << ::testing::PrintToString(answerer.seen);
   ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
@@ -447,7 +465,8 @@ TEST_F(StandinContextMenusTest, AnNcFileMadeWithAnOptionFileSavedSinceIsMadeAgai
   ASSERT_TRUE(WaitUntil([&] { return Call(u"session_text").find(File("part.htm")) != std::string::npos; }, 20000));
   answerer.EnterText("Parameter PNUM", "3000");
   ASSERT_TRUE(Open("optfile.htm"));
-  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
   ASSERT_EQ(Call(u"node_command", {Text("Program number"), Text("Edit")}), "1");
   ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }, 10000));
   ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
@@ -455,10 +474,12 @@ TEST_F(StandinContextMenusTest, AnNcFileMadeWithAnOptionFileSavedSinceIsMadeAgai
   fs::remove(File("part.tap"));
   ASSERT_EQ(Read(File("part.htm")).find("O3000"), std::string::npos);
   ASSERT_EQ(Call(u"tree_command", {Text("part.htm"), Text("Re-Process")}), "1");
-  EXPECT_TRUE(WaitUntil([&] {
-    const std::string listing = Read(File("part.htm"));
-    return listing.find("O3000") != std::string::npos && listing.ends_with("</body></html>");
-  }, 20000));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::string listing = Read(File("part.htm"));
+        return listing.find("O3000") != std::string::npos && listing.ends_with("</body></html>");
+      },
+      20000));
   EXPECT_FALSE(fs::exists(File("part.tap")));
 }
 
@@ -472,8 +493,8 @@ TEST_F(StandinContextMenusTest, TheTreesCommandsThePagesDoNotDoAreGreyedSayingWh
                 std::string("(Save As...): ") + kNoSessionFiles,
                 "(Properties): The stand-in pages keep no session files, so a session has no properties."}));
   const ShownMenu option = RightClick("tree", "mill3axis.qvopt");
-  EXPECT_EQ(option.items, (std::vector<std::string>{"(New)", "Open...", "-", "(&Save)", "Save As...", "-",
-                                                    "Go to Editor"}));
+  EXPECT_EQ(option.items,
+            (std::vector<std::string>{"(New)", "Open...", "-", "(&Save)", "Save As...", "-", "Go to Editor"}));
   EXPECT_EQ(option.tips,
             (std::vector<std::string>{
                 "(New): The stand-in pages make no new option files: open one with File > Open > Option File.",
@@ -492,7 +513,8 @@ TEST_F(StandinContextMenusTest, TheTreesCommandsThePagesDoNotDoAreGreyedSayingWh
 
 TEST_F(StandinContextMenusTest, TheOutlinesCommandsThePageDoesNotDoAreGreyedSayingWhy) {
   ASSERT_TRUE(Open("optfile.htm"));
-  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
   const ShownMenu tables = RightClick("outline", "Tables");
   EXPECT_EQ(tables.items, (std::vector<std::string>{"(Add Table...)"}));
   EXPECT_EQ(tables.tips, (std::vector<std::string>{std::string("(Add Table...): ") + kAddNothing}));
@@ -501,8 +523,7 @@ TEST_F(StandinContextMenusTest, TheOutlinesCommandsThePageDoesNotDoAreGreyedSayi
   EXPECT_EQ(block.items.back(), "(Help)");
   EXPECT_EQ(block.tips.back(), "(Help): No help is installed with the stand-in pages.");
   const ShownMenu structure = RightClick("outline", "xyz");
-  EXPECT_EQ(structure.items,
-            (std::vector<std::string>{"(UnStructure)", "(Rename)", "(Delete)", "-", "(Notes)"}));
+  EXPECT_EQ(structure.items, (std::vector<std::string>{"(UnStructure)", "(Rename)", "(Delete)", "-", "(Notes)"}));
   EXPECT_EQ(structure.tips,
             (std::vector<std::string>{"(UnStructure): The stand-in pages change no structures.",
                                       "(Rename): On this page only parameters of your own are renamed.",
@@ -538,8 +559,7 @@ TEST_F(StandinEditsTest, AFileChangedOnDiskIsAskedAboutBeforeARunAndASave) {
   const std::string option = File("mill3axis.qvopt");
   const auto runs = [&] {
     fs::remove(File("part.tap"));
-    return Menu(u"Tools\nProcess") == qvcom::S_OK &&
-           WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000);
+    return Menu(u"Tools\nProcess") == qvcom::S_OK && WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000);
   };
   ASSERT_TRUE(Open("script.htm"));
   ASSERT_TRUE(TypeAtEnd(kEdit, kEdited));
@@ -644,7 +664,8 @@ TEST_F(StandinEditsTest, CancelInTheChangedOnDiskQuestionHoldsUntilTheFileChange
     ASSERT_NO_FATAL_FAILURE(changeOnDisk());
     const std::string theirs = Read(option);
     if (c.escape) answerer.Escape(kChanged);
-    else answerer.Answer(kChanged, qvgtk::kButtonCancel);
+    else
+      answerer.Answer(kChanged, qvgtk::kButtonCancel);
 
     // Back in the window: asked once.
     ASSERT_TRUE(other.AwayAndBack(main));
@@ -725,8 +746,7 @@ TEST_F(StandinEditsTest, TwoWindowsOnOneFileEachNoticeWhatTheOtherSaved) {
   // between the windows.
   answerer.Answer(kChanged, qvgtk::kButtonCancel);
   ASSERT_TRUE(FocusWindow(first->MainWindow()));
-  EXPECT_TRUE(WaitUntil([&] { return answerer.Count(kAsked) == 1; }, 10000))
-      << ::testing::PrintToString(answerer.seen);
+  EXPECT_TRUE(WaitUntil([&] { return answerer.Count(kAsked) == 1; }, 10000)) << ::testing::PrintToString(answerer.seen);
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(FocusWindow(second->MainWindow()));
     ASSERT_TRUE(FocusWindow(first->MainWindow()));
@@ -742,8 +762,7 @@ TEST_F(StandinEditsTest, TwoWindowsOnOneFileEachNoticeWhatTheOtherSaved) {
   ASSERT_NO_FATAL_FAILURE(secondSaves("\n// again\n", "// again"));
   answerer.Answer(kChanged, qvgtk::kButtonYes);
   ASSERT_TRUE(FocusWindow(first->MainWindow()));
-  EXPECT_TRUE(WaitUntil([&] { return answerer.Count(kAsked) == 2; }, 10000))
-      << ::testing::PrintToString(answerer.seen);
+  EXPECT_TRUE(WaitUntil([&] { return answerer.Count(kAsked) == 2; }, 10000)) << ::testing::PrintToString(answerer.seen);
   EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_script").find("// again") != std::string::npos; }));
   EXPECT_EQ(Call(u"option_file_script").find(kEdited), std::string::npos);
   Shot("two-windows-after-yes");
@@ -759,9 +778,9 @@ TEST_F(StandinEditsTest, SaveAsOnTheStartPageKeepsTheFilesEncoding) {
   DialogAnswerer answerer;
   struct Case {
     const char* encoding;
-    const char* euro;      // the euro sign's bytes, where the encoding has one
-    const char* ae;        // a umlaut
-    const char* degree;    // the degree sign
+    const char* euro;    // the euro sign's bytes, where the encoding has one
+    const char* ae;      // a umlaut
+    const char* degree;  // the degree sign
   };
   const Case cases[] = {{"ISO-8859-1", "", "\xE4", "\xB0"},
                         {"Windows-1252", "\x80", "\xE4", "\xB0"},
@@ -825,7 +844,9 @@ TEST_F(StandinEditsTest, ASaveKeepsTheFilesEncodingLineEndsAndEscapes) {
   DialogAnswerer answerer;
   std::string text = original_;
   text.replace(text.find("encoding=\"UTF-8\""), 16, "encoding=\"ISO-8859-1\"");
-  text.insert(text.find("<!--"), "<!-- Gr\xC3\xB6\xC3\x9F" "e: 90\xC2\xB0 -->\n");
+  text.insert(text.find("<!--"),
+              "<!-- Gr\xC3\xB6\xC3\x9F"
+              "e: 90\xC2\xB0 -->\n");
   std::string crlf;
   for (char c : text) {
     if (c == '\n') crlf += '\r';
@@ -836,7 +857,8 @@ TEST_F(StandinEditsTest, ASaveKeepsTheFilesEncodingLineEndsAndEscapes) {
   for (std::size_t i = 0; i < crlf.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(crlf[i]);
     if (c == 0xC3 || c == 0xC2) latin1 += static_cast<char>(((c & 0x1F) << 6) | (crlf[++i] & 0x3F));
-    else latin1 += crlf[i];
+    else
+      latin1 += crlf[i];
   }
   ASSERT_NE(latin1.find(" > 0))"), std::string::npos);  // the script's bare ">"
   const std::string path = File("latin.qvopt");
@@ -886,7 +908,8 @@ TEST_F(StandinEditsTest, TheEditorsKeysChangeTheScriptOrReachTheProgram) {
 TEST_F(StandinEditsTest, TheOutlinesEditsAreUndoneAndASaveChangesOnlyThem) {
   DialogAnswerer answerer;
   ASSERT_TRUE(Open("optfile.htm"));
-  ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return Call(u"event_log").find("Loaded " + File("mill3axis.qvopt")) != std::string::npos; }));
   const std::string text = Call(u"option_file_text");
   ASSERT_EQ(Call(u"rename_node_as_user", {Text("Program number"), Text("Job number")}), "1");
   answerer.EnterText("Parameter PNUM", "2000");

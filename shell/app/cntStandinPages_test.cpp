@@ -29,7 +29,8 @@ void EnabledItems(const std::vector<cntMenuItem>& items, const std::u16string& p
     std::erase(caption, u'&');
     const std::u16string here = path.empty() ? caption : path + u"\n" + caption;
     if (item.popup) EnabledItems(item.submenu, here, out);
-    else out.emplace_back(here, static_cast<cntActionCode>(item.id));
+    else
+      out.emplace_back(here, static_cast<cntActionCode>(item.id));
   }
 }
 
@@ -137,11 +138,8 @@ TEST_F(StandinPagesTest, TheKeyboardLeavesEveryControlOfThePages) {
     const char* next;  // the control after it, or "" for the page
     const char* before;
   } controls[] = {
-      {"index.htm", "tree", "mtd", ""},
-      {"index.htm", "mtd", "", "tree"},
-      {"optfile.htm", "outline", "", ""},
-      {"script.htm", "editor", "", ""},
-      {"viewport.htm", "preview", "", ""},
+      {"index.htm", "tree", "mtd", ""}, {"index.htm", "mtd", "", "tree"},    {"optfile.htm", "outline", "", ""},
+      {"script.htm", "editor", "", ""}, {"viewport.htm", "preview", "", ""},
   };
   struct Key {
     const char* name;
@@ -156,16 +154,21 @@ TEST_F(StandinPagesTest, TheKeyboardLeavesEveryControlOfThePages) {
       ASSERT_TRUE(Open(c.page)) << c.page;
     }
     GtkWidget* control = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      control = shell_->Bridge()->EmbeddedWidget(c.control);
-      return control && gtk_widget_get_mapped(control) && KeyWidgetOf(control);
-    }, 30000)) << c.control;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          control = shell_->Bridge()->EmbeddedWidget(c.control);
+          return control && gtk_widget_get_mapped(control) && KeyWidgetOf(control);
+        },
+        30000))
+        << c.control;
     ASSERT_TRUE(FocusWindow(window));
     // The script editor keeps Tab, which indents.
     const bool editor = std::string(c.control) == "editor";
-    const std::pair<Key, Goes> keys[] = {
-        {tab, editor ? kStays : kNext}, {ctrlTab, kNext}, {shiftTab, editor ? kStays : kBefore},
-        {f6, kNext}, {escape, kPage}};
+    const std::pair<Key, Goes> keys[] = {{tab, editor ? kStays : kNext},
+                                         {ctrlTab, kNext},
+                                         {shiftTab, editor ? kStays : kBefore},
+                                         {f6, kNext},
+                                         {escape, kPage}};
     for (const auto& [k, goes] : keys) {
       const std::string what = std::string(c.control) + " " + k.name;
       gtk_widget_grab_focus(KeyWidgetOf(control));
@@ -195,8 +198,8 @@ TEST_F(StandinPagesTest, TheKeyboardReachesEveryControlFromThePage) {
     const char* page;
     const char* control;
   } controls[] = {
-      {"index.htm", "tree"}, {"index.htm", "mtd"}, {"optfile.htm", "outline"}, {"script.htm", "editor"},
-      {"viewport.htm", "preview"},
+      {"index.htm", "tree"},    {"index.htm", "mtd"},        {"optfile.htm", "outline"},
+      {"script.htm", "editor"}, {"viewport.htm", "preview"},
   };
   GtkWidget* window = shell_->MainWindow();
   GtkWidget* view = GTK_WIDGET(shell_->Bridge()->View());
@@ -205,10 +208,13 @@ TEST_F(StandinPagesTest, TheKeyboardReachesEveryControlFromThePage) {
       ASSERT_TRUE(Open(c.page)) << c.page;
     }
     GtkWidget* control = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      control = shell_->Bridge()->EmbeddedWidget(c.control);
-      return control && gtk_widget_get_mapped(control) && KeyWidgetOf(control);
-    }, 30000)) << c.control;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          control = shell_->Bridge()->EmbeddedWidget(c.control);
+          return control && gtk_widget_get_mapped(control) && KeyWidgetOf(control);
+        },
+        30000))
+        << c.control;
     ASSERT_TRUE(FocusWindow(window));
     // From the page, as Escape left it: Tab goes through the page's links
     // and controls in the page's order.
@@ -234,9 +240,9 @@ TEST_F(StandinPagesTest, CommandsAPageDoesNotDoAreGreyedSayingWhy) {
     cntActionCode code;
     bool greyed;
   } cases[] = {
-      {"index.htm", ActionCode('E', 'F'), true},  {"index.htm", ActionCode('E', 'U'), true},
-      {"index.htm", ActionCode('A', 'I'), true},  {"index.htm", ActionCode('G', 'H'), true},
-      {"index.htm", ActionCode('F', 'P'), true},  {"index.htm", ActionCode('G', 'O'), true},
+      {"index.htm", ActionCode('E', 'F'), true},   {"index.htm", ActionCode('E', 'U'), true},
+      {"index.htm", ActionCode('A', 'I'), true},   {"index.htm", ActionCode('G', 'H'), true},
+      {"index.htm", ActionCode('F', 'P'), true},   {"index.htm", ActionCode('G', 'O'), true},
       {"script.htm", ActionCode('E', 'F'), false}, {"script.htm", ActionCode('E', 'U'), false},
       {"script.htm", ActionCode('E', 'R'), false}, {"optfile.htm", ActionCode('E', 'U'), false},  // the outline's undo
   };
@@ -277,10 +283,13 @@ TEST_F(StandinPagesTest, BackTakesThePagesControlAway) {
       PressKey(GDK_KEY_Left, GDK_MOD1_MASK);
     }
     ASSERT_TRUE(Reached("index.htm")) << c.page;
-    EXPECT_TRUE(WaitUntil([&] {
-      GtkWidget* tree = shell_->Bridge()->EmbeddedWidget("tree");
-      return !shell_->Bridge()->EmbeddedWidget(c.control) && tree && gtk_widget_get_mapped(tree);
-    }, 20000)) << c.page << (c.toolbar ? " toolbar" : " Alt+Left");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          GtkWidget* tree = shell_->Bridge()->EmbeddedWidget("tree");
+          return !shell_->Bridge()->EmbeddedWidget(c.control) && tree && gtk_widget_get_mapped(tree);
+        },
+        20000))
+        << c.page << (c.toolbar ? " toolbar" : " Alt+Left");
   }
 }
 
@@ -320,9 +329,8 @@ TEST_F(StandinPagesTest, TheWindowSaysWhatTheSessionOffers) {
 TEST_F(StandinPagesTest, TabFromTheLastControlReachesTheLinksAfterIt) {
   ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
   GtkWidget* mtd = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    return (mtd = shell_->Bridge()->EmbeddedWidget("mtd")) && gtk_widget_get_mapped(mtd);
-  }, 30000));
+  ASSERT_TRUE(
+      WaitUntil([&] { return (mtd = shell_->Bridge()->EmbeddedWidget("mtd")) && gtk_widget_get_mapped(mtd); }, 30000));
   GtkWidget* tree = FindDescendant(mtd, GTK_TYPE_TREE_VIEW);
   ASSERT_NE(tree, nullptr);
   ASSERT_TRUE(FocusWindow(shell_->MainWindow()));

@@ -17,9 +17,9 @@
 #include <optional>
 
 #include "compat/testing/temp_folder.h"
-#include "tests/toolpaths/MixedToolpath.h"
 #include "shell/app/cntProcessRunner.h"
 #include "shell/app/testing/cntStandinPages.h"
+#include "tests/toolpaths/MixedToolpath.h"
 
 namespace {
 
@@ -63,7 +63,9 @@ class StandinRunsTest : public qvtest::StandinPagesTest {
   bool Saw(const DialogAnswerer& answerer, const std::string& text) {
     return WaitUntil([&] { return answerer.Saw("Quorvel: " + text); }, 20000);
   }
-  void Copy(const char* from, const char* to) { fs::copy_file(File(from), File(to), fs::copy_options::overwrite_existing); }
+  void Copy(const char* from, const char* to) {
+    fs::copy_file(File(from), File(to), fs::copy_options::overwrite_existing);
+  }
 };
 
 TEST_F(StandinRunsTest, AnOutputThatIsAnInputOrAnotherFilesIsRefusedAsQvlBatchRefusesIt) {
@@ -164,8 +166,9 @@ TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswersA
   EXPECT_EQ(Read(File("part.err")).rfind("[ This file has been processed with errors!!! ]\r\n", 0), 0u);
   for (const auto& entry : fs::directory_iterator(File("")))
     EXPECT_FALSE(entry.path().string().ends_with(".incomplete")) << entry.path();
-  EXPECT_NE(Call(u"log_text").find("Processing part.cut stopped: The run was stopped. The NC file written so far is " +
-                                   File("part.err") + ". The earlier part.tap is unchanged."),
+  EXPECT_NE(Call(u"log_text")
+                .find("Processing part.cut stopped: The run was stopped. The NC file written so far is " +
+                      File("part.err") + ". The earlier part.tap is unchanged."),
             std::string::npos)
       << Call(u"log_text");
   EXPECT_EQ(Call(u"session_text").find("part.tap"), std::string::npos);
@@ -191,7 +194,12 @@ qvcom::ComPtr<cntProcessRunner> StartAnEndlessRun(const fs::path& folder) {
   auto runner = qvcom::MakeObject<cntProcessRunner>(fs::path(QV_STAGE_DIR) / "sys/exec/qvlBatch", nullptr);
   if (!runner->Add(U16(folder / "part.cut"), U16(folder / "part.tap")).empty() ||
       !runner->Start(U16(folder / "endless.qvopt"), u"", u"normal").empty() ||
-      !WaitUntil([&] { runner->Poll(); return Writing(folder); }, 20000))
+      !WaitUntil(
+          [&] {
+            runner->Poll();
+            return Writing(folder);
+          },
+          20000))
     return {};
   return runner;
 }
@@ -234,7 +242,12 @@ TEST(ProcessRunner, AKilledRunsUnfinishedFileIsRemovedAndNamed) {
   ::kill(server, SIGSTOP);
   runner->Stop();
   std::string state;  // what the polls told, the finished run among it
-  ASSERT_TRUE(WaitUntil([&] { state += qvtext::Utf16ToUtf8(runner->Poll()); return !runner->Running(); }, 20000));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        state += qvtext::Utf16ToUtf8(runner->Poll());
+        return !runner->Running();
+      },
+      20000));
   state += qvtext::Utf16ToUtf8(runner->Poll());
   EXPECT_FALSE(Writing(folder.Path()));
   std::ifstream kept(folder.Path() / "part.tap", std::ios::binary);
@@ -310,7 +323,10 @@ TEST_F(StandinRunsTest, ALongRunsBannerShowsHowMuchOfTheInputIsReadAndItsFileSta
   bool stopped = false, greyedAll = true;
   while (Call(u"run_going") == "1") {
     const std::string banner = Call(u"run_banner");
-    if (banner.empty()) { Settle(); continue; }
+    if (banner.empty()) {
+      Settle();
+      continue;
+    }
     if (texts.empty() || texts.back() != banner) texts.push_back(banner);
     const std::string prefix = "Processing big2m.cut: ";
     const std::size_t at = banner.find(" % of the input read");
@@ -346,8 +362,8 @@ TEST_F(StandinRunsTest, ALongRunsBannerShowsHowMuchOfTheInputIsReadAndItsFileSta
 TEST_F(StandinRunsTest, TheFailedRunsBoxComesOverThePageWithoutTheRunsBanner) {
   struct Watch {
     GtkWidget* view;
-    int bannerPaints = 0;              // frames that showed the banner
-    std::optional<int> bannerAtBox;    // its pixels when the box came up
+    int bannerPaints = 0;            // frames that showed the banner
+    std::optional<int> bannerAtBox;  // its pixels when the box came up
     // Pixels of the banner's colour along its top edge, by the page's
     // right edge (the banner stands there, its Stop button rightmost).
     int BannerPixels() const {
@@ -361,17 +377,19 @@ TEST_F(StandinRunsTest, TheFailedRunsBoxComesOverThePageWithoutTheRunsBanner) {
   GdkFrameClock* clock = gtk_widget_get_frame_clock(shell_->MainWindow());
   ASSERT_NE(clock, nullptr);
   const gulong slowPaint = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer data) {
-    auto* w = static_cast<Watch*>(data);
-    w->bannerPaints += w->BannerPixels() > 0;
-    g_usleep(100000);
-  }), &watch);
+                                              auto* w = static_cast<Watch*>(data);
+                                              w->bannerPaints += w->BannerPixels() > 0;
+                                              g_usleep(100000);
+                                            }),
+                                            &watch);
   // The moment the box is mapped, before anything else is painted.
   const guint mapped = g_signal_lookup("map", GTK_TYPE_WIDGET);
   const gulong boxHook = g_signal_add_emission_hook(
       mapped, 0,
       +[](GSignalInvocationHint*, guint, const GValue* values, gpointer data) -> gboolean {
         auto* w = static_cast<Watch*>(data);
-        if (GTK_IS_MESSAGE_DIALOG(g_value_get_object(&values[0])) && !w->bannerAtBox) w->bannerAtBox = w->BannerPixels();
+        if (GTK_IS_MESSAGE_DIALOG(g_value_get_object(&values[0])) && !w->bannerAtBox)
+          w->bannerAtBox = w->BannerPixels();
         return TRUE;
       },
       &watch, nullptr);
@@ -387,8 +405,8 @@ TEST_F(StandinRunsTest, TheFailedRunsBoxComesOverThePageWithoutTheRunsBanner) {
   DialogAnswerer answerer;
   answerer.shotName = "failed-run-box";
   // A run that fails after a while: long enough for its banner to show.
-  std::ofstream(File("broken.qvopt"), std::ios::binary)
-      << EndlessOptionFile(" var until = Date.now() + 1500; while (Date.now() &lt; until) {} throw new Error('broken'); ");
+  std::ofstream(File("broken.qvopt"), std::ios::binary) << EndlessOptionFile(
+      " var until = Date.now() + 1500; while (Date.now() &lt; until) {} throw new Error('broken'); ");
   ASSERT_EQ(Call(u"load_file", {Text(File("broken.qvopt"))}), "option");
   ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
   ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
@@ -416,9 +434,7 @@ TEST_F(StandinRunsTest, TheTitleFollowsThePagesAndTheStartPagesLogIsKept) {
     const char* t = gtk_window_get_title(GTK_WINDOW(shell_->MainWindow()));
     return std::string(t ? t : "");
   };
-  const auto titled = [&](const std::string& expected) {
-    return WaitUntil([&] { return title() == expected; });
-  };
+  const auto titled = [&](const std::string& expected) { return WaitUntil([&] { return title() == expected; }); };
   ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
   ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
   ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
@@ -449,4 +465,3 @@ TEST_F(StandinRunsTest, TheTitleFollowsThePagesAndTheStartPagesLogIsKept) {
 }
 
 }  // namespace
-

@@ -89,8 +89,7 @@ const qvcom::DispatchTable<cntTextFileWriter>& cntTextFileWriter::DispatchMember
       if (source) in.open(*source, std::ios::binary);
       std::stringstream bytes;
       if (in) bytes << in.rdbuf();
-      if (!source || !in || in.bad())
-        why = qvtext::PathForMessage(from.View()) + u" cannot be read";
+      if (!source || !in || in.bad()) why = qvtext::PathForMessage(from.View()) + u" cannot be read";
       else
         why = WriteAt(path.View(), bytes.view());
       *result = Variant(why);

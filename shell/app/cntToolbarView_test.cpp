@@ -47,10 +47,10 @@ class ToolbarViewTest : public ShellTest {
     int differ = 0;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < width; ++x) {
-        const guchar* a = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) +
-                          x * gdk_pixbuf_get_n_channels(shot);
-        const guchar* b = gdk_pixbuf_get_pixels(cell) + y * gdk_pixbuf_get_rowstride(cell) +
-                          x * gdk_pixbuf_get_n_channels(cell);
+        const guchar* a =
+            gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
+        const guchar* b =
+            gdk_pixbuf_get_pixels(cell) + y * gdk_pixbuf_get_rowstride(cell) + x * gdk_pixbuf_get_n_channels(cell);
         if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) ++differ;
       }
     g_object_unref(shot);
@@ -72,9 +72,9 @@ class ToolbarViewTest : public ShellTest {
   static void FindLabel(GtkWidget* widget, std::string* text) {
     if (GTK_IS_LABEL(widget) && gtk_widget_get_visible(widget)) *text = gtk_label_get_text(GTK_LABEL(widget));
     else if (GTK_IS_CONTAINER(widget))
-      gtk_container_forall(GTK_CONTAINER(widget),
-                           [](GtkWidget* child, gpointer out) { FindLabel(child, static_cast<std::string*>(out)); },
-                           text);
+      gtk_container_forall(
+          GTK_CONTAINER(widget),
+          [](GtkWidget* child, gpointer out) { FindLabel(child, static_cast<std::string*>(out)); }, text);
   }
 
   GdkPixbuf* picture_ = nullptr;

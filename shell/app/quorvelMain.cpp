@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/components/cntComponentStartup.h"
 #include "compat/gtk/message_box.h"
 #include "compat/object/diagnostics.h"
 #include "compat/settings/settings_store.h"
@@ -16,7 +17,6 @@
 #include "shell/app/cntContIFace.h"
 #include "shell/app/cntProcessRunner.h"
 #include "shell/app/cntProgramVersion.h"
-#include "common/components/cntComponentStartup.h"
 #include "shell/core/cntCommandLine.h"
 #include "shell/core/cntRegistration.h"
 
@@ -42,14 +42,8 @@ gboolean OnInterrupt(gpointer interrupted) {
 // the others while the page's process starts (only pages create them).
 constexpr const char* kWindowLibraries[] = {"langhub.so"};
 constexpr const char* kPageLibraries[] = {
-    "qvlProjectView.so",
-    "qvlSettingsOutline.so",
-    "qveMacroPad.so",
-    "qvlPopups.so",
-    "qvlKinematics.so",
-    "qvlPathInput.so",
-    "qvlViewport.so",
-    "qvlEngine.so",
+    "qvlProjectView.so", "qvlSettingsOutline.so", "qveMacroPad.so", "qvlPopups.so",
+    "qvlKinematics.so",  "qvlPathInput.so",       "qvlViewport.so", "qvlEngine.so",
 };
 
 std::string ProgramPath() {

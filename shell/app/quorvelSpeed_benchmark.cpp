@@ -29,12 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/components/cntComponentStartup.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
 #include "controls/settingsoutline/testing/LargerExample.h"
 #include "shell/app/cntContIFace.h"
 #include "shell/app/testing/cntShellPage.h"
-#include "common/components/cntComponentStartup.h"
 
 // Last: Xlib's macros (None, Bool) would break the headers above.
 #include <X11/Xlib.h>
@@ -95,8 +95,8 @@ class ShellSpeed : public ::testing::Test {
   void SetUp() override {
     // Registered into this test's settings; servers are found relative to
     // the program's folder.
-    static const char* const kLibraries[] = {"langhub.so",    "qvlProjectView.so", "qvlSettingsOutline.so",
-                                             "qveMacroPad.so", "qvlPopups.so",      "qvlKinematics.so",
+    static const char* const kLibraries[] = {"langhub.so",      "qvlProjectView.so", "qvlSettingsOutline.so",
+                                             "qveMacroPad.so",  "qvlPopups.so",      "qvlKinematics.so",
                                              "qvlPathInput.so", "qvlViewport.so",    "qvlEngine.so"};
     fs::current_path(kStage / "sys/exec");
     ASSERT_TRUE(RegisterComponentLibraries(handles_, (kStage / "sys").string(), kLibraries));
@@ -114,8 +114,8 @@ class ShellSpeed : public ::testing::Test {
   // The start page again, loaded and idle.
   void BackToStartPage() {
     webkit_web_view_load_uri(View(), FileUri(kStage / "file/browser/index.htm").c_str());
-    ASSERT_TRUE(gui::WaitUntil([&] { return !webkit_web_view_is_loading(View()) && shell_->Bridge()->Connected(); },
-                               30000));
+    ASSERT_TRUE(
+        gui::WaitUntil([&] { return !webkit_web_view_is_loading(View()) && shell_->Bridge()->Connected(); }, 30000));
     Idle(300);
   }
 
@@ -208,8 +208,8 @@ TEST_F(OutlineSpeed, ClickToPaintedOutlineOfTheExample) {
 
 TEST_F(OutlineSpeed, ClickToPaintedOutlineOf400MoreParameters) {
   qvtest::TempFolder folder;
-  MeasureOutline("click to painted outline, 400 more parameters",
-                 qvtest::ExampleWithMoreParameters(400, folder.Path()), 400);
+  MeasureOutline("click to painted outline, 400 more parameters", qvtest::ExampleWithMoreParameters(400, folder.Path()),
+                 400);
 }
 
 // What one read of the program's object costs the page: 1,000 reads of
@@ -301,8 +301,8 @@ TEST_F(PreviewSpeed, PointerStepToChangedPixels) {
   XTestFakeButtonEvent(display, 2, True, CurrentTime);
   Idle(100);
   for (int i = 1; i <= kPointerSteps; ++i) {
-    drag.push_back(StepToChangedPixels(
-        preview, [&](Display* d) { XTestFakeMotionEvent(d, -1, cx + 10 * i, cy, CurrentTime); }));
+    drag.push_back(
+        StepToChangedPixels(preview, [&](Display* d) { XTestFakeMotionEvent(d, -1, cx + 10 * i, cy, CurrentTime); }));
     ASSERT_GT(drag.back(), 0) << "drag step " << i;
   }
   XTestFakeButtonEvent(display, 2, False, CurrentTime);

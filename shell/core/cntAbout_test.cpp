@@ -49,8 +49,9 @@ TEST(AboutText, VersionTextsThenTheThreeLabelledLines) {
             u"Program language: English");
   // Two labels: the command line's line begins with ": ".
   const std::u16string two = AboutDialogText(texts, SplitAboutLabels(u"System language,Program language"));
-  EXPECT_NE(two.find(u"\r\n\r\n: /opt/q/sys/exec/quorvel job.qvl\r\nSystem language: German\r\nProgram language: English"),
-            std::u16string::npos);
+  EXPECT_NE(
+      two.find(u"\r\n\r\n: /opt/q/sys/exec/quorvel job.qvl\r\nSystem language: German\r\nProgram language: English"),
+      std::u16string::npos);
 }
 
 TEST(AboutText, ProgramLanguageByTheLocaleManagersLcid) {

@@ -11,13 +11,13 @@ struct DefaultShortcut {
 };
 
 constexpr DefaultShortcut kDefaults[] = {
-    {"SN", true, true, false, 0x4E},  {"ON", true, false, false, 0x4E}, {"SL", true, true, false, 0x4F},
-    {"OL", true, false, false, 0x4F}, {"SS", true, true, false, 0x53},  {"OS", true, false, false, 0x53},
-    {"CL", true, true, false, 0x43},  {"EU", true, false, false, 0x5A}, {"ER", true, false, false, 0x59},
-    {"ET", true, false, false, 0x58}, {"EC", true, false, false, 0x43}, {"EP", true, false, false, 0x56},
-    {"ES", true, false, false, 0x41}, {"AI", false, false, false, 0x2D}, {"AB", true, false, false, 0x42},
-    {"AT", true, false, false, 0x54}, {"GB", false, false, true, 0x25}, {"GF", false, false, true, 0x27},
-    {"PS", true, false, false, 0x47}, {"PA", true, true, false, 0x47},  {"FE", false, false, true, 0x73},
+    {"SN", true, true, false, 0x4E},   {"ON", true, false, false, 0x4E},  {"SL", true, true, false, 0x4F},
+    {"OL", true, false, false, 0x4F},  {"SS", true, true, false, 0x53},   {"OS", true, false, false, 0x53},
+    {"CL", true, true, false, 0x43},   {"EU", true, false, false, 0x5A},  {"ER", true, false, false, 0x59},
+    {"ET", true, false, false, 0x58},  {"EC", true, false, false, 0x43},  {"EP", true, false, false, 0x56},
+    {"ES", true, false, false, 0x41},  {"AI", false, false, false, 0x2D}, {"AB", true, false, false, 0x42},
+    {"AT", true, false, false, 0x54},  {"GB", false, false, true, 0x25},  {"GF", false, false, true, 0x27},
+    {"PS", true, false, false, 0x47},  {"PA", true, true, false, 0x47},   {"FE", false, false, true, 0x73},
     {"MU", false, false, false, 0x26}, {"MD", false, false, false, 0x28}, {"EF", true, true, false, 0x46},
 };
 

@@ -54,8 +54,7 @@ cntCommandLine ParseCommandLine(std::span<const std::string> args, const std::fi
     const std::filesystem::path given(qvtext::PathToBytes(line.fileText).value_or(std::string()));
     const std::filesystem::path full = given.is_absolute() ? given : startFolder / given;
     std::error_code ec;
-    if (std::filesystem::exists(full, ec))
-      line.fileText = qvtext::PathToUtf16(full.lexically_normal().native());
+    if (std::filesystem::exists(full, ec)) line.fileText = qvtext::PathToUtf16(full.lexically_normal().native());
   }
   return line;
 }

@@ -92,8 +92,8 @@ void cntContainerMenu::Changed(const cntMenuItem& item) const {
   if (onItemChanged) onItemChanged(item);
 }
 
-cntContainerMenu::WalkResult cntContainerMenu::WalkMenuPath(
-    std::u16string_view path, const std::function<void(cntActionCode)>& command) const {
+cntContainerMenu::WalkResult cntContainerMenu::WalkMenuPath(std::u16string_view path,
+                                                            const std::function<void(cntActionCode)>& command) const {
   const std::vector<cntMenuItem>* menu = &items_;
   while (!path.empty()) {
     const std::size_t end = path.find(u'\n');
@@ -105,8 +105,7 @@ cntContainerMenu::WalkResult cntContainerMenu::WalkMenuPath(
       if (!it->separator && qvctl::VisibleMenuText(it->caption) == piece) found = &*it;
     if (!found) return {WalkResult::kNotFound, std::u16string(piece)};
     if (found->grayed) return {WalkResult::kDisabled, std::u16string(piece)};
-    if (found->popup)
-      menu = &found->submenu;
+    if (found->popup) menu = &found->submenu;
     else if (command)
       command(static_cast<cntActionCode>(found->id));
   }

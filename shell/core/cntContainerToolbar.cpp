@@ -68,8 +68,7 @@ void cntContainerToolbar::UpdateTooltip(cntActionCode action) {
 bool cntContainerToolbar::Enable(cntActionCode action, bool enable) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.action == action; });
   if (it == entries_.end()) return false;
-  if (it->Has(Entry::kEnabled) != enable)
-    MarkChanged(*it, enable ? Entry::kEnabled : 0, enable ? 0 : Entry::kEnabled);
+  if (it->Has(Entry::kEnabled) != enable) MarkChanged(*it, enable ? Entry::kEnabled : 0, enable ? 0 : Entry::kEnabled);
   RedrawChanged();
   return true;
 }

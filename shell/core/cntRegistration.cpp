@@ -142,7 +142,8 @@ void WriteBrowserOptions(SettingsTree& tree) {
     SettingsKey& key = *tree.CreateKey(Path(kContainer, v.key));
     if (!v.name) continue;
     if (v.text) key.SetValue(v.name, std::u16string(v.text));
-    else key.SetValue(v.name, v.number);
+    else
+      key.SetValue(v.name, v.number);
   }
 }
 

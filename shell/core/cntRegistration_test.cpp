@@ -18,8 +18,10 @@ TEST(Registration, StartDebugAndUnregister) {
   EXPECT_EQ(store.ReadString(kClass, u""), u"cntContIFace Class");
   EXPECT_EQ(store.ReadString(std::u16string(kClass) + u"\\LocalServer32", u""), u"quorvel");
   EXPECT_EQ(store.ReadString(kClass, u"AppID"), u"{873826D1-ECBB-4731-B967-EA9B1CBADCA0}");
-  EXPECT_EQ(store.ReadString(u"Software\\Classes\\cntContIFace.cntContIFace\\CurVer", u""), u"cntContIFace.cntContIFace.1");
-  EXPECT_EQ(store.ReadString(u"Software\\Classes\\AppID\\{873826D1-ECBB-4731-B967-EA9B1CBADCA0}", u""), u"cntContainer");
+  EXPECT_EQ(store.ReadString(u"Software\\Classes\\cntContIFace.cntContIFace\\CurVer", u""),
+            u"cntContIFace.cntContIFace.1");
+  EXPECT_EQ(store.ReadString(u"Software\\Classes\\AppID\\{873826D1-ECBB-4731-B967-EA9B1CBADCA0}", u""),
+            u"cntContainer");
   EXPECT_EQ(store.ReadString(kMain, u"Disable Script Debugger"), u"yes");
   EXPECT_EQ(store.ReadInteger(kMain, u"LastCheckedHi"), 29499597);
   EXPECT_EQ(store.ReadString(u"Software\\Orvanta\\Quorvel\\Container\\International\\949", u"Script"), u"Korean");

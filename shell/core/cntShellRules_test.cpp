@@ -71,7 +71,7 @@ TEST(WindowPlacement, RangesOfTheStoredEdges) {
   const struct {
     int left, top;
     bool taken;
-  } cases[] = {{0, 0, true},    {-4, -4, true},    {-5, 0, false},  {0, -5, false},
+  } cases[] = {{0, 0, true},       {-4, -4, true},   {-5, 0, false},  {0, -5, false},
                {1279, 1023, true}, {1280, 0, false}, {0, 1024, false}};
   for (const auto& c : cases) EXPECT_EQ(IsPlacementOnScreen(c.left, c.top, screen), c.taken) << c.left << "," << c.top;
 }

@@ -80,10 +80,10 @@ TEST(AcceleratorList, OverridesFromTheStore) {
     const char16_t* onText;
     cntActionCode ctrlN;  // what Ctrl+N fires then
   } cases[] = {
-      {std::int32_t{620}, u"Ctrl+M", 0},                // moved
-      {std::int32_t{520}, u"Ctrl+N", kON},              // the letter A alone: refused, default stays
+      {std::int32_t{620}, u"Ctrl+M", 0},                  // moved
+      {std::int32_t{520}, u"Ctrl+N", kON},                // the letter A alone: refused, default stays
       {std::int32_t(0x80000000u | 620), u"Ctrl+N", kON},  // bit 31: none
-      {std::int64_t{620}, u"Ctrl+N", kON},              // not a 32-bit value
+      {std::int64_t{620}, u"Ctrl+N", kON},                // not a 32-bit value
       {std::u16string(u"620"), u"Ctrl+N", kON},
       {std::int32_t{0}, u"Ctrl+N", kON},  // cannot take the default away
   };

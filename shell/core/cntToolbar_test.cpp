@@ -15,12 +15,31 @@ const struct {
   const char16_t* code;
   const char16_t* caption;
 } kButtons[] = {
-    {u"GB", u"Back"}, {u"GF", u"Forward"}, {nullptr, nullptr}, {u"SN", u"New Session"}, {u"SL", u"Open Session"},
-    {u"SS", u"Save Session"}, {nullptr, nullptr}, {u"ON", u"New Option File"}, {u"OL", u"Load Option File"},
-    {u"OS", u"Save Option File"}, {u"OA", u"Save Option File As..."}, {nullptr, nullptr},
-    {u"CL", u"Load CLDATA File"}, {nullptr, nullptr}, {u"PS", u"Process"}, {u"PA", u"Process All"},
-    {nullptr, nullptr}, {u"FP", u"Options"}, {u"OC", u"Integrity Checks"}, {nullptr, nullptr}, {u"EU", u"Undo"},
-    {u"ER", u"Redo"}, {nullptr, nullptr}, {u"HT", u"Help"}, {u"HA", u"About Quorvel"},
+    {u"GB", u"Back"},
+    {u"GF", u"Forward"},
+    {nullptr, nullptr},
+    {u"SN", u"New Session"},
+    {u"SL", u"Open Session"},
+    {u"SS", u"Save Session"},
+    {nullptr, nullptr},
+    {u"ON", u"New Option File"},
+    {u"OL", u"Load Option File"},
+    {u"OS", u"Save Option File"},
+    {u"OA", u"Save Option File As..."},
+    {nullptr, nullptr},
+    {u"CL", u"Load CLDATA File"},
+    {nullptr, nullptr},
+    {u"PS", u"Process"},
+    {u"PA", u"Process All"},
+    {nullptr, nullptr},
+    {u"FP", u"Options"},
+    {u"OC", u"Integrity Checks"},
+    {nullptr, nullptr},
+    {u"EU", u"Undo"},
+    {u"ER", u"Redo"},
+    {nullptr, nullptr},
+    {u"HT", u"Help"},
+    {u"HA", u"About Quorvel"},
 };
 
 class ToolbarTest : public ::testing::Test {
@@ -28,8 +47,7 @@ class ToolbarTest : public ::testing::Test {
   void SetUp() override {
     shortcuts_.LoadDefaults(qvsettings::SettingsTree());
     for (const auto& b : kButtons) {
-      if (b.code)
-        toolbar_.AddButton(Code(b.code), b.caption);
+      if (b.code) toolbar_.AddButton(Code(b.code), b.caption);
       else
         toolbar_.AddSeparator();
     }
@@ -64,11 +82,11 @@ TEST_F(ToolbarTest, CellsFromTheLeftWithTheBackgroundAfterTheLast) {
     cntToolbarRect rect;
     int image;
   } cases[] = {
-      {0, {0, 0, 30, 33}, 1},      // GB
-      {1, {30, 0, 60, 33}, 2},     // GF
-      {2, {60, 0, 70, 33}, 0},     // the first separator
-      {3, {70, 0, 100, 33}, 3},    // SN
-      {24, {580, 0, 610, 33}, 18}, // HA
+      {0, {0, 0, 30, 33}, 1},       // GB
+      {1, {30, 0, 60, 33}, 2},      // GF
+      {2, {60, 0, 70, 33}, 0},      // the first separator
+      {3, {70, 0, 100, 33}, 3},     // SN
+      {24, {580, 0, 610, 33}, 18},  // HA
   };
   for (const auto& c : cases) {
     EXPECT_EQ(entries[c.index].rect, c.rect) << c.index;
@@ -111,12 +129,12 @@ TEST(ToolbarTooltip, UpdateCutsAtTheFirstParenthesisAndTrimsEachLine) {
   } cases[] = {
       {u"Save (old)", u"OA", u"Save"},
       {u"(all of it)", u"OA", u""},
-      {u"Save  (old)", u"OA", u"Save "},                // only the one character before "(" goes
+      {u"Save  (old)", u"OA", u"Save "},  // only the one character before "(" goes
       {u"  Two\n   lines\r  here", u"OA", u"Two\nlines\rhere"},
       {u"Inner  blanks stay", u"OA", u"Inner  blanks stay"},
       {u"A (b) (c)", u"OA", u"A"},
       {u"Process", u"PS", u"Process (Ctrl+G)"},
-      {u"x(y", u"PS", u" (Ctrl+G)"},                    // the character before "(" goes whatever it is
+      {u"x(y", u"PS", u" (Ctrl+G)"},  // the character before "(" goes whatever it is
   };
   for (const auto& c : cases) {
     cntContainerToolbar toolbar(shortcuts);

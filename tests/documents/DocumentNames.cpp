@@ -110,7 +110,8 @@ std::set<std::string> TreeIdentifiers(const std::filesystem::path& root) {
       entry.disable_recursion_pending();
       continue;
     }
-    if (entry->is_regular_file() && IsSourceFile(entry->path())) CollectIdentifiers(ReadAll(entry->path()), identifiers);
+    if (entry->is_regular_file() && IsSourceFile(entry->path()))
+      CollectIdentifiers(ReadAll(entry->path()), identifiers);
   }
   return identifiers;
 }

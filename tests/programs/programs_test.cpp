@@ -161,7 +161,6 @@ std::string CaseName(const testing::TestParamInfo<CaseOnMachine>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramCaseTest,
-                         testing::ValuesIn(CasesOnTheirMachines()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramCaseTest, testing::ValuesIn(CasesOnTheirMachines()), CaseName);
 
 }  // namespace

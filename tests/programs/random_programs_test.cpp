@@ -95,7 +95,8 @@ TEST(RandomPrograms, FollowTheirToolpathsOnTheExampleMachine) {
       Write(run / option.filename(), qvtest::ReadWholeFile(option));
       Write(run / "random.cut", std::string(variant.encoding) == "ascii" ? cldata : qvtest::BinaryCldata(*records));
       children.push_back(std::make_unique<qvtest::BatchChild>(
-          run, std::vector<std::string>{option.filename().string(), "random.cut", std::string("-performance:") + variant.road}));
+          run, std::vector<std::string>{option.filename().string(), "random.cut",
+                                        std::string("-performance:") + variant.road}));
     }
     std::vector<std::string> ncs;
     for (std::size_t v = 0; v < variants.size(); ++v) {
@@ -188,7 +189,8 @@ TEST(RandomShopJobs, FollowTheirToolpathsOnBothExampleMachines) {
         Write(run / option.filename(), qvtest::ReadWholeFile(option));
         Write(run / "job.cut", job.cldata);
         const qvtest::ChildOutcome outcome =
-            qvtest::BatchChild(run, {option.filename().string(), "job.cut", std::string("-performance:") + road}).Wait();
+            qvtest::BatchChild(run, {option.filename().string(), "job.cut", std::string("-performance:") + road})
+                .Wait();
         EXPECT_EQ(outcome.exitCode, 0) << outcome.console;
         const fs::path nc = run / "job.tap";
         ncs.push_back(fs::exists(nc) ? qvtest::ReadWholeFile(nc) : std::string());
@@ -211,8 +213,7 @@ TEST(RandomShopJobs, FollowTheirToolpathsOnBothExampleMachines) {
     Write(keep / "input.cut", job.cldata);
     for (const auto& [name, nc] : kept) Write(keep / name, nc);
     std::cerr << "shop job " << index << " of seed " << seed << " failed; its CLDATA and NC are in " << keep
-              << "\n  rerun it alone with " << where
-              << " QV_RANDOM_PROGRAMS_COUNT=1 --gtest_filter=RandomShopJobs.*\n";
+              << "\n  rerun it alone with " << where << " QV_RANDOM_PROGRAMS_COUNT=1 --gtest_filter=RandomShopJobs.*\n";
   }
 }
 

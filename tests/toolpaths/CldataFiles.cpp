@@ -17,12 +17,9 @@ std::string AsciiInteger(long long value) {
 
 std::string AsciiWord(const trdtest::Word& word) {
   switch (word.kind) {
-    case trdtest::Word::kInt:
-      return AsciiInteger(word.integer);
-    case trdtest::Word::kReal:
-      return trdtest::F(word.real);
-    default:
-      return trdtest::A(word.text);
+    case trdtest::Word::kInt: return AsciiInteger(word.integer);
+    case trdtest::Word::kReal: return trdtest::F(word.real);
+    default: return trdtest::A(word.text);
   }
 }
 
@@ -41,8 +38,8 @@ void CldataFiles::Start() {
 void CldataFiles::Record(int recordClass, int code, const std::vector<trdtest::Word>& words) {
   ++sequence_;
   // An ASCII text run is one word; a binary text one word per character.
-  line_ = AsciiInteger(static_cast<long long>(words.size()) + 3) + AsciiInteger(sequence_) +
-          AsciiInteger(recordClass) + AsciiInteger(code);
+  line_ = AsciiInteger(static_cast<long long>(words.size()) + 3) + AsciiInteger(sequence_) + AsciiInteger(recordClass) +
+          AsciiInteger(code);
   for (const trdtest::Word& word : words) line_ += AsciiWord(word);
   line_ += ";\n";
   std::fwrite(line_.data(), 1, line_.size(), ascii_);
@@ -63,8 +60,8 @@ void CldataFiles::Goto(std::initializer_list<double> values) {
 }
 
 std::vector<trdtest::Word> CldataFiles::IdentityWorkplane() {
-  return {Int(0), Int(0), Real(0), Real(0), Real(0), Real(1), Real(0), Real(0), Real(0),
-          Real(1), Real(0), Real(0), Real(0), Real(1), Int(0), Int(0), Int(0)};
+  return {Int(0),  Int(0),  Real(0), Real(0), Real(0), Real(1), Real(0), Real(0), Real(0),
+          Real(1), Real(0), Real(0), Real(0), Real(1), Int(0),  Int(0),  Int(0)};
 }
 
 void CldataFiles::Fini() {

@@ -11,7 +11,8 @@ void MixedToolpath::Header() {
   files_.Record(9000, 9, {Int(171), Int(0)});
   files_.Record(28000, 1, identity);
   // Tool change first: the stream writer then sends every move as it comes.
-  files_.Record(2000, 1055, {Real(1), Int(0), Real(10.5), Int(0), Real(6), Int(0), Real(0.5), Real(0), Int(0), Text("ENDMILL")});
+  files_.Record(2000, 1055,
+                {Real(1), Int(0), Real(10.5), Int(0), Real(6), Int(0), Real(0.5), Real(0), Int(0), Text("ENDMILL")});
   files_.Record(2000, 1031, {Real(1200), Int(0), Int(60), Int(0), Int(0), Int(0), Real(1), Int(0), Int(0)});
   files_.Record(2000, 1030, {Int(89)});
   files_.Record(2000, 1079, {Int(0), Text("TOOLPATH BENCH")});
@@ -31,8 +32,9 @@ void MixedToolpath::Block(long index) {
     y_ += 0.01;
     files_.Goto({x_, y_, z});
   }
-  files_.Record(3000, 2, {Int(0), Int(0), Int(0), Int(0), Int(0), Real(x_ - 5), Real(y_), Real(z), Real(0), Real(0), Real(1),
-                   Real(5)});
+  files_.Record(
+      3000, 2,
+      {Int(0), Int(0), Int(0), Int(0), Int(0), Real(x_ - 5), Real(y_), Real(z), Real(0), Real(0), Real(1), Real(5)});
   files_.Goto({x_ - 5, y_ + 5, z});
   y_ += 5;
   files_.Record(29000, 0, {Int(6), Text("HOLETOP"), Real(0)});

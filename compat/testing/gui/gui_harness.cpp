@@ -37,7 +37,8 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     // Wake up for timers and for events of the X server alike.
     GSource* tick = g_timeout_source_new(5);
-    g_source_set_callback(tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+    g_source_set_callback(
+        tick, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
     g_source_attach(tick, nullptr);
     g_main_context_iteration(nullptr, TRUE);
     g_source_destroy(tick);
@@ -89,8 +90,7 @@ void PressKey(unsigned keyval, unsigned modifiers) {
 bool SaveScreen(const std::string& path) {
   Settle();
   GdkWindow* root = gdk_get_default_root_window();
-  GdkPixbuf* shot =
-      gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+  GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
   if (!shot) return false;
   const bool saved = gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
   g_object_unref(shot);
@@ -138,8 +138,7 @@ std::optional<Rgb> ReadPixel(GtkWidget* widget, int x, int y) {
   return ReadScreenPixel(ox + tx, oy + ty);
 }
 
-ControlWindow::ControlWindow(qvcom::IWindowedControl* control, const qvcom::ControlRect& rect, int width,
-                             int height)
+ControlWindow::ControlWindow(qvcom::IWindowedControl* control, const qvcom::ControlRect& rect, int width, int height)
     : control_(control) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);

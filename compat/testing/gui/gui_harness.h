@@ -66,8 +66,7 @@ std::optional<Rgb> ReadScreenPixel(int x, int y);
 // control's widget at `rect` inside the window's client area.
 class ControlWindow {
  public:
-  ControlWindow(qvcom::IWindowedControl* control, const qvcom::ControlRect& rect, int width = 480,
-                int height = 360);
+  ControlWindow(qvcom::IWindowedControl* control, const qvcom::ControlRect& rect, int width = 480, int height = 360);
   ~ControlWindow();
   ControlWindow(const ControlWindow&) = delete;
   ControlWindow& operator=(const ControlWindow&) = delete;

@@ -25,7 +25,8 @@ class ColourControl final : public qvcom::DispatchObject<ColourControl, qvcom::I
   static const qvcom::DispatchTable<ColourControl>& DispatchMembers() {
     static const auto table = [] {
       qvcom::DispatchTable<ColourControl> t;
-      t.Get(u"Colour", 1, [](ColourControl& self, Args, Variant* r) { return *r = Variant(self.colour_), qvcom::S_OK; });
+      t.Get(u"Colour", 1,
+            [](ColourControl& self, Args, Variant* r) { return *r = Variant(self.colour_), qvcom::S_OK; });
       t.Put(u"Colour", 1, [](ColourControl& self, Args args, Variant*) {
         HRESULT hr = qvcom::ArgInt(args, args.size() - 1, &self.colour_);
         if (self.widget_) gtk_widget_queue_draw(self.widget_);

@@ -13,9 +13,9 @@
 
 namespace qvtest {
 
-inline constexpr qvcom::ClassInfo kColourControlClass{
-    qvcom::MakeGuid("{4F1D7A30-8E2B-4C65-9A17-3B5C0D2E6F81}"), u"qvTest.ColourControl.1", u"qvTest.ColourControl",
-    u"Colour test control", u"Apartment"};
+inline constexpr qvcom::ClassInfo kColourControlClass{qvcom::MakeGuid("{4F1D7A30-8E2B-4C65-9A17-3B5C0D2E6F81}"),
+                                                      u"qvTest.ColourControl.1", u"qvTest.ColourControl",
+                                                      u"Colour test control", u"Apartment"};
 inline constexpr qvcom::IID kColourControlEvents = qvcom::MakeGuid("{4F1D7A30-8E2B-4C65-9A17-3B5C0D2E6F82}");
 
 }  // namespace qvtest

@@ -227,9 +227,9 @@ JSCValue* Forward(JSCContext* context, const Proxy& proxy, const char* method, c
                   const std::vector<WireValue>& args, bool* unknown = nullptr, bool* isMethod = nullptr) {
   const bool hasReply = std::strcmp(method, "Put") != 0;
   GError* error = nullptr;
-  GVariant* reply = CallProgram(method,
-                                g_variant_new("(tts@a(yv))", proxy.page, proxy.id, name.c_str(), qvweb::EncodeValues(args)),
-                                hasReply ? G_VARIANT_TYPE("((yv))") : nullptr, &error);
+  GVariant* reply =
+      CallProgram(method, g_variant_new("(tts@a(yv))", proxy.page, proxy.id, name.c_str(), qvweb::EncodeValues(args)),
+                  hasReply ? G_VARIANT_TYPE("((yv))") : nullptr, &error);
   if (!reply) {
     std::int32_t number = 0;
     std::string text;
@@ -268,8 +268,7 @@ JSCValue* Forward(JSCContext* context, const Proxy& proxy, const char* method, c
 JSCValue* MethodFunction(JSCContext* context, const Proxy& proxy, const std::string& name) {
   auto* bound = new std::pair<Proxy, std::string>(proxy, name);
   return jsc_value_new_function_variadic(
-      context, name.c_str(),
-      G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
+      context, name.c_str(), G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
         auto* b = static_cast<std::pair<Proxy, std::string>*>(data);
         JSCContext* c = jsc_context_get_current();
         JSCValue* r = Forward(c, b->first, "Call", b->second, ArgsToWire(b->first.page, a));
@@ -283,14 +282,17 @@ JSCValue* ProxyFunction(JSCContext* context, const Proxy& proxy, const char* nam
   enum Kind { kGet, kPut, kAttach, kDetach };
   Kind kind;
   if (!std::strcmp(name, "$get")) kind = kGet;
-  else if (!std::strcmp(name, "$put")) kind = kPut;
-  else if (!std::strcmp(name, "attachEvent")) kind = kAttach;
-  else if (!std::strcmp(name, "detachEvent")) kind = kDetach;
-  else return nullptr;
+  else if (!std::strcmp(name, "$put"))
+    kind = kPut;
+  else if (!std::strcmp(name, "attachEvent"))
+    kind = kAttach;
+  else if (!std::strcmp(name, "detachEvent"))
+    kind = kDetach;
+  else
+    return nullptr;
   auto* bound = new std::pair<Proxy, Kind>(proxy, kind);
   return jsc_value_new_function_variadic(
-      context, name,
-      G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
+      context, name, G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
         auto* b = static_cast<std::pair<Proxy, Kind>*>(data);
         JSCContext* c = jsc_context_get_current();
         const std::uint64_t page = b->first.page;
@@ -347,13 +349,12 @@ JSCClassVTable kProxyVTable = {GetProperty, SetProperty, nullptr, nullptr, nullp
 
 JSCClass* ProxyClassOf(JSCContext* context) {
   if (JSCClass* known = static_cast<JSCClass*>(g_object_get_data(G_OBJECT(context), kProxyClass))) return known;
-  JSCClass* cls = jsc_context_register_class(
-      context, kProxyClass, nullptr, &kProxyVTable, [](gpointer instance) {
-        auto* proxy = static_cast<ProxyInstance*>(instance);
-        ProxyCache().erase({proxy->page, proxy->id});
-        SendToProgram("Release", g_variant_new("(tt)", proxy->page, proxy->id));
-        delete proxy;
-      });
+  JSCClass* cls = jsc_context_register_class(context, kProxyClass, nullptr, &kProxyVTable, [](gpointer instance) {
+    auto* proxy = static_cast<ProxyInstance*>(instance);
+    ProxyCache().erase({proxy->page, proxy->id});
+    SendToProgram("Release", g_variant_new("(tt)", proxy->page, proxy->id));
+    delete proxy;
+  });
   g_object_set_data(G_OBJECT(context), kProxyClass, cls);
   return cls;
 }
@@ -470,7 +471,6 @@ JSCValue* CallForValue(JSCContext* context, std::uint64_t page, const char* meth
   return result;
 }
 
-
 JSCValue* ExternalProxy(JSCContext* context, std::uint64_t page) {
   return CallForValue(context, page, "External", g_variant_new("(t)", page));
 }
@@ -490,16 +490,14 @@ constexpr char kDialogScript[] = R"JS((function(args, report) {
 void InstallDialogGlobals(JSCContext* context, std::uint64_t pageId) {
   auto* argsPage = new std::uint64_t(pageId);
   JSCValue* args = jsc_value_new_function(
-      context, "args",
-      G_CALLBACK((+[](gpointer data) -> JSCValue* {
+      context, "args", G_CALLBACK((+[](gpointer data) -> JSCValue* {
         const std::uint64_t page = *static_cast<std::uint64_t*>(data);
         return CallForValue(jsc_context_get_current(), page, "DialogArguments", g_variant_new("(t)", page));
       })),
       argsPage, [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, JSC_TYPE_VALUE, 0);
   auto* reportPage = new std::uint64_t(pageId);
   JSCValue* report = jsc_value_new_function(
-      context, "report",
-      G_CALLBACK((+[](JSCValue* value, gpointer data) {
+      context, "report", G_CALLBACK((+[](JSCValue* value, gpointer data) {
         const std::uint64_t page = *static_cast<std::uint64_t*>(data);
         GError* error = nullptr;
         GVariant* reply = CallProgram(
@@ -623,8 +621,7 @@ constexpr char kEmbeddingScript[] = R"JS((function(embed, place, painted, focus,
 void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageId, bool mainFrame) {
   auto* embedPage = new std::uint64_t(pageId);
   JSCValue* embed = jsc_value_new_function_variadic(
-      context, "embed",
-      G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
+      context, "embed", G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
         JSCContext* c = jsc_context_get_current();
         const std::uint64_t page = *static_cast<std::uint64_t*>(data);
         if (!a || a->len < 2) return jsc_value_new_undefined(c);
@@ -638,13 +635,14 @@ void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageI
       embedPage, [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, JSC_TYPE_VALUE);
   auto* placePage = new std::uint64_t(pageId);
   JSCValue* place = jsc_value_new_function_variadic(
-      context, "place",
-      G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
+      context, "place", G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
         JSCContext* c = jsc_context_get_current();
         const std::uint64_t page = *static_cast<std::uint64_t*>(data);
         if (!a || a->len < 6) return jsc_value_new_undefined(c);
         const WireValue object = ToWire(page, JSC_VALUE(g_ptr_array_index(a, 0)));
-        auto number = [&](guint i) { return static_cast<gint32>(jsc_value_to_int32(JSC_VALUE(g_ptr_array_index(a, i)))); };
+        auto number = [&](guint i) {
+          return static_cast<gint32>(jsc_value_to_int32(JSC_VALUE(g_ptr_array_index(a, i))));
+        };
         if (object.tag == WireTag::kNative)
           SendToProgram("Place", g_variant_new("(ttiiiib)", page, object.id, number(1), number(2), number(3), number(4),
                                                jsc_value_to_boolean(JSC_VALUE(g_ptr_array_index(a, 5)))));
@@ -652,13 +650,14 @@ void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageI
       })),
       placePage, [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, JSC_TYPE_VALUE);
   // Only a main document tells that it has painted.
-  JSCValue* painted = mainFrame ? jsc_value_new_function(
-                                      context, "painted", G_CALLBACK((+[](gpointer data) {
-                                        SendToProgram("Painted", g_variant_new("(t)", *static_cast<std::uint64_t*>(data)));
-                                      })),
-                                      new std::uint64_t(pageId),
-                                      [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, G_TYPE_NONE, 0)
-                                : jsc_value_new_null(context);
+  JSCValue* painted = mainFrame
+                          ? jsc_value_new_function(
+                                context, "painted", G_CALLBACK((+[](gpointer data) {
+                                  SendToProgram("Painted", g_variant_new("(t)", *static_cast<std::uint64_t*>(data)));
+                                })),
+                                new std::uint64_t(pageId),
+                                [](gpointer data) { delete static_cast<std::uint64_t*>(data); }, G_TYPE_NONE, 0)
+                          : jsc_value_new_null(context);
   // Only a main document's view is the program's to paint; a frame's
   // document is shown with it.
   JSCValue* shown = mainFrame ? jsc_value_new_function_variadic(
@@ -675,8 +674,7 @@ void InstallEmbedding(JSCContext* context, JSCValue* window, std::uint64_t pageI
                               : jsc_value_new_null(context);
   auto* focusPage = new std::uint64_t(pageId);
   JSCValue* focus = jsc_value_new_function_variadic(
-      context, "focus",
-      G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
+      context, "focus", G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
         JSCContext* c = jsc_context_get_current();
         const std::uint64_t page = *static_cast<std::uint64_t*>(data);
         if (!a || a->len < 1) return jsc_value_new_undefined(c);
@@ -717,8 +715,7 @@ void WindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFr
   // window.external, made when first read.
   auto* pageBox = new std::uint64_t(pageId);
   jsc_value_object_define_property_accessor(
-      window, "external", JSC_VALUE_PROPERTY_CONFIGURABLE, JSC_TYPE_VALUE,
-      G_CALLBACK((+[](gpointer data) -> JSCValue* {
+      window, "external", JSC_VALUE_PROPERTY_CONFIGURABLE, JSC_TYPE_VALUE, G_CALLBACK((+[](gpointer data) -> JSCValue* {
         JSCContext* c = jsc_context_get_current();
         JSCValue* global = jsc_context_get_global_object(c);
         JSCValue* cached = jsc_value_object_get_property(global, "__qvExternal");
@@ -736,8 +733,7 @@ void WindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFr
   // that `new` gives the created object and failures throw as usual.
   auto* activeXPage = new std::uint64_t(pageId);
   JSCValue* create = jsc_value_new_function_variadic(
-      context, "create",
-      G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
+      context, "create", G_CALLBACK((+[](GPtrArray* a, gpointer data) -> JSCValue* {
         JSCContext* c = jsc_context_get_current();
         const std::uint64_t page = *static_cast<std::uint64_t*>(data);
         char* progId = a && a->len ? jsc_value_to_string(JSC_VALUE(g_ptr_array_index(a, 0))) : g_strdup("");
@@ -775,8 +771,8 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
   ext.waitContext = g_main_context_new();
   g_main_context_push_thread_default(ext.waitContext);
   GError* error = nullptr;
-  ext.connection = g_dbus_connection_new_for_address_sync(
-      address, G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT, nullptr, nullptr, &error);
+  ext.connection = g_dbus_connection_new_for_address_sync(address, G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT,
+                                                          nullptr, nullptr, &error);
   if (!ext.connection) {
     g_main_context_pop_thread_default(ext.waitContext);
     g_warning("Quorvel page bridge: %s", error ? error->message : "cannot connect");

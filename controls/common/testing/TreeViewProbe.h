@@ -73,17 +73,18 @@ inline GtkTreePath* PathOfLabel(GtkTreeView* tree, const std::string& label, int
     int column;
     GtkTreePath* path = nullptr;
   } want{label, labelColumn};
-  gtk_tree_model_foreach(gtk_tree_view_get_model(tree),
-                         [](GtkTreeModel* m, GtkTreePath* path, GtkTreeIter* iter, gpointer data) -> gboolean {
-                           auto* w = static_cast<Want*>(data);
-                           gchar* text = nullptr;
-                           gtk_tree_model_get(m, iter, w->column, &text, -1);
-                           const bool hit = text && w->label == text;
-                           g_free(text);
-                           if (hit) w->path = gtk_tree_path_copy(path);
-                           return hit;
-                         },
-                         &want);
+  gtk_tree_model_foreach(
+      gtk_tree_view_get_model(tree),
+      [](GtkTreeModel* m, GtkTreePath* path, GtkTreeIter* iter, gpointer data) -> gboolean {
+        auto* w = static_cast<Want*>(data);
+        gchar* text = nullptr;
+        gtk_tree_model_get(m, iter, w->column, &text, -1);
+        const bool hit = text && w->label == text;
+        g_free(text);
+        if (hit) w->path = gtk_tree_path_copy(path);
+        return hit;
+      },
+      &want);
   return want.path;
 }
 
@@ -137,29 +138,32 @@ struct PopupProbe {
   GtkTreeView* tree = nullptr;
 };
 inline void ProbeNextPopup(PopupProbe& probe) {
-  g_timeout_add(50, [](gpointer data) -> gboolean {
-    auto* p = static_cast<PopupProbe*>(data);
-    GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(p->tree));
-    GtkMenu* menu = menus ? GTK_MENU(menus->data) : nullptr;
-    if (!menu || !gtk_widget_get_visible(GTK_WIDGET(menu))) return G_SOURCE_CONTINUE;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
-    for (GList* c = children; c; c = c->next) {
-      GtkWidget* item = GTK_WIDGET(c->data);
-      gchar* tip = gtk_widget_get_tooltip_text(item);
-      p->tips.push_back(tip ? tip : "");
-      g_free(tip);
-      if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
-        p->items.push_back("-");
-        continue;
-      }
-      const std::u16string* text = qvctl::MenuItemText(item);
-      const std::string t = text ? qvtext::Utf16ToUtf8(*text) : "?";
-      p->items.push_back(gtk_widget_get_sensitive(item) ? t : "(" + t + ")");
-    }
-    g_list_free(children);
-    p->act(menu);
-    return G_SOURCE_REMOVE;
-  }, &probe);
+  g_timeout_add(
+      50,
+      [](gpointer data) -> gboolean {
+        auto* p = static_cast<PopupProbe*>(data);
+        GList* menus = gtk_menu_get_for_attach_widget(GTK_WIDGET(p->tree));
+        GtkMenu* menu = menus ? GTK_MENU(menus->data) : nullptr;
+        if (!menu || !gtk_widget_get_visible(GTK_WIDGET(menu))) return G_SOURCE_CONTINUE;
+        GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+        for (GList* c = children; c; c = c->next) {
+          GtkWidget* item = GTK_WIDGET(c->data);
+          gchar* tip = gtk_widget_get_tooltip_text(item);
+          p->tips.push_back(tip ? tip : "");
+          g_free(tip);
+          if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
+            p->items.push_back("-");
+            continue;
+          }
+          const std::u16string* text = qvctl::MenuItemText(item);
+          const std::string t = text ? qvtext::Utf16ToUtf8(*text) : "?";
+          p->items.push_back(gtk_widget_get_sensitive(item) ? t : "(" + t + ")");
+        }
+        g_list_free(children);
+        p->act(menu);
+        return G_SOURCE_REMOVE;
+      },
+      &probe);
 }
 
 }  // namespace qvtest::gui

@@ -190,9 +190,7 @@ class EventLog final : public qvcom::ComObject<qvcom::IDispatch> {
                         qvcom::ExcepInfo*) override {
     switch (id) {
       case kOnChange: events.push_back(u"change"); break;
-      case kOnMoveCursor:
-        events.push_back(u"move " + args[0].ToBstr().Str() + u" " + args[1].ToBstr().Str());
-        break;
+      case kOnMoveCursor: events.push_back(u"move " + args[0].ToBstr().Str() + u" " + args[1].ToBstr().Str()); break;
       case kOnFocusOut: events.push_back(u"focus"); break;
       case kOnFuncListChanged: events.push_back(u"list " + args[0].ToBstr().Str()); break;
       default: events.push_back(u"?"); break;
@@ -201,9 +199,8 @@ class EventLog final : public qvcom::ComObject<qvcom::IDispatch> {
     return qvcom::S_OK;
   }
   std::size_t Count(std::u16string_view prefix) const {
-    return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [&](const std::u16string& e) {
-      return e.substr(0, prefix.size()) == prefix;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        events.begin(), events.end(), [&](const std::u16string& e) { return e.substr(0, prefix.size()) == prefix; }));
   }
   std::vector<std::u16string> events;
   std::function<void(qvcom::DISPID)> onEvent;

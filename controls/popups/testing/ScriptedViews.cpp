@@ -139,7 +139,8 @@ void ScriptedComboField::DeleteEntry(int position) {
   if (position < 0 || position >= Count()) return;
   entries.erase(entries.begin() + position);
   if (selected == position) selected = -1;
-  else if (selected > position) --selected;
+  else if (selected > position)
+    --selected;
 }
 
 std::u16string ScriptedComboField::EntryText(int position) const {

@@ -198,8 +198,7 @@ class ScriptedViews final : public qvlpopups::PopupViews {
     htmlDialogs.push_back(request);
     return false;
   }
-  std::unique_ptr<qvlpopups::ComboField> CreateComboField(bool editable,
-                                                          qvlpopups::ComboFieldEvents& events) override;
+  std::unique_ptr<qvlpopups::ComboField> CreateComboField(bool editable, qvlpopups::ComboFieldEvents& events) override;
 
   // The scripts.
   std::function<void()> onPump;
@@ -226,7 +225,7 @@ class ScriptedViews final : public qvlpopups::PopupViews {
   std::vector<Menu> menus;
   std::vector<std::u16string> activated;  // ActivateMenuItem's texts
   std::vector<std::string> opened;
-  ScriptedEditField* field = nullptr;  // the edit field while it exists
+  ScriptedEditField* field = nullptr;   // the edit field while it exists
   ScriptedComboField* combo = nullptr;  // the combo box's list while it exists
   std::vector<qvlpopups::HtmlDialogRequest> htmlDialogs;
 };

@@ -320,8 +320,7 @@ TEST_F(CommonDialogsGuiTest, APresetFormatDisablesTheListAndTheHookConfirms) {
 // that succeeds without a window.
 TEST_F(CommonDialogsGuiTest, WithoutTheBrowserHostThePageDialogsShowNothing) {
   qvcom::Variant result(std::int32_t{17}), arguments(u"a");
-  EXPECT_EQ(dialogs_->ShowQVLDialog(0, qvcom::Bstr(u"page.htm"), &arguments, qvcom::Bstr(u""), &result),
-            qvcom::E_FAIL);
+  EXPECT_EQ(dialogs_->ShowQVLDialog(0, qvcom::Bstr(u"page.htm"), &arguments, qvcom::Bstr(u""), &result), qvcom::E_FAIL);
   EXPECT_EQ(result.IntegerValue(), 17);
   auto web = Create<IqvlWebDialog>(u"qvlPopups.qvlWebDialog");
   EXPECT_EQ(web->DlgCreate(0, qvcom::Bstr(u"page.htm"), qvcom::Bstr(u"t"), 100, 100, &arguments), qvcom::S_OK);

@@ -53,8 +53,7 @@ TEST_F(EditorGuiTest, SetTextTypesIntoTheOpenEditorAndPressesItsButton) {
     ASSERT_EQ(dialog_->ShowTextEditDialog(Bstr(u"Comment"), Bstr(u"N10"), Bstr(u"kept"), 0, &result), qvcom::S_OK);
     EXPECT_EQ(hook, qvcom::S_OK);
     EXPECT_EQ(shownText, "kept");
-    if (c.confirmed)
-      EXPECT_EQ(result.StringValue(), u"typed by the hook");
+    if (c.confirmed) EXPECT_EQ(result.StringValue(), u"typed by the hook");
     else
       EXPECT_TRUE(result.IsEmpty());
     EXPECT_EQ(qvgtk::FindDialogByTitle("Comment - N10"), nullptr);

@@ -7,11 +7,11 @@
 
 #include <filesystem>
 
+#include <webkit2/webkit2.h>
 #include "compat/classes/component_library.h"
 #include "compat/testing/gui/gui_harness.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/webhost/testing/page_script.h"
-#include <webkit2/webkit2.h>
 #include "controls/popups/views/testing/PopupsGuiSupport.h"
 #include "shell/app/cntContIFace.h"
 #include "shell/app/testing/cntShellPage.h"
@@ -28,8 +28,8 @@ class PopupsPageTest : public PopupsGuiTest {
     PopupsGuiTest::SetUp();
     const fs::path root = folder_.Path();
     const fs::path pages = fs::path(QV_TEST_DATA_DIR) / "browser";
-    qvtest::MakeInstallationRoot(root, {pages / "index.htm", pages / "dialog.htm", pages / "plain.htm",
-                                        pages / "html_dialog.htm"});
+    qvtest::MakeInstallationRoot(
+        root, {pages / "index.htm", pages / "dialog.htm", pages / "plain.htm", pages / "html_dialog.htm"});
     ASSERT_NO_FATAL_FAILURE(qvtest::StartShell(shell_, cntStartInfo{u"", false, "/x/sys/exec/quorvel", root}));
   }
   void TearDown() override {
@@ -104,9 +104,8 @@ TEST_F(PopupsPageTest, APageCreatesTheObjectsAndGetsTheirAnswersAndEvents) {
 TEST_F(PopupsPageTest, TheEmbeddedEditBoxCleansFiltersAndTellsThePage) {
   EXPECT_EQ(Call(u"edit_setup"), "1.5");
   GtkWidget* entry = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    return (entry = shell_->Bridge()->EmbeddedWidget("edit")) && gtk_widget_get_mapped(entry);
-  }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return (entry = shell_->Bridge()->EmbeddedWidget("edit")) && gtk_widget_get_mapped(entry); }));
   ASSERT_TRUE(GTK_IS_ENTRY(entry));
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "1.5");
 
@@ -126,9 +125,8 @@ TEST_F(PopupsPageTest, TheEmbeddedEditBoxCleansFiltersAndTellsThePage) {
 TEST_F(PopupsPageTest, TheEmbeddedComboBoxSelectsAheadAndTellsThePageOfPicks) {
   EXPECT_EQ(Call(u"combo_setup"), "1|3|alpha|2");
   GtkWidget* held = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    return (held = shell_->Bridge()->EmbeddedWidget("combo")) && gtk_widget_get_mapped(held);
-  }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return (held = shell_->Bridge()->EmbeddedWidget("combo")) && gtk_widget_get_mapped(held); }));
   GtkComboBox* combo = GTK_COMBO_BOX(FindWidget(held, GTK_TYPE_COMBO_BOX));
   ASSERT_TRUE(combo);
   EXPECT_EQ(gtk_combo_box_get_active(combo), 1);

@@ -143,8 +143,8 @@ class GtkComboField final : public qvlpopups::ComboField {
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* key, gpointer data) {
     guint unshifted = 0;
     gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gtk_widget_get_display(widget)),
-                                        key->hardware_keycode, static_cast<GdkModifierType>(0), key->group,
-                                        &unshifted, nullptr, nullptr, nullptr);
+                                        key->hardware_keycode, static_cast<GdkModifierType>(0), key->group, &unshifted,
+                                        nullptr, nullptr, nullptr);
     const gunichar typed = gdk_keyval_to_unicode(unshifted);
     const char16_t character = typed <= 0xFFFF ? static_cast<char16_t>(typed) : 0;
     auto* self = static_cast<GtkComboField*>(data);

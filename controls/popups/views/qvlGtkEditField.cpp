@@ -33,10 +33,8 @@ char16_t TypedCharacter(const GdkEventKey* key) {
     case GDK_KEY_KP_Enter:
     case GDK_KEY_Escape:
     case GDK_KEY_Delete:
-    case GDK_KEY_KP_Delete:
-      return 0;
-    default:
-      break;
+    case GDK_KEY_KP_Delete: return 0;
+    default: break;
   }
   const gunichar typed = gdk_keyval_to_unicode(key->keyval);
   if (typed == 0 || typed > 0xFFFF) return 0;

@@ -45,8 +45,7 @@ class Chooser {
     const std::string folder = Utf8(request.folder);
     if (!folder.empty()) {
       // The folder chooser shows the default folder selected in its parent.
-      if (request.kind == qvlpopups::FileDialogKind::kFolder)
-        gtk_file_chooser_set_filename(chooser, folder.c_str());
+      if (request.kind == qvlpopups::FileDialogKind::kFolder) gtk_file_chooser_set_filename(chooser, folder.c_str());
       else
         gtk_file_chooser_set_current_folder(chooser, folder.c_str());
     }

@@ -44,8 +44,7 @@ int RunPopupMessageBox(const qvlpopups::MessageBoxRequest& request) {
   GtkWidget* box = qvgtk::BuildMessageBox(spec);
   g_object_ref_sink(box);
   BoxRun run;
-  if (request.buttons == qvlpopups::BoxButtons::kYesNo)
-    gtk_window_set_deletable(GTK_WINDOW(box), FALSE);
+  if (request.buttons == qvlpopups::BoxButtons::kYesNo) gtk_window_set_deletable(GTK_WINDOW(box), FALSE);
   else
     run.escape = qvgtk::EscapeAnswerOf(spec.buttons);
   g_signal_connect(box, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer data) {

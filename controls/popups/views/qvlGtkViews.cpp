@@ -80,8 +80,7 @@ class GtkPopupViews final : public qvlpopups::PopupViews {
                      qvcom::Variant* result) override {
     return RunGtkHtmlDialog(request, arguments, result);
   }
-  std::unique_ptr<qvlpopups::ComboField> CreateComboField(bool editable,
-                                                          qvlpopups::ComboFieldEvents& events) override {
+  std::unique_ptr<qvlpopups::ComboField> CreateComboField(bool editable, qvlpopups::ComboFieldEvents& events) override {
     return CreateGtkComboField(editable, events);
   }
 

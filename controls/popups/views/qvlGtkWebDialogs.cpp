@@ -94,10 +94,8 @@ class GtkWebDialog final : public qvlpopups::WebDialogWindow {
     gtk_window_set_resizable(GTK_WINDOW(dialog_), TRUE);
     if (owner) gtk_window_set_transient_for(GTK_WINDOW(dialog_), owner);
     // Esc and the close box end in a response; either destroys the window.
-    g_signal_connect(dialog_, "response", G_CALLBACK(+[](GtkDialog* d, int, gpointer) {
-                       gtk_widget_destroy(GTK_WIDGET(d));
-                     }),
-                     nullptr);
+    g_signal_connect(dialog_, "response",
+                     G_CALLBACK(+[](GtkDialog* d, int, gpointer) { gtk_widget_destroy(GTK_WIDGET(d)); }), nullptr);
     g_signal_connect(dialog_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        auto* me = static_cast<GtkWebDialog*>(self);
                        me->dialog_ = nullptr;
@@ -125,12 +123,15 @@ class GtkWebDialog final : public qvlpopups::WebDialogWindow {
   // The page's bridge may come up just after its load: a few more tries.
   void CallSetParent() {
     if (!page_ || qvcom::Succeeded(page_->PostFunction(u"set_parent", {argument_})) || ++tries_ > 50) return;
-    retry_ = g_timeout_add(20, [](gpointer self) -> gboolean {
-      auto* me = static_cast<GtkWebDialog*>(self);
-      me->retry_ = 0;
-      if (!me->pending_) me->CallSetParent();
-      return G_SOURCE_REMOVE;
-    }, this);
+    retry_ = g_timeout_add(
+        20,
+        [](gpointer self) -> gboolean {
+          auto* me = static_cast<GtkWebDialog*>(self);
+          me->retry_ = 0;
+          if (!me->pending_) me->CallSetParent();
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
 
   GtkWidget* dialog_ = nullptr;

@@ -77,9 +77,8 @@ class ProjectTreeFixture : public ::testing::Test {
   SilentOutput output;
   std::vector<std::string> events;
   std::vector<std::string> notices;
-  ProjectTreeModel model{output, [this](qvcom::DISPID id, std::vector<qvcom::Variant> args) {
-                           events.push_back(EventLine(id, args));
-                         }};
+  ProjectTreeModel model{
+      output, [this](qvcom::DISPID id, std::vector<qvcom::Variant> args) { events.push_back(EventLine(id, args)); }};
 
  private:
   void DumpLevel(ProjectItemHandle parent, int depth, std::vector<std::string>& lines) const {

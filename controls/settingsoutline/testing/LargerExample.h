@@ -18,7 +18,8 @@ inline std::filesystem::path ExampleWithMoreParameters(int count, const std::fil
   text << in.rdbuf();
   std::string xml = text.str(), more;
   for (int i = 0; i < count; ++i)
-    more += "\n      <qvl:user-param id=\"UP" + std::to_string(i) + "\" name=\"User parameter " + std::to_string(i) + "\"/>";
+    more += "\n      <qvl:user-param id=\"UP" + std::to_string(i) + "\" name=\"User parameter " + std::to_string(i) +
+            "\"/>";
   xml.insert(xml.find('>', xml.find("<qvl:format ")) + 1, more);
   const std::filesystem::path out = folder / ("mill3axis_more" + std::to_string(count) + ".qvopt");
   std::ofstream(out) << xml;

@@ -57,8 +57,7 @@ class OutlineFixture : public ::testing::Test {
     const OutlineRow* row = model.Row(item);
     if (!row) return "none";
     std::string s = row->node.name.ToUtf8() + " " + std::to_string(row->node.kind) + " " +
-                    row->node.CodeText().ToUtf8() + " " + std::to_string(row->image) +
-                    (row->node.user ? " user" : "");
+                    row->node.CodeText().ToUtf8() + " " + std::to_string(row->image) + (row->node.user ? " user" : "");
     if (row->node.kind == kBlockNode) s += " state" + std::to_string(row->node.state);
     if (row->Greyed()) s += " grey";
     if (row->expanded) s += " open";
@@ -81,11 +80,9 @@ class OutlineFixture : public ::testing::Test {
   qvctl::SilentOutput output;
   Lines events;
   std::set<int> armed;
-  OutlineModel model{output,
-                     [this](qvcom::DISPID id, std::vector<qvcom::Variant> args) {
-                       events.push_back(EventLine(id, args));
-                     },
-                     [this](OutlineTimerSource::Due due) { return std::make_unique<ManualTimers>(std::move(due), &armed); }};
+  OutlineModel model{
+      output, [this](qvcom::DISPID id, std::vector<qvcom::Variant> args) { events.push_back(EventLine(id, args)); },
+      [this](OutlineTimerSource::Due due) { return std::make_unique<ManualTimers>(std::move(due), &armed); }};
 };
 
 }  // namespace qvtest

@@ -72,8 +72,7 @@ void AddCylinder(KbfBlock& block, const matVector3D& base, const matVector3D& ax
     }
     for (int i = 0; i < segments; ++i) {
       const std::uint32_t a = middle + 1 + i, b = middle + 1 + (i + 1) % segments;
-      if (upper)
-        block.triangles.push_back({middle, a, b});
+      if (upper) block.triangles.push_back({middle, a, b});
       else
         block.triangles.push_back({middle, b, a});
     }

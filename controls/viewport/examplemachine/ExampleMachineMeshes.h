@@ -11,7 +11,7 @@
 #include "kinematics/testing/KbfWriter.h"
 
 struct ExamplePartMesh {
-  std::string file;  // mill5axis_ac_<part>.kbf
+  std::string file;           // mill5axis_ac_<part>.kbf
   std::array<int, 3> colour;  // as the definition gives it
   qvtest::KbfFile mesh;
 };

@@ -8,7 +8,8 @@
 
 namespace qvtest {
 
-inline const std::filesystem::path kExampleTemplates = std::filesystem::path(QV_STAGE_DIR) / "file/browser/mtd_templates";
+inline const std::filesystem::path kExampleTemplates =
+    std::filesystem::path(QV_STAGE_DIR) / "file/browser/mtd_templates";
 inline const std::filesystem::path kExampleMachine = kExampleTemplates / "mill5axis_ac.mtd";
 
 inline std::string ExampleMachineText() {

@@ -37,7 +37,8 @@ struct Snapshot {
   }
   int DifferentFrom(const Snapshot& other) const {
     int different = 0;
-    for (std::size_t i = 0; i < pixels.size() && i < other.pixels.size(); ++i) different += pixels[i] != other.pixels[i];
+    for (std::size_t i = 0; i < pixels.size() && i < other.pixels.size(); ++i)
+      different += pixels[i] != other.pixels[i];
     return different;
   }
 };

@@ -26,11 +26,26 @@ utlBstring& UnescapeText(utlBstring& text) {
     }
     const char16_t next = text[read + 1];
     switch (next) {
-      case u'f': text[write++] = u'\f'; read += 2; break;
-      case u'n': text[write++] = u'\n'; read += 2; break;
-      case u'r': text[write++] = u'\r'; read += 2; break;
-      case u't': text[write++] = u'\t'; read += 2; break;
-      case u'v': text[write++] = u'\v'; read += 2; break;
+      case u'f':
+        text[write++] = u'\f';
+        read += 2;
+        break;
+      case u'n':
+        text[write++] = u'\n';
+        read += 2;
+        break;
+      case u'r':
+        text[write++] = u'\r';
+        read += 2;
+        break;
+      case u't':
+        text[write++] = u'\t';
+        read += 2;
+        break;
+      case u'v':
+        text[write++] = u'\v';
+        read += 2;
+        break;
       case u'x': {
         const int high = read + 3 < size ? HexDigit(text[read + 2]) : -1;
         const int low = read + 3 < size ? HexDigit(text[read + 3]) : -1;

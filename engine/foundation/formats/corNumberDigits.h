@@ -10,8 +10,8 @@
 #include <string_view>
 
 struct corNumberDigits {
-  std::string_view integer;   // digits before the point; empty for 0 on the fixed road
-  std::string_view decimals;  // the decimals as generated
+  std::string_view integer;     // digits before the point; empty for 0 on the fixed road
+  std::string_view decimals;    // the decimals as generated
   std::size_t significant = 0;  // decimals up to the last non-zero one (0: all zero)
   bool integerIsZero = false;   // no digit 1 to 9 in the integer part
   bool scientific = false;

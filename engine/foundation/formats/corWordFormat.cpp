@@ -134,8 +134,7 @@ void corWordFormat::FailToFit(int status) {
 
   char16_t* at = point;
   if (decSep_ != 0) {
-    if (separatorText.size() == 1)
-      *at++ = separatorText[0];
+    if (separatorText.size() == 1) *at++ = separatorText[0];
     else
       for (const char16_t c : separatorText) *at++ = c;
   }
@@ -186,9 +185,7 @@ void corWordFormat::AppendRegister(corRegBase& reg, int readMode, utlBstring& ou
   if (!SameId(currentId_, reg.GetId())) currentId_ = reg.GetId();
   int status = kFits;
   switch (reg.GetValueType()) {
-    case qvcom::VT_I4:
-      AppendNumber(static_cast<double>(reg.GetLongForOutput()), status, 0, out);
-      break;
+    case qvcom::VT_I4: AppendNumber(static_cast<double>(reg.GetLongForOutput()), status, 0, out); break;
     case qvcom::VT_R8: {
       // AppendNumber, spelled out: the word of a register is most often a common one.
       const int unit = UnitOf(shared_.get());
@@ -206,8 +203,7 @@ void corWordFormat::AppendRegister(corRegBase& reg, int readMode, utlBstring& ou
       if (!IsLabelKind(reg.GetKind())) corProtectBackslashes(out, start);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

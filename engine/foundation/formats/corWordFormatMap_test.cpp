@@ -16,8 +16,8 @@ using qvtest::kDefaultFormat;
 class WordFormatMapTest : public ::testing::Test {
  protected:
   int Add(const FormatFields& f, int isDefault) {
-    return formats.AddFormat(f.FlagWord(), f.width, f.mZeroString, f.mDecPlaces, f.iZeroString, f.iDecPlaces,
-                             isDefault, f.mScale, f.iScale);
+    return formats.AddFormat(f.FlagWord(), f.width, f.mZeroString, f.mDecPlaces, f.iZeroString, f.iDecPlaces, isDefault,
+                             f.mScale, f.iScale);
   }
   std::u16string Print(int index, double value) {
     int status;

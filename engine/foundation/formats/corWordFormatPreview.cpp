@@ -8,8 +8,8 @@
 corWordFormatPreview::corWordFormatPreview(utlSafePointer<utlInfoOutput> info)
     : info_(info), format_(new corWordFormat(&shared_, info)) {}
 
-void corWordFormatPreview::Define(int flagWord, int width, const utlBstring& mZeroString, int mDecPlaces,
-                                  double mScale, const utlBstring& iZeroString, int iDecPlaces, double iScale,
+void corWordFormatPreview::Define(int flagWord, int width, const utlBstring& mZeroString, int mDecPlaces, double mScale,
+                                  const utlBstring& iZeroString, int iDecPlaces, double iScale,
                                   const utlBstring& parameterId, int valueType, const utlBstring& prefix,
                                   const utlBstring& postfix, const utlBstring& decimalSeparator,
                                   const utlBstring& exponentLetter, int units) {
@@ -31,9 +31,7 @@ utlBstring corWordFormatPreview::Format(const utlBstring& valueText) {
     case corRegBase::kReal:
       format_->FormatNumber(qvtext::ParseDoublePrefix(std::u16string_view(valueText)), status, 1, value);
       break;
-    case corRegBase::kString:
-      format_->FormatString(valueText, status, value);
-      break;
+    case corRegBase::kString: format_->FormatString(valueText, status, value); break;
     default:
       if (info_) info_->Error(0, 17, u"Wrong value type in Format Preview");
       throw utlReportedError();

@@ -25,8 +25,8 @@ class FormatPreviewTest : public ::testing::Test {
   };
   void Define(const Description& d) {
     const FormatFields& f = d.format;
-    preview.Define(f.FlagWord(), f.width, f.mZeroString, f.mDecPlaces, f.mScale, f.iZeroString, f.iDecPlaces,
-                   f.iScale, u"P7", d.valueType, d.prefix, d.postfix, d.decimalSeparator, d.exponentLetter, d.units);
+    preview.Define(f.FlagWord(), f.width, f.mZeroString, f.mDecPlaces, f.mScale, f.iZeroString, f.iDecPlaces, f.iScale,
+                   u"P7", d.valueType, d.prefix, d.postfix, d.decimalSeparator, d.exponentLetter, d.units);
   }
 
   qvtest::RecordingOutput output;

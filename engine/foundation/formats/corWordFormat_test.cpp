@@ -4,8 +4,8 @@
 #include <iomanip>
 #include <limits>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -325,8 +325,8 @@ struct ShortAndFieldTwins {
 // digits made straight into the text when its whole part is not zero); a
 // field wide enough that nothing is padded must not change a character.
 TEST_F(WordFormatTest, WordWithoutAFieldIsTheWordOfAFieldWithRoomToSpare) {
-  const double values[] = {1234.56789, -1234.5, 3,   -3,          12.5,        7.0001,      999999.9999,
-                           1.05,       2000000000, 0.5, -0.25,      999999999.4, -987654321.5, 1.0000000001};
+  const double values[] = {1234.56789, -1234.5,    3,   -3,    12.5,        7.0001,       999999.9999,
+                           1.05,       2000000000, 0.5, -0.25, 999999999.4, -987654321.5, 1.0000000001};
   // The shared separator, also empty and longer than the short road takes.
   const std::u16string separators[] = {u".", u"", u",,", u"<decimal point>:"};
   int compared = 0;
@@ -339,12 +339,16 @@ TEST_F(WordFormatTest, WordWithoutAFieldIsTheWordOfAFieldWithRoomToSpare) {
               for (double value : values) {
                 shared.DecimalSeparator = separatorText;
                 ShortAndFieldTwins twins(shared, output,
-                                         {.sign = sign, .trailZeros = trailZeros, .decZero = decZero, .intZero = 1,
-                                          .decSep = decSep, .mDecPlaces = decimals});
+                                         {.sign = sign,
+                                          .trailZeros = trailZeros,
+                                          .decZero = decZero,
+                                          .intZero = 1,
+                                          .decSep = decSep,
+                                          .mDecPlaces = decimals});
                 EXPECT_EQ(twins.ShortWord(u"N10 X", value), twins.FieldWord(u"N10 X", value))
-                    << "separator " << utlBstring(separatorText).ToUtf8() << " sign " << sign << " decZero "
-                    << decZero << " trailZeros " << trailZeros << " decSep " << decSep << " decimals " << decimals
-                    << " value " << value;
+                    << "separator " << utlBstring(separatorText).ToUtf8() << " sign " << sign << " decZero " << decZero
+                    << " trailZeros " << trailZeros << " decSep " << decSep << " decimals " << decimals << " value "
+                    << value;
                 ++compared;
               }
   EXPECT_EQ(compared, 4 * 3 * 4 * 2 * 2 * 6 * 14);
@@ -363,8 +367,8 @@ TEST_F(WordFormatTest, ShortRoadGivesTheFieldRoadsWordForRandomValues) {
   std::mt19937_64 random(29);
   std::uniform_real_distribution<double> mantissa(1.0, 10.0);
   // Also fractions of few bits, whose digits end before the decimal count.
-  std::vector<double> values = {1.0,   9.9999999999, 99.5,  999999999.5, 999999999.99999999, 4294.967296,
-                                2.25,  3.125,        7.0625, 12.375,     5.00390625,         1.0000000004656612873};
+  std::vector<double> values = {1.0,  9.9999999999, 99.5,   999999999.5, 999999999.99999999, 4294.967296,
+                                2.25, 3.125,        7.0625, 12.375,      5.00390625,         1.0000000004656612873};
   // Magnitudes whose fraction, with the rounding of d decimals added, has
   // bits left for fewer than d digits: their digits end early.
   for (int d = 1; d <= kFixedPointMaxDecimals; ++d)
@@ -382,8 +386,12 @@ TEST_F(WordFormatTest, ShortRoadGivesTheFieldRoadsWordForRandomValues) {
   for (int decimals = 0; decimals <= 8; ++decimals)
     for (int flags = 0; flags < 48; ++flags) {
       ShortAndFieldTwins twins(shared, output,
-                               {.sign = flags % 3, .trailZeros = (flags / 3) % 2, .decZero = (flags / 6) % 4,
-                                .intZero = 1, .decSep = (flags / 24) % 2, .mDecPlaces = decimals});
+                               {.sign = flags % 3,
+                                .trailZeros = (flags / 3) % 2,
+                                .decZero = (flags / 6) % 4,
+                                .intZero = 1,
+                                .decSep = (flags / 24) % 2,
+                                .mDecPlaces = decimals});
       for (double value : values)
         ASSERT_EQ(twins.ShortWord(u"X", value), twins.FieldWord(u"X", value))
             << "flags " << flags << " decimals " << decimals << " value " << std::setprecision(17) << value;
@@ -447,8 +455,8 @@ TEST_F(WordFormatTest, AppendingARegisterGivesTheFormattedWordAfterTheText) {
   const struct {
     FormatFields fields;
     corRegBase* reg;
-  } cases[] = {{kDefaultFormat, &number}, {narrowText, &number}, {narrowText, &text}, {kDefaultFormat, &text},
-               {kDefaultFormat, &silent}, {kDefaultFormat, &untyped}};
+  } cases[] = {{kDefaultFormat, &number}, {narrowText, &number},     {narrowText, &text},
+               {kDefaultFormat, &text},   {kDefaultFormat, &silent}, {kDefaultFormat, &untyped}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reg->GetId().ToUtf8());
     c.fields.DefineInto(format);

@@ -93,8 +93,7 @@ struct ImxsTrsLink : qvcom::IDispatch {
   // The default feed rate (the type is not used); negative values are refused.
   virtual qvcom::HRESULT SetDefaultFeedrate(int feedrateType, double feedrateValue, int* result) = 0;
   // Output point 1 tool tip, 2 gauge face, 3 pivot, and the tool length.
-  virtual qvcom::HRESULT SetGeometryCompensation(int outputPointCode, double toolLengthCompensation,
-                                                 int* result) = 0;
+  virtual qvcom::HRESULT SetGeometryCompensation(int outputPointCode, double toolLengthCompensation, int* result) = 0;
   // The vector turned by the machine's rotary axes at their current values.
   virtual qvcom::HRESULT RotateVectorByMachineAngles(const double inputToolVector[3], double toolVector[3],
                                                      int* result) = 0;
@@ -134,8 +133,8 @@ struct ImxsTrsLink : qvcom::IDispatch {
   virtual qvcom::HRESULT SetRetractAndReconfigure(std::int32_t isEnabled, std::int32_t isReconfigureWithoutRetract,
                                                   std::int32_t isReconfigMinimizationNeeded, int rotationsLimit,
                                                   const qvcom::Bstr& reconfigMode, double withdrawalDist,
-                                                  double plungeDistCoef, double retractRate,
-                                                  double retractPlungeRate, int* result) = 0;
+                                                  double plungeDistCoef, double retractRate, double retractPlungeRate,
+                                                  int* result) = 0;
   virtual qvcom::HRESULT CoDetermineRetractAndReconfigureFeedRates(double retractRate, double retractPlungeRate,
                                                                    int* result) = 0;
   virtual qvcom::HRESULT GetNumOfHeadRotayAxes(int* result) = 0;

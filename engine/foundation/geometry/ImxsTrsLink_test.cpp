@@ -34,8 +34,8 @@ TEST(ImxsTrsLink, ResultRule) {
       {S_OK, true, false, 0},
       {qvcom::MakeResult(0x80040000u | 0x1000u | 209u), false, true, 209},  // an error under a category
       {qvcom::MakeResult(0x80040000u | 213u), false, true, 213},
-      {qvcom::MakeResult(0x00040000u | 2u), false, false, 2},            // filed without the error flag
-      {qvcom::MakeResult(0x80040802u), false, true, 2},                  // "Unexpected error", category bit 11
+      {qvcom::MakeResult(0x00040000u | 2u), false, false, 2},  // filed without the error flag
+      {qvcom::MakeResult(0x80040802u), false, true, 2},        // "Unexpected error", category bit 11
       {qvcom::MakeResult(0x80040000u | 0x1000u | 1023u), false, true, 1023},
       {qvcom::S_FALSE, false, false, 1},
   };

@@ -68,8 +68,7 @@ void corDeltaWorkplaneReader::ReadFile(const utlBstring& path, matMatrix3D& axes
   utlBstring extension;
   if (dot != utlBstring::npos && dot != 0)
     for (char16_t c : std::u16string_view(path).substr(dot + 1)) extension += qvtext::AsciiToUpper(c);
-  if (extension == u"XMAT")
-    ReadXmatFile(path, axes, origin, mode);
+  if (extension == u"XMAT") ReadXmatFile(path, axes, origin, mode);
   else if (extension == u"MAT")
     ReadMatFile(path, axes, origin, mode);
   else
@@ -78,8 +77,7 @@ void corDeltaWorkplaneReader::ReadFile(const utlBstring& path, matMatrix3D& axes
 
 // --- MAT
 
-void corDeltaWorkplaneReader::ReadMatFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin,
-                                          int& mode) {
+void corDeltaWorkplaneReader::ReadMatFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin, int& mode) {
   // The name's bytes as given; a name no file can have opens nothing.
   const std::filesystem::path file(qvtext::PathToBytes(path).value_or(std::string()));
   qvfile::MappedFile mapped(file);
@@ -137,8 +135,7 @@ void corDeltaWorkplaneReader::ParseMatText(std::u16string_view text, matMatrix3D
 
 // --- XMAT
 
-void corDeltaWorkplaneReader::ReadXmatFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin,
-                                           int& mode) {
+void corDeltaWorkplaneReader::ReadXmatFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin, int& mode) {
   qvxml::Document document;
   if (!document.LoadFile(path)) {
     const utlBstring reason(document.LastParseError().reason);

@@ -115,14 +115,8 @@ TEST_F(DeltaWorkplaneReaderTest, MalformedMatStatementsAreErrors78And79) {
     int number;
     std::u16string argument;
   } cases[] = {
-      {"R W 10", 78, u""},
-      {"R", 78, u""},
-      {"R XY 10", 78, u""},
-      {"T 1 2", 78, u""},
-      {"T 1 0 0\nS 1", 79, u"S"},
-      {"move 1", 79, u"MOVE"},
-      {"* a b", 79, u"*"},
-      {"R\tZ\t90", 79, u"R\tZ\t90"},
+      {"R W 10", 78, u""},        {"R", 78, u""},          {"R XY 10", 78, u""}, {"T 1 2", 78, u""},
+      {"T 1 0 0\nS 1", 79, u"S"}, {"move 1", 79, u"MOVE"}, {"* a b", 79, u"*"},  {"R\tZ\t90", 79, u"R\tZ\t90"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -181,10 +175,9 @@ TEST_F(DeltaWorkplaneReaderTest, MalformedXmatDocumentsAreErrors76And77) {
        u"//a12"},
       {"a12 and x missing", u"<wp-matrix-relative>" + fullMatrix + u"<y>0</y><z>0</z></wp-matrix-relative>", 76,
        u"//a12"},
-      {"angles missing", u"<wp-euler-absolute><ex>1</ex><x>0</x><y>0</y><z>0</z></wp-euler-absolute>", 76,
-       u"//ey"},
-      {"origin missing", u"<wp-euler-absolute><ex>1</ex><ey>0</ey><ez>0</ez><x>0</x><y>0</y></wp-euler-absolute>",
-       76, u"//z"},
+      {"angles missing", u"<wp-euler-absolute><ex>1</ex><x>0</x><y>0</y><z>0</z></wp-euler-absolute>", 76, u"//ey"},
+      {"origin missing", u"<wp-euler-absolute><ex>1</ex><ey>0</ey><ez>0</ez><x>0</x><y>0</y></wp-euler-absolute>", 76,
+       u"//z"},
       {"values in a namespace", u"<wp-euler-absolute xmlns='urn:q'><ex>1</ex></wp-euler-absolute>", 76, u"//ex"},
   };
   for (const auto& c : cases) {
@@ -192,13 +185,12 @@ TEST_F(DeltaWorkplaneReaderTest, MalformedXmatDocumentsAreErrors76And77) {
     ExpectError(Xmat(c.text), c.number, c.argument);
   }
   // A document with no root element at all.
-  ExpectError([&](matMatrix3D& a, matVector3D& o, int& m) { reader.ReadXmat(qvxml::Document(), a, o, m); }, 77,
-              u"");
+  ExpectError([&](matMatrix3D& a, matVector3D& o, int& m) { reader.ReadXmat(qvxml::Document(), a, o, m); }, 77, u"");
 }
 
 TEST_F(DeltaWorkplaneReaderTest, XmatFilesThatDoNotParseAreError81WithTheReason) {
-  for (const utlBstring& path : {Write("broken.xmat", "<wp-euler-absolute><ex>1</wp-euler-absolute>"),
-                                 PathOf("missing.xmat")}) {
+  for (const utlBstring& path :
+       {Write("broken.xmat", "<wp-euler-absolute><ex>1</wp-euler-absolute>"), PathOf("missing.xmat")}) {
     SCOPED_TRACE(path.ToUtf8());
     matMatrix3D a = kUntouchedAxes;
     matVector3D o;
@@ -221,8 +213,8 @@ TEST_F(DeltaWorkplaneReaderTest, TheExtensionChoosesTheReader) {
   } found[] = {{"plan.mat", 1, 2}, {"PLAN.Mat", 2, 2}, {"a.b.xmat", 3, 1}};
   for (const auto& c : found) {
     SCOPED_TRACE(c.name);
-    ExpectRead([&](matMatrix3D& a, matVector3D& o, int& m) { reader.ReadFile(PathOf(c.name), a, o, m); },
-               kIdentity, {c.x, 0, 0}, c.mode);
+    ExpectRead([&](matMatrix3D& a, matVector3D& o, int& m) { reader.ReadFile(PathOf(c.name), a, o, m); }, kIdentity,
+               {c.x, 0, 0}, c.mode);
   }
   for (const utlBstring& path : {utlBstring(u"plan"), utlBstring(u".mat"), utlBstring(u"C:\\jobs.old\\plan")}) {
     SCOPED_TRACE(path.ToUtf8());
@@ -235,8 +227,8 @@ TEST_F(DeltaWorkplaneReaderTest, EulerXmatAndMatGiveTheSameTurn) {
   matVector3D origin;
   int mode = 0;
   reader.ReadMatFile(Write("turn.mat", "R Z 90"), fromMat, origin, mode);
-  Xmat(u"<wp-euler-absolute><ex>0</ex><ey>0</ey><ez>90</ez><x>0</x><y>0</y><z>0</z></wp-euler-absolute>")(
-      fromXmat, origin, mode);
+  Xmat(u"<wp-euler-absolute><ex>0</ex><ey>0</ey><ez>90</ez><x>0</x><y>0</y><z>0</z></wp-euler-absolute>")(fromXmat,
+                                                                                                          origin, mode);
   EXPECT_EQ(mode, 2);
   ExpectNear(fromXmat, fromMat, 1e-15);
 }

@@ -26,8 +26,8 @@ class corPoint {
   // coordinate register leaves the group inert.
   corPoint(utlSafePointer<corRegisterMap> registers, utlSafePointer<corWordFormatMap> formats,
            utlSafePointer<matWorkplane3D> localWorkplane, utlSafePointer<matWorkplane3D> deltaWorkplane,
-           utlSafePointer<corSharedData> shared, utlSafePointer<utlInfoOutput> output, int group,
-           const utlBstring& id1, const utlBstring& id2, const utlBstring& id3);
+           utlSafePointer<corSharedData> shared, utlSafePointer<utlInfoOutput> output, int group, const utlBstring& id1,
+           const utlBstring& id2, const utlBstring& id3);
   virtual ~corPoint() = default;
   corPoint(const corPoint&) = delete;
   corPoint& operator=(const corPoint&) = delete;

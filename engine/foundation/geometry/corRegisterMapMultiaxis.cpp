@@ -33,7 +33,8 @@ double corRegisterMap::ToolLength() {
 
 int corRegisterMap::NextLinearizedPosition(double point[3], double toolVector[3], double* feed) {
   int got = 0;
-  const qvcom::HRESULT result = LinkedTransformer().GoToNextLinearizedPosition(&MachineCoords, point, toolVector, feed, &got);
+  const qvcom::HRESULT result =
+      LinkedTransformer().GoToNextLinearizedPosition(&MachineCoords, point, toolVector, feed, &got);
   // A report without the error flag is no failure here.
   if (mxsTrsIsError(result)) corRaiseTransformerFailure(info_.get(), Transformer.Get(), 1, result);
   if (got == 0) return 0;
@@ -77,8 +78,7 @@ void corRegisterMap::NotePointWritten(const double point[3]) {
   const std::size_t values = MachineCoords.values.size();
   for (int k = 0; k < 3; ++k) {
     const std::size_t found = MachineCoords.names.find(static_cast<char16_t>(u'X' + k));
-    PointToAxisOffset[k] = found < values ? MachineCoords.values[found] - point[k]
-                                          : kNoOffset;
+    PointToAxisOffset[k] = found < values ? MachineCoords.values[found] - point[k] : kNoOffset;
   }
 }
 
@@ -115,7 +115,8 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
   corCheckTransformer(output, transformer, 0, transformer->SetDefaultFeedrate(1, feed_->GetRequested(), &result));
   SetGeometryCompensation();
   const bool skipLinearization = shared_->Positioning.SkipNextLinearization();
-  if (skipLinearization) corCheckTransformer(output, transformer, 0, transformer->SetLinTolerance(0, 0.0, 0.0, nullptr));
+  if (skipLinearization)
+    corCheckTransformer(output, transformer, 0, transformer->SetLinTolerance(0, 0.0, 0.0, nullptr));
   int reached = 0;
   // Any positioning leaves a turn made without a way behind.
   shared_->Positioning.PositionSent();
@@ -156,9 +157,8 @@ void corRegisterMap::MoveMultiaxis(int skipLinearization, const PointRegisters& 
   for (int k = 0; k < 3; ++k) SetGlobal(vector[k], w[k]);
 }
 
-void corRegisterMap::MoveMultiaxis(int skipLinearization, const utlBstring& x, const utlBstring& y,
-                                   const utlBstring& z, const utlBstring& i, const utlBstring& j, const utlBstring& k,
-                                   int reset, int updateToolVector) {
-  MoveMultiaxis(skipLinearization, FindPointRegisters(x, y, z), FindPointRegisters(i, j, k), reset,
-                updateToolVector);
+void corRegisterMap::MoveMultiaxis(int skipLinearization, const utlBstring& x, const utlBstring& y, const utlBstring& z,
+                                   const utlBstring& i, const utlBstring& j, const utlBstring& k, int reset,
+                                   int updateToolVector) {
+  MoveMultiaxis(skipLinearization, FindPointRegisters(x, y, z), FindPointRegisters(i, j, k), reset, updateToolVector);
 }

@@ -10,11 +10,11 @@
 #include "engine/foundation/registers/corRegPlain.h"
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/foundation/registers/corRegisterMap.h"
-#include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/registers/testing/RecordingCoordCtrl.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/foundation/util/utlReportedError.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST_F(MultiaxisUpdateTest, ToolLengthIsZeroWhileZtIsOnElseTheRawValueOfTl) {
       {u"ON", 120.5, 0.0},
       {u"OFF", 120.5, 120.5},
       {u"OFF", 120.50049, 120.50049},  // not rounded to TL's three places
-      {u"ON", 7.0, 0.0},                 // ZT's change seen again after a kept answer
+      {u"ON", 7.0, 0.0},               // ZT's change seen again after a kept answer
   };
   SetGlobal(u"KT", 1.0);
   for (const auto& c : cases) {
@@ -110,9 +110,7 @@ TEST_F(MultiaxisUpdateTest, LinearisedPositionsComeBackWithMachineAxesAndFeedsUn
   ASSERT_EQ(map.NextLinearizedPosition(point, vector, &feed), 1);  // the start
   Position(30, -3, 6);
 
-  const struct {
-    double x, y, z, feed;
-  } expected[] = {{10, -1, 2, 100}, {20, -2, 4, 200}, {30, -3, 6, 200}};
+  const struct { double x, y, z, feed; } expected[] = {{10, -1, 2, 100}, {20, -2, 4, 200}, {30, -3, 6, 200}};
   for (const auto& e : expected) {
     ASSERT_EQ(map.NextLinearizedPosition(point, vector, &feed), 1);
     EXPECT_NEAR(point[0], e.x, 1e-12);
@@ -173,9 +171,9 @@ TEST_F(MultiaxisUpdateTest, AxisNamesThatShareALetterOrMissOneAreBoundSafely) {
   transformer->SetExtraAxes(u"B", {30.0});
   corRegBase& b2 = AddAxisRegister(u"AXB2", u"B2");
   corRegBase& b = AddAxisRegister(u"AXB", u"B");
-  corRegBase& w = AddAxisRegister(u"AXW", u"W");     // no such machine axis
+  corRegBase& w = AddAxisRegister(u"AXW", u"W");    // no such machine axis
   corRegBase& none = AddAxisRegister(u"AXN", u"");  // no axis name
-  corRegBase& x = AddAxisRegister(u"AXX", u"X");     // past the machine's axis count
+  corRegBase& x = AddAxisRegister(u"AXX", u"X");    // past the machine's axis count
   corRegBase& y = AddAxisRegister(u"AXY", u"Y");
   SetGlobal(u"KT", 1.0);
 
@@ -368,7 +366,7 @@ TEST_F(MultiaxisUpdateTest, MoveMultiaxisPositionsRapidlyAndWritesTheFirstPositi
     control->attachPointCalls.clear();
     map.MoveMultiaxis(1, u"X", u"Y", u"Z", u"IT", u"JT", u"KT", 0, update);
     EXPECT_EQ(transformer->LastCall("SetPosition")->Arg(6), 1.0);  // always rapid
-    EXPECT_EQ(transformer->CountCalls("SetLinTolerance"), 2);  // linearisation skipped
+    EXPECT_EQ(transformer->CountCalls("SetLinTolerance"), 2);      // linearisation skipped
     EXPECT_EQ(control->attachPointCalls, std::vector<int>{0});
     EXPECT_EQ(Global(u"KT"), update ? 1.0 : 5.0);
     EXPECT_EQ(transformer->CountCalls("GetToolVector"), update);

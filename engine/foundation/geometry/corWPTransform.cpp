@@ -37,8 +37,8 @@ corWPTransform::corWPTransform(utlSafePointer<corRegisterMap> registers, utlSafe
     : registers_(registers), formats_(formats), shared_(shared), output_(output) {
   for (std::size_t i = 0; i < groups_.size(); ++i) {
     const GroupDefinition& g = kGroups[i];
-    groups_[i].Attach(new corPoint(registers_, formats_, &localWorkplane_, &deltaWorkplane_, shared_, output_,
-                                   g.number, g.ids[0], g.ids[1], g.ids[2]));
+    groups_[i].Attach(new corPoint(registers_, formats_, &localWorkplane_, &deltaWorkplane_, shared_, output_, g.number,
+                                   g.ids[0], g.ids[1], g.ids[2]));
     byNumber_[static_cast<std::size_t>(g.number)] = groups_[i].get();
   }
   CollectMarkBits();
@@ -142,8 +142,7 @@ void corWPTransform::TransformPointsBack() {
     if (mode != 2) return;
     // The trivial delta workplane converts nothing (its conversions answer
     // the values themselves): they are assigned again as they are.
-    if (deltaTrivial_)
-      group.ReassignGlobalValues(mode);
+    if (deltaTrivial_) group.ReassignGlobalValues(mode);
     else
       IsVectorGroup(number) ? group.TransformVectorBack() : group.TransformPointBack();
   });
@@ -166,8 +165,7 @@ void corWPTransform::TransformAll(int force) {
     for (int number : kSwitchedGroups) Group(number).MarkGlobalLast();
     localActive_ = on;
   }
-  if (on != 0)
-    TransformPoints();
+  if (on != 0) TransformPoints();
   else
     RefreshPointRegisters();
 }

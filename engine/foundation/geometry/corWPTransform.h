@@ -131,10 +131,10 @@ class corWPTransform {
   std::array<std::uint8_t, 32> placeOfBit_{};
   corRegBase* mw_ = nullptr;
   corLabelReading mwOn_{u"ON"};
-  std::array<corRegBase*, 3> origin_{};  // XO YO ZO
-  std::array<corRegBase*, 9> axes_{};    // O1 ... O9
-  std::array<double, 12> storedWorkplane_{};  // XO YO ZO O1 ... O9 as last stored; NaN before
-  std::array<corRegBase*, 3> angles_{};  // AW BW CW
+  std::array<corRegBase*, 3> origin_{};         // XO YO ZO
+  std::array<corRegBase*, 9> axes_{};           // O1 ... O9
+  std::array<double, 12> storedWorkplane_{};    // XO YO ZO O1 ... O9 as last stored; NaN before
+  std::array<corRegBase*, 3> angles_{};         // AW BW CW
   std::array<corRegBase*, 3> machineOrigin_{};  // WX WY WZ
-  corRegBase* feed_ = nullptr;  // F
+  corRegBase* feed_ = nullptr;                  // F
 };

@@ -65,8 +65,7 @@ void corWPTransform::RepositionThroughTransformer(bool inPlace) {
     const int decimals = formats_->GetFormat(feed_->GetFormatIndex()).GetDecPlaces();
     // The machine's feed is no programmed one: F keeps the feed it was
     // given (a rapid's cut after it goes back to the cutting feed).
-    if (auto* rate = dynamic_cast<corRegRate*>(feed_))
-      rate->corRegBase::SetReal(rate->Clamp(feed), decimals, 0);
+    if (auto* rate = dynamic_cast<corRegRate*>(feed_)) rate->corRegBase::SetReal(rate->Clamp(feed), decimals, 0);
     else
       feed_->SetReal(feed, decimals, 0);
     SetGlobalValues(point, q);

@@ -205,7 +205,7 @@ TEST_F(WorkplaneTransformTest, SwitchingTheLocalWorkplaneOnRecomputesTheLocalVal
   EXPECT_EQ(control->attachPointCalls, std::vector<int>{0});
   EXPECT_EQ(Get(u"X", 1), 5.0);
   EXPECT_EQ(Get(u"XF", 1), 6.0);
-  EXPECT_EQ(Get(u"IT", 1), 1.0);  // a direction does not move with the origin
+  EXPECT_EQ(Get(u"IT", 1), 1.0);   // a direction does not move with the origin
   EXPECT_EQ(Get(u"BX", 1), 17.0);  // group 6 is not re-marked
   EXPECT_EQ(Coord(u"X").GetMarker(), corRegCoord::kConsistent);
 
@@ -412,9 +412,8 @@ TEST_F(WorkplaneTransformTest, MachineAngleWorkplaneIsAskedOfTheTransformer) {
 
   EXPECT_EQ(transformer->CallNames(),
             (Names{"GetToolTipPoint", "GetToolVector", "SetLinTolerance", "BackupCurrentTransformerState",
-                   "SetPosition", "GetLastConnectedPos2", "RotateVectorByMachineAngles",
-                   "RotateVectorByMachineAngles", "RotateVectorByMachineAngles",
-                   "RestoreTransformerStateFromBackup", "SetLinTolerance"}));
+                   "SetPosition", "GetLastConnectedPos2", "RotateVectorByMachineAngles", "RotateVectorByMachineAngles",
+                   "RotateVectorByMachineAngles", "RestoreTransformerStateFromBackup", "SetLinTolerance"}));
   EXPECT_EQ(shared.CurrentWorkplane.machineCoords.names, u"XYZAC");
   EXPECT_EQ(Get(u"WX"), 4.0);
   EXPECT_EQ(Get(u"WZ"), 6.0);

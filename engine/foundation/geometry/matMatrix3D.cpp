@@ -6,7 +6,7 @@ matMatrix3D matMatrix3D::FromAngles(const matVector3D& angles) {
   const double cx = std::cos(angles.x), sx = std::sin(angles.x);
   const double cy = std::cos(angles.y), sy = std::sin(angles.y);
   const double cz = std::cos(angles.z), sz = std::sin(angles.z);
-  return matMatrix3D(cz * cy, sz * cy, -sy,                                  //
+  return matMatrix3D(cz * cy, sz * cy, -sy,                                    //
                      cz * sy * sx - sz * cx, sz * sy * sx + cz * cx, cy * sx,  //
                      cz * sy * cx + sz * sx, sz * sy * cx - cz * sx, cy * cx);
 }

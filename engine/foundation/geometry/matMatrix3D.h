@@ -44,8 +44,8 @@ class matMatrix3D {
     matMatrix3D r;
     for (int row = 0; row < 3; ++row)
       for (int column = 0; column < 3; ++column)
-        r.m[3 * row + column] = a.m[3 * row] * b.m[column] + a.m[3 * row + 1] * b.m[3 + column] +
-                                a.m[3 * row + 2] * b.m[6 + column];
+        r.m[3 * row + column] =
+            a.m[3 * row] * b.m[column] + a.m[3 * row + 1] * b.m[3 + column] + a.m[3 * row + 2] * b.m[6 + column];
     return r;
   }
   friend matVector3D operator*(const matMatrix3D& a, const matVector3D& v) {

@@ -50,11 +50,8 @@ TEST(matMatrix3D, ImageOfAColumnVector) {
     M m;
     V v, image;
   } cases[] = {
-      {kA, {1, 0, 0}, {1, 4, 7}},
-      {kA, {1, 1, 1}, {6, 15, 24}},
-      {kRz90, {1, 0, 0}, {0, 1, 0}},
-      {kRx90, {0, 0, 1}, {0, -1, 0}},
-      {M(), {1, 2, 3}, {0, 0, 0}},
+      {kA, {1, 0, 0}, {1, 4, 7}},     {kA, {1, 1, 1}, {6, 15, 24}}, {kRz90, {1, 0, 0}, {0, 1, 0}},
+      {kRx90, {0, 0, 1}, {0, -1, 0}}, {M(), {1, 2, 3}, {0, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(c.m * c.v, c.image);
 }
@@ -72,15 +69,11 @@ TEST(matMatrix3D, IsIdentityNeedsEveryValueStrictlyWithinTheTolerance) {
     double value;
     bool identity;
   } cases[] = {
-      {-1, 0, true},            // the unit matrix itself
-      {0, 1 + 1e-12, false},    // m0 exactly 1 + 1e-12
-      {0, 1 + 0.9e-12, true},
-      {4, 1 - 0.9e-12, true},
-      {8, 1.5, false},
-      {1, 1e-12, false},        // off the diagonal: not strictly below
-      {1, 0.9e-12, true},
-      {6, -0.9e-12, true},
-      {5, -1e-11, false},
+      {-1, 0, true},          // the unit matrix itself
+      {0, 1 + 1e-12, false},  // m0 exactly 1 + 1e-12
+      {0, 1 + 0.9e-12, true}, {4, 1 - 0.9e-12, true}, {8, 1.5, false},
+      {1, 1e-12, false},  // off the diagonal: not strictly below
+      {1, 0.9e-12, true},     {6, -0.9e-12, true},    {5, -1e-11, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "m" << c.index << "=" << c.value);
@@ -91,7 +84,7 @@ TEST(matMatrix3D, IsIdentityNeedsEveryValueStrictlyWithinTheTolerance) {
 }
 
 TEST(matMatrix3D, FromAnglesIsTheTransposeOfRzRyRx) {
-  const V cases[] = {{0, 0, 0},      {0, 0, pi / 2}, {pi / 2, 0, 0},  {0, pi / 2, 0},
+  const V cases[] = {{0, 0, 0},        {0, 0, pi / 2},   {pi / 2, 0, 0},       {0, pi / 2, 0},
                      {0.3, -0.4, 1.2}, {-2.5, 1.0, 3.0}, {pi, -pi / 3, pi / 7}};
   for (const V& angles : cases) {
     SCOPED_TRACE(::testing::Message() << "angles " << angles.x << " " << angles.y << " " << angles.z);

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr double kMaxLinear = 0.5;
-constexpr double kMaxAngular = 0.008726646259971648;         // 0.5 degree
-constexpr double kMinStepAngular = 0.0017453292519943296;    // 0.1 degree
+constexpr double kMaxAngular = 0.008726646259971648;            // 0.5 degree
+constexpr double kMinStepAngular = 0.0017453292519943296;       // 0.1 degree
 constexpr double kDegreeFactorComplement = 0.9825467074800567;  // 1 − this is the degree factor
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
@@ -49,11 +49,9 @@ void matTolerances::SetAngularFromReach(double a, double b) {
   SetAngular(std::asin(linear / reach));  // NaN beyond a reach of `linear`
 }
 
-void matTolerances::SetFromDecimals(std::int32_t linearDecimals, std::int32_t angularDecimals,
-                                    std::int32_t inDegrees) {
+void matTolerances::SetFromDecimals(std::int32_t linearDecimals, std::int32_t angularDecimals, std::int32_t inDegrees) {
   if (linearDecimals >= 0) SetLinear(1.0 / std::pow(10.0, linearDecimals));
-  if (angularDecimals >= 0)
-    SetAngular((1.0 - kDegreeFactorComplement * inDegrees) / std::pow(10.0, angularDecimals));
+  if (angularDecimals >= 0) SetAngular((1.0 - kDegreeFactorComplement * inDegrees) / std::pow(10.0, angularDecimals));
 }
 
 void matTolerances::SetFromExponents(std::int32_t linearExponent, std::int32_t angularExponent,

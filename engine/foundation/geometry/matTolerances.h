@@ -78,9 +78,7 @@ class matTolerances {
     if (parts.IsSurelyWithin(tolerance)) return true;
     return IsParallelAt(parts.Angle());
   }
-  bool IsSameDirection(const matVector3D& a, const matVector3D& b) const {
-    return IsParallel(a, b) && a.Dot(b) > 0.0;
-  }
+  bool IsSameDirection(const matVector3D& a, const matVector3D& b) const { return IsParallel(a, b) && a.Dot(b) > 0.0; }
   // The sign first: no angle to measure for directions that do not point apart.
   bool IsOppositeDirection(const matVector3D& a, const matVector3D& b) const {
     return a.Dot(b) < 0.0 && IsParallel(a, b);

@@ -94,7 +94,7 @@ TEST(matTolerances, SetFromDecimals) {
     Values after;
   } cases[] = {
       {-1, 4, 0, {0.25, 0.0001, 2.0, 0.25, kTenthDegree}},  // linear unchanged
-      {2, -1, 0, {0.01, 0.004, 2.0, 0.01, 0.004}},           // angular unchanged
+      {2, -1, 0, {0.01, 0.004, 2.0, 0.01, 0.004}},          // angular unchanged
       {-1, -1, 1, kStart},
       {0, 0, 0, {0.5, kHalfDegree, 2.0, 0.5, kHalfDegree}},  // 1 and 1 radian, clamped
       {3, 3, 1, {0.001, 1.745329251994332e-05, 2.0, 0.001, kTenthDegree}},
@@ -116,13 +116,13 @@ TEST(matTolerances, SetAngularFromReach) {
     double a, b;
     bool changes;
   } cases[] = {
-      {3, 4, true},              // reach 5: asin(0.0002)
-      {0, 200, true},            // asin(5e-6)
-      {0.1, 0, true},            // asin(0.01), clamped at half a degree
-      {0.001, 0, true},          // a reach of exactly the linear tolerance: π/2, clamped
-      {0, 0, false},             // zero reach
-      {0.0003, 0.0004, false},   // a reach shorter than the linear tolerance: no number
-      {1e6, 0, false},           // asin(1e-9): too small
+      {3, 4, true},             // reach 5: asin(0.0002)
+      {0, 200, true},           // asin(5e-6)
+      {0.1, 0, true},           // asin(0.01), clamped at half a degree
+      {0.001, 0, true},         // a reach of exactly the linear tolerance: π/2, clamped
+      {0, 0, false},            // zero reach
+      {0.0003, 0.0004, false},  // a reach shorter than the linear tolerance: no number
+      {1e6, 0, false},          // asin(1e-9): too small
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "reach " << c.a << ", " << c.b);
@@ -199,8 +199,8 @@ TEST(matTolerances, RoundToAngularRoundsHalvesAwayFromZero) {
   const struct {
     double value, rounded;
   } cases[] = {
-      {0.0025, 0.003},  {-0.0025, -0.003}, {0.0024, 0.002}, {-0.0024, -0.002},
-      {0.0, 0.0},       {0.00049, 0.0},    {0.0005, 0.001},  {-0.0005, -0.001},
+      {0.0025, 0.003}, {-0.0025, -0.003}, {0.0024, 0.002}, {-0.0024, -0.002},
+      {0.0, 0.0},      {0.00049, 0.0},    {0.0005, 0.001}, {-0.0005, -0.001},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(t.RoundToAngular(c.value), c.rounded) << "value " << c.value;
   t.SetDefaults();
@@ -242,8 +242,8 @@ TEST(matTolerances, DirectionTestsWithinTheParallelFactorTimesTheAngularToleranc
 // from π, around every multiple that borders a shortcut, of short and long
 // vectors, for tolerances inside and outside the range the tangent decides.
 TEST(matTolerances, TheParallelismTestAnswersAsTheAngleDoes) {
-  const double multiples[] = {0.0,   0.01, 0.3,   0.4999, 0.5,   0.5001, 0.9,    0.9999999, 1.0, 1.0000001,
-                              1.5,   1.9,  1.999, 2.0,    2.001, 2.1,    3.0,    100.0};
+  const double multiples[] = {0.0,       0.01, 0.3, 0.4999, 0.5, 0.5001, 0.9, 0.9999999, 1.0,
+                              1.0000001, 1.5,  1.9, 1.999,  2.0, 2.001,  2.1, 3.0,       100.0};
   const double tolerances[] = {1e-13, 1e-12, 1.7453292519943295e-05, 1e-3, 0.01, 0.1, 0.2};
   const double lengths[] = {1e-7, 1.0, 3e4};
   const matVector3D axes[] = {{1, 0, 0}, {0.6, 0.8, 0}, {0.2, -0.3, 0.9327379053088815}};
@@ -256,9 +256,8 @@ TEST(matTolerances, TheParallelismTestAnswersAsTheAngleDoes) {
       for (const double from : {0.0, std::numbers::pi})
         for (const double length : lengths)
           for (const matVector3D& axis : axes) {
-            const matVector3D normal = axis.Cross(matVector3D(0, 0, 1)).IsZero(1e-9)
-                                           ? matVector3D(1, 0, 0)
-                                           : axis.Cross(matVector3D(0, 0, 1));
+            const matVector3D normal =
+                axis.Cross(matVector3D(0, 0, 1)).IsZero(1e-9) ? matVector3D(1, 0, 0) : axis.Cross(matVector3D(0, 0, 1));
             const double angle = from == 0.0 ? multiple * tolerance : from - multiple * tolerance;
             const matVector3D a = axis * length;
             const matVector3D b = a.RotateAroundAxis(normal, angle) * 1.7;
@@ -286,8 +285,8 @@ TEST(matTolerances, TheParallelismTestAnswersAsTheAngleDoes) {
   // Vectors without a direction, and numbers that are none.
   matTolerances t;
   const matVector3D x(1, 0, 0), tiny(1e-8, 0, 0), nan(kNaN, 0, 0);
-  for (const auto& [a, b] : {std::pair{x, tiny}, std::pair{tiny, x}, std::pair{x, matVector3D()},
-                             std::pair{x, nan}, std::pair{nan, nan}}) {
+  for (const auto& [a, b] :
+       {std::pair{x, tiny}, std::pair{tiny, x}, std::pair{x, matVector3D()}, std::pair{x, nan}, std::pair{nan, nan}}) {
     EXPECT_EQ(t.IsParallel(a, b), t.IsParallelAt(a.AngleTo(b)));
     EXPECT_FALSE(matAngleParts(a, b).IsSurelyWithin(t.angular));
   }

@@ -165,7 +165,9 @@ class matTurnAxis {
   }
 
   matTurn TurnBy(const matTurnAngle& angle) const { return zero_ ? matTurn() : matTurn(unit_, angle); }
-  matVector3D Turn(const matVector3D& v, double angle) const { return zero_ ? v : TurnBy(matTurnAngle(angle)).Apply(v); }
+  matVector3D Turn(const matVector3D& v, double angle) const {
+    return zero_ ? v : TurnBy(matTurnAngle(angle)).Apply(v);
+  }
   matVector3D Turn(const matVector3D& v, const matTurnAngle& angle) const { return TurnBy(angle).Apply(v); }
 
  private:

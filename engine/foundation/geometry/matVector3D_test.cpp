@@ -62,11 +62,9 @@ TEST(matVector3D, NormalizeLeavesVectorsShorterThanTheZeroTolerance) {
   const struct {
     V in, out;
   } cases[] = {
-      {{3, 4, 0}, {0.6, 0.8, 0}},
-      {{1e-12, 0, 0}, {1, 0, 0}},      // length exactly at the tolerance
-      {{1e-13, 0, 0}, {1e-13, 0, 0}},  // shorter: unchanged
-      {{0, 0, 0}, {0, 0, 0}},
-      {{0, -2, 0}, {0, -1, 0}},
+      {{3, 4, 0}, {0.6, 0.8, 0}},     {{1e-12, 0, 0}, {1, 0, 0}},  // length exactly at the tolerance
+      {{1e-13, 0, 0}, {1e-13, 0, 0}},                              // shorter: unchanged
+      {{0, 0, 0}, {0, 0, 0}},         {{0, -2, 0}, {0, -1, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "x=" << c.in.x << " y=" << c.in.y);
@@ -82,12 +80,8 @@ TEST(matVector3D, IsZeroIncludesTheTolerance) {
     double tolerance;
     bool zero;
   } cases[] = {
-      {{1e-12, 0, 0}, 1e-12, true},
-      {{1.1e-12, 0, 0}, 1e-12, false},
-      {{0, -1e-12, 1e-12}, 1e-12, true},
-      {{0, 0, -1.1e-12}, 1e-12, false},
-      {{0, 0, 0}, 0.0, true},
-      {{0.5, 0.5, 0.5}, 0.5, true},
+      {{1e-12, 0, 0}, 1e-12, true},     {{1.1e-12, 0, 0}, 1e-12, false}, {{0, -1e-12, 1e-12}, 1e-12, true},
+      {{0, 0, -1.1e-12}, 1e-12, false}, {{0, 0, 0}, 0.0, true},          {{0.5, 0.5, 0.5}, 0.5, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "(" << c.v.x << "," << c.v.y << "," << c.v.z << ") tol " << c.tolerance);

@@ -15,9 +15,7 @@ matVector3D matWorkplane3D::PointFromLocal(const matVector3D& q) const {
   return zeroOrigin ? axes.Transpose() * q : axes.Transpose() * q + origin;
 }
 
-matVector3D matWorkplane3D::VectorToLocal(const matVector3D& v) const {
-  return axes.IsIdentity() ? v : axes * v;
-}
+matVector3D matWorkplane3D::VectorToLocal(const matVector3D& v) const { return axes.IsIdentity() ? v : axes * v; }
 
 matVector3D matWorkplane3D::VectorFromLocal(const matVector3D& v) const {
   return axes.IsIdentity() ? v : axes.Transpose() * v;

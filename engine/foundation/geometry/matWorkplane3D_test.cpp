@@ -145,8 +145,8 @@ TEST(matWorkplane3D, GetAnglesOfAWorkplaneTurnedAboutZ) {
 }
 
 TEST(matWorkplane3D, GetAnglesInvertsFromAnglesWithOrderZero) {
-  const V cases[] = {{0, 0, 0},          {0.3, -0.4, 1.2},    {-2.5, 1.0, 3.0},    {pi, 0.2, -0.7},
-                     {0.1, 1.5, pi},     {-3.1, -1.5, -3.1},  {1.0, 1e-9, -1.0},   {pi / 2, -pi / 4, pi / 3}};
+  const V cases[] = {{0, 0, 0},      {0.3, -0.4, 1.2},   {-2.5, 1.0, 3.0},  {pi, 0.2, -0.7},
+                     {0.1, 1.5, pi}, {-3.1, -1.5, -3.1}, {1.0, 1e-9, -1.0}, {pi / 2, -pi / 4, pi / 3}};
   for (const V& a : cases) {
     SCOPED_TRACE(::testing::Message() << "angles " << a.x << " " << a.y << " " << a.z);
     const matWorkplane3D w(V(5, 6, 7), M::FromAngles(a));
@@ -177,10 +177,10 @@ TEST(matWorkplane3D, EulerAnglesAtGimbalLockPutEverythingInTheFirstAngle) {
     int order;
     V angles;
   } cases[] = {
-      {0, {0.3, pi / 2, 0.5}},   // X, Y, Z: the middle angle at 90 degrees
+      {0, {0.3, pi / 2, 0.5}},  // X, Y, Z: the middle angle at 90 degrees
       {0, {-0.2, -pi / 2, 1.0}},
-      {2, {0.3, 0.0, 0.5}},      // X, Y, X: the middle angle at 0
-      {16, {0.7, pi / 2, -0.4}}, // Z first
+      {2, {0.3, 0.0, 0.5}},       // X, Y, X: the middle angle at 0
+      {16, {0.7, pi / 2, -0.4}},  // Z first
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "order " << c.order);

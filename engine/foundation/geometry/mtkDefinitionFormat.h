@@ -12,7 +12,7 @@ inline constexpr const char16_t* mtkBaseFrameName = u"BASE_FRAME";    // axis-le
 inline constexpr const char16_t* mtkTableName = u"TABLE";             // the workpiece's attach point
 inline constexpr const char16_t* mtkStaticBitsName = u"STATIC_BITS";  // the fixed parts' models
 inline constexpr const char16_t* mtkPivotName = u"PIVOT";
-inline constexpr const char16_t* mtkGaugeFaceName = u"GAUGE_FACE";   // the tool's attach point
+inline constexpr const char16_t* mtkGaugeFaceName = u"GAUGE_FACE";  // the tool's attach point
 
 // Radians per degree: definitions give rotary values in degrees.
 inline constexpr double mtkRadiansPerDegree = 0.017453292519943295;

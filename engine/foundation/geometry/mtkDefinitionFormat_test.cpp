@@ -16,12 +16,10 @@ TEST(DefinitionNumbers, TheLeadingDecimalNumberCounts) {
     const char16_t* text;
     double value;
   } cases[] = {
-      {u"12.5", 12.5}, {u"  -90", -90}, {u"\t+7", 7},   {u"-.5", -0.5}, {u"1e3", 1000},
-      {u"4.5mm", 4.5}, {u"1,5", 1},     {u"abc", 0},    {u"", 0},       {u"inf", 0},
-      {u"-nan", 0},    {u"- 5", 0},     {u"1e", 1},     {u"2E-1x", 0.2},
+      {u"12.5", 12.5}, {u"  -90", -90}, {u"\t+7", 7}, {u"-.5", -0.5}, {u"1e3", 1000}, {u"4.5mm", 4.5}, {u"1,5", 1},
+      {u"abc", 0},     {u"", 0},        {u"inf", 0},  {u"-nan", 0},   {u"- 5", 0},    {u"1e", 1},      {u"2E-1x", 0.2},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(mtkReadDefinitionNumber(c.text), c.value) << utlBstring(c.text).ToUtf8();
+  for (const auto& c : cases) EXPECT_EQ(mtkReadDefinitionNumber(c.text), c.value) << utlBstring(c.text).ToUtf8();
 
   EXPECT_EQ(mtkReadDefinitionInteger(u"300"), 300);
   EXPECT_EQ(mtkReadDefinitionInteger(u" -1"), -1);

@@ -13,8 +13,7 @@ void mtkInternalCoordSet::SelectType(const mtkInternalCoordSet& source, std::int
   // A record left out is cleared, without being cleared first and copied
   // over then.
   for (int i = 0; i < kSize; ++i) {
-    if (source[i].type == axisType && ((includeLocked != 0) || (source[i].locked == 0)))
-      (*this)[i] = source[i];
+    if (source[i].type == axisType && ((includeLocked != 0) || (source[i].locked == 0))) (*this)[i] = source[i];
     else
       (*this)[i].Clear();
   }

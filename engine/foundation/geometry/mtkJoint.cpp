@@ -66,8 +66,7 @@ int mtkJoint::ComputeLink(std::int32_t typed, const matFrame3D& inverseInFront, 
     radius = std::sqrt(fx * fx + fy * fy);
 
     matVector3D n(1.0, 0.0, 0.0);
-    if (std::fabs(fx) >= eps || std::fabs(fy) >= eps)
-      n = matVector3D(fx, fy, 0.0);
+    if (std::fabs(fx) >= eps || std::fabs(fy) >= eps) n = matVector3D(fx, fy, 0.0);
     else if (std::fabs(w.x) >= eps || std::fabs(w.y) >= eps)
       n = matVector3D(w.y, -w.x, 0.0);
     n.Normalize();

@@ -77,9 +77,9 @@ class mtkJoint {
   // `reference`, the direction (normalised) the definition vector; the
   // coordinate takes name, type, limits, lock and `initial` as its value.
   // The link and world position are to be computed again.
-  void Define(const matVector3D& origin, const matVector3D& direction, std::int32_t axisType,
-              const utlBstring& name, std::int32_t jointLocation, double minimum, double maximum, double initial,
-              std::int32_t isLocked, int reset);
+  void Define(const matVector3D& origin, const matVector3D& direction, std::int32_t axisType, const utlBstring& name,
+              std::int32_t jointLocation, double minimum, double maximum, double initial, std::int32_t isLocked,
+              int reset);
 
   // Computes `reference`, the six link parameters and `link` so that, at
   // the initial values, the frame after this joint has its z axis on the

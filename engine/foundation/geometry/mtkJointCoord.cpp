@@ -65,18 +65,15 @@ mtkJointCoord mtkJointCoord::Difference(const mtkJointCoord& a, const mtkJointCo
 
 double mtkJointCoord::LimitFactor() const {
   switch (limitState) {
-    case mtkAboveMaximum:
-      return kAtLimitFactor + (value - maximum);
-    case mtkBelowMinimum:
-      return kAtLimitFactor + (minimum - value);
+    case mtkAboveMaximum: return kAtLimitFactor + (value - maximum);
+    case mtkBelowMinimum: return kAtLimitFactor + (minimum - value);
     case mtkWithinLimits: {
       if (std::fabs(maximum - minimum) < kLimitBand) return 1.0;
       const double toMaximum = maximum - value, toMinimum = value - minimum;
       if (std::fabs(toMaximum) < kLimitBand || std::fabs(toMinimum) < kLimitBand) return kAtLimitFactor;
       return std::max(toMaximum, toMinimum) / std::min(toMaximum, toMinimum);
     }
-    default:
-      return 0.0;
+    default: return 0.0;
   }
 }
 
@@ -105,8 +102,7 @@ int mtkJointCoord::NormalizeNear(double& v, double reference) const {
 }
 
 int mtkJointCoord::WrapIntoLimits(double& v) const {
-  if (maximum < v)
-    v -= kTurn;
+  if (maximum < v) v -= kTurn;
   else if (minimum > v)
     v += kTurn;
   return FitLimits(v);

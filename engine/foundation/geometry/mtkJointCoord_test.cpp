@@ -105,8 +105,8 @@ TEST(mtkJointCoord, LimitFactorGrowsTowardsEitherLimit) {
   const struct {
     double value, minimum, maximum, factor;
   } cases[] = {
-      {5, 0, 10, 1},     {2, 0, 10, 4},  {8, 0, 10, 4},      {10, 0, 10, 1e10},     {0, 0, 10, 1e10},
-      {11, 0, 10, 1e10 + 1}, {-3, 0, 10, 1e10 + 3}, {3, 3, 3, 1}, {1, 5, 0, 0},  // unlimited
+      {5, 0, 10, 1},         {2, 0, 10, 4},         {8, 0, 10, 4}, {10, 0, 10, 1e10}, {0, 0, 10, 1e10},
+      {11, 0, 10, 1e10 + 1}, {-3, 0, 10, 1e10 + 3}, {3, 3, 3, 1},  {1, 5, 0, 0},  // unlimited
   };
   for (const auto& c : cases)
     EXPECT_EQ(Coord(c.value, c.minimum, c.maximum).LimitFactor(), c.factor)
@@ -120,15 +120,19 @@ TEST(mtkJointCoord, FitLimitsTakesValuesWithinTheBandOntoTheLimit) {
     int result;
     double out;
   } cases[] = {
-      {5, 1, 5},     {-5e-13, 1, 0}, {-2e-12, 0, -2e-12}, {10 + 5e-13, 1, 10},
-      {10 + 2e-12, 0, 10 + 2e-12},   {0, 1, 0},           {10, 1, 10},
+      {5, 1, 5},
+      {-5e-13, 1, 0},
+      {-2e-12, 0, -2e-12},
+      {10 + 5e-13, 1, 10},
+      {10 + 2e-12, 0, 10 + 2e-12},
+      {0, 1, 0},
+      {10, 1, 10},
       {std::numeric_limits<double>::quiet_NaN(), 0, std::numeric_limits<double>::quiet_NaN()},
   };
   for (const auto& k : cases) {
     double v = k.in;
     EXPECT_EQ(c.FitLimits(v), k.result) << k.in;
-    if (std::isnan(k.out))
-      EXPECT_TRUE(std::isnan(v));
+    if (std::isnan(k.out)) EXPECT_TRUE(std::isnan(v));
     else
       EXPECT_EQ(v, k.out) << k.in;
   }
@@ -159,8 +163,7 @@ TEST(mtkJointCoord, NormalizeNearMovesRotaryValuesByWholeTurns) {
     SCOPED_TRACE(c.name);
     double v = c.in;
     EXPECT_EQ(c.coord.NormalizeNear(v, c.reference), c.result);
-    if (std::isnan(c.in))
-      EXPECT_TRUE(std::isnan(v));
+    if (std::isnan(c.in)) EXPECT_TRUE(std::isnan(v));
     else if (std::isinf(c.out))
       EXPECT_EQ(v, c.out);
     else
@@ -179,9 +182,9 @@ TEST(mtkJointCoord, WrapIntoLimitsTurnsOnceWhateverTheType) {
     int result;
     double out;
   } cases[] = {
-      {4.0, -pi, pi, 1, 4.0 - 2 * pi},  {-4.0, -pi, pi, 1, -4.0 + 2 * pi}, {1.0, -pi, pi, 1, 1.0},
-      {14.0, -pi, pi, 0, 14.0 - 2 * pi},
-      {pi + 5e-13, 0, pi, 0, pi + 5e-13 - 2 * pi},  // within the band above, yet turned
+      {4.0, -pi, pi, 1, 4.0 - 2 * pi},   {-4.0, -pi, pi, 1, -4.0 + 2 * pi},           {1.0, -pi, pi, 1, 1.0},
+      {14.0, -pi, pi, 0, 14.0 - 2 * pi}, {pi + 5e-13, 0, pi, 0, pi + 5e-13 - 2 * pi},  // within the band above, yet
+                                                                                       // turned
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.in << " in [" << c.minimum << ", " << c.maximum << "]");

@@ -39,10 +39,10 @@ class utlInfoOutput;
 
 class mtkKinematicChain {
  public:
-  utlSafePointer<utlInfoOutput> messages;   // the transformer's message output
+  utlSafePointer<utlInfoOutput> messages;    // the transformer's message output
   std::deque<utlSmartPtr<mtkJoint>> joints;  // chain order
-  std::int32_t kinematicType = 0;           // 0 undefined, 1 three linear axes, 2/5/9 one/two/three rotary more
-  std::int32_t valid = 0;                   // 1 after the transformer's successful update
+  std::int32_t kinematicType = 0;            // 0 undefined, 1 three linear axes, 2/5/9 one/two/three rotary more
+  std::int32_t valid = 0;                    // 1 after the transformer's successful update
   // 1 while `frame` and every joint's `world` match the current values. Set
   // by UpdateJointFrames; the transformer clears it when the chain is cleared
   // and whenever a joint's value changes.
@@ -269,9 +269,8 @@ class mtkKinematicChain {
   ComposedPose& PoseBranchingAt(std::size_t i, const ComposedPose& pose);
 
   // Reports error `number` through `messages` and raises utlReportedError.
-  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
-                         const char16_t* a2 = nullptr, const char16_t* a3 = nullptr,
-                         const char16_t* a4 = nullptr) const;
+  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr, const char16_t* a2 = nullptr,
+                         const char16_t* a3 = nullptr, const char16_t* a4 = nullptr) const;
   // The joint, or a reported error naming it when the chain has none.
   mtkJoint& Required(const utlSafePointer<mtkJoint>& joint, const char16_t* name) const;
 };

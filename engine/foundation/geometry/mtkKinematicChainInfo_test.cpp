@@ -59,7 +59,8 @@ TEST(mtkKinematicChainInfo, HeadHeadMachineListsItsRotaryAxesUnderHead) {
   chain.Update();
   const std::string text = InfoText(chain);
   EXPECT_NE(text.find("Kinematic type: 5 axis Head Head\r\n(2 tilted, 3 linear axes).\r\n"), std::string::npos);
-  EXPECT_NE(text.find("TABLE\r\n-----\r\n\r\n\r\nHEAD\r\n----\r\n\r\n1. 1st Linear; \"Machine X\";"), std::string::npos);
+  EXPECT_NE(text.find("TABLE\r\n-----\r\n\r\n\r\nHEAD\r\n----\r\n\r\n1. 1st Linear; \"Machine X\";"),
+            std::string::npos);
   EXPECT_NE(text.find("\r\n4. 1st Rotary; \"Machine C\";"), std::string::npos);
   EXPECT_NE(text.find("\r\nPIVOT point ( 5.000 ,  0.000 ,  0.000 );\r\n\r\n5. 2nd Rotary; \"Machine B\";"),
             std::string::npos);
@@ -73,12 +74,9 @@ TEST(mtkKinematicChainInfo, TypeLinesByKinematicType) {
     std::int32_t type;
     const char* line;  // after "Kinematic type: ", up to the rotary axes' places
   } cases[] = {
-      {1, "3 axis\r\n( tilted, 3 linear axes)."},
-      {2, "4 axis\r\n(1 tilted, 3 linear axes)."},
-      {4, "4 axis\r\n(1 tilted, 3 linear axes)."},
-      {5, "5 axis\r\n(2 tilted, 3 linear axes)."},
-      {8, "5 axis\r\n(2 tilted, 3 linear axes)."},
-      {9, "6 axis\r\n(3 tilted, 3 linear axes)."},
+      {1, "3 axis\r\n( tilted, 3 linear axes)."},  {2, "4 axis\r\n(1 tilted, 3 linear axes)."},
+      {4, "4 axis\r\n(1 tilted, 3 linear axes)."}, {5, "5 axis\r\n(2 tilted, 3 linear axes)."},
+      {8, "5 axis\r\n(2 tilted, 3 linear axes)."}, {9, "6 axis\r\n(3 tilted, 3 linear axes)."},
   };
   for (const auto& c : cases) {
     mtkKinematicChain chain;  // no joints: the type line stands alone

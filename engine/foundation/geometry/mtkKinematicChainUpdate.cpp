@@ -106,19 +106,10 @@ void mtkKinematicChain::SetupInitialPosition() {
   initialPosition.axes = GetAxisValues();
   initialPosition.computed = 1;
   switch (attachCode) {
-    case kAttachPivot:
-      attachPoint = Required(pivot, u"PIVOT").world.point;
-      break;
-    case kAttachToolTip:
-      attachPoint = initialPosition.space.point;
-      break;
-    case kAttachGaugeFace:
-      attachPoint = Required(gaugeFace, u"GAUGE_FACE").world.point;
-      break;
-    case kAttachUserPoint:
-      break;
-    default:
-      attachPoint = matVector3D();
-      break;
+    case kAttachPivot: attachPoint = Required(pivot, u"PIVOT").world.point; break;
+    case kAttachToolTip: attachPoint = initialPosition.space.point; break;
+    case kAttachGaugeFace: attachPoint = Required(gaugeFace, u"GAUGE_FACE").world.point; break;
+    case kAttachUserPoint: break;
+    default: attachPoint = matVector3D(); break;
   }
 }

@@ -142,8 +142,8 @@ TEST_F(ChainTest, AttachPointByCode) {
     std::int32_t code;
     V point;
   } cases[] = {
-      {mtkKinematicChain::kAttachPivot, {5, 0, 0}},        // the C axis's world point: the pivot's origin
-      {mtkKinematicChain::kAttachToolTip, {5, 0, -100}},   // the gauge face at zero
+      {mtkKinematicChain::kAttachPivot, {5, 0, 0}},       // the C axis's world point: the pivot's origin
+      {mtkKinematicChain::kAttachToolTip, {5, 0, -100}},  // the gauge face at zero
       {mtkKinematicChain::kAttachGaugeFace, {5, 0, -100}},
       {mtkKinematicChain::kAttachUserPoint, {5, 0, -100}},  // unchanged: the point before
       {mtkKinematicChain::kAttachNone, {0, 0, 0}},
@@ -167,22 +167,48 @@ TEST_F(ChainTest, UpdateRefusesDamagedChains) {
     const char* text;
   } cases[] = {
       {"a zero axis on a rigid joint",
-       {{u"BASE_FRAME", mtkJointRigid, mtkLocationBase, zero, up}, {u"TABLE", mtkJointRigid, mtkLocationTable, zero, {0, 0, 1e-13}}},
-       0, 619, "Axis vector for axis 'TABLE' has zero normal"},
-      {"a zero linear axis", {{u"X", mtkJointLinear, mtkLocationHead, zero, zero}}, 0, 619,
+       {{u"BASE_FRAME", mtkJointRigid, mtkLocationBase, zero, up},
+        {u"TABLE", mtkJointRigid, mtkLocationTable, zero, {0, 0, 1e-13}}},
+       0,
+       619,
+       "Axis vector for axis 'TABLE' has zero normal"},
+      {"a zero linear axis",
+       {{u"X", mtkJointLinear, mtkLocationHead, zero, zero}},
+       0,
+       619,
        "Axis vector for axis 'X' has zero normal"},
-      {"PIVOT first", {{u"PIVOT", mtkJointRigid, mtkLocationHead, zero, up}, {u"X", mtkJointLinear, mtkLocationHead, zero, up}},
-       0, 623, "Kinematic element 'PIVOT' has no element in front of it."},
+      {"PIVOT first",
+       {{u"PIVOT", mtkJointRigid, mtkLocationHead, zero, up}, {u"X", mtkJointLinear, mtkLocationHead, zero, up}},
+       0,
+       623,
+       "Kinematic element 'PIVOT' has no element in front of it."},
       {"thirteen joints",
-       {{u"J1", 1, 3, zero, up}, {u"J2", 1, 3, zero, up}, {u"J3", 1, 3, zero, up}, {u"J4", 1, 3, zero, up},
-        {u"J5", 1, 3, zero, up}, {u"J6", 1, 3, zero, up}, {u"J7", 1, 3, zero, up}, {u"J8", 1, 3, zero, up},
-        {u"J9", 1, 3, zero, up}, {u"J10", 1, 3, zero, up}, {u"J11", 1, 3, zero, up}, {u"J12", 1, 3, zero, up},
+       {{u"J1", 1, 3, zero, up},
+        {u"J2", 1, 3, zero, up},
+        {u"J3", 1, 3, zero, up},
+        {u"J4", 1, 3, zero, up},
+        {u"J5", 1, 3, zero, up},
+        {u"J6", 1, 3, zero, up},
+        {u"J7", 1, 3, zero, up},
+        {u"J8", 1, 3, zero, up},
+        {u"J9", 1, 3, zero, up},
+        {u"J10", 1, 3, zero, up},
+        {u"J11", 1, 3, zero, up},
+        {u"J12", 1, 3, zero, up},
         {u"J13", 1, 3, zero, up}},
-       0, 621, "Machine kinematics has 13 elements, more than the 12 supported."},
-      {"attach to a missing pivot", {{u"X", mtkJointLinear, mtkLocationHead, zero, up}},
-       mtkKinematicChain::kAttachPivot, 622, "Kinematic element 'PIVOT' is absent."},
-      {"attach to a missing gauge face", {{u"X", mtkJointLinear, mtkLocationHead, zero, up}},
-       mtkKinematicChain::kAttachGaugeFace, 622, "Kinematic element 'GAUGE_FACE' is absent."},
+       0,
+       621,
+       "Machine kinematics has 13 elements, more than the 12 supported."},
+      {"attach to a missing pivot",
+       {{u"X", mtkJointLinear, mtkLocationHead, zero, up}},
+       mtkKinematicChain::kAttachPivot,
+       622,
+       "Kinematic element 'PIVOT' is absent."},
+      {"attach to a missing gauge face",
+       {{u"X", mtkJointLinear, mtkLocationHead, zero, up}},
+       mtkKinematicChain::kAttachGaugeFace,
+       622,
+       "Kinematic element 'GAUGE_FACE' is absent."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,13 +260,21 @@ TEST_F(ChainTest, CheckLimits) {
     const char* text;
   } cases[] = {
       {"fine", {u"X", mtkJointLinear, mtkLocationHead, zero, up, -10, 10, 0}, 0, ""},
-      {"minimum above maximum", {u"X", mtkJointLinear, mtkLocationHead, zero, up, 10, -10, 0}, 617,
+      {"minimum above maximum",
+       {u"X", mtkJointLinear, mtkLocationHead, zero, up, 10, -10, 0},
+       617,
        "Minimum value 10.000 for axis 'X' is greater than maximum value -10.000."},
-      {"initial above, in degrees", {u"A", mtkJointRotary, mtkLocationHead, zero, up, -kQuarterTurn, kQuarterTurn,
-                                     2 * pi / 3}, 618, "Initial value 120.000 of axis 'A' is out of range: [-90.000, 90.000]."},
-      {"initial below", {u"Y", mtkJointLinear, mtkLocationHead, zero, up, 0, 1, -0.5}, 618,
+      {"initial above, in degrees",
+       {u"A", mtkJointRotary, mtkLocationHead, zero, up, -kQuarterTurn, kQuarterTurn, 2 * pi / 3},
+       618,
+       "Initial value 120.000 of axis 'A' is out of range: [-90.000, 90.000]."},
+      {"initial below",
+       {u"Y", mtkJointLinear, mtkLocationHead, zero, up, 0, 1, -0.5},
+       618,
        "Initial value -0.500 of axis 'Y' is out of range: [ 0.000,  1.000]."},
-      {"zero axis", {u"R", mtkJointRigid, mtkLocationBase, zero, zero, 0, 0, 0}, 619,
+      {"zero axis",
+       {u"R", mtkJointRigid, mtkLocationBase, zero, zero, 0, 0, 0},
+       619,
        "Axis vector for axis 'R' has zero normal"},
   };
   for (const auto& c : cases) {

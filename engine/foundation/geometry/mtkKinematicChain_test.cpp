@@ -131,14 +131,9 @@ TEST(mtkKinematicChain, FindJointComparesTheWholeNameExactly) {
     const char16_t* name;
     int index;  // −1: none
   } cases[] = {
-      {u"X", 0},  // the first of two
-      {u"C", 4},
-      {u"GAUGE_FACE", 5},
-      {u"x", -1},  // differs only in letter case
-      {u"c", -1},
-      {u"XY", -1},
-      {u"GAUGE", -1},
-      {u"", -1},
+      {u"X", 0},                                   // the first of two
+      {u"C", 4},  {u"GAUGE_FACE", 5}, {u"x", -1},  // differs only in letter case
+      {u"c", -1}, {u"XY", -1},        {u"GAUGE", -1}, {u"", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(utlBstring(c.name).ToUtf8());

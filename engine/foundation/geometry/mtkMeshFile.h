@@ -27,7 +27,7 @@ class mtkMeshBlock {
   // Zero-based vertex indices, three per triangle, not checked against the
   // vertex count: whoever draws skips a triangle that points past it.
   std::vector<std::array<std::uint32_t, 3>> triangles;
-  mtkBoundBox bounds;            // of the vertex points
+  mtkBoundBox bounds;             // of the vertex points
   std::uint32_t displayList = 0;  // the drawing's display list, 0 = none
 };
 
@@ -41,8 +41,8 @@ class mtkMeshFile {
 
   std::int32_t state = kEmpty;
   std::array<std::uint8_t, 3> colour{};  // red, green, blue
-  utlBstring path;                        // as the definition gave it
-  utlBstring header;                      // the header text of the read file
-  std::vector<mtkMeshBlock> blocks;       // in file order
-  mtkBoundBox bounds;                     // of all blocks
+  utlBstring path;                       // as the definition gave it
+  utlBstring header;                     // the header text of the read file
+  std::vector<mtkMeshBlock> blocks;      // in file order
+  mtkBoundBox bounds;                    // of all blocks
 };

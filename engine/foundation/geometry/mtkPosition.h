@@ -34,14 +34,14 @@ enum mtkLimitState : std::int32_t {
 // source gives a locked copy with the same value.
 class mtkJointCoord {
  public:
-  utlBstring name;           // the joint's name
-  double value = 0.0;        // radians for a rotary axis
-  double initial = 0.0;      // the value it was defined with
+  utlBstring name;       // the joint's name
+  double value = 0.0;    // radians for a rotary axis
+  double initial = 0.0;  // the value it was defined with
   double maximum = 0.0;
   double minimum = 0.0;
-  std::int32_t type = mtkJointNone;         // mtkJointType
-  std::int32_t locked = 0;                  // while set, the value does not change
-  std::int32_t limitState = mtkUnlimited;   // mtkLimitState
+  std::int32_t type = mtkJointNone;        // mtkJointType
+  std::int32_t locked = 0;                 // while set, the value does not change
+  std::int32_t limitState = mtkUnlimited;  // mtkLimitState
 
   // The band around each limit that still counts as within it.
   static constexpr double kLimitBand = 1e-12;
@@ -174,13 +174,13 @@ class mtkPosition {
   // an engine-owned mtkMachineCoordSet as it would into this member, which is
   // why it comes first.
   mtkMachineCoordSet axes;
-  mtkSpacePosition space;     // point = model tool point, vector = tool vector
-  mtkInternalCoordSet coords; // joint coordinates
-  matVector3D outputPoint;    // the point output for the position
-  std::int32_t singular = 0;  // the transformer snapped the tool vector to its singular direction
-  std::int32_t computed = 0;  // the transformer has solved and completed the position
+  mtkSpacePosition space;      // point = model tool point, vector = tool vector
+  mtkInternalCoordSet coords;  // joint coordinates
+  matVector3D outputPoint;     // the point output for the position
+  std::int32_t singular = 0;   // the transformer snapped the tool vector to its singular direction
+  std::int32_t computed = 0;   // the transformer has solved and completed the position
   double feedRate = 0.0;
-  std::int32_t keep = 0;      // the position stays in the move's sequence
+  std::int32_t keep = 0;  // the position stays in the move's sequence
 
   mtkPosition() { Reset(); }
 

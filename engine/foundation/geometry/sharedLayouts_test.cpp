@@ -42,7 +42,8 @@ static_assert(std::has_virtual_destructor_v<matWorkplane3D> && std::has_virtual_
 static_assert(std::has_virtual_destructor_v<matTolerances> && std::has_virtual_destructor_v<corWorkplaneData>);
 
 static_assert(Increasing({offsetof(matWorkplane3D, origin), offsetof(matWorkplane3D, axes)}));
-static_assert(Increasing({offsetof(matFrame3D, rotation), offsetof(matFrame3D, translation), offsetof(matFrame3D, valid)}));
+static_assert(Increasing({offsetof(matFrame3D, rotation), offsetof(matFrame3D, translation),
+                          offsetof(matFrame3D, valid)}));
 static_assert(Is<decltype(matFrame3D::valid), std::int32_t>);
 static_assert(!std::is_polymorphic_v<matFrame3D>);
 
@@ -63,10 +64,10 @@ static_assert(std::is_standard_layout_v<mtkInternalCoordSet>);
 static_assert(std::is_standard_layout_v<mtkBoundBox>);
 static_assert(Is<decltype(mtkMachineCoordSet::names), utlBstring>);
 static_assert(Is<decltype(mtkMachineCoordSet::values), std::deque<double>>);
-static_assert(Increasing({offsetof(mtkJointCoord, name), offsetof(mtkJointCoord, value), offsetof(mtkJointCoord, initial),
-                          offsetof(mtkJointCoord, maximum), offsetof(mtkJointCoord, minimum),
-                          offsetof(mtkJointCoord, type), offsetof(mtkJointCoord, locked),
-                          offsetof(mtkJointCoord, limitState)}));
+static_assert(Increasing({offsetof(mtkJointCoord, name), offsetof(mtkJointCoord, value),
+                          offsetof(mtkJointCoord, initial), offsetof(mtkJointCoord, maximum),
+                          offsetof(mtkJointCoord, minimum), offsetof(mtkJointCoord, type),
+                          offsetof(mtkJointCoord, locked), offsetof(mtkJointCoord, limitState)}));
 static_assert(Is<decltype(mtkJointCoord::type), std::int32_t> && Is<decltype(mtkJointCoord::locked), std::int32_t> &&
               Is<decltype(mtkJointCoord::limitState), std::int32_t>);
 static_assert(sizeof(mtkInternalCoordSet) == 12 * sizeof(mtkJointCoord));
@@ -86,12 +87,13 @@ static_assert(Is<decltype(mtkPosition::singular), std::int32_t> && Is<decltype(m
 // The joint: the engine reads coordinate, link, reference and world, and
 // writes world and worldValid.
 static_assert(!std::is_polymorphic_v<mtkJoint>);
-static_assert(Increasing({offsetof(mtkJoint, definition), offsetof(mtkJoint, initialValue), offsetof(mtkJoint, location),
-                          offsetof(mtkJoint, coordinate), offsetof(mtkJoint, tilt), offsetof(mtkJoint, cosTilt),
-                          offsetof(mtkJoint, sinTilt), offsetof(mtkJoint, radius), offsetof(mtkJoint, height),
-                          offsetof(mtkJoint, azimuth), offsetof(mtkJoint, link), offsetof(mtkJoint, linkValid),
-                          offsetof(mtkJoint, typedNumber), offsetof(mtkJoint, world), offsetof(mtkJoint, worldValid),
-                          offsetof(mtkJoint, reference), offsetof(mtkJoint, models), offsetof(mtkJoint, bounds)}));
+static_assert(Increasing({offsetof(mtkJoint, definition), offsetof(mtkJoint, initialValue),
+                          offsetof(mtkJoint, location), offsetof(mtkJoint, coordinate), offsetof(mtkJoint, tilt),
+                          offsetof(mtkJoint, cosTilt), offsetof(mtkJoint, sinTilt), offsetof(mtkJoint, radius),
+                          offsetof(mtkJoint, height), offsetof(mtkJoint, azimuth), offsetof(mtkJoint, link),
+                          offsetof(mtkJoint, linkValid), offsetof(mtkJoint, typedNumber), offsetof(mtkJoint, world),
+                          offsetof(mtkJoint, worldValid), offsetof(mtkJoint, reference), offsetof(mtkJoint, models),
+                          offsetof(mtkJoint, bounds)}));
 static_assert(Is<decltype(mtkJoint::definition), mtkSpacePosition> && Is<decltype(mtkJoint::initialValue), double> &&
               Is<decltype(mtkJoint::location), std::int32_t> && Is<decltype(mtkJoint::coordinate), mtkJointCoord> &&
               Is<decltype(mtkJoint::link), matFrame3D> && Is<decltype(mtkJoint::linkValid), std::int32_t> &&
@@ -102,16 +104,16 @@ static_assert(offsetof(mtkJoint, azimuth) == offsetof(mtkJoint, tilt) + 5 * size
 
 // The chain: the engine walks joints, reads and writes framesValid and frame.
 static_assert(!std::is_polymorphic_v<mtkKinematicChain>);
-static_assert(Increasing({offsetof(mtkKinematicChain, messages), offsetof(mtkKinematicChain, joints),
+static_assert(Increasing({offsetof(mtkKinematicChain, messages),      offsetof(mtkKinematicChain, joints),
                           offsetof(mtkKinematicChain, kinematicType), offsetof(mtkKinematicChain, valid),
-                          offsetof(mtkKinematicChain, framesValid), offsetof(mtkKinematicChain, frame),
-                          offsetof(mtkKinematicChain, axes), offsetof(mtkKinematicChain, allAxes),
-                          offsetof(mtkKinematicChain, linearAxes), offsetof(mtkKinematicChain, rotaryAxes),
-                          offsetof(mtkKinematicChain, pivot), offsetof(mtkKinematicChain, gaugeFace),
-                          offsetof(mtkKinematicChain, attachPoint), offsetof(mtkKinematicChain, initialPosition),
-                          offsetof(mtkKinematicChain, bounds), offsetof(mtkKinematicChain, attachCode),
-                          offsetof(mtkKinematicChain, userPoint), offsetof(mtkKinematicChain, xAxis),
-                          offsetof(mtkKinematicChain, yAxis), offsetof(mtkKinematicChain, zAxis)}));
+                          offsetof(mtkKinematicChain, framesValid),   offsetof(mtkKinematicChain, frame),
+                          offsetof(mtkKinematicChain, axes),          offsetof(mtkKinematicChain, allAxes),
+                          offsetof(mtkKinematicChain, linearAxes),    offsetof(mtkKinematicChain, rotaryAxes),
+                          offsetof(mtkKinematicChain, pivot),         offsetof(mtkKinematicChain, gaugeFace),
+                          offsetof(mtkKinematicChain, attachPoint),   offsetof(mtkKinematicChain, initialPosition),
+                          offsetof(mtkKinematicChain, bounds),        offsetof(mtkKinematicChain, attachCode),
+                          offsetof(mtkKinematicChain, userPoint),     offsetof(mtkKinematicChain, xAxis),
+                          offsetof(mtkKinematicChain, yAxis),         offsetof(mtkKinematicChain, zAxis)}));
 static_assert(Is<decltype(mtkKinematicChain::messages), utlSafePointer<utlInfoOutput>> &&
               Is<decltype(mtkKinematicChain::joints), std::deque<utlSmartPtr<mtkJoint>>> &&
               Is<decltype(mtkKinematicChain::kinematicType), std::int32_t> &&

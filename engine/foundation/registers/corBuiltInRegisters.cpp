@@ -15,8 +15,7 @@ constexpr corBuiltInGroup kGroups[] = {
     {0, kReal, 0, 1,
      u"DA DR DC DO DM FD DI DT CP CF BT HD RT PT DU PD MP RF RE RD AT TL TD TI TX RO TG SQ TE RX RY RL DL CL XO YO ZO "
      u"WX WY WZ ZS SZ X1 Y1 Z1 X2 Y2 Z2 RM MF ET OT TK HT"},
-    {0, kString, 0, 0,
-     u"OI PP ST SP TS TT PA TP PG MN VA CN CS QV FV AU UC CM CR LM VB VC SF NC WN WI PC DN"},
+    {0, kString, 0, 0, u"OI PP ST SP TS TT PA TP PG MN VA CN CS QV FV AU UC CM CR LM VB VC SF NC WN WI PC DN"},
     {1, kReal, 1, 1, u"X Y Z"},
     {1, kReal, 2, 1, u"XF YF ZF"},
     {1, kReal, 3, 1, u"XB YB ZB"},

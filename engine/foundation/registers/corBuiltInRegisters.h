@@ -11,7 +11,7 @@
 // Registers of one kind and value type; `ids` are separated by single blanks.
 struct corBuiltInGroup {
   int kind;
-  int valueType;  // 1 int, 2 real, 3 string, 4 label
+  int valueType;   // 1 int, 2 real, 3 string, 4 label
   int pointGroup;  // the point group of a coordinate, else 0
   int isLength;
   std::u16string_view ids;

@@ -15,28 +15,12 @@ struct Rewrite {
 
 // In this order; each step sees the text the steps before it left.
 constexpr Rewrite kRewrites[] = {
-    {u"%", u"%%", false},
-    {u"System Time", u"%X", false},
-    {u"System Date", u"%x", false},
-    {u"hh", u"%I", false},
-    {u"h", u"%#I", true},
-    {u"HH", u"%H", false},
-    {u"H", u"%#H", true},
-    {u"t", u"%p", false},
-    {u"MM", u"%M", false},
-    {u"M", u"%#M", true},
-    {u"SS", u"%S", false},
-    {u"S", u"%#S", true},
-    {u"dd", u"%d", false},
-    {u"d", u"%#d", true},
-    {u"a", u"%a", false},
-    {u"A", u"%A", false},
-    {u"mm", u"%m", false},
-    {u"m", u"%#m", true},
-    {u"b", u"%b", false},
-    {u"B", u"%B", false},
-    {u"yyyy", u"%Y", false},
-    {u"yy", u"%y", false},
+    {u"%", u"%%", false},    {u"System Time", u"%X", false}, {u"System Date", u"%x", false}, {u"hh", u"%I", false},
+    {u"h", u"%#I", true},    {u"HH", u"%H", false},          {u"H", u"%#H", true},           {u"t", u"%p", false},
+    {u"MM", u"%M", false},   {u"M", u"%#M", true},           {u"SS", u"%S", false},          {u"S", u"%#S", true},
+    {u"dd", u"%d", false},   {u"d", u"%#d", true},           {u"a", u"%a", false},           {u"A", u"%A", false},
+    {u"mm", u"%m", false},   {u"m", u"%#m", true},           {u"b", u"%b", false},           {u"B", u"%B", false},
+    {u"yyyy", u"%Y", false}, {u"yy", u"%y", false},
 };
 
 // A piece of the text: literal text that later steps may still match, or a

@@ -93,8 +93,8 @@ TEST(corLabelReading, LabelRegistersAndKindsWithTextsOfTheirOwn) {
     labels.SetString(u"LIN");
   };
   const auto output = [](corRegBase& r) { r.GetStringForOutput(); };
-  ExpectSameReads<corRegEnum>("label register", {fill, output, select(u"RAP"), output, select(u"LIN"), output},
-                              u"RAP", u"MM");
+  ExpectSameReads<corRegEnum>("label register", {fill, output, select(u"RAP"), output, select(u"LIN"), output}, u"RAP",
+                              u"MM");
   // A coordinate makes no text: every read fails alike.
   ExpectSameReads<corRegCoord>("coordinate", {[](corRegBase& r) { r.SetReal(1.0, 3, 0); }}, u"ON", u"X", 1);
 }

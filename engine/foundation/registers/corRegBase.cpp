@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 double PowerOfTen(int decimals) {
   if (decimals >= 0 && decimals < static_cast<int>(std::size(kPowersOfTen))) return kPowersOfTen[decimals];
@@ -39,8 +40,7 @@ std::int32_t LeadingInt32(const utlBstring& text) {
 
 std::uint64_t corRegBase::NextTextSerial() { return lastTextSerial_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-corRegBase::corRegBase(const utlBstring& id, utlSafePointer<corSharedData> shared,
-                       utlSafePointer<utlInfoOutput> output)
+corRegBase::corRegBase(const utlBstring& id, utlSafePointer<corSharedData> shared, utlSafePointer<utlInfoOutput> output)
     : shared_(shared), output_(output), id_(id) {}
 
 double corRegBase::Round(double value, int decimals) {
@@ -79,13 +79,13 @@ void corRegBase::Fail(int number, const char16_t* format, const char16_t* a1, co
 }
 
 void corRegBase::FailAssign(const char16_t* typeName, const char16_t* requested) {
-  Fail(70, u"Type mismatch. Cannot assign '%3' type value to %pr(%1)% parameter with type '%2'", id_.c_str(),
-       typeName, requested);
+  Fail(70, u"Type mismatch. Cannot assign '%3' type value to %pr(%1)% parameter with type '%2'", id_.c_str(), typeName,
+       requested);
 }
 
 void corRegBase::FailRead(const char16_t* typeName, const char16_t* requested) {
-  Fail(69, u"Type mismatch. Cannot get '%3' type value from %pr(%1)% parameter with type '%2'", id_.c_str(),
-       typeName, requested);
+  Fail(69, u"Type mismatch. Cannot get '%3' type value from %pr(%1)% parameter with type '%2'", id_.c_str(), typeName,
+       requested);
 }
 
 void corRegBase::WarnUninitialised() {
@@ -155,8 +155,7 @@ void corRegBase::SetPrevReal(double value, int decimals) {
 }
 
 int corRegBase::SetRealEx(double value, int decimals, int, int previous, int, int, int) {
-  if (previous != 0)
-    SetPrevReal(value, decimals);
+  if (previous != 0) SetPrevReal(value, decimals);
   else
     SetReal(value, decimals, 0);
   return 0;
@@ -188,10 +187,14 @@ utlBstring corRegBase::GetString(int warn) {
 corRegBase::TextRead corRegBase::TextReadOf(int kind) {
   switch (kind) {
     // Coordinate, block number, arc angle, rate, message, date and time.
-    case 1: case 2: case 3: case 5: case 7: case 9: case 10:
-      return kOwnTextRead;
-    default:
-      return kBaseTextRead;
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 7:
+    case 9:
+    case 10: return kOwnTextRead;
+    default: return kBaseTextRead;
   }
 }
 
@@ -305,21 +308,14 @@ void corRegBase::SetFromVariant(const qvcom::Variant& value, int decimals) {
       case qvcom::VT_UI2:
       case qvcom::VT_UI4:
       case qvcom::VT_INT:
-      case qvcom::VT_UINT:
-        target = qvcom::VT_I4;
-        break;
+      case qvcom::VT_UINT: target = qvcom::VT_I4; break;
       case qvcom::VT_R4:
       case qvcom::VT_R8:
       case qvcom::VT_CY:
-      case qvcom::VT_DECIMAL:
-        target = qvcom::VT_R8;
-        break;
+      case qvcom::VT_DECIMAL: target = qvcom::VT_R8; break;
       case qvcom::VT_DATE:
-      case qvcom::VT_BSTR:
-        target = qvcom::VT_BSTR;
-        break;
-      default:
-        break;
+      case qvcom::VT_BSTR: target = qvcom::VT_BSTR; break;
+      default: break;
     }
   }
   qvcom::Variant converted;
@@ -354,8 +350,7 @@ qvcom::Variant corRegBase::GetPrevAsVariant(int rounded) {
 
 void corRegBase::SetFromText(const utlBstring& text, char16_t typeLetter) {
   const bool untyped = valueType_ == qvcom::VT_EMPTY;
-  if (valueType_ == qvcom::VT_BSTR || (untyped && typeLetter == u's'))
-    SetString(text);
+  if (valueType_ == qvcom::VT_BSTR || (untyped && typeLetter == u's')) SetString(text);
   else if (valueType_ == qvcom::VT_I4 || (untyped && typeLetter == u'i'))
     SetLong(LeadingInt32(text));
   else if (valueType_ == qvcom::VT_R8 || (untyped && typeLetter == u'r'))

@@ -139,8 +139,8 @@ class corRegBase {
 
  protected:
   // Files an error (error flag clear unless asked) and raises utlReportedError.
-  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
-                         const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr);
+  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr, const char16_t* a2 = nullptr,
+                         const char16_t* a3 = nullptr, const char16_t* a4 = nullptr);
   // Error 70: a value of the requested type cannot be assigned.
   [[noreturn]] void FailAssign(const char16_t* typeName, const char16_t* requested);
   // Error 69: a value of the requested type cannot be read.

@@ -24,7 +24,7 @@ class RegisterTest : public ::testing::Test {
 };
 
 // A plain register P1 of the given type, assigned nothing yet.
-#define TYPED(name, type) \
+#define TYPED(name, type)                    \
   corRegister name(u"P1", &shared, &output); \
   name.DefineType(type)
 
@@ -34,7 +34,7 @@ TEST(corRegBaseRound, HalvesGoAwayFromZero) {
     int decimals;
     double rounded;
   } cases[] = {
-      {1.25, 1, 1.3}, {-1.25, 1, -1.3}, {1.0049, 2, 1.0}, {2.5, 0, 3.0}, {-2.5, 0, -3.0},
+      {1.25, 1, 1.3},   {-1.25, 1, -1.3},   {1.0049, 2, 1.0},  {2.5, 0, 3.0}, {-2.5, 0, -3.0},
       {55.0, -1, 60.0}, {-0.0004, 3, -0.0}, {1e300, 9, 1e300},  // too large to scale: unchanged, not infinite
   };
   for (const auto& c : cases) {

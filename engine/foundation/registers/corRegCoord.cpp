@@ -80,4 +80,3 @@ int corRegCoord::SetRealEx(double value, int decimals, int set, int previous, in
   chosen.upToDate = static_cast<int>(chosen.value == chosen.prev);
   return 0;
 }
-

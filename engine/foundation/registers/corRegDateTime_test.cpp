@@ -51,9 +51,11 @@ TEST_F(ClockRegisters, KindsAndTextsThroughTheSharedPatterns) {
   EXPECT_EQ(cd.GetKind(), 9);
   EXPECT_EQ(ct.GetKind(), 10);
   std::u16string clock;
-  const std::u16string date = ReadBetweenEqualClocks("%Y-%m-%d", [&] { return cd.GetString(1); }, clock);
+  const std::u16string date = ReadBetweenEqualClocks(
+      "%Y-%m-%d", [&] { return cd.GetString(1); }, clock);
   EXPECT_EQ(date, clock);
-  const std::u16string time = ReadBetweenEqualClocks("%H:%M:%S", [&] { return ct.GetString(1); }, clock);
+  const std::u16string time = ReadBetweenEqualClocks(
+      "%H:%M:%S", [&] { return ct.GetString(1); }, clock);
   EXPECT_EQ(time, clock);
   // The text read is kept as the value.
   const std::u16string kept = cd.GetString(1);
@@ -79,9 +81,11 @@ std::u16string DateAndTimeOf(double days) {
 TEST_F(ClockRegisters, NumbersAreLocalAutomationDatesAndCannotBeSet) {
   constexpr const char* kLocal = "%Y-%m-%d %H:%M:%S";
   std::u16string clock;
-  const double time = ReadBetweenEqualClocks(kLocal, [&] { return ct.GetReal(0); }, clock);
+  const double time = ReadBetweenEqualClocks(
+      kLocal, [&] { return ct.GetReal(0); }, clock);
   EXPECT_EQ(DateAndTimeOf(time), clock);
-  const double date = ReadBetweenEqualClocks(kLocal, [&] { return *cd.GetRawRealRef(0); }, clock);
+  const double date = ReadBetweenEqualClocks(
+      kLocal, [&] { return *cd.GetRawRealRef(0); }, clock);
   EXPECT_EQ(DateAndTimeOf(date), clock);
 
   EXPECT_EQ(cd.GetLong(), 0);

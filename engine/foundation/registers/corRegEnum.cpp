@@ -3,8 +3,7 @@
 #include "compat/text/unicode.h"
 #include "engine/foundation/registers/corSharedData.h"
 
-corRegEnum::corRegEnum(const utlBstring& id, utlSafePointer<corSharedData> shared,
-                       utlSafePointer<utlInfoOutput> output)
+corRegEnum::corRegEnum(const utlBstring& id, utlSafePointer<corSharedData> shared, utlSafePointer<utlInfoOutput> output)
     : corRegBase(id, shared, output) {
   DefineType(kString);
 }
@@ -16,9 +15,7 @@ void corRegEnum::RestartAsLabelRegister() {
   DefineType(kString);
 }
 
-void corRegEnum::SetLabelValue(const utlBstring& label, const utlBstring& outputText) {
-  labels_[label] = outputText;
-}
+void corRegEnum::SetLabelValue(const utlBstring& label, const utlBstring& outputText) { labels_[label] = outputText; }
 
 namespace {
 

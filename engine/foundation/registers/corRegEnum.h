@@ -32,8 +32,7 @@ class corRegEnum : public corRegBase {
  protected:
   struct Untyped {};
   // A register that is not a label register yet (see corRegister).
-  corRegEnum(Untyped, const utlBstring& id, utlSafePointer<corSharedData> shared,
-             utlSafePointer<utlInfoOutput> output)
+  corRegEnum(Untyped, const utlBstring& id, utlSafePointer<corSharedData> shared, utlSafePointer<utlInfoOutput> output)
       : corRegBase(id, shared, output) {}
   // The state of a label register just constructed: no labels, empty text.
   void RestartAsLabelRegister();

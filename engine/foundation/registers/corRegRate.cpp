@@ -1,7 +1,6 @@
 #include "engine/foundation/registers/corRegRate.h"
 
-corRegRate::corRegRate(const utlBstring& id, utlSafePointer<corSharedData> shared,
-                       utlSafePointer<utlInfoOutput> output)
+corRegRate::corRegRate(const utlBstring& id, utlSafePointer<corSharedData> shared, utlSafePointer<utlInfoOutput> output)
     : corRegBase(id, shared, output) {
   DefineType(kReal);
 }

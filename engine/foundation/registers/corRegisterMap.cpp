@@ -101,9 +101,7 @@ void corRegisterMap::CreateRegister(const utlBstring& id, int kind, int valueTyp
       }
       break;
     case kCoord:
-    case kRate:
-      reg->IsLength = isLength;
-      break;
+    case kRate: reg->IsLength = isLength; break;
     case kInfoThrow:
     case kDate:
     case kTime:
@@ -112,8 +110,7 @@ void corRegisterMap::CreateRegister(const utlBstring& id, int kind, int valueTyp
       // here, and one typed already reports the redefinition.
       if (reg != created) reg->DefineType(valueType);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -177,8 +174,7 @@ int corRegisterMap::SetDateTimeRegisters(std::time_t now) {
 void corRegisterMap::ApplyUnitDecimals(utlSafePointer<corWordFormatMap> formats) {
   for (const auto& [id, reg] : registers_) {
     const int decimals = formats->GetFormat(reg->GetFormatIndex()).GetDecPlaces();
-    if (reg->GetInitState() == corRegBase::kCreated)
-      reg->SetFormat(0, {}, {}, 0, decimals);
+    if (reg->GetInitState() == corRegBase::kCreated) reg->SetFormat(0, {}, {}, 0, decimals);
     else
       reg->SetDecimals(decimals);
   }

@@ -149,10 +149,10 @@ class corRegisterMap : public corRegisterLookup {
   // The linked transformer's own tolerances, shared in-process so its
   // linearisation sees what the blocks set; empty until asked or linked.
   utlSafePointer<matTolerances> Tolerances;
-  std::vector<utlSafePointer<corRegBase>> AxisRegisters;  // bound to a machine axis ("axis")
+  std::vector<utlSafePointer<corRegBase>> AxisRegisters;           // bound to a machine axis ("axis")
   std::vector<utlSafePointer<corRegBase>> WorkplaneAxisRegisters;  // bound to a workplane axis ("wp-axis")
-  std::vector<std::int32_t> AxisCoordIndex;  // each axis register's place among the machine axes
-  mtkMachineCoordSet MachineCoords;  // the transformer writes it through its address
+  std::vector<std::int32_t> AxisCoordIndex;                        // each axis register's place among the machine axes
+  mtkMachineCoordSet MachineCoords;                                // the transformer writes it through its address
   // Where the point registers X Y Z were last written from a machine
   // position: each machine linear axis X, Y, Z minus the point's value along
   // it (the tool length and the like), so that a value a script gives the
@@ -187,8 +187,8 @@ class corRegisterMap : public corRegisterLookup {
   utlSafePointer<utlInfoOutput> info_;
   utlSmartPtr<corCoordCtrlLink> autoCoordCtrl_;
   // Built-ins that every positioning reads, found when they are created.
-  corRegRate* feed_ = nullptr;  // F
-  corRegBase* toolLengthSwitch_ = nullptr;  // ZT
+  corRegRate* feed_ = nullptr;                 // F
+  corRegBase* toolLengthSwitch_ = nullptr;     // ZT
   corLabelReading toolLengthSwitchOn_{u"ON"};  // ZT read twice a move: "ON" compared once per change
-  corRegBase* toolLength_ = nullptr;  // TL
+  corRegBase* toolLength_ = nullptr;           // TL
 };

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <map>
-#include <utility>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -43,25 +43,25 @@ struct BuiltInRow {
   std::u16string_view id;
   int kind;
   qvcom::VARTYPE valueType;  // labels are held as text
-  int pointGroup;  // of a coordinate (kind 1), else 0
+  int pointGroup;            // of a coordinate (kind 1), else 0
   int isLength;
 };
 constexpr BuiltInRow kSampleBuiltIns[] = {
-    {u"SO", 0, qvcom::VT_I4, 0, 0},   {u"PR", 0, qvcom::VT_I4, 0, 0},   {u"NX", 0, qvcom::VT_R8, 0, 0},
-    {u"U9", 0, qvcom::VT_R8, 0, 0},   {u"DA", 0, qvcom::VT_R8, 0, 1},   {u"HT", 0, qvcom::VT_R8, 0, 1},
-    {u"OI", 0, qvcom::VT_BSTR, 0, 0}, {u"DN", 0, qvcom::VT_BSTR, 0, 0}, {u"X", 1, qvcom::VT_R8, 1, 1},
-    {u"ZF", 1, qvcom::VT_R8, 2, 1},   {u"YB", 1, qvcom::VT_R8, 3, 1},   {u"K", 1, qvcom::VT_R8, 4, 1},
-    {u"XA", 1, qvcom::VT_R8, 5, 0},   {u"BZ", 1, qvcom::VT_R8, 6, 1},   {u"CX", 1, qvcom::VT_R8, 7, 1},
-    {u"VJ", 1, qvcom::VT_R8, 8, 0},   {u"KT", 1, qvcom::VT_R8, 9, 0},   {u"IF", 1, qvcom::VT_R8, 10, 0},
-    {u"N", 2, qvcom::VT_R8, 0, 0},    {u"AA", 3, qvcom::VT_R8, 0, 0},   {u"MM", 4, qvcom::VT_BSTR, 0, 0},
-    {u"SR", 4, qvcom::VT_BSTR, 0, 0}, {u"F", 5, qvcom::VT_R8, 0, 1},    {u"RC", 5, qvcom::VT_R8, 0, 1},
-    {u"WU", 7, qvcom::VT_BSTR, 0, 0}, {u"MZ", 8, qvcom::VT_BSTR, 0, 0}, {u"TC", 8, qvcom::VT_BSTR, 0, 0},
+    {u"SO", 0, qvcom::VT_I4, 0, 0},   {u"PR", 0, qvcom::VT_I4, 0, 0},    {u"NX", 0, qvcom::VT_R8, 0, 0},
+    {u"U9", 0, qvcom::VT_R8, 0, 0},   {u"DA", 0, qvcom::VT_R8, 0, 1},    {u"HT", 0, qvcom::VT_R8, 0, 1},
+    {u"OI", 0, qvcom::VT_BSTR, 0, 0}, {u"DN", 0, qvcom::VT_BSTR, 0, 0},  {u"X", 1, qvcom::VT_R8, 1, 1},
+    {u"ZF", 1, qvcom::VT_R8, 2, 1},   {u"YB", 1, qvcom::VT_R8, 3, 1},    {u"K", 1, qvcom::VT_R8, 4, 1},
+    {u"XA", 1, qvcom::VT_R8, 5, 0},   {u"BZ", 1, qvcom::VT_R8, 6, 1},    {u"CX", 1, qvcom::VT_R8, 7, 1},
+    {u"VJ", 1, qvcom::VT_R8, 8, 0},   {u"KT", 1, qvcom::VT_R8, 9, 0},    {u"IF", 1, qvcom::VT_R8, 10, 0},
+    {u"N", 2, qvcom::VT_R8, 0, 0},    {u"AA", 3, qvcom::VT_R8, 0, 0},    {u"MM", 4, qvcom::VT_BSTR, 0, 0},
+    {u"SR", 4, qvcom::VT_BSTR, 0, 0}, {u"F", 5, qvcom::VT_R8, 0, 1},     {u"RC", 5, qvcom::VT_R8, 0, 1},
+    {u"WU", 7, qvcom::VT_BSTR, 0, 0}, {u"MZ", 8, qvcom::VT_BSTR, 0, 0},  {u"TC", 8, qvcom::VT_BSTR, 0, 0},
     {u"CD", 9, qvcom::VT_BSTR, 0, 0}, {u"CT", 10, qvcom::VT_BSTR, 0, 0}, {u"DV", 11, qvcom::VT_BSTR, 0, 0},
 };
 
 // How many built-ins each kind has, and how many are lengths, as documented.
 constexpr std::pair<int, std::size_t> kBuiltInsOfKind[] = {{0, 144}, {1, 30}, {2, 1}, {3, 1}, {4, 17}, {5, 4},
-                                                             {6, 0},  {7, 2},  {8, 4}, {9, 1}, {10, 1}, {11, 1}};
+                                                           {6, 0},   {7, 2},  {8, 4}, {9, 1}, {10, 1}, {11, 1}};
 constexpr std::size_t kBuiltInLengths = 76;
 
 // A sample of the label registers, from the same documentation.

@@ -47,7 +47,6 @@ utlBstring corSharedData::ReadUserSetting(std::u16string_view name) {
     case qvsettings::ValueType::kInt32:
       // A 32-bit setting is unsigned, as the platform's double words are.
       return utlBstring(qvtext::FormatIntU16(static_cast<std::uint32_t>(std::get<std::int32_t>(*value))));
-    default:
-      return {};
+    default: return {};
   }
 }

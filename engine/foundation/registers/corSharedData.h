@@ -62,15 +62,15 @@ class corSharedData {
   utlBstring LineEnd;
   utlBstring WordSeparator;
   bool TrimSpaces = false;  // blanks at the start of each NC line go
-  utlBstring TimeFormat;  // strftime pattern of the time register
-  utlBstring DateFormat;  // strftime pattern of the date register
+  utlBstring TimeFormat;    // strftime pattern of the time register
+  utlBstring DateFormat;    // strftime pattern of the date register
   bool SplineStarted = false;
   int ArcToleranceMode = 0;  // the option file's number; 0 takes the toolpath's tolerance
   corArcState ArcState = corArcState::kNone;
   double MaxArcRadius = 0.0;
   double MinArcRadius = 0.0;
   bool CircularEnabled = false;
-  bool QuadrantMode = false;  // arc blocks split at the quadrant boundaries
+  bool QuadrantMode = false;         // arc blocks split at the quadrant boundaries
   bool LinearizationSource = false;  // the engine's chords, not the input's points, replace an arc
   bool ArcClockwise = false;
   // The arc's start, centre and axis as they came, before the machine was

@@ -31,8 +31,7 @@ Field F(const char* name, int resetValue, bool kept) {
   using Value = std::remove_cvref_t<decltype(std::declval<corSharedData&>().*member)>;
   const auto get = [](const corSharedData& shared) { return static_cast<int>(shared.*member); };
   const auto scribble = [](corSharedData& shared) {
-    if constexpr (std::is_same_v<Value, bool>)
-      shared.*member = !(shared.*member);
+    if constexpr (std::is_same_v<Value, bool>) shared.*member = !(shared.*member);
     else
       shared.*member = static_cast<Value>(42);
   };

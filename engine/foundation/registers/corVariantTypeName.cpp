@@ -9,17 +9,13 @@ utlBstring corVariantTypeName(qvcom::VARTYPE type) {
     case qvcom::VT_UI2:
     case qvcom::VT_UI4:
     case qvcom::VT_INT:
-    case qvcom::VT_UINT:
-      return u"integer";
+    case qvcom::VT_UINT: return u"integer";
     case qvcom::VT_R4:
     case qvcom::VT_R8:
     case qvcom::VT_CY:
-    case qvcom::VT_DECIMAL:
-      return u"real";
+    case qvcom::VT_DECIMAL: return u"real";
     case qvcom::VT_BSTR:
-    case qvcom::VT_DATE:
-      return u"string";
-    default:
-      return u"unknown";
+    case qvcom::VT_DATE: return u"string";
+    default: return u"unknown";
   }
 }

@@ -18,8 +18,8 @@ using corCell = std::vector<qvcom::Variant>;
 class corColumn {
  public:
   corColumn(utlSafePointer<corRegBase> reg, utlSafePointer<corWordFormat> format, const utlBstring& name,
-            const utlBstring& caption, const utlBstring& alignment, const utlBstring& prefix,
-            const utlBstring& postfix, int outputTotal, const utlBstring& totalString);
+            const utlBstring& caption, const utlBstring& alignment, const utlBstring& prefix, const utlBstring& postfix,
+            int outputTotal, const utlBstring& totalString);
   virtual ~corColumn() = default;
 
   // Takes the cells of an evaluation, then computes the total and the width.

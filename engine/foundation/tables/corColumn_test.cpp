@@ -68,7 +68,8 @@ TEST_F(ColumnTest, ColumnRegistersAreLeftAsTheyWere) {
   corRegFrameNum& n = registers.Add<corRegFrameNum>(u"N");
   n.SetNumbering(1, 10, 0, 0, 10);
   // The last value written is TL's own: still it must not count as written.
-  for (double value : {2.0, 2.5}) AddToolpath({{u"TL", Variant(value)}, {u"VE", Variant(u"rough")}, {u"N", Variant(99.0)}});
+  for (double value : {2.0, 2.5})
+    AddToolpath({{u"TL", Variant(value)}, {u"VE", Variant(u"rough")}, {u"N", Variant(99.0)}});
 
   corTableBase& table = Table({.commentStart = u"(", .commentEnd = u")", .verticalSeparator = u"|"});
   table.AddColumn(u"TL", u"length", u"L", u"", u"", u"", 1, u"");

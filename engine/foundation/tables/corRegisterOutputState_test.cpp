@@ -72,8 +72,8 @@ TEST_F(RegisterOutputStateTest, ValueLastOutputAndMarksComeBack) {
   const struct {
     corRegBase* reg;
     Variant value;
-  } cases[] = {{&written, Variant(9.5)}, {&pending, Variant(4.0)}, {&unassigned, Variant(u"x")},
-               {&label, Variant(u"ON")}};
+  } cases[] = {
+      {&written, Variant(9.5)}, {&pending, Variant(4.0)}, {&unassigned, Variant(u"x")}, {&label, Variant(u"ON")}};
   for (const auto& c : cases) {
     const Seen before = See(*c.reg);
     Borrow(*c.reg, c.value);

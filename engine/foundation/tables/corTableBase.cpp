@@ -55,8 +55,8 @@ void corTableBase::EvaluateRows(utlSafePointer<corSharedData> shared) {
     if (column->GetOutputTotal() != 0) anyTotal_ = 1;
   }
   const corTableLayout& layout = definition_.layout;
-  width_ += (static_cast<int>(columns_.size()) - 1) * Length(layout.verticalSeparator) +
-            Length(layout.commentStart) + Length(layout.commentEnd);
+  width_ += (static_cast<int>(columns_.size()) - 1) * Length(layout.verticalSeparator) + Length(layout.commentStart) +
+            Length(layout.commentEnd);
   PrepareBlockNumbers();
 }
 

@@ -46,10 +46,8 @@ TEST_F(TableLayoutTest, CellsAreAlignedToTheColumnWidth) {
     const char16_t* alignment;
     const char16_t* cell;
   } cases[] = {
-      {u"left", u"ab   "},
-      {u"center", u"  ab "},  // three blanks: two in front, one behind
-      {u"right", u"   ab"},
-      {u"Left", u"   ab"},  // not "left": right-aligned
+      {u"left", u"ab   "},  {u"center", u"  ab "},  // three blanks: two in front, one behind
+      {u"right", u"   ab"}, {u"Left", u"   ab"},    // not "left": right-aligned
       {u"", u"   ab"},
   };
   Plain(u"VE", corRegBase::kString);
@@ -57,7 +55,8 @@ TEST_F(TableLayoutTest, CellsAreAlignedToTheColumnWidth) {
   for (const auto& c : cases) {
     corTableBase& table = Table({.commentStart = u"(", .commentEnd = u")"});
     table.AddColumn(u"VE", u"name", u"abcde", c.alignment, u"", u"", 0, u"");
-    EXPECT_EQ(Text(table), Lines({u"(abcde)", (u"(" + std::u16string(c.cell) + u")").c_str()})) << utlBstring(c.alignment).ToUtf8();
+    EXPECT_EQ(Text(table), Lines({u"(abcde)", (u"(" + std::u16string(c.cell) + u")").c_str()}))
+        << utlBstring(c.alignment).ToUtf8();
   }
 }
 
@@ -73,7 +72,13 @@ TEST_F(TableLayoutTest, TotalsAddTheValuesAsTheyArePrinted) {
       // Printed with one decimal each, 1.04 and 2.04 add up to 3, not 3.08.
       {"one decimal", kOneDecimal, corRegBase::kReal, Variant(1.04), Variant(2.04), {u"1.0", u"2.0"}, u"3.0"},
       // The format scales what it prints; the total is scaled once only.
-      {"scaled", {.intZero = 1, .mScale = 10.0}, corRegBase::kReal, Variant(1.04), Variant(2.04), {u"10", u"20"}, u"30"},
+      {"scaled",
+       {.intZero = 1, .mScale = 10.0},
+       corRegBase::kReal,
+       Variant(1.04),
+       Variant(2.04),
+       {u"10", u"20"},
+       u"30"},
       {"integers", kWhole, corRegBase::kInt, Variant(2), Variant(3), {u"2", u"3"}, u"5"},
       // Values arrive as texts when the model has no data types.
       {"texts", kOneDecimal, corRegBase::kReal, Variant(u"1.25"), Variant(u"0.5"), {u"1.3", u"0.5"}, u"1.8"},
@@ -110,8 +115,9 @@ TEST_F(TableLayoutTest, ATableWithoutRowsStillShowsItsTotals) {
 TEST_F(TableLayoutTest, HeadingLine) {
   Plain(u"VE", corRegBase::kString);
   AddToolpath({{u"VE", Variant(u"rough")}});
-  corTableBase& table = Table({.outputHeading = 1, .commentStart = u"(", .commentEnd = u")", .horizontalSeparator = u"*"},
-                              u"ToolPath Table", u"TOOLPATHS");
+  corTableBase& table =
+      Table({.outputHeading = 1, .commentStart = u"(", .commentEnd = u")", .horizontalSeparator = u"*"},
+            u"ToolPath Table", u"TOOLPATHS");
   table.AddColumn(u"VE", u"name", u"Name", u"left", u"", u"", 0, u"");
   EXPECT_EQ(Text(table), Lines({u"(TOOLPATHS)", u"(*****)", u"(Name )", u"(*****)", u"(rough)", u"(*****)"}));
   EXPECT_EQ(table.GetLineCount(), 6);
@@ -143,7 +149,8 @@ class ToolRowsTest : public TableLayoutTest {
     return table;
   }
   utlSafePointer<corPreloadInfo> a, b, p3;
-  corTableLayout layout{.commentStart = u"|", .commentEnd = u"|", .horizontalSeparator = u"=", .verticalSeparator = u"|"};
+  corTableLayout layout{
+      .commentStart = u"|", .commentEnd = u"|", .horizontalSeparator = u"=", .verticalSeparator = u"|"};
 };
 
 TEST_F(ToolRowsTest, AToolWithTwoToolpathsTakesTwoLines) {
@@ -179,8 +186,8 @@ TEST_F(ToolRowsTest, AToolpathRowShowsTheFirstValueOnly) {
   p3->Link(*b);
   p3->Link(*a);
   corTableBase& table = Columns(Table({.commentStart = u"|", .commentEnd = u"|", .verticalSeparator = u"|"}));
-  EXPECT_EQ(Text(table), Lines({u"|Tool|Path|", u"|   A|  p0|", u"|   B|  p1|", u"|   A|  p2|", u"|   B|  p3|",
-                                u"|   A|    |"}));
+  EXPECT_EQ(Text(table),
+            Lines({u"|Tool|Path|", u"|   A|  p0|", u"|   B|  p1|", u"|   A|  p2|", u"|   B|  p3|", u"|   A|    |"}));
   EXPECT_EQ(Text(table, 3), Lines({u"|Tool|Path|", u"|   B|  p3|"}));
 }
 
@@ -215,8 +222,10 @@ TEST_F(BlockNumberTest, EveryLineCarriesTheNextNumberPaddedToTheWidest) {
     std::vector<std::u16string> prefixes;
   } cases[] = {
       // The first of the longest numbers gives the width.
-      {100, 5, u"N105", {u"N100", u"N105", u"N110", u"N115", u"N120", u"N125", u"N130", u"N135", u"N140", u"N145",
-                         u"N150", u"N155"}},
+      {100,
+       5,
+       u"N105",
+       {u"N100", u"N105", u"N110", u"N115", u"N120", u"N125", u"N130", u"N135", u"N140", u"N145", u"N150", u"N155"}},
       // A shorter number is padded behind: the lines stay in line.
       {5, 5, u"N10", {u"N5 ", u"N10", u"N15", u"N20", u"N25", u"N30", u"N35", u"N40", u"N45", u"N50", u"N55", u"N60"}},
   };
@@ -236,9 +245,7 @@ TEST_F(BlockNumberTest, EveryLineCarriesTheNextNumberPaddedToTheWidest) {
 TEST_F(BlockNumberTest, NoNumbersWhenSwitchedOffOrNotOutput) {
   const utlBstring plain = Lines({u"LIST", u"------", u"Length", u"------", u"   1.0", u"   2.0", u"   3.0", u"   4.0",
                                   u"   5.0", u"------", u"  15.0", u"------"});
-  const struct {
-    int flag, output;
-  } cases[] = {{0, 1}, {1, 0}};
+  const struct { int flag, output; } cases[] = {{0, 1}, {1, 0}};
   for (const auto& c : cases) {
     n.SetNumbering(c.output, 10, 0, 0, 10);
     corTableBase& table = TwelveLines();

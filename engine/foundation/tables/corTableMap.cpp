@@ -17,8 +17,7 @@ utlSmartPtr<corTableBase> corTableMap::CreateTable(const utlBstring& id, const c
                                                    utlSafePointer<corRegisterLookup> registers,
                                                    utlSafePointer<corWordFormatMap> formats) {
   utlSmartPtr<corTableBase> table;
-  if (definition.type == u"Tool Table")
-    table.Attach(new corTableTool(definition, registers, formats));
+  if (definition.type == u"Tool Table") table.Attach(new corTableTool(definition, registers, formats));
   else if (definition.type == u"ToolPath Table")
     table.Attach(new corTableToolPath(definition, registers, formats));
   else

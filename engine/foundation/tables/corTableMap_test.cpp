@@ -11,8 +11,8 @@ class TableMapTest : public qvtest::TableFixture {
   // A toolpath table whose layout texts all carry its own id.
   corTableBase* Make(const char16_t* id, const char16_t* reference, bool withColumn = true) {
     const utlBstring tag(id);
-    corTableDefinition definition{.name = tag, .type = u"ToolPath Table", .heading = u"heading " + tag,
-                                  .configReference = reference};
+    corTableDefinition definition{
+        .name = tag, .type = u"ToolPath Table", .heading = u"heading " + tag, .configReference = reference};
     definition.layout = {.outputHeading = tag == u"C" ? 1 : 0,
                          .commentStart = u"(" + tag,
                          .commentEnd = tag + u")",
@@ -50,7 +50,7 @@ TEST_F(TableMapTest, TypeChoosesTheTableAndUnknownTypesMakeNone) {
 TEST_F(TableMapTest, LayoutComesFromTheEndOfTheReferenceChain) {
   const struct {
     const char* what;
-    std::vector<std::pair<const char16_t*, const char16_t*>> tables;  // id, configReference
+    std::vector<std::pair<const char16_t*, const char16_t*>> tables;   // id, configReference
     std::vector<std::pair<const char16_t*, const char16_t*>> layouts;  // id, whose layout it has after
   } cases[] = {
       {"chain", {{u"A", u"B"}, {u"B", u"C"}, {u"C", u"none"}}, {{u"A", u"C"}, {u"B", u"C"}, {u"C", u"C"}}},
@@ -64,7 +64,8 @@ TEST_F(TableMapTest, LayoutComesFromTheEndOfTheReferenceChain) {
     tables.clear();
     for (const auto& [id, reference] : c.tables) Make(id, reference);
     tables.ResolveConfigReferences();
-    for (const auto& [id, layout] : c.layouts) EXPECT_EQ(LayoutOf(tables.at(id).get()), layout) << c.what << " " << utlBstring(id).ToUtf8();
+    for (const auto& [id, layout] : c.layouts)
+      EXPECT_EQ(LayoutOf(tables.at(id).get()), layout) << c.what << " " << utlBstring(id).ToUtf8();
   }
 }
 

@@ -61,8 +61,10 @@ class utlArrayExt {
     while (hi >= lo) {
       const std::int32_t mid = (lo + hi) / 2;
       if (key < running_[mid]) hi = mid - 1;
-      else if (key == running_[mid]) return mid;
-      else lo = mid + 1;
+      else if (key == running_[mid])
+        return mid;
+      else
+        lo = mid + 1;
     }
     return lo;
   }

@@ -16,8 +16,8 @@ class utlBstring : public std::u16string {
   utlBstring(const char16_t* text) : std::u16string(text ? text : u"") {}  // NOLINT
   utlBstring(const char16_t* text, std::size_t length) : std::u16string(text, length) {}
   utlBstring(std::u16string text) : std::u16string(std::move(text)) {}  // NOLINT
-  utlBstring(std::u16string_view text) : std::u16string(text) {}  // NOLINT
-  utlBstring(const qvcom::Bstr& text) : std::u16string(text.Str()) {}  // NOLINT
+  utlBstring(std::u16string_view text) : std::u16string(text) {}        // NOLINT
+  utlBstring(const qvcom::Bstr& text) : std::u16string(text.Str()) {}   // NOLINT
 
   operator qvcom::Bstr() const { return qvcom::Bstr(std::u16string_view(*this)); }  // NOLINT
   qvcom::Bstr ToBstr() const { return qvcom::Bstr(std::u16string_view(*this)); }

@@ -287,8 +287,7 @@ bool utlCommandSpill::GetText(utlBstring& text) {
         from += 2;
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -330,8 +329,7 @@ bool utlCommandSpill::Next(utlSpilledCommand& out) {
         param.isReal = false;
         good = GetText(param.text);
         break;
-      default:
-        good = false;
+      default: good = false;
     }
     if (good) ++out.count;
   }

@@ -120,8 +120,8 @@ class utlCommandSpill {
   std::string out_;               // bytes not yet written
   std::string in_;                // bytes read and not yet taken
   std::size_t inAt_ = 0;
-  std::vector<Name> names_;            // by number, as written
-  std::size_t lastName_ = 0;           // the number of the name written last
-  bool lastOfCommand_ = false;         // and whether it was a command's
-  std::deque<utlBstring> readNames_;   // by number, as read back
+  std::vector<Name> names_;           // by number, as written
+  std::size_t lastName_ = 0;          // the number of the name written last
+  bool lastOfCommand_ = false;        // and whether it was a command's
+  std::deque<utlBstring> readNames_;  // by number, as read back
 };

@@ -37,8 +37,7 @@ std::u16string ReadAll(utlCommandSpill& spill) {
     for (std::size_t i = 0; i < command.count; ++i) {
       const utlSpilledParam& param = command.params[i];
       trace += u" " + spill.NameOf(param.name) + u"=";
-      if (param.isReal)
-        trace += u"#" + utlBstring::FromUtf8(std::to_string(Bits(param.real)));
+      if (param.isReal) trace += u"#" + utlBstring::FromUtf8(std::to_string(Bits(param.real)));
       else
         trace += param.text;
     }
@@ -70,8 +69,15 @@ TEST_F(CommandSpillTest, EveryKindOfTextAndNumberComesBackAsItWas) {
       {u"beyond Latin-1 and outside the BMP", wide},
       {u"a long text", std::u16string(70000, u'7')},
   };
-  const double reals[] = {0.0, -0.0, 1.5, -1e-300, DBL_TRUE_MIN, DBL_MAX, std::numeric_limits<double>::infinity(),
-                          -std::numeric_limits<double>::quiet_NaN(), 0.1 + 0.2};
+  const double reals[] = {0.0,
+                          -0.0,
+                          1.5,
+                          -1e-300,
+                          DBL_TRUE_MIN,
+                          DBL_MAX,
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::quiet_NaN(),
+                          0.1 + 0.2};
   utlCommandSpill spill;
   for (const auto& c : texts) spill.Append(u"LM", Params({{u"X", c.text}}), 1);
   for (const double real : reals) {

@@ -43,7 +43,9 @@ TEST(utlCommandStack, ReplaysInStoredOrderAndEmpties) {
   };
   const Case cases[] = {
       {"empty stack calls nothing", 1, [](utlCommandStack&) {}, {}},
-      {"parameters between command and end", 1, FillAB,
+      {"parameters between command and end",
+       1,
+       FillAB,
        {u"cmd A", u"param p1=v1", u"param p2=v2", u"end A", u"cmd B", u"end B"}},
       {"answer 0 skips parameters and end", 0, FillAB, {u"cmd A", u"cmd B"}},
       {"same parameter name twice is kept twice",
@@ -97,7 +99,7 @@ TEST(utlCommandStack, CommandsPushedDuringReplayRunInTheSamePass) {
   FillAB(stack);
   stack.Replay();
   const std::vector<std::u16string> expected = {u"cmd A", u"param p1=v1", u"param p2=v2", u"end A", u"cmd B",
-                                                u"end B", u"cmd C", u"param q=1", u"end C"};
+                                                u"end B", u"cmd C",       u"param q=1",   u"end C"};
   EXPECT_EQ(stack.calls, expected);
   EXPECT_TRUE(stack.empty());
 }

@@ -127,7 +127,8 @@ const utlBstring& utlInfoOutput::FormatLocalized(const char16_t* format, const c
   std::unique_ptr<qvcom::SafeArray> args;
   if (count > 0) {
     args = qvcom::SafeArray::Vector(qvcom::VT_VARIANT, count);
-    for (std::uint32_t i = 0; i < count; ++i) args->Put(static_cast<std::int32_t>(i), qvcom::Variant(qvcom::Bstr(given[i])));
+    for (std::uint32_t i = 0; i < count; ++i)
+      args->Put(static_cast<std::int32_t>(i), qvcom::Variant(qvcom::Bstr(given[i])));
   }
   qvcom::Bstr result;
   locale_->LocalizeString(cookie_, format ? qvcom::Bstr(format) : qvcom::Bstr(), args.get(), &result);
@@ -203,7 +204,8 @@ const utlBstring& utlInfoOutput::GetMessageText(std::int32_t id) const {
 }
 
 void utlInfoOutput::SetMessageCategory(int category) {
-  categoryWord_ = (categoryWord_ & ~kCategoryMask) | ((static_cast<std::uint32_t>(category) << kCategoryShift) & kCategoryMask);
+  categoryWord_ =
+      (categoryWord_ & ~kCategoryMask) | ((static_cast<std::uint32_t>(category) << kCategoryShift) & kCategoryMask);
 }
 
 utlBstring utlInfoOutput::CategoryHeading(std::uint32_t word) {
@@ -213,8 +215,8 @@ utlBstring utlInfoOutput::CategoryHeading(std::uint32_t word) {
 }
 
 utlBstring utlInfoOutput::ComposeMessage(int kind, const char16_t* format, const char16_t* a1, const char16_t* a2,
-                                         const char16_t* a3, const char16_t* a4, const char16_t* a5,
-                                         const char16_t* a6, const char16_t* a7) {
+                                         const char16_t* a3, const char16_t* a4, const char16_t* a5, const char16_t* a6,
+                                         const char16_t* a7) {
   utlBstring text = CategoryHeading(static_cast<std::uint32_t>(kind));
   text += FormatLocalized(format, a1, a2, a3, a4, a5, a6, a7);
   return text;

@@ -88,10 +88,10 @@ class utlInfoOutput {
 
   // The format localized with its arguments put in; without a locale manager
   // the format as it stands. Kept until the next localization.
-  const utlBstring& FormatLocalized(const char16_t* format, const char16_t* a1 = nullptr,
-                                    const char16_t* a2 = nullptr, const char16_t* a3 = nullptr,
-                                    const char16_t* a4 = nullptr, const char16_t* a5 = nullptr,
-                                    const char16_t* a6 = nullptr, const char16_t* a7 = nullptr);
+  const utlBstring& FormatLocalized(const char16_t* format, const char16_t* a1 = nullptr, const char16_t* a2 = nullptr,
+                                    const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
+                                    const char16_t* a5 = nullptr, const char16_t* a6 = nullptr,
+                                    const char16_t* a7 = nullptr);
 
   // Files "Internal error: %1" with the system's text for errno.
   void ReportSystemError();

@@ -1,9 +1,9 @@
 #include "engine/foundation/util/utlInfoOutput.h"
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,18 +46,66 @@ struct ErrorCase {
 
 TEST(utlInfoOutput, ErrorFilesTextAndCodes) {
   const ErrorCase cases[] = {
-      {"option file error, no locale", 2, false, 1, 73, u"Impossible to define format twice", {},
-       u"Option file reading error!\nImpossible to define format twice", 0x80041049u, -4169},
-      {"untranslated text gets its argument", 0, true, 1, 5, u"Parameter %pr(%1)% isn't initialised", {{u"X"}},
-       u"Error!\nParameter %pr(X)% isn't initialised", 0x80040005u, -5},
-      {"no locale leaves placeholders", 0, false, 1, 5, u"Parameter %pr(%1)% isn't initialised", {{u"X"}},
-       u"Error!\nParameter %pr(%1)% isn't initialised", 0x80040005u, -5},
-      {"without the error flag", 0, false, 0, 5, u"Parameter %pr(%1)% isn't initialised", {{u"X"}},
-       u"Error!\nParameter %pr(%1)% isn't initialised", 0x00040005u, 5},
-      {"null first argument moves the second up", 0, true, 1, 7, u"%1 and %2", {{nullptr, u"B"}}, u"Error!\nB and %2",
-       0x80040007u, -7},
-      {"seventh argument", 9, true, 1, 1, u"%1%2%3%4%5%6%7", {{u"a", u"b", u"c", u"d", u"e", u"f", u"g"}},
-       u"Information!\nabcdefg", 0x80044801u, -18433},
+      {"option file error, no locale",
+       2,
+       false,
+       1,
+       73,
+       u"Impossible to define format twice",
+       {},
+       u"Option file reading error!\nImpossible to define format twice",
+       0x80041049u,
+       -4169},
+      {"untranslated text gets its argument",
+       0,
+       true,
+       1,
+       5,
+       u"Parameter %pr(%1)% isn't initialised",
+       {{u"X"}},
+       u"Error!\nParameter %pr(X)% isn't initialised",
+       0x80040005u,
+       -5},
+      {"no locale leaves placeholders",
+       0,
+       false,
+       1,
+       5,
+       u"Parameter %pr(%1)% isn't initialised",
+       {{u"X"}},
+       u"Error!\nParameter %pr(%1)% isn't initialised",
+       0x80040005u,
+       -5},
+      {"without the error flag",
+       0,
+       false,
+       0,
+       5,
+       u"Parameter %pr(%1)% isn't initialised",
+       {{u"X"}},
+       u"Error!\nParameter %pr(%1)% isn't initialised",
+       0x00040005u,
+       5},
+      {"null first argument moves the second up",
+       0,
+       true,
+       1,
+       7,
+       u"%1 and %2",
+       {{nullptr, u"B"}},
+       u"Error!\nB and %2",
+       0x80040007u,
+       -7},
+      {"seventh argument",
+       9,
+       true,
+       1,
+       1,
+       u"%1%2%3%4%5%6%7",
+       {{u"a", u"b", u"c", u"d", u"e", u"f", u"g"}},
+       u"Information!\nabcdefg",
+       0x80044801u,
+       -18433},
       {"category 12 has no category line", 12, true, 1, 3, u"Plain", {}, u"Plain", 0x80046003u, -24579},
       {"category 13 has no category line", 13, false, 1, 3, u"Plain", {}, u"Plain", 0x80046803u, -26627},
       {"category 14 has no category line", 14, true, 0, 3, u"Plain", {}, u"Plain", 0x00047003u, 28675},
@@ -213,7 +261,8 @@ TEST(utlInfoOutput, ErrorsSetTheThreadsErrorInformation) {
   ASSERT_TRUE(info.has_value());
   EXPECT_TRUE(info->description.IsNull());
 
-  for (auto fill : {+[](utlInfoOutput& o) { o.ErrorText(1, 2, u"t"); }, +[](utlInfoOutput& o) { o.SetErrorText(u"t"); }}) {
+  for (auto fill :
+       {+[](utlInfoOutput& o) { o.ErrorText(1, 2, u"t"); }, +[](utlInfoOutput& o) { o.SetErrorText(u"t"); }}) {
     qvcom::ClearErrorInfo();
     fill(out);
     EXPECT_TRUE(qvcom::PeekErrorInfo().has_value());
@@ -287,9 +336,8 @@ TEST(utlInfoOutput, SettingTheCategoryReplacesOnlyItsBits) {
 
 TEST(utlInfoOutput, DefaultHooksShowNoticesCaptionedWithTheirName) {
   std::vector<std::pair<std::u16string, std::u16string>> notices;
-  auto previous = qvcom::SetNoticeSink([&](std::u16string_view caption, std::u16string_view text) {
-    notices.emplace_back(caption, text);
-  });
+  auto previous = qvcom::SetNoticeSink(
+      [&](std::u16string_view caption, std::u16string_view text) { notices.emplace_back(caption, text); });
   utlInfoOutput out;
   out.fire_on_error(-5, u"Error!\nbad");
   out.Message(utlInfoOutput::kWarningKind, 1, u"careful");
@@ -322,7 +370,7 @@ TEST(utlInfoOutput, FireStoredErrorHandsTheErrorToTheHookOnce) {
   out.FireStoredError();
   ASSERT_EQ(out.errors.size(), 1u);
   EXPECT_EQ(out.errors[0].first, -199);
-  EXPECT_EQ(out.errors[0].second, u"Error!\nMenu item '%1' not found.");  // no locale: placeholders stay
+  EXPECT_EQ(out.errors[0].second, u"Error!\nMenu item '%1' not found.");    // no locale: placeholders stay
   EXPECT_EQ(static_cast<std::uint32_t>(out.GetResultCode()), 0x800400C7u);  // kept for the caller
   EXPECT_FALSE(out.IsReported());
 }
@@ -335,27 +383,37 @@ TEST(utlReportingMethod, ClearsRunsCatchesFiresAndReturnsTheStoredResult) {
     std::vector<std::pair<std::int32_t, std::u16string>> fired;
   };
   const Case cases[] = {
-      {"reported and thrown", [](utlInfoOutput& o) -> qvcom::HRESULT {
+      {"reported and thrown",
+       [](utlInfoOutput& o) -> qvcom::HRESULT {
          o.Error(1, 400, u"Cannot load Locale");
          throw utlReportedError();
        },
-       0x80040190u, {{-400, u"Error!\nCannot load Locale"}}},
-      {"thrown without a report", [](utlInfoOutput&) -> qvcom::HRESULT { throw std::runtime_error("x"); },
-       0x80040802u, {{-2050, u"Assertion!\nUnexpected error"}}},
-      {"reported error thrown without a report", [](utlInfoOutput&) -> qvcom::HRESULT { throw utlReportedError(); },
-       0x80040802u, {{-2050, u"Assertion!\nUnexpected error"}}},
+       0x80040190u,
+       {{-400, u"Error!\nCannot load Locale"}}},
+      {"thrown without a report",
+       [](utlInfoOutput&) -> qvcom::HRESULT { throw std::runtime_error("x"); },
+       0x80040802u,
+       {{-2050, u"Assertion!\nUnexpected error"}}},
+      {"reported error thrown without a report",
+       [](utlInfoOutput&) -> qvcom::HRESULT { throw utlReportedError(); },
+       0x80040802u,
+       {{-2050, u"Assertion!\nUnexpected error"}}},
       // A warning stored before the failure did not cause it: the failure
       // is said, and the call fails.
-      {"unforeseen after a warning", [](utlInfoOutput& o) -> qvcom::HRESULT {
+      {"unforeseen after a warning",
+       [](utlInfoOutput& o) -> qvcom::HRESULT {
          o.Error(0, 7, u"a warning");
          throw std::out_of_range("x");
        },
-       0x80040802u, {{-2050, u"Assertion!\nUnexpected error"}}},
-      {"reported and returned", [](utlInfoOutput& o) {
+       0x80040802u,
+       {{-2050, u"Assertion!\nUnexpected error"}}},
+      {"reported and returned",
+       [](utlInfoOutput& o) {
          o.Error(1, 199, u"Button '%1' was not found", u"ok");
          return qvcom::S_OK;
        },
-       0x800400C7u, {{-199, u"Error!\nButton '%1' was not found"}}},
+       0x800400C7u,
+       {{-199, u"Error!\nButton '%1' was not found"}}},
       {"the body's own result", [](utlInfoOutput&) { return qvcom::S_FALSE; }, 1u, {}},
   };
   for (const Case& c : cases) {

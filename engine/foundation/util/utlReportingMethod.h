@@ -23,7 +23,8 @@ qvcom::HRESULT utlReportingMethod(Output& output, Body&& body) {
   qvcom::HRESULT result = qvcom::S_OK;
   try {
     if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) body();
-    else result = body();
+    else
+      result = body();
   } catch (...) {
     output.ReportCaughtError();
   }

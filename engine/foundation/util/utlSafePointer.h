@@ -6,7 +6,7 @@ template <class T>
 class utlSafePointer {
  public:
   utlSafePointer() = default;
-  utlSafePointer(T* object) : object_(object) {}  // NOLINT
+  utlSafePointer(T* object) : object_(object) {}                         // NOLINT
   utlSafePointer(const utlSmartPtr<T>& owner) : object_(owner.get()) {}  // NOLINT
   template <class U>
   utlSafePointer(const utlSafePointer<U>& other) : object_(other.get()) {}  // NOLINT

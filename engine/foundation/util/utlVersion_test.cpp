@@ -55,9 +55,17 @@ TEST(utlVersion, ShortVersionEndsBeforeTheSecondComma) {
   const struct {
     std::u16string file, shortVersion;
   } cases[] = {
-      {u"3, 0, 17, 2", u"3, 0"}, {u"3,0,17,2", u"3,0"}, {u"3, 0, 17", u"3, 0"}, {u"3, 0,", u"3, 0"},
-      {u"3, 0", u""},            {u"3", u""},           {u"", u""},           {u"3,", u""},
-      {u",", u""},               {u",,", u","},         {u"12, 345, 6", u"12, 345"},
+      {u"3, 0, 17, 2", u"3, 0"},
+      {u"3,0,17,2", u"3,0"},
+      {u"3, 0, 17", u"3, 0"},
+      {u"3, 0,", u"3, 0"},
+      {u"3, 0", u""},
+      {u"3", u""},
+      {u"", u""},
+      {u"3,", u""},
+      {u",", u""},
+      {u",,", u","},
+      {u"12, 345, 6", u"12, 345"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(utlVersion::ShortVersionOf(c.file), c.shortVersion) << utlBstring(c.file).ToUtf8();
@@ -68,8 +76,8 @@ TEST(utlVersion, ShortVersionEndsBeforeTheSecondComma) {
 std::filesystem::path WriteModule(const std::filesystem::path& folder, const char* name, const std::string& entries) {
   const std::string reversed = "KCOLB-NOISREV-LEVROUQ";
   const auto file = folder / name;
-  std::ofstream(file, std::ios::binary) << "head" << std::string(reversed.rbegin(), reversed.rend()) << '\0'
-                                        << entries << '\0' << "tail";
+  std::ofstream(file, std::ios::binary) << "head" << std::string(reversed.rbegin(), reversed.rend()) << '\0' << entries
+                                        << '\0' << "tail";
   return file;
 }
 
@@ -90,8 +98,8 @@ TEST(utlVersion, ProductVersionTextsAndStringValuesOfTheProgramsBlock) {
        u"Spring"},
       {"the test's own block", std::filesystem::read_symlink("/proc/self/exe").string(), u"3, 0, 2, 5",
        u"Quorvel 3.002 CodeBase 00005", u"", u"", u"", u""},
-      {"no product version", WriteModule(folder.Path(), "bare.so", "FileVersion=1, 0, 0, 0\0Comments=x\0"s).string(), u"",
-       u"", u"", u"", u"x", u""},
+      {"no product version", WriteModule(folder.Path(), "bare.so", "FileVersion=1, 0, 0, 0\0Comments=x\0"s).string(),
+       u"", u"", u"", u"", u"x", u""},
       {"no block", (folder.Path() / "missing.so").string(), u"", u"", u"", u"", u"", u""},
       {"no path", "", u"", u"", u"", u"", u"", u""},
   };

@@ -108,12 +108,14 @@ using Runner = qvtest::GoldenRunner<CommandEngine>;
 
 const Runner& Statements() {
   static const Runner runner({
-      {u"arc", [](CommandEngine& e, const GoldenWords& w, utlBstring& text) {
+      {u"arc",
+       [](CommandEngine& e, const GoldenWords& w, utlBstring& text) {
          text += ArcStart(e, w);
          text += e.Command(u"EC");
        }},
       {u"arcstart", [](CommandEngine& e, const GoldenWords& w, utlBstring& text) { text += ArcStart(e, w); }},
-      {u"point", [](CommandEngine& e, const GoldenWords& w, utlBstring&) {
+      {u"point",
+       [](CommandEngine& e, const GoldenWords& w, utlBstring&) {
          CirclePoint(e, w.at(1).text.at(0), w.at(2).text.at(0), u"", GoldenNumber(w.at(3)));
        }},
       {u"cycle",

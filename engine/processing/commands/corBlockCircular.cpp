@@ -47,8 +47,7 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
   corSharedData& shared = *SharedData;
   const utlBstring plane = Reg(kPL).GetString(0);
   utlBstring planeCode;
-  if (BeginsWith(plane, u"XY"))
-    planeCode = corCode::kArcXY;
+  if (BeginsWith(plane, u"XY")) planeCode = corCode::kArcXY;
   else if (BeginsWith(plane, u"XZ"))
     planeCode = corCode::kArcXZ;
   else if (BeginsWith(plane, u"YZ"))
@@ -67,7 +66,8 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     return utlBstring(corCode::kLinearMove);
   };
   const corArcState state = shared.ArcState;
-  if (state == corArcState::kWriteArcs || state == corArcState::kEngineLinearizes || state == corArcState::kOwnPlaneChords) {
+  if (state == corArcState::kWriteArcs || state == corArcState::kEngineLinearizes ||
+      state == corArcState::kOwnPlaneChords) {
     const corArcInput arc = CamArc();
     // Too short for an arc block: one line to the end, which writes what
     // changed at the output's resolution (nothing where nothing did).
@@ -107,7 +107,8 @@ utlBstring corBlockCircular::GetRedirect(const utlBstring& code) {
     case corArcState::kInputPoints: return redirect(corCode::kLinearMove);
     case corArcState::kOwnPlaneChords: {
       if (middlePoint) return keptPoint();
-      static const utlBstring kReason = u"The arc lies in no plane of the machine's arcs, or beyond its largest radius.";
+      static const utlBstring kReason =
+          u"The arc lies in no plane of the machine's arcs, or beyond its largest radius.";
       return ownPlaneChords(kReason);
     }
     default: return {};  // no arc started
@@ -128,9 +129,7 @@ bool corBlockCircular::ToolTurnsAlong(const corArcInput& arc) {
   return corArcToolTurns(arc, corParallelTolerance(*RegisterMap, *InfoOutput));
 }
 
-double corBlockCircular::OutputResolution() {
-  return std::pow(10.0, -corFormatDecimals(*WordFormats, Reg(kX)));
-}
+double corBlockCircular::OutputResolution() { return std::pow(10.0, -corFormatDecimals(*WordFormats, Reg(kX))); }
 
 int corBlockCircular::IsFullCircle() {
   const double tolerance = OutputResolution();
@@ -180,8 +179,7 @@ utlBstring corBlockCircular::BeginOutput() {
     // controls: it goes out in two halves when quadrants are not split.
     const bool halves = !SharedData->QuadrantMode && !helical_ && (IsWholeTurn() != 0);
     piecewise_ = SharedData->QuadrantMode || halves;
-    if (SharedData->QuadrantMode)
-      SplitAtQuadrants();
+    if (SharedData->QuadrantMode) SplitAtQuadrants();
     else if (halves)
       SplitInHalves();
   }
@@ -219,8 +217,8 @@ void corBlockCircular::SetArcAngle() {
   // The angle register turns clockwise for direction 0: an arc that runs
   // counter-clockwise must rise from its start angle to its end angle.
   angle.SetFromArc(local(StartFirstId), local(StartSecondId), local(CentreFirstId), local(CentreSecondId),
-                   local(EndFirstId), local(EndSecondId), corRawValue(Reg(kRD)),
-                   Clockwise != 0 ? 0 : 1, corFormatDecimals(*WordFormats, angle));
+                   local(EndFirstId), local(EndSecondId), corRawValue(Reg(kRD)), Clockwise != 0 ? 0 : 1,
+                   corFormatDecimals(*WordFormats, angle));
 }
 
 void corBlockCircular::SetWholeArc() {
@@ -265,6 +263,5 @@ void corBlockCircular::DoAction() {
     StepPending = LinearPoints.IsEmpty() ? 0 : 1;
     return;
   }
-  if (piecewise_ && QuadrantPoints.First() != QuadrantPoints.Last())
-    StepPending = NextQuadrantSegment();
+  if (piecewise_ && QuadrantPoints.First() != QuadrantPoints.Last()) StepPending = NextQuadrantSegment();
 }

@@ -9,9 +9,9 @@
 // Angles are measured in the plane from its first axis towards its second.
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/util/utlRingList.h"
+#include "engine/processing/commands/corRegisterSlots.h"
 #include "engine/processing/motion/corArcChords.h"
 #include "engine/processing/template/corBlockBase.h"
-#include "engine/processing/commands/corRegisterSlots.h"
 
 class corBlockCircular : public corBlockBase {
  public:
@@ -91,7 +91,27 @@ class corBlockCircular : public corBlockBase {
   // The registers an arc command reaches, bound once per register-map
   // generation. An axis's end, start and centre slots follow X, Y, Z.
   // kUnset is the empty id, the plane's ids of an LC before its first plane.
-  enum Slot : std::size_t { kX, kY, kZ, kXB, kYB, kZB, kI, kJ, kK, kIT, kJT, kKT, kPL, kMM, kAA, kRD, kAT, kUnset, kSlots };
+  enum Slot : std::size_t {
+    kX,
+    kY,
+    kZ,
+    kXB,
+    kYB,
+    kZB,
+    kI,
+    kJ,
+    kK,
+    kIT,
+    kJT,
+    kKT,
+    kPL,
+    kMM,
+    kAA,
+    kRD,
+    kAT,
+    kUnset,
+    kSlots
+  };
   static constexpr std::size_t kStartOf = kXB - kX, kCentreOf = kI - kX;
   corRegBase& Reg(std::size_t slot) { return slots_.Get(*RegisterMap, slot); }
   corRegisterSlots<kSlots> slots_{{u"X", u"Y", u"Z", u"XB", u"YB", u"ZB", u"I", u"J", u"K", u"IT", u"JT", u"KT", u"PL",

@@ -59,8 +59,8 @@ void corBlockCircular::PlaceCentre() {
   if (!(det > matZeroTolerance)) return;  // no arc to speak of: the centre stays as it came
   const matVector3D x = centre - start;
   const double alpha = x.Dot(b.Cross(d)) / det, beta = x.Dot(d.Cross(a)) / det, gamma = x.Dot(d) / det;
-  const matVector3D placed = machineStart + machineAlong[0] * alpha + machineAlong[1] * beta +
-                             machineAlong[0].Cross(machineAlong[1]) * gamma;
+  const matVector3D placed =
+      machineStart + machineAlong[0] * alpha + machineAlong[1] * beta + machineAlong[0].Cross(machineAlong[1]) * gamma;
   const double values[3] = {placed.x, placed.y, placed.z};
   for (int k = 0; k < 3; ++k) {
     corRegBase& reg = Reg(kI + k);

@@ -7,8 +7,8 @@
 #include "engine/foundation/geometry/matChordStep.h"
 #include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/registers/corRegArcAngle.h"
-#include "engine/processing/motion/corArcChords.h"
 #include "engine/processing/commands/corBlockCircular.h"
+#include "engine/processing/motion/corArcChords.h"
 #include "engine/processing/motion/corBlockMachine.h"
 
 namespace {
@@ -55,7 +55,8 @@ void corBlockCircular::LinearizeArc() {
   // Equal chords within the tolerance of the arc. An arc of no chord step
   // (a radius of 0, a tolerance beyond the diameter) is one point at the end angle.
   double step = 0.0;
-  if (matChordStep(radius, tolerance) > 0 && std::isfinite(sweep)) step = sweep / matChordCount(sweep, radius, tolerance);
+  if (matChordStep(radius, tolerance) > 0 && std::isfinite(sweep))
+    step = sweep / matChordCount(sweep, radius, tolerance);
 
   double c1 = 0, c2 = 0;
   linearFirst_ = linearSecond_ = linearAxial_ = nullptr;
@@ -90,7 +91,8 @@ void corBlockCircular::LinearizeArc() {
   // The last chord ends on the arc's end itself: the angles come from the
   // rounded centre, and at a large radius a hair of angle is a step at the end.
   if (!LinearPoints.IsEmpty() && linearFirst_)
-    *LinearPoints.Last()->value = matVector3D(corRawValue(Reg(EndFirstId), 1), corRawValue(Reg(EndSecondId), 1), endAxial_);
+    *LinearPoints.Last()->value =
+        matVector3D(corRawValue(Reg(EndFirstId), 1), corRawValue(Reg(EndSecondId), 1), endAxial_);
 }
 
 void corBlockCircular::SplitAtQuadrants() {

@@ -28,8 +28,7 @@ TEST(corBlockCircular, PlaneIdsFollowTheArcKind) {
     const char16_t* code;
     int kind;
   };
-  for (const Kind& k : {Kind{u"KC", 1}, Kind{u"JC", 2}, Kind{u"IC", 3}, Kind{u"LC", 4}, Kind{u"CM", 5},
-                        Kind{u"EC", 6}})
+  for (const Kind& k : {Kind{u"KC", 1}, Kind{u"JC", 2}, Kind{u"IC", 3}, Kind{u"LC", 4}, Kind{u"CM", 5}, Kind{u"EC", 6}})
     EXPECT_EQ(e.Block(k.code).GetArcKind(), k.kind) << utlBstring(k.code).ToUtf8();
 }
 
@@ -173,8 +172,8 @@ TEST(corBlockCircular, LastChordPointIsTheEndWhereTheCentreIsRounded) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChordPoints,
                          testing::Values(ChordCase{"start_meets_end_turns_once_round", 30, 30, 10, 0.01, false, 141},
-                                         ChordCase{"clockwise_start_meets_end_turns_once_round", 30, 30, 10, 0.01,
-                                                   true, 141},
+                                         ChordCase{"clockwise_start_meets_end_turns_once_round", 30, 30, 10, 0.01, true,
+                                                   141},
                                          ChordCase{"clockwise_quarter", 90, 0, 10, 0.01, true, 36},
                                          // The radius is the points' own: a record of 0 does not make the arc a point.
                                          ChordCase{"radius_record_of_zero", 0, 90, 0, 0.01, false, 36},
@@ -306,7 +305,7 @@ struct FullCircleCase {
   const char* name;
   double endOffsetDegrees;  // where the end lies against the start, in the arc's direction
   bool clockwise;
-  int quadrants;  // the option file splits arcs at the quadrants
+  int quadrants;       // the option file splits arcs at the quadrants
   double endRise = 0;  // the end's Z against the start's, below the output resolution
 };
 
@@ -344,18 +343,16 @@ TEST_P(FullCircle, IsOneWholeTurnOfArcPiecesInItsDirection) {
   EXPECT_NEAR(e.Get(u"Y", 1), e.Get(u"YB"), 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FullCircle,
-                         testing::Values(FullCircleCase{"exact", 0, false, 0},
-                                         FullCircleCase{"a_hair_short", -0.003, false, 0},
-                                         FullCircleCase{"clockwise_exact", 0, true, 0},
-                                         FullCircleCase{"clockwise_a_hair_short", -0.003, true, 0},
-                                         FullCircleCase{"quadrants", 0, false, 1},
-                                         FullCircleCase{"clockwise_quadrants", 0, true, 1},
-                                         // Single-precision input: the ends a hair apart along the axis.
-                                         FullCircleCase{"ends_apart_along_the_axis_by_a_hair", 0, false, 0, 1e-9},
-                                         FullCircleCase{"ends_apart_along_the_axis_within_the_resolution", 0, true, 0,
-                                                        -0.0004}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullCircle,
+    testing::Values(FullCircleCase{"exact", 0, false, 0}, FullCircleCase{"a_hair_short", -0.003, false, 0},
+                    FullCircleCase{"clockwise_exact", 0, true, 0},
+                    FullCircleCase{"clockwise_a_hair_short", -0.003, true, 0}, FullCircleCase{"quadrants", 0, false, 1},
+                    FullCircleCase{"clockwise_quadrants", 0, true, 1},
+                    // Single-precision input: the ends a hair apart along the axis.
+                    FullCircleCase{"ends_apart_along_the_axis_by_a_hair", 0, false, 0, 1e-9},
+                    FullCircleCase{"ends_apart_along_the_axis_within_the_resolution", 0, true, 0, -0.0004}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct HelixCase {
   const char* name;

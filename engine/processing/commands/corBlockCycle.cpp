@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/motion/corBlockMachine.h"
 #include "engine/processing/commands/corRedirectChain.h"
+#include "engine/processing/motion/corBlockMachine.h"
 
 namespace {
 
@@ -104,8 +104,8 @@ void corBlockCycle::ConvertHeights() {
   if (shared.DrillPeckDepthNegative) corSetOwn(di, -di.GetRealEx(0, 0, 0, 0, 0));
   write(dt, {total - clear, total - top, total, z - total}, shared.DrillTotalDepthOrigin, total,
         shared.DrillTotalDepthNegative);
-  write(rt, {retract + clear, retract + top, retract + total, retract + z}, shared.DrillRetract2ndHeightOrigin,
-        retract, shared.DrillRetract2ndHeightNegative);
+  write(rt, {retract + clear, retract + top, retract + total, retract + z}, shared.DrillRetract2ndHeightOrigin, retract,
+        shared.DrillRetract2ndHeightNegative);
 }
 
 void corBlockCycle::BeforeEvaluate() {

@@ -4,8 +4,8 @@
 // feed rate and derives the thread pitch. In multi-axis work it decides
 // whether the cycle can go out as it is or must first switch multi-axis
 // output off and open a local workplane along the tool axis.
-#include "engine/processing/template/corBlockBase.h"
 #include "engine/processing/commands/corRegisterSlots.h"
+#include "engine/processing/template/corBlockBase.h"
 
 class corBlockCycle : public corBlockBase {
  public:
@@ -26,8 +26,7 @@ class corBlockCycle : public corBlockBase {
   // machine's rotary axes and returns the codes that put it in force.
   utlBstring OpenCycleWorkplane();
   void ConvertHeights();
-  [[noreturn]] void Fail(int number, const char16_t* text, const char16_t* a1 = nullptr,
-                         const char16_t* a2 = nullptr);
+  [[noreturn]] void Fail(int number, const char16_t* text, const char16_t* a1 = nullptr, const char16_t* a2 = nullptr);
 
   // The registers a cycle command reaches, bound once per register-map generation.
   enum Slot : std::size_t { kX, kY, kZ, kIT, kJT, kKT, kCP, kFD, kBT, kDI, kDT, kRT, kCF, kMF, kPT, kS, kSlots };

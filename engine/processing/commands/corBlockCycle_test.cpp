@@ -2,17 +2,17 @@
 // the height conversions, and the multi-axis rules that open a workplane of
 // the cycle's own and close it again at the cycle end.
 #include <cmath>
-#include "engine/processing/positioning/corPositioningPlanner.h"
 #include <limits>
 #include <ostream>
 #include <string>
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/commands/corBlockCycle.h"
 #include "engine/processing/commands/corBlockFinishCycle.h"
-#include "engine/commands/corCommandCatalogue.h"
 #include "engine/processing/commands/corBlockFinishProgram.h"
 #include "engine/processing/commands/corBlockFrom.h"
 #include "engine/processing/testing/MachineBlockEngine.h"
@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CycleFeed,
                          testing::Values(FeedCase{"equal_passes", 1500, 1500, false},
                                          FeedCase{"above_by_a_fraction_fails", 1500.4, 1500, true},
                                          FeedCase{"zero_maximum_fails_every_feed", 100, 0, true},
-                                         FeedCase{"not_a_number_passes", std::numeric_limits<double>::quiet_NaN(),
-                                                  1500, false}),
+                                         FeedCase{"not_a_number_passes", std::numeric_limits<double>::quiet_NaN(), 1500,
+                                                  false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(corBlockCycle, FeedMessageShowsBothFeedsSixPlacesWide) {
@@ -121,8 +121,8 @@ class CycleHeights : public testing::TestWithParam<HeightCase> {};
 // CP 5, BT 0, DT −20, FD 3, RT 10, DI 4 and the tool at Z 2.
 TEST_P(CycleHeights, FollowTheOptionFilesConvention) {
   MachineBlockEngine e;
-  for (auto [id, value] : {std::pair{u"CP", 5.0}, {u"BT", 0.0}, {u"DT", -20.0}, {u"FD", 3.0}, {u"RT", 10.0},
-                           {u"DI", 4.0}, {u"Z", 2.0}})
+  for (auto [id, value] :
+       {std::pair{u"CP", 5.0}, {u"BT", 0.0}, {u"DT", -20.0}, {u"FD", 3.0}, {u"RT", 10.0}, {u"DI", 4.0}, {u"Z", 2.0}})
     e.Set(id, value);
   const HeightCase& c = GetParam();
   if (c.origin) e.shared.*c.origin = c.originValue;
@@ -133,33 +133,33 @@ TEST_P(CycleHeights, FollowTheOptionFilesConvention) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CycleHeights,
-    testing::Values(
-        HeightCase{"clear_plane_from_hole_top", u"CP", &corSharedData::DrillClearPlaneOrigin,
-                   &corSharedData::DrillClearPlaneNegative, 2, 0, -5},
-        HeightCase{"clear_plane_from_hole_top_negated", u"CP", &corSharedData::DrillClearPlaneOrigin,
-                   &corSharedData::DrillClearPlaneNegative, 2, 1, 5},
-        HeightCase{"clear_plane_itself", u"CP", &corSharedData::DrillClearPlaneOrigin,
-                   &corSharedData::DrillClearPlaneNegative, 1, 0, 5},
-        HeightCase{"clear_plane_unchanged_by_default", u"CP", &corSharedData::DrillClearPlaneOrigin,
-                   &corSharedData::DrillClearPlaneNegative, 5, 0, 5},
-        HeightCase{"clear_plane_from_the_tool", u"CP", &corSharedData::DrillClearPlaneOrigin,
-                   &corSharedData::DrillClearPlaneNegative, 4, 0, -3},
-        HeightCase{"first_depth_from_total_depth", u"FD", &corSharedData::DrillFirstDepthOrigin,
-                   &corSharedData::DrillFirstDepthNegative, 3, 0, -23},
-        HeightCase{"first_depth_from_clear_plane", u"FD", &corSharedData::DrillFirstDepthOrigin,
-                   &corSharedData::DrillFirstDepthNegative, 1, 0, -2},
-        HeightCase{"hole_top_from_clear_plane", u"BT", &corSharedData::DrillHoleTopOrigin,
-                   &corSharedData::DrillHoleTopNegative, 1, 0, -5},
-        HeightCase{"total_depth_from_hole_top_negated", u"DT", &corSharedData::DrillTotalDepthOrigin,
-                   &corSharedData::DrillTotalDepthNegative, 2, 1, 20},
-        HeightCase{"total_depth_itself", u"DT", &corSharedData::DrillTotalDepthOrigin,
-                   &corSharedData::DrillTotalDepthNegative, 3, 0, -20},
-        HeightCase{"retract_over_clear_plane", u"RT", &corSharedData::DrillRetract2ndHeightOrigin,
-                   &corSharedData::DrillRetract2ndHeightNegative, 1, 0, 15},
-        HeightCase{"retract_over_the_tool", u"RT", &corSharedData::DrillRetract2ndHeightOrigin,
-                   &corSharedData::DrillRetract2ndHeightNegative, 4, 0, 12},
-        HeightCase{"peck_depth_negated", u"DI", nullptr, &corSharedData::DrillPeckDepthNegative, 0, 1, -4},
-        HeightCase{"peck_depth_untouched", u"DI", nullptr, &corSharedData::DrillPeckDepthNegative, 0, 0, 4}),
+    testing::Values(HeightCase{"clear_plane_from_hole_top", u"CP", &corSharedData::DrillClearPlaneOrigin,
+                               &corSharedData::DrillClearPlaneNegative, 2, 0, -5},
+                    HeightCase{"clear_plane_from_hole_top_negated", u"CP", &corSharedData::DrillClearPlaneOrigin,
+                               &corSharedData::DrillClearPlaneNegative, 2, 1, 5},
+                    HeightCase{"clear_plane_itself", u"CP", &corSharedData::DrillClearPlaneOrigin,
+                               &corSharedData::DrillClearPlaneNegative, 1, 0, 5},
+                    HeightCase{"clear_plane_unchanged_by_default", u"CP", &corSharedData::DrillClearPlaneOrigin,
+                               &corSharedData::DrillClearPlaneNegative, 5, 0, 5},
+                    HeightCase{"clear_plane_from_the_tool", u"CP", &corSharedData::DrillClearPlaneOrigin,
+                               &corSharedData::DrillClearPlaneNegative, 4, 0, -3},
+                    HeightCase{"first_depth_from_total_depth", u"FD", &corSharedData::DrillFirstDepthOrigin,
+                               &corSharedData::DrillFirstDepthNegative, 3, 0, -23},
+                    HeightCase{"first_depth_from_clear_plane", u"FD", &corSharedData::DrillFirstDepthOrigin,
+                               &corSharedData::DrillFirstDepthNegative, 1, 0, -2},
+                    HeightCase{"hole_top_from_clear_plane", u"BT", &corSharedData::DrillHoleTopOrigin,
+                               &corSharedData::DrillHoleTopNegative, 1, 0, -5},
+                    HeightCase{"total_depth_from_hole_top_negated", u"DT", &corSharedData::DrillTotalDepthOrigin,
+                               &corSharedData::DrillTotalDepthNegative, 2, 1, 20},
+                    HeightCase{"total_depth_itself", u"DT", &corSharedData::DrillTotalDepthOrigin,
+                               &corSharedData::DrillTotalDepthNegative, 3, 0, -20},
+                    HeightCase{"retract_over_clear_plane", u"RT", &corSharedData::DrillRetract2ndHeightOrigin,
+                               &corSharedData::DrillRetract2ndHeightNegative, 1, 0, 15},
+                    HeightCase{"retract_over_the_tool", u"RT", &corSharedData::DrillRetract2ndHeightOrigin,
+                               &corSharedData::DrillRetract2ndHeightNegative, 4, 0, 12},
+                    HeightCase{"peck_depth_negated", u"DI", nullptr, &corSharedData::DrillPeckDepthNegative, 0, 1, -4},
+                    HeightCase{"peck_depth_untouched", u"DI", nullptr, &corSharedData::DrillPeckDepthNegative, 0, 0,
+                               4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(corBlockCycle, EveryFormulaUsesTheHeightsAsTheyCameIn) {
@@ -180,7 +180,7 @@ TEST(corBlockCycle, EveryFormulaUsesTheHeightsAsTheyCameIn) {
 // 3+2 without the local workplane) or not.
 struct RuleCase {
   const char* name;
-  int mode;  // machining mode of the coordinate control
+  int mode;                        // machining mode of the coordinate control
   const char16_t* localWorkplane;  // MW
   int drilling, accEnabled, avoidAcc, localFlag;
   bool spindleAlongZ;
@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CycleRules,
     testing::Values(RuleCase{"three_axis_never_redirected", 1, u"OFF", 0, 0, 0, 0, false, u"CD", 0},
                     RuleCase{"three_plus_two_on_local_workplane", 2, u"ON", 0, 0, 0, 0, false, u"CD", 0},
-                    RuleCase{"three_plus_two_off_local_workplane_not_enabled", 2, u"OFF", 0, 0, 0, 0, true,
-                             nullptr, 99},
+                    RuleCase{"three_plus_two_off_local_workplane_not_enabled", 2, u"OFF", 0, 0, 0, 0, true, nullptr,
+                             99},
                     RuleCase{"without_acc_along_z", 3, u"OFF", 1, 0, 0, 0, true, u"CD", 0},
                     RuleCase{"without_acc_off_z", 3, u"OFF", 1, 0, 0, 0, false, nullptr, 100},
                     RuleCase{"acc_opens_a_workplane", 3, u"OFF", 1, 1, 0, 1, false, u"MF_OW_WN_CD", 0},

@@ -3,8 +3,8 @@
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/motion/corBlockMachine.h"
 #include "engine/processing/motion/corFromPoint.h"
-#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
+#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ void corBlockFrom::OnCommand() {
   // Where no way goes there the machine stands at the from point; one beyond
   // the travel it never reaches refuses nothing (the moves are checked).
   if ((WayPending != 0) || turning) registers.MoveMultiaxis(1, point, vector, 1, 1);
-  else corStandAtFromPoint(registers, *InfoOutput, point, vector);
+  else
+    corStandAtFromPoint(registers, *InfoOutput, point, vector);
   // Without a way (after a tool change) the turn is made at once.
   if (turning && !SharedData->Positioning.MachinePlaced()) before.Keep(*SharedData);
   // The tool now stands at the from point, not at the last move's X Y Z: a

@@ -78,8 +78,7 @@ void corBlockMap::RunFoundBlock(corBlockBase& block, std::u16string_view code, u
   RunRedirected(block, code, codes, out, wrapHtml, allowAdvanced);
 }
 
-void corBlockMap::RunCommandOtherwise(corBlockBase& block, const utlBstring& code, utlBstring& out,
-                                      int allowAdvanced) {
+void corBlockMap::RunCommandOtherwise(corBlockBase& block, const utlBstring& code, utlBstring& out, int allowAdvanced) {
   // Inside a block's execution, the general road.
   if (links_.output->NestingDepth() != 0) {
     const utlBstring own = code;
@@ -97,8 +96,8 @@ void corBlockMap::RunCommandOtherwise(corBlockBase& block, const utlBstring& cod
   RunRedirected(block, own, codes, out, 0, allowAdvanced);
 }
 
-void corBlockMap::RunRedirected(corBlockBase& block, std::u16string_view code, const utlBstring& codes,
-                                utlBstring& out, int wrapHtml, int allowAdvanced) {
+void corBlockMap::RunRedirected(corBlockBase& block, std::u16string_view code, const utlBstring& codes, utlBstring& out,
+                                int wrapHtml, int allowAdvanced) {
   if (links_.shared->ProcessingMode == corProcessingMode::kPreview && codes != code) {
     if (!RedirectNotes.empty()) RedirectNotes += u"\n\n";
     RedirectNotes += block.RedirectNote;
@@ -126,8 +125,7 @@ void corBlockMap::RunOne(corBlockBase& block, std::u16string_view code, utlBstri
   // A block runs a command from inside its own execution.
   utlBstring text;
   block.Execute(allowAdvanced, text);
-  if ((wrapHtml != 0) && !text.empty() && !IsExecuting(code))
-    AppendWrapped(out, code, text);
+  if ((wrapHtml != 0) && !text.empty() && !IsExecuting(code)) AppendWrapped(out, code, text);
   else
     out += text;
 }
@@ -156,8 +154,7 @@ void corBlockMap::RunUnwrappedSteps(corBlockBase* block, utlBstring& out, int al
   while (*pending == 1) {
     *pending = 0;
     // The step's text is the whole text so far: made in place, not copied.
-    if (out.empty())
-      block->Execute(allowAdvanced, out);
+    if (out.empty()) block->Execute(allowAdvanced, out);
     else
       AppendStep(*block, out, allowAdvanced);
     if (*pending == 1 && utlSameText(block->Id, corCode::kFirstMove)) {

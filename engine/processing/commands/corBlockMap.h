@@ -17,8 +17,8 @@
 #include "engine/foundation/geometry/corWPTransform.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSmartPtr.h"
-#include "engine/processing/template/corBlockBase.h"
 #include "engine/processing/commands/corBlockFactory.h"
+#include "engine/processing/template/corBlockBase.h"
 
 class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::less<>> {
  public:

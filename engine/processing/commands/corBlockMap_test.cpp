@@ -128,8 +128,8 @@ TEST_F(RedirectTest, RedirectedBlocksRunInOrderAndGetTheirCommandHook) {
   cycle.codes = u"MF_OW_WN_CD";
   EXPECT_EQ(e.Run(u"CD"), u"MF;OW;WN;G81;");
   // The cycle's own hook is the processor's to call.
-  EXPECT_EQ(log, (std::vector<std::string>{"MF.OnCommand", "MF.DoAction", "OW.OnCommand", "OW.DoAction",
-                                           "WN.OnCommand", "WN.DoAction", "CD.DoAction"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"MF.OnCommand", "MF.DoAction", "OW.OnCommand", "OW.DoAction", "WN.OnCommand",
+                                           "WN.DoAction", "CD.DoAction"}));
 }
 
 TEST_F(RedirectTest, EmptyRedirectRunsNothing) {
@@ -178,7 +178,7 @@ TEST_F(RedirectTest, AFoundBlockRunsAsItsCode) {
     const char16_t* before;    // what the caller's text holds
   } cases[] = {
       {u"CD", u"CD", u""},  {u"CD", u"MF_CD", u""}, {u"CD", u"WN_OW", u"N1;"}, {u"BR", u"", u""},
-      {u"BR", u"", u"N1;"}, {u"MF", u"", u""},       {u"XX", u"", u""},
+      {u"BR", u"", u"N1;"}, {u"MF", u"", u""},      {u"XX", u"", u""},
   };
   for (const auto& c : cases) {
     for (int wrap : {0, 1}) {
@@ -210,8 +210,9 @@ TEST_F(RedirectTest, AFoundBlockRunsAsItsCode) {
   // In a listing each step is a division of the code that made it.
   utlBstring listed = u"N1;";
   e.blocks.RunFoundBlock(*e.blocks.Find(u"BR"), u"BR", listed, 1, 1);
-  EXPECT_EQ(listed, u"N1;<div blockCode=\"BR\"><pre>G0;</pre></div><div blockCode=\"LM\"><pre>G1;</pre></div>"
-                    u"<div blockCode=\"LM\"><pre>G1;</pre></div>");
+  EXPECT_EQ(listed,
+            u"N1;<div blockCode=\"BR\"><pre>G0;</pre></div><div blockCode=\"LM\"><pre>G1;</pre></div>"
+            u"<div blockCode=\"LM\"><pre>G1;</pre></div>");
 }
 
 // A command's code is the processor's current command, which a block may

@@ -22,9 +22,9 @@ constexpr std::u16string_view kRapidMode = u"RAP";
 
 }  // namespace
 
-corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap,
-                               utlSafePointer<corWordFormatMap> wordFormats, utlSafePointer<corWPTransform> transform,
-                               utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> output)
+corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap, utlSafePointer<corWordFormatMap> wordFormats,
+                               utlSafePointer<corWPTransform> transform, utlSafePointer<corSharedData> shared,
+                               utlSafePointer<corInfoOutput> output)
     : corBlockBase(registerMap, wordFormats, transform, shared, output),
       CoordCtrl(corFindAutoCoordCtrl(*registerMap)),
       Point(registerMap->FindPointRegisters(u"X", u"Y", u"Z")),

@@ -17,8 +17,8 @@
 
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/motion/corArcChords.h"
-#include "engine/processing/template/corBlockBase.h"
 #include "engine/processing/motion/corLinearizedMotion.h"
+#include "engine/processing/template/corBlockBase.h"
 
 class corAutoCoordCtrl;
 
@@ -49,10 +49,10 @@ class corBlockMotion : public corBlockBase, public corLinearizedMotion {
   // Takes over another move block's pending position and steps.
   void TakeLinearizedState(corLinearizedMotion& source) override;
 
-  double PendingPoint[3] = {0.0, 0.0, 0.0};  // the next machine-side position, not yet in the registers
+  double PendingPoint[3] = {0.0, 0.0, 0.0};   // the next machine-side position, not yet in the registers
   double PendingVector[3] = {0.0, 0.0, 0.0};  // its tool vector
-  double PendingFeed = 0.0;  // its feed rate
-  std::int32_t PositionPending = 0;  // 1 while the transformer has positions of this command
+  double PendingFeed = 0.0;                   // its feed rate
+  std::int32_t PositionPending = 0;           // 1 while the transformer has positions of this command
 
  protected:
   // StepPending := whether the transformer delivered a further position;
@@ -71,11 +71,11 @@ class corBlockMotion : public corBlockBase, public corLinearizedMotion {
 
   corAutoCoordCtrl* CoordCtrl = nullptr;
   // Found once: every move reads them.
-  corRegisterMap::PointRegisters Point;  // X Y Z
-  corRegisterMap::PointRegisters Vector;  // IT JT KT
-  corRegRate* Feed = nullptr;  // F
-  utlSafePointer<corRegBase> MoveKind;  // MK
-  utlSafePointer<corRegBase> MotionMode;  // MM
+  corRegisterMap::PointRegisters Point;      // X Y Z
+  corRegisterMap::PointRegisters Vector;     // IT JT KT
+  corRegRate* Feed = nullptr;                // F
+  utlSafePointer<corRegBase> MoveKind;       // MK
+  utlSafePointer<corRegBase> MotionMode;     // MM
   utlSafePointer<corRegBase> MachiningMode;  // TA
 
  private:
@@ -85,5 +85,5 @@ class corBlockMotion : public corBlockBase, public corLinearizedMotion {
   bool SendNextChord();
 
   std::vector<corArcChordPoint> arcChords_;  // kept: a long arc allocates once
-  std::size_t nextChord_ = 0;  // the first chord point not yet sent
+  std::size_t nextChord_ = 0;                // the first chord point not yet sent
 };

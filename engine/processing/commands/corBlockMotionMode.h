@@ -16,8 +16,8 @@ class corBlockMotionMode : public corBlockBase {
   void BeforeEvaluate() override;
 
  private:
-  utlSafePointer<corRegBase> Mode;  // MM
-  corLabelReading Rapid{u"RAP"};  // whether MM reads "RAP", once per change of its text
+  utlSafePointer<corRegBase> Mode;       // MM
+  corLabelReading Rapid{u"RAP"};         // whether MM reads "RAP", once per change of its text
   utlSafePointer<corRegBase> RapidFeed;  // RS
-  corRegRate* Feed = nullptr;  // F
+  corRegRate* Feed = nullptr;            // F
 };

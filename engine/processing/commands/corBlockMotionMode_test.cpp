@@ -60,9 +60,7 @@ TEST(corBlockMotionMode, CutAfterARapidIsFedAtTheCuttingFeed) {
   } cases[] = {
       {"the feed programmed before the rapid comes back", {{u"F", 250}, {u"RAP", 0}, {u"LIN", 0}}, 250},
       {"a feed after the rapid sets its own", {{u"F", 250}, {u"RAP", 0}, {u"F", 300}, {u"LIN", 0}}, 300},
-      {"two rapids keep the feed from before the first",
-       {{u"F", 250}, {u"RAP", 0}, {u"RAP", 0}, {u"LIN", 0}},
-       250},
+      {"two rapids keep the feed from before the first", {{u"F", 250}, {u"RAP", 0}, {u"RAP", 0}, {u"LIN", 0}}, 250},
       {"clamped for cutting", {{u"F", 9000}, {u"RAP", 0}, {u"LIN", 0}}, 3000},
       {"no feed programmed gives the minimum", {{u"RAP", 0}, {u"LIN", 0}}, 1},
       {"a cut without a rapid keeps its feed", {{u"F", 250}, {u"LIN", 0}, {u"LIN", 0}}, 250},

@@ -42,7 +42,8 @@ TEST(corBlockMotion, RapidMoveSplitByTheTransformerContinuesWithLinearMoves) {
   e.transformer->SetPositionsPerTarget(3);
   e.Feed().SetReal(500, 0, 0);
   e.Target(30, 60);
-  EXPECT_EQ(Utf8(e.Command(u"BR")), "\r\nN10 G0 X10.0 Y20.0;\r\nN20 G1 X20.0 Y40.0 F500.0;\r\nN30 G1 X30.0 Y60.0 F500.0;");
+  EXPECT_EQ(Utf8(e.Command(u"BR")),
+            "\r\nN10 G0 X10.0 Y20.0;\r\nN20 G1 X20.0 Y40.0 F500.0;\r\nN30 G1 X30.0 Y60.0 F500.0;");
   EXPECT_EQ(e.transformer->PendingPositions(), 0);
   EXPECT_EQ(e.blocks.Find(u"LM")->StepPending, 0);
 }
@@ -71,10 +72,8 @@ TEST(corBlockMotion, WritesTheTransformersFeedOnlyInMultiaxisWorkOutsideALocalWo
     const char16_t* text;
   } cases[] = {
       {u"3AXIS", u"OFF", 1234, u"F2500.0"},  // the programmed feed, even though the transformer recalculated it
-      {u"3AXIS", u"OFF", 0, u"F2500.0"},
-      {u"5AXIS", u"ON", 1234, u"F2500.0"},
-      {u"5AXIS", u"OFF", 1234, u"F1234.0"},
-      {u"3+2", u"OFF", 4321, u"F3000.0"},  // clamped by the maximum cutting feed
+      {u"3AXIS", u"OFF", 0, u"F2500.0"},    {u"5AXIS", u"ON", 1234, u"F2500.0"},
+      {u"5AXIS", u"OFF", 1234, u"F1234.0"}, {u"3+2", u"OFF", 4321, u"F3000.0"},  // clamped by the maximum cutting feed
   };
   for (const auto& c : cases) {
     MoveEngine e;
@@ -97,7 +96,7 @@ TEST(corBlockMotion, EveryMoveReadsTheMachiningModeAndTheMoveKindAsTheyStandThen
     const char16_t* text;  // the transformer recalculates the feed to 1234
     double rapid;
   } moves[] = {
-      {u"3AXIS", u"JOINUP", u"F2500.0", 0}, {u"5AXIS", u"JOINUP", u"F1234.0", 0},
+      {u"3AXIS", u"JOINUP", u"F2500.0", 0},  {u"5AXIS", u"JOINUP", u"F1234.0", 0},
       {u"5AXIS", u"CUTTING", u"F1234.0", 1}, {u"3AXIS", u"CUTTING", u"F2500.0", 1},
       {u"3AXIS", u"JOINUP", u"F2500.0", 0},  {u"3+2", u"JOINUP_3AXIS", u"F1234.0", 1},
   };
@@ -155,11 +154,8 @@ TEST(corBlockMotion, SwitchesTheLocalWorkplaneInFrontOfTheMoveUnderTheCoordinate
     const char16_t* localWorkplane;
     const char16_t* codes;
   } cases[] = {
-      {1, 0, u"ON", u"WF_LM"},
-      {1, 1, u"OFF", u"WN_LM"},
-      {1, 1, u"ON", u"LM"},
-      {0, 0, u"ON", u"LM"},
-      {0, 1, u"OFF", u"LM"},
+      {1, 0, u"ON", u"WF_LM"}, {1, 1, u"OFF", u"WN_LM"}, {1, 1, u"ON", u"LM"},
+      {0, 0, u"ON", u"LM"},    {0, 1, u"OFF", u"LM"},
   };
   for (const auto& c : cases) {
     MoveEngine e;

@@ -1,15 +1,14 @@
 #include "engine/processing/commands/corBlockMultiaxis.h"
 
-#include "engine/processing/motion/corBlockCoordCtrl.h"
 #include "engine/processing/commands/corRedirectChain.h"
+#include "engine/processing/motion/corBlockCoordCtrl.h"
 #include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
 namespace {
 
 // Sets an "ON"/"OFF" switch as the control's answer asks.
 void Follow(int answer, const utlSafePointer<corRegBase>& reg) {
-  if (answer == corAutoCoordCtrl::kSwitchOff)
-    reg->SetString(u"OFF");
+  if (answer == corAutoCoordCtrl::kSwitchOff) reg->SetString(u"OFF");
   else if (answer == corAutoCoordCtrl::kSwitchOn)
     reg->SetString(u"ON");
 }
@@ -59,7 +58,6 @@ void corBlockMultiaxisOFF::OnCommand() {
   CoordCtrl->SetMachiningMode(corAutoCoordCtrl::kThreePlusTwo);
   // The workplane read during continuous work is the one 3+2 work cuts
   // along from here: the tool leaves the last continuous move's axis.
-  if (wasContinuous &&
-      corTurnOntoWorkplaneAxis(*RegisterMap, *WPTransform, *SharedData) == corAxisTurn::kMoveFirst)
+  if (wasContinuous && corTurnOntoWorkplaneAxis(*RegisterMap, *WPTransform, *SharedData) == corAxisTurn::kMoveFirst)
     ToolAxisMovePending = 1;
 }

@@ -25,7 +25,7 @@ class corBlockMultiaxisSwitch : public corBlockBase {
 
  protected:
   corAutoCoordCtrl* CoordCtrl = nullptr;
-  utlSafePointer<corRegBase> Rtcp;  // XP
+  utlSafePointer<corRegBase> Rtcp;                // XP
   utlSafePointer<corRegBase> LengthCompensation;  // TC
 };
 

@@ -7,8 +7,8 @@
 
 corBlockPermComment::corBlockPermComment(utlSafePointer<corRegisterMap> registerMap,
                                          utlSafePointer<corWordFormatMap> wordFormats,
-                                         utlSafePointer<corWPTransform> transform,
-                                         utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> output)
+                                         utlSafePointer<corWPTransform> transform, utlSafePointer<corSharedData> shared,
+                                         utlSafePointer<corInfoOutput> output)
     : corBlockBase(registerMap, wordFormats, transform, shared, output), Comment(registerMap->GetRegister(u"PC")) {}
 
 utlBstring& corBlockPermComment::EvaluateItems() {

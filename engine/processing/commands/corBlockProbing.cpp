@@ -4,8 +4,8 @@
 #include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/motion/corBlockMachine.h"
 #include "engine/processing/commands/corRedirectChain.h"
+#include "engine/processing/motion/corBlockMachine.h"
 
 namespace {
 

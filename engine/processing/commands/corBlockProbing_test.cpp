@@ -75,7 +75,7 @@ struct RedirectCase {
   const char* name;
   const char16_t* composite;  // DB
   int accEnabled;
-  int localFlag;             // the 3+2 mode's local workplane
+  int localFlag;              // the 3+2 mode's local workplane
   const char16_t* workplane;  // MW
   const char16_t* expected;
 };

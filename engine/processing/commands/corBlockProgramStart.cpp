@@ -3,9 +3,9 @@
 #include "engine/foundation/geometry/corTransformerFailure.h"
 #include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/util/utlReportedError.h"
+#include "engine/processing/commands/corProcessUserName.h"
 #include "engine/processing/motion/corBlockCoordCtrl.h"
 #include "engine/processing/motion/corBlockTransformer.h"
-#include "engine/processing/commands/corProcessUserName.h"
 #include "engine/processing/preload/corPreloadInfoList.h"
 
 namespace {
@@ -62,10 +62,10 @@ void corBlockProgramStart::InitializeTransformer() {
   int headRotaryAxes = 0;
   corCheckTransformer(output, &transformer, 0, transformer.GetNumOfHeadRotayAxes(&headRotaryAxes));
   if (control) control->HeadRotaryAxes = headRotaryAxes;
-  corCheckTransformer(output, &transformer, 0,
-                      transformer.CoDetermineRetractAndReconfigureFeedRates(
-                          RegisterMap->GetRegister(u"RS")->GetReal(0), RegisterMap->GetRegister(u"RP")->GetReal(0),
-                          &result));
+  corCheckTransformer(
+      output, &transformer, 0,
+      transformer.CoDetermineRetractAndReconfigureFeedRates(RegisterMap->GetRegister(u"RS")->GetReal(0),
+                                                            RegisterMap->GetRegister(u"RP")->GetReal(0), &result));
 }
 
 void corBlockProgramStart::InitModelWorkplane() {

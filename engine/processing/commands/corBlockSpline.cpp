@@ -2,8 +2,8 @@
 
 #include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/motion/corBlockMachine.h"
 #include "engine/processing/commands/corBlockSplineStart.h"
+#include "engine/processing/motion/corBlockMachine.h"
 
 utlBstring corBlockSpline::GetRedirect(const utlBstring&) {
   if (corSplinesAvailable(*RegisterMap, *InfoOutput)) return utlBstring(corCode::kSplineMove);

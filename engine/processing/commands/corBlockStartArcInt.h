@@ -6,8 +6,8 @@
 // plane where the tool is tilted), or replaced by the input's points.
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/geometry/mtkKinematicChain.h"
-#include "engine/processing/template/corBlockBase.h"
 #include "engine/processing/commands/corRegisterSlots.h"
+#include "engine/processing/template/corBlockBase.h"
 
 class corBlockStartArcInt : public corBlockBase {
  public:

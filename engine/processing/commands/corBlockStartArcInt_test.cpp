@@ -31,8 +31,8 @@ class ArcStartTest : public testing::Test {
   // The arc start's state: MM, ArcState, PL, ArcClockwise.
   std::string State() {
     e.Run(u"CI");
-    return e.Label(u"MM").ToUtf8() + " " + std::to_string(static_cast<int>(e.shared.ArcState)) + " " + e.Label(u"PL").ToUtf8() + " " +
-           std::to_string(e.shared.ArcClockwise);
+    return e.Label(u"MM").ToUtf8() + " " + std::to_string(static_cast<int>(e.shared.ArcState)) + " " +
+           e.Label(u"PL").ToUtf8() + " " + std::to_string(e.shared.ArcClockwise);
   }
 
   ArcEngine e;
@@ -177,8 +177,7 @@ TEST_F(ArcStartTest, TheCentreIsNoPositionTheArcsEndPlacesItFromPointsOfTheArc) 
   e.Set(u"Y", 10);
   e.Run(u"EC");
   // A third and two thirds of the way round, then the end.
-  EXPECT_EQ(Targets(*e.transformer),
-            (std::vector<std::pair<double, double>>{{10, 0}, {8.66, 5}, {5, 8.66}, {0, 10}}));
+  EXPECT_EQ(Targets(*e.transformer), (std::vector<std::pair<double, double>>{{10, 0}, {8.66, 5}, {5, 8.66}, {0, 10}}));
   EXPECT_NEAR(e.Get(u"I"), 5, 1e-9);
   EXPECT_NEAR(e.Get(u"J"), -2, 1e-9);
   EXPECT_NEAR(e.Get(u"K"), 1, 1e-9);

@@ -1,10 +1,10 @@
 #include "engine/processing/commands/corBlockToolChange.h"
 
+#include "engine/processing/commands/corRedirectChain.h"
 #include "engine/processing/motion/corBlockCoordCtrl.h"
 #include "engine/processing/motion/corBlockTransformer.h"
-#include "engine/processing/commands/corRedirectChain.h"
-#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
+#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
 namespace {
 
@@ -35,6 +35,7 @@ utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {
 }
 
 utlBstring corBlockToolChange::BeginOutput() {
-  if (SharedData->MultiaxisLinearization != 0) corPositioningPlanner(SharedData->Positioning).NextPositionUnlinearised();
+  if (SharedData->MultiaxisLinearization != 0)
+    corPositioningPlanner(SharedData->Positioning).NextPositionUnlinearised();
   return corBlockBase::BeginOutput();
 }

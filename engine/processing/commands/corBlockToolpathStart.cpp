@@ -1,11 +1,11 @@
 #include "engine/processing/commands/corBlockToolpathStart.h"
 
-#include "engine/processing/motion/corBlockTransformer.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/motion/corBlockCoordCtrl.h"
+#include "engine/processing/motion/corBlockTransformer.h"
 #include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 #include "engine/processing/preload/corPreloadInfoList.h"
-#include "engine/foundation/util/utlReportedError.h"
 
 namespace {
 

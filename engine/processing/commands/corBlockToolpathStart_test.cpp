@@ -76,7 +76,8 @@ TEST(corBlockToolpathStart, OnlyTheFirstToolpathAfterTheStartBeginsAtTheFromPoin
   const double from[6] = {10, 20, 30, 0, 0, 1};
   const char16_t* ids[6] = {u"XF", u"YF", u"ZF", u"IF", u"JF", u"KF"};
   for (int k = 0; k < 6; ++k) e.Register(ids[k])->SetReal(from[k], 3, 0);
-  corPositioningPlanner(e.shared.Positioning).FromPointGiven(kFromPointGiven);  // as the processors mark a from point of the input
+  corPositioningPlanner(e.shared.Positioning)
+      .FromPointGiven(kFromPointGiven);  // as the processors mark a from point of the input
   e.shared.StartPending = true;
   e.Command(u"TP");
   e.Command(u"TP");

@@ -1,8 +1,8 @@
 #include "engine/processing/commands/corBlockWorkplane.h"
 
+#include "engine/processing/commands/corRedirectChain.h"
 #include "engine/processing/motion/corBlockCoordCtrl.h"
 #include "engine/processing/motion/corBlockTransformer.h"
-#include "engine/processing/commands/corRedirectChain.h"
 #include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
 corBlockWorkplane::corBlockWorkplane(utlSafePointer<corRegisterMap> registerMap,
@@ -22,9 +22,9 @@ void corBlockWorkplane::OnCommand() {
   // A from point of three words that no move has left stands along its
   // toolpath's workplane also where multi-axis work went on before the
   // workplane came: the first cut turns from that axis.
-  const bool atFromPointAlongWorkplane = CoordCtrl->GetMachiningMode() == corAutoCoordCtrl::kContinuous &&
-                                         SharedData->Positioning.FromPointKept() && !SharedData->Positioning.FromPointHasAxis() &&
-                                         !SharedData->Positioning.MoveMade();
+  const bool atFromPointAlongWorkplane =
+      CoordCtrl->GetMachiningMode() == corAutoCoordCtrl::kContinuous && SharedData->Positioning.FromPointKept() &&
+      !SharedData->Positioning.FromPointHasAxis() && !SharedData->Positioning.MoveMade();
   if (CoordCtrl->GetMachiningMode() != corAutoCoordCtrl::kThreePlusTwo && !atFromPointAlongWorkplane) return;
   if (corTurnOntoWorkplaneAxis(*RegisterMap, *WPTransform, *SharedData) == corAxisTurn::kMoveFirst)
     ToolAxisMovePending = 1;  // the move goes in front of the workplane (GetRedirect)

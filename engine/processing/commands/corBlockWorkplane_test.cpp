@@ -124,7 +124,7 @@ TEST(corBlockWorkplane, WithoutLinearisationTurnsTheMachineAtOnce) {
   EXPECT_EQ(call->Arg(1), 6.0);
   EXPECT_EQ(call->Arg(2), 7.0);
   EXPECT_DOUBLE_EQ(call->Arg(5), 1.0);  // along the corrected axis
-  EXPECT_EQ(call->Arg(6), 1.0);  // as a rapid move
+  EXPECT_EQ(call->Arg(6), 1.0);         // as a rapid move
 }
 
 TEST(corBlockWorkplane, BeforeTheFirstMoveTheAxisIsTakenWithoutAMove) {
@@ -132,7 +132,8 @@ TEST(corBlockWorkplane, BeforeTheFirstMoveTheAxisIsTakenWithoutAMove) {
     WorkplaneEngine e;
     e.shared.MultiaxisLinearization = linearization;
     e.TiltedThreePlusTwo(0.002);
-    corPositioningPlanner(e.shared.Positioning).AtFromPoint();  // a workplane of the toolpath's start: X Y Z hold no position yet
+    corPositioningPlanner(e.shared.Positioning)
+        .AtFromPoint();  // a workplane of the toolpath's start: X Y Z hold no position yet
     EXPECT_EQ(e.Command(u"OW"), u"G68;") << linearization;
     EXPECT_EQ(e.transformer->CountCalls("SetPosition"), 0) << linearization;
     EXPECT_FALSE(e.shared.Positioning.TurnPending()) << linearization;

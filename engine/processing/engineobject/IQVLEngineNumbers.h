@@ -39,8 +39,7 @@ struct IQVLEngineNumbers : qvcom::IUnknown {
                                              std::u16string_view value) = 0;
   // The same with AddRealParams of the bindings and values.
   virtual qvcom::HRESULT NextCommandWithReals(std::int32_t endOpen, std::u16string_view code,
-                                              const std::int32_t* params, const double* values,
-                                              std::int32_t count) = 0;
+                                              const std::int32_t* params, const double* values, std::int32_t count) = 0;
   // The CLDATA record (its sequence number) that the commands begun from now
   // on came from, for the messages that name it; 0: none known.
   virtual qvcom::HRESULT BeginRecord(std::int32_t record) = 0;

@@ -5,8 +5,8 @@
 #include "engine/foundation/util/utlReportedError.h"
 
 qvlEngineLink::qvlEngineLink()
-    : optfileReader_(corOptfileTarget{&SharedData, RegisterMap, WordFormatMap, TableMap, BlockMap, MessageLink, {},
-                                      &ScriptText, &ScriptLanguage}) {
+    : optfileReader_(corOptfileTarget{
+          &SharedData, RegisterMap, WordFormatMap, TableMap, BlockMap, MessageLink, {}, &ScriptText, &ScriptLanguage}) {
   version_.Load(qvtext::Utf8ToUtf16(qvmodule::ThisModulePath().value_or(std::string())).c_str());
   ResetState();
   engineState_ = kProcessing;
@@ -47,9 +47,10 @@ void qvlEngineLink::fire_on_progress(std::uint32_t step, std::uint32_t total) {
 }
 
 void qvlEngineLink::fire_on_completed(std::uint32_t step, std::uint32_t total, std::uint32_t code) {
-  FireEvent(kEventOnCompleted,
-            {qvcom::Variant(static_cast<std::int32_t>(step)), qvcom::Variant(static_cast<std::int32_t>(total)),
-             qvcom::Variant(static_cast<std::int32_t>(code)), qvcom::Variant(OutputController->GetFileName().ToBstr())});
+  FireEvent(
+      kEventOnCompleted,
+      {qvcom::Variant(static_cast<std::int32_t>(step)), qvcom::Variant(static_cast<std::int32_t>(total)),
+       qvcom::Variant(static_cast<std::int32_t>(code)), qvcom::Variant(OutputController->GetFileName().ToBstr())});
 }
 
 // --- boundaries --------------------------------------------------------------
@@ -71,8 +72,7 @@ qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void(
   }
   // A plain call's failure is its result alone, an unforeseen one included.
   if (boundary == Boundary::kPlain) return qvcom::E_FAIL;
-  if (unforeseen)
-    ReportUnforeseenError();
+  if (unforeseen) ReportUnforeseenError();
   else
     ReportUnexpectedError();
   if (boundary == Boundary::kModel) return qvcom::E_FAIL;

@@ -9,8 +9,8 @@
 // Methods clear the stored message at entry (most of them), report through
 // the message output, and answer the stored result code; see the boundary
 // helpers below for what each kind of method does on a failure.
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "compat/events/named_event.h"
 #include "compat/object/connection.h"
 #include "compat/object/errorinfo.h"
+#include "compat/object/event_info.h"
 #include "compat/object/worker.h"
 #include "engine/foundation/geometry/ImxsTrsLink.h"
 #include "engine/foundation/geometry/matWorkplane3D.h"
@@ -28,7 +29,6 @@
 #include "engine/processing/engineobject/qvlEngineLinkClass.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 #include "engine/processing/processors/corDocumentProcessor.h"
-#include "compat/object/event_info.h"
 #include "engine/processing/processors/corStreamProcessor.h"
 #include "engine/processing/scripting/corScriptHost.h"
 #include "engine/processing/services/corEngineServices.h"
@@ -99,8 +99,7 @@ class qvlEngineLink final
   HRESULT ResetMachineCoordinates(std::int32_t* isSuccessful) override;
 
   // IQVLEngineProcessing
-  HRESULT StartProcessing(std::u16string_view programName, std::u16string_view units,
-                          std::int32_t multiaxis) override;
+  HRESULT StartProcessing(std::u16string_view programName, std::u16string_view units, std::int32_t multiaxis) override;
   HRESULT EndProcessing() override;
   HRESULT BeginCommand(std::u16string_view code) override;
   HRESULT EndCommand(std::u16string_view code) override;
@@ -161,11 +160,11 @@ class qvlEngineLink final
   enum class Boundary {
     kFull,               // report, fire, state 1, clean up
     kFullClosingOutput,  // the same, the output closed with the error banner first
-    kFullStateKept,  // report, fire, clean up
-    kReporting,      // report, fire
-    kPlain,          // nothing: E_FAIL
-    kScript,         // report, state 1; outside blocks fire and clean up: E_FAIL
-    kModel,          // report: E_FAIL
+    kFullStateKept,      // report, fire, clean up
+    kReporting,          // report, fire
+    kPlain,              // nothing: E_FAIL
+    kScript,             // report, state 1; outside blocks fire and clean up: E_FAIL
+    kModel,              // report: E_FAIL
   };
   // Runs `body`; on a raised error applies `boundary` and answers the
   // stored result code (E_FAIL for kPlain).

@@ -82,9 +82,9 @@ HRESULT RegisterValue(Self& self, Args args, Variant* result) {
 
 HRESULT FormatPreviewDefineByName(Self& self, Args args, Variant* result) {
   IqvlEngineLink::FormatPreviewSettings s;
-  std::int32_t* const ints[] = {&s.outputToTape, &s.incremental, &s.sign,     &s.dependency,
-                                &s.leadingZeros, &s.trailingZeros, &s.intZero, &s.decZero,
-                                &s.exponent,     &s.fieldWidthMode, &s.width,  &s.decimalSeparator};
+  std::int32_t* const ints[] = {&s.outputToTape, &s.incremental,    &s.sign,    &s.dependency,
+                                &s.leadingZeros, &s.trailingZeros,  &s.intZero, &s.decZero,
+                                &s.exponent,     &s.fieldWidthMode, &s.width,   &s.decimalSeparator};
   for (std::size_t i = 0; i < std::size(ints); ++i) QV_TRY(qvcom::ArgInt(args, i, ints[i]));
   QV_TRY(qvcom::ArgString(args, 12, &s.metricZeroText));
   QV_TRY(qvcom::ArgInt(args, 13, &s.metricDecimals));
@@ -92,7 +92,7 @@ HRESULT FormatPreviewDefineByName(Self& self, Args args, Variant* result) {
   QV_TRY(qvcom::ArgString(args, 15, &s.imperialZeroText));
   QV_TRY(qvcom::ArgInt(args, 16, &s.imperialDecimals));
   QV_TRY(qvcom::ArgDouble(args, 17, &s.imperialScale));
-  Bstr* const texts[] = {&s.paramId, &s.valueType, &s.prefix, &s.postfix, &s.decimalSeparatorText,
+  Bstr* const texts[] = {&s.paramId,        &s.valueType, &s.prefix, &s.postfix, &s.decimalSeparatorText,
                          &s.exponentLetter, &s.units};
   for (std::size_t i = 0; i < std::size(texts); ++i) QV_TRY(qvcom::ArgString(args, 18 + i, texts[i]));
   std::int32_t value = 0;

@@ -106,8 +106,8 @@ HRESULT qvlEngineLink::NextCommandWithText(std::int32_t endOpen, std::u16string_
   });
 }
 
-HRESULT qvlEngineLink::NextCommandWithReals(std::int32_t endOpen, std::u16string_view code,
-                                            const std::int32_t* params, const double* values, std::int32_t count) {
+HRESULT qvlEngineLink::NextCommandWithReals(std::int32_t endOpen, std::u16string_view code, const std::int32_t* params,
+                                            const double* values, std::int32_t count) {
   if (count > 0 && (!params || !values)) return qvcom::E_POINTER;
   if (!fedRunActive_) return GetResultCode();
   return FedGuard(false, [&] {

@@ -7,9 +7,9 @@
 
 #include "compat/text/unicode.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
+#include "engine/processing/engineobject/qvlEngineLink.h"
 #include "engine/processing/template/corBlockItemParam.h"
 #include "engine/processing/template/corBlockItemText.h"
-#include "engine/processing/engineobject/qvlEngineLink.h"
 
 namespace {
 

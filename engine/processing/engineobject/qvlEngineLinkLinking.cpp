@@ -32,8 +32,8 @@ qvcom::HRESULT qvlEngineLink::SetMultiaxisTransformerPtr(Variant* transformer, s
     // Only a transformer of our own version is kept: after a refusal the
     // link before stays.
     if (utlBstring(theirs) != ours)
-      Fail(64, u"Multi-Axis Transformer version - '%1' doesn't correspond to the Core version - '%2'",
-           theirs.c_str(), ours.c_str());
+      Fail(64, u"Multi-Axis Transformer version - '%1' doesn't correspond to the Core version - '%2'", theirs.c_str(),
+           ours.c_str());
     transformer_ = link;
     LinkTransformerToState();
     Variant localeArgument(static_cast<qvcom::IDispatch*>(GetLocale()));

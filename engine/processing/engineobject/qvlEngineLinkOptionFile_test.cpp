@@ -100,7 +100,8 @@ TEST_F(EngineOptionFileTest, ARuntimeErrorFailsTheRunWithItsTextAndPlace) {
   EXPECT_NE(RunDocument(kProgram), S_OK);
   // The block files what goes wrong in its advanced function as a script error.
   EXPECT_EQ(result, utlInfoOutput::kScriptError << 11 | 90);
-  EXPECT_EQ(ErrorText().rfind("Script error!\nFunction 'GetParam()' refers to parameter '%pr(NOPE)%' which does not exist.", 0),
+  EXPECT_EQ(ErrorText().rfind(
+                "Script error!\nFunction 'GetParam()' refers to parameter '%pr(NOPE)%' which does not exist.", 0),
             0u)
       << ErrorText();
   EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\nScript source:   return GetParam('NOPE');"),
@@ -170,7 +171,8 @@ TEST_F(EngineOptionFileTest, AnOptionFileReadAgainWipesOutWhatTheRunBeforeChange
       EXPECT_EQ(run() == S_OK, &c.script != &failing) << ErrorText();
       if (c.clientSetsAfter) {
         std::int32_t set = 0;
-        EXPECT_EQ(engine->SetParam(qvcom::Bstr(u"TP"), qvcom::Variant(qvcom::Bstr(u"ROUGH")), 1, &set), S_OK) << ErrorText();
+        EXPECT_EQ(engine->SetParam(qvcom::Bstr(u"TP"), qvcom::Variant(qvcom::Bstr(u"ROUGH")), 1, &set), S_OK)
+            << ErrorText();
       }
       if (c.processStopAfter) processStop->Set();
       Load(plain);

@@ -122,8 +122,7 @@ void qvlEngineLink::StartRun() {
 void qvlEngineLink::RunProcessing() {
   try {
     CreateScriptEngine(ScriptLanguage, ScriptText);
-    if (inputMode_ == kAccessFull)
-      corDocumentProcessor::Run(InputModel);
+    if (inputMode_ == kAccessFull) corDocumentProcessor::Run(InputModel);
     else
       corStreamProcessor::Run();
     if (SharedData.ProcessingMode == corProcessingMode::kPreview) outputText_ = OutputController->GetText();
@@ -142,8 +141,7 @@ void qvlEngineLink::RunProcessing() {
 void qvlEngineLink::CleanupAfterRun(bool stateAsReset) {
   ReleaseRunObjects();
   // Another engine of the process may have set the shared events since.
-  if (stateAsReset)
-    ResetProcessEvents();
+  if (stateAsReset) ResetProcessEvents();
   else
     ResetState();
   ReleaseCurrentNode();

@@ -87,8 +87,8 @@ TEST_F(EngineRunTest, ASuccessfulRunTellsItsStartAndItsCompletion) {
   EXPECT_EQ(RunStream(kProgram), S_OK);
   EXPECT_EQ(result, 0);
   // Information 1 under "Information": kind 0x4800 | 1.
-  EXPECT_EQ(events->Summary(),
-            (Strings{"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, kNoFeedProgrammed, "OnCompleted(11,11,0)"}));
+  EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, kNoFeedProgrammed,
+                                        "OnCompleted(11,11,0)"}));
   EXPECT_EQ(engine->GetEngineState(), qvlEngineLink::kOpenForModification);
   std::int32_t busy = -1;
   engine->get_IsBusy(&busy);
@@ -129,9 +129,9 @@ TEST_F(EngineRunTest, MalformedStreamsAndModelsWithoutStreamFailTheRunWithTheBan
 
 TEST_F(EngineRunTest, AStreamParameterWithoutTextLeavesItsRegisterAndCdataIsText) {
   AddBlocks();
-  EXPECT_EQ(RunStream(u"<PROGRAM><PS/><LM><X>7</X><Y><![CDATA[8]]></Y></LM><LM><X/><Y>9</Y></LM><PE/></PROGRAM>",
-                      false),
-            S_OK);
+  EXPECT_EQ(
+      RunStream(u"<PROGRAM><PS/><LM><X>7</X><Y><![CDATA[8]]></Y></LM><LM><X/><Y>9</Y></LM><PE/></PROGRAM>", false),
+      S_OK);
   EXPECT_EQ(ReadFile(), "%\r\nG17.08.0\r\nG17.09.0\r\nM30");
 }
 
@@ -227,9 +227,12 @@ TEST_F(EngineRunTest, StopsReachTheClientAsTheStopKindSays) {
     Strings events;
   };
   const Case cases[] = {
-      {false, {"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, "OnProgress(0,11)", "OnCompleted(1,11,10315)", "OnCompleted(0,0,10315)"}},
+      {false,
+       {"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, "OnProgress(0,11)", "OnCompleted(1,11,10315)",
+        "OnCompleted(0,0,10315)"}},
       {true,
-       {"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, "OnProgress(0,11)", "OnCompleted(1,11,10315)", "OnError(10315)", "OnCompleted(1,11,10315)"}},
+       {"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, "OnProgress(0,11)", "OnCompleted(1,11,10315)",
+        "OnError(10315)", "OnCompleted(1,11,10315)"}},
   };
   ASSERT_EQ(engine->put_Threading(1), S_OK);
   for (const auto& c : cases) {
@@ -237,7 +240,8 @@ TEST_F(EngineRunTest, StopsReachTheClientAsTheStopKindSays) {
     events->ClearEvents();
     auto holder = qvcom::MakeObject<HoldingSink>();
     std::uint32_t cookie = 0;
-    ASSERT_EQ(qvcom::ConnectSink(Link(), kEngineEventsIid, static_cast<qvcom::IDispatch*>(holder.Get()), &cookie), S_OK);
+    ASSERT_EQ(qvcom::ConnectSink(Link(), kEngineEventsIid, static_cast<qvcom::IDispatch*>(holder.Get()), &cookie),
+              S_OK);
     AddBlocks();
     EXPECT_EQ(RunDocument(kProgram), S_OK);
     ASSERT_TRUE(holder->WaitHeld()) << events->LastText(kEventOnError);
@@ -269,7 +273,8 @@ TEST_F(EngineRunTest, APreviewRunAfterATerminateCompletesWithNoCommandRead) {
   AddBlocks();
   EXPECT_EQ(engine->TerminateProcessing(1000), S_OK);
   RunDocument(kProgram);
-  EXPECT_EQ(events->Summary(), (Strings{"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, "OnCompleted(0,11,-75)", "OnError(-75)"}));
+  EXPECT_EQ(events->Summary(),
+            (Strings{"OnMessage(18433)", kUnsetRapidFeeds, kUnsetRapidFeeds, "OnCompleted(0,11,-75)", "OnError(-75)"}));
   std::int32_t read = -1;
   engine->get_CommandsRead(&read);
   EXPECT_EQ(read, 0);
@@ -336,8 +341,10 @@ TEST_F(EngineRunTest, AnAxisLimitNamesTheRecordOfItsMoveOnEveryRoad) {
         transformer->InjectFailure("SetPosition", qvtest::IdentityTrsLink::ErrorCode(229), limit, passes);
         // The run's failure is its error event.
         if (road == 0) RunDocument(program);
-        else if (road == 1) RunStream(program);
-        else RunFed(program, false, road - 2);
+        else if (road == 1)
+          RunStream(program);
+        else
+          RunFed(program, false, road - 2);
         transformer->ClearFailures();
         EXPECT_EQ(events->LastText(kEventOnError),
                   qvtext::Utf16ToUtf8(limit) + " The move of CLDATA record " + record + " passes the limit.");

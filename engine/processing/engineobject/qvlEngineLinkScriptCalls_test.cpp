@@ -121,7 +121,9 @@ TEST_F(EngineScriptCallsTest, ACaughtFailingCallLetsTheRunGoOnToItsEnd) {
       RemoveOutputs();
       Load(u"var seen = '';\ntry { " + std::u16string(c.call) +
            u"; } catch (e) { seen = 'global'; }\n"
-           u"function Move() {\n  try { " + c.call + u"; } catch (e) { return '\\r\\n(caught ' + seen + ')'; }\n"
+           u"function Move() {\n  try { " +
+           c.call +
+           u"; } catch (e) { return '\\r\\n(caught ' + seen + ')'; }\n"
            u"  return 'unreached';\n}");
       EXPECT_EQ(Run(road), S_OK);
       EXPECT_TRUE(Errors().empty()) << Errors().front();
@@ -202,8 +204,7 @@ TEST_F(EngineScriptCallsTest, ALoopingScriptStopsWhenTheRunIsAskedTo) {
         Load(script);
         std::thread stopper([&] {
           std::this_thread::sleep_for(std::chrono::milliseconds(30));
-          if (terminate)
-            engine->TerminateProcessing(0);
+          if (terminate) engine->TerminateProcessing(0);
           else
             engine->Break();
         });
@@ -223,12 +224,13 @@ TEST_F(EngineScriptCallsTest, ALoopingScriptStopsWhenTheRunIsAskedTo) {
 
 TEST_F(EngineScriptCallsTest, AScriptAtItsMemoryBoundEndsTheRun) {
   qvtest::TempUserSettings settings;
-  ASSERT_EQ(qvsettings::SettingsStore::User().WriteInt32(corScriptHost::kSettingsKey, corScriptHost::kMemoryLimitValue,
-                                                           8),
-            S_OK);
+  ASSERT_EQ(
+      qvsettings::SettingsStore::User().WriteInt32(corScriptHost::kSettingsKey, corScriptHost::kMemoryLimitValue, 8),
+      S_OK);
   const char16_t* const scripts[] = {
       u"function Move() {\n  var s = 'x';\n  while (true) s = s + s;\n}",
-      u"function Move() {\n  var s = 'x';\n  try { while (true) s = s + s; } catch (e) { s = ''; }\n  while (true) {}\n}",
+      u"function Move() {\n  var s = 'x';\n  try { while (true) s = s + s; } catch (e) { s = ''; }\n  while (true) "
+      u"{}\n}",
       u"var s = 'x';\nwhile (true) s = s + s;\nfunction Move() { return ''; }",
   };
   for (const char16_t* script : scripts)

@@ -37,9 +37,10 @@ class EngineScriptRunTest : public qvtest::EngineRunFixture {
 };
 
 TEST_F(EngineScriptRunTest, AdvancedFunctionsAnswerTheirCommandsWithRegistersReadAndSet) {
-  Load(u"function Tool() { SetParam('Z', GetParam('Z') * 2); return StandardResponse(); }\n"
-       u"function Move() { return '\\r\\nL' + core.GetParam('Z'); }",
-       {{u"LF", u"Tool"}, {u"LM", u"Move"}});
+  Load(
+      u"function Tool() { SetParam('Z', GetParam('Z') * 2); return StandardResponse(); }\n"
+      u"function Move() { return '\\r\\nL' + core.GetParam('Z'); }",
+      {{u"LF", u"Tool"}, {u"LM", u"Move"}});
   EXPECT_EQ(RunDocument(kProgram), S_OK) << ErrorText();
   const std::string file = ReadFile();
   EXPECT_NE(file.find("T6.0\r\n(PATH)"), std::string::npos) << file;
@@ -94,9 +95,14 @@ TEST_F(EngineScriptRunTest, ATextTooLongForAParameterIsRefused) {
     const std::u16string script =
         u"function Move() {\n"
         u"  var text = 'x';\n"
-        u"  while (text.length * 2 <= " + std::u16string(c.length) + u") text += text;\n"
-        u"  text += text.substr(0, " + c.length + u" - text.length);\n"
-        u"  var names = 'OI PP ST SP TS TT PA TP PG MN VA CN CS QV FV AU UC CM CR LM VB VC SF NC WN WI PC DN'.split(' ');\n"
+        u"  while (text.length * 2 <= " +
+        std::u16string(c.length) +
+        u") text += text;\n"
+        u"  text += text.substr(0, " +
+        c.length +
+        u" - text.length);\n"
+        u"  var names = 'OI PP ST SP TS TT PA TP PG MN VA CN CS QV FV AU UC CM CR LM VB VC SF NC WN WI PC DN'.split(' "
+        u"');\n"
         u"  for (var i = 0; i < names.length; ++i) SetParam(names[i], text);\n"
         u"  return '\\r\\n(' + GetParam('OI').length + ' ' + GetParam('DN').length + ')';\n"
         u"}";
@@ -117,10 +123,11 @@ TEST_F(EngineScriptRunTest, ATextTooLongForAParameterIsRefused) {
 // label table in all (40,000 labels of 60,000 characters took 4.6 GB, one
 // warning of 64 Mi characters 1.59 GB). Tool and block numbers count.
 TEST_F(EngineScriptRunTest, WhatTheScriptHandsTheEngineIsBounded) {
-  const std::u16string longText = u"var text = 'x'; while (text.length < 65537) text += text; text = text.substr(0, 65537);\n";
+  const std::u16string longText =
+      u"var text = 'x'; while (text.length < 65537) text += text; text = text.substr(0, 65537);\n";
   struct Case {
     const char* what;
-    std::u16string body;  // of the move's function
+    std::u16string body;   // of the move's function
     const char* expected;  // the NC text, or the start of the error
   } const cases[] = {
       {"a warning at the bound", u"UserWarning(text.substr(1)); return '\\r\\nW';", "\r\nW"},
@@ -130,8 +137,8 @@ TEST_F(EngineScriptRunTest, WhatTheScriptHandsTheEngineIsBounded) {
        "Script error!\nFunction 'UserError()' cannot take a text of more than 65536 characters"},
       {"a label too long", u"SetLabelValue('L', text); return '';",
        "Script error!\nFunction 'SetLabelValue()' cannot take a text of more than 65536 characters"},
-      {"labels replaced in place", u"for (var i = 0; i < 1000; ++i) SetLabelValue('L', text.substr(1)); return '\\r\\nL';",
-       "\r\nL"},
+      {"labels replaced in place",
+       u"for (var i = 0; i < 1000; ++i) SetLabelValue('L', text.substr(1)); return '\\r\\nL';", "\r\nL"},
       {"labels past the table's bound",
        u"for (var i = 0; i < 40000; ++i) SetLabelValue('L' + i, text.substr(5537)); return '';",
        "Script error!\nThe labels set by the script cannot hold more than 16777216 characters in all"},
@@ -167,23 +174,23 @@ TEST_F(EngineScriptRunTest, WhatTheScriptHandsTheEngineIsBounded) {
 TEST_F(EngineScriptRunTest, ACaughtFailureOfANestedResponseLeavesNoCommandRunning) {
   for (int road = 0; road < 2; ++road) {
     SCOPED_TRACE(road);
-    Load(u"var nested = false;\n"
-         u"function Tool() {\n"
-         u"  nested = true;\n"
-         u"  try { AdvancedResponse('LM'); } catch (e) {}\n"
-         u"  nested = false;\n"
-         u"  return StandardResponse();\n"
-         u"}\n"
-         u"function Move() { if (nested) GetParam('NO_SUCH'); return StandardResponse(); }",
-         {{u"LF", u"Tool"}, {u"LM", u"Move"}});
+    Load(
+        u"var nested = false;\n"
+        u"function Tool() {\n"
+        u"  nested = true;\n"
+        u"  try { AdvancedResponse('LM'); } catch (e) {}\n"
+        u"  nested = false;\n"
+        u"  return StandardResponse();\n"
+        u"}\n"
+        u"function Move() { if (nested) GetParam('NO_SUCH'); return StandardResponse(); }",
+        {{u"LF", u"Tool"}, {u"LM", u"Move"}});
     EXPECT_EQ(road == 0 ? RunDocument(kProgram) : RunStream(kProgram), S_OK) << ErrorText();
     EXPECT_EQ(ReadFile(), kPlainRun);
   }
 }
 
 TEST_F(EngineScriptRunTest, TheScriptReadsTheCommandNodeOrTheModelDocument) {
-  Load(u"function Move() { return '\\r\\n(' + node.nodeName + ' ' + node.firstChild.text + ')'; }",
-       {{u"LM", u"Move"}});
+  Load(u"function Move() { return '\\r\\n(' + node.nodeName + ' ' + node.firstChild.text + ')'; }", {{u"LM", u"Move"}});
   EXPECT_EQ(RunDocument(kProgram), S_OK) << ErrorText();
   EXPECT_NE(ReadFile().find("\r\n(LM 10)\r\n(LM 11)\r\n(PATH)"), std::string::npos) << ReadFile();
 
@@ -196,9 +203,11 @@ TEST_F(EngineScriptRunTest, TheNodeNeedsTheDocumentRoad) {
   Load(u"function Move() { return node.nodeName; }", {{u"LM", u"Move"}});
   EXPECT_NE(RunStream(kProgram), S_OK);
   EXPECT_EQ(result, utlInfoOutput::kScriptError << 11 | 93);
-  EXPECT_EQ(ErrorText().rfind("Script error!\nCannot use 'node' object in advanced script. Enable access to XML model at "
-                              "run-time", 0),
-            0u)
+  EXPECT_EQ(
+      ErrorText().rfind("Script error!\nCannot use 'node' object in advanced script. Enable access to XML model at "
+                        "run-time",
+                        0),
+      0u)
       << ErrorText();
   EXPECT_NE(ErrorText().find("Script location: line 1, col 1."), std::string::npos) << ErrorText();
 }
@@ -208,8 +217,9 @@ TEST_F(EngineScriptRunTest, AnErrorInAnAdvancedFunctionFailsTheRunWithItsPlace) 
   EXPECT_NE(RunDocument(kProgram), S_OK);
   const std::int32_t code = utlInfoOutput::kScriptError << 11 | 111;
   EXPECT_EQ(result, code);
-  EXPECT_EQ(ErrorText(), "Script error!\nno tool\nCommands: %br(LM)%\nScript location: line 3, col 1.\n"
-                         "Script source:   throw new Error('no tool');");
+  EXPECT_EQ(ErrorText(),
+            "Script error!\nno tool\nCommands: %br(LM)%\nScript location: line 3, col 1.\n"
+            "Script source:   throw new Error('no tool');");
   const std::string completed = events->Summary().back();
   EXPECT_EQ(completed.substr(completed.size() - 7), "," + std::to_string(code) + ")") << completed;
 }
@@ -218,8 +228,7 @@ TEST_F(EngineScriptRunTest, AnErrorInAnAdvancedFunctionFailsTheRunWithItsPlace) 
 TEST_F(EngineScriptRunTest, ASyntaxErrorIsReportedAndTheRunGoesOn) {
   Load(u"var a = 1;\nfunction Move( {\n}");
   RunDocument(kProgram);
-  EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\nScript source: function Move( {"),
-            std::string::npos)
+  EXPECT_NE(ErrorText().find("Script location: line 2, col 1.\nScript source: function Move( {"), std::string::npos)
       << ErrorText();
   EXPECT_FALSE(Exists("part.tap"));
   EXPECT_EQ(ReadFile("part.err"), "[ This file has been processed with errors!!! ]\r\n" + kPlainRun);

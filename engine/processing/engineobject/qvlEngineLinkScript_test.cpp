@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "compat/xml/document_object.h"
+#include "engine/foundation/util/testing/RecordingLocale.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
 #include "engine/processing/engineobject/testing/EngineEventRecorder.h"
 #include "engine/processing/scripting/corScriptCalls.h"
-#include "engine/foundation/util/testing/RecordingLocale.h"
 
 namespace {
 
@@ -74,8 +74,9 @@ TEST_F(EngineScriptTest, AFailedMethodInsideABlockKeepsItsErrorAndFiresNothing) 
   const corScriptCallResult result = Advanced(u"Read");
   EXPECT_TRUE(qvcom::Failed(result.code));
   EXPECT_EQ(engine_->GetStoredCode(), 90);
-  EXPECT_EQ(Stored(), u"Error!\nFunction 'GetParam()' refers to parameter '%pr(QQ)%' which does not exist.\n"
-                      u"Commands: %br(LM)%\nScript location: line 2, col 1.\nScript source:   return GetParam('QQ');");
+  EXPECT_EQ(Stored(),
+            u"Error!\nFunction 'GetParam()' refers to parameter '%pr(QQ)%' which does not exist.\n"
+            u"Commands: %br(LM)%\nScript location: line 2, col 1.\nScript source:   return GetParam('QQ');");
   EXPECT_TRUE(events_->Summary().empty());
   // The failure was the script's to handle: the engine's state is as it
   // was, and block texts are still given (a script that catches the failure
@@ -92,9 +93,10 @@ TEST_F(EngineScriptTest, AdvancedResponseInsideABlockKeepsItsErrorAndFiresNothin
   EXPECT_TRUE(qvcom::Failed(Advanced(u"Nested").code));
   EXPECT_TRUE(events_->Summary().empty());
   EXPECT_EQ(engine_->GetStoredCode(), 91);
-  EXPECT_EQ(Stored(), u"Error!\nFunction 'AdvancedResponse()' refers to command '%br(Q9)%' which does not exist.\n"
-                      u"Commands: %br(LM)%\nScript location: line 1, col 1.\nScript source: "
-                      u"function Nested() { return AdvancedResponse('Q9'); }");
+  EXPECT_EQ(Stored(),
+            u"Error!\nFunction 'AdvancedResponse()' refers to command '%br(Q9)%' which does not exist.\n"
+            u"Commands: %br(LM)%\nScript location: line 1, col 1.\nScript source: "
+            u"function Nested() { return AdvancedResponse('Q9'); }");
 }
 
 TEST_F(EngineScriptTest, BlockTextsComeFromTheBlocksItemsOrTheirAdvancedFunction) {
@@ -135,11 +137,11 @@ TEST_F(EngineScriptTest, TheModelNeedsAccessGivenAtRunTime) {
 }
 
 TEST_F(EngineScriptTest, FormatPreviewByName) {
-  std::vector<Variant> args = {Variant(1),        Variant(0), Variant(0),         Variant(0),        Variant(0),
-                               Variant(0),        Variant(0), Variant(0),         Variant(0),        Variant(0),
-                               Variant(9),        Variant(1), Variant(u"0"),      Variant(3),        Variant(1.0),
-                               Variant(u"0"),     Variant(4), Variant(1.0),       Variant(u"X"),     Variant(u"real"),
-                               Variant(u"X"),     Variant(u""), Variant(u"."),    Variant(u"e"),     Variant(u"mm")};
+  std::vector<Variant> args = {Variant(1),    Variant(0),   Variant(0),    Variant(0),    Variant(0),
+                               Variant(0),    Variant(0),   Variant(0),    Variant(0),    Variant(0),
+                               Variant(9),    Variant(1),   Variant(u"0"), Variant(3),    Variant(1.0),
+                               Variant(u"0"), Variant(4),   Variant(1.0),  Variant(u"X"), Variant(u"real"),
+                               Variant(u"X"), Variant(u""), Variant(u"."), Variant(u"e"), Variant(u"mm")};
   auto* link = static_cast<IqvlEngineLink*>(engine_.Get());
   Variant result;
   EXPECT_TRUE(qvcom::Failed(qvcom::CallMethod(link, u"FormatPreviewGet", {Variant(u"1.5")}, &result)));

@@ -33,7 +33,8 @@ TEST_F(EngineSetupTest, TheExampleOptionFileLoadsWithoutReportAndNeedsNoXmlAcces
 
 TEST_F(EngineSetupTest, AnythingButADocumentIsRefusedWith65) {
   auto stream = qvcom::MakeObject<qvcom::MemoryStream>("<x/>");
-  for (qvcom::IUnknown* argument : {static_cast<qvcom::IUnknown*>(nullptr), static_cast<qvcom::IUnknown*>(stream.Get())}) {
+  for (qvcom::IUnknown* argument :
+       {static_cast<qvcom::IUnknown*>(nullptr), static_cast<qvcom::IUnknown*>(stream.Get())}) {
     events->ClearEvents();
     std::int32_t access = -1;
     // Error 65 under "Option file reading error": 0x1000 | 65.

@@ -66,8 +66,8 @@ TEST_F(EngineFrameTest, ProcessingModeTakesOnlyTheThreeExactNames) {
     const char16_t* after;
   };
   const Case cases[] = {
-      {u"debug", S_OK, u"debug"},        {u"preview", S_OK, u"preview"}, {u"Preview", qvcom::E_FAIL, u"preview"},
-      {u"", qvcom::E_FAIL, u"preview"},  {u"normal", S_OK, u"normal"},   {u"NORMAL", qvcom::E_FAIL, u"normal"},
+      {u"debug", S_OK, u"debug"},       {u"preview", S_OK, u"preview"}, {u"Preview", qvcom::E_FAIL, u"preview"},
+      {u"", qvcom::E_FAIL, u"preview"}, {u"normal", S_OK, u"normal"},   {u"NORMAL", qvcom::E_FAIL, u"normal"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(engine_->put_ProcessingMode(Bstr(c.put)), c.result) << Bstr(c.put).ToUtf8();
@@ -133,7 +133,8 @@ class TransformerLinkTest : public EngineFrameTest {
   }
   Variant Argument() { return Variant(static_cast<qvcom::IDispatch*>(mock_.Get())); }
 
-  ComPtr<::testing::NiceMock<qvtest::MockTrsLink>> mock_ = qvcom::MakeObject<::testing::NiceMock<qvtest::MockTrsLink>>();
+  ComPtr<::testing::NiceMock<qvtest::MockTrsLink>> mock_ =
+      qvcom::MakeObject<::testing::NiceMock<qvtest::MockTrsLink>>();
   matTolerances tolerances_;
 };
 

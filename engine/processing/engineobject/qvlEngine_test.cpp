@@ -22,9 +22,7 @@ const std::string kLibrary = QV_ENGINE_LIBRARY;
 
 class EngineComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(qvtest::LoadComponent(kLibrary));
-  }
+  void SetUp() override { ASSERT_TRUE(qvtest::LoadComponent(kLibrary)); }
   qvtest::TempUserSettings settings_;
 };
 
@@ -37,8 +35,8 @@ TEST_F(EngineComponentTest, TheClassIsRegisteredWithBothProgIds) {
 }
 
 TEST_F(EngineComponentTest, IsCreatedByEitherNameAndAnswersItsProgIdWhateverNameWasUsed) {
-  for (std::u16string_view name : {u"qvlEngine.qvlEngineLink.1", u"qvlEngine.qvlEngineLink",
-                                   u"{C1C6785A-5031-4A19-9684-A767E1FF5DF5}"}) {
+  for (std::u16string_view name :
+       {u"qvlEngine.qvlEngineLink.1", u"qvlEngine.qvlEngineLink", u"{C1C6785A-5031-4A19-9684-A767E1FF5DF5}"}) {
     ComPtr<qvcom::IDispatch> engine;
     ASSERT_EQ(qvcom::CreateInstance(name, qvcom::IDispatch::iid, engine.PutVoid()), S_OK) << qvtext::Utf16ToUtf8(name);
     qvcom::Variant result;

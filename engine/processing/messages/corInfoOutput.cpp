@@ -79,13 +79,15 @@ const corNestingEntry& corInfoOutput::NestingEntry(unsigned index) const {
 }
 
 void corInfoOutput::ReportTransformerMessage(ImxsTrsLink* transformer, int isError, int code) {
-  utlInfoOutput::ReportTransformerMessage(transformer, GetProcessingMode() == corProcessingMode::kPreview ? 1 : isError, code);
+  utlInfoOutput::ReportTransformerMessage(transformer, GetProcessingMode() == corProcessingMode::kPreview ? 1 : isError,
+                                          code);
   // The transformer's axis limits: linear, rotary, rotary with no retract
   // and reconfigure round it.
   const int number = mxsTrsMessageNumber(code);
   if (commandRecord_ <= 0 || (number != 229 && number != 232 && number != 236)) return;
   utlBstring sentence(u" ");
-  sentence += FormatLocalized(u"The move of CLDATA record %1 passes the limit.", utlBstring::FromInt(commandRecord_).c_str());
+  sentence +=
+      FormatLocalized(u"The move of CLDATA record %1 passes the limit.", utlBstring::FromInt(commandRecord_).c_str());
   AppendErrorText(sentence);
 }
 

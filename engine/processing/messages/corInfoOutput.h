@@ -35,9 +35,9 @@ class corInfoOutput : public utlInfoOutput {
   void Error(int isError, int number, const char16_t* format, const char16_t* a1 = nullptr,
              const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
              const char16_t* a5 = nullptr, const char16_t* a6 = nullptr, const char16_t* a7 = nullptr) override;
-  void Message(int kind, int number, const char16_t* format, const char16_t* a1 = nullptr,
-               const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
-               const char16_t* a5 = nullptr, const char16_t* a6 = nullptr, const char16_t* a7 = nullptr) override;
+  void Message(int kind, int number, const char16_t* format, const char16_t* a1 = nullptr, const char16_t* a2 = nullptr,
+               const char16_t* a3 = nullptr, const char16_t* a4 = nullptr, const char16_t* a5 = nullptr,
+               const char16_t* a6 = nullptr, const char16_t* a7 = nullptr) override;
   // The engine object answers its own mode.
   virtual corProcessingMode GetProcessingMode() { return corProcessingMode::kNormal; }
 

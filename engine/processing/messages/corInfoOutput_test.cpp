@@ -230,10 +230,8 @@ TEST(corInfoOutput, TransformerMessagesAreFiledAsTheyCome) {
     std::uint32_t resultCode;
     std::u16string stored;
   } cases[] = {
-      {"number from the low ten bits", 0, 1, 0x1432u, u"Axis A out of limits", 0x80042032u,
-       u"Axis A out of limits"},
-      {"an error code of the transformer", 0, 0, 0x800420D5u, u"Zero tool vector", 0x000420D5u,
-       u"Zero tool vector"},
+      {"number from the low ten bits", 0, 1, 0x1432u, u"Axis A out of limits", 0x80042032u, u"Axis A out of limits"},
+      {"an error code of the transformer", 0, 0, 0x800420D5u, u"Zero tool vector", 0x000420D5u, u"Zero tool vector"},
       {"preview files with the error flag", 1, 0, 0x00040002u, u"Wrong argument", 0x80042002u, u"Wrong argument"},
       {"no text appends nothing", 0, 1, 0x80040005u, nullptr, 0x80042005u, u""},
   };
@@ -245,11 +243,10 @@ TEST(corInfoOutput, TransformerMessagesAreFiledAsTheyCome) {
     out.Stack({{u"GL", 1}});  // no context for transformer messages
     out.SetMessageCategory(utlInfoOutput::kMultiaxisError);
     auto transformer = qvcom::MakeObject<::testing::StrictMock<qvtest::MockTrsLink>>();
-    EXPECT_CALL(*transformer, get_LastMsgText(::testing::_))
-        .WillOnce([&](qvcom::Bstr* text) {
-          if (c.text) *text = qvcom::Bstr(c.text);
-          return qvcom::S_OK;
-        });
+    EXPECT_CALL(*transformer, get_LastMsgText(::testing::_)).WillOnce([&](qvcom::Bstr* text) {
+      if (c.text) *text = qvcom::Bstr(c.text);
+      return qvcom::S_OK;
+    });
     out.ReportTransformerMessage(transformer.Get(), c.isError, static_cast<int>(c.code));
     EXPECT_EQ(static_cast<std::uint32_t>(out.GetResultCode()), c.resultCode);
     EXPECT_EQ(out.LastMsgText(), c.stored);

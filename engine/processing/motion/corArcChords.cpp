@@ -23,7 +23,7 @@ corArcInput corArcBegun(const corSharedData& shared) {
 namespace {
 
 constexpr double kWholeTurn = 2 * std::numbers::pi;
-constexpr double kSameNumber = 2e-7;       // relative: a few units of single precision
+constexpr double kSameNumber = 2e-7;  // relative: a few units of single precision
 constexpr double kShortestChordDigits = 2;
 
 matVector3D Unit(const matVector3D& v) { return v.Length() > matZeroTolerance ? v / v.Length() : matVector3D(0, 0, 0); }

@@ -59,5 +59,4 @@ void corRequireChordTolerance(double tolerance, corInfoOutput& output);
 // same step as the engine's chords of a plane arc); the last is `end`
 // itself. `wholeTurn`: the end meets the start and the arc goes once
 // round (corClassifySweep). `points` is cleared first and keeps its storage.
-void corArcChordPoints(const corArcInput& arc, double tolerance, bool wholeTurn,
-                       std::vector<corArcChordPoint>& points);
+void corArcChordPoints(const corArcInput& arc, double tolerance, bool wholeTurn, std::vector<corArcChordPoint>& points);

@@ -89,14 +89,14 @@ TEST_P(ArcChords, LieOnTheCircleWithinTheToleranceAndEndOnTheEnd) {
   EXPECT_NEAR(turned, std::fabs(c.sweep), 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arcs, ArcChords,
-    ::testing::Values(ChordCase{"quarter", Tilted(), kPi / 2, 0}, ChordCase{"half_clockwise", -1.0 * Tilted(), kPi, 0},
-                      ChordCase{"three_quarters", matVector3D(1, 1, 0), 1.5 * kPi, 0},
-                      ChordCase{"full_circle", Tilted(), 2 * kPi, 0},
-                      ChordCase{"helix_three_quarters_down", Tilted(), 1.5 * kPi, -3},
-                      ChordCase{"helix_whole_turn_down", -1.0 * Tilted(), 2 * kPi, -2}),
-    [](const ::testing::TestParamInfo<ChordCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Arcs, ArcChords,
+                         ::testing::Values(ChordCase{"quarter", Tilted(), kPi / 2, 0},
+                                           ChordCase{"half_clockwise", -1.0 * Tilted(), kPi, 0},
+                                           ChordCase{"three_quarters", matVector3D(1, 1, 0), 1.5 * kPi, 0},
+                                           ChordCase{"full_circle", Tilted(), 2 * kPi, 0},
+                                           ChordCase{"helix_three_quarters_down", Tilted(), 1.5 * kPi, -3},
+                                           ChordCase{"helix_whole_turn_down", -1.0 * Tilted(), 2 * kPi, -2}),
+                         [](const ::testing::TestParamInfo<ChordCase>& info) { return std::string(info.param.what); });
 
 TEST(ArcChords, TurnTheToolFromTheStartAxisToTheEndAxis) {
   corArcInput arc = QuarterAboutZ(10);
@@ -170,18 +170,15 @@ TEST_P(ArcSweep, IsJudgedOnTheCamsPoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, ArcSweep,
-    ::testing::Values(SweepCase{"the_start_itself", matVector3D(20, 10, 0), corArcSweep::kWholeTurn},
-                      SweepCase{"the_start_lower_down_a_helix", matVector3D(20, 10, -3), corArcSweep::kWholeTurn},
-                      SweepCase{"the_start_in_single_precision", matVector3D(20, 10.000000953674316, 0),
-                                corArcSweep::kWholeTurn},
-                      SweepCase{"half_a_digit_round", matVector3D(20.0005, 10.000000025, 0), corArcSweep::kTooShort},
-                      SweepCase{"a_digit_and_a_half_round", matVector3D(20.0015, 10.000000225, 0),
-                                corArcSweep::kTooShort},
-                      SweepCase{"half_a_digit_short_of_a_whole_turn", matVector3D(19.9995, 10.000000025, 0),
-                                corArcSweep::kWholeTurn},
-                      SweepCase{"two_and_a_half_digits_round", matVector3D(20.0025, 10.000000625, 0),
-                                corArcSweep::kArc},
-                      SweepCase{"a_quarter_round", matVector3D(25, 15, 0), corArcSweep::kArc}),
+    ::testing::Values(
+        SweepCase{"the_start_itself", matVector3D(20, 10, 0), corArcSweep::kWholeTurn},
+        SweepCase{"the_start_lower_down_a_helix", matVector3D(20, 10, -3), corArcSweep::kWholeTurn},
+        SweepCase{"the_start_in_single_precision", matVector3D(20, 10.000000953674316, 0), corArcSweep::kWholeTurn},
+        SweepCase{"half_a_digit_round", matVector3D(20.0005, 10.000000025, 0), corArcSweep::kTooShort},
+        SweepCase{"a_digit_and_a_half_round", matVector3D(20.0015, 10.000000225, 0), corArcSweep::kTooShort},
+        SweepCase{"half_a_digit_short_of_a_whole_turn", matVector3D(19.9995, 10.000000025, 0), corArcSweep::kWholeTurn},
+        SweepCase{"two_and_a_half_digits_round", matVector3D(20.0025, 10.000000625, 0), corArcSweep::kArc},
+        SweepCase{"a_quarter_round", matVector3D(25, 15, 0), corArcSweep::kArc}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.what); });
 
 TEST(ArcChords, ToolTurnsOnlyBeyondTheTolerance) {

@@ -188,8 +188,8 @@ std::uint64_t SerialOf(const utlSafePointer<corRegBase>& reg) { return reg ? reg
 }  // namespace
 
 corAutoCoordCtrl::AttachInputs corAutoCoordCtrl::CurrentAttachInputs() const {
-  return {machiningMode_, DerivedMode(), AttachPointSetting, SerialOf(mz_), SerialOf(mw_), SerialOf(xp_),
-          SerialOf(tc_),  SerialOf(oi_)};
+  return {machiningMode_, DerivedMode(), AttachPointSetting, SerialOf(mz_),
+          SerialOf(mw_),  SerialOf(xp_), SerialOf(tc_),      SerialOf(oi_)};
 }
 
 bool corAutoCoordCtrl::AreSerialsKnown(const AttachInputs& inputs) const {
@@ -251,8 +251,7 @@ void corAutoCoordCtrl::BuildDisplayName(int mode, int local, int rtcp, int compe
     name += rtcp != 0 ? u"Model Workplane" : u"Local Workplane";
     return;
   }
-  if (mode == kThreeAxis)
-    name += AttachPointSetting == kToolTip || (compensation != 0) ? kToolTipName : u"Gauge Face";
+  if (mode == kThreeAxis) name += AttachPointSetting == kToolTip || (compensation != 0) ? kToolTipName : u"Gauge Face";
   else
     name += AttachPointSetting == kPivot ? u"Pivot" : kUndefined;
   name += kNameSeparator;

@@ -66,9 +66,9 @@ class corAutoCoordCtrl : public corCoordCtrlLink {
   int GetLocalWorkplaneFlag(int mode) const;
   utlBstring GetDisplayName(int mode) const;
 
-  int HeadRotaryAxes = 0;  // rotary axes on the machine's head; set at program start
+  int HeadRotaryAxes = 0;      // rotary axes on the machine's head; set at program start
   int AttachPointSetting = 0;  // the option file's attach point, 1 to 4; 0 until it is read
-  int ThreeAxisToolTip = 0;  // the option file's 3-axis tool-tip switch
+  int ThreeAxisToolTip = 0;    // the option file's 3-axis tool-tip switch
 
  private:
   // The index of a mode 1 to 3 in the per-mode arrays, else -1.

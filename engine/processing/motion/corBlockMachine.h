@@ -6,15 +6,13 @@
 #include "engine/foundation/geometry/matVector3D.h"
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/foundation/registers/corRegisterMap.h"
-#include "engine/processing/motion/corBlockCoordCtrl.h"
 #include "engine/processing/messages/corInfoOutput.h"
+#include "engine/processing/motion/corBlockCoordCtrl.h"
 
 // The unrounded value (which 0: global, 1: local for a coordinate).
 inline double corRawValue(corRegBase& reg, int which = 0) { return *reg.GetRawRealRef(which); }
 // Assigns with the register's own decimal places.
-inline void corSetOwn(corRegBase& reg, double value, int which = 0) {
-  reg.SetReal(value, reg.GetDecimals(), which);
-}
+inline void corSetOwn(corRegBase& reg, double value, int which = 0) { reg.SetReal(value, reg.GetDecimals(), which); }
 // The decimal places of the register's word format for the current units.
 inline int corFormatDecimals(corWordFormatMap& formats, corRegBase& reg) {
   return formats.GetFormat(reg.GetFormatIndex()).GetDecPlaces();

@@ -21,7 +21,7 @@ void TakeWorkplaneAxis(corSharedData& shared, corRegBase* const (&registers)[6])
 
 bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegisters& point,
                       const corRegisterMap::PointRegisters& vector) {
-  corRegBase* const registers[6] = {point[0].get(), point[1].get(), point[2].get(),
+  corRegBase* const registers[6] = {point[0].get(),  point[1].get(),  point[2].get(),
                                     vector[0].get(), vector[1].get(), vector[2].get()};
   const corPositioningState& state = shared.Positioning;
   if (state.FromPointInput() != 0) {

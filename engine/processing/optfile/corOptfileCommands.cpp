@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/commands/corCommandCatalogue.h"
-#include "engine/processing/template/corBlockItemNestedCmd.h"
 #include "engine/processing/commands/corBlockMap.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/corOptfileReader.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
+#include "engine/processing/template/corBlockItemNestedCmd.h"
 
 void corOptfileReader::ForgetCommandsAndStructures() {
   IndexedDocument = nullptr;
@@ -79,7 +79,8 @@ void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring&
   // definition would be left out.
   FailItemOutsideBlock(command);
   ReadDefinition(definition, *block);
-  if (id == corCode::kFrom && (!block->GetItems().empty() || !advancedFunction.empty())) corPositioningPlanner(Target.Shared->Positioning).WayOntoFromDefined();
+  if (id == corCode::kFrom && (!block->GetItems().empty() || !advancedFunction.empty()))
+    corPositioningPlanner(Target.Shared->Positioning).WayOntoFromDefined();
 
   LeaveNesting();
   ReadingCommand.swap(referrer);
@@ -92,8 +93,7 @@ void corOptfileReader::EnterNesting() {
 
 void corOptfileReader::FailNestedTooDeep() {
   const utlBstring limit = utlBstring::FromInt(corOptfileMessage::kMaxNesting);
-  Fail(corOptfileMessage::kNestedTooDeep, corOptfileMessage::kNestedTooDeepText, ReadingCommand.c_str(),
-       limit.c_str());
+  Fail(corOptfileMessage::kNestedTooDeep, corOptfileMessage::kNestedTooDeepText, ReadingCommand.c_str(), limit.c_str());
 }
 
 void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBase& block) {
@@ -180,5 +180,5 @@ void corOptfileReader::ReadCommandItem(const qvxml::Node& item, corBlockBase& bl
   levels = std::max(levels, (nestedLevels == BlockNesting.end() ? 1 : nestedLevels->second) + 1);
   if (levels > corOptfileMessage::kMaxNesting) FailNestedTooDeep();
   block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemNestedCmd>(Target.Output, Target.Shared, nested,
-                                                                          allowAdvanced ? 1 : 0));
+                                                                           allowAdvanced ? 1 : 0));
 }

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/processing/template/corBlockItemBlockNum.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/testing/BlockItemsText.h"
 #include "engine/processing/optfile/testing/OptfileEngine.h"
+#include "engine/processing/template/corBlockItemBlockNum.h"
 
 namespace {
 
@@ -23,9 +23,8 @@ std::string CommandsFile(std::string_view commands, std::string_view more = {}) 
   for (const char* id : {"N", "X", "Y", "Z", "A", "B", "C", "D", "E", "F", "FRESH", "SG", "PN"})
     parameters += "<qvl:param id=\"" + std::string(id) + "\"/>";
   parameters += "</qvl:format></qvl:parameters>\n";
-  return qvtest::OptionFileText(qvtest::BaseConfiguration(), parameters + "  <qvl:commands>\n" +
-                                                                 std::string(commands) + "  </qvl:commands>\n" +
-                                                                 std::string(more));
+  return qvtest::OptionFileText(qvtest::BaseConfiguration(), parameters + "  <qvl:commands>\n" + std::string(commands) +
+                                                                 "  </qvl:commands>\n" + std::string(more));
 }
 
 // A command whose one block holds these items.
@@ -169,9 +168,9 @@ TEST_F(Commands, ReferencedCommandIsReadFirst) {
 TEST_F(Commands, IdsAreComparedNotPutIntoExpressions) {
   // Ids that would break out of a quoted XPath literal select nothing else.
   const char16_t* injected = u"x' or @id='T1";
-  const auto command = e.ReadFailing(
-      CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"x' or @id='T1\"/>") + Command("T1", Text("t1"))),
-      corOptfileMessage::kUnknownCommand);
+  const auto command =
+      e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"x' or @id='T1\"/>") + Command("T1", Text("t1"))),
+                    corOptfileMessage::kUnknownCommand);
   EXPECT_EQ(command.args.at(2), injected);
   EXPECT_EQ(e.blocks.count(injected), 0u);
   e.Reset();
@@ -202,7 +201,8 @@ TEST_F(Commands, LookupsByIdFindWhatTheirPathsSelectWhereverItStands) {
   EXPECT_EQ(Items(u"T4"), (Words{"text:any element"}));
   // A command outside the namespace is not one.
   e.Reset();
-  e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"T5\"/>"), elsewhere), corOptfileMessage::kUnknownCommand);
+  e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"T5\"/>"), elsewhere),
+                corOptfileMessage::kUnknownCommand);
 }
 
 TEST_F(Commands, ProgramCloseEndsWithABlockNumber) {
@@ -258,8 +258,9 @@ TEST_F(Commands, ParameterFlagsThatAreNoNumberAreRefused) {
                                  R"(outputToTape=" 2nd")"}) {
     SCOPED_TRACE(attributes);
     e.Reset();
-    const auto report = e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-param id=\"N\" " + std::string(attributes) + "/>")),
-                                      corOptfileMessage::kNotANumber);
+    const auto report =
+        e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-param id=\"N\" " + std::string(attributes) + "/>")),
+                      corOptfileMessage::kNotANumber);
     EXPECT_EQ(report.args.at(1), u"qvl:cmd-item-param");
   }
   // A number with a fraction is no flag; one with a fraction of zeros is.
@@ -385,9 +386,9 @@ TEST_F(Commands, TableItemNamingNoTableIsRefused) {
 TEST_F(Commands, StructuresExpandInPlace) {
   const std::string structures = Structure("xy", "<qvl:cmd-item-param id=\"X\"/><qvl:cmd-item-struct id=\"y\"/>") +
                                  Structure("y", "<qvl:cmd-item-param id=\"Y\"/>");
-  Read(CommandsFile(Command("PS", Text("a") + "<qvl:cmd-item-struct id=\"xy\"/><qvl:cmd-item-struct id=\"xy\"/>" +
-                                      Text("b")),
-                    structures));
+  Read(CommandsFile(
+      Command("PS", Text("a") + "<qvl:cmd-item-struct id=\"xy\"/><qvl:cmd-item-struct id=\"xy\"/>" + Text("b")),
+      structures));
   EXPECT_EQ(Items(u"PS"), (Words{"text:a", "param:X", "param:Y", "param:X", "param:Y", "text:b"}));
 
   // A structure that is not there, or one of two with one id: refused.
@@ -395,8 +396,9 @@ TEST_F(Commands, StructuresExpandInPlace) {
   e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-struct id=\"none\"/>"), structures),
                 corOptfileMessage::kUnknownStructure);
   e.Reset();
-  e.ReadFailing(CommandsFile(Command("PS", "<qvl:cmd-item-struct id=\"xy\"/>"), structures + Structure("y", Text("later y"))),
-                corOptfileMessage::kDuplicateId);
+  e.ReadFailing(
+      CommandsFile(Command("PS", "<qvl:cmd-item-struct id=\"xy\"/>"), structures + Structure("y", Text("later y"))),
+      corOptfileMessage::kDuplicateId);
 }
 
 // A parameter item whose register no format of the file defines would write
@@ -406,8 +408,10 @@ TEST_F(Commands, ParameterItemsNeedARegisterOfTheFile) {
                                     corOptfileMessage::kParameterWithoutFormat);
   EXPECT_EQ(report.args, (std::vector<std::u16string>{u"qvl:cmd-item-param", u"34", u"Q"}));
   e.Reset();
-  Read(CommandsFile(Command("PS", "<qvl:cmd-item-param id=\"EU\"><qvl:item-value type=\"1\">no</qvl:item-value></qvl:cmd-item-param>"
-                                  "<qvl:cmd-item-param id=\"WU\"/>")));
+  Read(CommandsFile(
+      Command("PS",
+              "<qvl:cmd-item-param id=\"EU\"><qvl:item-value type=\"1\">no</qvl:item-value></qvl:cmd-item-param>"
+              "<qvl:cmd-item-param id=\"WU\"/>")));
 }
 
 TEST_F(Commands, StructureIncludingItselfIsRefused) {
@@ -509,9 +513,10 @@ TEST_F(Commands, MalformedCommandsAreRefusedNamingTheElement) {
 // answers or the machine leaves silent must: no error. An item outside
 // every group would be left out of the block, and is refused.
 TEST_F(Commands, AnEmptyDefinitionWritesNothingAndAnItemOutsideEveryGroupIsRefused) {
-  Read(CommandsFile("<qvl:command id=\"PS\" advResponse=\"OnStart\"><qvl:definition/></qvl:command>\n"
-                    "<qvl:command id=\"PE\" state=\"disallowed\"><qvl:definition>\n</qvl:definition></qvl:command>\n" +
-                    Structure("S", "") + Command("TP", "<qvl:cmd-item-struct id=\"S\"/>")));
+  Read(
+      CommandsFile("<qvl:command id=\"PS\" advResponse=\"OnStart\"><qvl:definition/></qvl:command>\n"
+                   "<qvl:command id=\"PE\" state=\"disallowed\"><qvl:definition>\n</qvl:definition></qvl:command>\n" +
+                   Structure("S", "") + Command("TP", "<qvl:cmd-item-struct id=\"S\"/>")));
   EXPECT_TRUE(Items(u"PS").empty());
   EXPECT_EQ(Block(u"PS").AdvancedFunction, u"OnStart");
   EXPECT_TRUE(Items(u"PE").empty());

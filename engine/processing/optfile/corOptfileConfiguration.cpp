@@ -13,8 +13,8 @@
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/motion/corAutoCoordCtrl.h"
 #include "engine/processing/messages/corInfoOutput.h"
+#include "engine/processing/motion/corAutoCoordCtrl.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 
@@ -264,8 +264,8 @@ void corOptfileReader::ReadAttachPointAndCoordControl(const qvxml::Node& config)
       char16_t lead;
       Switches flags;
     };
-    return Result{text[first], {text[first] == u'n' ? 1 : 0, text[first + 1] == u'n' ? 1 : 0,
-                                text[first + 2] == u'n' ? 1 : 0}};
+    return Result{text[first],
+                  {text[first] == u'n' ? 1 : 0, text[first + 1] == u'n' ? 1 : 0, text[first + 2] == u'n' ? 1 : 0}};
   };
   const auto multiaxis = switchesOf(u"cfgMultiaxis");
   const auto threePlusTwoText = switchesOf(u"cfg3plus2");

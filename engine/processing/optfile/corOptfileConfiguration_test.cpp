@@ -142,8 +142,9 @@ TEST(corOptfileConfiguration, EulerConventionCodes) {
 
 TEST(corOptfileConfiguration, CircularInterpolationPerPlane) {
   OptfileEngine e;
-  ASSERT_TRUE(e.Read(ConfigFile({{"qvl:config-circular",
-                                  R"(interpolation_xy="1" interpolation_xz="0" quadrant="2" linSource="1" maxRadius="500" minRadius="0.5")"}})));
+  ASSERT_TRUE(e.Read(ConfigFile(
+      {{"qvl:config-circular",
+        R"(interpolation_xy="1" interpolation_xz="0" quadrant="2" linSource="1" maxRadius="500" minRadius="0.5")"}})));
   EXPECT_TRUE(e.shared.CircularEnabled);
   EXPECT_FALSE(e.shared.LinearizeXY);
   EXPECT_TRUE(e.shared.LinearizeXZ);
@@ -275,7 +276,8 @@ TEST(corOptfileConfiguration, CoordinateControlSwitchesPerMode) {
       {R"(accEnable="true" accPreset="acc_preset_mxs" cfg3axis="nnn" cfg3plus2="nnn" cfgMultiaxis="nnn")", 0, 0,
        Answers{{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}}},
       // Off: the texts are not read, short ones included.
-      {R"(accEnable="0" cfg3axis="" cfg3plus2="n" cfgMultiaxis="nn")", 0, 0, Answers{{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}}},
+      {R"(accEnable="0" cfg3axis="" cfg3plus2="n" cfgMultiaxis="nn")", 0, 0,
+       Answers{{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.attributes);
@@ -303,8 +305,9 @@ TEST(corOptfileConfiguration, TransformerCallsInOrder) {
   OptfileEngine e;
   e.transformer->ClearCallLog();
   ASSERT_TRUE(e.Read(OptionFileText(qvtest::BaseConfiguration()))) << e.LastError();
-  const std::vector<std::string> expected{"Clean", "SetFeedrateLimits", "SetFeedrateMode", "SetAxesNumber",
-                                          "LoadMTDListing", "GetTolerancesObjectPtr", "SetRetractAndReconfigure"};
+  const std::vector<std::string> expected{
+      "Clean",          "SetFeedrateLimits",      "SetFeedrateMode",         "SetAxesNumber",
+      "LoadMTDListing", "GetTolerancesObjectPtr", "SetRetractAndReconfigure"};
   EXPECT_EQ(e.transformer->CallNames(), expected);
   const auto* limits = e.transformer->LastCall("SetFeedrateLimits");
   ASSERT_NE(limits, nullptr);
@@ -341,8 +344,8 @@ TEST(corOptfileConfiguration, WithoutTransformerNothingIsRead) {
 
 TEST(corOptfileConfiguration, MissingElementIsReportedByName) {
   OptfileEngine e;
-  const auto report =
-      e.ReadFailing(OptionFileText(Configuration({{"qvl:config-retract-reconfig", "-"}})), corOptfileMessage::kElementMissing);
+  const auto report = e.ReadFailing(OptionFileText(Configuration({{"qvl:config-retract-reconfig", "-"}})),
+                                    corOptfileMessage::kElementMissing);
   EXPECT_EQ(report.flagOrKind, 1);
   EXPECT_EQ(report.args, std::vector<std::u16string>{u"qvl:config-retract-reconfig"});
   // Everything before it was read.
@@ -369,7 +372,8 @@ class RetractArguments : public ::testing::Test {
     });
     e.shared.Transformer = mock;
   }
-  qvcom::ComPtr<::testing::NiceMock<qvtest::MockTrsLink>> mock = qvcom::MakeObject<::testing::NiceMock<qvtest::MockTrsLink>>();
+  qvcom::ComPtr<::testing::NiceMock<qvtest::MockTrsLink>> mock =
+      qvcom::MakeObject<::testing::NiceMock<qvtest::MockTrsLink>>();
   matTolerances tolerances;
   OptfileEngine e;
 };

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/foundation/tables/corColumn.h"
-#include "engine/processing/template/corBlockItemBlockNum.h"
 #include "engine/processing/optfile/testing/BlockItemsText.h"
 #include "engine/processing/optfile/testing/ExampleOptionFile.h"
 #include "engine/processing/optfile/testing/UtcZone.h"
+#include "engine/processing/template/corBlockItemBlockNum.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ class ExampleSections : public testing::Test {
 };
 
 TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
-  EXPECT_EQ(Items(u"PS"), (Words{"text:%", "number:N", "param:PNUM", "param:MN", "number:N", "param:UE",
-                                 "param:PL", "text:G40 G49 G80 G90"}));
+  EXPECT_EQ(Items(u"PS"), (Words{"text:%", "number:N", "param:PNUM", "param:MN", "number:N", "param:UE", "param:PL",
+                                 "text:G40 G49 G80 G90"}));
   const Words rapid{"number:N", "param:MM", "param:X", "param:Y", "param:Z"};
   EXPECT_EQ(Items(u"RM"), rapid);
   // The first move after a tool change: X and Y, then Z with the tool's
@@ -43,19 +43,17 @@ TEST_F(ExampleSections, CommandsBecomeTheirBlocks) {
   const Words toolChange{"number:N", "param:PL", "param:TN", "text:M6", "param:TS", "param:F"};
   EXPECT_EQ(Items(u"LT"), toolChange);
   EXPECT_EQ(Items(u"LF"), toolChange);
-  EXPECT_EQ(Items(u"KC"),
-            (Words{"number:N", "param:PL", "param:MM", "param:X", "param:Y", "param:Z", "param:I", "param:J", "param:F"}));
-  EXPECT_EQ(Items(u"CD"),
-            (Words{"number:N", "param:FC", "text:G83", "param:PL", "param:X", "param:Y", "param:DT", "param:CP",
-                   "param:CF", "param:PD"}));
+  EXPECT_EQ(Items(u"KC"), (Words{"number:N", "param:PL", "param:MM", "param:X", "param:Y", "param:Z", "param:I",
+                                 "param:J", "param:F"}));
+  EXPECT_EQ(Items(u"CD"), (Words{"number:N", "param:FC", "text:G83", "param:PL", "param:X", "param:Y", "param:DT",
+                                 "param:CP", "param:CF", "param:PD"}));
   EXPECT_EQ(Items(u"CA"), (Words{"number:N", "text:M29", "param:S", "number:N", "param:FC", "param:TAPD", "param:PL",
                                  "param:X", "param:Y", "param:DT", "param:CP", "param:CF"}));
   // A cycle without a G code raises a user error that names it.
   EXPECT_EQ(Items(u"CH"), (Words{"param:EU"}));
   EXPECT_EQ(e.blocks.Find(u"CS")->AdvancedFunction, u"CycleCS");
-  EXPECT_EQ(Items(u"PE"),
-            (Words{"number:N", "param:SE", "param:CO", "number:N", "text:G91 G28 Z0", "number:N",
-                   "text:M30\\r\\n%\\r\\n"}));
+  EXPECT_EQ(Items(u"PE"), (Words{"number:N", "param:SE", "param:CO", "number:N", "text:G91 G28 Z0", "number:N",
+                                 "text:M30\\r\\n%\\r\\n"}));
   EXPECT_EQ(Items(u"PC"), (Words{"number:N"}));
 
   // The cycle's hole position is written in every cycle block.

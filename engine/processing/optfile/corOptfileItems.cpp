@@ -5,12 +5,12 @@
 #include "engine/foundation/formats/corWordFormatMap.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/tables/corTableMap.h"
+#include "engine/processing/optfile/corOptfileMessages.h"
+#include "engine/processing/optfile/corOptfileReader.h"
 #include "engine/processing/template/corBlockBase.h"
 #include "engine/processing/template/corBlockItemBlockNum.h"
 #include "engine/processing/template/corBlockItemTable.h"
 #include "engine/processing/template/corBlockItemText.h"
-#include "engine/processing/optfile/corOptfileMessages.h"
-#include "engine/processing/optfile/corOptfileReader.h"
 
 std::int32_t corOptfileReader::ItemFlag(const qvxml::Node& item, std::u16string_view name, std::int32_t otherwise) {
   // Absent, or a negative number: the flag keeps its default. Any other
@@ -35,7 +35,6 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
   // Those two are known only from the whole program model.
   if (id == u"SG" || id == u"PN") AccessLevel = std::min(AccessLevel, kSimplified);
 
-
   const corBlockItemFlags flags(ItemFlag(item, u"dependency", -1), ItemFlag(item, u"outputToTape", -1),
                                 ItemFlag(item, u"outputNext", 0), ItemFlag(item, u"global", 0));
   const bool isBlockNumber = id == u"N";
@@ -44,8 +43,7 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
   corBlockItemNewVal newValue(Target.Output, 0, {}, {});
   if (const qvxml::Node value = Child(item, "item-value")) {
     newValue.Type = IntegerAttribute(value, u"type");
-    if (newValue.Type == 1 || newValue.Type == 3)
-      newValue.Value = Text(value);
+    if (newValue.Type == 1 || newValue.Type == 3) newValue.Value = Text(value);
     else if (newValue.Type == 2 || newValue.Type == 4)
       newValue.SourceRegister = KnownRegister(value, Text(value));
   }
@@ -62,10 +60,10 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
   corWordFormat* format = &Target.Formats->GetFormat(reg->GetFormatIndex());
   if (isBlockNumber) {
     block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemBlockNum>(Target.Output, Target.Shared, links, flags,
-                                                                           reg, format, newValue, longBlock));
+                                                                            reg, format, newValue, longBlock));
   } else {
     block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemParam>(Target.Output, Target.Shared, links, flags,
-                                                                        reg, format, newValue));
+                                                                         reg, format, newValue));
   }
 }
 
@@ -77,7 +75,7 @@ void corOptfileReader::ReadTableItem(const qvxml::Node& item, corBlockBase& bloc
   if (table == Target.Tables->end() || !table->second)
     Fail(corOptfileMessage::kUnknownTable, corOptfileMessage::kUnknownTableText, id.c_str());
   block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemTable>(Target.Output, Target.Shared, table->second,
-                                                                      tableItemType, outputBlockNumber));
+                                                                       tableItemType, outputBlockNumber));
   // A table's rows come from the preload scan of the whole program model.
   AccessLevel = std::min(AccessLevel, kSimplified);
 }

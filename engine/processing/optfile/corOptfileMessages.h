@@ -34,7 +34,8 @@ inline constexpr char16_t kUnknownTableText[] = u"Table %1 is not defined";
 // a chain of nested commands or structures deeper than kMaxNesting, which
 // reading or running it could not follow without running out of stack.
 inline constexpr int kNestedTooDeep = 125;
-inline constexpr char16_t kNestedTooDeepText[] = u"Command %br(%1)% nests commands or structures more than %2 levels deep";
+inline constexpr char16_t kNestedTooDeepText[] =
+    u"Command %br(%1)% nests commands or structures more than %2 levels deep";
 inline constexpr int kMaxNesting = 1000;
 
 // The checks of what a file holds: each names the element and its line, so
@@ -42,7 +43,8 @@ inline constexpr int kMaxNesting = 1000;
 
 // "Attribute %1 of option file element %2 in line %3 is not a number: '%4'"
 inline constexpr int kNotANumber = 127;
-inline constexpr char16_t kNotANumberText[] = u"Attribute %1 of option file element %2 in line %3 is not a number: '%4'";
+inline constexpr char16_t kNotANumberText[] =
+    u"Attribute %1 of option file element %2 in line %3 is not a number: '%4'";
 
 // "Attribute %1 of option file element %2 in line %3 is not between %4 and %5: '%6'"
 inline constexpr int kOutOfRange = 128;

@@ -1,8 +1,8 @@
 // The parameters section: word formats and the registers bound to them.
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,7 +78,8 @@ bool AssignInitialValue(corRegBase& reg, const utlBstring& text, char16_t typeLe
   const bool blank = corOptfileReader::IsBlank(text);
   if (!blank && (type == qvcom::VT_I4 || (untyped && typeLetter == u'i'))) {
     const std::optional<std::int64_t> value = qvtext::ParseInt(text);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+        *value > std::numeric_limits<std::int32_t>::max())
       return false;
   } else if (!blank && (type == qvcom::VT_R8 || (untyped && typeLetter == u'r'))) {
     const std::optional<double> value = qvtext::ParseDouble(text);
@@ -119,8 +120,8 @@ int corOptfileReader::ReadFormat(const qvxml::Node& format, int isFirst) {
   const std::int32_t metricPlaces = IntegerAttributeBetween(format, u"mDecPlaces", 0, kMaxDecimalPlaces);
   const std::int32_t inchPlaces = IntegerAttributeBetween(format, u"iDecPlaces", 0, kMaxDecimalPlaces);
   return Target.Formats->AddFormat(flagWord, width, Attribute(format, u"mZeroString"), metricPlaces,
-                                   Attribute(format, u"iZeroString"), inchPlaces, isFirst, ScaleAttribute(format, u"mScale"),
-                                   ScaleAttribute(format, u"iScale"));
+                                   Attribute(format, u"iZeroString"), inchPlaces, isFirst,
+                                   ScaleAttribute(format, u"mScale"), ScaleAttribute(format, u"iScale"));
 }
 
 double corOptfileReader::ScaleAttribute(const qvxml::Node& format, std::u16string_view name) {
@@ -196,7 +197,8 @@ void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int forma
     // The decimal places of the configured units (the metric ones unless inches).
     reg->SetFormat(formatIndex, prefix, postfix, wordFormat.GetIncremental(), wordFormat.GetDecPlaces());
 
-    if (!outputted.empty() && outputted != u"1" && outputted != u"2") IntegerAttributeBetween(element, u"outputted", 1, 2);
+    if (!outputted.empty() && outputted != u"1" && outputted != u"2")
+      IntegerAttributeBetween(element, u"outputted", 1, 2);
     if (outputted == u"1") {
       reg->SetUpdated(1, 1);
       reg->SetUpdated(1, 0);

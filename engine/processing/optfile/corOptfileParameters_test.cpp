@@ -39,15 +39,16 @@ TEST(corOptfileParameters, FlagFieldsArePackedAndAValueWiderThanItsFieldIsRefuse
   EXPECT_EQ(Formatted(format, 2.5), u"+2.50");
   // incremental 3 would set the sign field's bit too: a plus sign nobody asked for.
   e.Reset();
-  const auto report = e.ReadFailing(ParametersFile(R"(<qvl:format incremental="3" mScale="1"/>)"),
-                                    corOptfileMessage::kOutOfRange);
+  const auto report =
+      e.ReadFailing(ParametersFile(R"(<qvl:format incremental="3" mScale="1"/>)"), corOptfileMessage::kOutOfRange);
   EXPECT_EQ(report.args, (std::vector<std::u16string>{u"incremental", u"qvl:format", u"33", u"0", u"1", u"3"}));
 }
 
 TEST(corOptfileParameters, FirstFormatRedefinesDefaultAndLaterOnesAppend) {
   OptfileEngine e;
-  const std::string file = qvtest::OptionFileText(qvtest::Configuration({{"qvl:config-units", R"(linear="INCH" angular="DEG")"}}),
-                                                  R"(<qvl:parameters>
+  const std::string file =
+      qvtest::OptionFileText(qvtest::Configuration({{"qvl:config-units", R"(linear="INCH" angular="DEG")"}}),
+                             R"(<qvl:parameters>
   <qvl:format width="5" mDecPlaces="1" iDecPlaces="2" mScale="1" iScale="1"/>
   <qvl:format incremental="1" mDecPlaces="3" iDecPlaces="4" mScale="1" iScale="1">
     <qvl:param id="X" prefix="X" postfix="!"/>
@@ -73,7 +74,8 @@ TEST(corOptfileParameters, InitialValuesAndTypes) {
     <qvl:user-param id="UI" name="Counter" type="i"/>
     <qvl:param id="PS1" type="s"><qvl:init-value> text with blanks </qvl:init-value></qvl:param>
     <qvl:param id="PI1" type="integer"><qvl:init-value> 42 </qvl:init-value></qvl:param>
-  </qvl:format>)"))) << e.LastError();
+  </qvl:format>)")))
+      << e.LastError();
   // "real" defines no type; the untyped register takes its first letter.
   corRegBase& real = e.Register(u"UR");
   EXPECT_EQ(real.GetValueType(), qvcom::VT_R8);
@@ -97,10 +99,11 @@ TEST(corOptfileParameters, GroupValuesAndInitialState) {
     <qvl:user-group id="SE">
       <qvl:group-value state="CW">M3</qvl:group-value>
     </qvl:user-group>
-  </qvl:format>)"))) << e.LastError();
+  </qvl:format>)")))
+      << e.LastError();
   auto& group = dynamic_cast<corRegEnum&>(e.Register(u"GG"));
   EXPECT_EQ(group.GetKind(), 4);
-  EXPECT_EQ(group.GetText(), u"B");  // the later init wins; capitals mark nothing
+  EXPECT_EQ(group.GetText(), u"B");               // the later init wins; capitals mark nothing
   EXPECT_EQ(group.Labels().at(u"A"), u" first");  // blanks kept
   EXPECT_EQ(group.Labels().at(u"C"), u"third");
   // A built-in label register keeps its state and gets the new output text.
@@ -116,7 +119,8 @@ TEST(corOptfileParameters, OutputtedOnlyOneAndTwoCount) {
     <qvl:param id="P2" type="r" outputted="2"><qvl:init-value>1</qvl:init-value></qvl:param>
     <qvl:param id="P3" type="r" outputted="01"><qvl:init-value>1</qvl:init-value></qvl:param>
     <qvl:param id="X" outputted="1"/>
-  </qvl:format>)"))) << e.LastError();
+  </qvl:format>)")))
+      << e.LastError();
   EXPECT_EQ(e.Register(u"P1").IsUpdated(0), 1);
   EXPECT_EQ(e.Register(u"P2").IsUpdated(0), 0);
   EXPECT_EQ(e.Register(u"P2").GetOutputEnabled(), 1);
@@ -133,13 +137,14 @@ TEST(corOptfileParameters, AxisParametersJoinTheAxisLists) {
     <qvl:param id="MA" axis="A"/>
     <qvl:user-param id="MB" axis="B" wp-axis="W" name="ignored" type="s"><qvl:init-value>12.5</qvl:init-value></qvl:user-param>
     <qvl:param id="WA" wp-axis="A2"/>
-  </qvl:format>)"))) << e.LastError();
+  </qvl:format>)")))
+      << e.LastError();
   auto& a = dynamic_cast<corRegDynamic&>(e.Register(u"MA"));
   EXPECT_EQ(a.GetReal(0), 0.0);
   EXPECT_EQ(a.AxisName, u"A");
   auto& b = dynamic_cast<corRegDynamic&>(e.Register(u"MB"));
   EXPECT_EQ(b.GetReal(0), 12.5);  // a real register, whatever the type says
-  EXPECT_EQ(b.AxisName, u"B");  // axis wins over wp-axis
+  EXPECT_EQ(b.AxisName, u"B");    // axis wins over wp-axis
   EXPECT_TRUE(e.registers.FindByParameterName(u"ignored").IsNull());
   auto& w = dynamic_cast<corRegDynamic&>(e.Register(u"WA"));
   EXPECT_EQ(w.AxisName, u"A2");
@@ -155,7 +160,8 @@ TEST(corOptfileParameters, ElementsWithAnotherPrefixAreFoundButReadAsPlainParame
   OptfileEngine e;
   ASSERT_TRUE(e.Read(ParametersFile(R"(<qvl:format xmlns:k="urn:Kerrow">
     <k:user-param id="KP" name="Named" type="s"><k:init-value>2</k:init-value></k:user-param>
-  </qvl:format>)"))) << e.LastError();
+  </qvl:format>)")))
+      << e.LastError();
   // Read as a plain parameter: no name, no type of its own; "s" types the value.
   EXPECT_TRUE(e.registers.FindByParameterName(u"Named").IsNull());
   EXPECT_EQ(e.Register(u"KP").GetString(0), u"2");
@@ -215,9 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"register_in_two_formats", R"(<qvl:format/>
           <qvl:format><qvl:param id="X"/></qvl:format><qvl:format><qvl:param id="X"/></qvl:format>)",
                     corOptfileMessage::kDuplicateId},
-        FailureCase{"group_on_coordinate_register",
-                    R"(<qvl:format><qvl:group id="X"><qvl:group-value state="A">a</qvl:group-value></qvl:group></qvl:format>)",
-                    corOptfileMessage::kGroupOnWrongRegister},
+        FailureCase{
+            "group_on_coordinate_register",
+            R"(<qvl:format><qvl:group id="X"><qvl:group-value state="A">a</qvl:group-value></qvl:group></qvl:format>)",
+            corOptfileMessage::kGroupOnWrongRegister},
         FailureCase{"axis_on_coordinate_register", R"(<qvl:format><qvl:param id="Y" axis="Y"/></qvl:format>)",
                     corOptfileMessage::kAxisOnWrongRegister},
         FailureCase{"axis_on_plain_register", R"(<qvl:format><qvl:param id="U1" axis="A"/></qvl:format>)",
@@ -240,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(corOptfileParameters, GroupOnWrongRegisterNamesItAndCastsNothing) {
   OptfileEngine e;
   const auto report = e.ReadFailing(
-      ParametersFile(R"(<qvl:format><qvl:group id="F"><qvl:group-value state="A">a</qvl:group-value></qvl:group></qvl:format>)"),
+      ParametersFile(
+          R"(<qvl:format><qvl:group id="F"><qvl:group-value state="A">a</qvl:group-value></qvl:group></qvl:format>)"),
       corOptfileMessage::kGroupOnWrongRegister);
   EXPECT_EQ(report.flagOrKind, 1);
   ASSERT_EQ(report.args.size(), 1u);

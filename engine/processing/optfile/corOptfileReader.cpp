@@ -159,8 +159,7 @@ bool PlainSteps(std::u16string_view path, bool& absolute, std::vector<std::strin
     name.clear();
     while (!path.empty() && path.front() != u'/') {
       const char16_t c = path.front();
-      const bool plain =
-          (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
+      const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
       if (!plain) return false;
       name.push_back(static_cast<char>(c));
       path.remove_prefix(1);

@@ -114,9 +114,9 @@ class corOptfileReader {
 
  protected:
   // Files the error (error flag set) and ends the read.
-  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
-                         const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
-                         const char16_t* a5 = nullptr, const char16_t* a6 = nullptr);
+  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr, const char16_t* a2 = nullptr,
+                         const char16_t* a3 = nullptr, const char16_t* a4 = nullptr, const char16_t* a5 = nullptr,
+                         const char16_t* a6 = nullptr);
   // Errors about one element, named by its qualified name and its line.
   [[noreturn]] void FailAttribute(int number, const char16_t* format, const qvxml::Node& element,
                                   std::u16string_view attribute, const char16_t* a4 = nullptr,

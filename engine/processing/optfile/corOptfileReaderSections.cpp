@@ -2,16 +2,16 @@
 // XML access that the file needs.
 #include <string_view>
 
-#include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/commands/corCommandCatalogue.h"
+#include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/tables/corTableMap.h"
-#include "engine/processing/template/corBlockItemBlockNum.h"
 #include "engine/processing/commands/corBlockMap.h"
 #include "engine/processing/optfile/corOptfileHeaderDate.h"
 #include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 #include "engine/processing/optfile/corOptfileScript.h"
 #include "engine/processing/optfile/corXmlAccessDetect.h"
+#include "engine/processing/template/corBlockItemBlockNum.h"
 
 namespace {
 
@@ -73,9 +73,10 @@ void corOptfileReader::ReadCommands(const qvxml::Document& document) {
 
   // The program's closing block always ends with a block number.
   const utlSafePointer<corRegBase> number = Target.Registers->GetOrCreateRegister(u"N", corRegisterMap::kPlain);
-  Target.Blocks->GetOrCreateBlock(corCode::kPermanentComment)->AddItem(utlSmartPtr<corBlockItemBase>(new corBlockItemBlockNum(
-      Target.Output, Target.Shared, {}, corBlockItemFlags(0, 1, 0, 0), number,
-      &Target.Formats->GetFormat(number->GetFormatIndex()), corBlockItemNewVal(Target.Output, 0, {}, {}), 0)));
+  Target.Blocks->GetOrCreateBlock(corCode::kPermanentComment)
+      ->AddItem(utlSmartPtr<corBlockItemBase>(new corBlockItemBlockNum(
+          Target.Output, Target.Shared, {}, corBlockItemFlags(0, 1, 0, 0), number,
+          &Target.Formats->GetFormat(number->GetFormatIndex()), corBlockItemNewVal(Target.Output, 0, {}, {}), 0)));
 }
 
 void corOptfileReader::ReadHeader(const qvxml::Document& document) {

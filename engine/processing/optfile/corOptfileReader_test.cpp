@@ -22,9 +22,14 @@ TEST(corOptfileReader, NumbersAreLeadingDecimalsWhateverTheLocale) {
     std::int32_t integer;
     double real;
   } cases[] = {
-      {u"", 0, 0.0},          {u"  -12abc", -12, -12.0}, {u"+7", 7, 7.0},
-      {u"12.75", 12, 12.75},  {u"1e3", 1, 1000.0},        {u"abc", 0, 0.0},
-      {u"99999999999", 2147483647, 99999999999.0},        {u"-99999999999", -2147483647 - 1, -99999999999.0},
+      {u"", 0, 0.0},
+      {u"  -12abc", -12, -12.0},
+      {u"+7", 7, 7.0},
+      {u"12.75", 12, 12.75},
+      {u"1e3", 1, 1000.0},
+      {u"abc", 0, 0.0},
+      {u"99999999999", 2147483647, 99999999999.0},
+      {u"-99999999999", -2147483647 - 1, -99999999999.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(qvtext::Utf16ToUtf8(c.text));
@@ -40,7 +45,8 @@ TEST(corOptfileReader, MissingDocumentOrConfigurationEndsWithUnexpectedError) {
 
   // No configuration: nothing of its own is reported, so the engine's
   // boundary files "Unexpected error".
-  EXPECT_FALSE(e.Read(std::string_view(R"(<qvl:option-file xmlns:qvl="urn:Kerrow"><qvl:parameters/></qvl:option-file>)")));
+  EXPECT_FALSE(
+      e.Read(std::string_view(R"(<qvl:option-file xmlns:qvl="urn:Kerrow"><qvl:parameters/></qvl:option-file>)")));
   EXPECT_FALSE(e.output.IsReported());
   e.output.ReportUnexpectedError();
   EXPECT_EQ(-e.output.GetStoredCode() & 0x3FF, 2);

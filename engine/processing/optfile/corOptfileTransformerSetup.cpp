@@ -30,8 +30,10 @@ void corOptfileReader::ReadTransformerSetup(const qvxml::Node& config) {
 
 void corOptfileReader::ReadRetractAndReconfigure(const qvxml::Node& retract) {
   const utlBstring limitMode = Attribute(retract, u"limitMode");
-  const double retractRate = Attribute(retract, u"retractRateMode") == u"0" ? -1.0 : RealAttribute(retract, u"retractRate");
-  const double plungeRate = Attribute(retract, u"plungeRateMode") == u"0" ? -1.0 : RealAttribute(retract, u"plungeRate");
+  const double retractRate =
+      Attribute(retract, u"retractRateMode") == u"0" ? -1.0 : RealAttribute(retract, u"retractRate");
+  const double plungeRate =
+      Attribute(retract, u"plungeRateMode") == u"0" ? -1.0 : RealAttribute(retract, u"plungeRate");
   // The file holds the plunge distance in per cent.
   CheckTransformerCall(Target.Shared->Transformer->SetRetractAndReconfigure(
       limitMode == u"stop_program" ? 0 : 1, limitMode == u"reconfig_only" ? 1 : 0,

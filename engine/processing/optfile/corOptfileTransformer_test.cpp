@@ -19,8 +19,8 @@ TEST(corOptfileReaderWithTransformer, ExampleOptionFileIsAccepted) {
   qvtest::OptfileEngine e;
   e.shared.Transformer = transformer;
   e.registers.Transformer = transformer;
-  ASSERT_TRUE(e.Read(qvtest::ExampleOptionFile())) << e.LastError() << " / "
-                                                   << qvtext::Utf16ToUtf8(e.output.LastMsgText());
+  ASSERT_TRUE(e.Read(qvtest::ExampleOptionFile()))
+      << e.LastError() << " / " << qvtext::Utf16ToUtf8(e.output.LastMsgText());
   int result = 0;
   EXPECT_EQ(transformer->InitializeMultiaxisProcessor(&result), qvcom::S_OK);
   qvcom::Bstr names;

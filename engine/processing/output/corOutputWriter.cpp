@@ -20,8 +20,8 @@
 #include "engine/foundation/registers/corRegisterLookup.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/messages/corInfoOutput.h"
+#include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/output/corBlockRunner.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
@@ -97,10 +97,8 @@ bool HasBackslash(const utlBstring& text) {
 
 }  // namespace
 
-corOutputWriter::corOutputWriter(utlSafePointer<corRegisterLookup> registers,
-                                                 utlSafePointer<corBlockRunner> blocks,
-                                                 utlSafePointer<corSharedData> shared,
-                                                 utlSafePointer<corInfoOutput> info)
+corOutputWriter::corOutputWriter(utlSafePointer<corRegisterLookup> registers, utlSafePointer<corBlockRunner> blocks,
+                                 utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> info)
     : registers_(registers), blocks_(blocks), shared_(shared), info_(info) {
   commandText_.reserve(kReservedCommandText);
   Reset();
@@ -121,10 +119,8 @@ void corOutputWriter::Reset() {
 
 corProcessingMode corOutputWriter::ProcessingMode() const { return shared_->ProcessingMode; }
 
-void corOutputWriter::RunBlock(const utlBstring& id, corBlockBase* found, utlBstring& text, int wrap,
-                                       int advanced) {
-  if (found)
-    blocks_->RunFoundBlock(*found, id, text, wrap, advanced);
+void corOutputWriter::RunBlock(const utlBstring& id, corBlockBase* found, utlBstring& text, int wrap, int advanced) {
+  if (found) blocks_->RunFoundBlock(*found, id, text, wrap, advanced);
   else
     blocks_->RunBlock(id, text, wrap, advanced);
 }
@@ -136,15 +132,13 @@ int corOutputWriter::BlockTextOf(const utlBstring& id, corBlockBase* found, utlB
     blockId = info_->TopCommand();
     found = nullptr;  // found for the empty id, not for this one
   }
-  if (ProcessingMode() == corProcessingMode::kDebug)
-    BlockTextDebugOf(blockId, found, out, advanced);
+  if (ProcessingMode() == corProcessingMode::kDebug) BlockTextDebugOf(blockId, found, out, advanced);
   else
     RunBlock(blockId, found, out, 0, advanced);
   return 1;
 }
 
-void corOutputWriter::BlockTextDebugOf(const utlBstring& id, corBlockBase* found, utlBstring& out,
-                                               int advanced) {
+void corOutputWriter::BlockTextDebugOf(const utlBstring& id, corBlockBase* found, utlBstring& out, int advanced) {
   utlBstring text;
   RunBlock(id, found, text, 1, advanced);
   if (text.empty()) return;
@@ -183,8 +177,7 @@ int corOutputWriter::WriteCommandOf(const utlBstring& code, corBlockBase* found)
   }
   if (HasBackslash(commandText_)) {
     // In the listing an option-file text's "\x3C" is a character, not markup.
-    if (ProcessingMode() == corProcessingMode::kDebug)
-      UnescapeListingText(commandText_);
+    if (ProcessingMode() == corProcessingMode::kDebug) UnescapeListingText(commandText_);
     else
       UnescapeText(commandText_);
   }
@@ -257,7 +250,8 @@ void corOutputWriter::SetInputParam(corRegBase& reg, std::u16string_view value) 
 }
 
 void corOutputWriter::SetInputReal(corRegBase& reg, double value) {
-  if (!std::isfinite(value)) [[unlikely]] RefuseNotFinite(reg, value);
+  if (!std::isfinite(value)) [[unlikely]]
+    RefuseNotFinite(reg, value);
   // A finite number reads back from its text as itself.
   if (reg.GetValueType() == qvcom::VT_R8) return SetInputNumber(reg, value);
   SetInputRealAsText(reg, value);
@@ -279,10 +273,12 @@ void corOutputWriter::SetInputRealAsText(corRegBase& reg, double value) {
 void corOutputWriter::SetInputNumber(corRegBase& reg, double number) {
   // NaN or an infinity from the input would reach the NC file as another
   // number, or as none: the run fails as for any field it cannot read.
-  if (!std::isfinite(number)) [[unlikely]] RefuseNotFinite(reg, number);
+  if (!std::isfinite(number)) [[unlikely]]
+    RefuseNotFinite(reg, number);
   if (reg.IsLength != 0) {
     if (unitConversion_ == kInchToMillimetre) number *= kMillimetresPerInch;
-    else if (unitConversion_ == kMillimetreToInch) number *= kInchesPerMillimetre;
+    else if (unitConversion_ == kMillimetreToInch)
+      number *= kInchesPerMillimetre;
   }
   reg.SetReal(number, reg.GetDecimals(), 0);
   if (reg.IsFromPointParam < 0) reg.IsFromPointParam = static_cast<signed char>(corFromPointParamKind(reg.GetId()));

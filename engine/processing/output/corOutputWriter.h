@@ -38,7 +38,7 @@ class corOutputWriter {
   static constexpr std::size_t kWriteBlock = 4096;
 
   corOutputWriter(utlSafePointer<corRegisterLookup> registers, utlSafePointer<corBlockRunner> blocks,
-                          utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> info);
+                  utlSafePointer<corSharedData> shared, utlSafePointer<corInfoOutput> info);
   virtual ~corOutputWriter();
   corOutputWriter(const corOutputWriter&) = delete;
   corOutputWriter& operator=(const corOutputWriter&) = delete;
@@ -53,7 +53,9 @@ class corOutputWriter {
   int BlockText(const utlBstring& id, utlBstring& out, int advanced) { return BlockTextOf(id, nullptr, out, advanced); }
   // The listing division of one block appended to `out` (nothing for an
   // empty text); outside any executing block each NC line is indented.
-  void BlockTextDebug(const utlBstring& id, utlBstring& out, int advanced) { BlockTextDebugOf(id, nullptr, out, advanced); }
+  void BlockTextDebug(const utlBstring& id, utlBstring& out, int advanced) {
+    BlockTextDebugOf(id, nullptr, out, advanced);
+  }
 
   // Appends the text of one command, its escapes resolved. Returns 1.
   int WriteCommand(const utlBstring& code) { return WriteCommandOf(code, nullptr); }
@@ -159,5 +161,5 @@ class corOutputWriter {
   bool staged_ = false;  // the file is written beside the output, not into it
   bool writeFailed_ = false;
   utlBstring commandText_;  // reused by every command
-  std::string bytes_;  // reused for the code-page conversion
+  std::string bytes_;       // reused for the code-page conversion
 };

@@ -153,8 +153,7 @@ TEST(EarlierFile, StaysUntilTheRunSucceedsAndIsThenReplacedWhole) {
   EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), std::string(5000, 'x') + "N20");
   EXPECT_EQ(FilesIn(h.folder.Path()), std::set<std::string>{"part.tap"});
   // Who may read the NC file stays as it was.
-  EXPECT_EQ(std::filesystem::status(h.Path("part.tap")).permissions(),
-            std::filesystem::perms(0640));
+  EXPECT_EQ(std::filesystem::status(h.Path("part.tap")).permissions(), std::filesystem::perms(0640));
   EXPECT_TRUE(h.info.messages.empty());
 }
 
@@ -165,7 +164,8 @@ TEST(EarlierFile, StaysUntilTheRunSucceedsAndIsThenReplacedWhole) {
 TEST(EarlierFile, AFailedRunKeepsItAndMarksItsOwnFileBesideIt) {
   const std::string listingMark =
       "<html><head><style></style></head><body><div style='background-color:#FF0000;color:#FFFF00;font:bold "
-      "16 Arial'>" + kBanner;
+      "16 Arial'>" +
+      kBanner;
   const struct {
     const char* what;
     int mode;
@@ -402,7 +402,8 @@ TEST(WriteFailure, AFileCutShortIsKeptOnlyWithItsMark) {
     } else {
       EXPECT_EQ(FilesIn(h.folder.Path()), std::set<std::string>{"part.tap"});
       ASSERT_EQ(h.info.messages.size(), 1u);
-      EXPECT_EQ(h.info.messages[0].format, u"The file processed with errors is not kept: its mark cannot be written (%1)");
+      EXPECT_EQ(h.info.messages[0].format,
+                u"The file processed with errors is not kept: its mark cannot be written (%1)");
       EXPECT_EQ(h.info.messages[0].args.at(0), utlInfoOutput::SystemErrorText(EFBIG));
     }
     // The run's error stays the stored one.

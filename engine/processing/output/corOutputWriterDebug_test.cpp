@@ -23,7 +23,9 @@ TEST(DebugListing, OneIndentedDivisionPerCommandInsideTheHtmlFrame) {
       {"a first line without line end is indented too",
        {u"", u"N10", u"\r\nN20"},
        "<div blockCode=\"C1\"><pre> N10</pre></div><div blockCode=\"C2\"><pre>\r\n N20</pre></div>"},
-      {"escapes resolved after the division is made", {u"\r\nN10\\x41"}, "<div blockCode=\"C0\"><pre> N10A</pre></div>"},
+      {"escapes resolved after the division is made",
+       {u"\r\nN10\\x41"},
+       "<div blockCode=\"C0\"><pre> N10A</pre></div>"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

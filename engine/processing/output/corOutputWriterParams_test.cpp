@@ -10,8 +10,8 @@
 #include "compat/text/real_text.h"
 
 #include "engine/processing/output/corOutputWriter.h"
-#include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/processing/output/testing/OutputHarness.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 namespace {
 
@@ -27,15 +27,11 @@ TEST(InputParameters, RealLengthsAreConvertedByExactFactors) {
     const char16_t* text;
     double expected;
   } cases[] = {
-      {kInch, u"X", u"1", 25.4},
-      {kInch, u"Y", u"2.5", 2.5 * 25.4},
+      {kInch, u"X", u"1", 25.4},        {kInch, u"Y", u"2.5", 2.5 * 25.4},
       {kInch, u"TL", u"-3", -3 * 25.4},  // a built-in length that is no coordinate
-      {kMetric, u"X", u"1", 0.03937},
-      {kMetric, u"Z", u"-10", -10 * 0.03937},
-      {kNone, u"X", u"1", 1.0},
-      {kInch, u"NX", u"1", 1.0},  // real, but no length
-      {kInch, u"X", u"abc", 0.0},
-      {kInch, u"X", u"7abc", 7 * 25.4},
+      {kMetric, u"X", u"1", 0.03937},   {kMetric, u"Z", u"-10", -10 * 0.03937},
+      {kNone, u"X", u"1", 1.0},         {kInch, u"NX", u"1", 1.0},  // real, but no length
+      {kInch, u"X", u"abc", 0.0},       {kInch, u"X", u"7abc", 7 * 25.4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(utlBstring(c.id).ToUtf8() + " " + utlBstring(c.text).ToUtf8());
@@ -63,8 +59,8 @@ TEST(InputParameters, OtherTypesTakeTheTextAsTheyAre) {
 
 // What a register holds, bit for bit.
 std::string Snapshot(corRegBase& reg) {
-  std::string state = std::to_string(reg.GetValueType()) + " init " + std::to_string(reg.GetInitState()) +
-                      " updated " + std::to_string(reg.IsUpdated(0));
+  std::string state = std::to_string(reg.GetValueType()) + " init " + std::to_string(reg.GetInitState()) + " updated " +
+                      std::to_string(reg.IsUpdated(0));
   switch (reg.GetValueType()) {
     case qvcom::VT_R8: {
       const double raw = *reg.GetRawRealRef(0);
@@ -74,7 +70,9 @@ std::string Snapshot(corRegBase& reg) {
                " previous " + std::to_string(reg.GetRealEx(2, 1, 0, 1, 0));
       break;
     }
-    case qvcom::VT_I4: state += " " + std::to_string(reg.GetLong()) + " previous " + std::to_string(reg.GetPrevLong()); break;
+    case qvcom::VT_I4:
+      state += " " + std::to_string(reg.GetLong()) + " previous " + std::to_string(reg.GetPrevLong());
+      break;
     case qvcom::VT_BSTR: state += " " + reg.GetString(0).ToUtf8() + " previous " + reg.GetPrevString().ToUtf8(); break;
     default: break;
   }
@@ -108,7 +106,8 @@ TEST(InputParameters, ARealGivenAsANumberStoresWhatItsTextStores) {
         EXPECT_EQ(Snapshot(*asNumber.registers.GetRegister(id)), Snapshot(*asText.registers.GetRegister(id)));
         EXPECT_EQ(asNumber.info.errors.size(), asText.info.errors.size());
         EXPECT_EQ(asNumber.shared.Positioning.FromPointInput(), asText.shared.Positioning.FromPointInput());
-        EXPECT_EQ(asNumber.shared.Positioning.FromPointInput(), utlBstring(id) == u"XF" ? 1 : 0);  // every time, not only once
+        EXPECT_EQ(asNumber.shared.Positioning.FromPointInput(),
+                  utlBstring(id) == u"XF" ? 1 : 0);  // every time, not only once
         // Taking the from point clears what the input gave of it.
         const double none[6] = {};
         corPositioningPlanner(asText.shared.Positioning).FromPointTaken(none, false);
@@ -132,8 +131,8 @@ TEST(InputParameters, ARealThatIsNotFiniteIsRefused) {
       corRegBase& reg = *h.registers.GetRegister(id);
       const auto stored = [&reg] { return qvcom::Bstr(reg.GetAsVariant(0).ToBstr()).ToUtf8(); };
       const std::string before = stored();
-      const auto error = qvtest::ExpectRaised(h.info, corOutputWriter::kNotFiniteNumber,
-                                              [&] { h.output.SetInputReal(reg, value); });
+      const auto error =
+          qvtest::ExpectRaised(h.info, corOutputWriter::kNotFiniteNumber, [&] { h.output.SetInputReal(reg, value); });
       EXPECT_EQ(error.args, (std::vector<std::u16string>{id, std::u16string(text)}));
       EXPECT_EQ(h.info.GetMessageCategory(), utlInfoOutput::kCldataReadingError);
       EXPECT_EQ(stored(), before);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/foundation/geometry/mtkKinematicChain.h"
-#include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/commands/corRedirectChain.h"
+#include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
 namespace {

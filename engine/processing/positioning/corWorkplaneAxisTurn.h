@@ -4,11 +4,11 @@
 // output going off under a workplane read before), a tool axis left
 // elsewhere is put back onto it, wherever the tool stands: after a cut, or at
 // a from point that no move has left yet.
-#include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/geometry/corWPTransform.h"
 #include "engine/foundation/registers/corCoordCtrlLink.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
+#include "engine/foundation/util/utlBstring.h"
 
 // A workplane whose z axis leaves the part's makes positional (3+2) work of
 // a job that has not turned multi-axis on, on a machine whose rotary axes
@@ -18,7 +18,7 @@ void corEnterThreePlusTwoWork(corRegisterMap& registers, corSharedData& shared, 
 
 // What the command must still do for the turn.
 enum class corAxisTurn {
-  kNone,     // no turn, or the next move makes it (corPositioningState::TurnPending)
+  kNone,      // no turn, or the next move makes it (corPositioningState::TurnPending)
   kMoveFirst  // a move goes in front of the command (corAxisTurnCodes)
 };
 

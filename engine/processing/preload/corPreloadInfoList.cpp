@@ -16,10 +16,8 @@ bool SameValue(const qvcom::Variant& a, const qvcom::Variant& b) {
 // table lives here).
 const corTableRowOperations kTableRows{
     .count = [](const corPreloadInfoList& list) { return list.Count(); },
-    .collectValues =
-        [](const corPreloadInfoList& list, int row, const utlBstring& name, std::vector<qvcom::Variant>& values) {
-          list.At(row).CollectValues(name, values);
-        },
+    .collectValues = [](const corPreloadInfoList& list, int row, const utlBstring& name,
+                        std::vector<qvcom::Variant>& values) { list.At(row).CollectValues(name, values); },
     .firstLinkIndex =
         [](const corPreloadInfoList& list, int row) {
           const corPreloadInfo& record = list.At(row);

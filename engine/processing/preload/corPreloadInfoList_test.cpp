@@ -19,8 +19,8 @@ TEST(PreloadInfoTest, OwnValuesComeBeforeLinkedOnes) {
 
   EXPECT_EQ(toolpath.GetValue(u"VE"), Variant(u"rough"));
   EXPECT_EQ(toolpath.GetValue(u"TS"), Variant(u"A"));  // the tool's
-  EXPECT_EQ(tool.GetValue(u"TN"), Variant(3.0));        // the toolpath's
-  EXPECT_TRUE(toolpath.GetValue(u"ts").IsEmpty());      // names compare exactly
+  EXPECT_EQ(tool.GetValue(u"TN"), Variant(3.0));       // the toolpath's
+  EXPECT_TRUE(toolpath.GetValue(u"ts").IsEmpty());     // names compare exactly
   ASSERT_EQ(tool.GetLinkCount(), 1);
   EXPECT_EQ(tool.GetLink(0).get(), &toolpath);
 }
@@ -98,11 +98,10 @@ TEST(PreloadInfoListTest, FindComparesTypeAndValue) {
     Variant value;
     int matches, last;
   } cases[] = {
-      {u"TS", Variant(u"A"), 2, 2},     // texts compare exactly
-      {u"D", Variant(10.0), 1, 0},      // a real does not match an integer
-      {u"D", Variant(10), 1, 1},
-      {u"N", Variant::Null(), 0, -1},   // null never matches
-      {u"TS", Variant(), 1, 3},         // a record without the name has the empty value
+      {u"TS", Variant(u"A"), 2, 2},                                   // texts compare exactly
+      {u"D", Variant(10.0), 1, 0},                                    // a real does not match an integer
+      {u"D", Variant(10), 1, 1},     {u"N", Variant::Null(), 0, -1},  // null never matches
+      {u"TS", Variant(), 1, 3},                                       // a record without the name has the empty value
       {u"TS", Variant(u"B"), 0, -1},
   };
   for (const auto& c : cases) {

@@ -49,16 +49,14 @@ void corPreloadScan::ScanModel(const qvxml::Document* model, corSharedData& shar
 
 void corPreloadScan::ModelCommand(const qvxml::Node& node) {
   const qvcom::Bstr code = node.BaseName();
-  if (TakesParameters(code))
-    Command(code, ReadParameters(node));
+  if (TakesParameters(code)) Command(code, ReadParameters(node));
   else
     Command(code, corPreloadInfo());
 }
 
 bool corPreloadScan::ChangesLists(std::string_view code) {
   // The codes of IsToolpath, IsTool, StartsMoves and EndsToolpath: Command does nothing with any other.
-  return code == "TP" || code == "ZX" || code == "LF" || code == "LT" || code == "ZZ" || code == "PE" ||
-         code == "MS";
+  return code == "TP" || code == "ZX" || code == "LF" || code == "LT" || code == "ZZ" || code == "PE" || code == "MS";
 }
 
 void corPreloadScan::Begin() {

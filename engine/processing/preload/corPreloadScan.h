@@ -20,7 +20,7 @@
 namespace qvxml {
 class Document;
 class Node;
-}
+}  // namespace qvxml
 
 class corPreloadScan {
  public:

@@ -93,13 +93,17 @@ TEST_F(PreloadScanTest, LinkingRules) {
       {"tools loaded before their toolpaths",
        Tool(u"LF", u"A") + Toolpath(1) + u"<MS/>" + Tool(u"LT", u"B") + Toolpath(2) + u"<MS/>" + Tool(u"LT", u"C") +
            Toolpath(3) + u"<MS/><PE/>",
-       {u"A", u"B", u"C"}, 3},
+       {u"A", u"B", u"C"},
+       3},
       {"tools loaded after their toolpaths",
        Toolpath(1) + Tool(u"LF", u"A") + u"<MS/>" + Toolpath(2) + Tool(u"LT", u"B") + u"<MS/>" + Toolpath(3) +
            Tool(u"LT", u"C") + u"<MS/><PE/>",
-       {u"A", u"B", u"C"}, 3},
-      {"tool change within a toolpath", Tool(u"LF", u"A") + Toolpath(1) + u"<MS/>" + Tool(u"LT", u"B") + u"<MS/><PE/>",
-       {u"A"}, 2},
+       {u"A", u"B", u"C"},
+       3},
+      {"tool change within a toolpath",
+       Tool(u"LF", u"A") + Toolpath(1) + u"<MS/>" + Tool(u"LT", u"B") + u"<MS/><PE/>",
+       {u"A"},
+       2},
       {"moves before any toolpath", Tool(u"LF", u"A") + u"<MS/>" + Toolpath(1) + u"<PE/>", {u"A"}, 1},
   };
   for (const auto& c : cases) {
@@ -110,8 +114,9 @@ TEST_F(PreloadScanTest, LinkingRules) {
 }
 
 TEST_F(PreloadScanTest, KeepsTypedValuesOfTheFirstOccurrence) {
-  Scan(Model(u"<TP><TN dt:dt=\"i4\">7</TN><RS dt:dt=\"r8\">2500.5</RS><VE><![CDATA[rough <1> & co]]></VE>"
-             u"<TN dt:dt=\"i4\">8</TN><OT>12</OT></TP>"));
+  Scan(
+      Model(u"<TP><TN dt:dt=\"i4\">7</TN><RS dt:dt=\"r8\">2500.5</RS><VE><![CDATA[rough <1> & co]]></VE>"
+            u"<TN dt:dt=\"i4\">8</TN><OT>12</OT></TP>"));
   const corPreloadInfo& toolpath = toolpaths.At(0);
   EXPECT_EQ(toolpath.GetValue(u"TN"), Variant(7));
   EXPECT_EQ(toolpath.GetValue(u"RS"), Variant(2500.5));
@@ -121,9 +126,10 @@ TEST_F(PreloadScanTest, KeepsTypedValuesOfTheFirstOccurrence) {
 }
 
 TEST_F(PreloadScanTest, LayoutAroundTheCommandsDoesNotCount) {
-  Scan(Model(u"\n  <!-- made by hand -->\n  <TP>\n    <TN dt:dt=\"i4\">1</TN>\n  </TP>\n  <LF>"
-             u"<TS>A</TS><!-- first --></LF>\n  <PE/>\n",
-             u"<?xml version=\"1.0\"?>\n<!-- a comment first -->\n"));
+  Scan(
+      Model(u"\n  <!-- made by hand -->\n  <TP>\n    <TN dt:dt=\"i4\">1</TN>\n  </TP>\n  <LF>"
+            u"<TS>A</TS><!-- first --></LF>\n  <PE/>\n",
+            u"<?xml version=\"1.0\"?>\n<!-- a comment first -->\n"));
   ASSERT_EQ(toolpaths.Count(), 1);
   EXPECT_EQ(toolpaths.At(0).Count(), 1);
   EXPECT_EQ(ToolsOfToolpaths(), std::vector<std::u16string>{u"A"});
@@ -155,7 +161,8 @@ TEST_F(PreloadScanTest, AValueThatDoesNotFitItsTypeIsKeptAsItsText) {
 
 TEST_F(PreloadScanTest, CommandsFedOneByOne) {
   // A road without a document gives each command's parameters as texts.
-  const auto command = [&](const char16_t* code, std::initializer_list<std::pair<const char16_t*, const char16_t*>> parameters) {
+  const auto command = [&](const char16_t* code,
+                           std::initializer_list<std::pair<const char16_t*, const char16_t*>> parameters) {
     corPreloadInfo record;
     if (corPreloadScan::TakesParameters(code))
       for (const auto& [name, value] : parameters) record.AddValue(name, Variant(value));

@@ -25,7 +25,7 @@ void corDocumentProcessor::RaiseWrongModel() {
 }
 
 void corDocumentProcessor::RefuseNotFinite(const qvxml::Node& command, const qvxml::Node& parameter,
-                                      std::string_view text) {
+                                           std::string_view text) {
   const utlBstring name(parameter.Name().View()), code(command.Name().View()), shown(qvtext::Utf8ToUtf16(text));
   SetMessageCategory(kCldataReadingError);
   // A model made in memory has no lines.
@@ -33,8 +33,8 @@ void corDocumentProcessor::RefuseNotFinite(const qvxml::Node& command, const qvx
     Error(1, corOutputWriter::kNotFiniteNumber, u"Parameter %1 of command %2 in line %3 is not a finite number: %4",
           name.c_str(), code.c_str(), utlBstring::FromInt(static_cast<std::int32_t>(line)).c_str(), shown.c_str());
   else
-    Error(1, corOutputWriter::kNotFiniteNumber, u"Parameter %1 of command %2 is not a finite number: %3",
-          name.c_str(), code.c_str(), shown.c_str());
+    Error(1, corOutputWriter::kNotFiniteNumber, u"Parameter %1 of command %2 is not a finite number: %3", name.c_str(),
+          code.c_str(), shown.c_str());
   throw utlReportedError();
 }
 
@@ -120,7 +120,8 @@ void corDocumentProcessor::ReadParams(const qvxml::Node& command) {
     std::string_view stored;
     if (reg.GetValueType() == qvcom::VT_R8 && parameter.SoleTextUtf8(stored)) {
       const double number = qvtext::ParseDoublePrefix(stored);
-      if (!std::isfinite(number)) [[unlikely]] RefuseNotFinite(command, parameter, stored);
+      if (!std::isfinite(number)) [[unlikely]]
+        RefuseNotFinite(command, parameter, stored);
       output.SetInputNumber(reg, number);
       continue;
     }

@@ -7,8 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "compat/xml/document_object.h"
-#include "engine/processing/template/corBlockItemText.h"
 #include "engine/processing/processors/corDocumentProcessor.h"
+#include "engine/processing/template/corBlockItemText.h"
 
 namespace {
 

@@ -79,14 +79,13 @@ TEST(DocumentWalk, BlockTextsOfEveryCommandInOrderWithProgressAndCompletion) {
   h.Block(u"TP", {u"\\r\\n(", u"PATH)"});
   h.Block(u"LM", {u"\\r\\nG1"});
   h.Block(u"PE", {u"\\r\\nM30"});
-  h.Run(ProcessorHarness::Program(
-      u"<PS/><TP><TN dt:dt='r8'>1</TN></TP><MS/><LM><X>1</X></LM><LM/><LM/><PE/>",
-      u" xmlns:dt='urn:schemas-microsoft-com:datatypes' name='P1' units='INCH'"));
+  h.Run(ProcessorHarness::Program(u"<PS/><TP><TN dt:dt='r8'>1</TN></TP><MS/><LM><X>1</X></LM><LM/><LM/><PE/>",
+                                  u" xmlns:dt='urn:schemas-microsoft-com:datatypes' name='P1' units='INCH'"));
   EXPECT_EQ(h.ReadFile(), "%\r\n(PATH)\r\nG1\r\nG1\r\nG1\r\nM30");
   EXPECT_TRUE(h.engine.errors.empty());
   // The first event comes before the first command is counted; none at 100 %.
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> progress = {{0, 7}, {1, 7}, {2, 7}, {3, 7},
-                                                                        {4, 7}, {5, 7}, {6, 7}};
+                                                                         {4, 7}, {5, 7}, {6, 7}};
   EXPECT_EQ(h.engine.progress, progress);
   EXPECT_EQ(h.engine.completions, (std::vector<std::array<std::uint32_t, 3>>{{7, 7, 0}}));
   EXPECT_EQ(h.engine.CommandsRead, 7);
@@ -185,8 +184,8 @@ std::string Seen(corRegBase& reg) {
     if (v.Type() == qvcom::VT_I4) return std::to_string(v.IntegerValue());
     return qvcom::Bstr(v.ToBstr()).ToUtf8();
   };
-  return std::to_string(reg.GetValueType()) + " " + std::to_string(reg.IsUpdated(0)) + " " +
-         show(reg.GetAsVariant(0)) + " / " + show(reg.GetPrevAsVariant(0));
+  return std::to_string(reg.GetValueType()) + " " + std::to_string(reg.IsUpdated(0)) + " " + show(reg.GetAsVariant(0)) +
+         " / " + show(reg.GetPrevAsVariant(0));
 }
 
 // Real registers take the number parsed from the stored text where an
@@ -194,9 +193,27 @@ std::string Seen(corRegBase& reg) {
 // for every content an input or a script may give them.
 TEST(Parameters, EveryContentStoresWhatItsTextStores) {
   const std::u16string contents[] = {
-      u"1.5", u"  -0.48602000000000000979\n", u"+7", u"-1e-400", u"0x10", u"", u"abc", u"1.5\u00e9", u"\u00e91.5", u"1\u00a02", u"<![CDATA[ 2.5 ]]>",
-      u"<![CDATA[]]>", u"<![CDATA[-3e2]]>", u"3<!-- c -->4", u"<!-- c -->4", u"<![CDATA[1]]>2", u"1<b>2</b>",
-      u"\n  5\n", u"1&amp;2", u"&#x31;.5", u"<?pi x?>6",
+      u"1.5",
+      u"  -0.48602000000000000979\n",
+      u"+7",
+      u"-1e-400",
+      u"0x10",
+      u"",
+      u"abc",
+      u"1.5\u00e9",
+      u"\u00e91.5",
+      u"1\u00a02",
+      u"<![CDATA[ 2.5 ]]>",
+      u"<![CDATA[]]>",
+      u"<![CDATA[-3e2]]>",
+      u"3<!-- c -->4",
+      u"<!-- c -->4",
+      u"<![CDATA[1]]>2",
+      u"1<b>2</b>",
+      u"\n  5\n",
+      u"1&amp;2",
+      u"&#x31;.5",
+      u"<?pi x?>6",
   };
   // Reals (plain, a plain length and a coordinate, converted from inches),
   // a prefixed name, a string, an integer and an untyped register.
@@ -239,8 +256,8 @@ TEST(Parameters, EveryContentStoresWhatItsTextStores) {
 // path with its command and line, on the text path with its name; other
 // registers take such texts as they take any.
 TEST(Parameters, NumbersThatAreNotFiniteAreRefused) {
-  const std::u16string contents[] = {u"1E+400", u"-1e999", u"inf", u"-Infinity", u"nan", u"-nan", u" NaN ",
-                                     u"<![CDATA[inf]]>", u"inf<!-- c -->"};
+  const std::u16string contents[] = {u"1E+400", u"-1e999",          u"inf",          u"-Infinity", u"nan", u"-nan",
+                                     u" NaN ",  u"<![CDATA[inf]]>", u"inf<!-- c -->"};
   for (const std::u16string& content : contents) {
     SCOPED_TRACE(qvcom::Bstr(content).ToUtf8());
     qvxml::Document model;

@@ -37,9 +37,7 @@ class corParamRegisters {
     char name[24];  // longer names always go by the hash table
   };
   static constexpr std::size_t kSlots = 64;
-  static std::size_t SlotOf(std::string_view name) {
-    return reinterpret_cast<std::uintptr_t>(name.data()) % kSlots;
-  }
+  static std::size_t SlotOf(std::string_view name) { return reinterpret_cast<std::uintptr_t>(name.data()) % kSlots; }
 
   void BindAnew(corRegisterMap& registers);
   corRegBase& FindByName(corRegisterMap& registers, std::string_view name);

@@ -21,10 +21,9 @@ struct RealValue {
 
 // The identity workplane and the tool along Z.
 constexpr RealValue kResetValues[] = {
-    {u"O1", 1}, {u"O2", 0}, {u"O3", 0}, {u"O4", 0}, {u"O5", 1}, {u"O6", 0}, {u"O7", 0}, {u"O8", 0}, {u"O9", 1},
-    {u"XO", 0}, {u"YO", 0}, {u"ZO", 0},
-    {u"U1", 1}, {u"U2", 0}, {u"U3", 0}, {u"U4", 0}, {u"U5", 1}, {u"U6", 0}, {u"U7", 0}, {u"U8", 0}, {u"U9", 1},
-    {u"UX", 0}, {u"UY", 0}, {u"UZ", 0},
+    {u"O1", 1}, {u"O2", 0}, {u"O3", 0}, {u"O4", 0}, {u"O5", 1}, {u"O6", 0}, {u"O7", 0}, {u"O8", 0},
+    {u"O9", 1}, {u"XO", 0}, {u"YO", 0}, {u"ZO", 0}, {u"U1", 1}, {u"U2", 0}, {u"U3", 0}, {u"U4", 0},
+    {u"U5", 1}, {u"U6", 0}, {u"U7", 0}, {u"U8", 0}, {u"U9", 1}, {u"UX", 0}, {u"UY", 0}, {u"UZ", 0},
 };
 constexpr RealValue kToolVectors[] = {
     {u"IT", 0}, {u"JT", 0}, {u"KT", 1}, {u"IF", 0}, {u"JF", 0}, {u"KF", 1},
@@ -37,9 +36,7 @@ constexpr int kDefaultFormatWidth = 9;
 }  // namespace
 
 corProcessorBase::corProcessorBase()
-    : MessageLink(this),
-      StopEvent(ProcessEvent(u"terminate_processing_")),
-      EndEvent(ProcessEvent(u"end_processing_")) {
+    : MessageLink(this), StopEvent(ProcessEvent(u"terminate_processing_")), EndEvent(ProcessEvent(u"end_processing_")) {
   auto* autoCoordCtrl = new corAutoCoordCtrl(&SharedData, MessageLink);
   autoCoordCtrl_ = autoCoordCtrl;
   RegisterMap = utlSmartPtr<corRegisterMap>(
@@ -48,8 +45,8 @@ corProcessorBase::corProcessorBase()
   BlockMap = utlSmartPtr<corBlockMap>(new corBlockMap(RegisterMap, WordFormatMap, &SharedData, MessageLink));
   TableMap = utlSmartPtr<corTableMap>(new corTableMap());
   blockRunner_.SetBlockMap(BlockMap);
-  OutputController = utlSmartPtr<corOutputWriter>(
-      new corOutputWriter(RegisterMap, &blockRunner_, &SharedData, MessageLink));
+  OutputController =
+      utlSmartPtr<corOutputWriter>(new corOutputWriter(RegisterMap, &blockRunner_, &SharedData, MessageLink));
   PreInitStorage = utlSmartPtr<corPreInitDataStorage>(new corPreInitDataStorage(RegisterMap, MessageLink));
 }
 
@@ -125,8 +122,7 @@ void corProcessorBase::ReleaseRunObjects() {
 void corProcessorBase::WaitForOwnRun(std::unique_lock<std::mutex>& lock) {
   // This engine's own run: the end event is the whole process's and may
   // signal the end of another engine's run.
-  if (runEnded_.wait_for(lock, std::chrono::milliseconds(kBusyWaitMs), [this] { return Running.load() == 0; }))
-    return;
+  if (runEnded_.wait_for(lock, std::chrono::milliseconds(kBusyWaitMs), [this] { return Running.load() == 0; })) return;
   Error(1, kAlreadyRunning, u"Postprocessing is already running");
   throw utlReportedError();
 }
@@ -151,8 +147,7 @@ void corProcessorBase::EndRun() {
   EndEvent.Set();
 }
 
-qvcom::HRESULT corProcessorBase::GetAttributeText(utlBstring& text, const qvxml::Node& node,
-                                                  std::u16string_view name) {
+qvcom::HRESULT corProcessorBase::GetAttributeText(utlBstring& text, const qvxml::Node& node, std::u16string_view name) {
   if (node.IsNull()) return qvcom::E_POINTER;
   text = utlBstring(node.GetAttribute(name));
   return qvcom::S_OK;

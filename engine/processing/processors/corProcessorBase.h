@@ -30,9 +30,9 @@
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
 #include "engine/foundation/util/utlSmartPtr.h"
-#include "engine/processing/motion/corAutoCoordCtrl.h"
 #include "engine/processing/commands/corBlockMap.h"
 #include "engine/processing/messages/corInfoOutput.h"
+#include "engine/processing/motion/corAutoCoordCtrl.h"
 #include "engine/processing/output/corBlockMapRunner.h"
 #include "engine/processing/output/corOutputWriter.h"
 #include "engine/processing/preload/corPreInitDataStorage.h"
@@ -95,8 +95,10 @@ class corProcessorBase : public corInfoOutput {
   // block, for its output. Inline: every command of the program comes here.
   corBlockBase& RunCommandHook(std::u16string_view code) {
     if (!(code.size() == 2 && code[0] == u'P' && code[1] == u'S')) BlockMap->GetWPTransform()->TransformPointsBack();
-    if (SharedData.MultiaxisOn) [[unlikely]] PrepareTurnBeforeCycle(code);
-    if (SharedData.Positioning.TurnPending()) [[unlikely]] TurnBeforeMove(code);
+    if (SharedData.MultiaxisOn) [[unlikely]]
+      PrepareTurnBeforeCycle(code);
+    if (SharedData.Positioning.TurnPending()) [[unlikely]]
+      TurnBeforeMove(code);
     corBlockBase& block = *BlockMap->Find(code);
     block.OnCommand();
     return block;

@@ -53,13 +53,14 @@ TEST(ScanModel, OneWalkGivesWhatTheSeparateWalksGive) {
     std::function<void(qvxml::Document&)> edit = {};
   } cases[] = {
       {"as the translator writes it",
-       program + u"<PS/><TP><TN dt:dt='i4'>1</TN><TM>1.5</TM></TP><LT><TS>A</TS></LT><LM><X dt:dt='r8'>1</X></LM>"
-                 u"<MS/><TP><TN dt:dt='i4'>2</TN><TM>2.25</TM></TP><LF><TS>B</TS></LF><LT><TS>A</TS></LT><PE/></PROGRAM>",
+       program +
+           u"<PS/><TP><TN dt:dt='i4'>1</TN><TM>1.5</TM></TP><LT><TS>A</TS></LT><LM><X dt:dt='r8'>1</X></LM>"
+           u"<MS/><TP><TN dt:dt='i4'>2</TN><TM>2.25</TM></TP><LF><TS>B</TS></LF><LT><TS>A</TS></LT><PE/></PROGRAM>",
        3.75, 9, 2, 2},
       // 1e16 + 1 rounds back to 1e16: another order of additions gives another sum.
       {"order of the additions",
-       program + u"<TP><TM>1e16</TM></TP><TP><TM>1</TM></TP><TP><TM>-1e16</TM></TP><LM><TM>1</TM></LM></PROGRAM>",
-       1, 4, 3, 0},
+       program + u"<TP><TM>1e16</TM></TP><TP><TM>1</TM></TP><TP><TM>-1e16</TM></TP><LM><TM>1</TM></LM></PROGRAM>", 1, 4,
+       3, 0},
       {"white space and comments",
        u"<?xml version='1.0'?>\n<!-- first -->\n" + program +
            u"\n  <!-- c -->\n  <TP>\n    <TM> 1.5 </TM>\n    <TN dt:dt='i4'>3</TN>\n  </TP>\n  "
@@ -82,13 +83,11 @@ TEST(ScanModel, OneWalkGivesWhatTheSeparateWalksGive) {
        program + u"<?TP x?>text<LF><TS>A</TS></LF><?PE?><TP><TM>2</TM></TP><?LT?>tail</PROGRAM>", 2, 2, 2, 2},
       {"cutting times only as parameters",
        program + u"<TM>7</TM><TP><A><TM>9</TM></A></TP><TM><TM>2</TM></TM></PROGRAM>", 2, 3, 1, 0},
-      {"a root that is no PROGRAM",
-       u"<OTHER><TP><TM>1</TM></TP><LF><TS>A</TS></LF><PE/></OTHER>", 0, 3, 1, 1},
+      {"a root that is no PROGRAM", u"<OTHER><TP><TM>1</TM></TP><LF><TS>A</TS></LF><PE/></OTHER>", 0, 3, 1, 1},
       {"PROGRAM in a namespace", u"<PROGRAM xmlns='urn:d'><TP><TM>1</TM></TP><PE/></PROGRAM>", 0, 2, 1, 0},
       {"a program without commands", program + u"</PROGRAM>", 0, 0, 0, 0},
       {"an empty document", u"", 0, 0, 0, 0},
-      {"changed after loading",
-       program + u"<TP><TM>1</TM></TP><LF><TS>A</TS></LF><LM/><PE/></PROGRAM>", 3, 6, 2, 2,
+      {"changed after loading", program + u"<TP><TM>1</TM></TP><LF><TS>A</TS></LF><LM/><PE/></PROGRAM>", 3, 6, 2, 2,
        [](qvxml::Document& model) {
          const qvxml::Node root = model.DocumentElement();
          root.RemoveChild(root.FirstChild());

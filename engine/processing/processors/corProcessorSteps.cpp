@@ -2,10 +2,10 @@
 // start position, command hook, cutting times, progress and completion.
 #include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/processing/preload/corModelScan.h"
 #include "engine/processing/preload/corPreloadScan.h"
 #include "engine/processing/processors/corProcessorBase.h"
-#include "engine/processing/positioning/corPositioningPlanner.h"
 
 #include <algorithm>
 #include <iterator>
@@ -47,8 +47,7 @@ void corProcessorBase::StartProgram(const utlBstring& name, std::u16string_view 
   SharedData.MultiaxisUsed = multiaxis;
   corAutoCoordCtrl& coordCtrl = *autoCoordCtrl_;
   if (!multiaxis && (coordCtrl.ThreeAxisToolTip != 0)) coordCtrl.AttachPointSetting = corAutoCoordCtrl::kToolTip;
-  if (!multiaxis)
-    coordCtrl.SetMachiningMode(corAutoCoordCtrl::kThreeAxis);
+  if (!multiaxis) coordCtrl.SetMachiningMode(corAutoCoordCtrl::kThreeAxis);
   else
     coordCtrl.SetMachiningMode(SharedData.MultiaxisOn ? corAutoCoordCtrl::kContinuous
                                                       : corAutoCoordCtrl::kThreePlusTwo);
@@ -117,7 +116,8 @@ void corProcessorBase::PrepareTurnBeforeCycle(std::u16string_view code) {
   if (axis.Length() < 1e-9 || standing.Length() < 1e-9 || axis.AngleTo(standing) <= 0.001) return;
   // The way comes down no lower than the hole's R plane: the clearance (CP)
   // over its top, which lies BT under its point along its axis.
-  const double rise = *RegisterMap->GetRegister(u"CP")->GetRawRealRef(0) - *RegisterMap->GetRegister(u"BT")->GetRawRealRef(0);
+  const double rise =
+      *RegisterMap->GetRegister(u"CP")->GetRawRealRef(0) - *RegisterMap->GetRegister(u"BT")->GetRawRealRef(0);
   if (rise > 0) {
     const matVector3D unit = axis * (1.0 / axis.Length());
     for (int k = 0; k < 3; ++k) target[k] += rise * unit.Component(k);
@@ -178,8 +178,7 @@ void corProcessorBase::FireProgress() {
 
 void corProcessorBase::CloseOutputAtEnd() {
   // An error shown already (the script's own, at its start) still failed the run.
-  if ((Stopped != 0) || IsReported() || RunFailed())
-    OutputController->CloseWithErrors();
+  if ((Stopped != 0) || IsReported() || RunFailed()) OutputController->CloseWithErrors();
   else
     OutputController->Close();
 }

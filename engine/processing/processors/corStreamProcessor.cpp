@@ -185,8 +185,7 @@ void corStreamProcessor::ReplaySpilled() {
         continue;
       }
       corRegBase& reg = BoundRegister(SpilledBinding(param.name));
-      if (param.isReal)
-        OutputController->SetInputReal(reg, param.real);
+      if (param.isReal) OutputController->SetInputReal(reg, param.real);
       else
         OutputController->SetInputParam(reg, param.text);
     }
@@ -251,7 +250,8 @@ int corStreamProcessor::OnReplayCommand(const utlBstring& name, const utlCommand
   SetCommandRecord(0);
   for (const auto& [param, value] : params) {
     if (param == utlRecordParam) SetCommandRecord(utlRecordNumber(value));
-    else OutputController->SetInputParam(param, value);
+    else
+      OutputController->SetInputParam(param, value);
   }
   RunReplayedCommand(name);
   return 0;

@@ -148,7 +148,7 @@ class corStreamProcessor : public virtual corProcessorBase, public utlCommandSta
   bool spilling_ = false;        // the section's commands go to the spill store
   std::size_t bufferBytes_ = 0;  // an estimate of what the commands in memory take
   std::size_t bufferBound_ = kMemoryBound;
-  utlSpilledCommand spilledCommand_;  // one read back
+  utlSpilledCommand spilledCommand_;           // one read back
   std::vector<std::int32_t> spilledBindings_;  // by the store's name number; -1: not yet bound
 
   struct BoundParam {

@@ -53,8 +53,15 @@ class GoldenRun {
     qvxml::Document optionFile;
     EXPECT_TRUE(optionFile.LoadBytes(optionFileText));
     EXPECT_EQ(optionFile.SetSelectionNamespaces(u"xmlns:qvl='urn:Kerrow'"), qvcom::S_OK);
-    corOptfileReader reader({&engine.SharedData, engine.RegisterMap, engine.WordFormatMap, engine.TableMap,
-                             engine.BlockMap, &engine, {}, &engine.ScriptText, &engine.ScriptLanguage});
+    corOptfileReader reader({&engine.SharedData,
+                             engine.RegisterMap,
+                             engine.WordFormatMap,
+                             engine.TableMap,
+                             engine.BlockMap,
+                             &engine,
+                             {},
+                             &engine.ScriptText,
+                             &engine.ScriptLanguage});
     reader.Read(&optionFile);
     EXPECT_TRUE(h.engine.errors.empty());
   }
@@ -122,10 +129,8 @@ TEST(OptionFileUnits, AnUnknownLinearUnitLeavesMillimetres) {
     int conversion;
     double x;  // an input X of 1 inch
   } cases[] = {
-      {"MM", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},
-      {"FEET", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},
-      {"", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},
-      {"INCH", 1, 1, corOutputWriter::kNoConversion, 1},
+      {"MM", 0, 0, corOutputWriter::kInchToMillimetre, 25.4}, {"FEET", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},
+      {"", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},   {"INCH", 1, 1, corOutputWriter::kNoConversion, 1},
       {"THE SAME", 2, 1, corOutputWriter::kNoConversion, 1},
   };
   for (const auto& c : cases) {

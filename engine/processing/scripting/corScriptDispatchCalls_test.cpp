@@ -53,8 +53,7 @@ TEST(corScriptDispatchCalls, GivesWhatTheFunctionReturnedOrWhyItFailed) {
       {u"number", {}, qvcom::S_OK, false, u"", 0},
       {u"nothing", {}, qvcom::S_OK, false, u"", 0},
       {u"failing", {}, qvscript::SCRIPT_E_REPORTED, false, u"no tool", 1},
-      {u"notAFunction", {}, qvcom::DISP_E_MEMBERNOTFOUND, false,
-       u"Object doesn't support this property or method", 0},
+      {u"notAFunction", {}, qvcom::DISP_E_MEMBERNOTFOUND, false, u"Object doesn't support this property or method", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(utlBstring(c.function).ToUtf8());

@@ -8,8 +8,9 @@
 namespace {
 
 bool IsBlank(const utlBstring& text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; });
+  return std::all_of(text.begin(), text.end(), [](char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
+  });
 }
 
 // The bound of a script's memory: the settings value when it names one.

@@ -36,8 +36,8 @@ class Core final : public qvcom::DispatchObject<Core, qvcom::IDispatch> {
       t.Method(u"GetParam", 2, [](Core& self, std::span<Variant> args, Variant*) {
         qvcom::Bstr id;
         qvcom::ArgString(args, 0, &id);
-        self.output_->Error(0, 90, u"Function '%1' refers to parameter '%pr(%2)%' which does not exist.",
-                            u"GetParam()", id.c_str());
+        self.output_->Error(0, 90, u"Function '%1' refers to parameter '%pr(%2)%' which does not exist.", u"GetParam()",
+                            id.c_str());
         return qvcom::E_FAIL;
       });
       t.Method(u"Cleanup", 3, [](Core& self, std::span<Variant>, Variant*) {
@@ -56,9 +56,7 @@ class Core final : public qvcom::DispatchObject<Core, qvcom::IDispatch> {
 };
 
 struct HostFixture {
-  HostFixture() : host(&output, &shared), core(qvcom::MakeObject<Core>(&output)) {
-    output.SetLocale(locale.Get(), 1);
-  }
+  HostFixture() : host(&output, &shared), core(qvcom::MakeObject<Core>(&output)) { output.SetLocale(locale.Get(), 1); }
 
   qvcom::HRESULT Create(const char16_t* text, const char16_t* language = u"JScript") {
     return host.CreateScriptEngine(language, text, core.Get());
@@ -142,8 +140,9 @@ TEST(corScriptHost, AnErrorInsideABlockIsFiledWithoutTheErrorFlagAndWithTheComma
   f.output.PushCommand(u"TC", 1);
   EXPECT_TRUE(qvcom::Failed(f.CallAdvanced(u"Tool").code));
   EXPECT_EQ(f.output.GetStoredCode(), utlInfoOutput::kScriptError << 11 | 111);
-  EXPECT_EQ(f.Text(), u"Script error!\nno tool\nCommands: %br(TC)%\nScript location: line 2, col 1.\n"
-                      u"Script source:   throw new Error('no tool');");
+  EXPECT_EQ(f.Text(),
+            u"Script error!\nno tool\nCommands: %br(TC)%\nScript location: line 2, col 1.\n"
+            u"Script source:   throw new Error('no tool');");
 }
 
 TEST(corScriptHost, AnErrorStoredByACoreMethodKeepsItsNumberAndGainsThePlace) {
@@ -152,15 +151,15 @@ TEST(corScriptHost, AnErrorStoredByACoreMethodKeepsItsNumberAndGainsThePlace) {
   f.output.PushCommand(u"LM", 1);
   EXPECT_TRUE(qvcom::Failed(f.CallAdvanced(u"Read").code));
   EXPECT_EQ(f.output.GetStoredCode(), 90);
-  EXPECT_EQ(f.Text(), u"Error!\nFunction 'GetParam()' refers to parameter '%pr(QQ)%' which does not exist.\n"
-                      u"Commands: %br(LM)%\nScript location: line 2, col 1.\n"
-                      u"Script source:   return GetParam('QQ');");
+  EXPECT_EQ(f.Text(),
+            u"Error!\nFunction 'GetParam()' refers to parameter '%pr(QQ)%' which does not exist.\n"
+            u"Commands: %br(LM)%\nScript location: line 2, col 1.\n"
+            u"Script source:   return GetParam('QQ');");
 }
 
 TEST(corScriptHost, OnlyTheFirstErrorAfterAClearingNamesItsPlace) {
   HostFixture f;
-  ASSERT_EQ(f.Create(u"function A() { throw new Error('a'); }\nfunction B() { throw new Error('b'); }"),
-            qvcom::S_OK);
+  ASSERT_EQ(f.Create(u"function A() { throw new Error('a'); }\nfunction B() { throw new Error('b'); }"), qvcom::S_OK);
   f.CallAdvanced(u"A");
   f.output.Reset();  // the stored error went out; the mark stays until a clearing
   f.CallAdvanced(u"B");

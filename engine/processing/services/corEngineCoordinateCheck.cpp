@@ -52,8 +52,7 @@ void corEngineServices::RefuseUnwritableCoordinate(const corRegBase& reg, double
   if (id.size() != 1 || id[0] < u'X' || id[0] > u'Z') return;
   corRegisterMap& registers = *state_.RegisterMap;
   const double offset = registers.PointToAxisOffset[id[0] - u'X'];
-  if (std::isnan(offset) || !registers.Transformer || registers.ToolLength() != registers.PointToAxisToolLength)
-    return;
+  if (std::isnan(offset) || !registers.Transformer || registers.ToolLength() != registers.PointToAxisToolLength) return;
   // In a local workplane the point is no longer measured along the slides.
   if (state_.BlockMap->GetWPTransform()->IsWorkplaneOn()) return;
   AxisTravel travel;

@@ -41,8 +41,7 @@ int ValueTypeCode(std::u16string_view valueType) {
 int corEngineServices::PackFormatFlags(const corFormatPreviewSettings& s) {
   return (s.outputToTape & 3) | (s.incremental != 0 ? 1 << 2 : 0) | (s.sign & 3) << 3 | (s.dependency & 3) << 5 |
          (s.leadingZeros != 0 ? 1 << 7 : 0) | (s.trailingZeros != 0 ? 1 << 8 : 0) | (s.decZero & 3) << 9 |
-         (s.intZero & 3) << 11 | (s.exponent & 3) << 13 | (s.fieldWidthMode & 3) << 15 |
-         (s.decimalSeparator & 1) << 17;
+         (s.intZero & 3) << 11 | (s.exponent & 3) << 13 | (s.fieldWidthMode & 3) << 15 | (s.decimalSeparator & 1) << 17;
 }
 
 int corEngineServices::FormatPreviewDefine(const corFormatPreviewSettings& s, corWordFormatPreview& preview,
@@ -56,8 +55,8 @@ int corEngineServices::FormatPreviewDefine(const corFormatPreviewSettings& s, co
   engineState = kStateFormatPreview;
   const int flags = PackFormatFlags(s);
   preview.Define(flags, s.width, utlBstring(s.metricZeroText), s.metricDecimals, s.metricScale,
-                 utlBstring(s.imperialZeroText), s.imperialDecimals, s.imperialScale, utlBstring(s.paramId),
-                 valueType, utlBstring(s.prefix), utlBstring(s.postfix), utlBstring(s.decimalSeparatorText),
+                 utlBstring(s.imperialZeroText), s.imperialDecimals, s.imperialScale, utlBstring(s.paramId), valueType,
+                 utlBstring(s.prefix), utlBstring(s.postfix), utlBstring(s.decimalSeparatorText),
                  utlBstring(s.exponentLetter), units);
   return flags;
 }
@@ -72,8 +71,7 @@ utlBstring corEngineServices::FormatPreviewGet(const utlBstring& value, corWordF
 utlBstring corEngineServices::PreviewTable(qvcom::IUnknown* model) {
   const std::optional<qvxml::Document> document = qvxml::DocumentOf(model);
   const qvxml::Node table = document ? document->SelectSingleNode(u"/TABLE") : qvxml::Node();
-  if (!table)
-    Fail(1, 112, u"Table preview needs a program model with a '%1' element", u"/TABLE");
+  if (!table) Fail(1, 112, u"Table preview needs a program model with a '%1' element", u"/TABLE");
   utlBstring id;
   corProcessorBase::GetAttributeText(id, table, u"id");
   state_.PreloadScan(&*document);

@@ -40,9 +40,8 @@ TEST(corEngineServices, FormatPreviewDefineChecksValueTypeAndUnits) {
     const char16_t* units;
     int invalidParameter;  // 0: accepted
   } cases[] = {
-      {u"real", u"mm", 0},    {u"r", u"Inch", 0}, {u"integer", u"M", 0}, {u"string", u"i", 0},
-      {u"g", u"metric", 0},   {u"Real", u"mm", 19}, {u"", u"mm", 19},     {u"real", u"", 23},
-      {u"real", u"cm", 23},   {u"x", u"cm", 19},
+      {u"real", u"mm", 0},  {u"r", u"Inch", 0}, {u"integer", u"M", 0}, {u"string", u"i", 0}, {u"g", u"metric", 0},
+      {u"Real", u"mm", 19}, {u"", u"mm", 19},   {u"real", u"", 23},    {u"real", u"cm", 23}, {u"x", u"cm", 19},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(utlBstring(c.valueType).ToUtf8() + " / " + utlBstring(c.units).ToUtf8());
@@ -84,11 +83,16 @@ TEST(corEngineServices, TheFlagWordPacksEachSettingInItsBits) {
     std::int32_t value;
     int word;
   } cases[] = {
-      {&corFormatPreviewSettings::outputToTape, 7, 0x3},       {&corFormatPreviewSettings::incremental, 5, 1 << 2},
-      {&corFormatPreviewSettings::sign, 2, 2 << 3},            {&corFormatPreviewSettings::dependency, 3, 3 << 5},
-      {&corFormatPreviewSettings::leadingZeros, 9, 1 << 7},    {&corFormatPreviewSettings::trailingZeros, 1, 1 << 8},
-      {&corFormatPreviewSettings::decZero, 2, 2 << 9},         {&corFormatPreviewSettings::intZero, 3, 3 << 11},
-      {&corFormatPreviewSettings::exponent, 1, 1 << 13},       {&corFormatPreviewSettings::fieldWidthMode, 2, 2 << 15},
+      {&corFormatPreviewSettings::outputToTape, 7, 0x3},
+      {&corFormatPreviewSettings::incremental, 5, 1 << 2},
+      {&corFormatPreviewSettings::sign, 2, 2 << 3},
+      {&corFormatPreviewSettings::dependency, 3, 3 << 5},
+      {&corFormatPreviewSettings::leadingZeros, 9, 1 << 7},
+      {&corFormatPreviewSettings::trailingZeros, 1, 1 << 8},
+      {&corFormatPreviewSettings::decZero, 2, 2 << 9},
+      {&corFormatPreviewSettings::intZero, 3, 3 << 11},
+      {&corFormatPreviewSettings::exponent, 1, 1 << 13},
+      {&corFormatPreviewSettings::fieldWidthMode, 2, 2 << 15},
       {&corFormatPreviewSettings::decimalSeparator, 3, 1 << 17},
   };
   for (const auto& c : cases) {
@@ -134,8 +138,9 @@ TEST(corEngineServices, DeltaWorkplanesAreReadByExtensionOrFromADocument) {
   EXPECT_EQ(e.LastMsgText(), u"Error!\nIncorrect data in DELTA-workplane definition");
 
   qvxml::Document xmat;
-  ASSERT_TRUE(xmat.LoadXml(u"<wp-euler-absolute><ex>0</ex><ey>0</ey><ez>0</ez><x>7</x><y>0</y><z>0</z>"
-                           u"</wp-euler-absolute>"));
+  ASSERT_TRUE(
+      xmat.LoadXml(u"<wp-euler-absolute><ex>0</ex><ey>0</ey><ez>0</ez><x>7</x><y>0</y><z>0</z>"
+                   u"</wp-euler-absolute>"));
   const auto object = qvxml::MakeDocumentObject(xmat);
   e.services.ReadDeltaWorkplaneDocument(Variant(static_cast<qvcom::IUnknown*>(object.Get())), pending, mode);
   EXPECT_EQ(mode, 2);

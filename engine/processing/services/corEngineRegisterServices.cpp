@@ -6,8 +6,7 @@
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/services/corEngineServices.h"
 
-void corEngineServices::Fail(int isError, int number, const char16_t* format, const char16_t* a1,
-                             const char16_t* a2) {
+void corEngineServices::Fail(int isError, int number, const char16_t* format, const char16_t* a1, const char16_t* a2) {
   state_.Error(isError, number, format, a1, a2);
   throw utlReportedError();
 }
@@ -55,8 +54,7 @@ qvcom::Variant corEngineServices::GetParamPrevValue(const utlBstring& id, int ro
 corRegBase& corEngineServices::RegisterMadeIfNeeded(const utlBstring& id, const char16_t* method) {
   // Each new id would be a register the engine keeps to the run's end.
   const auto& registers = state_.RegisterMap->Registers();
-  if (registers.size() >= kMaxRegisters && registers.find(id) == registers.end())
-  {
+  if (registers.size() >= kMaxRegisters && registers.find(id) == registers.end()) {
     state_.Error(0, kTooManyRegisters, kTooManyRegistersText, method, id.c_str(),
                  qvtext::FormatIntU16(static_cast<std::int64_t>(kMaxRegisters)).c_str());
     throw utlReportedError();

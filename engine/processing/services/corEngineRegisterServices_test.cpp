@@ -24,8 +24,8 @@ TEST(corEngineServices, MethodsThatNeedAnExistingRegisterRefuseAnUnknownIdAndCre
     SCOPED_TRACE(utlBstring(c.method).ToUtf8());
     ServiceEngine e;
     EXPECT_EQ(e.Raised([&] { c.call(e.services); }), 90);
-    EXPECT_EQ(e.LastMsgText(), u"Error!\nFunction '" + utlBstring(c.method) +
-                                   u"' refers to parameter '%pr(QQ)%' which does not exist.");
+    EXPECT_EQ(e.LastMsgText(),
+              u"Error!\nFunction '" + utlBstring(c.method) + u"' refers to parameter '%pr(QQ)%' which does not exist.");
     EXPECT_EQ(e.RegisterMap->Registers().count(u"QQ"), 0u);
   }
 }
@@ -138,7 +138,8 @@ TEST(corEngineServices, BlockResponsesNeedTheProcessingStateAndADefinedCommand) 
 
   e.Clear();
   EXPECT_EQ(e.Raised([&] { e.services.BlockResponse(u"Q9", 2, true); }), 91);
-  EXPECT_EQ(e.LastMsgText(), u"Error!\nFunction 'AdvancedResponse()' refers to command '%br(Q9)%' which does not exist.");
+  EXPECT_EQ(e.LastMsgText(),
+            u"Error!\nFunction 'AdvancedResponse()' refers to command '%br(Q9)%' which does not exist.");
 
   e.TextBlock(u"G1", u"G01");
   EXPECT_EQ(e.services.BlockResponse(u"G1", 2, false), u"G01");

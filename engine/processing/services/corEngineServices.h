@@ -98,8 +98,7 @@ class corEngineServices {
   // --- Previews -------------------------------------------------------------
   // Checks the units and value type (error 47), puts the engine in state 3
   // and defines the preview format; returns the packed flag word.
-  int FormatPreviewDefine(const corFormatPreviewSettings& settings, corWordFormatPreview& preview,
-                          int& engineState);
+  int FormatPreviewDefine(const corFormatPreviewSettings& settings, corWordFormatPreview& preview, int& engineState);
   // Error 44 outside state 3.
   utlBstring FormatPreviewGet(const utlBstring& value, corWordFormatPreview& preview, int engineState);
   // The whole text of the table that the model's "/TABLE" element names, its

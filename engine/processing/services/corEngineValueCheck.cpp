@@ -12,7 +12,9 @@
 namespace {
 
 // A whole number that arithmetic left a little off (0.1 * 30) still is one.
-bool IsWholeNumber(double value) { return std::fabs(value - std::nearbyint(value)) <= 1e-9 * std::fmax(1.0, std::fabs(value)); }
+bool IsWholeNumber(double value) {
+  return std::fabs(value - std::nearbyint(value)) <= 1e-9 * std::fmax(1.0, std::fabs(value));
+}
 
 const char16_t* NameOfNonFinite(double value) {
   if (std::isnan(value)) return u"NaN";
@@ -24,8 +26,7 @@ const char16_t* NameOfNonFinite(double value) {
 void corEngineServices::RefuseUnsettableValue(const corRegBase& reg, const qvcom::Variant& value) {
   const auto refuseConversion = [&] {
     state_.Error(0, 59, u"Type conversion from '%1' type to '%2' type has failed in %3 for %pr(%4)%",
-                 corVariantTypeName(value.Type()).c_str(), reg.GetTypeName().c_str(), u"SetParam",
-                 reg.GetId().c_str());
+                 corVariantTypeName(value.Type()).c_str(), reg.GetTypeName().c_str(), u"SetParam", reg.GetId().c_str());
     throw utlReportedError();
   };
   if (value.Type() == qvcom::VT_EMPTY) refuseConversion();
@@ -35,8 +36,8 @@ void corEngineServices::RefuseUnsettableValue(const corRegBase& reg, const qvcom
   if (qvcom::Failed(qvcom::ChangeType(real, value, qvcom::VT_R8)) || real.Type() != qvcom::VT_R8) return;
   const double number = real.DoubleValue();
   if (!std::isfinite(number)) {
-    state_.Error(0, corOutputWriter::kNotFiniteNumber, corOutputWriter::kNotFiniteNumberText,
-                 reg.GetId().c_str(), NameOfNonFinite(number));
+    state_.Error(0, corOutputWriter::kNotFiniteNumber, corOutputWriter::kNotFiniteNumberText, reg.GetId().c_str(),
+                 NameOfNonFinite(number));
     throw utlReportedError();
   }
   if (type == qvcom::VT_I4 && !IsWholeNumber(number)) refuseConversion();

@@ -24,8 +24,7 @@ void XmlEscape(utlBstring& text) {
   utlBstring escaped(std::u16string_view(text).substr(0, first));
   for (std::size_t i = first; i < text.size(); ++i) {
     const std::u16string_view entity = EntityOf(text[i]);
-    if (entity.empty())
-      escaped.push_back(text[i]);
+    if (entity.empty()) escaped.push_back(text[i]);
     else
       escaped.append(entity);
   }

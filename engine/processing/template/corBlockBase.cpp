@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/template/corBlockItemParam.h"
 #include "engine/processing/scripting/corScriptCalls.h"
+#include "engine/processing/template/corBlockItemParam.h"
 
 namespace {
 
@@ -28,7 +28,10 @@ class FlagScope {
 corBlockBase::corBlockBase(utlSafePointer<corRegisterMap> registerMap, utlSafePointer<corWordFormatMap> wordFormats,
                            utlSafePointer<corWPTransform> transform, utlSafePointer<corSharedData> shared,
                            utlSafePointer<corInfoOutput> output)
-    : RegisterMap(registerMap), WordFormats(wordFormats), WPTransform(transform), SharedData(shared),
+    : RegisterMap(registerMap),
+      WordFormats(wordFormats),
+      WPTransform(transform),
+      SharedData(shared),
       InfoOutput(output) {
   corBlockBase::Reset();
 }
@@ -86,8 +89,7 @@ void corBlockBase::Execute(int allowAdvanced, utlBstring& out) {
   } else {
     const utlBstring& text = EvaluateItems();
     // A block that writes nothing (a modal word that stays) is common.
-    if (text.empty())
-      out.clear();
+    if (text.empty()) out.clear();
     else
       out = text;
   }
@@ -101,8 +103,7 @@ void corBlockBase::ConvertPointsEndingAction() {
 }
 
 void corBlockBase::CheckDisallowed() {
-  if (!DisallowedMessage.empty())
-    InfoOutput->Error(0, 95, u"Command disallowed%1 %2", u":", DisallowedMessage.c_str());
+  if (!DisallowedMessage.empty()) InfoOutput->Error(0, 95, u"Command disallowed%1 %2", u":", DisallowedMessage.c_str());
   else
     InfoOutput->Error(0, 95, u"Command disallowed%1 %2", u"", u"");
   throw utlReportedError();
@@ -144,8 +145,7 @@ utlBstring corBlockBase::ReportRedirect(const utlBstring& reason, const utlBstri
                                         const utlBstring& more4) {
   utlBstring note;
   if (SharedData->ProcessingMode != corProcessingMode::kPreview) return note;
-  note = InfoOutput->FormatLocalized(u"Command '%br(%1)%' has been redirected to '%br(%2)%'", from.c_str(),
-                                     to.c_str());
+  note = InfoOutput->FormatLocalized(u"Command '%br(%1)%' has been redirected to '%br(%2)%'", from.c_str(), to.c_str());
   for (const utlBstring* more : {&more1, &more2, &more3, &more4})
     if (!more->empty()) note += u" + '%br(" + *more + u")%'";
   note += u".\n";

@@ -19,8 +19,8 @@
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
 #include "engine/foundation/util/utlSmartPtr.h"
-#include "engine/processing/template/corBlockItemBase.h"
 #include "engine/processing/messages/corInfoOutput.h"
+#include "engine/processing/template/corBlockItemBase.h"
 
 class corBlockItemParam;
 class corRegFrameNum;
@@ -66,8 +66,8 @@ class corBlockBase {
   // The preview mode's note on a redirect (reason is a translation key);
   // empty in any other mode.
   utlBstring ReportRedirect(const utlBstring& reason, const utlBstring& from, const utlBstring& to,
-                            const utlBstring& more1 = {}, const utlBstring& more2 = {},
-                            const utlBstring& more3 = {}, const utlBstring& more4 = {});
+                            const utlBstring& more1 = {}, const utlBstring& more2 = {}, const utlBstring& more3 = {},
+                            const utlBstring& more4 = {});
   // Removes the blanks at the start of the text and of each of its lines;
   // with `from`, only in the text from there on, where a line starts.
   static void TrimLineStarts(utlBstring& text, std::size_t from = 0);
@@ -77,12 +77,12 @@ class corBlockBase {
   void SetDisallowedMessage(const utlBstring& message) { DisallowedMessage = message; }
   const utlBstring& GetDisallowedMessage() const { return DisallowedMessage; }
 
-  utlBstring Id;  // the command code, set by the block factory
+  utlBstring Id;                // the command code, set by the block factory
   utlBstring AdvancedFunction;  // the script function that answers the command; empty: none
   std::int32_t Disallowed = 0;
-  std::int32_t StepPending = 0;  // 1: the block map executes the block (once more)
+  std::int32_t StepPending = 0;     // 1: the block map executes the block (once more)
   std::int32_t InAdvancedCall = 0;  // 1 while the advanced function runs
-  utlBstring RedirectNote;  // the last redirect's note (preview mode)
+  utlBstring RedirectNote;          // the last redirect's note (preview mode)
 
  protected:
   std::vector<utlSmartPtr<corBlockItemBase>> Items;

@@ -17,9 +17,7 @@ namespace {
 
 constexpr std::u16string_view kLineBreak = u"\r\n";
 
-bool IsBlockNumber(int kind) {
-  return kind == corBlockItemBase::kBlockNum || kind == corBlockItemBase::kLongBlockNum;
-}
+bool IsBlockNumber(int kind) { return kind == corBlockItemBase::kBlockNum || kind == corBlockItemBase::kLongBlockNum; }
 
 // Whether the line's first line break ends it (nothing written after it yet).
 bool EndsWithItsFirstBreak(std::u16string_view line) {
@@ -106,8 +104,7 @@ void corBlockBase::WriteSection(std::size_t begin, std::size_t end, std::size_t 
       continue;
     }
     const auto append = [&] {
-      if (param)
-        param->AppendOutput(text);
+      if (param) param->AppendOutput(text);
       else
         Items[i]->AppendOutput(text);
     };
@@ -119,8 +116,7 @@ void corBlockBase::WriteSection(std::size_t begin, std::size_t end, std::size_t 
     const std::size_t before = text.size();
     if (before != lineStart && line() != kLineBreak) {
       const utlBstring& separator = SharedData->WordSeparator;
-      if (separator.size() == 1)
-        text.push_back(separator[0]);  // the usual blank, without an append call
+      if (separator.size() == 1) text.push_back(separator[0]);  // the usual blank, without an append call
       else
         text += separator;
     }

@@ -11,9 +11,7 @@ int corBlockItemLinksCollection::LinksResult(int lineCounter) const {
     }
     switch (linked.WrittenMark) {
       case -1:
-      case 0:
-        result = 0;
-        break;
+      case 0: result = 0; break;
       case 1:
         if (link.Sign == 0) return 3;
         break;
@@ -21,8 +19,7 @@ int corBlockItemLinksCollection::LinksResult(int lineCounter) const {
       case 3:
         if (link.Sign == 1) return 3;
         break;
-      default:
-        return 3;
+      default: return 3;
     }
   }
   return result;

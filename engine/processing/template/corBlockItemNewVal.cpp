@@ -11,16 +11,13 @@ void corBlockItemNewVal::Reset() {
 void corBlockItemNewVal::Assign(corRegBase& target) const {
   switch (Type) {
     case 1:
-    case 3:
-      target.SetFromTypedText(Value);
-      break;
+    case 3: target.SetFromTypedText(Value); break;
     case 2:
     case 4:
       if (!SourceRegister) Fail(22, u"Parameter used is not initialised");
       TakeValueOf(*SourceRegister, target);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -31,17 +28,10 @@ void corBlockItemNewVal::TakeValueOf(corRegBase& source, corRegBase& target) con
          target.GetId().c_str(), target.GetTypeName().c_str(), source.GetTypeName().c_str(), value.c_str());
   }
   switch (source.GetValueType()) {
-    case qvcom::VT_I4:
-      target.SetLong(source.GetLong());
-      break;
-    case qvcom::VT_R8:
-      target.SetReal(source.GetReal(0), target.GetDecimals(), 0);
-      break;
-    case qvcom::VT_BSTR:
-      target.SetString(source.GetString(1));
-      break;
-    default:
-      Fail(22, u"Parameter used is not initialised");
+    case qvcom::VT_I4: target.SetLong(source.GetLong()); break;
+    case qvcom::VT_R8: target.SetReal(source.GetReal(0), target.GetDecimals(), 0); break;
+    case qvcom::VT_BSTR: target.SetString(source.GetString(1)); break;
+    default: Fail(22, u"Parameter used is not initialised");
   }
 }
 

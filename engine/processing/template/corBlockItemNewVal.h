@@ -34,7 +34,6 @@ class corBlockItemNewVal {
  private:
   void Assign(corRegBase& target) const;
   void TakeValueOf(corRegBase& source, corRegBase& target) const;
-  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr,
-                         const char16_t* a2 = nullptr, const char16_t* a3 = nullptr,
-                         const char16_t* a4 = nullptr) const;
+  [[noreturn]] void Fail(int number, const char16_t* format, const char16_t* a1 = nullptr, const char16_t* a2 = nullptr,
+                         const char16_t* a3 = nullptr, const char16_t* a4 = nullptr) const;
 };

@@ -24,8 +24,7 @@ void corBlockItemParam::Reset() {
   // prefixes are one letter.
   const utlBstring& prefix = reg.GetPrefix();
   if (state != kNotWritten && !prefix.empty()) {
-    if (prefix.size() == 1)
-      out.push_back(prefix[0]);
+    if (prefix.size() == 1) out.push_back(prefix[0]);
     else
       out += prefix;
   }

@@ -52,16 +52,11 @@ class corBlockItemParam : public corBlockItemSimpleBase {
   // EvaluateLinks of an item without links, on any pass: never 0.
   int SettleUnlinked() {
     switch (OutputToTape()) {
-      case 0:
-        return Settle(kNotWritten);
-      case 1:
-        return Settle(kWritten);
-      case 2:
-        return Settle(Register->IsUpdated(1) != 0 ? kNotWritten : kWritten);
-      case 3:
-        return Settle(Register->IsUpdated(1) != 0 ? kPrefixOnly : kWritten);
-      default:
-        return kNotEvaluated;  // settled, the state left as it is
+      case 0: return Settle(kNotWritten);
+      case 1: return Settle(kWritten);
+      case 2: return Settle(Register->IsUpdated(1) != 0 ? kNotWritten : kWritten);
+      case 3: return Settle(Register->IsUpdated(1) != 0 ? kPrefixOnly : kWritten);
+      default: return kNotEvaluated;  // settled, the state left as it is
     }
   }
   // Whether AppendOutput leaves the line as it is without formatting the
@@ -80,8 +75,7 @@ class corBlockItemParam : public corBlockItemSimpleBase {
   // What the word leaves for the next block (flag outputNext).
   static void ApplyOutputNext(corRegBase* reg, const corBlockItemFlags& flags) {
     if (!reg) return;
-    if (flags.outputNext == 2)
-      reg->SetUpdated(1, flags.ValueSet());
+    if (flags.outputNext == 2) reg->SetUpdated(1, flags.ValueSet());
     else if (flags.outputNext == 1)
       reg->SetUpdated(0, flags.ValueSet());
   }

@@ -183,8 +183,7 @@ TEST(corBlockItemParam, WordWrittenIntoTheLineIsTheTextTheItemGives) {
       int firstPass = 1;
       item->EvaluateLinks(firstPass);
       utlBstring line = u"N10 ";
-      if (road == 0)
-        line += item->GetOutput();
+      if (road == 0) line += item->GetOutput();
       else
         item->AppendOutput(line);
       words[road] = line;

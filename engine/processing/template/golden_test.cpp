@@ -56,9 +56,8 @@ const Runner& Statements() {
            throw std::runtime_error("unknown test block " + qvtest::Narrow(w.at(1).text));
          }
        }},
-      {u"notes", [](CaseEngine& e, const GoldenWords&, utlBstring& text) {
-         text += u"\n-- notes\n" + e.blocks.RedirectNotes;
-       }},
+      {u"notes",
+       [](CaseEngine& e, const GoldenWords&, utlBstring& text) { text += u"\n-- notes\n" + e.blocks.RedirectNotes; }},
       {u"mill", [](CaseEngine& e, const GoldenWords&, utlBstring&) { e.mill.emplace(e); }},
       {u"preload",
        [](CaseEngine& e, const GoldenWords& w, utlBstring&) {
@@ -75,8 +74,7 @@ const Runner& Statements() {
          if (!e.mill) throw std::runtime_error("do before mill");
          for (std::size_t k = 2; k + 1 < w.size(); k += 2) {
            corRegBase& reg = *e.Register(w[k].text.c_str());
-           if (w[k + 1].quoted)
-             reg.SetString(w[k + 1].text);
+           if (w[k + 1].quoted) reg.SetString(w[k + 1].text);
            else
              reg.SetReal(GoldenNumber(w[k + 1]), reg.GetDecimals(), 0);
          }

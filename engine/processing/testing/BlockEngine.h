@@ -20,13 +20,13 @@
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/foundation/util/testing/RecordingLocale.h"
+#include "engine/processing/commands/corBlockMap.h"
+#include "engine/processing/motion/corAutoCoordCtrl.h"
 #include "engine/processing/template/corBlockItemBlockNum.h"
 #include "engine/processing/template/corBlockItemNestedCmd.h"
 #include "engine/processing/template/corBlockItemParam.h"
 #include "engine/processing/template/corBlockItemTable.h"
 #include "engine/processing/template/corBlockItemText.h"
-#include "engine/processing/motion/corAutoCoordCtrl.h"
-#include "engine/processing/commands/corBlockMap.h"
 
 namespace qvtest {
 
@@ -39,8 +39,13 @@ class BlockOutput : public RecordingOutputOf<corInfoOutput> {
 
 // An NC word format with `places` decimals, a decimal point and no zeros left out.
 inline FormatFields Decimals(int places) {
-  return FormatFields{.outputToTape = 1, .trailZeros = 1, .decZero = 1, .intZero = 1, .decSep = 1,
-                      .mDecPlaces = places, .iDecPlaces = places};
+  return FormatFields{.outputToTape = 1,
+                      .trailZeros = 1,
+                      .decZero = 1,
+                      .intZero = 1,
+                      .decSep = 1,
+                      .mDecPlaces = places,
+                      .iDecPlaces = places};
 }
 // The block number: an integer, written when other words write its line.
 inline const FormatFields kBlockNumberFormat{.outputToTape = 1, .dependency = 2, .decZero = 3, .intZero = 1};
@@ -83,8 +88,8 @@ class BlockEngine {
   BlockEngine& operator=(const BlockEngine&) = delete;
 
   int AddFormat(const FormatFields& f, int isDefault = 0) {
-    return formats.AddFormat(f.FlagWord(), f.width, f.mZeroString, f.mDecPlaces, f.iZeroString, f.iDecPlaces,
-                             isDefault, f.mScale, f.iScale);
+    return formats.AddFormat(f.FlagWord(), f.width, f.mZeroString, f.mDecPlaces, f.iZeroString, f.iDecPlaces, isDefault,
+                             f.mScale, f.iScale);
   }
   corRegBase* Register(const char16_t* id) { return registers.GetRegister(id).get(); }
   // The feed rate F; the option file gives it limits before any move.

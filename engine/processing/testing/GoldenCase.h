@@ -141,8 +141,7 @@ class GoldenRunner {
   template <auto member>
   static void Set(corSharedData& shared, int number) {
     using Value = std::remove_cvref_t<decltype(shared.*member)>;
-    if constexpr (std::is_same_v<Value, bool>)
-      shared.*member = number != 0;
+    if constexpr (std::is_same_v<Value, bool>) shared.*member = number != 0;
     else
       shared.*member = static_cast<Value>(number);
   }
@@ -165,8 +164,7 @@ class GoldenRunner {
         {u"DrillTotalDepthNegative", Set<&corSharedData::DrillTotalDepthNegative>},
         {u"DrillPeckDepthNegative", Set<&corSharedData::DrillPeckDepthNegative>},
     };
-    if (const auto text = texts.find(name.text); text != texts.end())
-      shared.*(text->second) = value.text;
+    if (const auto text = texts.find(name.text); text != texts.end()) shared.*(text->second) = value.text;
     else if (const auto number = numbers.find(name.text); number != numbers.end())
       number->second(shared, static_cast<int>(GoldenNumber(value)));
     else

@@ -22,8 +22,7 @@ namespace qvtest {
 inline std::string VisibleText(const utlBstring& text) {
   std::string out;
   for (const char c : text.ToUtf8()) {
-    if (c == '\\')
-      out += "\\\\";
+    if (c == '\\') out += "\\\\";
     else if (c == '\r')
       out += "\\r";
     else if (c == '\n')
@@ -39,8 +38,8 @@ inline std::string GoldenTextOf(BlockEngine& engine, const std::function<utlBstr
   try {
     return VisibleText(run()) + "\n";
   } catch (const utlReportedError&) {
-    return "\n== error " + std::to_string(engine.LastErrorNumber()) + "\n" +
-           VisibleText(engine.output.LastMsgText()) + "\n";
+    return "\n== error " + std::to_string(engine.LastErrorNumber()) + "\n" + VisibleText(engine.output.LastMsgText()) +
+           "\n";
   }
 }
 

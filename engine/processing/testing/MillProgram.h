@@ -52,8 +52,7 @@ class MillProgram {
   utlBstring Run(const char16_t* code, std::initializer_list<CommandParameter> parameters = {}) {
     for (const CommandParameter& p : parameters) {
       corRegBase& reg = *e.Register(p.id);
-      if (p.text)
-        reg.SetString(p.text);
+      if (p.text) reg.SetString(p.text);
       else
         reg.SetReal(p.number, reg.GetDecimals(), 0);
     }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/processing/template/corBlockBase.h"
 #include "engine/processing/motion/corLinearizedMotion.h"
+#include "engine/processing/template/corBlockBase.h"
 
 namespace qvtest {
 

@@ -33,8 +33,7 @@ void FillStroke(cairo_t* cr, unsigned fill, unsigned stroke, double width = 1.0)
 void Polygon(cairo_t* cr, std::initializer_list<std::pair<double, double>> points) {
   bool first = true;
   for (const auto& [x, y] : points) {
-    if (first)
-      cairo_move_to(cr, x, y);
+    if (first) cairo_move_to(cr, x, y);
     else
       cairo_line_to(cr, x, y);
     first = false;
@@ -54,8 +53,7 @@ void Page(cairo_t* cr, double x, double y, double w, double h) {
 void Folder(cairo_t* cr, double x, double y, double w, double h, bool open) {
   Polygon(cr, {{x, y + 2}, {x + 6, y + 2}, {x + 8, y}, {x + w - 1, y}, {x + w - 1, y + h}, {x, y + h}});
   FillStroke(cr, 0xD9A132, 0x7A5410);
-  if (open)
-    Polygon(cr, {{x + 3, y + 5}, {x + w + 2, y + 5}, {x + w - 2, y + h}, {x - 1, y + h}});
+  if (open) Polygon(cr, {{x + 3, y + 5}, {x + w + 2, y + 5}, {x + w - 2, y + h}, {x - 1, y + h}});
   else
     Polygon(cr, {{x, y + 4}, {x + w - 1, y + 4}, {x + w - 1, y + h}, {x, y + h}});
   FillStroke(cr, 0xF2C75C, 0x7A5410);
@@ -87,15 +85,29 @@ void Gear(cairo_t* cr, double cx, double cy, double r) {
 
 void Arrow(cairo_t* cr, bool left) {
   const double m = left ? 1 : -1, c = 15;
-  Polygon(cr, {{c - m * 9, 16}, {c - m * 1, 8}, {c - m * 1, 12.5}, {c + m * 9, 12.5}, {c + m * 9, 19.5},
-               {c - m * 1, 19.5}, {c - m * 1, 24}});
+  Polygon(cr, {{c - m * 9, 16},
+               {c - m * 1, 8},
+               {c - m * 1, 12.5},
+               {c + m * 9, 12.5},
+               {c + m * 9, 19.5},
+               {c - m * 1, 19.5},
+               {c - m * 1, 24}});
   FillStroke(cr, 0x3E9A3E, 0x1F5A1F);
 }
 
 void Plus(cairo_t* cr, double cx, double cy) {
-  Polygon(cr, {{cx - 1.5, cy - 5}, {cx + 1.5, cy - 5}, {cx + 1.5, cy - 1.5}, {cx + 5, cy - 1.5}, {cx + 5, cy + 1.5},
-               {cx + 1.5, cy + 1.5}, {cx + 1.5, cy + 5}, {cx - 1.5, cy + 5}, {cx - 1.5, cy + 1.5}, {cx - 5, cy + 1.5},
-               {cx - 5, cy - 1.5}, {cx - 1.5, cy - 1.5}});
+  Polygon(cr, {{cx - 1.5, cy - 5},
+               {cx + 1.5, cy - 5},
+               {cx + 1.5, cy - 1.5},
+               {cx + 5, cy - 1.5},
+               {cx + 5, cy + 1.5},
+               {cx + 1.5, cy + 1.5},
+               {cx + 1.5, cy + 5},
+               {cx - 1.5, cy + 5},
+               {cx - 1.5, cy + 1.5},
+               {cx - 5, cy + 1.5},
+               {cx - 5, cy - 1.5},
+               {cx - 1.5, cy - 1.5}});
   FillStroke(cr, 0x3E9A3E, 0x1F5A1F, 0.8);
 }
 
@@ -106,7 +118,12 @@ void Surface(cairo_t* cr) {
 }
 
 void DownArrow(cairo_t* cr, double x, double top, double tip, unsigned colour) {
-  Polygon(cr, {{x - 1.5, top}, {x + 1.5, top}, {x + 1.5, tip - 4}, {x + 4, tip - 4}, {x, tip}, {x - 4, tip - 4},
+  Polygon(cr, {{x - 1.5, top},
+               {x + 1.5, top},
+               {x + 1.5, tip - 4},
+               {x + 4, tip - 4},
+               {x, tip},
+               {x - 4, tip - 4},
                {x - 1.5, tip - 4}});
   FillStroke(cr, colour, 0x202020, 0.8);
 }
@@ -179,12 +196,12 @@ void Information(cairo_t* cr) {
 
 // The 18 buttons in toolbar order.
 const std::function<void(cairo_t*)> kButtons[] = {
-    [](cairo_t* cr) { Arrow(cr, true); },                   // back
-    [](cairo_t* cr) { Arrow(cr, false); },                  // forward
-    [](cairo_t* cr) { Page(cr, 8, 6, 15, 20); },            // new session
-    [](cairo_t* cr) { Folder(cr, 5, 8, 19, 16, true); },    // open session
-    [](cairo_t* cr) { Floppy(cr, 6, 7, 18); },              // save session
-    [](cairo_t* cr) {                                        // new option file
+    [](cairo_t* cr) { Arrow(cr, true); },                 // back
+    [](cairo_t* cr) { Arrow(cr, false); },                // forward
+    [](cairo_t* cr) { Page(cr, 8, 6, 15, 20); },          // new session
+    [](cairo_t* cr) { Folder(cr, 5, 8, 19, 16, true); },  // open session
+    [](cairo_t* cr) { Floppy(cr, 6, 7, 18); },            // save session
+    [](cairo_t* cr) {                                     // new option file
       Page(cr, 6, 5, 14, 19);
       Gear(cr, 20, 22, 6);
     },
@@ -419,8 +436,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const bool ok = DrawToolbar(folder + "/toolbar.png") && DrawSplash(folder + "/splash.png") &&
-                  DrawIcon(folder + "/icon.png");
+  const bool ok =
+      DrawToolbar(folder + "/toolbar.png") && DrawSplash(folder + "/splash.png") && DrawIcon(folder + "/icon.png");
   cairo_debug_reset_static_data();
   return ok ? 0 : 1;
 }

@@ -126,7 +126,8 @@ class DialogAnswerer {
         }
       // Escape: the dialog's own key binding, as the key would.
       if (answer == qvgtk::kButtonNone) gtk_bindings_activate(G_OBJECT(dialog), GDK_KEY_Escape, GdkModifierType(0));
-      else if (!qvgtk::PressDialogButton(dialog, answer)) gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+      else if (!qvgtk::PressDialogButton(dialog, answer))
+        gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
     }
     g_list_free(windows);
     return G_SOURCE_CONTINUE;
@@ -139,9 +140,9 @@ class DialogAnswerer {
 class StandinPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* library : {QV_LANGHUB, QV_POPUPS_LIBRARY, QV_PROJECTVIEW_LIBRARY, QV_SETTINGSOUTLINE_LIBRARY,
-                                QV_MACROPAD_LIBRARY, QV_VIEWPORT_LIBRARY, QV_KINEMATICS_LIBRARY, QV_ENGINE_LIBRARY,
-                                QV_PATHINPUT_LIBRARY})
+    for (const char* library :
+         {QV_LANGHUB, QV_POPUPS_LIBRARY, QV_PROJECTVIEW_LIBRARY, QV_SETTINGSOUTLINE_LIBRARY, QV_MACROPAD_LIBRARY,
+          QV_VIEWPORT_LIBRARY, QV_KINEMATICS_LIBRARY, QV_ENGINE_LIBRARY, QV_PATHINPUT_LIBRARY})
       ASSERT_TRUE(qvtest::LoadComponent(library)) << library;
     const std::filesystem::path root(QV_STAGE_DIR);
     ASSERT_NO_FATAL_FAILURE(
@@ -162,15 +163,17 @@ class StandinPagesTest : public ::testing::Test {
   static void Shot(const std::string& name) {
     const char* dir = std::getenv("QV_SHOTS_DIR");
     if (!dir) return;
-    gui::WaitUntil([] {
-      GList* windows = gtk_window_list_toplevels();
-      bool splash = false;
-      for (GList* w = windows; w; w = w->next)
-        splash = splash || (gtk_widget_get_mapped(GTK_WIDGET(w->data)) &&
-                            gtk_window_get_type_hint(GTK_WINDOW(w->data)) == GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
-      g_list_free(windows);
-      return !splash;
-    }, 5000);
+    gui::WaitUntil(
+        [] {
+          GList* windows = gtk_window_list_toplevels();
+          bool splash = false;
+          for (GList* w = windows; w; w = w->next)
+            splash = splash || (gtk_widget_get_mapped(GTK_WIDGET(w->data)) &&
+                                gtk_window_get_type_hint(GTK_WINDOW(w->data)) == GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
+          g_list_free(windows);
+          return !splash;
+        },
+        5000);
     gui::SaveScreen(std::string(dir) + "/" + name + ".png");
   }
   std::string File(const char* name) const { return (folder_.Path() / name).string(); }
@@ -191,12 +194,14 @@ class StandinPagesTest : public ::testing::Test {
   }
   // The page has moved to `page` and is ready.
   bool Reached(const std::string& page) {
-    return gui::WaitUntil(
-               [&] { return PageName() == page && !webkit_web_view_is_loading(shell_->Bridge()->View()); }, 30000) &&
+    return gui::WaitUntil([&] { return PageName() == page && !webkit_web_view_is_loading(shell_->Bridge()->View()); },
+                          30000) &&
            PageUp();
   }
   // No job runs: the page may change again.
-  bool Idle() { return gui::WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000); }
+  bool Idle() {
+    return gui::WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000);
+  }
   // The window keeps its page while a job runs, so the page is opened once
   // the last one has ended.
   bool Open(const std::string& page) {

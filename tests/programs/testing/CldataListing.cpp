@@ -17,10 +17,10 @@ struct RecordName {
 };
 
 constexpr RecordName kNames[] = {
-    {2000, 5, "RAPID", 0},      {2000, 1007, "CUTCOM", 0},  {2000, 1009, "FEDRAT", 0}, {2000, 1030, "COOLNT", 0},
-    {2000, 1031, "SPINDL", 0},  {2000, 1045, "PARTNO", 0},  {2000, 1054, "CYCLE", 0},  {2000, 1055, "LOADTL", 0},
-    {2000, 1079, "PPRINT", 0},  {3000, 0, "SPLINE", 0},     {3000, 2, "CIRCLE", 0},    {5000, 3, "FROM", 2},
-    {5000, 5, "GOTO", 2},       {5000, 6, "CONT", 2},       {9000, 2, "MULTAX", 0},    {9000, 9, "UNITS", 0},
+    {2000, 5, "RAPID", 0},     {2000, 1007, "CUTCOM", 0}, {2000, 1009, "FEDRAT", 0}, {2000, 1030, "COOLNT", 0},
+    {2000, 1031, "SPINDL", 0}, {2000, 1045, "PARTNO", 0}, {2000, 1054, "CYCLE", 0},  {2000, 1055, "LOADTL", 0},
+    {2000, 1079, "PPRINT", 0}, {3000, 0, "SPLINE", 0},    {3000, 2, "CIRCLE", 0},    {5000, 3, "FROM", 2},
+    {5000, 5, "GOTO", 2},      {5000, 6, "CONT", 2},      {9000, 2, "MULTAX", 0},    {9000, 9, "UNITS", 0},
     {14000, 0, "FINI", 0},
 };
 
@@ -43,8 +43,8 @@ std::string WordText(const trdtest::Word& word) {
 }  // namespace
 
 std::string CldataListing(const std::vector<CldataRecord>& records, const std::string& inputName) {
-  std::string listing = "$$ The records of " + inputName +
-                        ", one a line (programs_test writes this file with QV_ACCEPT_GOLDEN=1)\n";
+  std::string listing =
+      "$$ The records of " + inputName + ", one a line (programs_test writes this file with QV_ACCEPT_GOLDEN=1)\n";
   for (const CldataRecord& record : records) {
     // A record without a name of its own shows its class and code.
     std::string head = std::to_string(record.recordClass) + "," + std::to_string(record.code);

@@ -29,11 +29,13 @@ std::optional<Declaration> ReadDeclaration(const std::string& line) {
   while (at < line.size() && line[at] != ';') {
     const char kind = line[at++];
     if (kind == 'I') d.integerWidth = number(2);
-    else if (kind == 'A') d.textWidth = number(2);
+    else if (kind == 'A')
+      d.textWidth = number(2);
     else if (kind == 'F') {
       d.exponentDigits = number(1);
       d.mantissaDigits = number(2);
-    } else return std::nullopt;
+    } else
+      return std::nullopt;
   }
   if (d.integerWidth == 0 || d.textWidth == 0 || d.mantissaDigits == 0) return std::nullopt;
   return d;

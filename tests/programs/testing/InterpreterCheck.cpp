@@ -32,8 +32,9 @@ struct DialectRule {
 };
 const DialectRule kDialectRules[] = {
     {"M29", "", "M29 (rigid tapping mode before G84) is a code of ISO controls the interpreter does not have"},
-    {"G76", "G86", "G76 is fine boring on ISO milling controls and threading in the interpreter; G86 has the same "
-                   "end points (bore, spindle stop, rapid out)"},
+    {"G76", "G86",
+     "G76 is fine boring on ISO milling controls and threading in the interpreter; G86 has the same "
+     "end points (bore, spindle stop, rapid out)"},
     {"M88", "M8", "the interpreter knows flood and mist coolant only, not coolant through the spindle"},
     {"M83", "M7", "the interpreter knows flood and mist coolant only, not an air blast"},
 };
@@ -176,15 +177,15 @@ struct CanonicalReading {
 
 CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools) {
   CanonicalReading reading;
-  Point at;          // where the tip stands
+  Point at;  // where the tip stands
   Plane plane = kXY;
-  double atZ = 0;    // the program's Z there
-  double offset = 0; // the length offset in force
+  double atZ = 0;     // the program's Z there
+  double offset = 0;  // the length offset in force
   int tool = 0;
   double feedRate = 0;
   bool spindleTurns = false;
-  bool changed = false;    // a tool change, and Z not moved since
-  bool offsetSet = false;  // a length offset selected since the tool change
+  bool changed = false;     // a tool change, and Z not moved since
+  bool offsetSet = false;   // a length offset selected since the tool change
   std::string offsetBlock;  // the block of a new length offset, until a move
   std::istringstream in(canon);
   for (std::string read; std::getline(in, read);) {
@@ -241,9 +242,7 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
       offsetBlock.clear();
     }
     if (name == "SELECT_PLANE") {
-      plane = call.find("PLANE_XZ") != std::string::npos   ? kXZ
-              : call.find("PLANE_YZ") != std::string::npos ? kYZ
-                                                           : kXY;
+      plane = call.find("PLANE_XZ") != std::string::npos ? kXZ : call.find("PLANE_YZ") != std::string::npos ? kYZ : kXY;
       continue;
     }
     if (name != "STRAIGHT_TRAVERSE" && name != "STRAIGHT_FEED" && name != "ARC_FEED") continue;
@@ -287,8 +286,8 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
     }
     if (tool > 0 && !move.positioning && std::fabs(offset - length) > kTolerance && reading.lengthFault.empty()) {
       std::ostringstream fault;
-      fault << move.block << " moves tool " << tool << " of length " << length << " with a length offset of "
-            << offset << ": its tip is " << offset - length << " mm off every Z of the program (no G43 H" << tool
+      fault << move.block << " moves tool " << tool << " of length " << length << " with a length offset of " << offset
+            << ": its tip is " << offset - length << " mm off every Z of the program (no G43 H" << tool
             << " after its tool change?)";
       reading.lengthFault = fault.str();
     }
@@ -306,7 +305,7 @@ struct Target {
   Point centre;
   Point axis;  // arcs: the unit normal about which the arc turns counter-clockwise
   double radius = 0;
-  Point start;  // arcs: the CAM's point before the arc
+  Point start;                     // arcs: the CAM's point before the arc
   double bottom = 0, retract = 0;  // holes
   // Holes of a cycle that returns to its initial height (RETRACT other than
   // 0, the default): the lowest height the tool may travel at to the hole,
@@ -320,7 +319,7 @@ struct Target {
   // The first point after a tool change whose toolpath starts the tool at a
   // FROM: its height, which the rapid from the changer may not go below.
   std::optional<double> startHeight;
-  int record = 0;                  // its place in the CLDATA file
+  int record = 0;  // its place in the CLDATA file
 };
 
 std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, std::optional<double> clearanceHeight) {
@@ -354,7 +353,8 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
     } else if (record.recordClass == 2000 && record.code == 1009 && n >= 2) {
       // FEDRAT: a feed per minute is checked; any other is not.
       if (record.Number(2) == 315) feed = word(1);
-      else feed.reset();
+      else
+        feed.reset();
     } else if (record.recordClass == 2000 && record.code == 1031 && n >= 1) {
       // SPINDL: a speed and its words, or OFF alone.
       spindleTurns = n > 1;
@@ -399,7 +399,8 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
       // After a tool change the machine does not go there: the CAM starts
       // the new tool there.
       if (!changed) lastZ = target.point.z;
-      else startHeight = target.point.z;
+      else
+        startHeight = target.point.z;
     } else if ((record.recordClass == 5000 || record.recordClass == 32000) && record.code == 5) {
       // The motion and its continuations: points of three words after two.
       std::vector<Point> points;
@@ -601,15 +602,14 @@ class MoveMatcher {
         if (std::fabs(RadiusAbout(move.end, target.centre, normal) - target.radius) > kTolerance + slip)
           return "arc radius " + std::to_string(RadiusAbout(move.end, target.centre, normal)) + " in " +
                  Describe(move) + ", expected " + std::to_string(target.radius);
-        if ((move.rotation > 0) != (along > 0))
-          return "the arc turns the wrong way in " + Describe(move);
+        if ((move.rotation > 0) != (along > 0)) return "the arc turns the wrong way in " + Describe(move);
       } else {
         if (std::fabs(RadiusAbout(move.end, target.centre, target.axis) - target.radius) > kChordTolerance)
           return "expected an arc about " + Text(target.centre) + ", got " + Describe(move);
         if (std::fabs(RadiusAbout(Middle(move.start, move.end), target.centre, target.axis) - target.radius) >
             kChordTolerance)
-          return "a chord that leaves the arc about " + Text(target.centre) + " by more than its tolerance: " +
-                 Describe(move);
+          return "a chord that leaves the arc about " + Text(target.centre) +
+                 " by more than its tolerance: " + Describe(move);
       }
       if (Distance(move.end, target.point) <= kTolerance) return {};
     }
@@ -644,8 +644,8 @@ class MoveMatcher {
       if (move.feed || move.arc)
         return "the way onto the FROM point " + Text(target.point) + " is not at rapid: " + Describe(move);
       if (PlaneDistance(move.start, move.end) > kTolerance && std::min(move.start.z, move.end.z) < floor)
-        return "the way onto the FROM point " + Text(target.point) + " crosses below where it began or the point: " +
-               Describe(move);
+        return "the way onto the FROM point " + Text(target.point) +
+               " crosses below where it began or the point: " + Describe(move);
       if (Distance(move.end, target.point) <= kTolerance) return {};
     }
     return "the way does not reach the FROM point " + Text(target.point);
@@ -670,8 +670,8 @@ class MoveMatcher {
            PlaneDistance(moves_[next_].end, target.point) <= kTolerance) {
       const Move& approach = moves_[next_];
       if (approach.feed || approach.end.z < target.retract - kTolerance)
-        return "the move to the hole at " + Text(target.point) + " is not a traverse to its retract plane: " +
-               Describe(approach);
+        return "the move to the hole at " + Text(target.point) +
+               " is not a traverse to its retract plane: " + Describe(approach);
       if (PlaneDistance(approach.start, approach.end) > kTolerance && approach.end.z < approach.start.z - kTolerance)
         return "the move to the hole at " + Text(target.point) + " comes down while it travels: " + Describe(approach);
       ++next_;
@@ -809,7 +809,8 @@ std::string FollowWithInterpreter(const std::string& nc, const std::vector<Cldat
 }
 
 void CheckWithInterpreter(const ProgramCase& programCase, const std::string& nc, const fs::path& workRoot) {
-  ASSERT_TRUE(fs::exists(kInterpreter)) << "LinuxCNC's rs274 is missing: tools/setup.sh --tests installs linuxcnc-uspace";
+  ASSERT_TRUE(fs::exists(kInterpreter))
+      << "LinuxCNC's rs274 is missing: tools/setup.sh --tests installs linuxcnc-uspace";
   const fs::path folder = workRoot / "interpreter";
   const std::optional<std::vector<CldataRecord>> records = ReadAsciiCldata(ReadWholeFile(programCase.input));
   // Each tool with its real length: the program's Z is the tool tip.

@@ -325,15 +325,15 @@ class PathFollower {
     // The last blocks of a cut may each stand on its end within the words'
     // rounding (the rotary axes ending a turn near the vertical, where they
     // hardly move the tool): the way begins after them.
-    if (!position.rapid && !wayBegun_ && wayLastOnPath_ &&
-        Length(pose.tip - wayLastOnPath_->tip) <= rounding &&
+    if (!position.rapid && !wayBegun_ && wayLastOnPath_ && Length(pose.tip - wayLastOnPath_->tip) <= rounding &&
         AngleBetween(pose.direction, wayLastOnPath_->direction) <= DirectionRounding()) {
       wayStart_ = position.axes;
       return {};
     }
     wayBegun_ = true;
     if (!position.rapid)
-      return "a cutting block (F" + NumberText(position.feed) + ")" + onto + ", where the machine is positioned at rapid";
+      return "a cutting block (F" + NumberText(position.feed) + ")" + onto +
+             ", where the machine is positioned at rapid";
     const MachineAxes& from = *machine_;
     const MachineAxes& to = position.axes;
     const double linear = linearRounding_ + 1e-9, angular = angularRounding_ / kDegree + 1e-9;
@@ -365,9 +365,8 @@ class PathFollower {
     if (wayInPlace_ && wayLowestMove_ && !(toPoint && Reaches(pose, target, rounding)) &&
         Length(pose.tip - anchor_->tip) <= rounding) {
       if (*wayLowestMove_ < to.z - linear)
-        return "X, Y, A or C move at Z" + NumberText(*wayLowestMove_) + ", below the end point's Z" +
-               NumberText(to.z) + " on the way back onto the tool tip's place " + VectorText(anchor_->tip) +
-               " from block " + lastBlock_;
+        return "X, Y, A or C move at Z" + NumberText(*wayLowestMove_) + ", below the end point's Z" + NumberText(to.z) +
+               " on the way back onto the tool tip's place " + VectorText(anchor_->tip) + " from block " + lastBlock_;
       anchor_ = ToolPose{anchor_->tip, pose.direction};
       if (at_) at_->pose.direction = pose.direction;
       retracted_ = false;
@@ -376,8 +375,8 @@ class PathFollower {
     }
     // A FROM point reached along another tool axis (a workplane read after
     // it) may be left by a way of its own onto the rapid point after it.
-    const bool ontoRapidAfterFrom = wayOntoFrom_ && next_ < path_.size() && path_[next_].rapid &&
-                                    Reaches(pose, path_[next_], rounding);
+    const bool ontoRapidAfterFrom =
+        wayOntoFrom_ && next_ < path_.size() && path_[next_].rapid && Reaches(pose, path_[next_], rounding);
     if (ontoRapidAfterFrom) wayOntoRapid_ = true;
     if (!ontoRapidAfterFrom && (!toPoint || !Reaches(pose, target, rounding))) return {};
     if (wayLowestMove_ && *wayLowestMove_ < to.z - linear)
@@ -416,8 +415,8 @@ class PathFollower {
       const Vector3 d = tip - to.centre;
       return std::atan2(Dot(d, v), Dot(d, u));
     };
-    const std::string arc = "the CLDATA circle about " + VectorText(to.centre) + " of radius " +
-                            NumberText(to.radius) + " ending at " + Describe(to);
+    const std::string arc = "the CLDATA circle about " + VectorText(to.centre) + " of radius " + NumberText(to.radius) +
+                            " ending at " + Describe(to);
     // Where the tool turns along the circle, it is looked at where each
     // block ends: the control turns the rotary axes linearly between.
     const bool turning = std::any_of(to.toolsAlong.begin(), to.toolsAlong.end(), [&](const PathPoint::ToolAlong& tool) {
@@ -436,8 +435,7 @@ class PathFollower {
       const Vector3 d = sample.tip - to.centre;
       const double height = Dot(d, to.axis);
       const double radial = Length(d - height * to.axis);
-      const double expectedHeight =
-          startHeight + (endHeight - startHeight) * std::clamp(turned / to.sweep, 0.0, 1.0);
+      const double expectedHeight = startHeight + (endHeight - startHeight) * std::clamp(turned / to.sweep, 0.0, 1.0);
       const std::string where = "on the way from block " + lastBlock_ + " the tool tip " + VectorText(sample.tip);
       if (std::fabs(radial - to.radius) > tolerance || std::fabs(height - expectedHeight) > tolerance)
         return where + " leaves " + arc + " by " +
@@ -751,8 +749,8 @@ class PathFollower {
   std::optional<PathPoint> at_;         // the last point reached (or the FROM point)
   std::optional<ToolPose> anchor_;      // the last pose on the toolpath
   std::optional<MachineAxes> machine_;  // the axes as the last block left them
-  bool retracted_ = false;  // the tool stands above the toolpath on its axis
-  bool wayToFrom_ = false;  // a FROM point where the program starts, no block since
+  bool retracted_ = false;              // the tool stands above the toolpath on its axis
+  bool wayToFrom_ = false;              // a FROM point where the program starts, no block since
   // On the way onto a later FROM point: where the way began, whether Z came
   // down already, and the lowest Z at which X, Y, A or C moved.
   bool wayOntoFrom_ = false;

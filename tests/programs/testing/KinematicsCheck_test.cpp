@@ -5,18 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <algorithm>
 #include <vector>
 
 #include "batch/testing/qvlChildProcess.h"
-#include "tests/programs/testing/ExampleMachineKinematics.h"
 #include "tests/programs/testing/CldataRecords.h"
 #include "tests/programs/testing/EditedText.h"
+#include "tests/programs/testing/ExampleMachineKinematics.h"
 #include "tests/programs/testing/KinematicsPath.h"
 
 namespace qvtest {
@@ -58,12 +58,10 @@ TEST(ExampleMachineKinematics, TakesItsNumbersFromTheExampleMachine) {
   for (const char* file : {"mill5axis_ac.mtd", "mill5axis_ac.qvopt"}) {
     SCOPED_TRACE(file);
     const std::string definition = ReadWholeFile(examples / file);
-    for (const char* text : {R"(head_attach_point PART="head" Z="100" I="0" J="0" K="1")",
-                             R"(ADDRESS="A" MIN="-120" MAX="120")",
-                             R"(simple_rotary X="0" Y="0" Z="50" I="1" J="0" K="0")",
-                             R"(ADDRESS="C" MIN="-360" MAX="360")",
-                             R"(simple_rotary I="0" J="0" K="1")",
-                             R"(table_attach_point PART="table")"})
+    for (const char* text :
+         {R"(head_attach_point PART="head" Z="100" I="0" J="0" K="1")", R"(ADDRESS="A" MIN="-120" MAX="120")",
+          R"(simple_rotary X="0" Y="0" Z="50" I="1" J="0" K="0")", R"(ADDRESS="C" MIN="-360" MAX="360")",
+          R"(simple_rotary I="0" J="0" K="1")", R"(table_attach_point PART="table")"})
       EXPECT_NE(definition.find(text), std::string::npos) << text;
   }
 }
@@ -95,20 +93,21 @@ CldataRecord Point(int code, std::vector<double> values) {
 
 // LOADTL of a tool of diameter 8.
 CldataRecord ToolChange(int tool) {
-  return Record(2000, 1055, {trdtest::Real(tool), trdtest::Int(0), trdtest::Real(0), trdtest::Int(0), trdtest::Real(8),
-                             trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)});
+  return Record(2000, 1055,
+                {trdtest::Real(tool), trdtest::Int(0), trdtest::Real(0), trdtest::Int(0), trdtest::Real(8),
+                 trdtest::Int(0), trdtest::Real(0), trdtest::Real(0)});
 }
 
 // Multi-axis: from (0, 0, 100), a cut down to (0, 0, 40), then along X to
 // (10, 0, 40) while the tool tilts 30 degrees towards +Y (A0 to A30).
 std::vector<CldataRecord> Toolpath() {
   return {
-      Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)}),                  // 1 units
-      Record(9000, 2, {trdtest::Int(1)}),                                     // 2 MULTAX
-      Point(3, {0, 0, 100, 0, 0, 1}),                                         // 3 FROM
-      Record(2000, 1009, {trdtest::Real(1000), trdtest::Int(315)}),          // 4 FEDRAT
-      Point(5, {0, 0, 40, 0, 0, 1}),                                          // 5 GOTO
-      Point(5, {10, 0, 40, 0, 0.5, 0.866025404}),                             // 6 GOTO
+      Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)}),         // 1 units
+      Record(9000, 2, {trdtest::Int(1)}),                            // 2 MULTAX
+      Point(3, {0, 0, 100, 0, 0, 1}),                                // 3 FROM
+      Record(2000, 1009, {trdtest::Real(1000), trdtest::Int(315)}),  // 4 FEDRAT
+      Point(5, {0, 0, 40, 0, 0, 1}),                                 // 5 GOTO
+      Point(5, {10, 0, 40, 0, 0.5, 0.866025404}),                    // 6 GOTO
   };
 }
 
@@ -176,8 +175,10 @@ TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
        "no block reaches CLDATA record 6 (GOTO (10.0000, 0.0000, 40.0000)): the nearest, block N120, stands 0.0043 mm"},
       {"the bare slide positions, 100 mm below the tip", bareSlides,
        "block N40: the tool tip (0.0000, 0.0000, -60.0000), direction (0.0000, 0.0000, 1.0000), stands 100.0000 mm"},
-      {"the toolpath starting elsewhere", Edited(nc, "N40 G1 X0 Y0 Z40.0", "N35 G1 X100.0 Y100.0 Z200.0 A0 C0\nN40 X0 Y0 Z40.0"),
-       "block N35: the tool tip (100.0000, 100.0000, 200.0000), direction (0.0000, 0.0000, 1.0000), stands 173.2051 mm off "
+      {"the toolpath starting elsewhere",
+       Edited(nc, "N40 G1 X0 Y0 Z40.0", "N35 G1 X100.0 Y100.0 Z200.0 A0 C0\nN40 X0 Y0 Z40.0"),
+       "block N35: the tool tip (100.0000, 100.0000, 200.0000), direction (0.0000, 0.0000, 1.0000), stands 173.2051 mm "
+       "off "
        "the CLDATA segment from record 3 (FROM (0.0000, 0.0000, 100.0000)) to record 5"},
       {"a rapid where it cuts", Edited(nc, "N60 X2.5", "N60 G0 X2.5"),
        "block N60: a rapid (G0) where CLDATA record 6 (GOTO (10.0000, 0.0000, 40.0000)) cuts"},
@@ -189,8 +190,8 @@ TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
        "block N45: a rapid (G0) where CLDATA record 6 (GOTO (10.0000, 0.0000, 40.0000)) cuts"},
       // The tip on the C axis stays on the line, but the table turns along
       // a cut the CAM keeps upright.
-      {"a turn of C along the plunge", Edited(nc, "N40 G1 X0 Y0 Z40.0 A0 C0 F1000",
-                                              "N35 G1 X0 Y0 Z70.0 A0 C90.0 F1000\nN40 Z40.0 C0"),
+      {"a turn of C along the plunge",
+       Edited(nc, "N40 G1 X0 Y0 Z40.0 A0 C0 F1000", "N35 G1 X0 Y0 Z70.0 A0 C90.0 F1000\nN40 Z40.0 C0"),
        "block N40: a cut that turns A from 0.0000 to 0.0000 and C from 90.0000 to 0.0000, where CLDATA record 5 "
        "(GOTO (0.0000, 0.0000, 40.0000)) keeps the tool axis"},
       {"a turn of C with the tool at the part", Edited(nc, "N90 ", "N81 C360.0\nN90 "),
@@ -201,7 +202,8 @@ TEST(FollowWithKinematics, FindsTheBlockThatLeavesTheToolpath) {
        "direction (0.0000, 0.5000, 0.8660), is a move after the last CLDATA point"},
       {"a drilling cycle where the CLDATA has none", Edited(nc, "N130 M5 M9", "N130 G98 G81 X0 Y0 Z0 R2.0 F100"),
        "block N130: X, Y, A or C move with the tool at the part, before Z rose"},
-      {"an arc where the CLDATA has no circle", Edited(nc, "N120 X10.0 Y5.0 Z41.34 A30.0", "N120 G3 X10.0 Y5.0 Z41.34 I1.0 J0"),
+      {"an arc where the CLDATA has no circle",
+       Edited(nc, "N120 X10.0 Y5.0 Z41.34 A30.0", "N120 G3 X10.0 Y5.0 Z41.34 I1.0 J0"),
        "block N120: an arc (G2, G3) where the CLDATA has no circle"},
   };
   ExpectFollowing(cases, Toolpath());
@@ -230,11 +232,11 @@ TEST(FollowWithKinematics, FindsATurnAheadOfTheTip) {
   const double a20[3] = {0, std::sin(20 * 3.14159265358979323846 / 180), std::cos(20 * 3.14159265358979323846 / 180)};
   const double a50[3] = {0, std::sin(50 * 3.14159265358979323846 / 180), std::cos(50 * 3.14159265358979323846 / 180)};
   const std::vector<CldataRecord> records = {
-      Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)}),          // 1 units
-      Record(9000, 2, {trdtest::Int(1)}),                             // 2 MULTAX
-      Point(3, {0, 0, 40, a20[0], a20[1], a20[2]}),                   // 3 FROM
+      Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)}),         // 1 units
+      Record(9000, 2, {trdtest::Int(1)}),                            // 2 MULTAX
+      Point(3, {0, 0, 40, a20[0], a20[1], a20[2]}),                  // 3 FROM
       Record(2000, 1009, {trdtest::Real(1000), trdtest::Int(315)}),  // 4 FEDRAT
-      Point(5, {10, 0, 40, a50[0], a50[1], a50[2]}),                  // 5 GOTO
+      Point(5, {10, 0, 40, a50[0], a50[1], a50[2]}),                 // 5 GOTO
   };
   const FollowCase cases[] = {
       {"the turn in proportion", TiltingCut(-1, 0), ""},
@@ -253,8 +255,7 @@ TEST(FollowWithKinematics, FollowsACutAfterAToolChangeFromWhereTheMachineStands)
   records.push_back(ToolChange(2));
   records.push_back(Record(2000, 1009, {trdtest::Real(600), trdtest::Int(315)}));  // 9
   records.push_back(Point(5, {10, 10, 40, 0.5, 0, 0.866025404}));                  // 10
-  const std::string oneBlock =
-      Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN126 X-10.0 Y13.66 Z46.34 C90.0 F600\nN130 ");
+  const std::string oneBlock = Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN126 X-10.0 Y13.66 Z46.34 C90.0 F600\nN130 ");
   EXPECT_NE(FollowWithKinematics(oneBlock, records, KinematicsSettings{})
                 .find("block N126: on the way from block N120 the tool tip leaves the CLDATA segment from record 6 "
                       "(GOTO (10.0000, 0.0000, 40.0000)) to record 10 (GOTO (10.0000, 10.0000, 40.0000)) by "),
@@ -278,14 +279,14 @@ TEST(FollowWithKinematics, TakesTheRapidFromTheChangerDownToNoLowerThanTheFirstC
   records.push_back(ToolChange(2));
   records.push_back(Record(2000, 1009, {trdtest::Real(600), trdtest::Int(315)}));  // 9
   records.push_back(Point(5, {10, 10, 40, 0.5, 0, 0.866025404}));                  // 10
-  const std::string clearance =
-      Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN125 G0 X-10.0 Y13.66 A30.0 C90.0\nN126 G43 Z250.0 H2\n"
-                                    "N127 G1 Z46.34 F600\nN130 ");
+  const std::string clearance = Edited(kFollowingNc, "N130 ",
+                                       "N124 T2 M6\nN125 G0 X-10.0 Y13.66 A30.0 C90.0\nN126 G43 Z250.0 H2\n"
+                                       "N127 G1 Z46.34 F600\nN130 ");
   const FollowCase cases[] = {
       {"down to the clearance height, then the cut", clearance, ""},
       {"down to 5 mm over the point", Edited(clearance, "Z250.0", "Z51.34"), ""},
-      {"the whole drop at the cutting feed", Edited(clearance, "N126 G43 Z250.0 H2\nN127 G1 Z46.34", "N126 G1 G43 Z46.34 H2"),
-       ""},
+      {"the whole drop at the cutting feed",
+       Edited(clearance, "N126 G43 Z250.0 H2\nN127 G1 Z46.34", "N126 G1 G43 Z46.34 H2"), ""},
       {"the rapid down through the point's height, the cut back up onto it", Edited(clearance, "Z250.0", "Z30.0"),
        "block N126: the rapid from the tool changer comes down to Z30.0000, below Z46.3400 where the cut after it "
        "(block N127) ends"},
@@ -304,8 +305,8 @@ TEST(FollowWithKinematics, LeavesTheWayToAFromPointUnchecked) {
   // A second tool with a FROM point of its own, then a cut straight down.
   std::vector<CldataRecord> records = Toolpath();
   records.push_back(ToolChange(2));
-  records.push_back(Point(3, {30, 0, 100, 0, 0, 1}));                             // 8 FROM
-  records.push_back(Point(5, {30, 0, 40, 0, 0, 1}));                              // 9 GOTO
+  records.push_back(Point(3, {30, 0, 100, 0, 0, 1}));  // 8 FROM
+  records.push_back(Point(5, {30, 0, 40, 0, 0, 1}));   // 9 GOTO
   const std::string viaFrom = Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN125 X30.0 Y0 Z100.0 A0\nN126 Z40.0\nN130 ");
   EXPECT_EQ(FollowWithKinematics(viaFrom, records, KinematicsSettings{}), "");
   // A FROM makes no block: the machine stands there, and the first block
@@ -326,8 +327,7 @@ TEST(FollowWithKinematics, LeavesTheWayToAFromPointUnchecked) {
   // were no FROM: far from the line down from the FROM point.
   const std::string fromTheEnd =
       Edited(kFollowingNc, "N130 ", "N124 T2 M6\nN126 X20.0 Y2.5 Z40.67 A15.0\nN127 X30.0 Y0 Z40.0 A0\nN130 ");
-  EXPECT_NE(FollowWithKinematics(fromTheEnd, records, KinematicsSettings{})
-                .find("block N126: the tool tip (20.0000, "),
+  EXPECT_NE(FollowWithKinematics(fromTheEnd, records, KinematicsSettings{}).find("block N126: the tool tip (20.0000, "),
             std::string::npos)
       << FollowWithKinematics(fromTheEnd, records, KinematicsSettings{});
   EXPECT_NE(FollowWithKinematics(fromTheEnd, records, KinematicsSettings{})
@@ -345,21 +345,28 @@ TEST(FollowWithKinematics, PositionsOntoALaterFromPointAtRapidAndChecksTheFirstC
   const FollowCase cases[] = {
       {"up, turned and across at the top, down onto the FROM point, then the cut",
        Edited(kFollowingNc, "N130 ", std::string(positioned) + "N126 G1 Z40.0\nN130 "), ""},
-      {"one cutting block onto the FROM point", Edited(kFollowingNc, "N130 ", "N121 X30.0 Y0 Z100.0 A0\nN126 Z40.0\nN130 "),
+      {"one cutting block onto the FROM point",
+       Edited(kFollowingNc, "N130 ", "N121 X30.0 Y0 Z100.0 A0\nN126 Z40.0\nN130 "),
        "block N121: a cutting block (F1000.0000) on the way onto CLDATA record 7 (FROM (30.0000, 0.0000, 100.0000)) "
        "from block N120, where the machine is positioned at rapid"},
-      {"one rapid block onto the FROM point", Edited(kFollowingNc, "N130 ", "N121 G0 X30.0 Y0 Z100.0 A0\nN126 G1 Z40.0\nN130 "),
+      {"one rapid block onto the FROM point",
+       Edited(kFollowingNc, "N130 ", "N121 G0 X30.0 Y0 Z100.0 A0\nN126 G1 Z40.0\nN130 "),
        "block N121: Z moves together with X, Y, A or C on the way onto CLDATA record 7"},
-      {"turned and moved across at the part", Edited(kFollowingNc, "N130 ", "N121 G0 A0\nN122 X30.0 Y0\nN123 Z100.0\nN126 G1 Z40.0\nN130 "),
+      {"turned and moved across at the part",
+       Edited(kFollowingNc, "N130 ", "N121 G0 A0\nN122 X30.0 Y0\nN123 Z100.0\nN126 G1 Z40.0\nN130 "),
        "block N121: X, Y, A or C move with the tool at the part, before Z rose on the way onto CLDATA record 7"},
       {"moved across after coming down",
-       Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 Z120.0\nN123 X30.0 Y0 A0\nN124 Z100.0\nN126 G1 Z40.0\nN130 "),
+       Edited(kFollowingNc, "N130 ",
+              "N121 G0 Z150.0\nN122 Z120.0\nN123 X30.0 Y0 A0\nN124 Z100.0\nN126 G1 Z40.0\nN130 "),
        "block N123: X, Y, A or C move after Z came down on the way onto CLDATA record 7"},
       {"moved across after coming down a few thousandths",
-       Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 Z149.997\nN123 X30.0 Y0 A0\nN124 Z100.0\nN126 G1 Z40.0\nN130 "),
+       Edited(kFollowingNc, "N130 ",
+              "N121 G0 Z150.0\nN122 Z149.997\nN123 X30.0 Y0 A0\nN124 Z100.0\nN126 G1 Z40.0\nN130 "),
        "block N123: X, Y, A or C move after Z came down on the way onto CLDATA record 7"},
       {"a height a thousandth below where the cut ended, rounded apart, then up and across",
-       Edited(kFollowingNc, "N130 ", "N121 G0 Z41.339\nN122 Z150.0\nN123 A0\nN124 X30.0 Y0\nN125 Z100.0\nN126 G1 Z40.0\nN130 "), ""},
+       Edited(kFollowingNc, "N130 ",
+              "N121 G0 Z41.339\nN122 Z150.0\nN123 A0\nN124 X30.0 Y0\nN125 Z100.0\nN126 G1 Z40.0\nN130 "),
+       ""},
       {"the first cut turns C half a turn from the FROM point",
        Edited(kFollowingNc, "N130 ", std::string(positioned) + "N126 G1 X-30.0 Z40.0 C180.0\nN130 "),
        "block N126: a cut that turns A from 0.0000 to 0.0000 and C from 0.0000 to 180.0000, where CLDATA record 8 "
@@ -373,12 +380,12 @@ TEST(FollowWithKinematics, BeginsTheWayOntoALaterFromPointAfterTheBlocksThatEndT
   // finishes its turn in the last blocks, each of which stands on the end
   // within the words' rounding; then the way onto a later FROM point.
   const std::vector<CldataRecord> records = {
-      Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)}),          // 1 units
-      Record(9000, 2, {trdtest::Int(1)}),                             // 2 MULTAX
-      Point(3, {60, 0, 100, 0, 0, 1}),                                // 3 FROM
+      Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)}),         // 1 units
+      Record(9000, 2, {trdtest::Int(1)}),                            // 2 MULTAX
+      Point(3, {60, 0, 100, 0, 0, 1}),                               // 3 FROM
       Record(2000, 1009, {trdtest::Real(1000), trdtest::Int(315)}),  // 4 FEDRAT
-      Point(5, {60, 0, 40, 0, 0.000174533, 0.999999985}),             // 5 GOTO
-      Point(3, {0, 0, 150, 0, 0, 1}),                                 // 6 FROM
+      Point(5, {60, 0, 40, 0, 0.000174533, 0.999999985}),            // 5 GOTO
+      Point(3, {0, 0, 150, 0, 0, 1}),                                // 6 FROM
   };
   const std::string nc = R"(%
 N10 O1000
@@ -398,7 +405,8 @@ N140 M30
       {"the program follows", nc, ""},
       {"a cut off the end before the way", Edited(nc, "N90 ", "N85 X61.0\nN90 "),
        "block N85: a cutting block (F1000.0000) on the way onto CLDATA record 6"},
-      {"a cut back onto the end after the way began", Edited(nc, "N100 X0 Y0 A0", "N95 G1 X60.0 Y0.002 Z40.0\nN100 G0 X0 Y0 A0"),
+      {"a cut back onto the end after the way began",
+       Edited(nc, "N100 X0 Y0 A0", "N95 G1 X60.0 Y0.002 Z40.0\nN100 G0 X0 Y0 A0"),
        "block N95: a cutting block (F1000.0000) on the way onto CLDATA record 6"},
   };
   ExpectFollowing(cases, records);
@@ -435,14 +443,15 @@ TEST(FollowWithKinematics, TakesASecondWayThatTurnsTheToolAtTheFromPoint) {
 TEST(FollowWithKinematics, TakesARapidMoveMadeAsAPositioning) {
   // After the cut, a rapid move to (30, 0, 100) with the tool vertical.
   std::vector<CldataRecord> records = Toolpath();
-  records.push_back(Record(2000, 5, {}));               // 7 RAPID
+  records.push_back(Record(2000, 5, {}));              // 7 RAPID
   records.push_back(Point(5, {30, 0, 100, 0, 0, 1}));  // 8
   const FollowCase cases[] = {
       {"in one block", Edited(kFollowingNc, "N130 ", "N121 G0 X30.0 Y0 Z100.0 A0\nN130 "), ""},
       {"up, turned and across at the top, then down",
        Edited(kFollowingNc, "N130 ", "N121 G0 Z150.0\nN122 A0\nN123 X30.0 Y0\nN124 Z100.0\nN130 "), ""},
       {"in two slanting blocks", Edited(kFollowingNc, "N130 ", "N121 G0 X20.0 Z120.0 A0\nN122 X30.0 Y0 Z100.0\nN130 "),
-       "block N121: the tool tip (20.0000, 5.0000, 120.0000), direction (0.0000, 0.0000, 1.0000), stands 22.9129 mm off"},
+       "block N121: the tool tip (20.0000, 5.0000, 120.0000), direction (0.0000, 0.0000, 1.0000), stands 22.9129 mm "
+       "off"},
       {"turned low, then up, across and down",
        Edited(kFollowingNc, "N130 ", "N121 G0 A0\nN122 Z150.0\nN123 X30.0 Y0\nN124 Z100.0\nN130 "),
        "block N121: X, Y, A or C move with the tool at the part, before Z rose on the way onto CLDATA record 8 (GOTO "
@@ -460,10 +469,11 @@ TEST(FollowWithKinematics, TakesATurnOntoANewAxisMadeClearOfThePart) {
   std::vector<CldataRecord> records = Toolpath();
   records.push_back(Record(9000, 2, {trdtest::Int(0)}));  // 7
   std::vector<trdtest::Word> workplane = {trdtest::Int(0), trdtest::Int(0)};
-  for (double value : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0}) workplane.push_back(trdtest::Real(value));
+  for (double value : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0})
+    workplane.push_back(trdtest::Real(value));
   for (int i = 0; i < 3; ++i) workplane.push_back(trdtest::Int(0));
   records.push_back(Record(28000, 2, workplane));  // 8
-  records.push_back(Point(5, {20, 0, 40}));         // 9
+  records.push_back(Point(5, {20, 0, 40}));        // 9
   // Where the tip stands after the cut, (10, 0, 40), with A and C at 0.
   const char* const upright = "N123 Z40.0\nN124 G1 X20.0\nN130 ";
   const FollowCase cases[] = {
@@ -484,9 +494,9 @@ TEST(FollowWithKinematics, TakesThreeWordPointsAlongTheWorkplanesZAxis) {
   for (double value : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.866025404, 0.5, 0.0, -0.5, 0.866025404})
     workplane.push_back(trdtest::Real(value));
   for (int i = 0; i < 3; ++i) workplane.push_back(trdtest::Int(0));
-  records.push_back(Record(28000, 2, workplane));          // 8
-  records.push_back(Record(2000, 5, {}));                  // 9 RAPID
-  records.push_back(Point(5, {0, 0, 50}));                 // 10
+  records.push_back(Record(28000, 2, workplane));  // 8
+  records.push_back(Record(2000, 5, {}));          // 9 RAPID
+  records.push_back(Point(5, {0, 0, 50}));         // 10
   EXPECT_EQ(FollowWithKinematics(Edited(kFollowingNc, "N130 ", "N125 G0 X0 Y0 Z50.0 A30.0 C180.0\nN130 "), records,
                                  KinematicsSettings{}),
             "");
@@ -499,10 +509,11 @@ TEST(FollowWithKinematics, TakesThreeWordPointsAlongTheWorkplanesZAxis) {
   fromFirst.push_back(Point(5, {0, 0, 50}));
   const CldataPath path = ReadCldataPath(fromFirst);
   ASSERT_EQ(path.points.size(), 5u);
-  for (std::size_t i : {3, 4}) EXPECT_NEAR(Length(path.points[i].pose.direction - Vector3{0, -0.5, 0.866025}), 0, 1e-6) << i;
+  for (std::size_t i : {3, 4})
+    EXPECT_NEAR(Length(path.points[i].pose.direction - Vector3{0, -0.5, 0.866025}), 0, 1e-6) << i;
   // The tool of the cut before, turned a quarter about the table.
-  const std::string aside = FollowWithKinematics(Edited(kFollowingNc, "N130 ", "N125 G0 X0 Y0 Z50.0 A30.0 C90.0\nN130 "),
-                                                 records, KinematicsSettings{});
+  const std::string aside = FollowWithKinematics(
+      Edited(kFollowingNc, "N130 ", "N125 G0 X0 Y0 Z50.0 A30.0 C90.0\nN130 "), records, KinematicsSettings{});
   EXPECT_NE(aside.find("block N125: the tool tip (0.0000, 0.0000, 50.0000), direction (0.5000, 0.0000, 0.8660), "
                        "stands 0.0000 mm and 41.4096 degrees from CLDATA record 10"),
             std::string::npos)
@@ -547,17 +558,18 @@ TEST(FollowWithKinematics, FollowsArcsOnATiltedWorkplaneRoundTheirCircles) {
        "the wrong way or past its end"},
       {"the helix without its descent", Edited(arcs.nc, "N120 G2 Y-15.0 Z4.699", "N120 G2 Y-15.0"),
        "leaves the CLDATA circle about"},
-      {"the full circle's second half left out", Edited(arcs.nc, "N110 Y-35.0 I0 J-10.0\n", ""),
-       "block N120: "},
+      {"the full circle's second half left out", Edited(arcs.nc, "N110 Y-35.0 I0 J-10.0\n", ""), "block N120: "},
       {"the quarter arc's end a digit out: its radii a digit apart, as rounding leaves them",
        Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.001 I-10.0 J0"), ""},
       {"the quarter arc's end 0.006 mm out, on the circle within the tolerance but its radii as far apart",
        Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-14.994 I-10.0 J0"),
        "block N80: an arc whose radius at its start, 10.0000, and at its end, 10.0060, differ by 0.0060 mm"},
-      {"the arc with its centre off by 0.1 mm", Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.0 I-10.0 J0.1"),
+      {"the arc with its centre off by 0.1 mm",
+       Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.0 I-10.0 J0.1"),
        "block N80: an arc whose radius at its start, 10.0005, and at its end, 9.9000"},
       {"the arc with its centre 0.1 mm along the chord's bisector: its radii agree, it leaves the circle",
-       Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.0 I-9.929 J0.071"), "leaves the CLDATA circle about"},
+       Edited(arcs.nc, "N80 G3 X0 Y-15.0 I-10.0 J0", "N80 G3 X0 Y-15.0 I-9.929 J0.071"),
+       "leaves the CLDATA circle about"},
   };
   ExpectFollowing(cases, arcs.records);
 }
@@ -610,7 +622,8 @@ TEST(FollowWithKinematics, FollowsChordsOfArcsInTheirOwnPlaneRoundTheirCircles) 
   ExpectFollowing(threePlusTwo, plane.records);
   // Continuous 5-axis, the tool 30 degrees off vertical: an arc of R6000
   // over 120 mm about the tool axis, past the control's largest radius.
-  const GoldenProgram multiaxis = ReadGolden("arcs/mill5axis-multiaxis-arcs-past-the-radius-limit-or-in-no-machine-plane");
+  const GoldenProgram multiaxis =
+      ReadGolden("arcs/mill5axis-multiaxis-arcs-past-the-radius-limit-or-in-no-machine-plane");
   const FollowCase continuous[] = {
       {"the program follows", multiaxis.nc, ""},
       {"the R6000 arc as one chord, 0.3 mm from it", WithBlocksReplaced(multiaxis.nc, 90, 190, ""),
@@ -625,8 +638,7 @@ TEST(FollowWithKinematics, FollowsHolesAlongTheirAxisToTheirDepth) {
   const GoldenProgram holes = ReadGolden("cycles/mill5axis-three-plus-two-holes-share-their-hole-top");
   const FollowCase cases[] = {
       {"the program follows", holes.nc, ""},
-      {"drilled 1 mm too deep", Edited(holes.nc, "Z6.698 R13.698", "Z5.698 R13.698"),
-       "block N80: the tool tip"},
+      {"drilled 1 mm too deep", Edited(holes.nc, "Z6.698 R13.698", "Z5.698 R13.698"), "block N80: the tool tip"},
       {"the second hole at another top, as a vertical hole top gave",
        Edited(holes.nc, "N90 Y-12.139", "N90 Y-12.139 Z11.698 R18.698"), "block N90: "},
       {"drilled vertical, the table not turned", Edited(holes.nc, "A-40.0", "A0"), "block N"},
@@ -700,8 +712,8 @@ std::string ArcBlocks(const PathPoint& start, const PathPoint& end, const std::f
   MachineAxes last = WordsFor(start.pose, {});
   for (int k = 1; k <= count; ++k) {
     const double share = static_cast<double>(k) / count, angle = share * end.sweep;
-    const Vector3 tip = end.centre + (startHeight + share * rise) * end.axis +
-                        end.radius * std::cos(angle) * u + end.radius * std::sin(angle) * v;
+    const Vector3 tip = end.centre + (startHeight + share * rise) * end.axis + end.radius * std::cos(angle) * u +
+                        end.radius * std::sin(angle) * v;
     const MachineAxes words = WordsFor({tip, Normalised(direction(share))}, last);
     last = words;
     char block[160];
@@ -736,22 +748,22 @@ TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
   const Vector3 aside = Normalised(Cross(from, to - from));
   const FollowCase endPointAlone[] = {
       {"the program follows", golden.nc, ""},
-      {"every degree, the axes' components blended in proportion", firstArc([&](double s) { return Blend(from, to, s); }),
-       ""},
+      {"every degree, the axes' components blended in proportion",
+       firstArc([&](double s) { return Blend(from, to, s); }), ""},
       {"every degree, the tool at the start's axis and turned at the end only (one arc block at the start's A and C "
        "gave that)",
        firstArc([&](double s) { return s < 1 ? from : to; }), "turned 0.0000 of the 5.0000 degrees"},
       {"every degree, the tool turned wholly over the first quarter of the arc",
        firstArc([&](double s) { return Blend(from, to, std::min(1.0, 4 * s)); }), "of the 5.0000 degrees"},
-      {"every degree, the tool turning the other way", firstArc([&](double s) { return Blend(from, s < 1 ? away : to, s); }),
-       "turned -"},
+      {"every degree, the tool turning the other way",
+       firstArc([&](double s) { return Blend(from, s < 1 ? away : to, s); }), "turned -"},
       {"every degree, the tool up to a tenth of a degree off the turn's plane",
        firstArc([&](double s) { return Blend(from, to, s) + std::sin(3.14159265358979 * s) * 0.0017 * aside; }), ""},
       {"every degree, the tool turning off the turn's plane",
        firstArc([&](double s) { return Blend(from, to, s) + std::sin(3.14159265358979 * s) * 0.02 * aside; }),
        "off its plane"},
-      {"the arc as one G3 at the start's A and C", WithBlocksReplaced(golden.nc, 70, 570, "N70 G3 X-11.416 Y11.187 I0 J-14.0\n"),
-       "block N70: "},
+      {"the arc as one G3 at the start's A and C",
+       WithBlocksReplaced(golden.nc, 70, 570, "N70 G3 X-11.416 Y11.187 I0 J-14.0\n"), "block N70: "},
   };
   ExpectFollowing(endPointAlone, golden.records);
 
@@ -801,7 +813,8 @@ TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
        secondArc([&](double s) { return s <= 0.4 ? from : Blend(from, to, (s - 0.4) / 0.6); }), ""},
       {"every degree, the tool turning over the whole arc, past the points that keep it",
        secondArc([&](double s) { return Blend(from, to, s); }), "degrees off a tool axis that the CAM keeps"},
-      {"the program as it was, turning in proportion all the way", golden.nc, "degrees off a tool axis that the CAM keeps"},
+      {"the program as it was, turning in proportion all the way", golden.nc,
+       "degrees off a tool axis that the CAM keeps"},
   };
   ExpectFollowing(alongPoints, golden.records);
 }

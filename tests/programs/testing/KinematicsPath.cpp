@@ -27,8 +27,7 @@ std::string WithoutComments(const std::string& line) {
   std::string text;
   int depth = 0;
   for (char c : line) {
-    if (c == '(')
-      ++depth;
+    if (c == '(') ++depth;
     else if (c == ')' && depth > 0)
       --depth;
     else if (depth == 0)
@@ -61,7 +60,7 @@ std::optional<BlockWords> ReadBlock(const std::string& line, int lineNumber) {
   if (all.empty() || all.front() == "%") return std::nullopt;
   BlockWords block;
   block.block = std::toupper(static_cast<unsigned char>(all.front()[0])) == 'N' ? all.front()
-                                                                                   : "line " + std::to_string(lineNumber);
+                                                                                : "line " + std::to_string(lineNumber);
   for (const std::string& word : all) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
     if (letter < 'A' || letter > 'Z') continue;
@@ -296,7 +295,8 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
       holeTop = record.Number(n).value_or(0);
     } else if (kind == 3000 * 10000 + 2 && n >= 7) {
       mode = kCircle;
-      circleCentre = {record.Number(n - 6).value_or(0), record.Number(n - 5).value_or(0), record.Number(n - 4).value_or(0)};
+      circleCentre = {record.Number(n - 6).value_or(0), record.Number(n - 5).value_or(0),
+                      record.Number(n - 4).value_or(0)};
       circleAxis = Normalised(
           {record.Number(n - 3).value_or(0), record.Number(n - 2).value_or(0), record.Number(n - 1).value_or(1)});
       circleRadius = record.Number(n).value_or(0);

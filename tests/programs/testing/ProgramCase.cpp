@@ -85,9 +85,7 @@ std::string ProgramCase::InputBytes(const std::string& encoding) const {
   return records ? BinaryCldata(*records) : std::string();
 }
 
-std::string ProgramCase::OptionName() const {
-  return optionName.empty() ? optionFile.filename().string() : optionName;
-}
+std::string ProgramCase::OptionName() const { return optionName.empty() ? optionFile.filename().string() : optionName; }
 
 std::string ProgramCase::OptionBytes() const {
   const std::string bytes = ReadWholeFile(optionFile);
@@ -171,23 +169,32 @@ ProgramCase ReadProgramCase(const fs::path& folder, const std::string& machine) 
         c.optionFile = CaseFile(folder, values[1]);
         if (values.size() > 2) c.optionName = values[2];
       }
-    }
-    else if (key == "option-changes") c.optionChanges = CaseFile(folder, value);
-    else if (key == "input") c.input = CaseFile(folder, value);
-    else if (key == "arguments") c.arguments = values;
-    else if (key == "command") c.command = values;
-    else if (key == "roads") c.roads = values;
-    else if (key == "encodings") c.encodings = values;
-    else if (key == "output") c.output = value;
-    else if (key == "interpreter") c.interpreter = value;
+    } else if (key == "option-changes")
+      c.optionChanges = CaseFile(folder, value);
+    else if (key == "input")
+      c.input = CaseFile(folder, value);
+    else if (key == "arguments")
+      c.arguments = values;
+    else if (key == "command")
+      c.command = values;
+    else if (key == "roads")
+      c.roads = values;
+    else if (key == "encodings")
+      c.encodings = values;
+    else if (key == "output")
+      c.output = value;
+    else if (key == "interpreter")
+      c.interpreter = value;
     else if (key == "known-fault")
       for (const std::string& word : values) c.knownFault += (c.knownFault.empty() ? "" : " ") + word;
-    else problems.push_back("unknown key '" + key + "'");
+    else
+      problems.push_back("unknown key '" + key + "'");
   }
   if (!machine.empty() && !machineFound) problems.push_back("no machine line names " + machine);
   if (machine.empty() && !CaseMachines(folder).empty()) problems.push_back("the case names machines: run it on one");
   if (c.optionFile.empty()) c.optionFile = OnlyFileWithExtension(folder, ".qvopt").value_or(fs::path());
-  if (c.optionChanges.empty() && fs::exists(folder / "option-changes.txt")) c.optionChanges = folder / "option-changes.txt";
+  if (c.optionChanges.empty() && fs::exists(folder / "option-changes.txt"))
+    c.optionChanges = folder / "option-changes.txt";
   if (!c.optionChanges.empty() && !fs::exists(c.optionChanges)) problems.push_back("no " + c.optionChanges.string());
   else if (!c.optionChanges.empty()) {
     std::string problem;
@@ -215,11 +222,14 @@ ProgramCase ReadProgramCase(const fs::path& folder, const std::string& machine) 
   if (c.encodings.empty() && problems.empty()) {
     const std::string input = ReadWholeFile(c.input);
     if (ReadAsciiCldata(input)) c.encodings = {"ascii", "binary"};
-    else if (input.rfind(";", 0) == 0) problems.push_back("the input is ASCII CLDATA that the test helper cannot read");
-    else c.encodings = {"as-is"};
+    else if (input.rfind(";", 0) == 0)
+      problems.push_back("the input is ASCII CLDATA that the test helper cannot read");
+    else
+      c.encodings = {"as-is"};
   }
   for (const std::string& encoding : c.encodings)
-    if (encoding == "binary" && c.InputBytes("binary").empty()) problems.push_back("the input is no ASCII CLDATA to write as binary");
+    if (encoding == "binary" && c.InputBytes("binary").empty())
+      problems.push_back("the input is no ASCII CLDATA to write as binary");
   for (const std::string& problem : problems) c.problem += (c.problem.empty() ? "" : "; ") + problem;
   return c;
 }
@@ -293,14 +303,17 @@ std::vector<ProgramRun> RunProgramCase(const ProgramCase& c, const std::vector<P
     for (const auto& [path, bytes] : s.placed) {
       const auto now = after.find(path);
       if (now == after.end()) run.changes += "removed " + path + "\n";
-      else if (now->second != bytes) run.changes += "changed " + path + "\n";
+      else if (now->second != bytes)
+        run.changes += "changed " + path + "\n";
     }
     const std::string errPath = fs::path(c.output).replace_extension(".err").string();
     for (const auto& [path, bytes] : after) {
       if (s.placed.count(path) && s.placed.at(path) == bytes) continue;
       if (path == c.output) run.nc = bytes;
-      else if (path == errPath) run.err = bytes;
-      else run.otherFiles[path] = bytes;
+      else if (path == errPath)
+        run.err = bytes;
+      else
+        run.otherFiles[path] = bytes;
     }
     runs.push_back(std::move(run));
   }

@@ -71,9 +71,9 @@ std::vector<std::filesystem::path> ProgramCaseFolders(const std::filesystem::pat
 // What one run left behind.
 struct ProgramRun {
   int exitCode = -1;
-  std::string console;  // with the work folder and version as placeholders
-  std::optional<std::string> nc;   // the NC file at the case's output path
-  std::optional<std::string> err;  // the same path with ".err"
+  std::string console;                            // with the work folder and version as placeholders
+  std::optional<std::string> nc;                  // the NC file at the case's output path
+  std::optional<std::string> err;                 // the same path with ".err"
   std::map<std::string, std::string> otherFiles;  // other new files, by relative path
   std::string changes;  // "changed <path>" / "removed <path>" lines for files placed before the run
 };

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pathinput/testing/CldataText.h"
-#include "tests/programs/testing/RandomDraws.h"
 #include "tests/programs/testing/ExampleMachineKinematics.h"
+#include "tests/programs/testing/RandomDraws.h"
 
 namespace qvtest {
 
@@ -26,8 +26,8 @@ Vector3 Cross(const Vector3& a, const Vector3& b) {
 
 // A tool axis `tilt` degrees off vertical, leaning towards `azimuth`.
 Vector3 Axis(double tilt, double azimuth) {
-  return {std::sin(tilt * kDegree) * std::cos(azimuth * kDegree), std::sin(tilt * kDegree) * std::sin(azimuth * kDegree),
-          std::cos(tilt * kDegree)};
+  return {std::sin(tilt * kDegree) * std::cos(azimuth * kDegree),
+          std::sin(tilt * kDegree) * std::sin(azimuth * kDegree), std::cos(tilt * kDegree)};
 }
 
 // A workplane: its origin and axes in the part's coordinates.
@@ -35,9 +35,7 @@ struct Workplane {
   Vector3 origin;
   Vector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
 
-  Vector3 ToPart(const Vector3& local) const {
-    return origin + local.x * x + local.y * y + local.z * z;
-  }
+  Vector3 ToPart(const Vector3& local) const { return origin + local.x * x + local.y * y + local.z * z; }
   Vector3 ToLocal(const Vector3& part) const {
     const Vector3 d = part - origin;
     return {Dot(d, x), Dot(d, y), Dot(d, z)};
@@ -176,8 +174,7 @@ class Generator : private RandomDraws {
       if (s == kSwitch && multiaxis_ != fiveAxis) Multiaxis(fiveAxis);
       if (s == kFrom) FromPoint();
     }
-    if (fiveAxis)
-      FiveAxisMoves();
+    if (fiveAxis) FiveAxisMoves();
     else
       ThreePlusTwoMoves(forced ? std::optional<bool>(forced->rapid) : std::nullopt);
   }
@@ -229,8 +226,8 @@ class Generator : private RandomDraws {
   // A G81 cycle: depth, feed, clearance.
   void Cycle() {
     const double depth = Grid(Real(2, 8));
-    cldata_.Record(2000, 1054, {I(163), F(depth), F(depth), F(315), F(Pick({100.0, 150.0, 200.0})), F(0),
-                                F(Grid(Real(1, 4)))});
+    cldata_.Record(2000, 1054,
+                   {I(163), F(depth), F(depth), F(315), F(Pick({100.0, 150.0, 200.0})), F(0), F(Grid(Real(1, 4)))});
   }
 
   // Continuous 5-axis: the tip wanders over the part while the tool tilts
@@ -306,7 +303,8 @@ class Generator : private RandomDraws {
         continue;
       }
       local = {Grid(std::clamp(local.x + Real(-25, 25), -40.0, 40.0)),
-               Grid(std::clamp(local.y + Real(-25, 25), -40.0, 40.0)), Grid(std::clamp(local.z + Real(-5, 5), 0.0, 20.0))};
+               Grid(std::clamp(local.y + Real(-25, 25), -40.0, 40.0)),
+               Grid(std::clamp(local.z + Real(-5, 5), 0.0, 20.0))};
     }
     if (Chance(0.5)) {
       Rapid();
@@ -324,8 +322,8 @@ class Generator : private RandomDraws {
   // from the angle `from` over `sweep` (radians, counter-clockwise about the
   // normal for a positive sweep), rising `rise` along the normal: the end,
   // and before it, for a fine CAM, points every few degrees.
-  std::vector<Vector3> ArcPoints(const Vector3& centre, const Vector3& normal, double radius, double from,
-                                 double sweep, double rise, bool fine) {
+  std::vector<Vector3> ArcPoints(const Vector3& centre, const Vector3& normal, double radius, double from, double sweep,
+                                 double rise, bool fine) {
     Vector3 first, second;
     PlaneAxes(normal, first, second);
     const auto at = [&](double share) {
@@ -350,8 +348,9 @@ class Generator : private RandomDraws {
   }
 
   void CircleRecord(const Vector3& centre, const Vector3& axis, double radius) {
-    cldata_.Record(3000, 2, {I(0), I(0), I(0), I(0), I(0), F(centre.x), F(centre.y), F(centre.z), F(axis.x),
-                             F(axis.y), F(axis.z), F(radius)});
+    cldata_.Record(3000, 2,
+                   {I(0), I(0), I(0), I(0), I(0), F(centre.x), F(centre.y), F(centre.z), F(axis.x), F(axis.y),
+                    F(axis.z), F(radius)});
   }
 
   // A CIRCLE from `start` (in the workplane) and the point it ends at, or
@@ -374,8 +373,8 @@ class Generator : private RandomDraws {
     }
     Vector3 centre;
     const std::vector<Vector3> points = ArcFrom(start, normal, radius, sweep, rise, centre);
-    const Vector3 axis = (sweep > 0 ? 1.0 : -1.0) * (normal.x * workplane_.x + normal.y * workplane_.y +
-                                                      normal.z * workplane_.z);
+    const Vector3 axis =
+        (sweep > 0 ? 1.0 : -1.0) * (normal.x * workplane_.x + normal.y * workplane_.y + normal.z * workplane_.z);
     CircleRecord(WorkplanePart(centre, false), axis, radius);
     std::vector<std::string> words = {I(0), I(0)};
     Vector3 end;
@@ -434,7 +433,8 @@ class Generator : private RandomDraws {
       end = {Grid(point.x), Grid(point.y), Grid(point.z)};
       const double share =
           turn == kKept ? 0.0 : std::clamp(static_cast<double>(k - turnFrom) / (turnTo - turnFrom), 0.0, 1.0);
-      const Vector3 toolAxis = Axis(startTilt + share * (tilt - startTilt), startAzimuth + share * (azimuth - startAzimuth));
+      const Vector3 toolAxis =
+          Axis(startTilt + share * (tilt - startTilt), startAzimuth + share * (azimuth - startAzimuth));
       for (double value : {end.x, end.y, end.z, toolAxis.x, toolAxis.y, toolAxis.z}) words.push_back(F(value));
     }
     cldata_.RecordWords(5000, 5, words);

@@ -74,8 +74,7 @@ class Generator : private RandomDraws {
   void Rapid() { cldata_.Record(2000, 5, {}); }
   void Spindle(bool on) {
     spindleOn_ = on;
-    if (on)
-      cldata_.Record(2000, 1031, {F(1200), I(0), I(60), I(0), I(0), I(0), F(1), I(0), I(0)});
+    if (on) cldata_.Record(2000, 1031, {F(1200), I(0), I(60), I(0), I(0), I(0), F(1), I(0), I(0)});
     else
       cldata_.Record(2000, 1031, {I(0)});
   }
@@ -86,8 +85,9 @@ class Generator : private RandomDraws {
     const int kind = Uniform(0, 3);
     if (kind > 0) Data(1, "FLAT", Length(kind == 1 ? 60.0 : kind == 2 ? 100.0 : 130.0));
     const double diameter = Pick({5.0, 8.0, 10.0});
-    cldata_.Record(2000, 1055, {F(tool_), I(0), F(0), I(0), F(Length(diameter)), I(0), F(Length(diameter / 2)), F(0),
-                                I(0), A("TOOL " + std::to_string(tool_))});
+    cldata_.Record(2000, 1055,
+                   {F(tool_), I(0), F(0), I(0), F(Length(diameter)), I(0), F(Length(diameter / 2)), F(0), I(0),
+                    A("TOOL " + std::to_string(tool_))});
     // Some CAM systems write the spindle only when it changes: the new tool
     // runs at the speed in force.
     if (!spindleOn_ || Chance(0.6)) Spindle(true);
@@ -118,8 +118,7 @@ class Generator : private RandomDraws {
     if (index > 0 && Chance(0.4)) {
       cldata_.Record(5000, 3, {I(0), I(0), F(Length(start.x)), F(Length(start.y)), F(Length(Pick({60.0, 100.0})))});
     }
-    if (Chance(0.5))
-      Drilling(name, start, toolChange);
+    if (Chance(0.5)) Drilling(name, start, toolChange);
     else
       Milling(start);
     Retract();
@@ -181,8 +180,9 @@ class Generator : private RandomDraws {
   void Holes(const Cycle& cycle, bool holeTop, double top, Point2& hole) {
     const double depth = Pick({5.0, 8.0, 12.0});
     const double clearance = Pick({1.0, 2.0, 3.0});
-    cldata_.Record(2000, 1054,
-                   {I(cycle.number), F(Length(depth)), F(Length(depth)), F(315), F(Length(100)), F(0), F(Length(clearance))});
+    cldata_.Record(
+        2000, 1054,
+        {I(cycle.number), F(Length(depth)), F(Length(depth)), F(315), F(Length(100)), F(0), F(Length(clearance))});
     std::vector<double> points;
     const int holes = Uniform(2, 4);
     for (int h = 0; h < holes; ++h) {
@@ -192,7 +192,8 @@ class Generator : private RandomDraws {
       // Each hole elsewhere (a CAM drills no hole twice over).
       const Point2 last = hole;
       do {
-        hole = {Grid(std::clamp(last.x + Real(-60, 60), 0.0, 200.0)), Grid(std::clamp(last.y + Real(-40, 40), 0.0, 150.0))};
+        hole = {Grid(std::clamp(last.x + Real(-60, 60), 0.0, 200.0)),
+                Grid(std::clamp(last.y + Real(-40, 40), 0.0, 150.0))};
       } while (std::hypot(hole.x - last.x, hole.y - last.y) < 5);
     }
     std::vector<std::string> record = {I(0), I(0)};
@@ -222,7 +223,8 @@ class Generator : private RandomDraws {
     const int elements = Uniform(1, 4);
     for (int e = 0; e < elements; ++e) {
       if (Chance(0.3)) {
-        at_ = {Grid(std::clamp(at_.x + Real(-50, 50), 0.0, 200.0)), Grid(std::clamp(at_.y + Real(-50, 50), 0.0, 150.0))};
+        at_ = {Grid(std::clamp(at_.x + Real(-50, 50), 0.0, 200.0)),
+               Grid(std::clamp(at_.y + Real(-50, 50), 0.0, 150.0))};
         Goto(at_.x, at_.y, z);
       } else {
         Arc(z);
@@ -247,8 +249,9 @@ class Generator : private RandomDraws {
     const Point2 end{Grid(centre.x + startRadius * std::cos(to)), Grid(centre.y + startRadius * std::sin(to))};
     // The CAM's radius: the start's and the end's, each within the grid.
     const double r = (startRadius + std::hypot(end.x - centre.x, end.y - centre.y)) / 2;
-    cldata_.Record(3000, 2, {I(0), I(0), I(0), I(0), I(0), F(Length(centre.x)), F(Length(centre.y)), F(Length(z)), F(0),
-                             F(0), F(clockwise ? -1 : 1), F(Exact(r))});
+    cldata_.Record(3000, 2,
+                   {I(0), I(0), I(0), I(0), I(0), F(Length(centre.x)), F(Length(centre.y)), F(Length(z)), F(0), F(0),
+                    F(clockwise ? -1 : 1), F(Exact(r))});
     at_ = end;
     Goto(end.x, end.y, z);
   }

@@ -26,7 +26,14 @@ struct FormatFields {
 };
 
 // The engine's default format 0.
-inline const FormatFields kDefaultFormat{.outputToTape = 1, .decZero = 1, .intZero = 1, .decSep = 1, .width = 9,
-                                         .mDecPlaces = 3, .iDecPlaces = 3, .mZeroString = u"0", .iZeroString = u"0"};
+inline const FormatFields kDefaultFormat{.outputToTape = 1,
+                                         .decZero = 1,
+                                         .intZero = 1,
+                                         .decSep = 1,
+                                         .width = 9,
+                                         .mDecPlaces = 3,
+                                         .iDecPlaces = 3,
+                                         .mZeroString = u"0",
+                                         .iZeroString = u"0"};
 
 }  // namespace qvtest

@@ -68,7 +68,8 @@ std::vector<std::string> IdentityTrsLink::CallNames() const {
 }
 
 int IdentityTrsLink::CountCalls(std::string_view method) const {
-  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.method == method; }));
+  return static_cast<int>(
+      std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.method == method; }));
 }
 
 const IdentityTrsLink::Call* IdentityTrsLink::LastCall(std::string_view method) const {
@@ -178,8 +179,8 @@ HRESULT IdentityTrsLink::SetPosition(const double position[3], const double tool
 }
 
 HRESULT IdentityTrsLink::Reset(const double position[3], const double toolVector[3], int* isReset) {
-  if (HRESULT failed = Enter("Reset", {position[0], position[1], position[2], toolVector[0], toolVector[1],
-                                       toolVector[2]}))
+  if (HRESULT failed =
+          Enter("Reset", {position[0], position[1], position[2], toolVector[0], toolVector[1], toolVector[2]}))
     return failed;
   if (!isReset) return Refuse(212, u"Invalid parameter in function Reset");
   positions_.clear();
@@ -245,8 +246,8 @@ HRESULT IdentityTrsLink::GetToolTipPoint(double point[3]) {
 
 HRESULT IdentityTrsLink::RotateVectorByMachineAngles(const double inputToolVector[3], double toolVector[3],
                                                      int* result) {
-  if (HRESULT failed = Enter("RotateVectorByMachineAngles", {inputToolVector[0], inputToolVector[1],
-                                                             inputToolVector[2]}))
+  if (HRESULT failed =
+          Enter("RotateVectorByMachineAngles", {inputToolVector[0], inputToolVector[1], inputToolVector[2]}))
     return failed;
   if (!toolVector) return Refuse(220, u"Wrong pointer to toolvector");
   // No rotary axis turns anything.
@@ -276,8 +277,8 @@ HRESULT IdentityTrsLink::RestoreTransformerStateFromBackup(int* isSuccessful) {
 
 HRESULT IdentityTrsLink::SetLinTolerance(std::int32_t isLinearizationNeeded, double toleranceValue,
                                          double vecDeviationDeg, int* result) {
-  if (HRESULT failed = Enter("SetLinTolerance", {static_cast<double>(isLinearizationNeeded), toleranceValue,
-                                                 vecDeviationDeg}))
+  if (HRESULT failed =
+          Enter("SetLinTolerance", {static_cast<double>(isLinearizationNeeded), toleranceValue, vecDeviationDeg}))
     return failed;
   linearization_ = isLinearizationNeeded;
   if (toleranceValue > matSmallestTolerance) tolerances_.SetLinear(toleranceValue);
@@ -285,16 +286,14 @@ HRESULT IdentityTrsLink::SetLinTolerance(std::int32_t isLinearizationNeeded, dou
 }
 
 HRESULT IdentityTrsLink::SetDefaultFeedrate(int feedrateType, double feedrateValue, int* result) {
-  if (HRESULT failed = Enter("SetDefaultFeedrate", {static_cast<double>(feedrateType), feedrateValue}))
-    return failed;
+  if (HRESULT failed = Enter("SetDefaultFeedrate", {static_cast<double>(feedrateType), feedrateValue})) return failed;
   if (feedrateValue < 0) return Refuse(218, u"Negative feed rate");
   defaultFeed_ = feedrateValue;
   return S_OK;
 }
 
 HRESULT IdentityTrsLink::SetGeometryCompensation(int outputPointCode, double toolLengthCompensation, int* result) {
-  if (HRESULT failed = Enter("SetGeometryCompensation", {static_cast<double>(outputPointCode),
-                                                         toolLengthCompensation}))
+  if (HRESULT failed = Enter("SetGeometryCompensation", {static_cast<double>(outputPointCode), toolLengthCompensation}))
     return failed;
   if (outputPointCode < 1 || outputPointCode > 3)
     return Refuse(2, u"Wrong setting of geometry compensation (unknown type of output point)");
@@ -422,13 +421,12 @@ HRESULT IdentityTrsLink::SetRetractAndReconfigure(std::int32_t, std::int32_t, st
                                                   double, double, double, double, int*) {
   return Enter("SetRetractAndReconfigure");
 }
-HRESULT IdentityTrsLink::CoDetermineRetractAndReconfigureFeedRates(double retractRate, double retractPlungeRate,
-                                                                   int*) {
+HRESULT IdentityTrsLink::CoDetermineRetractAndReconfigureFeedRates(double retractRate, double retractPlungeRate, int*) {
   return Enter("CoDetermineRetractAndReconfigureFeedRates", {retractRate, retractPlungeRate});
 }
 HRESULT IdentityTrsLink::GetAxisInfo(const qvcom::Bstr&, qvcom::Variant*) { return Enter("GetAxisInfo"); }
-HRESULT IdentityTrsLink::SetAxisInfo(const qvcom::Bstr&, double, double, double, double, double, double, double,
-                                     double, double) {
+HRESULT IdentityTrsLink::SetAxisInfo(const qvcom::Bstr&, double, double, double, double, double, double, double, double,
+                                     double) {
   return Enter("SetAxisInfo");
 }
 HRESULT IdentityTrsLink::GetMTDListing(qvcom::Bstr*) { return Enter("GetMTDListing"); }

@@ -153,16 +153,15 @@ class IdentityTrsLink : public qvcom::ComObject<ImxsTrsLink> {
   qvcom::HRESULT GetToolVector(double vector[3]) override;
   qvcom::HRESULT SetRetractAndReconfigure(std::int32_t isEnabled, std::int32_t isReconfigureWithoutRetract,
                                           std::int32_t isReconfigMinimizationNeeded, int rotationsLimit,
-                                          const qvcom::Bstr& reconfigMode, double withdrawalDist,
-                                          double plungeDistCoef, double retractRate, double retractPlungeRate,
-                                          int* result) override;
+                                          const qvcom::Bstr& reconfigMode, double withdrawalDist, double plungeDistCoef,
+                                          double retractRate, double retractPlungeRate, int* result) override;
   qvcom::HRESULT CoDetermineRetractAndReconfigureFeedRates(double retractRate, double retractPlungeRate,
                                                            int* result) override;
   qvcom::HRESULT GetNumOfHeadRotayAxes(int* result) override;
   qvcom::HRESULT GetKinematicChain(mtkKinematicChain** chain) override;
   qvcom::HRESULT GetAxisInfo(const qvcom::Bstr& name, qvcom::Variant* result) override;
-  qvcom::HRESULT SetAxisInfo(const qvcom::Bstr& name, double vectorX, double vectorY, double vectorZ,
-                             double originX, double originY, double originZ, double limitsMin, double limitsInit,
+  qvcom::HRESULT SetAxisInfo(const qvcom::Bstr& name, double vectorX, double vectorY, double vectorZ, double originX,
+                             double originY, double originZ, double limitsMin, double limitsInit,
                              double limitsMax) override;
   qvcom::HRESULT GetMTDListing(qvcom::Bstr* listing) override;
   qvcom::HRESULT GetMTDInfo(qvcom::Bstr* info) override;

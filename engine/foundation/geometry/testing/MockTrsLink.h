@@ -39,8 +39,8 @@ class MockTrsLink : public qvcom::ComObject<ImxsTrsLink> {
   MOCK_METHOD(HRESULT, SetPosition, (const double*, const double*, std::int32_t, int*), (override));
   MOCK_METHOD(HRESULT, Reset, (const double*, const double*, int*), (override));
   MOCK_METHOD(HRESULT, SetXYZLimits, (double, double, double, double, double, double, int*), (override));
-  MOCK_METHOD(HRESULT, GetNextLinearizedMove,
-              (double*, double*, double*, double*, double*, double*, double*, int*), (override));
+  MOCK_METHOD(HRESULT, GetNextLinearizedMove, (double*, double*, double*, double*, double*, double*, double*, int*),
+              (override));
   MOCK_METHOD(HRESULT, SetDefaultFeedrate, (int, double, int*), (override));
   MOCK_METHOD(HRESULT, SetGeometryCompensation, (int, double, int*), (override));
   MOCK_METHOD(HRESULT, RotateVectorByMachineAngles, (const double*, double*, int*), (override));
@@ -69,16 +69,14 @@ class MockTrsLink : public qvcom::ComObject<ImxsTrsLink> {
   MOCK_METHOD(HRESULT, GetToolTipPoint, (double*), (override));
   MOCK_METHOD(HRESULT, GetToolVector, (double*), (override));
   MOCK_METHOD(HRESULT, SetRetractAndReconfigure,
-              (std::int32_t, std::int32_t, std::int32_t, int, const qvcom::Bstr&, double, double, double, double,
-               int*),
+              (std::int32_t, std::int32_t, std::int32_t, int, const qvcom::Bstr&, double, double, double, double, int*),
               (override));
   MOCK_METHOD(HRESULT, CoDetermineRetractAndReconfigureFeedRates, (double, double, int*), (override));
   MOCK_METHOD(HRESULT, GetNumOfHeadRotayAxes, (int*), (override));
   MOCK_METHOD(HRESULT, GetKinematicChain, (mtkKinematicChain**), (override));
   MOCK_METHOD(HRESULT, GetAxisInfo, (const qvcom::Bstr&, qvcom::Variant*), (override));
   MOCK_METHOD(HRESULT, SetAxisInfo,
-              (const qvcom::Bstr&, double, double, double, double, double, double, double, double, double),
-              (override));
+              (const qvcom::Bstr&, double, double, double, double, double, double, double, double, double), (override));
   MOCK_METHOD(HRESULT, GetMTDListing, (qvcom::Bstr*), (override));
   MOCK_METHOD(HRESULT, GetMTDInfo, (qvcom::Bstr*), (override));
   MOCK_METHOD(HRESULT, DrawToGLContext, (), (override));

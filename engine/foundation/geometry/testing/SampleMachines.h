@@ -41,19 +41,20 @@ inline constexpr double kQuarterTurn = std::numbers::pi / 2;
 // move the head; the gauge face sits at (0, 0, 100) facing +z.
 inline void BuildTableTableAC(mtkKinematicChain& chain) {
   const matVector3D zero, up(0, 0, 1);
-  AddJoints(chain, {
-                       {u"BASE_FRAME", mtkJointRigid, mtkLocationBase, zero, up, 0, 0},
-                       {u"TABLE", mtkJointRigid, mtkLocationTable, zero, up, 0, 0},
-                       {u"C", mtkJointRotary, mtkLocationTable, zero, {0, 0, -1}, -4 * kQuarterTurn, 4 * kQuarterTurn},
-                       {u"A", mtkJointRotary, mtkLocationTable, {0, 0, 50}, {-1, 0, 0}, -kQuarterTurn * 4 / 3,
-                        kQuarterTurn * 4 / 3},
-                       {u"STATIC_BITS", mtkJointRigid, mtkLocationBase, zero, up, 0, 0},
-                       {u"X", mtkJointLinear, mtkLocationHead, zero, {1, 0, 0}, -500, 500},
-                       {u"Y", mtkJointLinear, mtkLocationHead, zero, {0, 1, 0}, -500, 500},
-                       {u"Z", mtkJointLinear, mtkLocationHead, zero, {0, 0, 1}, -500, 500},
-                       {u"PIVOT", mtkJointRigid, mtkLocationHead, {0, 0, 100}, up, 0, 0},
-                       {u"GAUGE_FACE", mtkJointRigid, mtkLocationHead, {0, 0, 100}, up, 0, 0},
-                   });
+  AddJoints(
+      chain,
+      {
+          {u"BASE_FRAME", mtkJointRigid, mtkLocationBase, zero, up, 0, 0},
+          {u"TABLE", mtkJointRigid, mtkLocationTable, zero, up, 0, 0},
+          {u"C", mtkJointRotary, mtkLocationTable, zero, {0, 0, -1}, -4 * kQuarterTurn, 4 * kQuarterTurn},
+          {u"A", mtkJointRotary, mtkLocationTable, {0, 0, 50}, {-1, 0, 0}, -kQuarterTurn * 4 / 3, kQuarterTurn * 4 / 3},
+          {u"STATIC_BITS", mtkJointRigid, mtkLocationBase, zero, up, 0, 0},
+          {u"X", mtkJointLinear, mtkLocationHead, zero, {1, 0, 0}, -500, 500},
+          {u"Y", mtkJointLinear, mtkLocationHead, zero, {0, 1, 0}, -500, 500},
+          {u"Z", mtkJointLinear, mtkLocationHead, zero, {0, 0, 1}, -500, 500},
+          {u"PIVOT", mtkJointRigid, mtkLocationHead, {0, 0, 100}, up, 0, 0},
+          {u"GAUGE_FACE", mtkJointRigid, mtkLocationHead, {0, 0, 100}, up, 0, 0},
+      });
 }
 
 // Head-head machine. C turns the head about (0, 0, 1) through (5, 0, 0); B,

@@ -30,9 +30,9 @@ class RecordingOutputOf : public Base {
     errors.push_back(Record(isError, number, format, {a1, a2, a3, a4, a5, a6, a7}));
     Base::Error(isError, number, format, a1, a2, a3, a4, a5, a6, a7);
   }
-  void Message(int kind, int number, const char16_t* format, const char16_t* a1 = nullptr,
-               const char16_t* a2 = nullptr, const char16_t* a3 = nullptr, const char16_t* a4 = nullptr,
-               const char16_t* a5 = nullptr, const char16_t* a6 = nullptr, const char16_t* a7 = nullptr) override {
+  void Message(int kind, int number, const char16_t* format, const char16_t* a1 = nullptr, const char16_t* a2 = nullptr,
+               const char16_t* a3 = nullptr, const char16_t* a4 = nullptr, const char16_t* a5 = nullptr,
+               const char16_t* a6 = nullptr, const char16_t* a7 = nullptr) override {
     messages.push_back(Record(kind, number, format, {a1, a2, a3, a4, a5, a6, a7}));
   }
 
@@ -44,7 +44,8 @@ class RecordingOutputOf : public Base {
   }
 
  private:
-  static Report Record(int flagOrKind, int number, const char16_t* format, std::initializer_list<const char16_t*> args) {
+  static Report Record(int flagOrKind, int number, const char16_t* format,
+                       std::initializer_list<const char16_t*> args) {
     Report report{flagOrKind, number, format ? format : u"", {}};
     for (const char16_t* a : args) {
       if (!a) break;

@@ -29,8 +29,8 @@ class TableFixture : public ::testing::Test {
   }
 
   int AddFormat(const FormatFields& f, int isDefault = 0) {
-    return formats.AddFormat(f.FlagWord(), f.width, f.mZeroString, f.mDecPlaces, f.iZeroString, f.iDecPlaces,
-                             isDefault, f.mScale, f.iScale);
+    return formats.AddFormat(f.FlagWord(), f.width, f.mZeroString, f.mDecPlaces, f.iZeroString, f.iDecPlaces, isDefault,
+                             f.mScale, f.iScale);
   }
   // A plain register of a type bound to a new format with that format's
   // metric decimal places.

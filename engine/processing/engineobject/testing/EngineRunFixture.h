@@ -17,15 +17,15 @@
 #include "compat/object/safearray.h"
 #include "compat/object/stream.h"
 #include "compat/testing/temp_folder.h"
+#include "compat/text/numbers.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document.h"
 #include "compat/xml/document_object.h"
-#include "compat/text/numbers.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
-#include "engine/processing/template/corBlockItemParam.h"
-#include "engine/processing/template/corBlockItemText.h"
 #include "engine/processing/engineobject/qvlEngineLink.h"
 #include "engine/processing/engineobject/testing/EngineEventRecorder.h"
+#include "engine/processing/template/corBlockItemParam.h"
+#include "engine/processing/template/corBlockItemText.h"
 
 namespace qvtest {
 
@@ -80,9 +80,9 @@ class EngineRunFixture : public ::testing::Test {
     const utlSafePointer<corRegBase> reg = engine->RegisterMap->GetRegister(id);
     corBlockItemNewVal newValue;
     newValue.InfoOutput = engine->MessageLink;
-    return utlSmartPtr<corBlockItemBase>(new corBlockItemParam(
-        engine->MessageLink, &engine->SharedData, {}, corBlockItemFlags{-1, 1, 0, 0}, reg,
-        &engine->WordFormatMap->GetFormat(reg->GetFormatIndex()), newValue));
+    return utlSmartPtr<corBlockItemBase>(
+        new corBlockItemParam(engine->MessageLink, &engine->SharedData, {}, corBlockItemFlags{-1, 1, 0, 0}, reg,
+                              &engine->WordFormatMap->GetFormat(reg->GetFormatIndex()), newValue));
   }
   void Block(const char16_t* code, std::initializer_list<utlSmartPtr<corBlockItemBase>> items) {
     corBlockBase& block = *engine->BlockMap->GetOrCreateBlock(code);
@@ -153,7 +153,8 @@ class EngineRunFixture : public ::testing::Test {
       if (numbers && hr == qvcom::S_OK) hr = FlushFedReals();
       // Kept open for a combined call to end, else ended now.
       if (hr == qvcom::S_OK && params == kFedCombined) open = true;
-      else if (hr == qvcom::S_OK) hr = fed.EndCommand(code);
+      else if (hr == qvcom::S_OK)
+        hr = fed.EndCommand(code);
     }
     if (hr == qvcom::S_OK && open) hr = fed.EndCommand(u"");
     if (hr == qvcom::S_OK && !abortAtEnd) return fed.EndProcessing();
@@ -182,7 +183,8 @@ class EngineRunFixture : public ::testing::Test {
     }
     const qvcom::Bstr code = command.Name();
     if (allNumbers)
-      hr = numbers.NextCommandWithReals(open, code, params.data(), values.data(), static_cast<std::int32_t>(params.size()));
+      hr = numbers.NextCommandWithReals(open, code, params.data(), values.data(),
+                                        static_cast<std::int32_t>(params.size()));
     else if (params.size() == 1)
       hr = numbers.NextCommandWithText(open, code, params[0], text);
     else

@@ -15,10 +15,10 @@
 #include <sstream>
 #include <string>
 
+#include "compat/object/safearray.h"
 #include "compat/object/stream.h"
 #include "compat/script/script_engine.h"
 #include "compat/testing/fuzz_scratch.h"
-#include "compat/object/safearray.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document.h"
 #include "compat/xml/document_object.h"

@@ -32,10 +32,9 @@ std::string Doubling(const std::string& example, int depth) {
   if (depth < 0) return example;
   std::string structures = "<qvl:library>";
   for (int i = 0; i <= depth; ++i) {
-    const std::string inner =
-        i == 0 ? "<qvl:cmd-item-text><qvl:text>x</qvl:text></qvl:cmd-item-text>"
-               : "<qvl:cmd-item-struct id=\"S" + std::to_string(i - 1) + "\"/><qvl:cmd-item-struct id=\"S" +
-                     std::to_string(i - 1) + "\"/>";
+    const std::string inner = i == 0 ? "<qvl:cmd-item-text><qvl:text>x</qvl:text></qvl:cmd-item-text>"
+                                     : "<qvl:cmd-item-struct id=\"S" + std::to_string(i - 1) +
+                                           "\"/><qvl:cmd-item-struct id=\"S" + std::to_string(i - 1) + "\"/>";
     structures += "<qvl:structure id=\"S" + std::to_string(i) + "\"><qvl:definition><qvl:block>" + inner +
                   "</qvl:block></qvl:definition></qvl:structure>\n";
   }

@@ -22,8 +22,8 @@
 #include "engine/foundation/registers/testing/RecordingOutput.h"
 #include "engine/foundation/tables/corTableMap.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/motion/corAutoCoordCtrl.h"
 #include "engine/processing/commands/corBlockMap.h"
+#include "engine/processing/motion/corAutoCoordCtrl.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 
 namespace qvtest {
@@ -112,14 +112,14 @@ inline std::vector<ConfigElement> Configuration(std::initializer_list<ConfigElem
 // `sections` stay as written).
 inline std::string OptionFileText(const std::vector<ConfigElement>& configuration, std::string_view sections = {}) {
   std::string text = "<qvl:option-file xmlns:qvl=\"urn:Kerrow\">\n  <qvl:configuration>\n";
-  for (const ConfigElement& element : configuration)
-    text += "    <" + element.name + " " + element.attributes + "/>\n";
+  for (const ConfigElement& element : configuration) text += "    <" + element.name + " " + element.attributes + "/>\n";
   text += "  </qvl:configuration>\n";
   text += sections;
   const bool hasLinearMove = sections.find("id=\"LM\"") != std::string_view::npos;
   if (!hasLinearMove && sections.find("<qvl:commands") == std::string_view::npos)
-    text += "  <qvl:commands><qvl:command id=\"LM\"><qvl:definition><qvl:block/></qvl:definition></qvl:command>"
-            "</qvl:commands>\n";
+    text +=
+        "  <qvl:commands><qvl:command id=\"LM\"><qvl:definition><qvl:block/></qvl:definition></qvl:command>"
+        "</qvl:commands>\n";
   if (!hasLinearMove) {
     const std::size_t commands = text.find("<qvl:commands>");
     if (commands != std::string::npos && text.find("</qvl:commands>", commands) != std::string::npos &&
@@ -202,14 +202,13 @@ class OptfileEngine {
   qvcom::ComPtr<IdentityTrsLink> transformer = qvcom::MakeObject<IdentityTrsLink>();
   corSharedData shared;
   RecordingOutputOf<corInfoOutput> output;
-  corRegisterMap registers{&shared, &output,
-                           utlSmartPtr<corCoordCtrlLink>(new corAutoCoordCtrl(&shared, &output))};
+  corRegisterMap registers{&shared, &output, utlSmartPtr<corCoordCtrlLink>(new corAutoCoordCtrl(&shared, &output))};
   corWordFormatMap formats{&registers, &shared, &output};
   corTableMap tables;
   corBlockMap blocks{&registers, &formats, &shared, &output};
   utlBstring scriptText, scriptLanguage;
-  corOptfileReader reader{corOptfileTarget{&shared, &registers, &formats, &tables, &blocks, &output, {},
-                                           &scriptText, &scriptLanguage}};
+  corOptfileReader reader{
+      corOptfileTarget{&shared, &registers, &formats, &tables, &blocks, &output, {}, &scriptText, &scriptLanguage}};
   corOptfileReader::XmlAccess access = corOptfileReader::kNone;
 };
 

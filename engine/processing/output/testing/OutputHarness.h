@@ -40,8 +40,7 @@ class ScriptedBlocks : public corBlockRunner {
     if (pushed) info_.PopCommand();
     const auto found = texts.find(id);
     const utlBstring body = found == texts.end() ? utlBstring() : found->second;
-    if (!wrap || body.empty())
-      text = body;
+    if (!wrap || body.empty()) text = body;
     else
       text = u"<div blockCode=\"" + id + u"\"><pre>" + body + u"</pre></div>";
   }

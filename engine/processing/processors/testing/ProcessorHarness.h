@@ -19,9 +19,9 @@
 #include "compat/xml/document_object.h"
 #include "engine/foundation/geometry/testing/IdentityTrsLink.h"
 #include "engine/foundation/registers/testing/RecordingOutput.h"
+#include "engine/processing/processors/corDocumentProcessor.h"
 #include "engine/processing/template/corBlockItemText.h"
 #include "engine/processing/testing/TestBlocks.h"
-#include "engine/processing/processors/corDocumentProcessor.h"
 
 namespace qvtest {
 
@@ -72,8 +72,8 @@ class ProcessorHarness {
   template <class TestBlock>
   TestBlock& Install(const char16_t* code) {
     corBlockMap& blocks = *engine.BlockMap;
-    auto* block = new TestBlock(engine.RegisterMap, engine.WordFormatMap, blocks.GetWPTransform(),
-                                &engine.SharedData, &engine);
+    auto* block =
+        new TestBlock(engine.RegisterMap, engine.WordFormatMap, blocks.GetWPTransform(), &engine.SharedData, &engine);
     block->Id = code;
     blocks[code].Attach(block);
     return *block;

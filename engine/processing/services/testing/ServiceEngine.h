@@ -8,9 +8,9 @@
 
 #include "engine/foundation/util/testing/RecordingLocale.h"
 #include "engine/foundation/util/utlReportedError.h"
-#include "engine/processing/template/corBlockItemText.h"
 #include "engine/processing/processors/corProcessorBase.h"
 #include "engine/processing/services/corEngineServices.h"
+#include "engine/processing/template/corBlockItemText.h"
 
 namespace qvtest {
 
@@ -45,8 +45,8 @@ class ServiceEngine : public corProcessorBase {
   }
   // A block of the code whose items are one text.
   void TextBlock(const char16_t* code, const char16_t* text) {
-    BlockMap->GetOrCreateBlock(code)->AddItem(utlSmartPtr<corBlockItemBase>(
-        new corBlockItemText(MessageLink, &SharedData, {}, {0, -1, 0, 0}, text)));
+    BlockMap->GetOrCreateBlock(code)->AddItem(
+        utlSmartPtr<corBlockItemBase>(new corBlockItemText(MessageLink, &SharedData, {}, {0, -1, 0, 0}, text)));
   }
 
   qvcom::ComPtr<RecordingLocale> locale = qvcom::MakeObject<RecordingLocale>();
