@@ -178,6 +178,9 @@ std::vector<double> Numbers(const std::string& arguments) {
 // The word format's rounding (three decimals) with some room.
 constexpr double kTolerance = 0.0006;
 constexpr double kPi = 3.14159265358979323846;
+// Two points of the CLDATA closer than this are one point written twice
+// (single precision included).
+constexpr double kSamePoint = 5e-6;
 
 struct CanonicalReading {
   std::vector<Move> moves;
@@ -659,7 +662,7 @@ class MoveMatcher {
     const double across = std::sqrt(std::max(0.0, Dot(d, d) - rise * rise));
     const double turn = TurnAbout(target.arcStart, target.point, target.centre, target.axis);
     // A whole turn goes once round and on to its end, a hair either side.
-    if (across < 1e-5 || (across < 0.002 && (std::fabs(rise) >= 0.001 || turn < 0))) return 2 * kPi + turn;
+    if (across < kSamePoint || (across < 0.002 && (std::fabs(rise) >= 0.001 || turn < 0))) return 2 * kPi + turn;
     return turn > 0 ? turn : turn + 2 * kPi;
   }
   static double Miss(const Point& p, const Target& target) {
@@ -675,7 +678,7 @@ class MoveMatcher {
     const Point u = across(target.start), w = across(target.point);
     const Point chord{w.x - u.x, w.y - u.y, w.z - u.z};
     const double length = std::sqrt(Dot(chord, chord));
-    if (length == 0 || length >= 0.002) return false;
+    if (length < kSamePoint || length >= 0.002) return false;
     // A helix back over its start is a whole turn, short or past.
     if (std::fabs(Dot(Minus(target.point, target.arcStart), n)) >= 0.001) return false;
     const Point turn{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
