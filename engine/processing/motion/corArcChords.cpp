@@ -25,6 +25,10 @@ namespace {
 constexpr double kWholeTurn = 2 * std::numbers::pi;
 constexpr double kSameNumber = 2e-7;  // relative: a few units of single precision
 constexpr double kShortestChordDigits = 2;
+// The share of the arc tolerance a chord's sag may take where the tool turns
+// along the arc; the rest is left to the rotary axes' own path between the
+// chord's ends.
+constexpr double kTurningChordShare = 0.5;
 
 matVector3D Unit(const matVector3D& v) { return v.Length() > matZeroTolerance ? v / v.Length() : matVector3D(0, 0, 0); }
 
@@ -99,11 +103,15 @@ void corArcChordPoints(const corArcInput& arc, double tolerance, double resoluti
   const matVector3D u = Across(arc.start - arc.centre, axis);
   const double sweep = corArcSweepAngle(arc, wholeTurn);
   const double rise = axis.Dot(arc.end - arc.start);
-  // The engine's chords of a plane arc; a helix of no finite rise is one chord to the end.
-  const double radius = arc.radius > matZeroTolerance ? arc.radius : u.Length();
-  const int count = std::isfinite(rise) ? matChordCount(sweep, radius, tolerance, resolution) : 1;
   const matVector3D startTool = Unit(arc.startToolAxis), endTool = Unit(arc.endToolAxis);
   const bool toolTurns = (startTool - endTool).Length() > matZeroTolerance && startTool.SquaredLength() > 0;
+  // The engine's chords of a plane arc; a helix of no finite rise is one
+  // chord to the end. Where the tool turns along the arc, the rotary axes
+  // move the tip off each chord on the way between its ends: the chords
+  // keep only their share of the tolerance.
+  const double radius = arc.radius > matZeroTolerance ? arc.radius : u.Length();
+  const double chordTolerance = toolTurns ? tolerance * kTurningChordShare : tolerance;
+  const int count = std::isfinite(rise) ? matChordCount(sweep, radius, chordTolerance, resolution) : 1;
   // The share of the sweep over which the CAM keeps the start's tool axis.
   double kept = 0;
   if (arc.toolKeptTo && sweep > matZeroTolerance) {

@@ -113,6 +113,30 @@ TEST(ArcChords, TurnTheToolFromTheStartAxisToTheEndAxis) {
   EXPECT_LT(middle.toolAxis.y, arc.endToolAxis.y);
 }
 
+// Where the tool turns along the arc, the rotary axes take the tip off each
+// chord on the way: the chords sag by no more than half the tolerance (the
+// output's rounding kept aside), where a tool on one axis lets them take it
+// all.
+TEST(ArcChords, SagByHalfTheToleranceWhereTheToolTurns) {
+  const auto mostSag = [](const corArcInput& arc) {
+    std::vector<corArcChordPoint> points;
+    corArcChordPoints(arc, 0.01, 0.001, false, points);
+    double most = 0;
+    matVector3D last = arc.start;
+    for (const corArcChordPoint& chord : points) {
+      most = std::max(most, 10 - ((last + chord.point) / 2 - arc.centre).Length());
+      last = chord.point;
+    }
+    return most;
+  };
+  corArcInput arc = QuarterAboutZ(10);
+  arc.startToolAxis = arc.endToolAxis = matVector3D(0, 0, 1);
+  EXPECT_GT(mostSag(arc), 0.005);
+  EXPECT_LE(mostSag(arc), 0.01);
+  arc.endToolAxis = matVector3D(0, std::sin(0.5), std::cos(0.5));
+  EXPECT_LE(mostSag(arc), 0.005);
+}
+
 // A point of the CAM's a third of the way round keeps the start's axis:
 // the tool turns only after it, from the start's axis to the end's.
 TEST(ArcChords, KeepTheToolWhereTheCamKeepsItAndTurnItAfter) {

@@ -64,7 +64,8 @@ constexpr int kPlaneCount = sizeof kPlanes / sizeof kPlanes[0];
 // The row's place in the whole table (FullTurnTable's order).
 std::size_t IndexOf(const Turn& t) {
   const std::size_t planes = static_cast<std::size_t>(t.work) * kPlaneCount + static_cast<std::size_t>(t.plane);
-  return ((planes * 2 + (t.helix ? 1 : 0)) * 2 + (t.clockwise ? 1 : 0)) * kOffsetCount + static_cast<std::size_t>(t.offset);
+  return ((planes * 2 + (t.helix ? 1 : 0)) * 2 + (t.clockwise ? 1 : 0)) * kOffsetCount +
+         static_cast<std::size_t>(t.offset);
 }
 
 FullTurnRow Row(const Turn& t) {
@@ -111,8 +112,8 @@ FullTurnRow Row(const Turn& t) {
   cldata.Record(2000, 1009, {F(400), I(315)});
   point(start);
   cldata.Record(3000, 2,
-                {I(0), I(0), I(0), I(0), I(0), F(centre.x), F(centre.y), F(centre.z), F(axis.x), F(axis.y),
-                 F(axis.z), F(kRadius)});
+                {I(0), I(0), I(0), I(0), I(0), F(centre.x), F(centre.y), F(centre.z), F(axis.x), F(axis.y), F(axis.z),
+                 F(kRadius)});
   point(end);
   cldata.Record(2000, 5, {});
   point(end + 25.0 * frame.z);

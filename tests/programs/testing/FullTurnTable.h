@@ -14,8 +14,8 @@ namespace qvtest {
 struct FullTurnRow {
   std::size_t index = 0;  // in the whole table
   std::string name;       // what the row holds, in words
-  std::string machine;  // "mill3axis" or "mill5axis_ac"
-  std::string cldata;   // the program as ASCII CLDATA
+  std::string machine;    // "mill3axis" or "mill5axis_ac"
+  std::string cldata;     // the program as ASCII CLDATA
 };
 
 // Every row of the table, in a fixed order.
