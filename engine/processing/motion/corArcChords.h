@@ -73,8 +73,8 @@ void corRequireChordTolerance(double tolerance, corInfoOutput& output);
 // written at `resolution` (a digit of the output's lengths; the same chords
 // as the engine's of a plane arc; where the tool turns along the arc, within
 // half of it, since the turning rotary axes take the tip off each chord on
-// the way); the last is `end` itself. `wholeTurn`:
-// the end meets the start and the arc goes once round (corClassifySweep).
-// `points` is cleared first and keeps its storage.
+// the way); the last is `end` itself. `wholeTurn`: the end meets the start
+// and the arc goes once round (corClassifySweep). `points` is cleared first
+// and keeps its storage.
 void corArcChordPoints(const corArcInput& arc, double tolerance, double resolution, bool wholeTurn,
                        std::vector<corArcChordPoint>& points);
