@@ -210,6 +210,19 @@ int DifferingPixels(GdkPixbuf* a, GdkPixbuf* b) {
   return differing;
 }
 
+// Whether every pixel of the area has the first one's colour: a part of the
+// window not drawn yet.
+bool OfOneColour(GdkPixbuf* area) {
+  const int stride = gdk_pixbuf_get_rowstride(area), channels = gdk_pixbuf_get_n_channels(area);
+  const guchar* first = gdk_pixbuf_get_pixels(area);
+  for (int y = 0; y < gdk_pixbuf_get_height(area); ++y)
+    for (int x = 0; x < gdk_pixbuf_get_width(area); ++x) {
+      const guchar* p = first + y * stride + x * channels;
+      if (p[0] != first[0] || p[1] != first[1] || p[2] != first[2]) return false;
+    }
+  return true;
+}
+
 // The question asked from inside the page's call holds the page's process
 // until it is answered: what it uncovers meanwhile must still show the page.
 TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
@@ -264,15 +277,26 @@ TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
           p->looks = 0;
           return G_SOURCE_CONTINUE;
         }
-        if (p->looks < 8) return G_SOURCE_CONTINUE;  // what it uncovered drawn meanwhile
-        if (p->covered.width > 0) p->uncovered = ScreenArea(p->covered);
+        // What it uncovered is read once it is drawn: the same on two looks
+        // and not of one colour. A loaded machine may take seconds; the
+        // last look is taken as it stands.
+        if (p->looks < 8) return G_SOURCE_CONTINUE;
+        if (p->covered.width <= 0) {
+          p->answered = qvgtk::PressDialogButton(GTK_DIALOG(p->question), qvgtk::kButtonCancel);
+          return G_SOURCE_REMOVE;
+        }
+        GdkPixbuf* look = ScreenArea(p->covered);
+        const bool drawn = look && p->uncovered && DifferingPixels(look, p->uncovered) == 0 && !OfOneColour(look);
+        if (p->uncovered) g_object_unref(p->uncovered);
+        p->uncovered = look;
+        if (!drawn && p->looks < 200) return G_SOURCE_CONTINUE;
         p->answered = qvgtk::PressDialogButton(GTK_DIALOG(p->question), qvgtk::kButtonCancel);
         return G_SOURCE_REMOVE;
       },
       &probe);
   // View > Back by its key, from the outline.
   PressKey(GDK_KEY_Left, GDK_MOD1_MASK);
-  const bool answered = WaitUntil([&] { return probe.answered; }, 10000);
+  const bool answered = WaitUntil([&] { return probe.answered; }, 30000);
   if (!answered) g_source_remove(timer);
   ASSERT_TRUE(answered);
   ASSERT_GT(probe.covered.width, 0) << "the question covers no part of the page beside the outline";
