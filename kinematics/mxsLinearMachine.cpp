@@ -20,14 +20,13 @@
 #include <cmath>
 
 #include "engine/foundation/geometry/matIdentical.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/mtkReportText.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/mxsProcessor.h"
 
 namespace {
-
-constexpr double kSmallestTurn = 1e-5;  // radians; as in the general solve
 
 // mtkPosition::Reset but for the machine axes and the joint coordinates.
 void ResetAllButAxesAndCoordinates(mtkPosition& position) {
@@ -65,7 +64,7 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
                       u"anti-parallel.");
     return 0;
   }
-  if (angles_.AngleTo(aim.vector, start.space.vector) >= kSmallestTurn)
+  if (angles_.AngleTo(aim.vector, start.space.vector) >= matSmallestTurn)
     Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
   end.space.vector = aim.vector;
   if (!tolerances.IsParallelAt(angles_.AngleTo(ToolVector(), end.space.vector)) && chain.kinematicType == 1)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/mtkReportText.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "kinematics/matGlobalTolerances.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double kSmallestTurn = 1e-5;  // radians; a smaller change of direction needs no rotary axis
 constexpr double kSimplexTolerance = 1e-12;
 
 int FirstRotaryRecord(const mtkInternalCoordSet& set) {
@@ -106,7 +106,7 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
 
   int result = kSolved;
   if (n == 0) {
-    if (aim.vector.AngleTo(start.space.vector) >= kSmallestTurn)
+    if (aim.vector.AngleTo(start.space.vector) >= matSmallestTurn)
       Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
     out.space.vector = aim.vector;
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/processing/commands/corRedirectChain.h"
 #include "engine/processing/motion/corFromPoint.h"
@@ -27,7 +28,7 @@ bool HasRotaryAxes(corRegisterMap& registers) {
 void corEnterThreePlusTwoWork(corRegisterMap& registers, corSharedData& shared, corCoordCtrlLink* control) {
   if (shared.MultiaxisUsed || !control) return;
   const matVector3D& axis = shared.ReferenceToolAxis;
-  if (axis.Length() < 1e-9 || axis.AngleTo(matVector3D(0.0, 0.0, 1.0)) <= kTiltTolerance) return;
+  if (axis.Length() < matZeroAxisLength || axis.AngleTo(matVector3D(0.0, 0.0, 1.0)) <= kTiltTolerance) return;
   if (!HasRotaryAxes(registers)) return;
   shared.MultiaxisUsed = true;
   control->SetMachiningMode(2);
@@ -35,7 +36,7 @@ void corEnterThreePlusTwoWork(corRegisterMap& registers, corSharedData& shared, 
 
 corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& transform, corSharedData& shared) {
   // No workplane given yet: the part's own, whose z axis is the machine's.
-  if (shared.ReferenceToolAxis.Length() < 1e-9) shared.ReferenceToolAxis = matVector3D(0.0, 0.0, 1.0);
+  if (shared.ReferenceToolAxis.Length() < matZeroAxisLength) shared.ReferenceToolAxis = matVector3D(0.0, 0.0, 1.0);
   // Before the first move and without a from point the tool stands nowhere
   // yet: the first move brings the workplane's axis.
   corPositioningPlanner planner(shared.Positioning);
