@@ -25,6 +25,10 @@
 class corPositioningPlanner;
 class corRegisterMap;
 
+// What the input gave of the from point (corPositioningState::FromPointInput bits).
+constexpr int kFromPointGiven = 1;  // XF YF ZF
+constexpr int kFromAxisGiven = 2;   // IF JF KF
+
 class corPositioningState {
  public:
   // A move, arc, cycle or probe has positioned the transformer since the
@@ -60,8 +64,8 @@ class corPositioningState {
   const double* FromPoint() const { return fromPoint_; }
   // FromPoint holds a from point of this run.
   bool FromPointKept() const { return fromPointKept_; }
-  // What the input gave of XF..KF since FromPoint was taken (bits of
-  // corFromPoint.h).
+  // What the input gave of XF..KF since FromPoint was taken
+  // (kFromPointGiven, kFromAxisGiven).
   int FromPointInput() const { return fromPointInput_; }
   // The kept from point came with a tool axis of its own.
   bool FromPointHasAxis() const { return fromPointHasAxis_; }

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/mtkKinematicChain.h"
-#include "engine/processing/commands/corRedirectChain.h"
-#include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
 namespace {
@@ -81,15 +80,15 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
   return corAxisTurn::kNone;
 }
 
-utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared) {
-  if (Probing(registers)) return corRedirectChain({corCode::kProbeSearchStart});
+std::u16string_view corAxisTurnCode(corRegisterMap& registers, corSharedData& shared) {
+  if (Probing(registers)) return corCode::kProbeSearchStart;
   if (shared.Positioning.FromWayDefined()) {
     // Turned at the part, the tool would swing about the last point cut: it
     // turns on the way the option file writes onto a from point.
     corPositioningPlanner(shared.Positioning).TurnOnWay();
-    return corRedirectChain({corCode::kFrom});
+    return corCode::kFrom;
   }
-  return corRedirectChain({corCode::kLinearMove});
+  return corCode::kLinearMove;
 }
 
 corPoseBeforeTurn::corPoseBeforeTurn(const corSharedData& shared) : moved_(shared.Positioning.MoveMade()) {
