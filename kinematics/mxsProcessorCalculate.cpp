@@ -95,7 +95,8 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
   fraction_ = 1.0;
 
   const matTolerances& tolerances = matGlobalTolerances();
-  if ((linearizationNeeded || referenceHasRotary) && tolerances.IsOppositeDirection(start.space.vector, aim.vector)) {
+  if (((linearizationNeeded != 0) || referenceHasRotary) &&
+      tolerances.IsOppositeDirection(start.space.vector, aim.vector)) {
     if (messages)
       messages->Error(1, 238,
                       u"Impossible to use multiaxis linearization: tool directions of two neighbouring positions are "
@@ -168,7 +169,7 @@ int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& star
     }
     if (result != kBeyondRotaryLimits) return result;
 
-    if (!retractReconfigure.enabled) {
+    if (retractReconfigure.enabled == 0) {
       // The coordinate named is the solution's one beyond its limits.
       int index = -1;
       out.coords.MaxLimitFactor(&index);
@@ -179,14 +180,14 @@ int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& star
     }
     // Up to the limit only: the rest of the move is retract and reconfigure's.
     const int found = retractReconfigure.Solve(start, out);
-    if (!found && retractReconfigure.state != mxsRetrReconfProcessor::kPrepared) return kUnsolved;
+    if ((found == 0) && retractReconfigure.state != mxsRetrReconfProcessor::kPrepared) return kUnsolved;
     chain.SetCoordinates(start.coords, mtkKinematicChain::kRotaryAxesOnly);
     const mtkPosition& limit = retractReconfigure.At(mxsRetrReconfProcessor::kLimit);
     fraction_ = limit.space.feed;
     aimVector = limit.space.vector;
     const int index = retractReconfigure.limitIndex;
     out.coords[index].SetValue(retractReconfigure.limitValue);
-    if (found) {
+    if (found != 0) {
       RemoveRecord(index, a, c);
       --n;
     }
