@@ -112,7 +112,7 @@ std::size_t ParseKbfBlock(mtkMeshBlock& block, std::string_view data, bool bigEn
   block.triangleCount = static_cast<std::int32_t>(*triangleCount);
 
   const std::size_t realSize = precision == kFloatPrecision ? 4 : 8;
-  const std::uint64_t realsPerVertex = block.hasNormals ? 6 : 3;
+  const std::uint64_t realsPerVertex = block.hasNormals != 0 ? 6 : 3;
   const unsigned char* reals = reader.TakeArray(std::uint64_t(*vertexCount) * realsPerVertex, realSize);
   if (!reals) return 0;
   const int indexSize = *vertexCount <= kMaxIndexFor16Bits ? 2 : 4;
@@ -132,7 +132,7 @@ std::size_t ParseKbfBlock(mtkMeshBlock& block, std::string_view data, bool bigEn
     vertex.point.x = nextReal();
     vertex.point.y = nextReal();
     vertex.point.z = nextReal();
-    if (block.hasNormals) {
+    if (block.hasNormals != 0) {
       vertex.normal.x = nextReal();
       vertex.normal.y = nextReal();
       vertex.normal.z = nextReal();

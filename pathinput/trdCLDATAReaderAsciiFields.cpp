@@ -49,7 +49,7 @@ bool BlankPaddedDigitsOfWord(std::uint64_t word, std::size_t width, std::int32_t
   if (blanks >= width) return false;
   // The leading blanks as zeros (0x20 + 0x10), the bytes past the field
   // dropped, and zeros in front of the field up to eight digits.
-  if (blanks) word += 0x1010101010101010 & ((std::uint64_t{1} << (8 * blanks)) - 1);
+  if (blanks != 0u) word += 0x1010101010101010 & ((std::uint64_t{1} << (8 * blanks)) - 1);
   if (width < 8) word = (word << (8 * (8 - width))) | (0x3030303030303030 >> (8 * width));
   std::uint64_t digits = 0;
   if (!EightDigitsOfWord(word, digits)) return false;
@@ -84,7 +84,7 @@ bool trdCLDATAReaderAscii::ReadCommonHeader() {
     for (std::size_t i = 0; i < 4; ++i) {
       // Blanks may stand between the fields, as the general road skips them;
       // a header that leaves the window is the general road's.
-      if (i)
+      if (i != 0u)
         while (field < windowEnd_ && IsBlank(*field)) ++field;
       // Eight bytes readable from the start of the field's digits.
       if (windowEnd_ - field < 9 || *field != 'I') return false;

@@ -66,14 +66,14 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void WriteRetractMode(int kind, const utlBstring& name);
 
   // Named values kept by earlier records for later ones. The getters give
-  // 0 or the empty text when the code is absent; with erase a found entry
+  // 0 or the empty text when the name is absent; with erase a found entry
   // is taken out. The setters answer 1 when they replaced a value.
-  double GetNamedNumber(const utlBstring& code, bool erase = false, bool* wasFound = nullptr);
-  utlBstring GetNamedText(const utlBstring& code, bool erase = false, bool* wasFound = nullptr);
-  int SetNamedInteger(const utlBstring& code, std::int32_t value);
-  int SetNamedText(const utlBstring& code, const utlBstring& value);
-  int SetNamedNumber(const utlBstring& code, double value);
-  void ClearNamedValue(const utlBstring& code);
+  double GetNamedNumber(const utlBstring& name, bool erase = false, bool* wasFound = nullptr);
+  utlBstring GetNamedText(const utlBstring& name, bool erase = false, bool* wasFound = nullptr);
+  int SetNamedInteger(const utlBstring& name, std::int32_t value);
+  int SetNamedText(const utlBstring& name, const utlBstring& value);
+  int SetNamedNumber(const utlBstring& name, double value);
+  void ClearNamedValue(const utlBstring& name);
 
  protected:
   // --- Word source: one implementation per encoding -----------------------
@@ -266,7 +266,7 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // Reads a word of the kind and writes it, typed, to the target.
   void WriteWordTo(int kind, const utlBstring& name, std::u16string_view target);
   void SkipWordsOfRecord(int count) { SkipEachWord(count); }
-  void FlushStoredText(const utlBstring& code, int type);
+  void FlushStoredText(const utlBstring& name, int type);
   int PointSize() const { return 3 * (1 + (multiAxis ? 1 : 0) + (extraVector ? 1 : 0)); }
 
   const trdWordList* currentList_ = nullptr;

@@ -79,8 +79,8 @@ void trdCLDATAReaderBase::TranslatePPrint(const utlBstring& text) {
   }
 }
 
-void trdCLDATAReaderBase::FlushStoredText(const utlBstring& code, int type) {
+void trdCLDATAReaderBase::FlushStoredText(const utlBstring& name, int type) {
   bool stored = false;
-  const utlBstring value = GetNamedText(code, true, &stored);
-  if (stored) writer->AddTypedParameter(code, value, type, {});
+  const utlBstring value = GetNamedText(name, true, &stored);
+  if (stored) writer->AddTypedParameter(name, value, type, {});
 }

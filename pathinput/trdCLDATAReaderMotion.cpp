@@ -39,21 +39,21 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
   switch (motionMode) {
     case kMotionRapid:
       label = u"RAP"sv;
-      moveCode = u"RM"sv;
+      moveCode = corCode::kRapidMove;
       break;
     case kMotionPositionOnly: writeLast = false; break;
-    case kMotionCircle: moveCode = u"CM"sv; break;
+    case kMotionCircle: moveCode = corCode::kArcMiddle; break;
     case kMotionDrillingCycle:
       label = u"LIN"sv;
-      moveCode = u"CY"sv;
+      moveCode = corCode::kCycleMove;
       WriteDrillingCycle(remaining);
       break;
-    case kMotionSpline: moveCode = u"SM"sv; break;
+    case kMotionSpline: moveCode = corCode::kSplineMove; break;
     default:
       // Linear, and also before any RAPID, FEDRAT or curve record: a move is
       // never left out for want of a mode.
       label = u"LIN"sv;
-      moveCode = u"LM"sv;
+      moveCode = corCode::kLinearMove;
       break;
   }
   // A curve's prelude came before its start command (CI, SB); here only
@@ -90,7 +90,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
       CheckPointWords();
       SkipWordsOfRecord(2);
     } else if (motionMode == kMotionCircle)
-      moveCode = u"EC"sv;
+      moveCode = corCode::kArcEnd;
     if (held && writeLast) {
       // The first point after a tool change, as in the loop above: only it
       // is BR, the points that continue the motion keep its code.
@@ -116,13 +116,13 @@ void trdCLDATAReaderBase::WriteFirstMoveAfterToolChange(std::u16string_view labe
     const matVector3D target = position.point;
     position.point = fromPosition.point;
     WriteMotionLabel(u"RAP"sv);
-    WriteMove(u"BR"sv);
+    WriteMove(corCode::kFirstMove);
     position.point = target;
     WriteMotionLabel(label);
     WriteMove(code);
     return;
   }
-  WriteMove(u"BR"sv);
+  WriteMove(corCode::kFirstMove);
   if (labelAfter) WriteMotionLabel(label);
 }
 
@@ -141,7 +141,7 @@ bool trdCLDATAReaderBase::FromAboveCurrentPoint() const {
 void trdCLDATAReaderBase::WriteToolChangePrelude() {
   if (!toolChanged) return;
   WriteMotionLabel(u"LIN"sv);
-  WriteMove(u"BR"sv);
+  WriteMove(corCode::kFirstMove);
   toolChanged = false;
 }
 
@@ -154,7 +154,7 @@ void trdCLDATAReaderBase::WriteCycleApproach(double rise) {
   const matVector3D hole = position.point;
   position.point = hole + axis * (rise / axis.Length());
   WriteMotionLabel(u"RAP"sv);
-  WriteMove(u"BR"sv);
+  WriteMove(corCode::kFirstMove);
   position.point = hole;
   toolChanged = false;
 }
@@ -296,7 +296,7 @@ void trdCLDATAReaderBase::WriteDrillingCycle(int& remaining) {
   if (cycle.holeTopGiven) cycleHoleTop = cycle.holeTop;
   if (!cycleCommandCode.empty()) StartCommand(cycleCommandCode);
   if (pointRead) {
-    WriteMove(u"CY");
+    WriteMove(corCode::kCycleMove);
     WriteHoleHeight();
   }
   cycle.Reset();

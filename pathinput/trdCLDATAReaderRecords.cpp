@@ -80,7 +80,7 @@ void trdCLDATAReaderBase::TranslateRecord(bool& headerRead) {
 
 void trdCLDATAReaderBase::AnnounceMode() {
   if (modeAnnounced) return;
-  StartCommand(multiAxis ? u"MN" : u"MF");
+  StartCommand(multiAxis ? corCode::kMultiaxisOn : corCode::kMultiaxisOff);
   modeAnnounced = true;
 }
 
@@ -193,10 +193,10 @@ void trdCLDATAReaderBase::TranslateSpindle() {
 
 void trdCLDATAReaderBase::TranslateToolChange() {
   if (firstToolChange) {
-    toolChangeCode = u"LF";
+    toolChangeCode = corCode::kFirstToolLoad;
     firstToolChange = false;
   } else {
-    toolChangeCode = u"LT";
+    toolChangeCode = corCode::kToolChange;
   }
   StartCommand(toolChangeCode);
   toolChanged = true;
@@ -269,7 +269,7 @@ void trdCLDATAReaderBase::TranslateFrom() {
   // the later one's point. The FROM's own parameters come first: a target
   // makes its command the current one.
   const int count = multiAxis ? 6 : 3;
-  const std::u16string_view targets[2] = {{}, u"PS"};
+  const std::u16string_view targets[2] = {{}, corCode::kProgramStart};
   const int targetCount = motionRead ? 1 : 2;
   if (policy_.fromReadsMotionPoint) {
     // FROM carries no further vector of its own; after a motion that does,
@@ -359,7 +359,8 @@ void trdCLDATAReaderBase::TranslateWorkplane() {
   // In a toolpath's heading the toolpath element takes the workplane, so
   // that everything the heading starts works in it. Anywhere else no
   // toolpath element is open to take it: OW carries its own values.
-  WriteWorkplane(currentWorkplane, kToolpathWorkplaneNames, toolpathStarted ? u"TP" : u"");
+  WriteWorkplane(currentWorkplane, kToolpathWorkplaneNames,
+                 toolpathStarted ? corCode::kToolpathStart : std::u16string_view());
 }
 
 void trdCLDATAReaderBase::WriteWorkplane(const matWorkplane3D& workplane, const WorkplaneNames& names,

@@ -95,6 +95,8 @@ inline constexpr std::u16string_view kRapidMove = u"RM";
 inline constexpr std::u16string_view kLinearMove = u"LM";
 inline constexpr std::u16string_view kFirstToolLoad = u"LF";
 inline constexpr std::u16string_view kToolChange = u"LT";
+// A tool's record that the preload scan reads as a tool change; no block of its own.
+inline constexpr std::u16string_view kToolRecord = u"ZZ";
 inline constexpr std::u16string_view kCircle = u"CI";
 inline constexpr std::u16string_view kArcXY = u"KC";
 inline constexpr std::u16string_view kArcXZ = u"JC";
@@ -123,6 +125,8 @@ inline constexpr std::u16string_view kFrom = u"FR";
 inline constexpr std::u16string_view kFeedRate = u"FE";
 inline constexpr std::u16string_view kStatusText = u"ST";
 inline constexpr std::u16string_view kToolpathStart = u"TP";
+// A toolpath's record that the preload scan reads as a toolpath start; no block of its own.
+inline constexpr std::u16string_view kToolpathRecord = u"ZX";
 inline constexpr std::u16string_view kToolEntry = u"TE";
 inline constexpr std::u16string_view kMovesStart = u"MS";
 inline constexpr std::u16string_view kMovementKind = u"DT";
