@@ -11,6 +11,7 @@
 // blanks around; an integer must be whole. Text, NaN, an infinity, hex, a
 // comma and an empty or blank text are no number.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -362,18 +363,27 @@ inline constexpr auto kRows = [] {
   };
 }();
 
+// The index of an attribute's row among kRows; kNoRow for one the reader
+// does not take. (An index, not a pointer: GCC's sanitizers make a compared
+// pointer no constant expression.)
+inline constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+constexpr std::size_t IndexOf(std::string_view localName, std::u16string_view name) {
+  for (std::size_t i = 0; i < kRows.size(); ++i)
+    if (kRows[i].name == name && kRows[i].OnElement(localName)) return i;
+  return kNoRow;
+}
+
 // The row of an attribute of an element; null for one the reader does not take.
 constexpr const corOptfileAttribute* Find(std::string_view localName, std::u16string_view name) {
-  for (const corOptfileAttribute& row : kRows)
-    if (row.name == name && row.OnElement(localName)) return &row;
-  return nullptr;
+  const std::size_t index = IndexOf(localName, name);
+  return index == kNoRow ? nullptr : &kRows[index];
 }
 
 // The row, found while compiling: a name the table does not hold fails the build.
 consteval const corOptfileAttribute& Row(std::string_view localName, std::u16string_view name) {
-  const corOptfileAttribute* row = Find(localName, name);
-  if (row == nullptr) throw "no row of the option file's attributes has that element and name";
-  return *row;
+  const std::size_t index = IndexOf(localName, name);
+  if (index == kNoRow) throw "no row of the option file's attributes has that element and name";
+  return kRows[index];
 }
 
 }  // namespace corOptfileAttributes
