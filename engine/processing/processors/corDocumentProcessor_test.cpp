@@ -307,6 +307,58 @@ TEST(Parameters, ANumericTextThatIsNoFiniteNumberIsRefused) {
   }
 }
 
+// A circle must hold its start, centre, axis and radius; its arc's points
+// lie on it, a point given by the coordinates that change (the others in
+// force), and a move that is no point of the arc ends it.
+TEST(Parameters, ACircleHoldsItsDataAndItsArcsPointsLieOnIt) {
+  const std::u16string circle =
+      u"<CI><XB>40</XB><YB>20</YB><ZB>-2</ZB><I>40</I><J>30</J><K>-2</K><XA>0</XA><YA>0</YA><ZA>1</ZA>"
+      u"<RD>10</RD></CI>";
+  const struct {
+    const char* what;
+    std::u16string commands;  // one a line
+    int number;               // 0: taken
+    std::vector<std::u16string> args;
+  } cases[] = {
+      {"an arc on its circle",
+       u"<LM><X>40</X><Y>20</Y><Z>-2</Z></LM>\n" + circle +
+           u"\n<CM><X>50</X><Y>30</Y></CM>\n"
+           u"<EC><X>40</X><Y>40</Y></EC>",
+       0,
+       {}},
+      {"a circle without its radius",
+       u"<CI><XB>40</XB><YB>20</YB><ZB>-2</ZB><I>40</I><J>30</J><K>-2</K><XA>0</XA><YA>0</YA><ZA>1</ZA></CI>",
+       155,
+       {u"CI", u"line 1", u"RD"}},
+      {"an arc's end off its circle",
+       circle + u"\n<EC><X>45</X><Y>40</Y><Z>-2</Z></EC>",
+       152,
+       {u"45.0000, 40.0000, -2.0000", u"EC", u"line 2", u"1.1803", u"40.0000, 30.0000, -2.0000", u"10.0000",
+        u"line 1"}},
+      {"a cut after the arc's end, off its circle",
+       circle + u"\n<EC><X>40</X><Y>40</Y><Z>-2</Z></EC>\n<LM><X>0</X></LM>\n<CM><X>45</X></CM>",
+       0,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvxml::Document model;
+    ASSERT_TRUE(model.LoadXml(u"<PROGRAM>" + c.commands + u"</PROGRAM>"));
+    ProcessorHarness h;
+    h.engine.StartProgram(u"p", u"MM", false);
+    const auto walk = [&] {
+      for (const qvxml::Node command : model.DocumentElement().ChildElements()) h.engine.ProcessCommand(command);
+    };
+    if (c.number == 0) {
+      walk();
+      EXPECT_TRUE(h.engine.errors.empty());
+      continue;
+    }
+    const auto error = ExpectRaised(h.engine, c.number, walk);
+    EXPECT_EQ(error.args, c.args);
+  }
+}
+
 // A script may change the model during the walk: a text that was one node
 // becomes several, an element's text changes, another gains a CDATA section.
 TEST(Parameters, AChangedModelIsReadAsItIsNow) {
