@@ -1,5 +1,8 @@
 // Motion records with their continuations, and drilling cycles: the CYCLE
 // record keeps a cycle pending, the next motion writes it with its holes.
+#include <cmath>
+
+#include "compat/text/numbers.h"
 #include "engine/commands/corCommandCatalogue.h"
 #include "pathinput/trdCLDATAReaderBase.h"
 #include "pathinput/trdMessages.h"
@@ -65,7 +68,6 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
     const int pointSize = PointSize();
     while (remaining > pointSize) {
       ReadPoint();
-      if (motionMode == kMotionCircle) CheckCirclePoint();
       if (toolChanged) {
         WriteFirstMoveAfterToolChange(label, moveCode, true);
       } else {
@@ -78,7 +80,6 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
     bool held = false;
     if (remaining == pointSize) {
       ReadPoint();
-      if (motionMode == kMotionCircle) CheckCirclePoint();
       remaining -= pointSize;
       held = true;
     }
@@ -231,11 +232,22 @@ void trdCLDATAReaderBase::TranslateCycle() {
   cycle.mp = GetNamedNumber(u"MP", false, &cycle.mpGiven);
   bool dqGiven = false;
   const double dq = GetNamedNumber(u"DQ", true, &dqGiven);
+  // Taken as a whole number, not written as read: a number that is none
+  // would become 0.
+  if (dqGiven && !std::isfinite(dq)) FailNotFinite();
   cycle.dq = dqGiven ? trdTruncateToInt32(dq) : words - 5;
   cycle.hd = GetNamedNumber(u"HD");
   cycle.ht = GetNamedNumber(u"HT");
-  ReadWordAsReal(word_);
+  const double feedUnit = ReadWordAsReal(word_);
   cycle.cf = ReadWordAsReal(word_);
+  // The engine's feeds are per minute, as FEDRAT's: a feed per revolution
+  // at the spindle speed in force.
+  if (IsFeedPerRevolution(feedUnit)) {
+    if (!(spindleSpeed > 0.0))
+      Fail(trdMessages::kFeedWithoutSpindleSpeed, trdMessages::kCycleFeedWithoutSpindleSpeedText,
+           qvtext::FormatIntU16(sequenceNumber).c_str());
+    cycle.cf *= spindleSpeed;
+  }
   if (cycleCommandCode == corCode::kTapping || cycleCommandCode == corCode::kRigidTapping) {
     cycle.pt = GetNamedNumber(u"PT");
     cycle.ptGiven = true;

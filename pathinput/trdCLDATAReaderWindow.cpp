@@ -7,6 +7,7 @@
 
 void trdCLDATAReaderBase::BeginBytes(std::string_view file) {
   start = cursor = file.data();
+  readingRecords_ = false;
   end = file.data() + file.size();
   fileSize = file.size();
   const bool windowed = (input_ != nullptr) && input_->IsOpen() && input_->Bytes().data() == file.data();

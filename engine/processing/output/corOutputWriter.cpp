@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -243,10 +245,33 @@ void corOutputWriter::SetInputParam(const utlBstring& name, std::u16string_view 
 void corOutputWriter::SetInputParam(corRegBase& reg, std::u16string_view value) {
   switch (reg.GetValueType()) {
     case qvcom::VT_EMPTY: return;  // a register nothing typed stores nothing
-    case qvcom::VT_R8: SetInputNumber(reg, qvtext::ParseDoublePrefix(value)); return;
+    case qvcom::VT_R8:
+    case qvcom::VT_I4: {
+      // The input's values were checked as they came (corInputCheck): a
+      // text here that is no number never reached the run.
+      const std::optional<double> number = qvtext::ParseDouble(value);
+      if (!number) return;
+      if (reg.GetValueType() == qvcom::VT_R8) SetInputNumber(reg, *number);
+      else
+        SetInputInteger(reg, *number);
+      return;
+    }
     case qvcom::VT_BSTR: reg.SetStringView(value); return;  // as SetFromTypedText, without a copy
     default: reg.SetFromTypedText(utlBstring(value)); return;
   }
+}
+
+void corOutputWriter::SetInputInteger(corRegBase& reg, double number) {
+  // Whole numbers of the 32-bit range, as the input's check takes them.
+  if (!(std::trunc(number) == number && number >= std::numeric_limits<std::int32_t>::min() &&
+        number <= std::numeric_limits<std::int32_t>::max())) [[unlikely]] {
+    const utlBstring shown(qvtext::FormatDoubleShortestU16(number));
+    info_->SetMessageCategory(utlInfoOutput::kCldataReadingError);
+    info_->Error(1, kNotFiniteNumber, u"Parameter %1 takes whole numbers only, not %2", reg.GetId().c_str(),
+                 shown.c_str());
+    throw utlReportedError();
+  }
+  reg.SetLong(static_cast<std::int32_t>(number));
 }
 
 void corOutputWriter::SetInputReal(corRegBase& reg, double value) {

@@ -43,6 +43,7 @@ void corProcessorBase::StartProgram(const utlBstring& name, std::u16string_view 
     conversion = corOutputWriter::kMillimetreToInch;
   }
   OutputController->SetUnitConversion(conversion);
+  InputCheck.StartProgram(input == corLinearUnits::kInches);
 
   SharedData.ThreeAxisProgram = !multiaxis;
   SharedData.MultiaxisUsed = multiaxis;

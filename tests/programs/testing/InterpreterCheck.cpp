@@ -326,8 +326,9 @@ struct Target {
   // where the CAM's path left it before the cycle (after a tool change
   // straight into the cycle, the option file's clearance height).
   std::optional<double> travel;
-  // What the CAM has in force at the point: its feed (mm/min, when given
-  // per minute) and whether it has the spindle turning.
+  // What the CAM has in force at the point: its feed (mm/min; one given per
+  // revolution at the spindle speed in force) and whether it has the
+  // spindle turning. A hole is drilled at its CYCLE record's feed.
   std::optional<double> feed;
   bool spindleTurns = false;
   // The first point after a tool change whose toolpath starts the tool at a
@@ -335,6 +336,16 @@ struct Target {
   std::optional<double> startHeight;
   int record = 0;  // its place in the CLDATA file
 };
+
+// A feed of FEDRAT or CYCLE as the control runs it, a minute: given per
+// revolution (MMPR 316, IPR 74) at the spindle speed in force; nothing when
+// no speed is known or no unit is given.
+std::optional<double> FeedPerMinute(std::optional<double> unit, double feed, std::optional<double> spindleSpeed) {
+  if (!unit) return std::nullopt;
+  if (*unit != 316 && *unit != 74) return feed;
+  if (!spindleSpeed) return std::nullopt;
+  return feed * *spindleSpeed;
+}
 
 std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, std::optional<double> clearanceHeight) {
   std::vector<Target> targets;
@@ -353,8 +364,11 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
   std::optional<double> cycleTravel;
   bool moved = false;    // a move since the program's start or the last tool change
   bool changed = false;  // a tool change since the last move
-  std::optional<double> feed;
+  std::optional<double> feed, cycleFeed;
   bool spindleTurns = false;
+  std::optional<double> spindleSpeed;  // the last SPINDL's, revolutions a minute
+  bool perRevolution = false;          // the last FEDRAT's feed is a revolution's
+  double feedGiven = 0;
   std::optional<double> startHeight;  // a FROM since the tool change, before its first move
   // Inch input: the NC program is metric.
   double scale = 1;
@@ -365,13 +379,16 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
     if (record.recordClass == 9000 && record.code == 9 && n >= 1) {
       scale = record.Number(1) == 173 ? 25.4 : 1;
     } else if (record.recordClass == 2000 && record.code == 1009 && n >= 2) {
-      // FEDRAT: a feed per minute is checked; any other is not.
-      if (record.Number(2) == 315) feed = word(1);
-      else
-        feed.reset();
+      const std::optional<double> unit = record.Number(2);
+      perRevolution = unit && (*unit == 316 || *unit == 74);
+      feedGiven = word(1);
+      feed = FeedPerMinute(unit, feedGiven, spindleSpeed);
     } else if (record.recordClass == 2000 && record.code == 1031 && n >= 1) {
       // SPINDL: a speed and its words, or OFF alone.
       spindleTurns = n > 1;
+      if (spindleTurns) spindleSpeed = record.Number(1);
+      // A feed per revolution runs at every later speed.
+      if (spindleTurns && perRevolution) feed = FeedPerMinute(316, feedGiven, spindleSpeed);
     } else if (record.recordClass == 3000 && record.code == 2 && n >= 7) {
       mode = kCircle;
       centre = {word(n - 6), word(n - 5), word(n - 4)};
@@ -382,6 +399,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
       mode = kCycle;
       depth = word(n - 4);
       clearance = word(n);
+      cycleFeed = FeedPerMinute(record.Number(n - 3), word(n - 2), spindleSpeed);
       cycleTravel.reset();
       if (fullRetract) cycleTravel = lastZ ? lastZ : clearanceHeight;
     } else if (record.recordClass == 29000 && n >= 2 && record.Number(1) == 6) {
@@ -448,6 +466,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
           target.bottom = top - depth;
           target.retract = top + clearance;
           target.travel = cycleTravel;
+          target.feed = cycleFeed;
         }
         targets.push_back(target);
         if (mode != kCycle) lastZ = points[i].z;
@@ -757,6 +776,10 @@ class MoveMatcher {
         return "hole at " + Text(target.point) + ": the cycle moves off it, " + Describe(move);
       lowest = std::min(lowest, move.end.z);
       if (move.feed && !feedStart) feedStart = move.start.z;
+      // The control's F rounds to a whole number.
+      if (move.feed && target.feed && std::fabs(move.feedRate - *target.feed) > 0.5 + 1e-6 * *target.feed)
+        return "hole at " + Text(target.point) + " drilled at F" + std::to_string(move.feedRate) +
+               ", the cycle's feed is " + std::to_string(*target.feed);
       if (move.feed && target.spindleTurns && !move.spindleTurns)
         return "hole at " + Text(target.point) + " drilled with the spindle standing still: " + Describe(move);
     }

@@ -1,12 +1,12 @@
 #pragma once
-// Whether a CIRCLE record agrees with itself and with the points it is cut
-// through: its axis a unit vector, its start and every point of the arc at
-// its radius from the axis through its centre. A CAM's arc whose data
+// Whether a circle of the input agrees with itself and with the points it
+// is cut through: its axis a unit vector, its start and every point of the
+// arc at its radius from the axis through its centre. A CAM's arc whose data
 // disagree would reach the control as an arc whose two radii differ (which
 // the control refuses, or cuts as a spiral) or as chords off the circle.
 #include "engine/foundation/geometry/matVector3D.h"
 
-struct trdArcCheck {
+struct corInputCircle {
   // How far the data may disagree, in millimetres: well above what the
   // CAM's rounding (single-precision binary CLDATA too) leaves, well below
   // any slip that would show in the part.
