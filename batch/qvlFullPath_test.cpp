@@ -51,19 +51,19 @@ class FullPathTest : public ::testing::Test {
 
 TEST_F(FullPathTest, NamesWhatOpenOfTheGivenPathOpens) {
   const char* const shapes[] = {
-      "lnk/../part.cut",           // ".." after a link: the link's target's parent
-      "lnk/deeper/../../part.cut", // "a/../b" through a link
+      "lnk/../part.cut",            // ".." after a link: the link's target's parent
+      "lnk/deeper/../../part.cut",  // "a/../b" through a link
       "lnk/./../part.cut",
       "lnk//deeper/..//..//part.cut",
-      "work/up/../part.cut",       // a link that itself climbs with ".."
-      "work/../part.cut",          // no link: the text's answer is the system's
+      "work/up/../part.cut",  // a link that itself climbs with ".."
+      "work/../part.cut",     // no link: the text's answer is the system's
       "real/./part.cut",
-      "lnk/.",                     // the link's folder, followed
+      "lnk/.",  // the link's folder, followed
       "lnk/",
-      "lnk",                       // the link itself
-      "dangling/../part.cut",      // nothing there: no way through
+      "lnk",                   // the link itself
+      "dangling/../part.cut",  // nothing there: no way through
       "missing/../part.cut",
-      "file/../part.cut",          // not a folder
+      "file/../part.cut",  // not a folder
       "lnk/../missing.cut",
       "..",
       ".",
@@ -77,7 +77,8 @@ TEST_F(FullPathTest, NamesWhatOpenOfTheGivenPathOpens) {
     EXPECT_EQ(bytes.front(), '/');
     EXPECT_EQ(ReachedBy(bytes), ReachedBy(given)) << bytes;
     // What a link at the name is stays what it was: the link or the folder it leads to.
-    struct stat atGiven {}, atFull {};
+    struct stat atGiven {
+    }, atFull{};
     if (::lstat(given.c_str(), &atGiven) == 0 && ::lstat(bytes.c_str(), &atFull) == 0) {
       EXPECT_EQ(S_ISLNK(atGiven.st_mode), S_ISLNK(atFull.st_mode)) << bytes;
     }
