@@ -36,7 +36,7 @@ static void TakeSignals(int argc, char** argv, char** environment) {
 /* Before the C library's own start-up is over: its constructors are the
  * only code that runs earlier. */
 __attribute__((used, section(".preinit_array"))) static void (*const kTakeSignalsFirst)(int, char**,
-                                                                                     char**) = TakeSignals;
+                                                                                        char**) = TakeSignals;
 
 /* <folder of the program>/../ocx/<library>, in `path`; 0 when it does not fit. */
 static int ProgramLibraryPath(char* path, size_t size) {
