@@ -96,9 +96,13 @@ TEST(BatchRefusedSettingsTest, ARunGoesOnWithTheInstallationsLibraries) {
       server.WriteLine("put SourceFile \"part.cut\"");
       server.WriteLine("put OutputFile \"server.tap\"");
       server.WriteLine("call Process");
-      server.CloseInput();
+      // The end of input would stop the run: it comes once the run has answered.
       std::string replies;
-      while (const std::optional<std::string> line = server.ReadLine(std::chrono::seconds(60))) replies += *line + "\n";
+      while (const std::optional<std::string> line = server.ReadLine(std::chrono::seconds(60))) {
+        replies += *line + "\n";
+        if (line->starts_with("ok Process") || line->starts_with("error Process")) break;
+      }
+      server.CloseInput();
       EXPECT_EQ(server.WaitAtMostAMinute().exitCode, 0);
       EXPECT_TRUE(Contains(replies, "\nok Process 0\n")) << replies;
       EXPECT_TRUE(Contains(qvtest::ReadWholeFile(dir / "server.tap"), "M30"));

@@ -54,6 +54,11 @@ inline constexpr char16_t kFileSucceeded[] =
 inline constexpr char16_t kNoInputFiles[] = u"Directory doesn't contain input files\n";
 // Directory mode: the input folder as given does not exist.
 inline constexpr char16_t kNoInputFolderFormat[] = u"Directory %s does not exist\n";
+// Directory mode: the input folder is a symbolic link another user may have
+// put there (qvlInputFolder.h), not followed.
+inline constexpr char16_t kInputFolderLinkFormat[] =
+    u"Directory %s is a symbolic link in a folder other users may write to, which is not followed: nothing was "
+    u"processed\n";
 // Directory mode: an input file whose NC file would replace that of an
 // input run before it (this input, the earlier one).
 inline constexpr char16_t kSameOutputFormat[] =
