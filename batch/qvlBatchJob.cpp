@@ -130,7 +130,8 @@ qvlRunOutcome ProcessDirectory(const qvlCommandLine& commandLine, const std::str
     // Each file is opened through the folder's name: a link put there
     // meanwhile is no more followed than one that stood there at the start.
     if (InputFolderIsOthersLink(inputFolder)) {
-      PrintConsole(kInputFolderLinkFormat, qvtext::PathForMessage(commandLine.input));
+      PrintConsole(kInputFolderBecameLinkFormat, qvtext::PathForMessage(commandLine.input),
+                   qvtext::PathForMessage(input));
       return qvlRunOutcome::kFailed;
     }
     const std::u16string output = OutputFileInFolder(outputFolder, entry.name);

@@ -59,6 +59,11 @@ inline constexpr char16_t kNoInputFolderFormat[] = u"Directory %s does not exist
 inline constexpr char16_t kInputFolderLinkFormat[] =
     u"Directory %s is a symbolic link in a folder other users may write to, which is not followed: nothing was "
     u"processed\n";
+// The same, become so while the folder's files were run (the folder, the
+// first input file not run).
+inline constexpr char16_t kInputFolderBecameLinkFormat[] =
+    u"Directory %s has become a symbolic link in a folder other users may write to, which is not followed: input "
+    u"file %s and those after it were not processed\n";
 // Directory mode: an input file whose NC file would replace that of an
 // input run before it (this input, the earlier one).
 inline constexpr char16_t kSameOutputFormat[] =
