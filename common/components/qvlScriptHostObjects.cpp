@@ -25,6 +25,7 @@ using Args = std::span<Variant>;
 
 // The files the file object found changed while it read them, on this thread.
 thread_local std::vector<std::u16string> filesSeenChanged;
+constexpr std::size_t kFilesSeenChangedKept = 64;
 
 class TextStream final : public qvcom::DispatchObject<TextStream, qvcom::IDispatch> {
  public:
@@ -77,6 +78,10 @@ class FileSystemObject final : public qvcom::DispatchObject<FileSystemObject, qv
         qvfile::WholeFile::Status status = qvfile::WholeFile::Status::kCannotOpen;
         std::u16string text = ReadTextFile(path.View(), &status);
         if (status == qvfile::WholeFile::Status::kChanged) {
+          // Kept for the option-file update, which takes them; a page's
+          // reads, which no one takes, keep only the latest.
+          if (filesSeenChanged.size() >= kFilesSeenChangedKept)
+            filesSeenChanged.erase(filesSeenChanged.begin());
           filesSeenChanged.emplace_back(path.View());
           qvcom::ErrorInfo info;
           info.description = Bstr(u"The file " + qvtext::PathForMessage(path.View()) + u" changed while it was read");
