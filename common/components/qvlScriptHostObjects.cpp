@@ -75,19 +75,18 @@ class FileSystemObject final : public qvcom::DispatchObject<FileSystemObject, qv
         std::int32_t mode = 1;
         if (HRESULT hr = qvcom::ArgInt(args, 1, &mode, 1); qvcom::Failed(hr)) return hr;
         if (mode != 1) return qvcom::E_ACCESSDENIED;
-        qvfile::WholeFile::Status status = qvfile::WholeFile::Status::kCannotOpen;
-        std::u16string text = ReadTextFile(path.View(), &status);
-        if (status == qvfile::WholeFile::Status::kChanged) {
+        qvfile::WholeFile::Outcome outcome = qvfile::WholeFile::Outcome::kCannotOpen;
+        std::u16string text = ReadTextFile(path.View(), &outcome);
+        if (outcome == qvfile::WholeFile::Outcome::kChanged) {
           // Kept for the option-file update, which takes them; a page's
           // reads, which no one takes, keep only the latest.
-          if (filesSeenChanged.size() >= kFilesSeenChangedKept)
-            filesSeenChanged.erase(filesSeenChanged.begin());
+          if (filesSeenChanged.size() >= kFilesSeenChangedKept) filesSeenChanged.erase(filesSeenChanged.begin());
           filesSeenChanged.emplace_back(path.View());
           qvcom::ErrorInfo info;
           info.description = Bstr(u"The file " + qvtext::PathForMessage(path.View()) + u" changed while it was read");
           qvcom::SetErrorInfo(std::move(info));
         }
-        if (status != qvfile::WholeFile::Status::kRead) return qvcom::E_FAIL;
+        if (outcome != qvfile::WholeFile::Outcome::kRead) return qvcom::E_FAIL;
         *result = Variant(static_cast<qvcom::IDispatch*>(qvcom::MakeObject<TextStream>(std::move(text)).Get()));
         return qvcom::S_OK;
       });
@@ -178,11 +177,11 @@ class XmlDocument final : public qvcom::DispatchObject<XmlDocument, qvcom::IDisp
 
 }  // namespace
 
-std::u16string ReadTextFile(std::u16string_view path, qvfile::WholeFile::Status* status) {
+std::u16string ReadTextFile(std::u16string_view path, qvfile::WholeFile::Outcome* outcome) {
   const std::optional<std::string> name = qvtext::PathToBytes(path);
   qvfile::WholeFile file;
   if (name) file = qvfile::ReadWholeFile(*name);
-  if (status) *status = file.status;
+  if (outcome) *outcome = file.outcome;
   if (!file.Read()) return {};
   std::string_view bytes = file.bytes;
   return DecodeXmlText(bytes.substr(0, bytes.find('\0')));

@@ -23,10 +23,10 @@ qvcom::HRESULT MakeScriptXmlDocument(qvcom::ComPtr<qvcom::IDispatch>* object);
 
 // A file's text (up to a NUL byte), read whole into memory; empty when it
 // cannot be read, or when it changed while it was read (an editor saving
-// it), which `status` tells. An XML file whose declaration names
+// it), which `outcome` tells. An XML file whose declaration names
 // ISO-8859-1 or Windows-1252 is read in that encoding, anything else as
 // UTF-8.
-std::u16string ReadTextFile(std::u16string_view path, qvfile::WholeFile::Status* status = nullptr);
+std::u16string ReadTextFile(std::u16string_view path, qvfile::WholeFile::Outcome* outcome = nullptr);
 // The paths, as a script gave them, of the files that OpenTextFile found
 // changed while it read them on this thread since the last call.
 std::vector<std::u16string> TakeFilesSeenChanged();

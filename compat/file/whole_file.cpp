@@ -61,8 +61,9 @@ WholeFile ReadOpenFile(int fd, struct stat* after) {
     file.bytes.clear();
     return file;
   }
-  file.status = got == expected && SameVersion(before, *after) ? WholeFile::Status::kRead : WholeFile::Status::kChanged;
-  if (file.status == WholeFile::Status::kChanged) file.bytes.clear();
+  file.outcome =
+      got == expected && SameVersion(before, *after) ? WholeFile::Outcome::kRead : WholeFile::Outcome::kChanged;
+  if (file.outcome == WholeFile::Outcome::kChanged) file.bytes.clear();
   return file;
 }
 
@@ -73,8 +74,8 @@ WholeFile ReadWholeFile(const std::filesystem::path& path, LinkAtName link) {
   int fd = -1;
   switch (OpenInput(path, &fd, link)) {
     case InputKind::kRegular: break;
-    case InputKind::kFolder: file.status = WholeFile::Status::kFolder; return file;
-    case InputKind::kNotRegular: file.status = WholeFile::Status::kNotRegular; return file;
+    case InputKind::kFolder: file.outcome = WholeFile::Outcome::kFolder; return file;
+    case InputKind::kNotRegular: file.outcome = WholeFile::Outcome::kNotRegular; return file;
     case InputKind::kCannotOpen: file.error = errno; return file;
   }
   const timespec started = FileSystemNow();
@@ -90,9 +91,9 @@ WholeFile ReadWholeFile(const std::filesystem::path& path, LinkAtName link) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     struct stat again {};
     const WholeFile second = ReadOpenFile(fd, &again);
-    if (second.status != WholeFile::Status::kRead || !SameVersion(read, again) || second.bytes != file.bytes) {
+    if (second.outcome != WholeFile::Outcome::kRead || !SameVersion(read, again) || second.bytes != file.bytes) {
       file.bytes.clear();
-      file.status = second.error != 0 ? WholeFile::Status::kCannotOpen : WholeFile::Status::kChanged;
+      file.outcome = second.error != 0 ? WholeFile::Outcome::kCannotOpen : WholeFile::Outcome::kChanged;
       file.error = second.error;
     }
   }

@@ -12,18 +12,18 @@
 namespace qvfile {
 
 struct WholeFile {
-  enum class Status {
+  enum class Outcome {
     kRead,        // `bytes` holds the file
     kCannotOpen,  // open() or read() failed: `error` says why
     kFolder,      // a folder
     kNotRegular,  // a FIFO, a device, a socket, a file of /proc or /sys
     kChanged,     // written, cut short or replaced while it was read
   };
-  Status status = Status::kCannotOpen;
+  Outcome outcome = Outcome::kCannotOpen;
   std::string bytes;
   int error = 0;
 
-  bool Read() const { return status == Status::kRead; }
+  bool Read() const { return outcome == Outcome::kRead; }
 };
 
 // Opens `path` as qvfile::OpenInput does (without waiting, regular files

@@ -28,30 +28,30 @@ TEST(WholeFile, ReadsAWholeRegularFileOrSaysWhyNot) {
   fs::create_symlink("full.qvopt", folder.Path() / "link");
 
   const WholeFile read = ReadWholeFile(full);
-  EXPECT_EQ(read.status, WholeFile::Status::kRead);
+  EXPECT_EQ(read.outcome, WholeFile::Outcome::kRead);
   EXPECT_EQ(read.bytes, std::string("<a>\0\x81</a>", 9));
 
   struct Case {
     fs::path path;
     qvfile::LinkAtName link;
-    WholeFile::Status status;
+    WholeFile::Outcome outcome;
     int error;
   } const cases[] = {
-      {folder.Path() / "empty.mat", qvfile::LinkAtName::kFollowed, WholeFile::Status::kRead, 0},
-      {folder.Path() / "link", qvfile::LinkAtName::kFollowed, WholeFile::Status::kRead, 0},
-      {folder.Path() / "link", qvfile::LinkAtName::kRefused, WholeFile::Status::kCannotOpen, ELOOP},
-      {folder.Path(), qvfile::LinkAtName::kFollowed, WholeFile::Status::kFolder, 0},
+      {folder.Path() / "empty.mat", qvfile::LinkAtName::kFollowed, WholeFile::Outcome::kRead, 0},
+      {folder.Path() / "link", qvfile::LinkAtName::kFollowed, WholeFile::Outcome::kRead, 0},
+      {folder.Path() / "link", qvfile::LinkAtName::kRefused, WholeFile::Outcome::kCannotOpen, ELOOP},
+      {folder.Path(), qvfile::LinkAtName::kFollowed, WholeFile::Outcome::kFolder, 0},
       // Opened without waiting for a writer.
-      {folder.Path() / "fifo", qvfile::LinkAtName::kFollowed, WholeFile::Status::kNotRegular, 0},
-      {"/dev/zero", qvfile::LinkAtName::kFollowed, WholeFile::Status::kNotRegular, 0},
-      {"/proc/self/status", qvfile::LinkAtName::kFollowed, WholeFile::Status::kNotRegular, 0},
-      {folder.Path() / "missing", qvfile::LinkAtName::kFollowed, WholeFile::Status::kCannotOpen, ENOENT},
+      {folder.Path() / "fifo", qvfile::LinkAtName::kFollowed, WholeFile::Outcome::kNotRegular, 0},
+      {"/dev/zero", qvfile::LinkAtName::kFollowed, WholeFile::Outcome::kNotRegular, 0},
+      {"/proc/self/status", qvfile::LinkAtName::kFollowed, WholeFile::Outcome::kNotRegular, 0},
+      {folder.Path() / "missing", qvfile::LinkAtName::kFollowed, WholeFile::Outcome::kCannotOpen, ENOENT},
   };
   for (const Case& c : cases) {
     const WholeFile file = ReadWholeFile(c.path, c.link);
-    EXPECT_EQ(file.status, c.status) << c.path;
+    EXPECT_EQ(file.outcome, c.outcome) << c.path;
     EXPECT_EQ(file.error, c.error) << c.path;
-    if (c.status != WholeFile::Status::kRead || c.path.filename() == "empty.mat") {
+    if (c.outcome != WholeFile::Outcome::kRead || c.path.filename() == "empty.mat") {
       EXPECT_TRUE(file.bytes.empty()) << c.path;
     }
   }
@@ -80,12 +80,12 @@ TEST(WholeFile, AFileCutShortAndWrittenAgainWhileReadIsToldAsChanged) {
   int changed = 0;
   for (int i = 0; i < 200; ++i) {
     const WholeFile read = ReadWholeFile(file);
-    if (read.status == WholeFile::Status::kChanged) {
+    if (read.outcome == WholeFile::Outcome::kChanged) {
       ++changed;
       EXPECT_TRUE(read.bytes.empty());
     } else {
       // Read while no write came: the file as it stood, the part saved so far.
-      ASSERT_EQ(read.status, WholeFile::Status::kRead);
+      ASSERT_EQ(read.outcome, WholeFile::Outcome::kRead);
       EXPECT_LE(read.bytes.size(), content.size());
       EXPECT_EQ(read.bytes.find_first_not_of('x'), std::string::npos);
     }
@@ -105,7 +105,7 @@ TEST(WholeFile, AFileThatGrowsWhileReadIsToldAsChanged) {
     while (!done) out << std::string(4096, 'R') << std::flush;
   });
   bool changed = false;
-  for (int i = 0; i < 200 && !changed; ++i) changed = ReadWholeFile(file).status == WholeFile::Status::kChanged;
+  for (int i = 0; i < 200 && !changed; ++i) changed = ReadWholeFile(file).outcome == WholeFile::Outcome::kChanged;
   done = true;
   writer.join();
   EXPECT_TRUE(changed);

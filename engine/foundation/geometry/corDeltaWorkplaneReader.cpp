@@ -83,7 +83,7 @@ void corDeltaWorkplaneReader::ReadMatFile(const utlBstring& path, matMatrix3D& a
   // Read into memory, never mapped: a file cut short while it is read (an
   // editor saving it) would end the process.
   const qvfile::WholeFile read = qvfile::ReadWholeFile(file);
-  if (read.status == qvfile::WholeFile::Status::kChanged)
+  if (read.outcome == qvfile::WholeFile::Outcome::kChanged)
     Fail(96, u"DELTA-workplane definition file '%1' changed while it was read", qvtext::PathForMessage(path).c_str());
   // An empty file is a MAT file all the same; a file that is missing or
   // cannot be read must not pass for the identity.
@@ -137,7 +137,7 @@ void corDeltaWorkplaneReader::ReadXmatFile(const utlBstring& path, matMatrix3D& 
   // name, which says why.
   const qvfile::WholeFile read =
       qvfile::ReadWholeFile(std::filesystem::path(qvtext::PathToBytes(path).value_or(std::string())));
-  if (read.status == qvfile::WholeFile::Status::kChanged)
+  if (read.outcome == qvfile::WholeFile::Outcome::kChanged)
     Fail(96, u"DELTA-workplane definition file '%1' changed while it was read", qvtext::PathForMessage(path).c_str());
   qvxml::Document document;
   if (read.Read() ? !document.LoadBytes(read.bytes) : !document.LoadFile(path)) {
