@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "compat/file/mapped_file.h"
+#include "compat/file/whole_file.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/geometry/matNumericFloors.h"
 #include "kinematics/mtkInstallation.h"
@@ -184,9 +184,11 @@ qvcom::HRESULT ParseKbfData(mtkMeshFile& model, std::string_view data) {
 qvcom::HRESULT LoadKbfFile(mtkMeshFile& model, const std::optional<std::string>& meshRoot) {
   const std::optional<std::string> file = ResolveModelPath(model.path, meshRoot);
   if (!file) return qvcom::E_FAIL;
-  const qvfile::MappedFile mapped(*file);
-  if (!mapped.IsMapped()) return qvcom::E_FAIL;
-  if (qvcom::Failed(ParseKbfData(model, mapped.Bytes()))) {
+  // Read into memory, never mapped: a mesh cut short while it is read would
+  // end the process.
+  const qvfile::WholeFile read = qvfile::ReadWholeFile(*file);
+  if (!read.Read() || read.bytes.empty()) return qvcom::E_FAIL;
+  if (qvcom::Failed(ParseKbfData(model, read.bytes))) {
     // A refused file is not read again; its name stays for the listing.
     ClearPartModels(model);
     model.header.clear();

@@ -117,6 +117,7 @@ void corOutputWriter::Reset() {
   startLength_ = 0;
   atFileStart_ = 1;
   writeFailed_ = false;
+  wholeNotNamed_ = false;
 }
 
 corProcessingMode corOutputWriter::ProcessingMode() const { return shared_->ProcessingMode; }
@@ -317,6 +318,7 @@ void corOutputWriter::Open() {
     throw utlReportedError();
   }
   writeFailed_ = false;
+  wholeNotNamed_ = false;
   // A regular file is written beside the target and takes its place only
   // when the run succeeds: until then an earlier NC file stays as it was,
   // and a run killed midway leaves nothing that passes for a whole program.
@@ -353,7 +355,14 @@ void corOutputWriter::Close() {
   // Only what reached the disk makes a finished file; otherwise the file
   // stays open for CloseWithErrors to mark.
   if (!file_.Sync()) RaiseFileError();
-  if (staged_ && !file_.ReplaceTarget()) RaiseFileError();
+  if (staged_ && !file_.ReplaceTarget()) {
+    // The file at the output path was made read-only or immutable during
+    // the run: it stays, and the whole NC file goes beside it, marked.
+    wholeNotNamed_ = true;
+    info_->Error(1, kCannotWriteOutput, u"The NC file is written whole, but cannot replace the output file %1: %2",
+                 Shown(fileName_).c_str(), FileFailureText().c_str());
+    throw utlReportedError();
+  }
   file_.Close();
 }
 
@@ -404,6 +413,8 @@ void corOutputWriter::KeepMarkedFile() {
         info_->Message(utlInfoOutput::kWarningKind, 1,
                        u"The file processed with errors keeps the name %1: %2 cannot be replaced (%3)",
                        Shown(name).c_str(), Shown(refused).c_str(), reason.c_str());
+      if (wholeNotNamed_)
+        Warn(u"The whole NC file is kept as %1, marked as processed with errors", Shown(name).c_str());
       fileName_ = name;
       return;
     }

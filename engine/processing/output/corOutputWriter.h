@@ -164,6 +164,7 @@ class corOutputWriter {
   qvfile::OutputFile file_;
   bool staged_ = false;  // the file is written beside the output, not into it
   bool writeFailed_ = false;
-  utlBstring commandText_;  // reused by every command
-  std::string bytes_;       // reused for the code-page conversion
+  bool wholeNotNamed_ = false;  // written whole, the file could not take the output's name
+  utlBstring commandText_;      // reused by every command
+  std::string bytes_;           // reused for the code-page conversion
 };
