@@ -335,6 +335,29 @@ HRESULT cntContIFace::Report(const char16_t* format, std::u16string_view argumen
 HRESULT cntContIFace::Run() {
   if (ran_) return qvcom::E_UNEXPECTED;
   ran_ = true;
+  // The page's process comes up first: it takes longest, and comes up
+  // while the window is built.
+  std::string error;
+  const bool hosted = StartPage(&error);
+  BuildWindow();
+  if (!hosted) {
+    gtk_widget_show_all(window_);
+    std::fprintf(stderr, "quorvel: %s\n", error.c_str());
+    qvgtk::MessageBoxSpec spec;
+    spec.text = u"SetClientSite failed";
+    spec.owner = GTK_WINDOW(window_);
+    qvgtk::RunMessageBox(spec);
+    runFailed_ = true;
+    return qvcom::E_FAIL;
+  }
+  gtk_box_pack_start(GTK_BOX(client_), bridge_->Widget(), TRUE, TRUE, 0);
+  InstallDrops();
+  gtk_widget_show_all(window_);
+  splash_.Show();
+  return qvcom::S_OK;
+}
+
+void cntContIFace::BuildWindow() {
   shortcuts_.LoadDefaults();
   // The menu's captions show the shortcut texts, in the language of the start.
   menu_.Load();
@@ -395,7 +418,9 @@ HRESULT cntContIFace::Run() {
   client_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), client_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(client_), toolbarView_->Widget(), FALSE, FALSE, 0);
+}
 
+bool cntContIFace::StartPage(std::string* error) {
   qvweb::HostOptions options;
   options.extensionFolder = start_.root / "sys/webext";
   options.browserFolder = start_.root / "file/browser";
@@ -412,18 +437,8 @@ HRESULT cntContIFace::Run() {
     if (progId == u"Msxml2.DOMDocument.4.0") return MakeScriptXmlDocument(out);
     return qvcom::CreateInstance(progId, qvcom::IDispatch::iid, out->PutVoid());
   };
-  std::string error;
-  host_ = qvweb::WebHost::Create(options, &error);
-  if (!host_) {
-    gtk_widget_show_all(window_);
-    std::fprintf(stderr, "quorvel: %s\n", error.c_str());
-    qvgtk::MessageBoxSpec spec;
-    spec.text = u"SetClientSite failed";
-    spec.owner = GTK_WINDOW(window_);
-    qvgtk::RunMessageBox(spec);
-    runFailed_ = true;
-    return qvcom::E_FAIL;
-  }
+  host_ = qvweb::WebHost::Create(options, error);
+  if (!host_) return false;
   bridge_ = host_->NewWebView(static_cast<qvcom::IDispatch*>(this));
   WebKitWebView* view = bridge_->View();
   WebKitSettings* settings = webkit_web_view_get_settings(view);
@@ -455,12 +470,8 @@ HRESULT cntContIFace::Run() {
                      if (event == WEBKIT_LOAD_FINISHED) static_cast<Self*>(self)->OnFirstPageLoaded();
                    })),
                    this);
-  gtk_box_pack_start(GTK_BOX(client_), bridge_->Widget(), TRUE, TRUE, 0);
-  InstallDrops();
-  gtk_widget_show_all(window_);
   webkit_web_view_load_uri(view, host_->PageUri("index.htm").c_str());
-  splash_.Show();
-  return qvcom::S_OK;
+  return true;
 }
 
 HRESULT cntContIFace::Stop() { return qvcom::S_OK; }

@@ -86,6 +86,12 @@ class cntContIFace final : public qvcom::DispatchObject<cntContIFace, IcntContIF
   // Refuses a navigation to another page while a job runs.
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer);
+  // The web view with the start page loading: false with `error` when the
+  // browser host cannot come up.
+  bool StartPage(std::string* error);
+  // The main window with its menu bar, toolbar and splash, the page's place
+  // below them.
+  void BuildWindow();
   void CreateToolbarAndMenu();
   void OnFirstPageLoaded();
   // A command posted, as a click or a chosen item posts it: it runs once
