@@ -178,6 +178,7 @@ var Standin = (function () {
   // Answers "same", "reloaded", "kept", or "" when the user's action is not
   // to go on.
   var asking = false;
+  var KEPT = "The page keeps its version of it: Save Option File writes it there, Save Option File As... elsewhere.";
   function tell(text) {
     asking = true;
     dialogs().ShowMessageDialog(text.replace(/\|/g, "/") + "|1|1");
@@ -196,7 +197,6 @@ var Standin = (function () {
     if (kept) keepPagesVersion(kept, "the file cannot be read again");
     return "";
   }
-  var KEPT = "The page keeps its version of it: Save Option File writes it there, Save Option File As... elsewhere.";
   function checkOnDisk(acting) {
     var edit = page.edit();
     if (!edit || asking || !edit.changedOnDisk || !edit.changedOnDisk()) return "same";
