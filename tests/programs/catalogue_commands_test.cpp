@@ -40,8 +40,8 @@ struct Used {
   int record;
 };
 constexpr Used kUsedByTheJob[] = {
-    {"PS", 0},  {"LF", 5},  {"ON", 6},  {"CO", 7},  {"TP", 8},  {"BR", 11}, {"RM", 13}, {"LT", 22}, {"CD", 29},
-    {"CY", 29}, {"EY", 29}, {"CT", 38}, {"KC", 59}, {"OF", 62}, {"CR", 63}, {"PE", 63},
+    {"PS", 0},  {"LF", 5},  {"ON", 6},  {"CO", 7},  {"TP", 8},  {"BR", 11}, {"RM", 13}, {"LT", 22},
+    {"CD", 29}, {"CY", 29}, {"EY", 29}, {"CT", 38}, {"KC", 59}, {"OF", 62}, {"CR", 63}, {"PE", 63},
 };
 
 struct JobRun {
@@ -127,8 +127,8 @@ TEST_P(CatalogueCommands, LeftOutAreRefusedOrWarnedOfAsTheCatalogueSays) {
                 std::string::npos);
       continue;
     }
-    const auto used = std::find_if(std::begin(kUsedByTheJob), std::end(kUsedByTheJob),
-                                   [&](const Used& u) { return u.code == code; });
+    const auto used =
+        std::find_if(std::begin(kUsedByTheJob), std::end(kUsedByTheJob), [&](const Used& u) { return u.code == code; });
     const bool usedByTheJob = used != std::end(kUsedByTheJob);
     const std::string named = "The option file defines no command " + code + " (" + description + ")";
     const std::string record = usedByTheJob && used->record > 0 ? std::to_string(used->record) : "";
@@ -138,9 +138,9 @@ TEST_P(CatalogueCommands, LeftOutAreRefusedOrWarnedOfAsTheCatalogueSays) {
       EXPECT_TRUE(run.nc.empty()) << "no NC file may look complete";
     } else if (usedByTheJob && command.undefined == corUndefinedRule::kWarn) {
       EXPECT_EQ(run.exitCode, 0);
-      const std::string warning = record.empty() ? named + ": nothing is written for it\n"
-                                                 : named + ": nothing is written for it, from CLDATA record " +
-                                                       record + " on\n";
+      const std::string warning = record.empty()
+                                      ? named + ": nothing is written for it\n"
+                                      : named + ": nothing is written for it, from CLDATA record " + record + " on\n";
       EXPECT_EQ(Count(run.console, warning), 1u) << "warned of once";
     } else {
       // Unused, or writing nothing of its own: the NC is the shipped one.

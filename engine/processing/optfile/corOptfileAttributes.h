@@ -99,10 +99,8 @@ inline constexpr corOptfileWord kFalseTrue[] = {{u"false", 0}, {u"true", 1}};
 inline constexpr corOptfileWord kLimitMode[] = {{u"retract_reconfig", 0}, {u"stop_program", 1}, {u"reconfig_only", 2}};
 inline constexpr corOptfileWord kReconfigMode[] = {{u"simple", 0}};
 inline constexpr corOptfileWord kAttachPoint[] = {{u"tool_tip", 1}, {u"gauge_face", 2}, {u"pivot", 3}, {u"user", 4}};
-inline constexpr corOptfileWord kCoordControlPreset[] = {{u"acc_preset_3axis", 1},
-                                                         {u"acc_preset_mxs", 2},
-                                                         {u"acc_preset_mxs_rtcp", 3},
-                                                         {u"acc_preset_mxs_rtcp_wp", 4}};
+inline constexpr corOptfileWord kCoordControlPreset[] = {
+    {u"acc_preset_3axis", 1}, {u"acc_preset_mxs", 2}, {u"acc_preset_mxs_rtcp", 3}, {u"acc_preset_mxs_rtcp_wp", 4}};
 // "0" leaves the output state as it is, as no attribute does.
 inline constexpr corOptfileWord kOutputted[] = {{u"0", 0}, {u"1", 1}, {u"2", 2}};
 inline constexpr corOptfileWord kTableType[] = {{u"Tool Table", 0}, {u"ToolPath Table", 1}};
