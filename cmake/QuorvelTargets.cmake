@@ -114,15 +114,26 @@ function(qv_stage_files target dest)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
-# A GoogleTest executable beside the code it tests.
-#   qv_add_test(<name> [GUI] SOURCES ... LIBS ...)
+# How long a CTest entry may run before it counts as hanging: minutes, not
+# CTest's default 25. Every entry stays well inside it with both sanitizers
+# on two cores; one that needs longer gives its own TIMEOUT, with the reason
+# beside it.
+set(QV_TEST_TIMEOUT 300)
+
+# A GoogleTest executable beside the code it tests, and its CTest entry.
+#   qv_add_test(<name> [GUI] [ENTRIES | SHARDS <n>] [TIMEOUT <s>] [COST <n>] SOURCES ... LIBS ...)
 # GUI: the program runs through the GUI test harness (compat/testing/gui):
 # its own Xvfb, an isolated environment, GTK initialised, a guard time.
+# ENTRIES: no entry for the whole program; qv_add_test_entry gives it
+# several, each running a part of its cases.
+# SHARDS: <n> entries, <name>_1 to <name>_<n>, each running every n-th
+# test (GoogleTest's sharding), for a program of many long tests.
+# TIMEOUT, COST: as for qv_add_test_entry, for each entry.
 function(qv_add_test name)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;ENTRIES" "SHARDS;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   qv_add_version_block(${name})
   # The test code itself goes without UndefinedBehaviorSanitizer: on the
@@ -147,10 +158,52 @@ function(qv_add_test name)
     QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   # One CTest entry per program: a process per case costs more in start-up
   # (sanitizers, component libraries) than the cases themselves.
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  # A hanging program fails in minutes, not at CTest's default 25.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
+  set(entryOptions)
+  foreach(option IN ITEMS TIMEOUT COST)
+    if(T_${option})
+      list(APPEND entryOptions ${option} ${T_${option}})
+    endif()
+  endforeach()
+  if(T_SHARDS)
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      math(EXPR number "${shard} + 1")
+      qv_add_test_entry(${name} ${name}_${number} ${entryOptions}
+        ENVIRONMENT GTEST_TOTAL_SHARDS=${T_SHARDS} GTEST_SHARD_INDEX=${shard})
+    endforeach()
+  elseif(NOT T_ENTRIES)
+    qv_add_test_entry(${name} ${name} ${entryOptions})
+  endif()
+endfunction()
+
+# A CTest entry of a test program of qv_add_test.
+#   qv_add_test_entry(<program> <entry> [FULL] [TIMEOUT <s>] [COST <n>]
+#     [ENVIRONMENT <var>=<value>...] [ARGS <argument>...])
+# FULL: a part of the whole large tables, which only `ctest -C Full -L full`
+# runs (README); a plain ctest runs their fixed sample.
+# TIMEOUT: in seconds, QV_TEST_TIMEOUT when not given.
+# COST: about the entry's seconds in the sanitizer build; CTest starts the
+# costliest first, so that the longest entries do not run last, alone.
+function(qv_add_test_entry program entry)
+  cmake_parse_arguments(E "FULL" "TIMEOUT;COST" "ENVIRONMENT;ARGS" ${ARGN})
+  if(NOT E_TIMEOUT)
+    set(E_TIMEOUT ${QV_TEST_TIMEOUT})
+  endif()
+  set(configurations)
+  if(E_FULL)
+    set(configurations CONFIGURATIONS Full)
+  endif()
+  add_test(NAME ${entry} COMMAND ${program} --gtest_brief=1 ${E_ARGS} ${configurations})
+  # Each entry has a settings store of its own: entries of one program run
+  # at the same time.
+  set(environment "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${entry}" ${E_ENVIRONMENT})
+  set_tests_properties(${entry} PROPERTIES TIMEOUT ${E_TIMEOUT} ENVIRONMENT "${environment}")
+  if(E_FULL)
+    set_tests_properties(${entry} PROPERTIES LABELS full)
+  endif()
+  if(E_COST)
+    set_tests_properties(${entry} PROPERTIES COST ${E_COST})
+  endif()
 endfunction()
 
 # A Google Benchmark program beside the code it measures, built when the
@@ -188,7 +241,11 @@ function(qv_add_fuzz_target name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/compat/testing/fuzz_driver.cpp)
+    # The driver is compiled once for every target.
+    if(NOT TARGET qvFuzzDriver)
+      add_library(qvFuzzDriver OBJECT ${PROJECT_SOURCE_DIR}/compat/testing/fuzz_driver.cpp)
+    endif()
+    target_link_libraries(${name} PRIVATE qvFuzzDriver)
   endif()
   set_target_properties(${name} PROPERTIES
     BUILD_RPATH "${QV_STAGE_DIR}/${QV_OCX_DIR}"
