@@ -119,9 +119,13 @@ endfunction()
 # on two cores; one that needs longer gives its own TIMEOUT, with the reason
 # beside it.
 set(QV_TEST_TIMEOUT 300)
+# A whole table is a run of an hour or more with both sanitizers; it still
+# ends, where a hang would not.
+set(QV_WHOLE_TABLE_TIMEOUT 10800)
 
 # A GoogleTest executable beside the code it tests, and its CTest entry.
-#   qv_add_test(<name> [GUI] [ENTRIES | SHARDS <n>] [TIMEOUT <s>] [COST <n>] SOURCES ... LIBS ...)
+#   qv_add_test(<name> [GUI] [ENTRIES | SHARDS <n>] [TIMEOUT <s>] [COST <n>]
+#     [WHOLE <variable>] SOURCES ... LIBS ...)
 # GUI: the program runs through the GUI test harness (compat/testing/gui):
 # its own Xvfb, an isolated environment, GTK initialised, a guard time.
 # ENTRIES: no entry for the whole program; qv_add_test_entry gives it
@@ -129,11 +133,13 @@ set(QV_TEST_TIMEOUT 300)
 # SHARDS: <n> entries, <name>_1 to <name>_<n>, each running every n-th
 # test (GoogleTest's sharding), for a program of many long tests.
 # TIMEOUT, COST: as for qv_add_test_entry, for each entry.
+# WHOLE: the program runs a fixed sample of a large table unless <variable>
+# is 1; the entry <name>_whole runs the whole table, in the full run only.
 function(qv_add_test name)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI;ENTRIES" "SHARDS;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;ENTRIES" "SHARDS;TIMEOUT;COST;WHOLE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   qv_add_version_block(${name})
   # The test code itself goes without UndefinedBehaviorSanitizer: on the
@@ -174,6 +180,9 @@ function(qv_add_test name)
   elseif(NOT T_ENTRIES)
     qv_add_test_entry(${name} ${name} ${entryOptions})
   endif()
+  if(T_WHOLE)
+    qv_add_test_entry(${name} ${name}_whole FULL ENVIRONMENT ${T_WHOLE}=1)
+  endif()
 endfunction()
 
 # A CTest entry of a test program of qv_add_test.
@@ -181,12 +190,15 @@ endfunction()
 #     [ENVIRONMENT <var>=<value>...] [ARGS <argument>...])
 # FULL: a part of the whole large tables, which only `ctest -C Full -L full`
 # runs (README); a plain ctest runs their fixed sample.
-# TIMEOUT: in seconds, QV_TEST_TIMEOUT when not given.
+# TIMEOUT: in seconds; when not given, QV_TEST_TIMEOUT, or
+# QV_WHOLE_TABLE_TIMEOUT for a FULL entry.
 # COST: about the entry's seconds in the sanitizer build; CTest starts the
 # costliest first, so that the longest entries do not run last, alone.
 function(qv_add_test_entry program entry)
   cmake_parse_arguments(E "FULL" "TIMEOUT;COST" "ENVIRONMENT;ARGS" ${ARGN})
-  if(NOT E_TIMEOUT)
+  if(NOT E_TIMEOUT AND E_FULL)
+    set(E_TIMEOUT ${QV_WHOLE_TABLE_TIMEOUT})
+  elseif(NOT E_TIMEOUT)
     set(E_TIMEOUT ${QV_TEST_TIMEOUT})
   endif()
   set(configurations)

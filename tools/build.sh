@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into ${QV_BUILD_DIR:-build}: every target, or only
-# the targets named as arguments; with --configure-only, nothing. QV_SANITIZE=ON adds AddressSanitizer and
+# the targets named as arguments. QV_SANITIZE=ON adds AddressSanitizer and
 # UndefinedBehaviorSanitizer; QV_BUILD_TESTS=OFF leaves the tests out.
 # CMAKE_BUILD_PARALLEL_LEVEL caps the parallel jobs (default: every core).
 set -euo pipefail
@@ -23,7 +23,6 @@ fi
 cmake -S "$root" -B "$build" ${generator[@]+"${generator[@]}"} ${launchers[@]+"${launchers[@]}"} \
   -DCMAKE_BUILD_TYPE="${QV_BUILD_TYPE:-RelWithDebInfo}" -DQV_SANITIZE="${QV_SANITIZE:-OFF}" \
   -DQV_BUILD_TESTS="${QV_BUILD_TESTS:-ON}" ${QV_CMAKE_ARGS:-} >/dev/null
-if [ "${1:-}" = "--configure-only" ]; then exit 0; fi
 targets=()
 for target in "$@"; do targets+=(--target "$target"); done
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" ${targets[@]+"${targets[@]}"}

@@ -4,25 +4,30 @@
 // positioning planner (engine/processing/positioning/corPositioningPlanner.h)
 // changes it, and the register map where the transformer takes a position.
 //
-// | state            | set by                                              | cleared by |
-// |------------------|-----------------------------------------------------|---------------------------------------------|
-// | MoveMade         | a position taken (a move, arc, cycle, probe)        | a from point the tool now stands at | |
-// MachinePlaced    | a position taken                                    | a tool change (the changer takes the tool) |
-// | FromWayDefined   | an option file whose FR has a definition            | Reset | | TurnPending      | a 3+2 turn
-// left to the next move (or a cycle's hole)| that move's way, a from point, a tool change| | ReorientPending  | the FR
-// block runs for a turn, not a from point      | that FR block                               | | SkipMove         | a
-// rapid whose point the turn's way went to          | that rapid's output                         | | TurnUndoPending
-// | a turn made without a way after a tool change       | any positioning, or the undo itself         | |
-// SkipNextLinear.. | a tool change under linearisation, a 3+2 first cut  | the next position taken, a cut after a | |
-// | from the changer, a cycle's hole, a from point      | tool change                                 | | FromPointKept
-// | a from point taken (FromPoint, FromPointHasAxis)    | Reset                                       | |
-// FromPointInput   | XF..KF given by the input                           | the from point taken |
+// state            | set by                                               | cleared by
+// -----------------|------------------------------------------------------|-------------------------------------------
+// MoveMade         | a position taken (a move, arc, cycle, probe)         | a from point the tool now stands at
+// MachinePlaced    | a position taken                                     | a tool change (the changer takes the tool)
+// FromWayDefined   | an option file whose FR has a definition             | Reset
+// TurnPending      | a 3+2 turn left to the next move (or a cycle's hole) | that move's way, a from point,
+//                  |                                                      | a tool change
+// ReorientPending  | the FR block runs for a turn, not a from point       | that FR block
+// SkipMove         | a rapid whose point the turn's way went to           | that rapid's output
+// TurnUndoPending  | a turn made without a way after a tool change        | any positioning, or the undo itself
+// SkipNextLinear.. | a tool change under linearisation, a 3+2 first cut   | the next position taken, a cut after a
+//                  | from the changer, a cycle's hole, a from point       | tool change
+// FromPointKept    | a from point taken (FromPoint, FromPointHasAxis)     | Reset
+// FromPointInput   | XF..KF given by the input                            | the from point taken
 //
 // ToolPose is where the last position sent to the transformer put the tool.
 #include <algorithm>
 
 class corPositioningPlanner;
 class corRegisterMap;
+
+// What the input gave of the from point (corPositioningState::FromPointInput bits).
+constexpr int kFromPointGiven = 1;  // XF YF ZF
+constexpr int kFromAxisGiven = 2;   // IF JF KF
 
 class corPositioningState {
  public:
@@ -59,8 +64,8 @@ class corPositioningState {
   const double* FromPoint() const { return fromPoint_; }
   // FromPoint holds a from point of this run.
   bool FromPointKept() const { return fromPointKept_; }
-  // What the input gave of XF..KF since FromPoint was taken (bits of
-  // corFromPoint.h).
+  // What the input gave of XF..KF since FromPoint was taken
+  // (kFromPointGiven, kFromAxisGiven).
   int FromPointInput() const { return fromPointInput_; }
   // The kept from point came with a tool axis of its own.
   bool FromPointHasAxis() const { return fromPointHasAxis_; }

@@ -36,7 +36,7 @@ utlBstring corBlockWorkplane::GetRedirect(const utlBstring& code) {
     codes = corRedirectChain({corCode::kWorkplaneOff});
   if (ToolAxisMovePending != 0) {
     ToolAxisMovePending = 0;
-    codes += corAxisTurnCodes(*RegisterMap, *SharedData);
+    codes += corRedirectChain({corAxisTurnCode(*RegisterMap, *SharedData)});
   }
   return codes + code;
 }

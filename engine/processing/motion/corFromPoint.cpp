@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
@@ -11,7 +12,7 @@ namespace {
 // z axis as it is now: its workplane record may come after it.
 void TakeWorkplaneAxis(corSharedData& shared, corRegBase* const (&registers)[6]) {
   matVector3D axis = shared.ReferenceToolAxis;
-  if (axis.Length() < 1e-9) axis = matVector3D(0.0, 0.0, 1.0);
+  if (axis.Length() < matZeroAxisLength) axis = matVector3D(0.0, 0.0, 1.0);
   const double along[3] = {axis.Component(0), axis.Component(1), axis.Component(2)};
   corPositioningPlanner(shared.Positioning).FromPointAlong(along);
   for (int k = 0; k < 3; ++k) registers[3 + k]->SetReal(along[k], registers[3 + k]->GetDecimals(), 0);

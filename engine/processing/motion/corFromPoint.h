@@ -18,10 +18,6 @@
 bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegisters& point,
                       const corRegisterMap::PointRegisters& vector);
 
-// What the input gave of the from point (corPositioningState::FromPointInput bits).
-constexpr int kFromPointGiven = 1;  // XF YF ZF
-constexpr int kFromAxisGiven = 2;   // IF JF KF
-
 // kFromPointGiven for XF YF ZF, kFromAxisGiven for IF JF KF, else 0.
 int corFromPointParamKind(std::u16string_view name);
 

@@ -1,6 +1,7 @@
 // The steps that every input path takes: program start, init command,
 // start position, command hook, cutting times, progress and completion.
 #include "engine/commands/corCommandCatalogue.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/processing/preload/corModelScan.h"
@@ -42,6 +43,7 @@ void corProcessorBase::StartProgram(const utlBstring& name, std::u16string_view 
     conversion = corOutputWriter::kMillimetreToInch;
   }
   OutputController->SetUnitConversion(conversion);
+  InputCheck.StartProgram(input == corLinearUnits::kInches);
 
   SharedData.ThreeAxisProgram = !multiaxis;
   SharedData.MultiaxisUsed = multiaxis;
@@ -113,7 +115,8 @@ void corProcessorBase::PrepareTurnBeforeCycle(std::u16string_view code) {
   const matVector3D axis(target[3], target[4], target[5]);
   const double* const toolPose = SharedData.Positioning.ToolPose();
   const matVector3D standing(toolPose[3], toolPose[4], toolPose[5]);
-  if (axis.Length() < 1e-9 || standing.Length() < 1e-9 || axis.AngleTo(standing) <= 0.001) return;
+  if (axis.Length() < matZeroAxisLength || standing.Length() < matZeroAxisLength || axis.AngleTo(standing) <= 0.001)
+    return;
   // The way comes down no lower than the hole's R plane: the clearance (CP)
   // over its top, which lies BT under its point along its axis.
   const double rise =
