@@ -114,14 +114,34 @@ function(qv_stage_files target dest)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
-# How long a CTest entry may run before it counts as hanging: minutes, not
-# CTest's default 25. Every entry stays well inside it with both sanitizers
-# on two cores; one that needs longer gives its own TIMEOUT, with the reason
-# beside it.
-set(QV_TEST_TIMEOUT 300)
-# A whole table is a run of an hour or more with both sanitizers; it still
-# ends, where a hang would not.
-set(QV_WHOLE_TABLE_TIMEOUT 10800)
+include(${CMAKE_CURRENT_LIST_DIR}/QuorvelTestTimes.cmake)
+
+# CI compiles the test programs with GoogleTest's and the standard library's
+# headers precompiled once (about a quarter of each test source's compile
+# time, README "How long CI takes"). Off by default: ccache does not keep a
+# source compiled with a precompiled header, and a developer's builds gain
+# more from the shared cache.
+option(QV_TEST_PCH "Precompile the headers every test program includes" OFF)
+
+# The precompiled headers' own target: it is compiled as the test programs
+# are (a position-independent executable's code, without
+# UndefinedBehaviorSanitizer), or GCC takes the header for another's. The
+# test programs' own definitions differ by program and are left out of it.
+function(qv_add_test_headers)
+  set(source ${CMAKE_BINARY_DIR}/generated/qvTestHeaders.cpp)
+  file(WRITE ${source} "")
+  add_library(qvTestHeaders OBJECT ${source})
+  target_link_libraries(qvTestHeaders PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(qvTestHeaders PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <map> <memory>
+    <string> <vector>)
+  get_target_property(options qvTestHeaders COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options ${QV_UBSAN_COMPILE_OPTIONS})
+  else()
+    set(options)
+  endif()
+  set_target_properties(qvTestHeaders PROPERTIES POSITION_INDEPENDENT_CODE OFF COMPILE_OPTIONS "${options};-fPIE")
+endfunction()
 
 # A GoogleTest executable beside the code it tests, and its CTest entry.
 #   qv_add_test(<name> [GUI] [ENTRIES | SHARDS <n>] [TIMEOUT <s>] [COST <n>]
@@ -149,6 +169,9 @@ function(qv_add_test name)
   if(options)
     list(REMOVE_ITEM options ${QV_UBSAN_COMPILE_OPTIONS})
     set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
+  if(QV_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM qvTestHeaders)
   endif()
   if(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LIBS} qvGuiTestHarness GTest::gtest GTest::gmock Threads::Threads)
@@ -190,16 +213,22 @@ endfunction()
 #     [ENVIRONMENT <var>=<value>...] [ARGS <argument>...])
 # FULL: a part of the whole large tables, which only `ctest -C Full -L full`
 # runs (README); a plain ctest runs their fixed sample.
-# TIMEOUT: in seconds; when not given, QV_TEST_TIMEOUT, or
-# QV_WHOLE_TABLE_TIMEOUT for a FULL entry.
+# TIMEOUT: in seconds; when not given, the entry's in
+# cmake/QuorvelTestTimes.cmake.
 # COST: about the entry's seconds in the sanitizer build; CTest starts the
 # costliest first, so that the longest entries do not run last, alone.
 function(qv_add_test_entry program entry)
   cmake_parse_arguments(E "FULL" "TIMEOUT;COST" "ENVIRONMENT;ARGS" ${ARGN})
+  if(QV_SANITIZE AND NOT E_TIMEOUT)
+    qv_entry_value(QV_SANITIZER_TIMEOUTS ${entry} E_TIMEOUT)
+  endif()
   if(NOT E_TIMEOUT AND E_FULL)
     set(E_TIMEOUT ${QV_WHOLE_TABLE_TIMEOUT})
   elseif(NOT E_TIMEOUT)
     set(E_TIMEOUT ${QV_TEST_TIMEOUT})
+  endif()
+  if(NOT E_COST)
+    qv_entry_value(QV_ENTRY_COSTS ${entry} E_COST)
   endif()
   set(configurations)
   if(E_FULL)
