@@ -172,6 +172,9 @@ function(qv_add_test name)
   endif()
   if(QV_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM qvTestHeaders)
+    # The version block is C: the headers are C++'s.
+    set_source_files_properties(${CMAKE_BINARY_DIR}/generated/version_block/${name}.c PROPERTIES
+      SKIP_PRECOMPILE_HEADERS ON)
   endif()
   if(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LIBS} qvGuiTestHarness GTest::gtest GTest::gmock Threads::Threads)
