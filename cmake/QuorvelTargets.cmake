@@ -114,15 +114,52 @@ function(qv_stage_files target dest)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
-# A GoogleTest executable beside the code it tests.
-#   qv_add_test(<name> [GUI] SOURCES ... LIBS ...)
+include(${CMAKE_CURRENT_LIST_DIR}/QuorvelTestTimes.cmake)
+
+# CI compiles the test programs with GoogleTest's and the standard library's
+# headers precompiled once (about a quarter of each test source's compile
+# time, README "How long CI takes"). Off by default: ccache does not keep a
+# source compiled with a precompiled header, and a developer's builds gain
+# more from the shared cache.
+option(QV_TEST_PCH "Precompile the headers every test program includes" OFF)
+
+# The precompiled headers' own target: it is compiled as the test programs
+# are (a position-independent executable's code, without
+# UndefinedBehaviorSanitizer), or GCC takes the header for another's. The
+# test programs' own definitions differ by program and are left out of it.
+function(qv_add_test_headers)
+  set(source ${CMAKE_BINARY_DIR}/generated/qvTestHeaders.cpp)
+  file(WRITE ${source} "")
+  add_library(qvTestHeaders OBJECT ${source})
+  target_link_libraries(qvTestHeaders PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(qvTestHeaders PRIVATE <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <map> <memory>
+    <string> <vector>)
+  get_target_property(options qvTestHeaders COMPILE_OPTIONS)
+  if(options)
+    list(REMOVE_ITEM options ${QV_UBSAN_COMPILE_OPTIONS})
+  else()
+    set(options)
+  endif()
+  set_target_properties(qvTestHeaders PROPERTIES POSITION_INDEPENDENT_CODE OFF COMPILE_OPTIONS "${options};-fPIE")
+endfunction()
+
+# A GoogleTest executable beside the code it tests, and its CTest entry.
+#   qv_add_test(<name> [GUI] [ENTRIES | SHARDS <n>] [TIMEOUT <s>] [COST <n>]
+#     [WHOLE <variable>] SOURCES ... LIBS ...)
 # GUI: the program runs through the GUI test harness (compat/testing/gui):
 # its own Xvfb, an isolated environment, GTK initialised, a guard time.
+# ENTRIES: no entry for the whole program; qv_add_test_entry gives it
+# several, each running a part of its cases.
+# SHARDS: <n> entries, <name>_1 to <name>_<n>, each running every n-th
+# test (GoogleTest's sharding), for a program of many long tests.
+# TIMEOUT, COST: as for qv_add_test_entry, for each entry.
+# WHOLE: the program runs a fixed sample of a large table unless <variable>
+# is 1; the entry <name>_whole runs the whole table, in the full run only.
 function(qv_add_test name)
   if(NOT QV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;ENTRIES" "SHARDS;TIMEOUT;COST;WHOLE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   qv_add_version_block(${name})
   # The test code itself goes without UndefinedBehaviorSanitizer: on the
@@ -132,6 +169,12 @@ function(qv_add_test name)
   if(options)
     list(REMOVE_ITEM options ${QV_UBSAN_COMPILE_OPTIONS})
     set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
+  endif()
+  if(QV_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM qvTestHeaders)
+    # The version block is C: the headers are C++'s.
+    set_source_files_properties(${CMAKE_BINARY_DIR}/generated/version_block/${name}.c PROPERTIES
+      SKIP_PRECOMPILE_HEADERS ON)
   endif()
   if(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LIBS} qvGuiTestHarness GTest::gtest GTest::gmock Threads::Threads)
@@ -147,10 +190,64 @@ function(qv_add_test name)
     QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/testdata")
   # One CTest entry per program: a process per case costs more in start-up
   # (sanitizers, component libraries) than the cases themselves.
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  # A hanging program fails in minutes, not at CTest's default 25.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
+  set(entryOptions)
+  foreach(option IN ITEMS TIMEOUT COST)
+    if(T_${option})
+      list(APPEND entryOptions ${option} ${T_${option}})
+    endif()
+  endforeach()
+  if(T_SHARDS)
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      math(EXPR number "${shard} + 1")
+      qv_add_test_entry(${name} ${name}_${number} ${entryOptions}
+        ENVIRONMENT GTEST_TOTAL_SHARDS=${T_SHARDS} GTEST_SHARD_INDEX=${shard})
+    endforeach()
+  elseif(NOT T_ENTRIES)
+    qv_add_test_entry(${name} ${name} ${entryOptions})
+  endif()
+  if(T_WHOLE)
+    qv_add_test_entry(${name} ${name}_whole FULL ENVIRONMENT ${T_WHOLE}=1)
+  endif()
+endfunction()
+
+# A CTest entry of a test program of qv_add_test.
+#   qv_add_test_entry(<program> <entry> [FULL] [TIMEOUT <s>] [COST <n>]
+#     [ENVIRONMENT <var>=<value>...] [ARGS <argument>...])
+# FULL: a part of the whole large tables, which only `ctest -C Full -L full`
+# runs (README); a plain ctest runs their fixed sample.
+# TIMEOUT: in seconds; when not given, the entry's in
+# cmake/QuorvelTestTimes.cmake.
+# COST: about the entry's seconds in the sanitizer build; CTest starts the
+# costliest first, so that the longest entries do not run last, alone.
+function(qv_add_test_entry program entry)
+  cmake_parse_arguments(E "FULL" "TIMEOUT;COST" "ENVIRONMENT;ARGS" ${ARGN})
+  if(QV_SANITIZE AND NOT E_TIMEOUT)
+    qv_entry_value(QV_SANITIZER_TIMEOUTS ${entry} E_TIMEOUT)
+  endif()
+  if(NOT E_TIMEOUT AND E_FULL)
+    set(E_TIMEOUT ${QV_WHOLE_TABLE_TIMEOUT})
+  elseif(NOT E_TIMEOUT)
+    set(E_TIMEOUT ${QV_TEST_TIMEOUT})
+  endif()
+  if(NOT E_COST)
+    qv_entry_value(QV_ENTRY_COSTS ${entry} E_COST)
+  endif()
+  set(configurations)
+  if(E_FULL)
+    set(configurations CONFIGURATIONS Full)
+  endif()
+  add_test(NAME ${entry} COMMAND ${program} --gtest_brief=1 ${E_ARGS} ${configurations})
+  # Each entry has a settings store of its own: entries of one program run
+  # at the same time.
+  set(environment "QUORVEL_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${entry}" ${E_ENVIRONMENT})
+  set_tests_properties(${entry} PROPERTIES TIMEOUT ${E_TIMEOUT} ENVIRONMENT "${environment}")
+  if(E_FULL)
+    set_tests_properties(${entry} PROPERTIES LABELS full)
+  endif()
+  if(E_COST)
+    set_tests_properties(${entry} PROPERTIES COST ${E_COST})
+  endif()
 endfunction()
 
 # A Google Benchmark program beside the code it measures, built when the
@@ -188,7 +285,11 @@ function(qv_add_fuzz_target name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
-    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/compat/testing/fuzz_driver.cpp)
+    # The driver is compiled once for every target.
+    if(NOT TARGET qvFuzzDriver)
+      add_library(qvFuzzDriver OBJECT ${PROJECT_SOURCE_DIR}/compat/testing/fuzz_driver.cpp)
+    endif()
+    target_link_libraries(${name} PRIVATE qvFuzzDriver)
   endif()
   set_target_properties(${name} PROPERTIES
     BUILD_RPATH "${QV_STAGE_DIR}/${QV_OCX_DIR}"

@@ -92,9 +92,17 @@ void PrintTo(const CaseOnMachine& param, std::ostream* out) {
   *out << param.folder.string() << (param.machine.empty() ? "" : " on " + param.machine);
 }
 
+// QV_PROGRAMS_TOPIC, when set, keeps the cases of one topic folder: CTest
+// runs each topic as an entry of its own.
+bool InChosenTopic(const fs::path& folder) {
+  const char* topic = std::getenv("QV_PROGRAMS_TOPIC");
+  return !topic || !*topic || *fs::relative(folder, fs::path(QV_PROGRAMS_DIR)).begin() == topic;
+}
+
 std::vector<CaseOnMachine> CasesOnTheirMachines() {
   std::vector<CaseOnMachine> params;
   for (const fs::path& folder : qvtest::ProgramCaseFolders(fs::path(QV_PROGRAMS_DIR))) {
+    if (!InChosenTopic(folder)) continue;
     const std::vector<std::string> machines = qvtest::CaseMachines(folder);
     if (machines.empty()) params.push_back({folder, {}});
     for (const std::string& machine : machines) params.push_back({folder, machine});
