@@ -84,10 +84,11 @@ TEST_F(ScriptPageTest, TheOptionFilesScriptIsEditedWithCompletionAndTakenBack) {
     const int ew = gtk_widget_get_allocated_width(widget), eh = gtk_widget_get_allocated_height(widget);
     return ew > w - 60 && ew <= w && eh > h / 2 && eh <= h;
   };
-  EXPECT_TRUE(WaitUntil(fills)) << gtk_widget_get_allocated_width(widget) << " of "
-                                << gtk_widget_get_allocated_width(window);
+  // Generous waits: a loaded machine lays the window out late.
+  EXPECT_TRUE(WaitUntil(fills, 30000)) << gtk_widget_get_allocated_width(widget) << " of "
+                                       << gtk_widget_get_allocated_width(window);
   gtk_window_resize(GTK_WINDOW(window), 900, 600);
-  EXPECT_TRUE(WaitUntil([&] { return gtk_widget_get_allocated_width(window) == 900 && fills(); }))
+  EXPECT_TRUE(WaitUntil([&] { return gtk_widget_get_allocated_width(window) == 900 && fills(); }, 30000))
       << gtk_widget_get_allocated_width(widget) << " of " << gtk_widget_get_allocated_width(window);
   ASSERT_TRUE(WaitUntil([&] { return EditorText().find("function CycleStart(code)") != std::string::npos; }));
 

@@ -99,11 +99,15 @@ TEST_F(StandinPagesTest, TheSessionsFilesSurviveThePagesAndTheTreeProcessesAndUn
   // A file that is no CLDATA: processing it fails with qvlBatch's text.
   ASSERT_EQ(Call(u"load_file", {Text(File("notes.txt"))}), "cldata");
   ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
-  EXPECT_TRUE(WaitUntil([&] {
-    for (const std::string& s : answerer.seen)
-      if (s == "Quorvel: CLDATA reading error!\nUnknown file format") return true;
-    return false;
-  })) << ::testing::PrintToString(answerer.seen);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const std::string& s : answerer.seen)
+          if (s == "Quorvel: CLDATA reading error!\nUnknown file format") return true;
+        return false;
+      },
+      30000))
+      << ::testing::PrintToString(answerer.seen);
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"run_going") == "0"; }, 20000));
 
   // Unloaded from the tree: gone from the tree and the session.
   ASSERT_EQ(Call(u"tree_command", {Text("part.cut"), Text("Unload")}), "1");

@@ -168,6 +168,9 @@ TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswersA
   EXPECT_EQ(Call(u"run_going"), "1");
   answerer.seen.clear();
 
+  // Stopped once the script loops: its NC file is open by then (a loaded
+  // machine may take a while to start the run).
+  ASSERT_TRUE(WaitUntil([&] { return Writing(File("")); }, 60000));
   ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
   const auto pressed = std::chrono::steady_clock::now();
   PressKey(GDK_KEY_Escape);
