@@ -4,6 +4,7 @@
 
 #include "engine/foundation/geometry/mtkKinematicChain.h"
 #include "engine/processing/commands/corRedirectChain.h"
+#include "engine/processing/motion/corAutoCoordCtrl.h"
 #include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
@@ -110,6 +111,18 @@ void corTurnWherePlaced(corRegisterMap& registers, corSharedData& shared) {
   registers.MoveMultiaxis(1, u"X", u"Y", u"Z", u"IT", u"JT", u"KT", 1, 1);
   before.Keep(shared);
   corPositioningPlanner(shared.Positioning).TurnDone();
+}
+
+void corToolChangedWherePlaced(corRegisterMap& registers, corSharedData& shared) {
+  corPositioningPlanner(shared.Positioning).ToolChanged();
+  if (shared.Positioning.TurnPending()) corTurnWherePlaced(registers, shared);
+}
+
+bool corWorkplaneChecksToolAxis(const corSharedData& shared, int machiningMode) {
+  if (machiningMode == corAutoCoordCtrl::kThreePlusTwo) return true;
+  const corPositioningState& state = shared.Positioning;
+  return machiningMode == corAutoCoordCtrl::kContinuous && state.FromPointKept() && !state.FromPointHasAxis() &&
+         !state.MoveMade();
 }
 
 void corUndoTurnForContinuousWork(corRegisterMap& registers, corSharedData& shared) {
