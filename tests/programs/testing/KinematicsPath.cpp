@@ -170,8 +170,11 @@ NcReading ReadNcPositions(const std::string& nc) {
       };
       if (at.z < cycleR) add(at.x, at.y, cycleR, true);
       const double travel = at.z;
-      if (axes.x != at.x || axes.y != at.y) add(axes.x, axes.y, travel, true);
-      if (travel != cycleR) add(axes.x, axes.y, cycleR, true);
+      const bool travels = axes.x != at.x || axes.y != at.y;
+      if (travels) add(axes.x, axes.y, travel, true);
+      // The hole's R point, also where the tool stood on it already (a way
+      // that came down, or rose, to the R plane over the hole).
+      if (travel != cycleR || !travels) add(axes.x, axes.y, cycleR, true);
       add(axes.x, axes.y, cycleBottom, false);
       reading.positions.back().feedWritten = feedWritten;
       add(axes.x, axes.y, retractToStart ? std::max(cycleStartZ, cycleR) : cycleR, true);
@@ -365,6 +368,7 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
           PathPoint bottom = hole;
           bottom.pose.tip = hole.pose.tip + (top - holeDepth - height) * axis;
           bottom.rapid = false;
+          bottom.holeBottom = true;
           bottom.feed = holeFeed;
           path.points.push_back(over);
           path.points.push_back(bottom);

@@ -1,0 +1,108 @@
+// The product table of the ways the post adds between two CAM records
+// (testing/PositioningTable.h): every state the tool is left in, times
+// every next first move, times every machine. Each row's program runs
+// through the built qvlBatch on both roads and as binary CLDATA, and its NC
+// is read back by rs274 (and, on the 5-axis machine, its forward
+// kinematics) against the CLDATA, and checked against the obstacles the
+// row puts between where the tool stands and where the CAM goes next.
+//
+// CI runs a fixed sample, every 11th row; QV_POSITIONING_TABLE=all runs
+// every row, QV_POSITIONING_TABLE=<n> every n-th. A row runs alone with
+// its name: --gtest_filter='*after_g98_group_g98_below_clearance_mill3axis'
+// and QV_POSITIONING_TABLE=all.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "batch/testing/qvlChildProcess.h"
+#include "compat/testing/temp_folder.h"
+#include "tests/programs/testing/CldataRecords.h"
+#include "tests/programs/testing/InterpreterCheck.h"
+#include "tests/programs/testing/PositioningTable.h"
+#include "tests/programs/testing/ProgramCase.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// qvlBatch registers the libraries it loads in the user's settings file: a
+// store of this test's own keeps it from loading another build's libraries.
+const qvtest::TempUserSettings kOwnSettings;
+
+constexpr std::size_t kCiSampleStep = 11;
+
+// Every n-th row runs; 1 for all.
+std::size_t SampleStep() {
+  const char* value = std::getenv("QV_POSITIONING_TABLE");
+  if (!value || !*value) return kCiSampleStep;
+  if (std::string(value) == "all") return 1;
+  const long step = std::atol(value);
+  return step > 0 ? static_cast<std::size_t>(step) : kCiSampleStep;
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Indexed {
+  std::size_t index;
+  qvtest::TableRow row;
+};
+
+std::vector<Indexed> Rows() {
+  std::vector<Indexed> rows;
+  const std::vector<qvtest::TableRow> table = qvtest::PositioningTableRows();
+  for (std::size_t i = 0; i < table.size(); ++i) rows.push_back({i, table[i]});
+  return rows;
+}
+
+class PositioningTableTest : public testing::TestWithParam<Indexed> {};
+
+TEST_P(PositioningTableTest, AddsNoWayBelowTheToolOrTheNextStartNorTurnsWhileCutting) {
+  const Indexed& param = GetParam();
+  if (param.index % SampleStep() != 0) GTEST_SKIP() << "not in the sample (QV_POSITIONING_TABLE=all runs it)";
+  const qvtest::TableProgram program = qvtest::MakeTableProgram(param.row);
+  const auto records = qvtest::ReadAsciiCldata(program.cldata);
+  ASSERT_TRUE(records) << program.cldata;
+  const fs::path option = fs::path(QV_SOURCE_DIR) / "examples" / program.optionFile;
+  const qvtest::TempFolder work;
+  struct Variant {
+    const char* road;
+    bool binary;
+  };
+  const Variant variants[] = {{"sax", false}, {"dom", false}, {"sax", true}};
+  std::vector<std::string> ncs;
+  for (const Variant& variant : variants) {
+    const std::string name = std::string(variant.road) + (variant.binary ? "-binary" : "-ascii");
+    SCOPED_TRACE(name);
+    const fs::path run = work.Path() / name;
+    Write(run / option.filename(), qvtest::ReadWholeFile(option));
+    Write(run / "input.cut", variant.binary ? qvtest::BinaryCldata(*records) : program.cldata);
+    const qvtest::ChildOutcome outcome =
+        qvtest::BatchChild(run, {option.filename().string(), "input.cut", std::string("-performance:") + variant.road})
+            .Wait();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.console << "\n" << program.cldata;
+    const fs::path nc = run / "input.tap";
+    ASSERT_TRUE(fs::exists(nc));
+    ncs.push_back(qvtest::ReadWholeFile(nc));
+    // The binary input's single-precision reals are only read back.
+    if (variant.binary) Write(run / "input.cut", program.cldata);
+    qvtest::ProgramCase programCase;
+    programCase.optionFile = option;
+    programCase.input = run / "input.cut";
+    programCase.interpreter = program.fiveAxis ? "kinematics" : "moves";
+    qvtest::CheckWithInterpreter(programCase, ncs.back(), run);
+    EXPECT_EQ(qvtest::ObstacleFault(ncs.back(), program), "") << ncs.back();
+  }
+  EXPECT_EQ(ncs[0], ncs[1]) << "the document road's NC differs from the streaming road's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PositioningTableTest, testing::ValuesIn(Rows()),
+                         [](const testing::TestParamInfo<Indexed>& info) { return info.param.row.Name(); });
+
+}  // namespace
