@@ -89,6 +89,10 @@ qvlRunOutcome ProcessDirectory(const qvlCommandLine& commandLine, const std::str
   const std::u16string outputFolder =
       commandLine.output.empty() ? inputFolder : FullPath(commandLine.output).value_or(commandLine.output);
 
+  if (InputFolderIsOthersLink(inputFolder)) {
+    PrintConsole(kInputFolderLinkFormat, qvtext::PathForMessage(commandLine.input));
+    return qvlRunOutcome::kFailed;
+  }
   const std::optional<std::vector<qvlInputEntry>> entries = ListInputFiles(inputFolder);
   if (!entries) {
     // A folder that cannot be listed is a failed start; one that is not
@@ -122,6 +126,13 @@ qvlRunOutcome ProcessDirectory(const qvlCommandLine& commandLine, const std::str
       PrintConsole(kSkippedLinkFormat, qvtext::PathForMessage(input));
       failed = true;
       continue;
+    }
+    // Each file is opened through the folder's name: a link put there
+    // meanwhile is no more followed than one that stood there at the start.
+    if (InputFolderIsOthersLink(inputFolder)) {
+      PrintConsole(kInputFolderBecameLinkFormat, qvtext::PathForMessage(commandLine.input),
+                   qvtext::PathForMessage(input));
+      return qvlRunOutcome::kFailed;
     }
     const std::u16string output = OutputFileInFolder(outputFolder, entry.name);
     const std::optional<std::u16string> earlier = claims.Claim(input, output);

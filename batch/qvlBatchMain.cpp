@@ -1,5 +1,7 @@
 // qvlBatch: post-processes a CLDATA or XML-CLDATA file, or every such file
-// of a folder, into NC files with a machine option file.
+// of a folder, into NC files with a machine option file. The program's
+// file (qvlBatchLauncher.c) loads this library once it has taken the
+// signals, and calls QvBatchMain.
 #include <clocale>
 #include <filesystem>
 #include <string>
@@ -57,19 +59,13 @@ int Run(const qvlCommandLine& commandLine, const std::string& sysFolder, int pro
   }
 }
 
-// Before the libraries' own start-up and main: a signal in the program's
-// first moments waits for the thread that takes it, and the run ends as any
-// interrupted run ends, instead of the program ending unheard.
-void BlockInterruptsAtStart(int, char**, char**) { qvlInterrupt::Block(); }
-[[gnu::used, gnu::section(".preinit_array")]] void (*blockInterruptsAtStart)(int, char**,
-                                                                             char**) = &BlockInterruptsAtStart;
-
 }  // namespace
 
-int main(int argc, char** argv) {
+extern "C" [[gnu::visibility("default")]] int QvBatchMain(int argc, char** argv) {
   const qvlCommandLine commandLine = qvlCommandLine::Parse(argc, argv);
   const std::string sysFolder = SysFolderOf(ProgramPath());
-  // Every thread started from here on inherits the blocked interrupt signals.
+  // Every thread started from here on inherits the blocked interrupt
+  // signals (blocked again here for a caller that has not).
   const bool server = commandLine.action == qvlCommandLine::Action::kServer;
   qvlInterrupt::Install(server ? qvlInterrupt::Mode::kServer : qvlInterrupt::Mode::kConsoleRun);
   // Before anything can print: the server's standard output is its protocol.

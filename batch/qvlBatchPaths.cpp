@@ -1,6 +1,13 @@
 #include "batch/qvlBatchPaths.h"
 
-#include <filesystem>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
 
 #include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
@@ -23,15 +30,59 @@ std::size_t ExtensionDot(std::u16string_view path) {
   return dot == std::u16string_view::npos || dot <= nameStart ? std::u16string_view::npos : dot;
 }
 
+// `path` (absolute) with its dots resolved as the system resolves them, so
+// that the name is what open() of the path opens: "a/./b" is "a/b", a last
+// "." a last '/' (both follow a link before them), and ".." the parent of
+// the folder the path has reached, a link there followed, never the text's.
+std::string ResolveDotsAsTheSystemDoes(std::string_view path) {
+  std::string resolved;
+  bool folder = false;  // the name asks for a folder
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    const std::string_view name = path.substr(at, end - at);
+    at = end + 1;
+    folder = end < path.size() || name == "." || name == "..";
+    if (name.empty() || name == ".") continue;
+    if (name != "..") {
+      resolved += '/';
+      resolved += name;
+      continue;
+    }
+    char real[PATH_MAX];
+    struct stat status {};
+    if (!::realpath(resolved.empty() ? "/" : resolved.c_str(), real) || ::stat(real, &status) != 0 ||
+        !S_ISDIR(status.st_mode) || ::access(real, X_OK) != 0) {
+      // Nothing there, no folder, or no way through: the rest stays as
+      // written, and opening it fails as the system says.
+      resolved += '/';
+      resolved += path.substr(end - name.size());
+      return resolved;
+    }
+    resolved = real;
+    resolved.erase(resolved.rfind('/'));  // "/" itself leaves "", the root
+  }
+  if (resolved.empty() || folder) resolved += '/';
+  return resolved;
+}
+
 }  // namespace
 
 std::optional<std::u16string> FullPath(std::u16string_view path) {
   if (path.empty()) return std::u16string();
   const std::optional<std::string> bytes = qvtext::PathToBytes(path);
   if (!bytes) return std::nullopt;
-  std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(*bytes, ec);
-  return ec ? std::u16string(path) : qvtext::PathToUtf16(full.lexically_normal().native());
+  std::string full;
+  if (bytes->front() != '/') {
+    std::vector<char> folder(PATH_MAX);
+    while (!::getcwd(folder.data(), folder.size())) {
+      if (errno != ERANGE) return std::u16string(path);
+      folder.resize(folder.size() * 2);
+    }
+    full = folder.data();
+  }
+  full += '/';
+  full += *bytes;
+  return qvtext::PathToUtf16(ResolveDotsAsTheSystemDoes(full));
 }
 
 std::u16string FileBaseName(std::u16string_view path) {

@@ -5,9 +5,12 @@
 #include <string>
 #include <string_view>
 
-// `path` made full against the current folder, its dots resolved as
-// written; its bytes stay as given (qvtext::PathToUtf16). Nothing for a
-// name no file can have (a NUL in it); empty for an empty path.
+// `path` made full against the current folder, naming what open() of it
+// names: ".." is the parent of the folder reached before it, a symbolic
+// link there followed (with lnk -> real/sub, "lnk/../x.tap" is
+// "real/x.tap"), never the text's; a ".." the system cannot go through
+// stays as written. Its bytes stay as given (qvtext::PathToUtf16). Nothing
+// for a name no file can have (a NUL in it); empty for an empty path.
 std::optional<std::u16string> FullPath(std::u16string_view path);
 
 // The file name of `path` up to its first '.', unless the name starts with

@@ -44,7 +44,7 @@ std::vector<std::string> UnfinishedFiles(const fs::path& folder) {
 
 // Waits until the program's own code runs: it blocks the interrupt signals
 // first thing, so that one coming later waits for the thread that takes
-// it. (Before that, while the system loads the program and its libraries,
+// it. (Before that, while the system loads the program and the C library,
 // about a millisecond, a signal ends it as it ends any program.)
 void WaitUntilItsCodeRuns(const qvtest::BatchChild& run) {
   const auto deadline = std::chrono::steady_clock::now() + 60s;

@@ -33,6 +33,14 @@ struct qvlFileIdentity {
 // qvtext::PathToUtf16 gives them, here and below.
 std::optional<qvlFileIdentity> FileIdentityOf(std::u16string_view path);
 
+// True when the file that `path` names is not `before` any more. With
+// `confirm` (a failure read from the file is about to be told), a file
+// written within the last second that still looks as `before` is looked at
+// again for a moment: an editor saving it (cut to nothing, then written)
+// holds still for milliseconds between its writes, and what a reader took
+// from such a state is no mistake of the file.
+bool ChangedSince(std::u16string_view path, const std::optional<qvlFileIdentity>& before, bool confirm);
+
 // True when the last element of `path` is a symbolic link.
 bool IsSymbolicLink(std::u16string_view path);
 

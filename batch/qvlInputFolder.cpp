@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -44,6 +45,31 @@ std::optional<std::vector<qvlInputEntry>> ListInputFiles(std::u16string_view fol
   entries.reserve(found.size());
   for (const auto& [name, link] : found) entries.push_back({qvtext::PathToUtf16(name), link});
   return entries;
+}
+
+bool InputFolderIsOthersLink(std::u16string_view folder) {
+  std::optional<std::string> path = qvtext::PathToBytes(folder);
+  if (!path) return false;
+  // "in/" and "in/." follow a link at "in" as "in" does.
+  for (;;) {
+    while (path->size() > 1 && path->back() == '/') path->pop_back();
+    if (path->size() > 1 && path->ends_with("/.")) path->resize(path->size() - 2);
+    else
+      break;
+  }
+  struct stat link {};
+  if (::lstat(path->c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return false;
+  const std::size_t separator = path->rfind('/');
+  const std::string parent = separator == std::string::npos ? "." : separator == 0 ? "/" : path->substr(0, separator);
+  struct stat holder {};
+  if (::stat(parent.c_str(), &holder) != 0) return true;
+  const uid_t user = ::geteuid();
+  const auto usersOwn = [user](uid_t owner) { return owner == user || owner == 0; };
+  if (!usersOwn(holder.st_uid)) return true;
+  if ((holder.st_mode & (S_IWGRP | S_IWOTH)) == 0) return false;
+  // Where others may write, only a sticky folder keeps them from replacing
+  // the user's own link.
+  return (holder.st_mode & S_ISVTX) == 0 || !usersOwn(link.st_uid);
 }
 
 std::u16string FileInFolder(std::u16string_view folder, std::u16string_view name) {

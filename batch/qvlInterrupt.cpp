@@ -43,13 +43,9 @@ void WaitForSignals(sigset_t signals, qvlInterrupt::Mode mode) {
 
 }  // namespace
 
-void qvlInterrupt::Block() {
-  const sigset_t signals = InterruptSignals();
-  ::sigprocmask(SIG_BLOCK, &signals, nullptr);
-}
-
 void qvlInterrupt::Install(Mode mode) {
-  Block();
+  const sigset_t signals = InterruptSignals();
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::thread(WaitForSignals, InterruptSignals(), mode).detach();
 }
 

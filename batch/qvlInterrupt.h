@@ -6,16 +6,14 @@
 // ended within the hard stop's grace (qvlHardStop.h) ends with the process,
 // its unfinished NC file removed. An earlier NC file at the output path
 // stays either way. A server has no run of its own to stop: a signal ends
-// it at once, as the hard stop does.
+// it at once, as the hard stop does. The program's file blocks the signals
+// before it loads anything (qvlBatchLauncher.c): one that comes before
+// Install waits for it.
 class qvlQuorvelProcessorBase;
 
 class qvlInterrupt {
  public:
   enum class Mode { kConsoleRun, kServer };
-  // Blocks the three signals in the calling thread: one that comes before
-  // Install waits for it. System calls only (the program calls it before
-  // its libraries have started).
-  static void Block();
   // Blocks the three signals in the calling thread (call before any other
   // thread starts, so that all inherit the mask) and starts the thread that
   // waits for them.

@@ -1,8 +1,11 @@
 #include "batch/qvlOptionFileUpdate.h"
 
+#include <algorithm>
+
 #include "batch/qvlQuorvelProcessorBase.h"
 #include "common/components/qvlScriptHostObjects.h"
 #include "compat/script/script_engine.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document_object.h"
 
@@ -89,11 +92,30 @@ HRESULT RunUpdateScript(std::u16string_view scriptText, Variant* result, utlInfo
 HRESULT qvlQuorvelProcessorBase::LoadOptionFile(std::int32_t* neededAccess) {
   const std::u16string scripts = JoinUpdateScripts(programFolder_ + u"/../../file/browser/scripts");
   Variant text;
-  if (qvcom::Failed(RunUpdateScript(scripts, &text, *this, optionFile_, GetCatalogueFolder()))) return kUpdateFailure;
-  if (text.Type() != qvcom::VT_BSTR) return kUpdateFailure;
-
-  optionDocument_ = qvxml::Document();
-  if (!optionDocument_.LoadXml(text.StringValue().View())) {
+  const std::optional<qvlFileIdentity> before = FileIdentityOf(optionFile_);
+  TakeFilesSeenChanged();
+  const HRESULT updated = RunUpdateScript(scripts, &text, *this, optionFile_, GetCatalogueFolder());
+  // Read in full by now: a file written meanwhile may be half of one machine
+  // and half of another, and whatever the scripts made of it (an error in
+  // the half they saw included) is not the user's file.
+  const std::vector<std::u16string> seenChanged = TakeFilesSeenChanged();
+  const bool seen = std::any_of(seenChanged.begin(), seenChanged.end(), [&](const std::u16string& file) {
+    return file == optionFile_ || NameSameFile(file, optionFile_);
+  });
+  bool usable = qvcom::Succeeded(updated) && text.Type() == qvcom::VT_BSTR;
+  if (usable) {
+    optionDocument_ = qvxml::Document();
+    usable = optionDocument_.LoadXml(text.StringValue().View());
+  }
+  if (seen || ChangedSince(optionFile_, before, !usable)) {
+    Clear();
+    const std::u16string file = qvtext::PathForMessage(optionFile_);
+    ReportOwnError(kOptionFileUnreadableCode,
+                   utlBstring(FormatLocalized(u"The option file %1 changed while it was read", file.c_str())));
+    return kUpdateFailure;
+  }
+  if (qvcom::Failed(updated) || text.Type() != qvcom::VT_BSTR) return kUpdateFailure;
+  if (!usable) {
     const qvxml::ParseError& error = optionDocument_.LastParseError();
     if (error.IsError()) {
       const std::u16string line = qvtext::AsciiToU16(std::to_string(error.line));

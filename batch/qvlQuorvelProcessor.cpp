@@ -13,6 +13,9 @@ using qvcom::HRESULT;
 using qvcom::Variant;
 
 constexpr std::int32_t kNoAccessRequested = 3;  // the option file may need more
+// A stopped run's error code: E_ABORT's, as the server's end of a run that
+// would not stop.
+constexpr std::int32_t kStoppedCode = -static_cast<std::int32_t>(static_cast<std::uint32_t>(qvcom::E_ABORT) & 0x3FF);
 
 std::int32_t NegativeOf(std::int32_t code) {
   const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(code));
@@ -202,6 +205,13 @@ qvlQuorvelProcessor::DueReports qvlQuorvelProcessor::TakeOverRunEnd() {
 
 void qvlQuorvelProcessor::ReportError(std::int32_t code, std::u16string_view text) {
   if (errorFired_.exchange(true)) return;
+  // Whatever a component made of being stopped midway (a record cut short,
+  // an unexpected end) is no fault of the user's data.
+  if (stopAsked_) {
+    stopReported_ = true;
+    code = kStoppedCode;
+    text = kStoppedText;
+  }
   const std::int32_t stored = NegativeOf(code);
   base_->SetStoredCode(stored);
   const std::int32_t stage = base_->stage_;
@@ -250,7 +260,15 @@ HRESULT qvlQuorvelProcessor::Process(qvcom::IUnknown* callback, std::int32_t* re
   completedFired_ = false;
   errorFired_ = false;
   engineFailed_ = false;
-  return base_->Process(kNoAccessRequested, callback, result);
+  stopAsked_ = false;
+  stopReported_ = false;
+  const HRESULT hr = base_->Process(kNoAccessRequested, callback, result);
+  if (qvcom::Succeeded(hr) || !stopAsked_ || (errorFired_ && !stopReported_)) return hr;
+  // Stopped: the run's answer is the stop's.
+  if (!errorFired_) ReportError(kStoppedCode, kStoppedText);
+  base_->SetComErrorInfo(utlBstring(kStoppedText));
+  if (result) *result = base_->GetStoredCode();
+  return qvcom::E_ABORT;
 }
 
 HRESULT qvlQuorvelProcessor::put_SourceFileDocument(qvcom::IDispatch* document) {
@@ -269,6 +287,7 @@ HRESULT qvlQuorvelProcessor::put_Async(std::int32_t async) {
 }
 
 HRESULT qvlQuorvelProcessor::Terminate(std::int32_t timeoutMs) {
+  stopAsked_ = true;  // cleared by the next Process
   HRESULT hr = qvcom::S_OK;
   if (qvcom::IDispatch* translator = base_->Translator()) {
     base_->engineDriven_ = false;

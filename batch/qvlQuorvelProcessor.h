@@ -5,7 +5,9 @@
 // client as events of _IQuorvelProcessorEvents and as calls on the callback
 // given to Process. Completion and error each reach the client at most once
 // per run, whichever thread reports first, and an error of either component
-// breaks the other so that both stop.
+// breaks the other so that both stop. A run stopped by Terminate reports
+// the stop ("The run was stopped", E_ABORT), not what its components made of
+// being stopped midway.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -83,8 +85,11 @@ class qvlQuorvelProcessor final
   void ReportProgress(std::int32_t step, std::int32_t total);
   // Once per run; the run's stored error code is reported, not `code`.
   void ReportCompleted(std::int32_t step, std::int32_t total, std::int32_t code);
-  // Once per run; the stored error code becomes -|code|.
+  // Once per run; the stored error code becomes -|code|. After Terminate, the
+  // stop is reported instead.
   void ReportError(std::int32_t code, std::u16string_view text);
+  // What a stopped run reports: its text, and E_ABORT as its HRESULT (code -4).
+  static constexpr std::u16string_view kStoppedText = u"The run was stopped";
 
   // Waits until the last Process has reported its completion (at once when
   // none ran); a threaded run goes on after Process returned.
@@ -127,6 +132,9 @@ class qvlQuorvelProcessor final
   std::atomic<bool> errorFired_{false};
   // The engine reported an error; its completion follows when it ends the run.
   std::atomic<bool> engineFailed_{false};
+  // Terminate was called during the run, and the run's first error was the stop.
+  std::atomic<bool> stopAsked_{false};
+  std::atomic<bool> stopReported_{false};
   std::mutex runMutex_;
   std::condition_variable runEnded_;
   bool runActive_ = false;  // from Process to its completion

@@ -150,12 +150,14 @@ HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneFile(std::u16string_view path)
     return ReportDeltaWorkplaneFailure(qvcom::E_FAIL, UnreadableText(kCannotOpen, deltaWorkplaneFile_, error));
   const std::optional<qvlFileIdentity> before = FileIdentityOf(deltaWorkplaneFile_);
   const HRESULT hr = qvcom::CallMethod(engine_.Get(), u"SetDeltaWorkplaneFile", {Variant(path)});
-  if (qvcom::Failed(hr)) return ReportDeltaWorkplaneFailure(hr);
-  if (FileIdentityOf(deltaWorkplaneFile_) != before) {
+  // A file written while it was read is told as such, whatever the engine
+  // made of the half it saw.
+  if (ChangedSince(deltaWorkplaneFile_, before, qvcom::Failed(hr))) {
     const utlBstring text(FormatLocalized(u"The delta-workplane file %1 changed while it was read",
                                           qvtext::PathForMessage(deltaWorkplaneFile_).c_str()));
     return ReportDeltaWorkplaneFailure(qvcom::E_FAIL, text);
   }
+  if (qvcom::Failed(hr)) return ReportDeltaWorkplaneFailure(hr);
   return hr;
 }
 
@@ -224,13 +226,7 @@ HRESULT qvlQuorvelProcessorBase::Process(std::int32_t requestedAccess, qvcom::IU
 
   if (qvcom::Failed(AdviseEvents(kEngineEvents))) return Fail(kFailConnect, result);
   std::int32_t neededAccess = 0;
-  const std::optional<qvlFileIdentity> optionFileBefore = FileIdentityOf(optionFile_);
   if (qvcom::Failed(LoadOptionFile(&neededAccess))) return Fail(kFailOptionFile, result);
-  // Read in full before the run starts: a file written meanwhile may be
-  // half of one machine and half of another.
-  if (ReportIfChanged(u"The option file %1 changed while it was read", optionFile_, optionFileBefore,
-                      kOptionFileUnreadableCode))
-    return Fail(kFailRun, result);
   // Loading the option file reset the engine, and with it a stop asked for
   // before: asked again, the run stops (a script that never ends included).
   if (breakRequested_) Break();

@@ -212,6 +212,7 @@ TEST_F(QuorvelProcessorTest, FailedRunsNeverReportTheSuccessCode) {
 TEST_F(QuorvelProcessorTest, PropertiesReadBackTheStoredValues) {
   const fs::path cwd = fs::current_path();
   fs::current_path(folder_.Path());
+  fs::create_directory(folder_.Path() / "in");  // ".." is taken from a folder there is
   SetPaths("opt/mill.qvopt", "in/../part.cut", "part.tap");
   fs::current_path(cwd);
   Bstr option, source, output, version;

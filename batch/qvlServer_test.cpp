@@ -269,12 +269,12 @@ TEST_F(ServerModeTest, TerminateStopsALongRun) {
   ASSERT_TRUE(server.AwaitEvent("event OnProgress "));
   server.Send("call Terminate");
   EXPECT_EQ(server.ReplyTo("Terminate"), "ok Terminate");
-  // A stopped run is a failed run, and says so.
-  EXPECT_TRUE(StartsWith(server.ReplyTo("Process"), "error Process 0x80004005 "));
+  // A stopped run is a failed run, and says that it was stopped.
+  EXPECT_EQ(server.ReplyTo("Process"), "error Process 0x80004004 \"The run was stopped\"");
   const Lines events = server.TakeEvents();
-  EXPECT_EQ(CountStarting(events, "event OnError "), 1u) << ::testing::PrintToString(events);
+  EXPECT_EQ(CountStarting(events, "event OnError -4 \"The run was stopped\" "), 1u) << ::testing::PrintToString(events);
   ASSERT_EQ(CountStarting(events, "event OnCompleted "), 1u) << ::testing::PrintToString(events);
-  EXPECT_NE(LastToken(events.back()), "0");
+  EXPECT_EQ(LastToken(events.back()), "-4");
   EXPECT_EQ(server.Finish().exitCode, 0);
   // Stopped well before the end: a file written so far is marked, and lacks
   // the last move.
@@ -564,6 +564,57 @@ TEST_F(ServerModeTest, ANameIsOpenedByteForByteAsTheClientGaveIt) {
   server.Send("get SourceFile");
   EXPECT_EQ(server.ReplyTo("SourceFile"), "ok SourceFile \"" + (Folder() / (name + ".cut")).string() + "\"");
   EXPECT_EQ(server.Finish().exitCode, 0);
+}
+
+// A run stopped by Terminate or by the end of the client's input, at any
+// moment of the run (the option file's update, the reading, the writing),
+// reports the stop: never what its components made of being stopped midway
+// (a record cut short, an unexpected end).
+TEST_F(ServerModeTest, AStoppedRunIsReportedAsAStopWhenEverItComes) {
+  std::ofstream(Folder() / "long.cut", std::ios::binary) << trdtest::MovesToolpath(100000).Ascii();
+  const std::chrono::milliseconds instants[] = {0ms, 2ms, 10ms, 30ms, 60ms, 100ms, 200ms};
+  for (const bool endOfInput : {false, true})
+    for (const std::chrono::milliseconds instant : instants) {
+      SCOPED_TRACE(std::string(endOfInput ? "end of input" : "Terminate") + " after " +
+                   std::to_string(instant.count()) + " ms");
+      fs::remove(Folder() / "long.tap");
+      fs::remove(Folder() / "long.err");
+      ServerSession server(Folder());
+      SetPaths(server, kOptionFile, "long.cut");
+      server.Send("call Process");
+      std::this_thread::sleep_for(instant);
+      std::string reply;
+      Lines events;
+      if (endOfInput) {
+        EXPECT_EQ(server.Finish().exitCode, 0);
+        const Lines& output = server.Output();
+        const auto answer = std::find_if(output.begin(), output.end(), [](const std::string& line) {
+          return StartsWith(line, "error Process") || StartsWith(line, "ok Process");
+        });
+        ASSERT_NE(answer, output.end()) << ::testing::PrintToString(output);
+        reply = *answer;
+        events = server.TakeEvents();
+      } else {
+        server.Send("call Terminate");
+        EXPECT_EQ(server.ReplyTo("Terminate"), "ok Terminate");
+        reply = server.ReplyTo("Process");
+        events = server.TakeEvents();
+        EXPECT_EQ(server.Finish().exitCode, 0);
+      }
+      ASSERT_EQ(CountStarting(events, "event OnCompleted "), 1u) << ::testing::PrintToString(events);
+      if (reply == "ok Process 0") {
+        // Finished before the stop came: the run's NC file, whole.
+        EXPECT_EQ(CountStarting(events, "event OnError "), 0u) << ::testing::PrintToString(events);
+        EXPECT_NE(qvtest::ReadWholeFile(Folder() / "long.tap").find("M30"), std::string::npos);
+        continue;
+      }
+      EXPECT_EQ(reply, "error Process 0x80004004 \"The run was stopped\"");
+      EXPECT_EQ(CountStarting(events, "event OnError "), 1u) << ::testing::PrintToString(events);
+      EXPECT_EQ(CountStarting(events, "event OnError -4 \"The run was stopped\" "), 1u)
+          << ::testing::PrintToString(events);
+      EXPECT_EQ(LastToken(events.back()), "-4");
+      EXPECT_FALSE(fs::exists(Folder() / "long.tap"));
+    }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::int32_t Validate(const matSimplex& s) {
     return matSimplex::kBadVertexCount;
   for (auto vertex = s.vertices.rbegin(); vertex != s.vertices.rend(); ++vertex) {
     if (vertex->IsNull()) return matSimplex::kMissingVertex;
-    if (!(*vertex)->isValid) return matSimplex::kInvalidVertex;
+    if ((*vertex)->isValid == 0) return matSimplex::kInvalidVertex;
   }
   if (s.mode != matSimplex::kReachGoal && s.mode != matSimplex::kMinimise) return matSimplex::kBadMode;
   return matSimplex::kValidated;

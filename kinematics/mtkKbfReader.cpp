@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "compat/file/mapped_file.h"
+#include "compat/file/whole_file.h"
 #include "compat/text/unicode.h"
 #include "engine/foundation/geometry/matNumericFloors.h"
 #include "kinematics/mtkInstallation.h"
@@ -112,7 +112,7 @@ std::size_t ParseKbfBlock(mtkMeshBlock& block, std::string_view data, bool bigEn
   block.triangleCount = static_cast<std::int32_t>(*triangleCount);
 
   const std::size_t realSize = precision == kFloatPrecision ? 4 : 8;
-  const std::uint64_t realsPerVertex = block.hasNormals ? 6 : 3;
+  const std::uint64_t realsPerVertex = block.hasNormals != 0 ? 6 : 3;
   const unsigned char* reals = reader.TakeArray(std::uint64_t(*vertexCount) * realsPerVertex, realSize);
   if (!reals) return 0;
   const int indexSize = *vertexCount <= kMaxIndexFor16Bits ? 2 : 4;
@@ -132,7 +132,7 @@ std::size_t ParseKbfBlock(mtkMeshBlock& block, std::string_view data, bool bigEn
     vertex.point.x = nextReal();
     vertex.point.y = nextReal();
     vertex.point.z = nextReal();
-    if (block.hasNormals) {
+    if (block.hasNormals != 0) {
       vertex.normal.x = nextReal();
       vertex.normal.y = nextReal();
       vertex.normal.z = nextReal();
@@ -184,9 +184,11 @@ qvcom::HRESULT ParseKbfData(mtkMeshFile& model, std::string_view data) {
 qvcom::HRESULT LoadKbfFile(mtkMeshFile& model, const std::optional<std::string>& meshRoot) {
   const std::optional<std::string> file = ResolveModelPath(model.path, meshRoot);
   if (!file) return qvcom::E_FAIL;
-  const qvfile::MappedFile mapped(*file);
-  if (!mapped.IsMapped()) return qvcom::E_FAIL;
-  if (qvcom::Failed(ParseKbfData(model, mapped.Bytes()))) {
+  // Read into memory, never mapped: a mesh cut short while it is read would
+  // end the process.
+  const qvfile::WholeFile read = qvfile::ReadWholeFile(*file);
+  if (!read.Read() || read.bytes.empty()) return qvcom::E_FAIL;
+  if (qvcom::Failed(ParseKbfData(model, read.bytes))) {
     // A refused file is not read again; its name stays for the listing.
     ClearPartModels(model);
     model.header.clear();

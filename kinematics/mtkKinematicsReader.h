@@ -67,6 +67,9 @@ class mtkKinematicsReader {
   // go to BASE_FRAME).
   utlSmartPtr<mtkJoint> ReadAxis(const utlBstring& folder, const qvxml::Node& part, std::int32_t location);
   void ReadModelList(const utlBstring& folder, const qvxml::Node& part, mtkJoint& joint);
+  // The point X, Y, Z of `node`; error 621 for one farther from the origin
+  // than any machine reaches (`where` names the node in the message).
+  matVector3D ReadPoint(const qvxml::Node& node, const utlBstring& where);
   // Walks from a chain end up to the machine element, reading each enclosing
   // part's axis; `take` receives each joint made, innermost first.
   template <class Take>

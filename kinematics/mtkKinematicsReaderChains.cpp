@@ -1,5 +1,7 @@
 // Reading a parsed definition document into the chain: the machine, its two
 // chains of axis parts, the attach points and the model lists.
+#include <cmath>
+
 #include "compat/xml/node.h"
 #include "engine/foundation/geometry/mtkDefinitionFormat.h"
 #include "kinematics/mtkKbfReader.h"
@@ -11,6 +13,14 @@ constexpr const char16_t* kRootNotMachine = u"MTD-format error. Root node name i
 constexpr const char16_t* kNodeAbsent = u"MTD-format error. Node %1 is absent.";
 constexpr const char16_t* kUnexpected = u"Unexpected error during XML-MTD-formatted file reading.";
 constexpr const char16_t* kZeroToolVector = u"Zero tool vector in node 'head_attach_point'.";
+constexpr const char16_t* kPointTooFar =
+    u"A point of %1 lies farther than 1000000 from the machine's origin: no machine is that large.";
+
+// Farther than this from the origin, in the definition's length units (a
+// kilometre in millimetres), a point is a mistake: the multi-axis solvers,
+// working in doubles, would lose every digit of a move against it and
+// search for seconds before giving up.
+constexpr double kFarthestPoint = 1e6;
 
 constexpr const char16_t* kTableEnd = u"//machine_part[@NAME = 'table']";
 constexpr const char16_t* kHeadEnd = u"//machine_part[@NAME = 'head']";
@@ -29,11 +39,6 @@ double ReadDoubleAttribute(const qvxml::Node& node, std::u16string_view query, d
 std::int64_t ReadIntegerAttribute(const qvxml::Node& node, std::u16string_view query, std::int64_t fallback) {
   const qvxml::Node found = node.SelectSingleNode(query);
   return found ? mtkReadDefinitionInteger(found.Text()) : fallback;
-}
-
-matVector3D ReadPoint(const qvxml::Node& node) {
-  return matVector3D(ReadDoubleAttribute(node, u"./@X", 0.0), ReadDoubleAttribute(node, u"./@Y", 0.0),
-                     ReadDoubleAttribute(node, u"./@Z", 0.0));
 }
 
 matVector3D ReadDirection(const qvxml::Node& node) {
@@ -105,7 +110,7 @@ void mtkKinematicsReader::ReadTableChain(const utlBstring& folder, const qvxml::
 void mtkKinematicsReader::ReadTableAttachPoint(const qvxml::Node& machine, mtkJoint& joint) {
   matVector3D point;
   if (const qvxml::Node element = machine.SelectSingleNode(u"//table_attach_point[@PART = 'table']"))
-    point = ReadPoint(element);
+    point = ReadPoint(element, u"node 'table_attach_point'");
   joint.Define(point, kUp, mtkJointRigid, mtkTableName, mtkLocationTable, 0.0, 0.0, 0.0, 0, 1);
 }
 
@@ -135,10 +140,18 @@ void mtkKinematicsReader::ReadHeadChain(const utlBstring& folder, const qvxml::N
   chain->joints.push_back(gaugeFace);
 }
 
+matVector3D mtkKinematicsReader::ReadPoint(const qvxml::Node& node, const utlBstring& where) {
+  const matVector3D point(ReadDoubleAttribute(node, u"./@X", 0.0), ReadDoubleAttribute(node, u"./@Y", 0.0),
+                          ReadDoubleAttribute(node, u"./@Z", 0.0));
+  for (const double coordinate : {point.x, point.y, point.z})
+    if (!(std::abs(coordinate) <= kFarthestPoint)) Fail(621, kPointTooFar, where.c_str());
+  return point;
+}
+
 void mtkKinematicsReader::ReadHeadAttachPoint(const qvxml::Node& machine, mtkJoint& joint) {
   matVector3D point, direction = kUp;
   if (const qvxml::Node element = machine.SelectSingleNode(u"./head_attach_point[@PART = 'head']")) {
-    point = ReadPoint(element);
+    point = ReadPoint(element, u"node 'head_attach_point'");
     direction = ReadDirection(element);
     if (direction.IsZero(matZeroTolerance)) Fail(620, kZeroToolVector);
   }
@@ -171,7 +184,7 @@ utlSmartPtr<mtkJoint> mtkKinematicsReader::ReadAxis(const utlBstring& folder, co
     line = part.SelectSingleNode(u"./axis/simple_linear");
   }
   if (!line) Fail(615, kNodeAbsent, kAxisLineAbsent);
-  const matVector3D origin = ReadPoint(line);
+  const matVector3D origin = ReadPoint(line, u"node '" + utlBstring(line.Name()) + u"' of axis '" + name + u"'");
   matVector3D direction = ReadDirection(line);
 
   if (type == mtkJointRotary) {

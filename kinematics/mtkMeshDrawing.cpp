@@ -54,7 +54,7 @@ void DrawWithFaceNormals(const mtkMeshBlock& block) {
 }  // namespace
 
 void BuildMeshDisplayList(mtkMeshBlock& block) {
-  if (block.displayList != 0 && glIsList(block.displayList)) {
+  if (block.displayList != 0 && (glIsList(block.displayList) != 0u)) {
     glCallList(block.displayList);
     return;
   }
@@ -63,7 +63,7 @@ void BuildMeshDisplayList(mtkMeshBlock& block) {
   block.displayList = glGenLists(1);
   if (block.displayList != 0) glNewList(block.displayList, GL_COMPILE_AND_EXECUTE);
   glBegin(GL_TRIANGLES);
-  if (block.hasNormals) DrawWithNormals(block);
+  if (block.hasNormals != 0) DrawWithNormals(block);
   else
     DrawWithFaceNormals(block);
   glEnd();

@@ -20,14 +20,13 @@
 #include <cmath>
 
 #include "engine/foundation/geometry/matIdentical.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/mtkReportText.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "kinematics/matGlobalTolerances.h"
 #include "kinematics/mxsProcessor.h"
 
 namespace {
-
-constexpr double kSmallestTurn = 1e-5;  // radians; as in the general solve
 
 // mtkPosition::Reset but for the machine axes and the joint coordinates.
 void ResetAllButAxesAndCoordinates(mtkPosition& position) {
@@ -49,7 +48,7 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
   // the slides; every other record is cleared after the solve.
   ResetAllButAxesAndCoordinates(end);
   const mtkPosition& connected = LastConnected();
-  const mtkPosition& start = connected.computed ? connected : chain.initialPosition;
+  const mtkPosition& start = connected.computed != 0 ? connected : chain.initialPosition;
 
   if (aim.vector.IsZero(matZeroTolerance)) Fail(227, u"Undefined Tool direction of aim position");
   // The move before left the chain where the start stands, as a rule.
@@ -57,15 +56,15 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
   if (!StandsAt(plan, start.coords)) chain.SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
   chain.UpdateJointFrames();
   const matTolerances& tolerances = matGlobalTolerances();
-  if (linearizationNeeded && tolerances.IsOppositeDirectionAt(start.space.vector, aim.vector,
-                                                              angles_.AngleTo(start.space.vector, aim.vector))) {
+  if ((linearizationNeeded != 0) && tolerances.IsOppositeDirectionAt(start.space.vector, aim.vector,
+                                                                     angles_.AngleTo(start.space.vector, aim.vector))) {
     if (messages)
       messages->Error(1, 238,
                       u"Impossible to use multiaxis linearization: tool directions of two neighbouring positions are "
                       u"anti-parallel.");
     return 0;
   }
-  if (angles_.AngleTo(aim.vector, start.space.vector) >= kSmallestTurn)
+  if (angles_.AngleTo(aim.vector, start.space.vector) >= matSmallestTurn)
     Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
   end.space.vector = aim.vector;
   if (!tolerances.IsParallelAt(angles_.AngleTo(ToolVector(), end.space.vector)) && chain.kinematicType == 1)
@@ -73,13 +72,13 @@ int mxsProcessor::ProcessLinearMachineMove(const mtkSpacePosition& aim) {
          ToolVectorDetail(aim.vector).c_str());
   SolveLinearAxes(plan, aim.point, end);
   for (int i = 0; i < mtkInternalCoordSet::kSize; ++i)
-    if (!(solvedRecords_ >> i & 1u)) end.coords[i].Clear();
+    if ((solvedRecords_ >> i & 1u) == 0u) end.coords[i].Clear();
 
   // The end's feed rate, as the linearisation gives it to a move that needs
   // no subdivision: from the connected position.
-  if (connected.computed) {
+  if (connected.computed != 0) {
     end.feedRate = RecalculateFeedrate(connected, end, defaultFeedrate);
-    if (linearizationNeeded) end.space.feed = 1.0;  // its parameter along the move
+    if (linearizationNeeded != 0) end.space.feed = 1.0;  // its parameter along the move
   } else {
     end.feedRate = defaultFeedrate;
   }
@@ -130,7 +129,7 @@ const mxsProcessor::MachinePlan& mxsProcessor::Replan() {
   for (const auto& each : chain.joints) {
     if (i == mtkInternalCoordSet::kSize) break;
     const mtkJointCoord& coordinate = each->coordinate;
-    if (coordinate.type == mtkJointLinear && !coordinate.locked) {
+    if (coordinate.type == mtkJointLinear && (coordinate.locked == 0)) {
       slides.records[slides.count] = i;
       slides.joints[slides.count++] = each.get();
       slides.recordBits |= 1u << i;
@@ -158,7 +157,7 @@ const matLinear3Solver& mxsProcessor::SlideSolver(const Slides& slides) {
 }
 
 matVector3D mxsProcessor::ToolTip() {
-  if (!chain.framesValid || !reuseMachinePlan) return chain.GetToolTip();
+  if ((chain.framesValid == 0) || !reuseMachinePlan) return chain.GetToolTip();
   if (!toolTipReady_ || toolTipFrames_ != chain.FrameUpdates()) {
     toolTip_ = chain.GetToolTip();
     toolTipFrames_ = chain.FrameUpdates();
@@ -168,7 +167,7 @@ matVector3D mxsProcessor::ToolTip() {
 }
 
 matVector3D mxsProcessor::ToolVector() {
-  if (!chain.framesValid || !reuseMachinePlan) return chain.GetToolVector();
+  if ((chain.framesValid == 0) || !reuseMachinePlan) return chain.GetToolVector();
   if (!toolVectorReady_ || toolVectorFrames_ != chain.TurningUpdates()) {
     toolVector_ = chain.GetToolVector();
     toolVectorFrames_ = chain.TurningUpdates();
@@ -195,7 +194,7 @@ void mxsProcessor::MoveSlides(const MachinePlan& plan, const matVector3D& d, mtk
   if (d.SquaredLength() >= matZeroTolerance) {
     if (slides.count != 3) Fail(228, u"Wrong number of linear axes. Three only possible.");
     matVector3D solution;
-    if (!SlideSolver(slides).Solve(d, solution))
+    if (SlideSolver(slides).Solve(d, solution) == 0)
       Fail(230, u"Can't find linear machine coordinates to reach the aim tool position");
     for (int k = 0; k < 3; ++k) {
       const mtkJointCoord& coordinate = slides.joints[k]->coordinate;
@@ -213,9 +212,9 @@ void mxsProcessor::MoveSlides(const MachinePlan& plan, const matVector3D& d, mtk
       // SetValue's own first test, without the call: a slide this near the
       // value stays as it is (most moves move one or two slides).
       if (reuseMachinePlan && std::fabs(slide.coordinate.value - to) < matZeroTolerance) continue;
-      if (slide.SetValue(to, mtkJoint::kUnitAsIs)) moved |= 1u << slides.records[k];
+      if (slide.SetValue(to, mtkJoint::kUnitAsIs) != 0) moved |= 1u << slides.records[k];
     }
-    if (moved) {
+    if (moved != 0u) {
       chain.framesValid = 0;
       // The frames were brought up to date before; only these slides moved.
       chain.UpdateJointFramesAfterLinearMoves(moved);

@@ -35,7 +35,7 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
   Sequence::Slot& next = sequence.Next();
   const Sequence::Entry endEntry = sequence.Append(next, end);
   mtkPosition& e = Sequence::ValueOf(endEntry);
-  if (!LastConnected().computed) {
+  if (LastConnected().computed == 0) {
     e.feedRate = defaultFeedrate;
     e.computed = 1;
     return 1;
@@ -44,7 +44,7 @@ int mxsProcessor::LinearizeMove(const mtkPosition& end, int noLinearization) {
   mtkPosition& s = Sequence::ValueOf(startEntry);
   e.feedRate = RecalculateFeedrate(s, e, defaultFeedrate);
   e.computed = 1;
-  if (!linearizationNeeded || noLinearization) return 1;
+  if ((linearizationNeeded == 0) || (noLinearization != 0)) return 1;
 
   if (chain.rotaryAxes.size() >= 3) {
     if (messages) messages->ErrorText(1, 1, u"Linearization for 6+ -axes kinematics' in not available at the moment");

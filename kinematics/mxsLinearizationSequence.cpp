@@ -60,7 +60,7 @@ mxsLinearizationSequence::Entry mxsLinearizationSequence::InsertSpareAfter(Entry
 }
 
 mxsLinearizationSequence::Entry mxsLinearizationSequence::Erase(Entry entry, std::int32_t forward) {
-  const Entry neighbour = forward ? NextOf(entry) : PreviousOf(entry);
+  const Entry neighbour = forward != 0 ? NextOf(entry) : PreviousOf(entry);
   if (spareCount_ < kMaxSpare) {
     List::MoveBefore(spare_.Anchor(), entry);
     ++spareCount_;

@@ -25,7 +25,7 @@ int mxsLastRotaryRecord(const mtkInternalCoordSet& set) {
 
 bool mxsTryWrapIntoLimits(const mtkJointCoord& record, double& v) {
   double wrapped = v;
-  if (!record.WrapIntoLimits(wrapped)) return false;
+  if (record.WrapIntoLimits(wrapped) == 0) return false;
   v = wrapped;
   return true;
 }
@@ -89,20 +89,20 @@ int mxsProc4axis::Calculate(const matVector3D& aim, const matVector3D& startVect
   const utlSafePointer<mtkJoint> joint = chain->JointAt(index);
   if (index < 0 || !joint) FailInit();
   const mtkJointCoord& record = free[index];
-  if (needsInit) {
+  if (needsInit != 0) {
     chain->UpdateJointFrames();  // the axis is the joint's world direction
-    if (!Init(joint->world.vector, v, record.value)) FailInit();
+    if (Init(joint->world.vector, v, record.value) == 0) FailInit();
   }
 
   double angle = 0.0;
-  if (!Solve(aim, angle)) return mxsUnsolved;
+  if (Solve(aim, angle) == 0) return mxsUnsolved;
   out.space.vector = aim;
   double value = baseValue + angle;
 
   int result = mxsSolved;
-  if (!record.NormalizeNear(value, record.value)) {
+  if (record.NormalizeNear(value, record.value) == 0) {
     result = mxsBeyondLimits;
-    if (!(rapid && *rapid) && mxsTryWrapIntoLimits(record, value)) result = mxsSolvedUnlinearized;
+    if (!(rapid && (*rapid != 0)) && mxsTryWrapIntoLimits(record, value)) result = mxsSolvedUnlinearized;
   }
   out.coords[index].SetValue(value);
   out.singular = out.computed = 0;
@@ -111,7 +111,7 @@ int mxsProc4axis::Calculate(const matVector3D& aim, const matVector3D& startVect
 
 double mxsProc4axis::ReachableOnArc(const matVector3D& a, const mtkInternalCoordSet& coordinates, const matVector3D& b,
                                     double t0, matVector3D& direction) {
-  if (needsInit) {
+  if (needsInit != 0) {
     chain->SetCoordinates(coordinates, mtkKinematicChain::kAllAxes);
     const matVector3D v = chain->GetToolVector();
     chain->UpdateJointFrames();
@@ -119,7 +119,7 @@ double mxsProc4axis::ReachableOnArc(const matVector3D& a, const mtkInternalCoord
     const utlSafePointer<mtkJoint> joint = chain->JointAt(index);
     const matVector3D freeAxis = joint && index >= 0 ? joint->world.vector : matVector3D();
     const double value = index >= 0 ? coordinates[index].value : 0.0;
-    if (!Init(freeAxis, v, value)) {
+    if (Init(freeAxis, v, value) == 0) {
       direction = matGlobalTolerances().IsSameDirection(v, freeAxis) ? freeAxis : freeAxis * -1.0;
       return kParallelToAxis;
     }
@@ -151,7 +151,7 @@ double mxsProc4axis::ReachableOnArc(const matVector3D& a, const mtkInternalCoord
   double fraction = 0.0;
   for (int k = 0; k < count; ++k) {
     double t = 0.0;
-    if (!mxsArcFraction(a, b, candidates[k], t)) continue;
+    if (mxsArcFraction(a, b, candidates[k], t) == 0) continue;
     if (taken < 0 || std::fabs(t - t0) < std::fabs(fraction - t0)) {
       taken = k;
       fraction = t;

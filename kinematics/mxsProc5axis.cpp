@@ -178,12 +178,12 @@ bool mxsProc5axis::IsSingularAt(AnglesToSingular& known, double a2) const {
 }
 
 int mxsProc5axis::IsSingularAt(double a2) const {
-  return hasSingular && IsSingularAt(KnownAnglesToSingular(), a2) ? 1 : 0;
+  return (hasSingular != 0) && IsSingularAt(KnownAnglesToSingular(), a2) ? 1 : 0;
 }
 
 int mxsProc5axis::IsOnSingular(const matVector3D& v, int which) const {
-  if (!hasSingular) return 0;
-  return IsOnSingularDirection(v, which ? singularDirection : singularRotated) ? 1 : 0;
+  if (hasSingular == 0) return 0;
+  return IsOnSingularDirection(v, which != 0 ? singularDirection : singularRotated) ? 1 : 0;
 }
 
 int mxsProc5axis::SnapToSingular(matVector3D& v, double& a2) const {
@@ -270,7 +270,7 @@ double mxsProc5axis::FirstAxisAtSingularity(const matVector3D& d, const mtkJoint
     double a = mxsPlanarAngle(secondAxisRotated.x, secondAxisRotated.y, p[k].x, p[k].y);
     while (a - reference > kPi) a -= 2 * kPi;
     while (a - reference <= -kPi) a += 2 * kPi;
-    fits[k] = record.NormalizeNear(a, reference) || record.WrapIntoLimits(a);
+    fits[k] = (record.NormalizeNear(a, reference) != 0) || (record.WrapIntoLimits(a) != 0);
     alpha[k] = a;
   }
   if (!fits[0] && !fits[1]) return 0.0;
@@ -279,7 +279,7 @@ double mxsProc5axis::FirstAxisAtSingularity(const matVector3D& d, const mtkJoint
 }
 
 int mxsProc5axis::PassesThroughSingular(const matVector3D& a, const matVector3D& b) const {
-  if (!hasSingular || mxsIsParallelStrict(a, b)) return 1;
+  if ((hasSingular == 0) || mxsIsParallelStrict(a, b)) return 1;
   matVector3D n = a.Cross(b);
   n.Normalize();
   const matVector3D& s = singularDirection;
@@ -295,7 +295,7 @@ int mxsProc5axis::PassesThroughSingular(const matVector3D& a, const matVector3D&
 
 int mxsProc5axis::CheckSingularCrossing(double a, double b, const int* requirement) const {
   const int required = requirement ? *requirement : 0;
-  if (!hasSingular || required == 0) return 1;
+  if ((hasSingular == 0) || required == 0) return 1;
   AnglesToSingular& known = KnownAnglesToSingular();
   if (IsSingularAt(known, a) || IsSingularAt(known, b)) return required == 1 ? 0 : 1;
   const double ka = std::floor((a - singularAngle) / period);

@@ -19,7 +19,7 @@ constexpr std::int32_t kThreeRotaryAxes = 9;  // the chain's kinematic type
 // Brought near the working value, or one turn towards the limits: whether it
 // then lies within them.
 bool FitsNear(double& value, const mtkJointCoord& working) {
-  return working.NormalizeNear(value, working.value) || mxsTryWrapIntoLimits(working, value);
+  return (working.NormalizeNear(value, working.value) != 0) || mxsTryWrapIntoLimits(working, value);
 }
 
 double Margin(double value, const mtkJointCoord& record) {
@@ -105,7 +105,7 @@ matVector3D mxsProc5axis::PrepareAxis(int k, const mtkInternalCoordSet& a, mtkJo
   const mtkJointCoord& record = a[k];
   working.Define(record.name, record.type, record.value, record.minimum, record.maximum, record.locked);
   referenceValue = 0.0;
-  if (referenceHasRotary) {
+  if (referenceHasRotary != 0) {
     c[k].SetValue(c[k].value);
     referenceValue = c[k].value;
   }
@@ -118,11 +118,11 @@ matVector3D mxsProc5axis::PrepareAxis(int k, const mtkInternalCoordSet& a, mtkJo
 int mxsProc5axis::SolutionStatus(double& first, double& second, const mtkJointCoord& working1,
                                  const mtkJointCoord& working2, bool rapid, bool startSingular) {
   int status1 = mxsSolved, status2 = mxsSolved;
-  if (!working1.NormalizeNear(first, working1.value)) {
+  if (working1.NormalizeNear(first, working1.value) == 0) {
     status1 = mxsBeyondLimits;
     if ((!rapid || startSingular) && mxsTryWrapIntoLimits(working1, first)) status1 = mxsSolvedUnlinearized;
   }
-  if (!working2.NormalizeNear(second, working2.value)) {
+  if (working2.NormalizeNear(second, working2.value) == 0) {
     status2 = mxsBeyondLimits;
     if (!rapid && mxsTryWrapIntoLimits(working2, second)) status2 = mxsSolvedUnlinearized;
   }
@@ -133,13 +133,13 @@ int mxsProc5axis::SolutionStatus(double& first, double& second, const mtkJointCo
 int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mtkInternalCoordSet& a,
                             mtkInternalCoordSet& c, mtkPosition& out, int referenceHasRotary, const std::int32_t* rapid,
                             int check) {
-  const bool isRapid = rapid && *rapid;
+  const bool isRapid = (rapid != nullptr) && (*rapid != 0);
   const matTolerances& tolerances = matGlobalTolerances();
   chain->SetCoordinates(start.coords, mtkKinematicChain::kAllAxes);
   // Only recording the machine reads the frames (the joints' axes).
-  if (needsInit) chain->UpdateJointFrames();
+  if (needsInit != 0) chain->UpdateJointFrames();
 
-  if (!FindRotaryPair(firstIndex, secondIndex, a))
+  if (FindRotaryPair(firstIndex, secondIndex, a) == 0)
     Fail(207, u"Can't initialise %1 calculation engine. Machine kinematics is configured incorrectly", u"5-axis");
   // Recording the machine forgets the indices; this call keeps its own.
   const int first = firstIndex, second = secondIndex;
@@ -152,8 +152,8 @@ int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mt
   mtkJointCoord& out2 = out.coords[second];
 
   bool initialising = false;
-  if (needsInit) {
-    if (!Init(u1, u2, start.space.vector)) {
+  if (needsInit != 0) {
+    if (Init(u1, u2, start.space.vector) == 0) {
       if (chain->kinematicType == kThreeRotaryAxes)
         Fail(235,
              u"Can't initialise %1 calculation engine for reduced result kinematics for the current machine state as "
@@ -172,7 +172,7 @@ int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mt
     out2.SetValue(a[second].value + out2.value);
   };
 
-  if (!start.singular && IsOnSingular(start.space.vector, 1)) {
+  if ((start.singular == 0) && (IsOnSingular(start.space.vector, 1) != 0)) {
     start.space.vector = start.space.vector.Dot(singularDirection) > 0.0 ? singularDirection : singularDirection * -1.0;
     start.singular = start.computed = 1;
   }
@@ -180,18 +180,18 @@ int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mt
   matVector3D v = aim;
   double a21 = 0.0;
   int r = SnapToSingular(v, a21);
-  if ((r == 2 || start.singular) && !hasSingular) return mxsUnsolved;
+  if ((r == 2 || (start.singular != 0)) && (hasSingular == 0)) return mxsUnsolved;
 
   if (tolerances.IsSameDirection(start.space.vector, v)) {
-    if (!referenceHasRotary) {
+    if (referenceHasRotary == 0) {
       // An aim on the singular direction keeps the start's pose only where
       // that is on it too: a start merely near it would stay off the aim.
-      if (mxsIsSameDirectionStrict(start.space.vector, v) || (r == 2 && start.singular)) {
+      if (mxsIsSameDirectionStrict(start.space.vector, v) || (r == 2 && (start.singular != 0))) {
         SetResult(out, start.space.vector, &start.coords, start.singular);
         return mxsSolved;
       }
-    } else if (start.singular) {
-      if (!IsSingularAt(reference2)) {
+    } else if (start.singular != 0) {
+      if (IsSingularAt(reference2) == 0) {
         SetResult(out, ToolDirection(reference1, reference2), &c, 0);
         return mxsPartlySolved;
       }
@@ -223,7 +223,7 @@ int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mt
     // On the singular direction: the first axis stands square to the start's direction.
     out1.SetValue(FirstAxisAtSingularity(start.space.vector, working1));
     status1 = mxsSolved;
-    if (!working2.NormalizeNear(a21, working2.value)) {
+    if (working2.NormalizeNear(a21, working2.value) == 0) {
       status1 = mxsBeyondLimits;
       if (!isRapid && mxsTryWrapIntoLimits(working2, a21)) status1 = mxsSolvedUnlinearized;
     }
@@ -231,7 +231,7 @@ int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mt
     SetResult(out, ToolDirection(out1.value, out2.value), nullptr, 1);
   } else {
     int required1 = 0, required2 = 0;
-    if (!start.singular) {
+    if (start.singular == 0) {
       required1 = PassesThroughSingular(start.space.vector, v) == 2 ? -1 : 1;
       required2 = PassesThroughSingular(start.space.vector, w) == 2 ? -1 : 1;
     }
@@ -241,9 +241,11 @@ int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mt
       return isRapid ? mxsUnsolved : std::max(status, mxsSolvedUnlinearized);
     };
     status1 = SolutionStatus(a11, a21, working1, working2, isRapid, start.singular != 0);
-    if (check && !CheckSingularCrossing(a21, working2.value, &required1)) status1 = crossingStatus(status1);
+    if ((check != 0) && (CheckSingularCrossing(a21, working2.value, &required1) == 0))
+      status1 = crossingStatus(status1);
     status2 = SolutionStatus(a12, a22, working1, working2, isRapid, start.singular != 0);
-    if (check && !CheckSingularCrossing(a22, working2.value, &required2)) status2 = crossingStatus(status2);
+    if ((check != 0) && (CheckSingularCrossing(a22, working2.value, &required2) == 0))
+      status2 = crossingStatus(status2);
     const int chosen = ChooseSolution(status1, status2, a11, a21, a12, a22, working1.value, working2.value, out1, out2);
     if (chosen == 0) return mxsUnsolved;
     if (chosen == 2) v = w;
@@ -251,7 +253,7 @@ int mxsProc5axis::Calculate(const matVector3D& aim, mtkPosition& start, const mt
   }
 
   finishFromStart();
-  if (start.singular) {
+  if (start.singular != 0) {
     const double firstAtSingularity = FirstAxisAtSingularity(v, out1);
     if (tolerances.RoundToAngular(firstAtSingularity - working1.value) != 0.0) {
       // The first axis turns before the tool leaves the singular direction.

@@ -75,7 +75,7 @@ void mxsProcessor::SetOutputPointCode(std::int32_t code) {
 int mxsProcessor::SetAimPosition(mtkSpacePosition& aim) {
   aim.vector.Normalize();
   mxsLinearizationSequence::Slot& current = sequence.Current();
-  if (current.valid && mxsLinearizationSequence::IsSame(aim, current)) {
+  if ((current.valid != 0) && mxsLinearizationSequence::IsSame(aim, current)) {
     // The same position is handed out once more.
     sequence.TrimToLast(current);
     mtkPosition& last = mxsLinearizationSequence::Last(current);
@@ -84,7 +84,7 @@ int mxsProcessor::SetAimPosition(mtkSpacePosition& aim) {
     mxsLinearizationSequence::Rewind(current);
     return 1;
   }
-  if (!ProcessMove(aim)) return 0;
+  if (ProcessMove(aim) == 0) return 0;
   // The slot of the next move: every move writes its first entry whole.
   sequence.ResetSlotForOverwrite(sequence.Current());
   sequence.SwapSlots();
@@ -101,7 +101,7 @@ void mxsProcessor::ResetToInitial() { sequence.SetConnected(chain.initialPositio
 
 void mxsProcessor::KeepMachineForNewTool() {
   mtkPosition& connected = LastConnected();
-  if (!connected.computed) return ResetToInitial();
+  if (connected.computed == 0) return ResetToInitial();
   // The NC words name the tool tip: after a tool change the control puts
   // the new tool's tip where the words say. So the tip and the rotary axes
   // stay, and the linear axes take up the change of length.
@@ -124,7 +124,8 @@ void mxsProcessor::KeepMachineForNewTool() {
     linear[count++] = i;
   }
   matVector3D steps;
-  if (count == 3 && matSolveLinear3(directions[0], directions[1], directions[2], connected.space.point - tip, steps))
+  if (count == 3 &&
+      (matSolveLinear3(directions[0], directions[1], directions[2], connected.space.point - tip, steps) != 0))
     for (int k = 0; k < 3; ++k) coords[linear[k]].SetValue(coords[linear[k]].value + steps.Component(k));
   chain.SetCoordinates(coords, mtkKinematicChain::kAllAxes);
   chain.UpdateJointFrames();
@@ -138,7 +139,7 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
   mxsLinearizationSequence::Slot& next = sequence.Next();
   mtkPosition& first = sequence.ResetSlotForOverwrite(next);  // a copy of the connected position below
   mtkPosition& connected = LastConnected();
-  mtkPosition* start = connected.computed ? &connected : &chain.initialPosition;
+  mtkPosition* start = connected.computed != 0 ? &connected : &chain.initialPosition;
   // The rotary engines may change the start they are given: they get a copy.
   // Without rotary axes the start is only read.
   if (!chain.rotaryAxes.empty()) {
@@ -169,7 +170,7 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
         retractReconfigure.ResetPositions();  // idle after a failure too
         throw;
       }
-      if (!done) {
+      if (done == 0) {
         // Named before the procedure's positions are reset.
         const std::int32_t index = retractReconfigure.limitIndex;
         const std::int32_t above = retractReconfigure.above;
@@ -181,7 +182,7 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
       retractReconfigure.ResetPositions();
       break;  // the procedure has carried the move to its aim
     }
-    if (!LinearizeMove(solved_, result == kSolvedUnlinearized)) return 0;
+    if (LinearizeMove(solved_, static_cast<int>(result == kSolvedUnlinearized)) == 0) return 0;
     if (result == kPartlySolved) {
       mxsCopyPosition(solved_, start_);
       start = &start_;
@@ -189,12 +190,12 @@ int mxsProcessor::ProcessMove(const mtkSpacePosition& aim) {
     }
   } while (result == kPartlySolved);
 
-  if (!linearizationNeeded) {
+  if (linearizationNeeded == 0) {
     // Only the end of the move stays, with any position kept on purpose.
     mxsLinearizationSequence::Entry entry = next.list.First();
     while (entry != next.list.Last())
-      entry = mxsLinearizationSequence::ValueOf(entry).keep ? mxsLinearizationSequence::NextOf(entry)
-                                                            : sequence.Erase(entry, 1);
+      entry = mxsLinearizationSequence::ValueOf(entry).keep != 0 ? mxsLinearizationSequence::NextOf(entry)
+                                                                 : sequence.Erase(entry, 1);
   } else {
     sequence.Erase(next.list.First(), 1);  // the copy of the connected position
   }
@@ -229,7 +230,7 @@ void mxsProcessor::RecomputeConnected() {
   chain.SetCoordinates(connected.coords, mtkKinematicChain::kAllAxes);
   chain.UpdateJointFrames();
   ComputeOutputPoint(connected);
-  if (connected.computed) mxsLinearizationSequence::Rewind(sequence.Current());
+  if (connected.computed != 0) mxsLinearizationSequence::Rewind(sequence.Current());
 }
 
 void mxsProcessor::RederiveAttachPoint() {

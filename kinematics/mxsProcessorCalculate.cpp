@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/mtkReportText.h"
 #include "engine/foundation/util/utlInfoOutput.h"
 #include "kinematics/matGlobalTolerances.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double kSmallestTurn = 1e-5;  // radians; a smaller change of direction needs no rotary axis
 constexpr double kSimplexTolerance = 1e-12;
 
 int FirstRotaryRecord(const mtkInternalCoordSet& set) {
@@ -95,7 +95,8 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
   fraction_ = 1.0;
 
   const matTolerances& tolerances = matGlobalTolerances();
-  if ((linearizationNeeded || referenceHasRotary) && tolerances.IsOppositeDirection(start.space.vector, aim.vector)) {
+  if (((linearizationNeeded != 0) || referenceHasRotary) &&
+      tolerances.IsOppositeDirection(start.space.vector, aim.vector)) {
     if (messages)
       messages->Error(1, 238,
                       u"Impossible to use multiaxis linearization: tool directions of two neighbouring positions are "
@@ -106,7 +107,7 @@ int mxsProcessor::CalculatePosition(const mtkSpacePosition& aim, const mtkIntern
 
   int result = kSolved;
   if (n == 0) {
-    if (aim.vector.AngleTo(start.space.vector) >= kSmallestTurn)
+    if (aim.vector.AngleTo(start.space.vector) >= matSmallestTurn)
       Fail(233, u"Can't reach desired tool direction (%1)", ToolVectorDetail(aim.vector).c_str());
     out.space.vector = aim.vector;
   } else {
@@ -168,7 +169,7 @@ int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& star
     }
     if (result != kBeyondRotaryLimits) return result;
 
-    if (!retractReconfigure.enabled) {
+    if (retractReconfigure.enabled == 0) {
       // The coordinate named is the solution's one beyond its limits.
       int index = -1;
       out.coords.MaxLimitFactor(&index);
@@ -179,14 +180,14 @@ int mxsProcessor::SolveRotaryAxes(const mtkSpacePosition& aim, mtkPosition& star
     }
     // Up to the limit only: the rest of the move is retract and reconfigure's.
     const int found = retractReconfigure.Solve(start, out);
-    if (!found && retractReconfigure.state != mxsRetrReconfProcessor::kPrepared) return kUnsolved;
+    if ((found == 0) && retractReconfigure.state != mxsRetrReconfProcessor::kPrepared) return kUnsolved;
     chain.SetCoordinates(start.coords, mtkKinematicChain::kRotaryAxesOnly);
     const mtkPosition& limit = retractReconfigure.At(mxsRetrReconfProcessor::kLimit);
     fraction_ = limit.space.feed;
     aimVector = limit.space.vector;
     const int index = retractReconfigure.limitIndex;
     out.coords[index].SetValue(retractReconfigure.limitValue);
-    if (found) {
+    if (found != 0) {
       RemoveRecord(index, a, c);
       --n;
     }

@@ -48,14 +48,14 @@ void mxsRetrReconfProcessor::ResetSettings() {
 void mxsRetrReconfProcessor::Configure(std::int32_t isEnabled, std::int32_t isWithoutRetract,
                                        std::int32_t isMinimisation, std::int32_t rotations, double withdrawalDistance,
                                        double plungeFraction, double retract, double plunge) {
-  if (!isEnabled) {
+  if (isEnabled == 0) {
     enabled = 0;
     return;
   }
   enabled = 1;
   withoutRetract = isWithoutRetract;
   rotationsLimit = rotations;
-  minimisation = isMinimisation && !isWithoutRetract ? 1 : 0;
+  minimisation = (isMinimisation != 0) && (isWithoutRetract == 0) ? 1 : 0;
   withdrawal = withdrawalDistance;
   plungeCoefficient = plungeFraction;
   retractRate = retract;
@@ -80,8 +80,8 @@ void mxsRetrReconfProcessor::FailFor(const mtkSpacePosition& aim, const mtkJoint
       u"Move to X = " + mtkFormatFixed(aim.point.x) + u"; Y = " + mtkFormatFixed(aim.point.y) + u"; Z = " +
       mtkFormatFixed(aim.point.z) + u", tool vector X = " + mtkFormatFixed(aim.vector.x) + u"; Y = " +
       mtkFormatFixed(aim.vector.y) + u"; Z = " + mtkFormatFixed(aim.vector.z) + u": 'Machine " + coordinate.name +
-      u"' passes its " + (isAbove ? u"maximum " : u"minimum ") +
-      mtkFormatFixed((isAbove ? coordinate.maximum : coordinate.minimum) * mtkDegreesPerRadian) + u" degrees";
+      u"' passes its " + (isAbove != 0 ? u"maximum " : u"minimum ") +
+      mtkFormatFixed((isAbove != 0 ? coordinate.maximum : coordinate.minimum) * mtkDegreesPerRadian) + u" degrees";
   Fail(236, u"Rotary axis coordinate limit exceeded. %1, and no retract and reconfigure of the machine goes round it.",
        detail.c_str());
 }
@@ -156,10 +156,10 @@ int mxsRetrReconfProcessor::Solve(const mtkPosition& start, const mtkPosition& o
 }
 
 int mxsRetrReconfProcessor::ResetAxisLimit() {
-  if (minimisation) return kSolveNewConfiguration;
+  if (minimisation != 0) return kSolveNewConfiguration;
   const mtkJointCoord& record = At(kBeyond).coords[limitIndex];
   // The whole turns that fit in half the range, towards its inside.
-  long turns = std::lround((record.maximum - record.minimum) / (2.0 * kTurn)) * (above ? -1 : 1);
+  long turns = std::lround((record.maximum - record.minimum) / (2.0 * kTurn)) * (above != 0 ? -1 : 1);
   turns = std::clamp<long>(turns, -rotationsLimit, rotationsLimit);
   if (turns != 0) {
     mtkPosition& transfer = At(kTransfer);
@@ -172,7 +172,7 @@ int mxsRetrReconfProcessor::ResetAxisLimit() {
     transfer.computed = 1;  // whole turns leave the tool pose as it was
     return kTurnedByWholeTurns;
   }
-  if (withoutRetract)
+  if (withoutRetract != 0)
     Fail(237,
          u"Can't  reset axis limit %1=%2 degrees during reconfiguration without a retract procedure as the interval "
          u"between the limits is too narrow.",
@@ -188,7 +188,7 @@ void mxsRetrReconfProcessor::Plan() {
   back.space = limit.space;
   back.computed = 0;
   retract.space = limit.space;
-  if (!withoutRetract) {
+  if (withoutRetract == 0) {
     retract.space.point = limit.space.point + withdrawal * limit.space.vector;
     approach.space = back.space;
     approach.space.point = back.space.point + withdrawal * plungeCoefficient * back.space.vector;

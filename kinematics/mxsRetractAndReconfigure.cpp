@@ -32,7 +32,7 @@ int mxsProcessor::RetractAndReconfigure(mtkPosition& reference) {
   const mtkSpacePosition& aim = rr.At(RR::kBeyond).space;  // the aim of the move
   rr.Plan();
 
-  if (rr.withoutRetract) {
+  if (rr.withoutRetract != 0) {
     mxsCopyPosition(limit, retract);
     retract.keep = 1;
   } else if (SolveStep(retract.space, limit, reference, retract, 1) != kSolved) {
@@ -56,7 +56,7 @@ int mxsProcessor::RetractAndReconfigure(mtkPosition& reference) {
     if (SolveStep(approach.space, back, reference, approach, 1) != kSolved) return 0;
     if (SolveStep(transfer.space, approach, reference, transfer, 1) != kSolved) return 0;
   } else if (reset == RR::kTurnedByWholeTurns) {
-    if (rr.withoutRetract) {
+    if (rr.withoutRetract != 0) {
       mxsCopyPosition(transfer, back);
       back.keep = 1;
     } else if (SolveStep(approach.space, transfer, reference, approach, 1) != kSolved ||
@@ -70,9 +70,9 @@ int mxsProcessor::RetractAndReconfigure(mtkPosition& reference) {
 
   // The move to the limit, retract, transfer and approach, the plunge, and
   // the rest of the move.
-  if (!LinearizeMove(limit, 0)) return 0;
+  if (LinearizeMove(limit, 0) == 0) return 0;
   mxsLinearizationSequence::Slot& next = sequence.Next();
-  if (!rr.withoutRetract) {
+  if (rr.withoutRetract == 0) {
     for (mtkPosition* position : {&retract, &transfer, &approach}) {
       position->computed = 1;
       RecalculateSequenceFeedrates(sequence.Append(next, *position), rr.retractRate);

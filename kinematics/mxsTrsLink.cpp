@@ -44,7 +44,7 @@ void mxsTrsLink::Fail(int number, const char16_t* format, const char16_t* argume
 void mxsTrsLink::FailMissing(const char16_t* method) { Fail(212, kInvalidParameter, method); }
 
 void mxsTrsLink::RequireUnlocked() {
-  if (Configuration().configurationLocked)
+  if (Configuration().configurationLocked != 0)
     Fail(209, u"Multi-Axis Transformer can't be configured because it is locked for configuration");
 }
 

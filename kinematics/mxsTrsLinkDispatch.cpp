@@ -21,7 +21,7 @@ HRESULT ArgTriple(Args args, std::size_t index, double out[3]) {
   if (index >= args.size()) return qvcom::DISP_E_PARAMNOTOPTIONAL;
   const Variant value = args[index].Dereferenced();
   const qvcom::SafeArray* array = value.ArrayValue();
-  if (!(value.Type() & qvcom::VT_ARRAY) || !array || array->TotalCount() != 3) return qvcom::DISP_E_TYPEMISMATCH;
+  if (((value.Type() & qvcom::VT_ARRAY) == 0) || !array || array->TotalCount() != 3) return qvcom::DISP_E_TYPEMISMATCH;
   for (std::size_t i = 0; i < 3; ++i) {
     bool ok = false;
     out[i] = array->Elements()[i].Dereferenced().ToDouble(&ok);
@@ -47,7 +47,7 @@ HRESULT ArgRawPointer(Args args, std::size_t index, T** out) {
 
 // Writes an output into a by-reference argument when the caller gave one.
 void PutOut(Args args, std::size_t index, const Variant& value) {
-  if (index >= args.size() || !(args[index].Type() & qvcom::VT_BYREF) || !args[index].ByRefPointer()) return;
+  if (index >= args.size() || ((args[index].Type() & qvcom::VT_BYREF) == 0) || !args[index].ByRefPointer()) return;
   void* target = args[index].ByRefPointer();
   switch (args[index].Type() & ~qvcom::VT_BYREF) {
     case qvcom::VT_VARIANT: *static_cast<Variant*>(target) = value; break;
@@ -162,7 +162,7 @@ HRESULT NextPosition(Self& self, Args args, Variant* result) {
   double outputPoint[3] = {}, toolVector[3] = {}, feedrate = 0;
   int got = 0;
   const HRESULT hr = self.GoToNextLinearizedPosition(coords, outputPoint, toolVector, &feedrate, &got);
-  if (got) {
+  if (got != 0) {
     PutOut(args, 1, Triple(outputPoint));
     PutOut(args, 2, Triple(toolVector));
     PutOut(args, 3, Variant(feedrate));
@@ -176,7 +176,7 @@ HRESULT NextMove(Self& self, Args args, Variant* result) {
   int got = 0;
   const HRESULT hr =
       self.GetNextLinearizedMove(&angles[0], &angles[1], &angles[2], xyz, point, vector, &feedrate, &got);
-  if (got) {
+  if (got != 0) {
     for (std::size_t i = 0; i < 3; ++i) PutOut(args, i, Variant(angles[i]));
     PutOut(args, 3, Triple(xyz));
     PutOut(args, 4, Triple(point));

@@ -123,7 +123,7 @@ qvcom::HRESULT mxsTrsLink::SetMachineAttachPoint(int settingCode, const double u
     // The attach point takes the new code now: left to the next set-up of
     // the initial position, which only a changed tool length brings, the
     // output of a first tool of length 0 would be the bare slide position.
-    if (chain.valid) processor_.RederiveAttachPoint();
+    if (chain.valid != 0) processor_.RederiveAttachPoint();
   });
 }
 

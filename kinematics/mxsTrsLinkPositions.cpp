@@ -50,7 +50,7 @@ qvcom::HRESULT mxsTrsLink::SetPosition(const double position[3], const double to
     processor_.SetRapid(isRapid);
     mtkSpacePosition aim(VectorOf(position), vector, vector, -1.0);
     // A move that cannot be made has reported why, or goes out as unexpected.
-    if (!processor_.SetAimPosition(aim)) throw utlReportedError();
+    if (processor_.SetAimPosition(aim) == 0) throw utlReportedError();
     configurationFlag_ = 0;
     *isSet = 1;
   });
@@ -68,7 +68,7 @@ qvcom::HRESULT mxsTrsLink::Reset(const double position[3], const double toolVect
         processor_.SetRapid(0);
         mtkSpacePosition aim(VectorOf(position), vector, vector, -1.0);
         try {
-          if (!processor_.ResetAndAim(aim)) throw utlReportedError();
+          if (processor_.ResetAndAim(aim) == 0) throw utlReportedError();
         } catch (const utlReportedError&) {
           // A position beyond an axis's travel leaves the machine at its initial
           // position, whole: the caller may go on from there (the machine is

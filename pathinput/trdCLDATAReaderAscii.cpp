@@ -114,6 +114,7 @@ void trdCLDATAReaderAscii::CountRecords() {
 }
 
 void trdCLDATAReaderAscii::ReadRecordHeader() {
+  BeginHeader();
   SkipBlanks();
   if (cursor < end && *cursor == separator_) return ReadDeclarationsAndHeader();
   if (!ReadCommonHeader()) ReadOtherHeader();
@@ -130,11 +131,12 @@ void trdCLDATAReaderAscii::ReadDeclarationsAndHeader() {
 
 void trdCLDATAReaderAscii::ReadOtherHeader() {
   realPlace_ = 0;
-  auto headerField = [this]() {
-    if (cursor >= end || *cursor != 'I') Fail(trdMessages::kBadHeader, trdMessages::kBadHeaderText);
+  // Only blanks before the header's first field: the file has ended there.
+  const bool atEnd = cursor >= end;
+  auto headerField = [this, atEnd]() {
+    if (cursor >= end || *cursor != 'I') FailHeader(atEnd);
     ++cursor;
-    if (integerWidth_ != kUndeclared && integerWidth_ > end - cursor)
-      Fail(trdMessages::kBadHeader, trdMessages::kBadHeaderText);
+    if (integerWidth_ != kUndeclared && integerWidth_ > end - cursor) FailHeader(false);
     const std::int32_t value = TakeIntegerValue();
     SkipBlanks();
     return value;
@@ -150,7 +152,7 @@ void trdCLDATAReaderAscii::ReadOtherHeader() {
     recordCode = 0;
     typeLetter_ = static_cast<unsigned char>(separator_);
   } else {
-    Fail(trdMessages::kBadHeader, trdMessages::kBadHeaderText);
+    FailHeader(false);
   }
 }
 

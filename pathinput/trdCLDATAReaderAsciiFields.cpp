@@ -49,7 +49,7 @@ bool BlankPaddedDigitsOfWord(std::uint64_t word, std::size_t width, std::int32_t
   if (blanks >= width) return false;
   // The leading blanks as zeros (0x20 + 0x10), the bytes past the field
   // dropped, and zeros in front of the field up to eight digits.
-  if (blanks) word += 0x1010101010101010 & ((std::uint64_t{1} << (8 * blanks)) - 1);
+  if (blanks != 0u) word += 0x1010101010101010 & ((std::uint64_t{1} << (8 * blanks)) - 1);
   if (width < 8) word = (word << (8 * (8 - width))) | (0x3030303030303030 >> (8 * width));
   std::uint64_t digits = 0;
   if (!EightDigitsOfWord(word, digits)) return false;
@@ -84,7 +84,7 @@ bool trdCLDATAReaderAscii::ReadCommonHeader() {
     for (std::size_t i = 0; i < 4; ++i) {
       // Blanks may stand between the fields, as the general road skips them;
       // a header that leaves the window is the general road's.
-      if (i)
+      if (i != 0u)
         while (field < windowEnd_ && IsBlank(*field)) ++field;
       // Eight bytes readable from the start of the field's digits.
       if (windowEnd_ - field < 9 || *field != 'I') return false;
@@ -134,7 +134,8 @@ bool trdCLDATAReaderAscii::ParseHeaderField(HeaderField& known, std::uint64_t by
 }
 
 std::string_view trdCLDATAReaderAscii::TakeField(std::int64_t width) {
-  if (width < 0 || width > end - cursor) SyntaxError();
+  if (width < 0) SyntaxError();
+  if (width > end - cursor) FailEndInsideRecord();
   // An integer's quick road reads eight bytes of a narrower field.
   Need(cursor, std::max<std::size_t>(static_cast<std::size_t>(width), 8));
   const std::string_view field(cursor, static_cast<std::size_t>(width));
@@ -238,11 +239,10 @@ double trdCLDATAReaderAscii::TakeRealValue() {
 }
 
 double trdCLDATAReaderAscii::TakeOtherRealValue() {
-  // A declared exponent of many digits can overflow the double.
-  const double value = ParseOtherRealValue();
-  if (!std::isfinite(value)) [[unlikely]]
-    FailNotFinite();
-  return value;
+  // A declared exponent of many digits can overflow the double: the
+  // infinity goes on as it is, and the engine refuses it, naming its
+  // parameter, as from any input.
+  return ParseOtherRealValue();
 }
 
 double trdCLDATAReaderAscii::ParseOtherRealValue() {
@@ -296,6 +296,10 @@ inline double trdCLDATAReaderAscii::ReadRealField() {
     if (!TakeCommonRealValue(value)) value = TakeOtherRealValue();
   } else if (typeLetter_ == 'I') {
     value = TakeIntegerValue();
+  } else if (typeLetter_ == 'A') {
+    utlBstring text;
+    ReadString(text, 0);
+    FailTextForNumber(text);
   } else {
     SyntaxError();
   }
@@ -459,6 +463,13 @@ double trdCLDATAReaderAscii::ReadWordAsReal(utlBstring& text) {
 }
 
 std::int32_t trdCLDATAReaderAscii::ReadWordAsInteger(utlBstring& text) {
+  if (typeLetter_ == 'F') {
+    // A code written as a real field (315 as +0.315E+03) is its value, not
+    // the digits its text starts with; a fraction is no code.
+    const double value = ReadWordAsReal(text);
+    if (!(std::trunc(value) == value && std::fabs(value) <= std::numeric_limits<std::int32_t>::max())) SyntaxError();
+    return static_cast<std::int32_t>(value);
+  }
   ReadFieldAsText(text);
   return trdParseInteger(text);
 }

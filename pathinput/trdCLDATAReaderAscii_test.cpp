@@ -165,19 +165,18 @@ TEST(AsciiFormat, RealValuesAreThoseOfTheirTexts) {
   }
 }
 
-// A declared exponent of three digits can overflow the double: the value is
-// refused as a field that cannot be read, naming its record; its text (which
-// the engine refuses in turn) is read as it is.
-TEST(AsciiFormat, ARealThatOverflowsIsAnError) {
+// A declared exponent of three digits can overflow the double: the value
+// goes into the program model as its text, which reads as an infinity (the
+// engine refuses it, as from any input), and the point as that infinity.
+TEST(AsciiFormat, ARealThatOverflowsGoesOnAsItIs) {
   for (const char* field : {"F+999999999+330", "F-100000000+400"}) {
     AsciiRunner runner;
     const auto run = runner.Read(";I6A8F39;\nI     5I     7I  2000I  1009" + std::string(field) +
-                                 "I   315;\nI     2I     8I 14000;");
-    EXPECT_FALSE(run.completed) << field;
-    ASSERT_FALSE(run.messages.empty()) << field;
-    EXPECT_EQ(run.messages.back(),
-              "error -6562 CLDATA reading error!\\nNumber that is not finite in CLDATA record 7 (class: 2000)")
-        << field;
+                                 "I   315;\nI     8I     8I  5000I     5I     0I     0" + field +
+                                 "F+100000000+001F+100000000+001;\nI     2I     9I 14000;");
+    ASSERT_TRUE(run.completed) << field << ": " << run.messages.back();
+    EXPECT_TRUE(std::isinf(trdParseReal(trdtest::TextAt(run.document, u"/PROGRAM/FE/F")))) << field;
+    EXPECT_TRUE(std::isinf(trdParseReal(trdtest::TextAt(run.document, u"/PROGRAM/LM/X")))) << field;
     FieldReader texts(";I6A8F39;", field);
     utlBstring text;
     texts.reader().ReadRealText(text);

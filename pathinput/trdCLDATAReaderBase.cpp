@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "compat/text/numbers.h"
+#include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
@@ -29,6 +30,8 @@ void trdCLDATAReaderBase::BeginProgram(std::int64_t sizeHint) {
   lookedUpClass_ = lookedUpCode_ = 0;
   lookedUp_ = nullptr;
   writer->SizeHint(sizeHint);
+  readingRecords_ = true;
+  recordBefore_ = 0;
   writer->SetRootAttribute(u"ver", versionText);
   StartCommand(corCode::kProgramStart);
 }
@@ -62,9 +65,29 @@ void trdCLDATAReaderBase::Fail(int number, const char16_t* text, const char16_t*
 
 void trdCLDATAReaderBase::FailSyntax() { Fail(trdMessages::kSyntaxError, policy_.syntaxErrorText); }
 
+void trdCLDATAReaderBase::FailHeader(bool atEnd) {
+  const utlBstring before = UnsignedText(recordBefore_);
+  if (recordBefore_ == 0)
+    Fail(trdMessages::kBadHeader, atEnd ? trdMessages::kNoRecordText : trdMessages::kBadFirstHeaderText);
+  Fail(trdMessages::kBadHeader, atEnd ? trdMessages::kNoFiniText : trdMessages::kBadHeaderAfterText, before.c_str());
+}
+
+void trdCLDATAReaderBase::FailEndInsideRecord() {
+  if (!readingRecords_) FailSyntax();
+  Fail(trdMessages::kSyntaxError, trdMessages::kEndsInsideRecordText, UnsignedText(sequenceNumber).c_str());
+}
+
 void trdCLDATAReaderBase::FailNotFinite() {
   output_.Error(1, trdMessages::kSyntaxError, trdMessages::kNotFiniteText, UnsignedText(sequenceNumber).c_str(),
                 UnsignedText(recordClass).c_str());
+  throw utlReportedError();
+}
+
+void trdCLDATAReaderBase::FailTextForNumber(std::u16string_view text) {
+  // Control characters escaped: the text cannot move the terminal's cursor.
+  const utlBstring shown(qvtext::PathForMessage(text));
+  output_.Error(1, trdMessages::kSyntaxError, trdMessages::kTextForNumberText, UnsignedText(sequenceNumber).c_str(),
+                UnsignedText(recordClass).c_str(), UnsignedText(recordCode).c_str(), shown.c_str());
   throw utlReportedError();
 }
 

@@ -66,14 +66,14 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void WriteRetractMode(int kind, const utlBstring& name);
 
   // Named values kept by earlier records for later ones. The getters give
-  // 0 or the empty text when the code is absent; with erase a found entry
+  // 0 or the empty text when the name is absent; with erase a found entry
   // is taken out. The setters answer 1 when they replaced a value.
-  double GetNamedNumber(const utlBstring& code, bool erase = false, bool* wasFound = nullptr);
-  utlBstring GetNamedText(const utlBstring& code, bool erase = false, bool* wasFound = nullptr);
-  int SetNamedInteger(const utlBstring& code, std::int32_t value);
-  int SetNamedText(const utlBstring& code, const utlBstring& value);
-  int SetNamedNumber(const utlBstring& code, double value);
-  void ClearNamedValue(const utlBstring& code);
+  double GetNamedNumber(const utlBstring& name, bool erase = false, bool* wasFound = nullptr);
+  utlBstring GetNamedText(const utlBstring& name, bool erase = false, bool* wasFound = nullptr);
+  int SetNamedInteger(const utlBstring& name, std::int32_t value);
+  int SetNamedText(const utlBstring& name, const utlBstring& value);
+  int SetNamedNumber(const utlBstring& name, double value);
+  void ClearNamedValue(const utlBstring& name);
 
  protected:
   // --- Word source: one implementation per encoding -----------------------
@@ -175,12 +175,6 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
     if (withExtraVector) ReadVector(position.extra);
   }
   void WriteMove(std::u16string_view code);
-  // A CIRCLE's centre, axis and radius (as read) against the point where
-  // the tool stands, and each point of its arc against them: error 150,
-  // 151 or 152 naming the record when they disagree (trdCLDATAReaderArcs.cpp).
-  void StartCircle(const double values[7]);
-  void CheckCirclePoint();
-  double ArcTolerance() const;
   void WriteMotionLabel(std::u16string_view label);
   // After a tool change, the first move: MM "LIN" and BR at the current
   // position; written before a curve or cycle starts, so that nothing
@@ -221,8 +215,21 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // Error 418 with the encoding's own text: the record does not hold what
   // it must.
   [[noreturn]] void FailSyntax();
+  // A record header begins: the record read before it, which the messages
+  // below name.
+  void BeginHeader() { recordBefore_ = sequenceNumber; }
+  // Error 412 at a record header that cannot be read: at the end of the
+  // file (`atEnd`: the file lacks its end record) or at bytes that are no
+  // header.
+  [[noreturn]] void FailHeader(bool atEnd);
+  // Error 418 for a file that ends inside the current record, once the
+  // records are being read (before, it is the encoding's syntax error).
+  [[noreturn]] void FailEndInsideRecord();
   // Error 418 for a real that is NaN or infinite, naming the current record.
   [[noreturn]] void FailNotFinite();
+  // Error 418 for a text where the record holds a number, naming the
+  // record and the text.
+  [[noreturn, gnu::cold]] void FailTextForNumber(std::u16string_view text);
   // Error 418 naming the record when it does not hold `expected` data words
   // (both encodings: a record is read alike from either).
   void CheckDataWords(int expected);
@@ -238,6 +245,10 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   const trdEncodingPolicy policy_;
 
  private:
+  // The records are being read (the program has begun).
+  bool readingRecords_ = false;
+  // The sequence number of the record before the header being read.
+  std::int32_t recordBefore_ = 0;
   qvfile::WindowedFile* input_ = nullptr;
   [[gnu::noinline]] void FillWindow(const char* position, std::size_t length);
   [[gnu::noinline]] void FillWindowBefore(const char* position);
@@ -266,8 +277,11 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // Reads a word of the kind and writes it, typed, to the target.
   void WriteWordTo(int kind, const utlBstring& name, std::u16string_view target);
   void SkipWordsOfRecord(int count) { SkipEachWord(count); }
-  void FlushStoredText(const utlBstring& code, int type);
+  void FlushStoredText(const utlBstring& name, int type);
   int PointSize() const { return 3 * (1 + (multiAxis ? 1 : 0) + (extraVector ? 1 : 0)); }
+  // A feed's unit word (of FEDRAT and CYCLE): inches or millimetres a
+  // revolution; any other word is a feed a minute.
+  static bool IsFeedPerRevolution(double unit) { return unit == 74 || unit == 316; }
 
   const trdWordList* currentList_ = nullptr;
   // The last pair looked up in the record map and its descriptor: records

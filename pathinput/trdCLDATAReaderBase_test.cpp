@@ -606,8 +606,9 @@ TEST(Texts, TrailingBlanksAreDroppedFromEitherEncoding) {
 
 // Records that do not hold what they must are refused alike from ASCII and
 // binary CLDATA, read into a document or streamed, with the record named
-// and what was wrong: each row's program would otherwise lose a point,
-// take a tool axis from elsewhere or cut at a feed nobody gave.
+// and what was wrong: each row's program would otherwise lose a point or
+// take a tool axis from elsewhere. (The values they hold, a feed of 0 among
+// them, the engine checks, as from any input: tests/programs.)
 TEST(InconsistentRecords, AreRefusedAlikeByBothEncodingsOnBothRoads) {
   using trdtest::CldataProgram;
   struct Row {
@@ -617,9 +618,8 @@ TEST(InconsistentRecords, AreRefusedAlikeByBothEncodingsOnBothRoads) {
   };
   const auto multiaxis = [](CldataProgram& p, int on) { p.Record(9000, 2, {Int(on)}); };
   const auto feed = [](CldataProgram& p) { p.Record(2000, 1009, {Real(500), Int(315)}); };
-  // "error <code> " comes first: 418 for the words, 160 for the feeds.
+  // "error <code> " comes first.
   const std::string prefix = "CLDATA reading error!\\n";
-  const char* const kNoFeed = "The FEDRAT of CLDATA record 2 gives no feed rate: a feed rate is a positive number";
   const Row rows[] = {
       {"a GOTO of three words while multi-axis is on",
        [&](CldataProgram& p) {
@@ -673,27 +673,6 @@ TEST(InconsistentRecords, AreRefusedAlikeByBothEncodingsOnBothRoads) {
          p.Record(2000, 1031, {Real(1200), Int(0), Int(60)});
        },
        "CLDATA record 2 (class: 2000; code: 1031) holds 3 data words where 9 are expected"},
-      {"a FEDRAT of 0",
-       [&](CldataProgram& p) {
-         p.Record(2000, 1009, {Real(0), Int(315)});
-       },
-       kNoFeed},
-      {"a FEDRAT below 0",
-       [&](CldataProgram& p) {
-         p.Record(2000, 1009, {Real(-200), Int(315)});
-       },
-       kNoFeed},
-      {"a FEDRAT of text",
-       [&](CldataProgram& p) {
-         p.Record(2000, 1009, {Text("F"), Int(315)});
-       },
-       kNoFeed},
-      {"a FEDRAT per revolution of 0",
-       [&](CldataProgram& p) {
-         p.Record(2000, 1031, {Real(1200), Int(0), Int(60), Int(0), Int(0), Int(0), Real(1), Int(0), Int(0)});
-         p.Record(2000, 1009, {Real(0), Int(316)});
-       },
-       "The FEDRAT of CLDATA record 3 gives no feed rate: a feed rate is a positive number"},
   };
   for (const Row& row : rows) {
     CldataProgram program;

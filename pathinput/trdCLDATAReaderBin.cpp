@@ -35,8 +35,9 @@ T ReadLittleEndian(const char* bytes) {
 }  // namespace
 
 void trdCLDATAReaderBin::ReadingError(int number) {
-  if (number == trdMessages::kBadHeader) Fail(number, trdMessages::kBadHeaderText);
-  FailSyntax();
+  // Bytes missing where a header begins: the file ended after a record.
+  if (number == trdMessages::kBadHeader) FailHeader(cursor >= end);
+  FailEndInsideRecord();
 }
 
 void trdCLDATAReaderBin::BeginInput(std::string_view file) {
@@ -118,6 +119,7 @@ void trdCLDATAReaderBin::StepPastSegment(int number) {
 }
 
 void trdCLDATAReaderBin::ReadRecordHeader() {
+  BeginHeader();
   ReadSegmentLength(trdMessages::kBadHeader);
   wordsRead_ = 0;
   const char* const data = segmentStart;
@@ -158,7 +160,7 @@ void trdCLDATAReaderBin::SkipToNextRecord() {
 std::uint32_t trdCLDATAReaderBin::ReadWord() {
   // A record shorter than its translation reads: the words after its end
   // belong to the next record.
-  if (wordsRead_ >= wordCount) ReadingError(trdMessages::kSyntaxError);
+  if (wordsRead_ >= wordCount) FailSyntax();
   ++wordsRead_;
   if (continued && cursor == segmentStart + segmentLength - 2) {
     const std::uint32_t low = ReadLittleEndian<std::uint16_t>(cursor);
@@ -201,11 +203,9 @@ void trdCLDATAReaderBin::ReadString(utlBstring& out, int count) {
 }
 
 double trdCLDATAReaderBin::ReadReal() {
-  // A NaN or infinity would reach the NC file as some other number, or as none.
-  const float value = std::bit_cast<float>(ReadWord());
-  if (!std::isfinite(value)) [[unlikely]]
-    FailNotFinite();
-  return value;
+  // A NaN or an infinity goes on as it is: the engine refuses it, naming
+  // its parameter, as from any input.
+  return std::bit_cast<float>(ReadWord());
 }
 
 void trdCLDATAReaderBin::ReadRealText(utlBstring& out) {

@@ -2,6 +2,8 @@
 // against the same toolpath written as ASCII.
 #include "pathinput/trdCLDATAReaderBin.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -284,13 +286,20 @@ TEST(BinaryFiles, BrokenStructureIsAReadingError) {
   const std::string fini = trdtest::Segments(Header(2, 9, 14000, 0));
   const BadFile cases[] = {
       {"no end record", CldataBinary().Record(2000, 5, {}).Bytes(),
-       "error -6556 CLDATA reading error!\\nCannot read record header"},
+       "error -6556 CLDATA reading error!\\nCannot read record header: the CLDATA file ends after record 1 without "
+       "its end record (FINI)"},
+      {"no end record after a record", CldataBinary().Record(2000, 5, {}).Record(2000, 5, {}).Bytes(),
+       "error -6556 CLDATA reading error!\\nCannot read record header: the CLDATA file ends after record 2 without "
+       "its end record (FINI)"},
       {"a segment longer than the file", "K" + std::string("\x40") + Header(3, 1, 2000, 5) + '\0' + fini,
-       "error -6556 CLDATA reading error!\\nCannot read record header"},
+       "error -6556 CLDATA reading error!\\nCannot read record header of the first CLDATA record"},
       {"a header shorter than its fields", "K" + std::string("\x04\x03\x00\x01\x00", 5) + '\0' + fini,
-       "error -6556 CLDATA reading error!\\nCannot read record header"},
+       "error -6556 CLDATA reading error!\\nCannot read record header of the first CLDATA record"},
+      {"a header shorter than its fields after a record",
+       CldataBinary().Record(2000, 5, {}).Bytes() + std::string("\x04\x03\x00\x01\x00", 5) + '\0' + fini,
+       "error -6556 CLDATA reading error!\\nCannot read record header after CLDATA record 1"},
       {"a record that goes on past the file's end", "K\x81" + Header(40, 1, 2000, 1055) + std::string(114, '\0'),
-       "error -6562 CLDATA reading error!\\nSyntax error in binary CLDATA file"},
+       "error -6562 CLDATA reading error!\\nThe CLDATA file ends inside record 1"},
   };
   BinaryRunner runner;
   for (const BadFile& c : cases) {
@@ -386,13 +395,16 @@ TEST(BinaryFiles, ARecordShorterThanItsTranslationIsAnError) {
   }
 }
 
-// A NaN or an infinity in any real word would reach the NC file as another
-// number, or as none: every record refuses it, naming itself.
-TEST(BinaryFiles, ANumberThatIsNotFiniteIsAnErrorInEveryRecord) {
+// A NaN or an infinity in a real word goes into the program model as it is,
+// under its parameter, where the engine refuses it as from any input; a value
+// the reader keeps for itself (a toolpath offset, a peck count) is refused
+// where it takes it, naming the record.
+TEST(BinaryFiles, ANumberThatIsNotFiniteGoesToItsParameterOrIsRefused) {
   struct Case {
     const char* what;
     int recordClass, code;
     std::vector<trdtest::Word> words;
+    const char16_t* parameter;  // where the model holds it; null: refused
   };
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   std::vector<trdtest::Word> circle = {Int(0), Int(0), Int(0), Int(0), Int(0)};
@@ -400,26 +412,50 @@ TEST(BinaryFiles, ANumberThatIsNotFiniteIsAnErrorInEveryRecord) {
   std::vector<trdtest::Word> workplane = Workplane(17);
   workplane[5] = Real(-inf);
   const Case cases[] = {
-      {"a GOTO's X", 5000, 5, {Int(0), Int(0), Real(nan), Real(2), Real(3)}},
-      {"a GOTO's Z", 5000, 5, {Int(0), Int(0), Real(1), Real(2), Real(-inf)}},
-      {"a FROM's Y", 5000, 3, {Int(0), Int(0), Real(1), Real(inf), Real(3)}},
-      {"a circle's radius", 3000, 2, circle},
-      {"a workplane's axis", 28000, 1, workplane},
-      {"a feed", 2000, 1009, {Real(nan), Int(315)}},
-      {"a tool's diameter", 2000, 1055, {Real(1), Int(0), Real(inf), Int(0), Real(6), Int(0), Int(0), Int(0)}},
-      {"a stored value", 29000, 0, {Int(6), Text("HOLETOP"), Real(nan)}},
+      {"a GOTO's X", 5000, 5, {Int(0), Int(0), Real(nan), Real(2), Real(3)}, u"/PROGRAM/LM/X"},
+      {"a GOTO's Z", 5000, 5, {Int(0), Int(0), Real(1), Real(2), Real(-inf)}, u"/PROGRAM/LM/Z"},
+      {"a FROM's Y", 5000, 3, {Int(0), Int(0), Real(1), Real(inf), Real(3)}, u"/PROGRAM/FR/YF"},
+      {"a circle's radius", 3000, 2, circle, u"/PROGRAM/CI/RD"},
+      {"a workplane's axis", 28000, 1, workplane, u"/PROGRAM/PS/U1"},
+      {"a feed", 2000, 1009, {Real(nan), Int(315)}, u"/PROGRAM/FE/F"},
+      {"a tool's diameter",
+       2000,
+       1055,
+       {Real(1), Int(0), Real(inf), Int(0), Real(6), Int(0), Int(0), Int(0)},
+       u"/PROGRAM/LF/TX"},
+      {"a toolpath offset kept", 6000, 4, {Int(0), Int(0), Real(nan)}, nullptr},
   };
   for (const Case& c : cases) {
     const std::string file = CldataBinary().Record(c.recordClass, c.code, c.words).Fini().Bytes();
     BinaryRunner runner;
     const auto run = runner.Read(file);
-    EXPECT_FALSE(run.completed) << c.what;
-    ASSERT_FALSE(run.messages.empty()) << c.what;
-    EXPECT_EQ(run.messages.back(),
-              "error -6562 CLDATA reading error!\\nNumber that is not finite in CLDATA record 1 (class: " +
-                  std::to_string(c.recordClass) + ")")
-        << c.what;
+    if (!c.parameter) {
+      EXPECT_FALSE(run.completed) << c.what;
+      ASSERT_FALSE(run.messages.empty()) << c.what;
+      EXPECT_EQ(run.messages.back(),
+                "error -6562 CLDATA reading error!\\nNumber that is not finite in CLDATA record 1 (class: " +
+                    std::to_string(c.recordClass) + ")")
+          << c.what;
+      continue;
+    }
+    ASSERT_TRUE(run.completed) << c.what;
+    const std::string text = trdtest::TextAt(run.document, c.parameter);
+    EXPECT_FALSE(std::isfinite(std::strtod(text.c_str(), nullptr))) << c.what << ": " << text;
   }
+  // A peck count kept for the next cycle, which takes it as a whole number.
+  const std::string file =
+      CldataBinary()
+          .Record(29000, 0, {Int(11), Text("DQ"), Real(nan)})
+          .Record(2000, 1054, {Int(163), Real(10), Real(10), Real(315), Real(100), Real(0), Real(2)})
+          .Record(5000, 5, {Int(0), Int(0), Real(10), Real(10), Real(0)})
+          .Fini()
+          .Bytes();
+  BinaryRunner runner;
+  const auto run = runner.Read(file);
+  EXPECT_FALSE(run.completed);
+  ASSERT_FALSE(run.messages.empty());
+  EXPECT_EQ(run.messages.back(),
+            "error -6562 CLDATA reading error!\\nNumber that is not finite in CLDATA record 2 (class: 2000)");
 }
 
 TEST(BinaryFiles, FromAfterAMotionWithAFurtherVectorReadsOnlyItsOwnWords) {

@@ -28,9 +28,6 @@ void trdCLDATAReaderData::Reset() {
   otOffset = szValue = 0.0;
   spindleSpeed = feedPerRevolution = 0.0;
   extraVector = false;
-  circle = trdArcCheck();
-  circleRecord = 0;
-  inchInput = false;
   totalRecords = 0;
   found = nullptr;
   cycleCommandCode.clear();

@@ -12,7 +12,6 @@
 #include "engine/foundation/geometry/matWorkplane3D.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
-#include "pathinput/trdArcCheck.h"
 #include "pathinput/trdDrillingCycleHelper.h"
 
 class trdRecordDescriptor;
@@ -90,10 +89,6 @@ class trdCLDATAReaderData {
   double spindleSpeed = 0.0;
   double feedPerRevolution = 0.0;
   bool extraVector = false;
-  // The CIRCLE being cut, its record, and whether lengths are in inches.
-  trdArcCheck circle;
-  std::int32_t circleRecord = 0;
-  bool inchInput = false;
   std::int32_t totalRecords = 0;
   utlBstring versionText;
   const trdRecordDescriptor* found = nullptr;

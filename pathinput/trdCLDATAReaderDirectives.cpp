@@ -1,6 +1,9 @@
 // Directive lines (the text of record 2000/1079): toolpath values, the start
 // of a toolpath, records to ignore; any other text is printed (PP).
 #include <array>
+#include <optional>
+
+#include "compat/text/numbers.h"
 
 #include "engine/commands/corCommandCatalogue.h"
 #include "pathinput/trdCLDATAReaderBase.h"
@@ -54,15 +57,27 @@ void trdCLDATAReaderBase::TranslatePPrint(const utlBstring& text) {
       writer->AddRealText(u"VE", version, corCode::kProgramStart);
     }
   } else if (keyword == u"IGNORE") {
-    SkipRecords(trdParseInteger(require(2)));
+    const std::u16string_view count = require(2);
+    const std::optional<std::int64_t> records = qvtext::ParseInt(count);
+    if (!records) FailTextForNumber(count);
+    SkipRecords(trdClampToInt32(*records));
   } else if (keyword == u"HOLETOP") {
     require(1);
-  } else if (keyword == u"CUTTIM") {
-    writer->AddRealText(u"TM", tokens.At(1), corCode::kToolpathStart);
-  } else if (keyword == u"CUTLEN") {
-    writer->AddRealText(u"CL", tokens.At(1), corCode::kToolpathStart);
+  } else if (keyword == u"CUTTIM" || keyword == u"CUTLEN") {
+    // Without its number the time or length is none: 0, never an empty
+    // number, which the engine would refuse.
+    const std::u16string_view value = tokens.Has(1) ? tokens.At(1) : u"0";
+    writer->AddRealText(keyword == u"CUTTIM" ? u"TM" : u"CL", value, corCode::kToolpathStart);
   } else if (keyword == u"DRILLDWELL") {
-    SetNamedNumber(u"DW", trdParseReal(tokens.At(1)));
+    // Kept for the next cycle as a number: without one, no dwell; a text
+    // that is no number is refused, not read by its leading digits.
+    double dwell = 0.0;
+    if (tokens.Has(1)) {
+      const std::optional<double> number = qvtext::ParseDouble(tokens.At(1));
+      if (!number) FailTextForNumber(tokens.At(1));
+      dwell = *number;
+    }
+    SetNamedNumber(u"DW", dwell);
   } else if (keyword == u"TOOLPATH") {
     toolpathStarted = true;
     ForgetCycleSettings();
@@ -79,8 +94,8 @@ void trdCLDATAReaderBase::TranslatePPrint(const utlBstring& text) {
   }
 }
 
-void trdCLDATAReaderBase::FlushStoredText(const utlBstring& code, int type) {
+void trdCLDATAReaderBase::FlushStoredText(const utlBstring& name, int type) {
   bool stored = false;
-  const utlBstring value = GetNamedText(code, true, &stored);
-  if (stored) writer->AddTypedParameter(code, value, type, {});
+  const utlBstring value = GetNamedText(name, true, &stored);
+  if (stored) writer->AddTypedParameter(name, value, type, {});
 }

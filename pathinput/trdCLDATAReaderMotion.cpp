@@ -1,5 +1,8 @@
 // Motion records with their continuations, and drilling cycles: the CYCLE
 // record keeps a cycle pending, the next motion writes it with its holes.
+#include <cmath>
+
+#include "compat/text/numbers.h"
 #include "engine/commands/corCommandCatalogue.h"
 #include "pathinput/trdCLDATAReaderBase.h"
 #include "pathinput/trdMessages.h"
@@ -39,21 +42,21 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
   switch (motionMode) {
     case kMotionRapid:
       label = u"RAP"sv;
-      moveCode = u"RM"sv;
+      moveCode = corCode::kRapidMove;
       break;
     case kMotionPositionOnly: writeLast = false; break;
-    case kMotionCircle: moveCode = u"CM"sv; break;
+    case kMotionCircle: moveCode = corCode::kArcMiddle; break;
     case kMotionDrillingCycle:
       label = u"LIN"sv;
-      moveCode = u"CY"sv;
+      moveCode = corCode::kCycleMove;
       WriteDrillingCycle(remaining);
       break;
-    case kMotionSpline: moveCode = u"SM"sv; break;
+    case kMotionSpline: moveCode = corCode::kSplineMove; break;
     default:
       // Linear, and also before any RAPID, FEDRAT or curve record: a move is
       // never left out for want of a mode.
       label = u"LIN"sv;
-      moveCode = u"LM"sv;
+      moveCode = corCode::kLinearMove;
       break;
   }
   // A curve's prelude came before its start command (CI, SB); here only
@@ -65,7 +68,6 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
     const int pointSize = PointSize();
     while (remaining > pointSize) {
       ReadPoint();
-      if (motionMode == kMotionCircle) CheckCirclePoint();
       if (toolChanged) {
         WriteFirstMoveAfterToolChange(label, moveCode, true);
       } else {
@@ -78,7 +80,6 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
     bool held = false;
     if (remaining == pointSize) {
       ReadPoint();
-      if (motionMode == kMotionCircle) CheckCirclePoint();
       remaining -= pointSize;
       held = true;
     }
@@ -90,7 +91,7 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
       CheckPointWords();
       SkipWordsOfRecord(2);
     } else if (motionMode == kMotionCircle)
-      moveCode = u"EC"sv;
+      moveCode = corCode::kArcEnd;
     if (held && writeLast) {
       // The first point after a tool change, as in the loop above: only it
       // is BR, the points that continue the motion keep its code.
@@ -118,13 +119,13 @@ void trdCLDATAReaderBase::WriteFirstMoveAfterToolChange(std::u16string_view labe
     position.point = fromPosition.point;
     if (fromHasAxis && multiAxis) position.axis = fromPosition.axis;
     WriteMotionLabel(u"RAP"sv);
-    WriteMove(u"BR"sv);
+    WriteMove(corCode::kFirstMove);
     position = target;
     WriteMotionLabel(label);
     WriteMove(code);
     return;
   }
-  WriteMove(u"BR"sv);
+  WriteMove(corCode::kFirstMove);
   if (labelAfter) WriteMotionLabel(label);
 }
 
@@ -136,7 +137,7 @@ bool trdCLDATAReaderBase::StartsAtItsFrom() const {
 void trdCLDATAReaderBase::WriteToolChangePrelude() {
   if (!toolChanged) return;
   WriteMotionLabel(u"LIN"sv);
-  WriteMove(u"BR"sv);
+  WriteMove(corCode::kFirstMove);
   toolChanged = false;
 }
 
@@ -149,7 +150,7 @@ void trdCLDATAReaderBase::WriteCycleApproach(double rise) {
   const matVector3D hole = position.point;
   position.point = hole + axis * (rise / axis.Length());
   WriteMotionLabel(u"RAP"sv);
-  WriteMove(u"BR"sv);
+  WriteMove(corCode::kFirstMove);
   position.point = hole;
   toolChanged = false;
 }
@@ -226,11 +227,22 @@ void trdCLDATAReaderBase::TranslateCycle() {
   cycle.mp = GetNamedNumber(u"MP", false, &cycle.mpGiven);
   bool dqGiven = false;
   const double dq = GetNamedNumber(u"DQ", true, &dqGiven);
+  // Taken as a whole number, not written as read: a number that is none
+  // would become 0.
+  if (dqGiven && !std::isfinite(dq)) FailNotFinite();
   cycle.dq = dqGiven ? trdTruncateToInt32(dq) : words - 5;
   cycle.hd = GetNamedNumber(u"HD");
   cycle.ht = GetNamedNumber(u"HT");
-  ReadWordAsReal(word_);
+  const double feedUnit = ReadWordAsReal(word_);
   cycle.cf = ReadWordAsReal(word_);
+  // The engine's feeds are per minute, as FEDRAT's: a feed per revolution
+  // at the spindle speed in force.
+  if (IsFeedPerRevolution(feedUnit)) {
+    if (!(spindleSpeed > 0.0))
+      Fail(trdMessages::kFeedWithoutSpindleSpeed, trdMessages::kCycleFeedWithoutSpindleSpeedText,
+           qvtext::FormatIntU16(sequenceNumber).c_str());
+    cycle.cf *= spindleSpeed;
+  }
   if (cycleCommandCode == corCode::kTapping || cycleCommandCode == corCode::kRigidTapping) {
     cycle.pt = GetNamedNumber(u"PT");
     cycle.ptGiven = true;
@@ -291,7 +303,7 @@ void trdCLDATAReaderBase::WriteDrillingCycle(int& remaining) {
   if (cycle.holeTopGiven) cycleHoleTop = cycle.holeTop;
   if (!cycleCommandCode.empty()) StartCommand(cycleCommandCode);
   if (pointRead) {
-    WriteMove(u"CY");
+    WriteMove(corCode::kCycleMove);
     WriteHoleHeight();
   }
   cycle.Reset();

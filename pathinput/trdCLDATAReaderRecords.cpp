@@ -2,6 +2,7 @@
 // part name, tool change, curves, offsets, units, multi-axis state and
 // workplanes. Motion and drilling cycles are in trdCLDATAReaderMotion.cpp.
 #include <array>
+#include <cmath>
 
 #include "compat/text/numbers.h"
 #include "engine/commands/corCommandCatalogue.h"
@@ -32,9 +33,6 @@ constexpr int kUnitsMillimetre = 171;
 constexpr int kUnitsInch = 173;
 constexpr int kSpindleCounterClockwise = 59;
 constexpr int kSpindleClockwise = 60;
-// FEDRAT's unit word.
-constexpr int kFeedInchesPerRevolution = 74;
-constexpr int kFeedMillimetresPerRevolution = 316;
 constexpr int kWorkplaneWords = 17;
 // Origin, then the nine axis values, of the first workplane (into PS) and of
 // a toolpath's workplane (into TP).
@@ -80,7 +78,7 @@ void trdCLDATAReaderBase::TranslateRecord(bool& headerRead) {
 
 void trdCLDATAReaderBase::AnnounceMode() {
   if (modeAnnounced) return;
-  StartCommand(multiAxis ? u"MN" : u"MF");
+  StartCommand(multiAxis ? corCode::kMultiaxisOn : corCode::kMultiaxisOff);
   modeAnnounced = true;
 }
 
@@ -119,20 +117,12 @@ void trdCLDATAReaderBase::TranslatePostprocessorWord(bool& headerRead) {
 
 void trdCLDATAReaderBase::TranslateFeed() {
   CheckDataWords(2);
+  // The feed goes to the program model as it is given (the engine refuses a
+  // feed of nothing, as from any input).
   const double feed = ReadWordAsReal(word_);
-  // A feed of nothing (0, below 0, or a text: an ASCII text field reads as
-  // 0, a binary word of text as a tiny number) would cut at the machine's
-  // least feed, or at none. No machine feeds a millionth of a unit a minute
-  // or a revolution.
-  constexpr double kLeastFeed = 1e-6;
-  const std::size_t first = word_.find_first_not_of(u' ');
-  const bool number = first != utlBstring::npos &&
-                      std::u16string_view(u"0123456789+-.").find(word_[first]) != std::u16string_view::npos;
-  if (!number || !(feed >= kLeastFeed))
-    Fail(trdMessages::kNoFeed, trdMessages::kNoFeedText, qvtext::FormatIntU16(sequenceNumber).c_str());
   utlBstring unitText;
   const std::int32_t unit = ReadWordAsInteger(unitText);
-  if (unit != kFeedInchesPerRevolution && unit != kFeedMillimetresPerRevolution) {
+  if (!IsFeedPerRevolution(unit)) {
     feedPerRevolution = 0.0;
     StartCommand(corCode::kFeedRate);
     writer->AddRealText(u"F", word_, {});
@@ -141,7 +131,9 @@ void trdCLDATAReaderBase::TranslateFeed() {
   // The engine, its feed limits and the multi-axis feed are per minute: a
   // feed per revolution is written as the feed a minute at the spindle's
   // speed, and again whenever the speed changes.
-  if (!(spindleSpeed > 0.0)) Fail(trdMessages::kFeedWithoutSpindleSpeed, trdMessages::kFeedWithoutSpindleSpeedText);
+  if (!(spindleSpeed > 0.0))
+    Fail(trdMessages::kFeedWithoutSpindleSpeed, trdMessages::kFeedWithoutSpindleSpeedText,
+         qvtext::FormatIntU16(sequenceNumber).c_str());
   feedPerRevolution = feed;
   WriteFeedPerMinute();
 }
@@ -193,10 +185,10 @@ void trdCLDATAReaderBase::TranslateSpindle() {
 
 void trdCLDATAReaderBase::TranslateToolChange() {
   if (firstToolChange) {
-    toolChangeCode = u"LF";
+    toolChangeCode = corCode::kFirstToolLoad;
     firstToolChange = false;
   } else {
-    toolChangeCode = u"LT";
+    toolChangeCode = corCode::kToolChange;
   }
   StartCommand(toolChangeCode);
   toolChanged = true;
@@ -242,13 +234,10 @@ void trdCLDATAReaderBase::TranslateCurve() {
     writer->AddReal(u"XB", position.point.x, {});
     writer->AddReal(u"YB", position.point.y, {});
     writer->AddReal(u"ZB", position.point.z, {});
-    double values[7];
-    int next = 0;
     for (const char16_t* name : {u"I", u"J", u"K", u"XA", u"YA", u"ZA", u"RD"}) {
-      values[next++] = ReadWordAsReal(word_);
+      ReadWordAsReal(word_);
       writer->AddRealText(name, word_, {});
     }
-    StartCircle(values);
     motionMode = kMotionCircle;
   }
 }
@@ -269,7 +258,7 @@ void trdCLDATAReaderBase::TranslateFrom() {
   // the later one's point. The FROM's own parameters come first: a target
   // makes its command the current one.
   const int count = multiAxis ? 6 : 3;
-  const std::u16string_view targets[2] = {{}, u"PS"};
+  const std::u16string_view targets[2] = {{}, corCode::kProgramStart};
   const int targetCount = motionRead ? 1 : 2;
   if (policy_.fromReadsMotionPoint) {
     // FROM carries no further vector of its own; after a motion that does,
@@ -303,6 +292,8 @@ void trdCLDATAReaderBase::TranslateToolpathOffset() {
   SkipWordsOfRecord(2);
   double value = ReadWordAsReal(word_);
   if (recordCode == 4) {
+    // Kept, not written: the engine would never see a number that is none.
+    if (!std::isfinite(value)) FailNotFinite();
     otOffset = value;
     return;
   }
@@ -322,7 +313,6 @@ void trdCLDATAReaderBase::TranslateMultiaxisState() {
 void trdCLDATAReaderBase::TranslateUnits() {
   CheckDataWords(2);
   const std::int32_t units = ReadWordAsInteger(word_);
-  inchInput = units == kUnitsInch;
   if (units == kUnitsMillimetre) writer->SetRootAttribute(u"units", u"MM");
   else if (units == kUnitsInch)
     writer->SetRootAttribute(u"units", u"INCH");
@@ -360,7 +350,8 @@ void trdCLDATAReaderBase::TranslateWorkplane() {
   // In a toolpath's heading the toolpath element takes the workplane, so
   // that everything the heading starts works in it. Anywhere else no
   // toolpath element is open to take it: OW carries its own values.
-  WriteWorkplane(currentWorkplane, kToolpathWorkplaneNames, toolpathStarted ? u"TP" : u"");
+  WriteWorkplane(currentWorkplane, kToolpathWorkplaneNames,
+                 toolpathStarted ? corCode::kToolpathStart : std::u16string_view());
 }
 
 void trdCLDATAReaderBase::WriteWorkplane(const matWorkplane3D& workplane, const WorkplaneNames& names,

@@ -7,15 +7,16 @@
 
 void trdCLDATAReaderBase::BeginBytes(std::string_view file) {
   start = cursor = file.data();
+  readingRecords_ = false;
   end = file.data() + file.size();
   fileSize = file.size();
-  const bool windowed = input_ && input_->IsOpen() && input_->Bytes().data() == file.data();
+  const bool windowed = (input_ != nullptr) && input_->IsOpen() && input_->Bytes().data() == file.data();
   windowBegin_ = windowed ? start + input_->WindowBegin() : start;
   windowEnd_ = windowed ? start + input_->WindowEnd() : end;
 }
 
 void trdCLDATAReaderBase::FillWindow(const char* position, std::size_t length) {
-  if (!input_ || input_->Bytes().data() != start) {
+  if ((input_ == nullptr) || input_->Bytes().data() != start) {
     windowBegin_ = start;
     windowEnd_ = end;
     return;
@@ -29,7 +30,7 @@ void trdCLDATAReaderBase::FillWindow(const char* position, std::size_t length) {
 }
 
 void trdCLDATAReaderBase::FillWindowBefore(const char* position) {
-  if (!input_ || input_->Bytes().data() != start) {
+  if ((input_ == nullptr) || input_->Bytes().data() != start) {
     windowBegin_ = start;
     windowEnd_ = end;
     return;
@@ -42,7 +43,7 @@ void trdCLDATAReaderBase::FillWindowBefore(const char* position) {
 }
 
 void trdCLDATAReaderBase::FailIfInputChanged() {
-  if (!input_ || input_->Bytes().data() != start || input_->UnchangedSinceOpen()) return;
+  if ((input_ == nullptr) || input_->Bytes().data() != start || input_->UnchangedSinceOpen()) return;
   const std::u16string name = qvtext::PathForMessage(qvtext::PathToUtf16(input_->Path().native()));
   output_.Error(1, trdMessages::kInputChanged, trdMessages::kInputChangedText, name.c_str());
   throw utlReportedError();

@@ -117,8 +117,8 @@ void trdCLDATAReaderBase::WriteRetractMode(int, const utlBstring&) {
   }
 }
 
-double trdCLDATAReaderBase::GetNamedNumber(const utlBstring& code, bool erase, bool* wasFound) {
-  const auto entry = numberStore.find(code);
+double trdCLDATAReaderBase::GetNamedNumber(const utlBstring& name, bool erase, bool* wasFound) {
+  const auto entry = numberStore.find(name);
   if (wasFound) *wasFound = entry != numberStore.end();
   if (entry == numberStore.end()) return 0.0;
   const double value = entry->second;
@@ -126,8 +126,8 @@ double trdCLDATAReaderBase::GetNamedNumber(const utlBstring& code, bool erase, b
   return value;
 }
 
-utlBstring trdCLDATAReaderBase::GetNamedText(const utlBstring& code, bool erase, bool* wasFound) {
-  const auto entry = textStore.find(code);
+utlBstring trdCLDATAReaderBase::GetNamedText(const utlBstring& name, bool erase, bool* wasFound) {
+  const auto entry = textStore.find(name);
   if (wasFound) *wasFound = entry != textStore.end();
   if (entry == textStore.end()) return utlBstring();
   utlBstring value = entry->second;
@@ -135,27 +135,27 @@ utlBstring trdCLDATAReaderBase::GetNamedText(const utlBstring& code, bool erase,
   return value;
 }
 
-int trdCLDATAReaderBase::SetNamedInteger(const utlBstring& code, std::int32_t value) {
-  return integerStore.insert_or_assign(code, value).second ? 0 : 1;
+int trdCLDATAReaderBase::SetNamedInteger(const utlBstring& name, std::int32_t value) {
+  return integerStore.insert_or_assign(name, value).second ? 0 : 1;
 }
 
-int trdCLDATAReaderBase::SetNamedText(const utlBstring& code, const utlBstring& value) {
-  return textStore.insert_or_assign(code, value).second ? 0 : 1;
+int trdCLDATAReaderBase::SetNamedText(const utlBstring& name, const utlBstring& value) {
+  return textStore.insert_or_assign(name, value).second ? 0 : 1;
 }
 
-int trdCLDATAReaderBase::SetNamedNumber(const utlBstring& code, double value) {
-  return numberStore.insert_or_assign(code, value).second ? 0 : 1;
+int trdCLDATAReaderBase::SetNamedNumber(const utlBstring& name, double value) {
+  return numberStore.insert_or_assign(name, value).second ? 0 : 1;
 }
 
 void trdCLDATAReaderBase::ForgetCycleSettings() {
   // Every word the cycle-data record keeps for the cycles after it, and the
   // retract mode (DQ is taken out when it is read).
-  for (const char16_t* code : {u"HT", u"HD", u"PT", u"PD", u"MP", u"RF", u"RE", u"DU", u"DW", u"FC"})
-    ClearNamedValue(code);
+  for (const char16_t* name : {u"HT", u"HD", u"PT", u"PD", u"MP", u"RF", u"RE", u"DU", u"DW", u"FC"})
+    ClearNamedValue(name);
 }
 
-void trdCLDATAReaderBase::ClearNamedValue(const utlBstring& code) {
-  numberStore.erase(code);
-  textStore.erase(code);
-  integerStore.erase(code);
+void trdCLDATAReaderBase::ClearNamedValue(const utlBstring& name) {
+  numberStore.erase(name);
+  textStore.erase(name);
+  integerStore.erase(name);
 }

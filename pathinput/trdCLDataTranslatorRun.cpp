@@ -134,7 +134,7 @@ void trdCLDataTranslator::RunTranslation(bool resetStopRequest) {
 }
 
 void trdCLDataTranslator::StartTranslation() {
-  if (!threading_) {
+  if (threading_ == 0) {
     RunTranslation(true);
     return;
   }

@@ -12,13 +12,26 @@ inline constexpr int kUnexpectedCont = 407;
 inline constexpr char16_t kUnexpectedContText[] = u"Unexpected 'CONT' record";
 inline constexpr int kUnknownUnits = 411;
 inline constexpr char16_t kUnknownUnitsText[] = u"Unknown INPUT UNITS code : %1";
+// A record header that cannot be read, said where it stands: after a record
+// (by its sequence number), or at the end of a file that lacks its end
+// record.
 inline constexpr int kBadHeader = 412;
-inline constexpr char16_t kBadHeaderText[] = u"Cannot read record header";
+inline constexpr char16_t kBadHeaderAfterText[] = u"Cannot read record header after CLDATA record %1";
+inline constexpr char16_t kBadFirstHeaderText[] = u"Cannot read record header of the first CLDATA record";
+inline constexpr char16_t kNoFiniText[] =
+    u"Cannot read record header: the CLDATA file ends after record %1 without its end record (FINI)";
+inline constexpr char16_t kNoRecordText[] = u"Cannot read record header: the CLDATA file holds no record";
 inline constexpr int kSyntaxError = 418;
 inline constexpr char16_t kSyntaxErrorText[] = u"Syntax error in ASCII CLDATA file";
 // The same number where the binary encoding is at fault: a record shorter
 // than what it must hold, a file that ends inside a record.
 inline constexpr char16_t kBinarySyntaxErrorText[] = u"Syntax error in binary CLDATA file";
+// The same number for a text field where a record holds a number (ASCII).
+inline constexpr char16_t kTextForNumberText[] =
+    u"CLDATA record %1 (class: %2; code: %3) holds a text where a number is expected: %4";
+// The same number for a file that ends inside a record, by its sequence
+// number: the record's words are not all there.
+inline constexpr char16_t kEndsInsideRecordText[] = u"The CLDATA file ends inside record %1";
 // The same number for a number that is no finite value (NaN, an infinity):
 // the record that holds it, by its sequence number and class (a motion's
 // code is the reader's own by then).
@@ -51,27 +64,16 @@ inline constexpr int kRecordTooLong = 434;
 inline constexpr char16_t kRecordTooLongText[] = u"A record of the input file is longer than %1 bytes";
 inline constexpr int kUnknownCycle = 421;
 inline constexpr char16_t kUnknownCycleText[] = u"Unknown DRILLING CYCLE code : %1";
+// A feed per revolution (of a FEDRAT or a CYCLE record, by its sequence
+// number) before any spindle speed: the engine's feeds are per minute.
 inline constexpr int kFeedWithoutSpindleSpeed = 424;
 inline constexpr char16_t kFeedWithoutSpindleSpeedText[] =
-    u"Feed per revolution without a spindle speed: a SPINDL record with the speed must come before the FEDRAT";
-// A FEDRAT whose value is no feed: 0, below 0, or a text.
-inline constexpr int kNoFeed = 160;
-inline constexpr char16_t kNoFeedText[] =
-    u"The FEDRAT of CLDATA record %1 gives no feed rate: a feed rate is a positive number";
+    u"Feed per revolution without a spindle speed in CLDATA record %1: a SPINDL record with the speed must come "
+    u"before the FEDRAT";
+inline constexpr char16_t kCycleFeedWithoutSpindleSpeedText[] =
+    u"Feed per revolution without a spindle speed in CLDATA record %1: a SPINDL record with the speed must come "
+    u"before the CYCLE";
 inline constexpr int kUnknownCoolant = 423;
 inline constexpr char16_t kUnknownCoolantText[] = u"Unknown COOLANT code : %1";
-
-// A CIRCLE record whose data disagree: each names the record, the number
-// that is off and by how much.
-inline constexpr int kArcAxisNotUnit = 150;
-inline constexpr char16_t kArcAxisNotUnitText[] =
-    u"The CIRCLE of CLDATA record %1 has an axis (%2) of length %3: its axis must be a unit vector";
-inline constexpr int kArcStartOffCircle = 151;
-inline constexpr char16_t kArcStartOffCircleText[] =
-    u"The CIRCLE of CLDATA record %1 does not start where the tool stands: the point (%2) lies %3 off its circle "
-    u"of centre (%4) and radius %5";
-inline constexpr int kArcPointOffCircle = 152;
-inline constexpr char16_t kArcPointOffCircleText[] =
-    u"The point (%2) of CLDATA record %1 lies %3 off the circle of centre (%4) and radius %5 of CLDATA record %6";
 
 }  // namespace trdMessages

@@ -141,7 +141,7 @@ void trdBuildStandardRecordMap(trdRecordMap& map) {
     trdRecordDescriptor* record = map.AddRecord(recordClass, code, trdRecordDescriptor::kHandCoded);
     if (recordClass == 2000 && code == 1009) {
       // Described like a table-driven record, but translated by hand.
-      record->element = u"FE";
+      record->element = corCode::kFeedRate;
       record->words.AddWord(kWordInteger);
       record->words.AddWord(kWordInteger);
     }

@@ -362,7 +362,7 @@ trdStreamWriter::HRESULT trdStreamWriter::AddTypedParameter(std::u16string_view 
 
 std::size_t trdStreamWriter::ParamCommand(std::u16string_view target) const {
   const std::size_t buffered = spilled_ + live_;
-  const std::size_t command = target.empty() ? (buffered ? buffered - 1 : kNone) : TargetCommand(target);
+  const std::size_t command = target.empty() ? (buffered != 0u ? buffered - 1 : kNone) : TargetCommand(target);
   return command < buffered ? command : kNone;
 }
 

@@ -169,7 +169,7 @@ class trdStreamWriter : public trdXMLWriterBase, private utlCommandStack {
   std::size_t TargetCommand(std::u16string_view target) const;
 
   // Whether values go to the engine as numbers under bindings now.
-  bool TakesNumbers() const { return !buffering_ && numbers_ && started_; }
+  bool TakesNumbers() const { return !buffering_ && (numbers_ != nullptr) && started_; }
   // The engine's binding of a bound name (asked for at its first value);
   // kNameless for the empty name, which the engine is never given.
   std::int32_t EngineParam(std::int32_t name) {

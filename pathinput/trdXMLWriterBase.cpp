@@ -50,7 +50,7 @@ trdXMLWriterBase::HRESULT trdXMLWriterBase::AddReal(std::u16string_view name, do
 std::int32_t trdXMLWriterBase::BindName(std::u16string_view name) {
   const std::uint64_t key = ShortNameKey(name);
   // A short name has one binding, the only one with its key.
-  std::int32_t* const recent = key ? &shortBindings_[(key * 0x9E3779B97F4A7C15) >> 55] : nullptr;
+  std::int32_t* const recent = key != 0u ? &shortBindings_[(key * 0x9E3779B97F4A7C15) >> 55] : nullptr;
   if (recent && *recent >= 0 && boundNames_[static_cast<std::size_t>(*recent)].key == key) return *recent;
   std::int32_t binding = -1;
   for (std::size_t i = 0; i < boundNames_.size() && binding < 0; ++i)

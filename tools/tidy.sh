@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs clang-tidy's chosen checks over the engine's product sources
-# (engine/processing and engine/foundation; tests, benchmarks and fuzz
-# targets left out) with the compile database of ${QV_BUILD_DIR:-build},
+# Runs clang-tidy's chosen checks over the product sources of the engine
+# (engine/processing, engine/foundation), the transformer (kinematics) and
+# the translator (pathinput); tests, test helpers, benchmarks and fuzz
+# targets left out; with the compile database of ${QV_BUILD_DIR:-build},
 # which tools/build.sh writes. Fails on any finding; --fix applies the
 # checks' own fixes instead (clang-apply-replacements, of clang-tools).
 set -euo pipefail
@@ -18,8 +19,9 @@ fi
 # is left out: corRegister skips corRegEnum's overrides on purpose.)
 checks='-*,readability-implicit-bool-conversion,modernize-use-nullptr,modernize-use-override,misc-redundant-expression,readability-duplicate-include,readability-misleading-indentation,readability-redundant-control-flow,readability-redundant-smartptr-get,readability-redundant-string-cstr'
 config='{CheckOptions: [{key: readability-implicit-bool-conversion.AllowPointerConditions, value: true}]}'
-mapfile -t files < <(cd "$root" && git ls-files 'engine/processing/*.cpp' 'engine/foundation/*.cpp' |
-  grep -vE '(_test|_bench|_fuzz)\.cpp$|/testing/')
+folders='engine/(processing|foundation|commands)|kinematics|pathinput'
+mapfile -t files < <(cd "$root" && git ls-files 'engine/processing/*.cpp' 'engine/foundation/*.cpp' 'kinematics/*.cpp' \
+  'pathinput/*.cpp' | grep -vE '(_test|_bench|_benchmark|_fuzz)\.cpp$|/testing/|/fuzz/|/benchmark/')
 fixes=""
 [ "${1:-}" = "--fix" ] && fixes="$(mktemp -d)"
 log="$(mktemp)"
@@ -29,8 +31,8 @@ trap 'rm -f "$log"; [ -z "$fixes" ] || rm -rf "$fixes"' EXIT
 cd "$root"
 printf '%s\n' "${files[@]}" | xargs -P "${QV_TIDY_JOBS:-$(nproc)}" -I{} sh -c '
   clang-tidy -p "$1" --quiet --checks="$2" --config="$3" --warnings-as-errors="*" \
-    --header-filter="engine/(processing|foundation)/" ${4:+--export-fixes="$4/$(echo "$5" | tr / _).yaml"} \
-    "$5" 2>/dev/null || echo "tidy-failed: $5"' _ "$build" "$checks" "$config" "$fixes" {} >"$log"
+    --header-filter="($6)/" ${4:+--export-fixes="$4/$(echo "$5" | tr / _).yaml"} \
+    "$5" 2>/dev/null || echo "tidy-failed: $5"' _ "$build" "$checks" "$config" "$fixes" {} "$folders" >"$log"
 if [ -n "$fixes" ]; then
   clang-apply-replacements "$fixes"
   echo "tidy: fixes applied; run again to check"
@@ -39,7 +41,7 @@ fi
 findings="$(grep -E ': (error|warning): ' "$log" | sort -u || true)"
 if [ -n "$findings" ]; then
   printf '%s\n' "$findings"
-  echo "tidy: $(printf '%s\n' "$findings" | grep -c .) findings in engine/processing and engine/foundation" >&2
+  echo "tidy: $(printf '%s\n' "$findings" | grep -c .) findings in engine, kinematics and pathinput" >&2
   exit 1
 fi
 # A run that failed without a diagnostic (a crash, a missing compiler flag).

@@ -1,5 +1,8 @@
 #include "common/components/cntComponentStartup.h"
 
+#include <atomic>
+
+#include "compat/classes/class_registration.h"
 #include "compat/classes/component_library.h"
 #include "compat/object/diagnostics.h"
 #include "compat/text/unicode.h"
@@ -16,9 +19,15 @@ bool RegisterComponentLibrary(ComponentHandleList& handles, const std::string& f
   const qvcom::LibraryRegistrationResult registration = qvcom::RegisterComponentLibrary(fullPath);
   if (registration.handle) handles.push_back(registration.handle);
   if (registration.status == qvcom::LibraryRegistration::kCalled) {
-    // The library is there; only the settings did not take its classes
-    // (a settings file that is not the user's own, a full disk). Said, and
-    // the start goes on: a class never registered fails where it is used.
+    // The library is there; only the settings did not take its classes (a
+    // settings file that is not the user's own, a full disk). They are kept
+    // for this run, said once, and the start goes on.
+    static std::atomic<bool> toldForThisRun{false};
+    if (registration.result == qvcom::kRegisteredForThisRun && !toldForThisRun.exchange(true))
+      qvcom::ShowNotice(u"Quorvel startup error",
+                        u"The component libraries are registered for this run only: the settings file did not take "
+                        u"their classes");
+    // Not even for this run: a class never registered fails where it is used.
     if (qvcom::Failed(registration.result))
       qvcom::ShowNotice(u"Quorvel startup error", u"Library '" + qvtext::Utf8ToUtf16(fileName) +
                                                       u"' cannot be registered: the settings file did not take "

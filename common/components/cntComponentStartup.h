@@ -20,9 +20,11 @@ using ComponentHandleList = std::deque<void*>;
 // of a loaded library goes to `handles`, also when it has no register
 // entry. A library that cannot be loaded or has no entry is shown as
 // "Library '<fileName>' cannot be loaded" under the caption "Quorvel startup
-// error"; false then. An entry that fails (its classes could not be written
-// to the settings) is shown as "Library '<fileName>' cannot be registered:
-// ...", and the start goes on.
+// error"; false then. Classes that the settings could not take are kept for
+// this run alone, which is said once ("The component libraries are
+// registered for this run only: ..."); an entry that fails even so is
+// shown as "Library '<fileName>' cannot be registered: ...". The start goes
+// on either way.
 bool RegisterComponentLibrary(ComponentHandleList& handles, const std::string& fullPath, std::string_view fileName);
 
 // RegisterComponentLibrary for each file of `files` in <sysFolder>/ocx, in

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "compat/classes/class_creation.h"
+#include "compat/classes/test_component.h"
 #include "compat/object/diagnostics.h"
 #include "compat/testing/temp_folder.h"
 #include "compat/text/unicode.h"
@@ -78,17 +80,29 @@ TEST_F(StartupChecksTest, ALibraryWithoutRegisterEntryStopsTheStartButItsHandleI
   EXPECT_EQ(handles_.size(), 2u);
 }
 
-// Settings others may write are never taken: a library whose classes the
-// settings file did not take is named, and the start goes on.
-TEST_F(StartupChecksTest, ARegistrationTheSettingsRefuseIsShownAndTheStartGoesOn) {
+// Settings others may write are never taken: the classes of the libraries
+// the settings file did not take are kept for the run, which is said once,
+// and the start goes on.
+TEST_F(StartupChecksTest, ARegistrationTheSettingsRefuseIsKeptForTheRunAndTheStartGoesOn) {
   Stage("one.so", true);
+  Stage("two.so", true);
   fs::permissions(settings_.File().parent_path(), fs::perms(0777));
-  EXPECT_TRUE(Register({"one.so"}));
-  EXPECT_EQ(handles_.size(), 1u);
-  EXPECT_NE(notices_.find("Quorvel startup error: Library 'one.so' cannot be registered: the settings file did not "
-                          "take its classes\n"),
-            std::string::npos)
-      << notices_;
+  EXPECT_TRUE(Register({"one.so", "two.so"}));
+  EXPECT_EQ(handles_.size(), 2u);
+  const std::string once =
+      "Quorvel startup error: The component libraries are registered for this run only: the settings file did not "
+      "take their classes\n";
+  EXPECT_NE(notices_.find(once), std::string::npos) << notices_;
+  EXPECT_EQ(notices_.find(once), notices_.rfind(once)) << notices_;
+  EXPECT_EQ(notices_.find("cannot be registered"), std::string::npos) << notices_;
+  // The classes are found for the rest of the run, by ProgID too.
+  qvcom::CLSID clsid;
+  EXPECT_EQ(qvcom::CLSIDFromProgID(u"qvTest.Greeter", &clsid), qvcom::S_OK);
+  EXPECT_EQ(clsid, qvtest::kGreeterClass.clsid);
+  EXPECT_EQ(qvcom::CLSIDFromProgID(u"qvTest.Counter.1", &clsid), qvcom::S_OK);
+  EXPECT_EQ(clsid, qvtest::kCounterClass.clsid);
+  // Never written.
+  EXPECT_FALSE(fs::exists(settings_.File()));
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "common/components/qvlScriptHostObjects.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
-#include "compat/file/mapped_file.h"
+#include "compat/file/whole_file.h"
+#include "compat/object/errorinfo.h"
 #include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
 #include "compat/xml/document.h"
@@ -18,6 +22,10 @@ using qvcom::Bstr;
 using qvcom::HRESULT;
 using qvcom::Variant;
 using Args = std::span<Variant>;
+
+// The files the file object found changed while it read them, on this thread.
+thread_local std::vector<std::u16string> filesSeenChanged;
+constexpr std::size_t kFilesSeenChangedKept = 64;
 
 class TextStream final : public qvcom::DispatchObject<TextStream, qvcom::IDispatch> {
  public:
@@ -54,21 +62,32 @@ class FileSystemObject final : public qvcom::DispatchObject<FileSystemObject, qv
       t.Method(u"FileExists", 1, [](FileSystemObject&, Args args, Variant* result) {
         Bstr path;
         if (HRESULT hr = qvcom::ArgString(args, 0, &path); qvcom::Failed(hr)) return hr;
-        std::error_code ec;
-        *result = Variant(std::filesystem::is_regular_file(qvtext::Utf16ToUtf8(path.View()), ec));
+        // The name's bytes, as OpenTextFile opens them.
+        const std::optional<std::string> name = qvtext::PathToBytes(path.View());
+        struct stat status {};
+        *result = Variant(name && ::stat(name->c_str(), &status) == 0 && S_ISREG(status.st_mode));
         return qvcom::S_OK;
       });
       t.Method(u"OpenTextFile", 2, [](FileSystemObject&, Args args, Variant* result) {
         Bstr path;
         if (HRESULT hr = qvcom::ArgString(args, 0, &path); qvcom::Failed(hr)) return hr;
-        std::error_code ec;
         // Read only: a mode other than reading (1) is refused.
         std::int32_t mode = 1;
         if (HRESULT hr = qvcom::ArgInt(args, 1, &mode, 1); qvcom::Failed(hr)) return hr;
         if (mode != 1) return qvcom::E_ACCESSDENIED;
-        if (!std::filesystem::is_regular_file(qvtext::Utf16ToUtf8(path.View()), ec)) return qvcom::E_FAIL;
-        *result =
-            Variant(static_cast<qvcom::IDispatch*>(qvcom::MakeObject<TextStream>(ReadTextFile(path.View())).Get()));
+        qvfile::WholeFile::Outcome outcome = qvfile::WholeFile::Outcome::kCannotOpen;
+        std::u16string text = ReadTextFile(path.View(), &outcome);
+        if (outcome == qvfile::WholeFile::Outcome::kChanged) {
+          // Kept for the option-file update, which takes them; a page's
+          // reads, which no one takes, keep only the latest.
+          if (filesSeenChanged.size() >= kFilesSeenChangedKept) filesSeenChanged.erase(filesSeenChanged.begin());
+          filesSeenChanged.emplace_back(path.View());
+          qvcom::ErrorInfo info;
+          info.description = Bstr(u"The file " + qvtext::PathForMessage(path.View()) + u" changed while it was read");
+          qvcom::SetErrorInfo(std::move(info));
+        }
+        if (outcome != qvfile::WholeFile::Outcome::kRead) return qvcom::E_FAIL;
+        *result = Variant(static_cast<qvcom::IDispatch*>(qvcom::MakeObject<TextStream>(std::move(text)).Get()));
         return qvcom::S_OK;
       });
       return t;
@@ -158,16 +177,17 @@ class XmlDocument final : public qvcom::DispatchObject<XmlDocument, qvcom::IDisp
 
 }  // namespace
 
-std::u16string ReadTextFile(std::u16string_view path) {
+std::u16string ReadTextFile(std::u16string_view path, qvfile::WholeFile::Outcome* outcome) {
   const std::optional<std::string> name = qvtext::PathToBytes(path);
-  if (!name) return {};
-  qvfile::MappedFile file(*name);
-  if (!file.IsMapped()) return {};
-  std::string_view bytes = file.Bytes();
-  const std::size_t nul = bytes.find('\0');
-  if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
-  return DecodeXmlText(bytes);
+  qvfile::WholeFile file;
+  if (name) file = qvfile::ReadWholeFile(*name);
+  if (outcome) *outcome = file.outcome;
+  if (!file.Read()) return {};
+  std::string_view bytes = file.bytes;
+  return DecodeXmlText(bytes.substr(0, bytes.find('\0')));
 }
+
+std::vector<std::u16string> TakeFilesSeenChanged() { return std::exchange(filesSeenChanged, {}); }
 
 std::u16string DecodeXmlText(std::string_view bytes) {
   std::string encoding;

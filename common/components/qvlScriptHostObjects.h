@@ -4,10 +4,16 @@
 // a file-system object that reads text files, and an XML document over the
 // XML layer. Both are read-only views: nothing a script does through them
 // writes a file.
+#include <string>
+#include <vector>
+
+#include "compat/file/whole_file.h"
 #include "compat/script/script_engine.h"
 
 // "Scripting.FileSystemObject": FileExists(path), OpenTextFile(path) giving
-// a text stream with ReadAll(), AtEndOfStream and Close().
+// a text stream with ReadAll(), AtEndOfStream and Close(). The file is read
+// whole when it is opened; one that changed meanwhile fails OpenTextFile
+// with "The file ... changed while it was read".
 qvcom::HRESULT MakeScriptFileSystemObject(qvcom::ComPtr<qvcom::IDispatch>* object);
 
 // "Msxml2.DOMDocument.4.0": async, load(path), loadXML(text), xml,
@@ -15,10 +21,15 @@ qvcom::HRESULT MakeScriptFileSystemObject(qvcom::ComPtr<qvcom::IDispatch>* objec
 // it as an option file.
 qvcom::HRESULT MakeScriptXmlDocument(qvcom::ComPtr<qvcom::IDispatch>* object);
 
-// A file's text (up to a NUL byte); empty when it cannot be read. An XML
-// file whose declaration names ISO-8859-1 or Windows-1252 is read in that
-// encoding, anything else as UTF-8.
-std::u16string ReadTextFile(std::u16string_view path);
+// A file's text (up to a NUL byte), read whole into memory; empty when it
+// cannot be read, or when it changed while it was read (an editor saving
+// it), which `outcome` tells. An XML file whose declaration names
+// ISO-8859-1 or Windows-1252 is read in that encoding, anything else as
+// UTF-8.
+std::u16string ReadTextFile(std::u16string_view path, qvfile::WholeFile::Outcome* outcome = nullptr);
+// The paths, as a script gave them, of the files that OpenTextFile found
+// changed while it read them on this thread since the last call.
+std::vector<std::u16string> TakeFilesSeenChanged();
 // The same for bytes already read.
 std::u16string DecodeXmlText(std::string_view bytes);
 

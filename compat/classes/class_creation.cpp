@@ -57,6 +57,7 @@ std::string LibraryOf(std::u16string_view registered) {
 HRESULT CLSIDFromProgID(std::u16string_view progId, CLSID* clsid) {
   if (!clsid) return E_POINTER;
   auto found = ClassOfProgId(qvsettings::SettingsStore::User().Load(), progId);
+  if (!found) ReadClassesOfThisRun([&](const qvsettings::SettingsTree& tree) { found = ClassOfProgId(tree, progId); });
   if (!found) return CO_E_CLASSSTRING;
   *clsid = *found;
   return S_OK;
@@ -65,7 +66,10 @@ HRESULT CLSIDFromProgID(std::u16string_view progId, CLSID* clsid) {
 HRESULT CreateInstance(const CLSID& clsid, const IID& iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  const auto path = qvsettings::SettingsStore::User().ReadString(ClassKeyPath(clsid) + u"\\InprocServer32", u"");
+  const std::u16string serverKey = ClassKeyPath(clsid) + u"\\InprocServer32";
+  auto path = qvsettings::SettingsStore::User().ReadString(serverKey, u"");
+  if (!path || path->empty())
+    ReadClassesOfThisRun([&](const qvsettings::SettingsTree& tree) { path = tree.FindString(serverKey, u""); });
   if (!path || path->empty()) return REGDB_E_CLASSNOTREG;
 
   const std::string library = LibraryOf(*path);

@@ -1,7 +1,8 @@
 #pragma once
 // Creating objects of registered classes: the class identifier leads through
-// the settings store to the library that serves it, which is loaded once and
-// asked for the class object.
+// the settings store, or the classes registered for this run alone
+// (RegisterClassForThisRun), to the library that serves it, which is loaded
+// once and asked for the class object.
 #include <string_view>
 
 #include "compat/object/unknown.h"

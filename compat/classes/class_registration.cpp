@@ -1,5 +1,7 @@
 #include "compat/classes/class_registration.h"
 
+#include <mutex>
+
 #include "compat/settings/settings_store.h"
 #include "compat/text/unicode.h"
 
@@ -17,6 +19,16 @@ void SetDefault(SettingsKey& key, std::u16string_view text) { key.SetValue(u"", 
 bool ProgIdNamesClass(const SettingsTree& tree, std::u16string_view progId, const CLSID& clsid) {
   auto text = tree.FindString(ProgIdKeyPath(progId) + u"\\CLSID", u"");
   return text && ParseClassId(*text) == clsid;
+}
+
+struct ThisRun {
+  std::mutex mutex;
+  SettingsTree classes;
+};
+
+ThisRun& ClassesOfThisRun() {
+  static auto* run = new ThisRun;  // never destroyed: objects may be created until the very end
+  return *run;
 }
 
 }  // namespace
@@ -81,6 +93,18 @@ HRESULT UnregisterClass(const ClassInfo& info) {
   const HRESULT hr =
       qvsettings::SettingsStore::User().Update([&](SettingsTree& tree) { return RemoveClassKeys(tree, info); });
   return hr == S_FALSE ? S_OK : hr;  // nothing left to remove is success too
+}
+
+HRESULT RegisterClassForThisRun(const ClassInfo& info, std::u16string_view libraryPath) {
+  ThisRun& run = ClassesOfThisRun();
+  std::lock_guard lock(run.mutex);
+  return WriteClassKeys(run.classes, info, libraryPath);
+}
+
+void ReadClassesOfThisRun(const std::function<void(const SettingsTree&)>& read) {
+  ThisRun& run = ClassesOfThisRun();
+  std::lock_guard lock(run.mutex);
+  read(run.classes);
 }
 
 }  // namespace qvcom

@@ -9,6 +9,7 @@
 //   <ProgID>                               = description, CLSID = {clsid}
 //   <VersionIndependentProgID>             = description, CLSID = {clsid},
 //                                            CurVer = versioned ProgID
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,5 +45,15 @@ HRESULT RemoveClassKeys(qvsettings::SettingsTree& tree, const ClassInfo& info);
 // a program that registers a class of a library under another identifier.
 HRESULT RegisterClass(const ClassInfo& info, std::u16string_view libraryPath);
 HRESULT UnregisterClass(const ClassInfo& info);
+
+// Keeps the class's keys in this process alone, for a start whose
+// registration the user's store does not take (a settings file that is not
+// the user's own and counts as empty, a full disk): its objects can be
+// created for the rest of the run all the same.
+HRESULT RegisterClassForThisRun(const ClassInfo& info, std::u16string_view libraryPath);
+// The success of a registration kept for this run alone.
+inline constexpr HRESULT kRegisteredForThisRun = MakeResult(0x00040200u);
+// Calls `read` with the keys kept for this run, under their lock.
+void ReadClassesOfThisRun(const std::function<void(const qvsettings::SettingsTree&)>& read);
 
 }  // namespace qvcom

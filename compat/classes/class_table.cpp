@@ -8,13 +8,21 @@ namespace qvcom {
 HRESULT RegisterClassTable(std::span<const ClassEntry> table, const std::optional<std::string>& libraryPath) {
   if (!libraryPath) return E_FAIL;
   const std::u16string path = qvtext::Utf8ToUtf16(*libraryPath);
-  return qvsettings::SettingsStore::User().Update([&](qvsettings::SettingsTree& tree) {
+  const HRESULT stored = qvsettings::SettingsStore::User().Update([&](qvsettings::SettingsTree& tree) {
     for (const ClassEntry& entry : table) {
       if (entry.registration == ClassRegistration::kServedOnly) continue;
       if (HRESULT hr = WriteClassKeys(tree, entry.info, path); Failed(hr)) return hr;
     }
     return S_OK;
   });
+  if (Succeeded(stored)) return stored;
+  // The library is registered at every start: a store that does not take it
+  // (refused, full) must not keep the program from running.
+  for (const ClassEntry& entry : table) {
+    if (entry.registration == ClassRegistration::kServedOnly) continue;
+    if (Failed(RegisterClassForThisRun(entry.info, path))) return stored;
+  }
+  return kRegisteredForThisRun;
 }
 
 HRESULT UnregisterClassTable(std::span<const ClassEntry> table) {

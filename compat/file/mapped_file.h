@@ -1,7 +1,10 @@
 #pragma once
 // A whole file mapped read-only into memory, for readers that walk a file's
-// bytes in place (CLDATA, mesh files, module version blocks). The mapping
-// lives as long as the object; moving hands it over.
+// bytes in place: the installation's own files (module version blocks). A
+// file another program may cut short while it is mapped ends the process
+// with SIGBUS when its lost pages are touched: such files are read with
+// ReadWholeFile (whole_file.h). The mapping lives as long as the object;
+// moving hands it over.
 #include <cstddef>
 #include <filesystem>
 #include <string_view>

@@ -1,5 +1,6 @@
 #include "compat/settings/settings_store.h"
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -374,6 +375,11 @@ namespace {
 TEST_F(SettingsStoreTest, SettingsOthersMadeOrMayChangeAreRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to give files to another user";
   constexpr uid_t kOther = 65534;
+  // The superuser's group holds the superuser alone on the machines this
+  // runs on; where it holds others, the private-group cases do not apply.
+  const group* superusers = ::getgrgid(0);
+  if (!superusers || (superusers->gr_mem[0] && std::strcmp(superusers->gr_mem[0], "root") != 0))
+    GTEST_SKIP() << "the superuser's group holds other users here";
   const struct {
     const char* name;
     std::function<void(const std::filesystem::path& folder, const std::filesystem::path& file)> change;
@@ -385,8 +391,35 @@ TEST_F(SettingsStoreTest, SettingsOthersMadeOrMayChangeAreRefused) {
        "it belongs to another user"},
       {"a file all may write", [](const auto&, const auto& file) { ::chmod(file.c_str(), 0666); },
        "other users may write to it"},
-      {"a file its group may write", [](const auto&, const auto& file) { ::chmod(file.c_str(), 0620); },
+      {"a file a group of other users may write",
+       [](const auto&, const auto& file) {
+         ASSERT_EQ(::chown(file.c_str(), 0, kOther), 0);
+         ::chmod(file.c_str(), 0620);
+       },
        "other users may write to it"},
+      // Group write through the owner's private group (umask 002 where each
+      // user has a group of their own) is the owner's alone, as Debian's ssh
+      // takes it.
+      {"a file its owner's private group may write",
+       [](const auto&, const auto& file) {
+         ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+         ::chmod(file.c_str(), 0660);
+       },
+       ""},
+      {"a folder its owner's private group may write, the config home of umask 002",
+       [](const auto& folder, const auto& file) {
+         ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+         ::chmod(folder.c_str(), 0770);
+         ::chmod(folder.parent_path().c_str(), 0775);
+         ::chmod(file.c_str(), 0660);
+       },
+       ""},
+      {"a folder a group of other users may write, a team folder",
+       [](const auto& folder, const auto&) {
+         ASSERT_EQ(::chown(folder.parent_path().c_str(), 0, kOther), 0);
+         ::chmod(folder.parent_path().c_str(), 02775);
+       },
+       "other users may write to its folder {parent}"},
       {"another user's folder",
        [](const auto& folder, const auto&) { ASSERT_EQ(::chown(folder.c_str(), kOther, kOther), 0); },
        "its folder {folder} belongs to another user"},

@@ -1,18 +1,74 @@
 #include "compat/settings/settings_trust.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace qvsettings {
 namespace {
 
 bool OwnedByUserOrSuperuser(const struct stat& status) { return status.st_uid == ::geteuid() || status.st_uid == 0; }
 
-bool WritableByOthers(const struct stat& status) { return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+// True when the group `gid` holds the user `owner` alone, as a user's
+// private group does (where each user has a group of their own, umask 002
+// makes files and folders group-writable): no one else can write through
+// it. Every account whose primary group it is counts, and every member it
+// lists; a group without any member holds no one in particular and does not
+// count (as for Debian's ssh).
+bool GroupHoldsOwnerAlone(gid_t gid, uid_t owner) {
+  static std::mutex accounts;  // the account database is read through one cursor
+  std::lock_guard lock(accounts);
+  std::vector<char> buffer(16384);
+  group entry{};
+  group* found = nullptr;
+  while (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == ERANGE) buffer.resize(buffer.size() * 2);
+  if (!found) return false;
+  std::vector<char> ownerBuffer(16384);
+  passwd ownerEntry{};
+  passwd* ownerFound = nullptr;
+  while (::getpwuid_r(owner, &ownerEntry, ownerBuffer.data(), ownerBuffer.size(), &ownerFound) == ERANGE)
+    ownerBuffer.resize(ownerBuffer.size() * 2);
+  if (!ownerFound) return false;
+  bool members = false;
+  for (char** member = found->gr_mem; member && *member; ++member) {
+    if (std::strcmp(*member, ownerFound->pw_name) != 0) return false;
+    members = true;
+  }
+  std::vector<char> accountBuffer(16384);
+  passwd account{};
+  passwd* next = nullptr;
+  bool others = false;
+  ::setpwent();
+  for (;;) {
+    const int error = ::getpwent_r(&account, accountBuffer.data(), accountBuffer.size(), &next);
+    if (error == ERANGE) {
+      accountBuffer.resize(accountBuffer.size() * 2);
+      continue;
+    }
+    if (error != 0 || !next) break;
+    if (next->pw_gid != gid) continue;
+    if (next->pw_uid != owner) {
+      others = true;
+      break;
+    }
+    members = true;
+  }
+  ::endpwent();
+  return members && !others;
+}
+
+bool WritableByOthers(const struct stat& status) {
+  if ((status.st_mode & S_IWOTH) != 0) return true;
+  return (status.st_mode & S_IWGRP) != 0 && !GroupHoldsOwnerAlone(status.st_gid, status.st_uid);
+}
 
 }  // namespace
 

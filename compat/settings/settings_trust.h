@@ -4,9 +4,11 @@
 // so a file that another user made, or could have changed, is refused as
 // ssh refuses such a configuration: the file must be the user's (or the
 // superuser's) and writable by no one else, and so must every folder above
-// it, up to the root. A folder others may write to is accepted only with
-// its sticky bit (as /tmp): there no one but its owner renames or removes
-// what another user put in it.
+// it, up to the root. Group write counts as no one else's where the group
+// holds the owner alone (a user's private group, as Debian's ssh takes it).
+// A folder others may write to is accepted only with its sticky bit (as
+// /tmp): there no one but its owner renames or removes what another user
+// put in it.
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -143,6 +143,14 @@ struct PageBridge::Embedded {
   GdkRectangle rect{0, 0, 0, 0};
 };
 
+void DrawPagesWithoutGpu() {
+  // The same as each view's hardware-acceleration policy NEVER, but known
+  // before the first view: WebKit then does not probe for a GPU buffer
+  // renderer when its context is made, which with a software driver takes
+  // a good part of the start. A value the user set is kept.
+  g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+}
+
 // --- the host
 
 std::unique_ptr<WebHost> WebHost::Create(const HostOptions& options, std::string* error) {

@@ -23,6 +23,11 @@ namespace qvweb {
 
 class PageBridge;
 
+// Tells WebKit, for the whole process and the page processes it starts,
+// that pages are drawn without the GPU (as every web view of the host is).
+// Call it first in main, before any thread runs: it sets the environment.
+void DrawPagesWithoutGpu();
+
 struct HostOptions {
   // The folder that holds only the extension library (WebKit loads every
   // library there into its web process).

@@ -192,6 +192,7 @@ bool AttributeGuard::CheckDeclaration() {
     at = close + 1;
     if (name != "encoding") continue;
     const std::string upper = Upper(value);
+    declaredUtf8_ = upper == "UTF-8" || upper == "UTF8";
     if (utf8Mark_ && upper != "UTF-8" && upper != "UTF8")
       return Refuse("The document's encoding '" + std::string(value.substr(0, kNameShown)) +
                     "' does not match its byte order mark, which is UTF-8's");

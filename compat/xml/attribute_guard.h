@@ -52,6 +52,10 @@ class AttributeGuard {
   const std::string& Reason() const { return reason_; }
   const std::string& Element() const { return element_; }
   long Line() const { return line_; }
+  // Whether the parser reads the bytes scanned so far as UTF-8: a document
+  // of single bytes that declares no other encoding (or bytes handed over
+  // decoded).
+  bool ReadsUtf8() const { return !declarationCounts_ || (unitSize_ == 1 && declaredUtf8_); }
 
  private:
   enum class State {
@@ -115,6 +119,8 @@ class AttributeGuard {
   // The document starts with UTF-8's byte order mark: it declares UTF-8 or
   // nothing (the parser would read the declared encoding).
   bool utf8Mark_ = false;
+  // The XML declaration names no encoding but UTF-8.
+  bool declaredUtf8_ = true;
   // Nothing but a byte order mark read so far; the XML declaration's text.
   bool atStart_ = true;
   bool maybeDeclaration_ = false;

@@ -15,6 +15,7 @@
 #include "compat/text/unicode.h"
 #include "compat/xml/attribute_guard.h"
 #include "compat/xml/utf32_input.h"
+#include "compat/xml/utf8_input.h"
 
 namespace qvxml::detail {
 
@@ -242,6 +243,7 @@ void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSin
   std::string head;
   bool decided = decoded_text;
   std::optional<Utf32Input> utf32;
+  Utf8Input utf8;
   std::string converted;
   const auto parse = [&](const char* bytes, std::size_t size) {
     if (!utf32) {
@@ -278,6 +280,15 @@ void Pump(xmlParserCtxtPtr ctxt, ByteSource& source, std::size_t chunk, ErrorSin
       std::u16string reason;
       AppendUtf16(reason, guard.Reason().data(), guard.Reason().size());
       sink.Set(XML_ERR_USER_STOP, guard.Line(), reason);
+      return;
+    }
+    // Nor bytes it would read as another text than they are.
+    if (guard.ReadsUtf8() && !utf8.Check(buffer.data(), static_cast<std::size_t>(n))) {
+      const auto rest = buffer.begin() + static_cast<std::ptrdiff_t>(utf8.FaultOffset());
+      const long line = guard.Line() - static_cast<long>(std::count(rest, buffer.begin() + n, '\n'));
+      std::u16string reason;
+      AppendUtf16(reason, utf8.Fault().data(), utf8.Fault().size());
+      sink.Set(XML_ERR_INVALID_CHAR, line, reason);
       return;
     }
     if (decided) {

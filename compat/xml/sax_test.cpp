@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "compat/object/stream.h"
+#include "compat/xml/document.h"
 #include "compat/xml/sax.h"
 #include "compat/xml/test_support.h"
 
@@ -244,6 +245,77 @@ TEST(XmlSax, ParseErrorsGiveLineAndReason) {
   result = reader.ParseFile(Fixture("missing.xml"), recorder);
   EXPECT_EQ(result.status, SaxStatus::kFailed);
   EXPECT_NE(U8(result.error.reason).find("Cannot open the file"), std::string::npos);
+}
+
+// Bytes the parser reads as UTF-8 make characters, each in its shortest
+// form: an overlong form, a surrogate, a code beyond U+10FFFF, a stray or
+// missing continuation byte is refused where it stands (in text or in a
+// CDATA section, where libxml2 would take an overlong form and the text
+// would hold U+FFFD in its place), also when a chunk's end cuts it; a
+// document declared in a single-byte encoding reads those bytes as its own.
+TEST(XmlInput, BytesThatAreNoUtf8CharacterAreRefusedWhereverAChunkCutsThem) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* fault;  // the bytes named; null: read, as `text`
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"an overlong A", "\xC1\x81", " 0xC1", nullptr},
+      {"an overlong NUL", "\xC0\x80", " 0xC0", nullptr},
+      {"an overlong A of three bytes", "\xE0\x81\x81", " 0xE0 0x81", nullptr},
+      {"an overlong A of four bytes", "\xF0\x80\x80\x81", " 0xF0 0x80", nullptr},
+      {"a surrogate", "\xED\xA0\x80", " 0xED 0xA0", nullptr},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", " 0xF4 0x90", nullptr},
+      {"a lead byte of nothing", "\xF5\x80\x80\x80", " 0xF5", nullptr},
+      {"a stray continuation", "\x80", " 0x80", nullptr},
+      {"a character cut short", "\xE2\x82", " 0xE2 0x82 0x36", nullptr},
+      {"e acute", "\xC3\xA9", nullptr, u"D\u00E96"},
+      {"the euro", "\xE2\x82\xAC", nullptr, u"D\u20AC6"},
+      {"beyond the basic plane", "\xF0\x9F\x98\x80", nullptr, u"D\U0001F6006"},
+      {"the replacement character as written", "\xEF\xBF\xBD", nullptr, u"D\uFFFD6"},
+  };
+  for (const Case& c : cases) {
+    for (const bool cdata : {true, false}) {
+      const std::string value = cdata ? "<![CDATA[D" + c.bytes + "6]]>" : "D" + c.bytes + "6";
+      const std::string text = "<?xml version='1.0'?>\n<PROGRAM>\n<TS>" + value + "</TS>\n</PROGRAM>";
+      SCOPED_TRACE(std::string(c.what) + (cdata ? " in CDATA" : " in text"));
+      Document document;
+      const bool loaded = document.LoadBytes(text);
+      for (std::uint32_t step : {1u, 3u, 4096u}) {
+        auto stream = qvcom::MakeObject<TrickleStream>(text, step);
+        Recorder recorder;
+        SaxReader reader;
+        reader.SetChunkSize(step);
+        const SaxResult result = reader.ParseStream(stream.Get(), recorder);
+        if (!c.fault) {
+          EXPECT_EQ(result.status, SaxStatus::kCompleted) << step << ": " << U8(result.error.reason);
+          continue;
+        }
+        EXPECT_EQ(result.status, SaxStatus::kFailed) << step;
+        EXPECT_EQ(result.error.line, 3) << step;
+        EXPECT_EQ(U8(result.error.reason),
+                  std::string("The document holds bytes that are no UTF-8 character:") + c.fault)
+            << step;
+      }
+      if (!c.fault) {
+        ASSERT_TRUE(loaded) << U8(document.LastParseError().reason);
+        EXPECT_EQ(document.DocumentElement().FirstChild().NextSibling().Text(), c.text);
+        continue;
+      }
+      EXPECT_FALSE(loaded);
+      EXPECT_EQ(document.LastParseError().line, 3);
+      EXPECT_EQ(U8(document.LastParseError().reason),
+                std::string("The document holds bytes that are no UTF-8 character:") + c.fault);
+    }
+  }
+  // Declared in Latin-1, the same bytes are characters of their own.
+  Document latin1;
+  ASSERT_TRUE(
+      latin1.LoadBytes("<?xml version='1.0' encoding='ISO-8859-1'?>\n<TS>D\xC1\x81\x80"
+                       "6</TS>"))
+      << U8(latin1.LastParseError().reason);
+  EXPECT_EQ(latin1.DocumentElement().Text(), u"D\u00C1\u0081\u00806");
 }
 
 TEST(XmlSax, UnreadableStreamFails) {

@@ -55,6 +55,9 @@ class qveEditorView {
   // The user's last edit taken back, or made again; nothing when there is none.
   virtual void Undo() = 0;
   virtual void Redo() = 0;
+  // Whether there is an edit to take back, or one taken back to make again.
+  virtual bool CanUndo() const = 0;
+  virtual bool CanRedo() const = 0;
   virtual void Focus() = 0;
 
   // The first match of `what` inside from..to (forwards), or the last one

@@ -130,6 +130,8 @@ void qveScriptControl::PasteFromClipboard() { EditAndFocus(&qveEditorView::Paste
 void qveScriptControl::DeleteSelected() { EditAndFocus(&qveEditorView::DeleteSelection); }
 void qveScriptControl::UndoEdit() { EditAndFocus(&qveEditorView::Undo); }
 void qveScriptControl::RedoEdit() { EditAndFocus(&qveEditorView::Redo); }
+bool qveScriptControl::CanUndo() const { return editor_ && editor_->CanUndo(); }
+bool qveScriptControl::CanRedo() const { return editor_ && editor_->CanRedo(); }
 
 void qveScriptControl::SelectAll() {
   if (!editor_) return;

@@ -129,6 +129,9 @@ class qveScriptControl final : public qvcom::DispatchObject<qveScriptControl, qv
   void CutSelected();
   void UndoEdit();
   void RedoEdit();
+  // Whether the editor has an edit to take back or to make again (none without an editor).
+  bool CanUndo() const;
+  bool CanRedo() const;
   void CopySelected();
   void PasteFromClipboard();
   void DeleteSelected();

@@ -123,6 +123,15 @@ const Table& qveScriptControl::DispatchMembers() {
     // The menu's Undo and Redo reach the editor as its own keys do.
     plain(u"Undo", 23, &qveScriptControl::UndoEdit);
     plain(u"Redo", 24, &qveScriptControl::RedoEdit);
+    // The page greys its Undo and Redo while they would do nothing.
+    t.Get(u"CanUndo", 25, [](qveScriptControl& self, Args, Variant* result) {
+      *result = Variant(self.CanUndo());
+      return qvcom::S_OK;
+    });
+    t.Get(u"CanRedo", 26, [](qveScriptControl& self, Args, Variant* result) {
+      *result = Variant(self.CanRedo());
+      return qvcom::S_OK;
+    });
     t.Method(u"LinkLocale", 20, [](qveScriptControl& self, Args args, Variant* r) {
       std::int32_t cookie = 0;
       if (HRESULT hr = qvcom::ArgInt(args, 1, &cookie, 0); qvcom::Failed(hr)) return hr;

@@ -256,7 +256,12 @@ TEST(EditCommands, WorkOnTheSelectionAndFocusTheEditor) {
 TEST(Editing, UndoAndRedoFromThePageReachTheEditorAndFocusIt) {
   ControlFixture f;
   ASSERT_EQ(qvcom::CallMethod(f.control.Get(), u"Undo", {}), qvcom::S_OK);  // nothing without an editor
+  EXPECT_FALSE(Get(*f.control, u"CanUndo").BoolValue());
   f.Attach();
+  // What the page greys its commands by is the editor's own state.
+  f.editor.canUndo = true;
+  EXPECT_TRUE(Get(*f.control, u"CanUndo").BoolValue());
+  EXPECT_FALSE(Get(*f.control, u"CanRedo").BoolValue());
   const int focused = f.editor.focusCount;
   ASSERT_EQ(qvcom::CallMethod(f.control.Get(), u"Undo", {}), qvcom::S_OK);
   ASSERT_EQ(qvcom::CallMethod(f.control.Get(), u"Undo", {}), qvcom::S_OK);

@@ -186,6 +186,8 @@ class ScriptView final : public qveEditorView {
   void Redo() override {
     if (gtk_source_buffer_can_redo(buffer_)) gtk_source_buffer_redo(buffer_);
   }
+  bool CanUndo() const override { return gtk_source_buffer_can_undo(buffer_); }
+  bool CanRedo() const override { return gtk_source_buffer_can_redo(buffer_); }
   void Paste() override {
     // Waited for, so that the script read right after holds the text.
     gchar* text = gtk_clipboard_wait_for_text(Clipboard());

@@ -6,6 +6,7 @@
 #include "controls/common/label_order.h"
 #include "controls/settingsoutline/OutlineEvents.h"
 #include "controls/settingsoutline/OutlineModel.h"
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/util/utlReportedError.h"
 
 using qvcom::Variant;
@@ -385,9 +386,9 @@ void OutlineModel::InsertBlock(const std::vector<std::u16string_view>& fields) {
   const OutlineItem commands = SectionItem(kCommandsSection);
   OutlineItem parent = 0;
   std::size_t position = 0;
-  if (code == u"PS") {
+  if (code == corCode::kProgramStart) {
     parent = commands;
-  } else if (code == u"PE") {
+  } else if (code == corCode::kProgramEnd) {
     // Directly after "General", so before "User Commands".
     parent = commands;
     const std::vector<OutlineItem>& children = ChildrenOf(commands);

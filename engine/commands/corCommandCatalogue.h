@@ -67,11 +67,28 @@ enum : std::uint8_t {
 };
 }  // namespace corCommandTrait
 
+// What a run does where the toolpath uses a code that the option file does
+// not define (an option file may leave a command out on purpose: a machine
+// without coolant).
+enum class corUndefinedRule : std::uint8_t {
+  // Nothing: the code writes nothing of its own (it carries values or sets a
+  // state that other codes write), or leaving it out has a meaning of its
+  // own (no FR: no way onto a from point).
+  kSilent,
+  // Warned of, once a run: a machine may lack what it writes (coolant, the
+  // spindle's words, cutter compensation, the program's texts).
+  kWarn,
+  // The run ends at its first record: without it the NC misses a move, a
+  // tool change, a cycle or the program's end.
+  kRefuse,
+};
+
 struct corCommandInfo {
   std::u16string_view code;
   std::u16string_view description;
   std::uint8_t traits = 0;
   corBlockKind block = corBlockKind::kPlain;
+  corUndefinedRule undefined = corUndefinedRule::kSilent;
   // The number of the CLDATA CYCLE record and the cycle's type name; 0 and
   // empty for every code that is no drilling cycle.
   std::int32_t cycleNumber = 0;
@@ -95,6 +112,8 @@ inline constexpr std::u16string_view kRapidMove = u"RM";
 inline constexpr std::u16string_view kLinearMove = u"LM";
 inline constexpr std::u16string_view kFirstToolLoad = u"LF";
 inline constexpr std::u16string_view kToolChange = u"LT";
+// A tool's record that the preload scan reads as a tool change; no block of its own.
+inline constexpr std::u16string_view kToolRecord = u"ZZ";
 inline constexpr std::u16string_view kCircle = u"CI";
 inline constexpr std::u16string_view kArcXY = u"KC";
 inline constexpr std::u16string_view kArcXZ = u"JC";
@@ -123,6 +142,8 @@ inline constexpr std::u16string_view kFrom = u"FR";
 inline constexpr std::u16string_view kFeedRate = u"FE";
 inline constexpr std::u16string_view kStatusText = u"ST";
 inline constexpr std::u16string_view kToolpathStart = u"TP";
+// A toolpath's record that the preload scan reads as a toolpath start; no block of its own.
+inline constexpr std::u16string_view kToolpathRecord = u"ZX";
 inline constexpr std::u16string_view kToolEntry = u"TE";
 inline constexpr std::u16string_view kMovesStart = u"MS";
 inline constexpr std::u16string_view kMovementKind = u"DT";
@@ -150,42 +171,50 @@ constexpr T kOut = corCommandTrait::kLeftOutOfReducedModel;
 // the reduced model.
 constexpr T kCycle = corCommandTrait::kCycle | kMove | kHeld | kOut;
 
-constexpr corCommandInfo Row(std::u16string_view code, std::u16string_view description, T traits = 0,
+using U = corUndefinedRule;
+constexpr U kSilent = U::kSilent;
+constexpr U kWarn = U::kWarn;
+constexpr U kRefuse = U::kRefuse;
+
+constexpr corCommandInfo Row(std::u16string_view code, std::u16string_view description, U undefined, T traits = 0,
                              B block = B::kPlain) {
-  return {code, description, traits, block, 0, {}};
+  return {code, description, traits, block, undefined, 0, {}};
 }
 
+// A drilling cycle left out would drill no hole.
 constexpr corCommandInfo Cycle(std::u16string_view code, std::u16string_view description, std::int32_t number,
                                std::u16string_view name) {
-  return {code, description, kCycle, B::kCycle, number, name};
+  return {code, description, kCycle, B::kCycle, kRefuse, number, name};
 }
 }  // namespace detail
 
-// The standard codes, in the order the block map creates their blocks.
+// The standard codes, in the order the block map creates their blocks. A
+// code that writes nothing of its own (a value, a label, a state the moves
+// take) is kSilent.
 inline constexpr std::array<corCommandInfo, 75> kCommands = [] {
   using namespace detail;
   return std::array<corCommandInfo, 75>{
-      Row(c::kProgramStart, u"program start", kOpen | kHeld, B::kProgramStart),
-      Row(c::kProgramEnd, u"program end", 0, B::kFinishProgram),
-      Row(c::kPermanentComment, u"permanent comment", 0, B::kPermComment),
-      Row(u"SE", u"standard block, items only"),
-      Row(u"SS", u"standard block, items only"),
-      Row(c::kArcChords, u"arc as chords in a plane of the machine", kMove | kOut, B::kArcLinearized),
-      Row(c::kArcEnd, u"arc end point", kMove | kOut, B::kArcEndPoint),
-      Row(c::kArcMiddle, u"arc middle point", kMove | kOut, B::kArcMiddlePoint),
-      Row(c::kNamedValue, u"named value"),
-      Row(c::kMotionLabel, u"motion label", kEnd, B::kMotionMode),
-      Row(c::kFirstMove, u"first move after a tool change", kMove | kOut, B::kMotion),
-      Row(c::kRapidMove, u"rapid move", kMove | kOut, B::kMotion),
-      Row(c::kLinearMove, u"linear move", kMove | kOut, B::kMotion),
-      Row(c::kFirstToolLoad, u"first tool load", kHeld, B::kToolChange),
-      Row(c::kToolChange, u"tool change", kHeld, B::kToolChange),
-      Row(c::kCircle, u"circle: plane and arc state", kMove | kOut, B::kArcStart),
-      Row(c::kArcXY, u"arc in the XY plane", kMove | kOut, B::kArcXY),
-      Row(c::kArcXZ, u"arc in the ZX plane", kMove | kOut, B::kArcXZ),
-      Row(c::kArcYZ, u"arc in the YZ plane", kMove | kOut, B::kArcYZ),
-      Row(c::kCycleSettings, u"drilling cycle settings", kHeld | kOut),
-      Row(c::kCycleMove, u"cycle move (a hole)", kMove | kOut, B::kMotion),
+      Row(c::kProgramStart, u"program start", kWarn, kOpen | kHeld, B::kProgramStart),
+      Row(c::kProgramEnd, u"program end", kRefuse, 0, B::kFinishProgram),
+      Row(c::kPermanentComment, u"permanent comment", kSilent, 0, B::kPermComment),
+      Row(u"SE", u"standard block, items only", kSilent),
+      Row(u"SS", u"standard block, items only", kSilent),
+      Row(c::kArcChords, u"arc as chords in a plane of the machine", kRefuse, kMove | kOut, B::kArcLinearized),
+      Row(c::kArcEnd, u"arc end point", kSilent, kMove | kOut, B::kArcEndPoint),
+      Row(c::kArcMiddle, u"arc middle point", kSilent, kMove | kOut, B::kArcMiddlePoint),
+      Row(c::kNamedValue, u"named value", kSilent),
+      Row(c::kMotionLabel, u"motion label", kSilent, kEnd, B::kMotionMode),
+      Row(c::kFirstMove, u"first move after a tool change", kRefuse, kMove | kOut, B::kMotion),
+      Row(c::kRapidMove, u"rapid move", kRefuse, kMove | kOut, B::kMotion),
+      Row(c::kLinearMove, u"linear move", kRefuse, kMove | kOut, B::kMotion),
+      Row(c::kFirstToolLoad, u"first tool load", kRefuse, kHeld, B::kToolChange),
+      Row(c::kToolChange, u"tool change", kRefuse, kHeld, B::kToolChange),
+      Row(c::kCircle, u"circle: plane and arc state", kSilent, kMove | kOut, B::kArcStart),
+      Row(c::kArcXY, u"arc in the XY plane", kRefuse, kMove | kOut, B::kArcXY),
+      Row(c::kArcXZ, u"arc in the ZX plane", kRefuse, kMove | kOut, B::kArcXZ),
+      Row(c::kArcYZ, u"arc in the YZ plane", kRefuse, kMove | kOut, B::kArcYZ),
+      Row(c::kCycleSettings, u"drilling cycle settings", kSilent, kHeld | kOut),
+      Row(c::kCycleMove, u"hole of a drilling cycle", kRefuse, kMove | kOut, B::kMotion),
       Cycle(u"CS", u"single pecking", 163, u"SINGLE_PECKING"),
       Cycle(u"CD", u"deep drill", 153, u"DEEP_DRILL"),
       Cycle(u"CE", u"deep drill 2", 154, u"DEEP_DRILL_2"),
@@ -209,37 +238,41 @@ inline constexpr std::array<corCommandInfo, 75> kCommands = [] {
       Cycle(u"SJ", u"cycle 3", 216, u"CYCLE_3"),
       Cycle(u"SK", u"cycle 4", 217, u"CYCLE_4"),
       Cycle(u"SL", u"cycle 5", 218, u"CYCLE_5"),
-      Row(c::kCycleEnd, u"drilling cycle end", kHeld | kOut, B::kFinishCycle),
-      Row(c::kMultiaxisOn, u"multi-axis on", 0, B::kMultiaxisOn),
-      Row(c::kMultiaxisOff, u"multi-axis off", 0, B::kMultiaxisOff),
-      Row(c::kWorkplaneOn, u"local workplane on", 0, B::kWorkplaneOn),
-      Row(c::kWorkplaneOff, u"local workplane off", 0, B::kWorkplaneOff),
-      Row(c::kWorkplane, u"workplane", 0, B::kWorkplane),
-      Row(u"OB", u"standard block, items only"),
-      Row(c::kProbeRapid, u"probing move", kMove, B::kMotion),
-      Row(c::kProbeSearchStart, u"probing move to the search start", kMove, B::kMotion),
-      Row(c::kProbeTouch, u"probing touch move", kMove, B::kProbeTouch),
-      Row(c::kProbeComposite, u"probing composite move", kMove, B::kProbeComposite),
-      Row(u"OE", u"standard block, items only"),
-      Row(c::kCutterCompensation, u"cutter compensation"),
-      Row(c::kCompensationOff, u"cutter compensation off"),
-      Row(c::kCoolantOn, u"coolant on"),
-      Row(c::kCoolantOff, u"coolant off"),
-      Row(c::kSpindleOn, u"spindle on"),
-      Row(c::kSpindleOff, u"spindle off"),
-      Row(c::kFrom, u"from point", 0, B::kFrom),
-      Row(c::kFeedRate, u"feed rate"),
-      Row(c::kStatusText, u"status text"),
-      Row(u"SP", u"standard block, items only"),
-      Row(c::kToolpathStart, u"toolpath start", kOpen | kHeld, B::kToolpathStart),
-      Row(c::kToolEntry, u"tool data entry"),
-      Row(c::kMovesStart, u"start of a run of moves", kEnd),
-      Row(c::kMovementKind, u"movement kind"),
-      Row(c::kInitCommand, u"initialisation command"),
-      Row(c::kSplineStart, u"spline start", kMove | kOut, B::kSplineStart),
-      Row(c::kSplineMove, u"spline move", kMove | kOut, B::kSpline),
-      Row(c::kPrintedText, u"printed text"),
-      Row(u"SN", u"standard block, items only"),
+      Row(c::kCycleEnd, u"drilling cycle end", kRefuse, kHeld | kOut, B::kFinishCycle),
+      // The engine's own work: the words a control may need for it are the
+      // option file's choice (a 3-axis machine has none).
+      Row(c::kMultiaxisOn, u"multi-axis on", kSilent, 0, B::kMultiaxisOn),
+      Row(c::kMultiaxisOff, u"multi-axis off", kSilent, 0, B::kMultiaxisOff),
+      Row(c::kWorkplaneOn, u"local workplane on", kWarn, 0, B::kWorkplaneOn),
+      Row(c::kWorkplaneOff, u"local workplane off", kWarn, 0, B::kWorkplaneOff),
+      Row(c::kWorkplane, u"workplane", kSilent, 0, B::kWorkplane),
+      Row(u"OB", u"standard block, items only", kSilent),
+      Row(c::kProbeRapid, u"probing move", kRefuse, kMove, B::kMotion),
+      Row(c::kProbeSearchStart, u"probing move to the search start", kRefuse, kMove, B::kMotion),
+      Row(c::kProbeTouch, u"probing touch move", kRefuse, kMove, B::kProbeTouch),
+      Row(c::kProbeComposite, u"probing composite move", kRefuse, kMove, B::kProbeComposite),
+      Row(u"OE", u"standard block, items only", kSilent),
+      Row(c::kCutterCompensation, u"cutter compensation", kWarn),
+      Row(c::kCompensationOff, u"cutter compensation off", kWarn),
+      Row(c::kCoolantOn, u"coolant on", kWarn),
+      Row(c::kCoolantOff, u"coolant off", kWarn),
+      Row(c::kSpindleOn, u"spindle on", kWarn),
+      Row(c::kSpindleOff, u"spindle off", kWarn),
+      // Without it no way leads onto a from point.
+      Row(c::kFrom, u"from point", kSilent, 0, B::kFrom),
+      // The feed goes with the moves' F word.
+      Row(c::kFeedRate, u"feed rate", kSilent),
+      Row(c::kStatusText, u"status text", kSilent),
+      Row(u"SP", u"standard block, items only", kSilent),
+      Row(c::kToolpathStart, u"toolpath start", kWarn, kOpen | kHeld, B::kToolpathStart),
+      Row(c::kToolEntry, u"tool data entry", kSilent),
+      Row(c::kMovesStart, u"start of a run of moves", kSilent, kEnd),
+      Row(c::kMovementKind, u"movement kind", kSilent),
+      Row(c::kInitCommand, u"initialisation command", kSilent),
+      Row(c::kSplineStart, u"spline start", kSilent, kMove | kOut, B::kSplineStart),
+      Row(c::kSplineMove, u"spline move", kRefuse, kMove | kOut, B::kSpline),
+      Row(c::kPrintedText, u"printed text", kWarn),
+      Row(u"SN", u"standard block, items only", kSilent),
   };
 }();
 

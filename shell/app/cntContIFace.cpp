@@ -151,6 +151,7 @@ cntContIFace::~cntContIFace() {
   if (saveTimer_) g_source_remove(saveTimer_);
   if (commandIdle_) g_source_remove(commandIdle_);
   if (splashTimer_) g_source_remove(splashTimer_);
+  if (tooltipIdle_) g_source_remove(tooltipIdle_);
   if (window_) gtk_widget_destroy(window_);
   menuBar_.reset();
   toolbarView_.reset();
@@ -195,6 +196,7 @@ const qvcom::DispatchTable<cntContIFace>& cntContIFace::DispatchMembers() {
       if (a.size() > 2) qvcom::ArgString(a, 2, &why);
       s.toolbar_.Enable(code, enable);
       s.menu_.Enable(code, enable, why.View());
+      s.RefreshPageTooltipSoon();
       return qvcom::S_OK;
     });
     t.Method(u"MarkEvent", 11, [](Self& s, Args a, Variant*) {
@@ -333,6 +335,29 @@ HRESULT cntContIFace::Report(const char16_t* format, std::u16string_view argumen
 HRESULT cntContIFace::Run() {
   if (ran_) return qvcom::E_UNEXPECTED;
   ran_ = true;
+  // The page's process comes up first: it takes longest, and comes up
+  // while the window is built.
+  std::string error;
+  const bool hosted = StartPage(&error);
+  BuildWindow();
+  if (!hosted) {
+    gtk_widget_show_all(window_);
+    std::fprintf(stderr, "quorvel: %s\n", error.c_str());
+    qvgtk::MessageBoxSpec spec;
+    spec.text = u"SetClientSite failed";
+    spec.owner = GTK_WINDOW(window_);
+    qvgtk::RunMessageBox(spec);
+    runFailed_ = true;
+    return qvcom::E_FAIL;
+  }
+  gtk_box_pack_start(GTK_BOX(client_), bridge_->Widget(), TRUE, TRUE, 0);
+  InstallDrops();
+  gtk_widget_show_all(window_);
+  splash_.Show();
+  return qvcom::S_OK;
+}
+
+void cntContIFace::BuildWindow() {
   shortcuts_.LoadDefaults();
   // The menu's captions show the shortcut texts, in the language of the start.
   menu_.Load();
@@ -393,7 +418,9 @@ HRESULT cntContIFace::Run() {
   client_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(column), client_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(client_), toolbarView_->Widget(), FALSE, FALSE, 0);
+}
 
+bool cntContIFace::StartPage(std::string* error) {
   qvweb::HostOptions options;
   options.extensionFolder = start_.root / "sys/webext";
   options.browserFolder = start_.root / "file/browser";
@@ -410,18 +437,8 @@ HRESULT cntContIFace::Run() {
     if (progId == u"Msxml2.DOMDocument.4.0") return MakeScriptXmlDocument(out);
     return qvcom::CreateInstance(progId, qvcom::IDispatch::iid, out->PutVoid());
   };
-  std::string error;
-  host_ = qvweb::WebHost::Create(options, &error);
-  if (!host_) {
-    gtk_widget_show_all(window_);
-    std::fprintf(stderr, "quorvel: %s\n", error.c_str());
-    qvgtk::MessageBoxSpec spec;
-    spec.text = u"SetClientSite failed";
-    spec.owner = GTK_WINDOW(window_);
-    qvgtk::RunMessageBox(spec);
-    runFailed_ = true;
-    return qvcom::E_FAIL;
-  }
+  host_ = qvweb::WebHost::Create(options, error);
+  if (!host_) return false;
   bridge_ = host_->NewWebView(static_cast<qvcom::IDispatch*>(this));
   WebKitWebView* view = bridge_->View();
   WebKitSettings* settings = webkit_web_view_get_settings(view);
@@ -453,12 +470,8 @@ HRESULT cntContIFace::Run() {
                      if (event == WEBKIT_LOAD_FINISHED) static_cast<Self*>(self)->OnFirstPageLoaded();
                    })),
                    this);
-  gtk_box_pack_start(GTK_BOX(client_), bridge_->Widget(), TRUE, TRUE, 0);
-  InstallDrops();
-  gtk_widget_show_all(window_);
   webkit_web_view_load_uri(view, host_->PageUri("index.htm").c_str());
-  splash_.Show();
-  return qvcom::S_OK;
+  return true;
 }
 
 HRESULT cntContIFace::Stop() { return qvcom::S_OK; }
@@ -618,6 +631,43 @@ void cntContIFace::SavePlacementSoon() {
         gtk_window_get_size(GTK_WINDOW(s->window_), &width, &height);
         qvsettings::SettingsStore store = qvsettings::SettingsStore::User();
         SaveWindowPlacement(store, {x, y, x + width, y + height}, ScreenMetrics(s->window_));
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void cntContIFace::RefreshPageTooltipSoon() {
+  if (tooltipIdle_) return;
+  tooltipIdle_ = g_idle_add(
+      [](gpointer self) -> gboolean {
+        auto* s = static_cast<Self*>(self);
+        s->tooltipIdle_ = 0;
+        // The page tells its tooltips on pointer moves alone: one shown now
+        // (a greyed link's reason) would stay while the pointer rests. The
+        // page is shown the pointer where it is, once its state is told.
+        GtkWidget* view = s->bridge_ ? GTK_WIDGET(s->bridge_->View()) : nullptr;
+        GdkWindow* window = view ? gtk_widget_get_window(view) : nullptr;
+        if (!window || !gtk_widget_get_has_tooltip(view)) return G_SOURCE_REMOVE;
+        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gtk_widget_get_display(view)));
+        double x = 0, y = 0;
+        GdkModifierType state = GdkModifierType(0);
+        gdk_window_get_device_position_double(window, pointer, &x, &y, &state);
+        if (x < 0 || y < 0 || x >= gdk_window_get_width(window) || y >= gdk_window_get_height(window))
+          return G_SOURCE_REMOVE;
+        int originX = 0, originY = 0;
+        gdk_window_get_origin(window, &originX, &originY);
+        GdkEvent* event = gdk_event_new(GDK_MOTION_NOTIFY);
+        event->motion.window = GDK_WINDOW(g_object_ref(window));
+        event->motion.send_event = TRUE;
+        event->motion.time = GDK_CURRENT_TIME;
+        event->motion.x = x;
+        event->motion.y = y;
+        event->motion.x_root = originX + x;
+        event->motion.y_root = originY + y;
+        event->motion.state = state;
+        gdk_event_set_device(event, pointer);
+        gtk_widget_event(view, event);
+        gdk_event_free(event);
         return G_SOURCE_REMOVE;
       },
       this);

@@ -86,6 +86,12 @@ class cntContIFace final : public qvcom::DispatchObject<cntContIFace, IcntContIF
   // Refuses a navigation to another page while a job runs.
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                  gpointer);
+  // The web view with the start page loading: false with `error` when the
+  // browser host cannot come up.
+  bool StartPage(std::string* error);
+  // The main window with its menu bar, toolbar and splash, the page's place
+  // below them.
+  void BuildWindow();
   void CreateToolbarAndMenu();
   void OnFirstPageLoaded();
   // A command posted, as a click or a chosen item posts it: it runs once
@@ -100,6 +106,9 @@ class cntContIFace final : public qvcom::DispatchObject<cntContIFace, IcntContIF
   void RestorePlacement();
   void SavePlacementSoon();
   void InstallDrops();
+  // A command's state told by the page: its tooltip under the pointer
+  // follows (next time the main loop is idle).
+  void RefreshPageTooltipSoon();
   void WatchExitWindows();
   qvcom::HRESULT FireShortcutKey(std::uint32_t key);
   qvcom::HRESULT ClickDialogButton(std::u16string_view caption, std::u16string_view button);
@@ -133,6 +142,7 @@ class cntContIFace final : public qvcom::DispatchObject<cntContIFace, IcntContIF
   bool pageReady_ = false;
   bool tracking_ = false;
   guint saveTimer_ = 0;
+  guint tooltipIdle_ = 0;
   gulong exitHook_ = 0;
   // The last key event offered: WebKit hands a key the page left unhandled
   // back through the window, and that one goes straight on.

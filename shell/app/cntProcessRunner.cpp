@@ -80,15 +80,10 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// An unfinished NC file a child has open for writing, and the file it is.
-struct OpenTemporary {
-  std::string path;
-  dev_t device = 0;
-  ino_t inode = 0;
-};
+using UnfinishedFile = cntProcessRunner::UnfinishedFile;
 
-std::vector<OpenTemporary> OpenTemporariesOf(pid_t pid) {
-  std::vector<OpenTemporary> found;
+std::vector<UnfinishedFile> OpenTemporariesOf(pid_t pid) {
+  std::vector<UnfinishedFile> found;
   const std::filesystem::path process = "/proc/" + std::to_string(pid);
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(process / "fd", ec)) {
@@ -106,6 +101,19 @@ std::vector<OpenTemporary> OpenTemporariesOf(pid_t pid) {
     found.push_back({path, open.st_dev, open.st_ino});
   }
   return found;
+}
+
+// The files removed, each only while its name still leads to that file
+// (a run that finished renamed it to its output; another took the name).
+std::vector<std::string> RemoveUnfinished(const std::vector<UnfinishedFile>& files) {
+  std::vector<std::string> removed;
+  for (const UnfinishedFile& file : files) {
+    struct stat now {};
+    if (::lstat(file.path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == file.device &&
+        now.st_ino == file.inode && ::unlink(file.path.c_str()) == 0)
+      removed.push_back(file.path);
+  }
+  return removed;
 }
 
 // The bytes a process has read from files and pipes so far (its
@@ -307,6 +315,7 @@ void cntProcessRunner::SendRun() {
   readBefore_ = BytesReadBy(pid_);
   outputWatch_.emplace(run.output, std::initializer_list<std::u16string_view>{run.input, realOptionFile_, optionFile_});
   removedByKill_.clear();
+  writing_.clear();
   const std::string requests = Request("put", "OptionFile", optionFile_) + Request("put", "SourceFile", run.input) +
                                Request("put", "OutputFile", run.output) + Request("put", "ProcessingMode", mode_) +
                                "call Process\n";
@@ -329,8 +338,12 @@ void cntProcessRunner::ReadAnswers() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    // The child has gone: a run it was making did not end as a run ends.
-    if (jobActive_ && current_ >= 0) FinishRun(stopping_ ? std::u16string(kStoppedText) : std::u16string(kEndedEarly));
+    // The child has gone: a run it was making did not end as a run ends,
+    // and what it was writing may still be there.
+    if (jobActive_ && current_ >= 0) {
+      removedByKill_ = EndChildInRun();
+      FinishRun(stopping_ ? std::u16string(kStoppedText) : std::u16string(kEndedEarly));
+    }
     if (jobActive_) EndJob();
     break;
   }
@@ -456,17 +469,34 @@ std::vector<std::string> cntProcessRunner::KillChild() {
   ::kill(pid_, SIGSTOP);
   int status = 0;
   const bool ended = ::waitpid(pid_, &status, WUNTRACED) != pid_ || !WIFSTOPPED(status);
-  const std::vector<OpenTemporary> open = ended ? std::vector<OpenTemporary>() : OpenTemporariesOf(pid_);
+  std::vector<UnfinishedFile> open = ended ? std::vector<UnfinishedFile>() : OpenTemporariesOf(pid_);
   ::kill(pid_, SIGKILL);
   if (!ended) ::waitpid(pid_, &status, 0);
-  // What it was writing, only while the name still leads to that file.
-  for (const OpenTemporary& file : open) {
-    struct stat now {};
-    if (::lstat(file.path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == file.device &&
-        now.st_ino == file.inode && ::unlink(file.path.c_str()) == 0)
-      removed.push_back(file.path);
+  open.insert(open.end(), writing_.begin(), writing_.end());
+  return RemoveUnfinished(open);
+}
+
+void cntProcessRunner::NoteUnfinishedFiles() {
+  if (!jobActive_ || current_ < 0 || pid_ <= 0) return;
+  for (UnfinishedFile& file : OpenTemporariesOf(pid_))
+    if (std::none_of(writing_.begin(), writing_.end(), [&](const UnfinishedFile& seen) {
+          return seen.device == file.device && seen.inode == file.inode;
+        }))
+      writing_.push_back(std::move(file));
+}
+
+std::vector<std::string> cntProcessRunner::EndChildInRun() {
+  if (pid_ <= 0) return {};
+  // Its output has closed: it has ended, or is ending.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_ || (done < 0 && errno == ECHILD)) break;
+    if (std::chrono::steady_clock::now() > until) return KillChild();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  return removed;
+  return RemoveUnfinished(writing_);
 }
 
 bool cntProcessRunner::AnyJobGoing() {
@@ -475,6 +505,7 @@ bool cntProcessRunner::AnyJobGoing() {
 
 gboolean cntProcessRunner::OnReadable(gint, GIOCondition, gpointer self) {
   auto* runner = static_cast<cntProcessRunner*>(self);
+  runner->NoteUnfinishedFiles();
   runner->ReadAnswers();
   return runner->watch_ != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
@@ -487,6 +518,7 @@ void cntProcessRunner::RemoveEditedCopy() {
 }
 
 std::u16string cntProcessRunner::Poll() {
+  NoteUnfinishedFiles();
   ReadAnswers();
   std::string json = "{\"running\":" + std::string(jobActive_ ? "1" : "0") +
                      ",\"stopping\":" + std::string(stopping_ ? "1" : "0") + ",\"input\":" +

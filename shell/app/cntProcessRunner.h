@@ -59,6 +59,13 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
   // How long a stopped run may take before its child is killed.
   static constexpr std::chrono::milliseconds kStopGrace{3000};
 
+  // An unfinished NC file a child has open for writing, and the file it is.
+  struct UnfinishedFile {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+
  private:
   struct Run {
     std::u16string input;
@@ -80,6 +87,13 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
   // Kills the child that did not end within the grace, and removes the
   // unfinished files it had open (it cannot): the paths removed.
   std::vector<std::string> KillChild();
+  // Notes the unfinished files the child has open now: a child that ends
+  // without removing them (killed from outside) leaves them behind.
+  void NoteUnfinishedFiles();
+  // The child whose output ended in the middle of a run: reaped (killed
+  // when it has not ended within moments), and the unfinished files it was
+  // seen writing removed: the paths removed.
+  std::vector<std::string> EndChildInRun();
   void RemoveEditedCopy();
   void WatchEscape(bool on);
   static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self);
@@ -99,8 +113,9 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
   std::u16string firstError_;
   std::optional<qvlOutputWatch> outputWatch_;  // the output of the run going
   std::vector<std::string> removedByKill_;
-  std::uint64_t inputSize_ = 0;   // of the run going
-  std::uint64_t readBefore_ = 0;  // what the child had read when it began
+  std::vector<UnfinishedFile> writing_;  // seen open by the child in the run going
+  std::uint64_t inputSize_ = 0;          // of the run going
+  std::uint64_t readBefore_ = 0;         // what the child had read when it began
   std::int32_t step_ = 0;
   std::int32_t total_ = 0;
   bool jobActive_ = false;

@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "controls/common/testing/TreeViewProbe.h"
-#include "shell/app/testing/cntStandinPages.h"
+#include "shell/app/testing/cntStandinEdits.h"
 
 namespace {
 
@@ -25,90 +25,12 @@ using namespace qvtest::gui;
 using qvcom::Variant;
 using qvtest::DialogAnswerer;
 
-constexpr cntActionCode kSave = ActionCode('O', 'S');
-constexpr const char* kQuestion = "This option file has changed.";
-// A comment's text replaced, which shows in the NC file.
-constexpr const char* kEdit = "\nfunction CommentText(t) { return 'EDITED'; }\n";
-constexpr const char* kEdited = "return 'EDITED';";
-
-class StandinEditsTest : public qvtest::StandinPagesTest {
- protected:
-  void SetUp() override {
-    StandinPagesTest::SetUp();
-    if (HasFatalFailure()) return;
-    original_ = Read(File("mill3axis.qvopt"));
-    ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
-    ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
-  }
-  // The outline page's tree view, given the keyboard focus; null without one.
-  GtkWidget* FocusOutlineTree() {
-    GtkWidget* outline = shell_->Bridge()->EmbeddedWidget("outline");
-    GtkWidget* tree = outline ? FindDescendant(outline, GTK_TYPE_TREE_VIEW) : nullptr;
-    if (!tree || !FocusWindow(shell_->MainWindow())) return nullptr;
-    gtk_widget_grab_focus(tree);
-    Settle();
-    return tree;
-  }
-  // The script page's editor, once it shows the option file's script.
-  GtkTextView* ScriptEditor(const std::string& showing = "function TravelHeight()") {
-    GtkWidget* widget = nullptr;
-    const bool up = WaitUntil(
-        [&] {
-          return (widget = shell_->Bridge()->EmbeddedWidget("editor")) && gtk_widget_get_mapped(widget) &&
-                 EditorText(widget).find(showing) != std::string::npos;
-        },
-        30000);
-    return up ? GTK_TEXT_VIEW(FindDescendant(widget, GTK_TYPE_TEXT_VIEW)) : nullptr;
-  }
-  static std::string EditorText(GtkWidget* widget) {
-    GtkWidget* view = FindDescendant(widget, GTK_TYPE_TEXT_VIEW);
-    if (!view) return "";
-    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-    GtkTextIter start, end;
-    gtk_text_buffer_get_bounds(buffer, &start, &end);
-    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, TRUE);
-    std::string out = text;
-    g_free(text);
-    return out;
-  }
-  // Types the text with the keys of a US keyboard.
-  static void TypeKeys(const std::string& text) {
-    const std::map<char, std::pair<unsigned, unsigned>> keys = {{' ', {GDK_KEY_space, 0}},
-                                                                {'\n', {GDK_KEY_Return, 0}},
-                                                                {'(', {GDK_KEY_9, GDK_SHIFT_MASK}},
-                                                                {')', {GDK_KEY_0, GDK_SHIFT_MASK}},
-                                                                {'{', {GDK_KEY_bracketleft, GDK_SHIFT_MASK}},
-                                                                {'}', {GDK_KEY_bracketright, GDK_SHIFT_MASK}},
-                                                                {'\'', {GDK_KEY_apostrophe, 0}},
-                                                                {';', {GDK_KEY_semicolon, 0}},
-                                                                {'/', {GDK_KEY_slash, 0}}};
-    for (char c : text) {
-      if (std::islower(static_cast<unsigned char>(c))) PressKey(GDK_KEY_a + (c - 'a'));
-      else if (std::isupper(static_cast<unsigned char>(c)))
-        PressKey(GDK_KEY_a + (c - 'A'), GDK_SHIFT_MASK);
-      else
-        PressKey(keys.at(c).first, keys.at(c).second);
-    }
-  }
-  // The text typed at the end of the script; true once the page holds it.
-  bool TypeAtEnd(const std::string& text, const std::string& held) {
-    GtkTextView* editor = ScriptEditor();
-    if (!editor || !FocusWindow(shell_->MainWindow())) return false;
-    gtk_widget_grab_focus(GTK_WIDGET(editor));
-    Settle();
-    PressKey(GDK_KEY_End, GDK_CONTROL_MASK);
-    TypeKeys(text);
-    return WaitUntil([&] { return Call(u"option_file_script").find(held) != std::string::npos; });
-  }
-  bool RunMakes(const std::u16string& menu, const char* output) {
-    fs::remove(File(output));
-    // The run goes on beside the window: it has ended once the page says so.
-    return Menu(menu) == qvcom::S_OK &&
-           WaitUntil([&] { return fs::exists(File(output)) && Call(u"run_going") == "0"; }, 20000);
-  }
-
-  std::string original_;
-};
+using qvtest::kEdit;
+using qvtest::kEdited;
+using qvtest::kQuestion;
+using qvtest::kSave;
+using qvtest::OtherWindow;
+using qvtest::StandinEditsTest;
 
 TEST_F(StandinEditsTest, AnEditedScriptIsProcessedAsShownThenSavedAndShownAgain) {
   DialogAnswerer answerer;
@@ -210,6 +132,19 @@ int DifferingPixels(GdkPixbuf* a, GdkPixbuf* b) {
   return differing;
 }
 
+// Whether every pixel of the area has the first one's colour: a part of the
+// window not drawn yet.
+bool OfOneColour(GdkPixbuf* area) {
+  const int stride = gdk_pixbuf_get_rowstride(area), channels = gdk_pixbuf_get_n_channels(area);
+  const guchar* first = gdk_pixbuf_get_pixels(area);
+  for (int y = 0; y < gdk_pixbuf_get_height(area); ++y)
+    for (int x = 0; x < gdk_pixbuf_get_width(area); ++x) {
+      const guchar* p = first + y * stride + x * channels;
+      if (p[0] != first[0] || p[1] != first[1] || p[2] != first[2]) return false;
+    }
+  return true;
+}
+
 // The question asked from inside the page's call holds the page's process
 // until it is answered: what it uncovers meanwhile must still show the page.
 TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
@@ -264,15 +199,26 @@ TEST_F(StandinEditsTest, ThePageBehindTheQuestionIsDrawnWhileItIsAsked) {
           p->looks = 0;
           return G_SOURCE_CONTINUE;
         }
-        if (p->looks < 8) return G_SOURCE_CONTINUE;  // what it uncovered drawn meanwhile
-        if (p->covered.width > 0) p->uncovered = ScreenArea(p->covered);
+        // What it uncovered is read once it is drawn: the same on two looks
+        // and not of one colour. A loaded machine may take seconds; the
+        // last look is taken as it stands.
+        if (p->looks < 8) return G_SOURCE_CONTINUE;
+        if (p->covered.width <= 0) {
+          p->answered = qvgtk::PressDialogButton(GTK_DIALOG(p->question), qvgtk::kButtonCancel);
+          return G_SOURCE_REMOVE;
+        }
+        GdkPixbuf* look = ScreenArea(p->covered);
+        const bool drawn = look && p->uncovered && DifferingPixels(look, p->uncovered) == 0 && !OfOneColour(look);
+        if (p->uncovered) g_object_unref(p->uncovered);
+        p->uncovered = look;
+        if (!drawn && p->looks < 200) return G_SOURCE_CONTINUE;
         p->answered = qvgtk::PressDialogButton(GTK_DIALOG(p->question), qvgtk::kButtonCancel);
         return G_SOURCE_REMOVE;
       },
       &probe);
   // View > Back by its key, from the outline.
   PressKey(GDK_KEY_Left, GDK_MOD1_MASK);
-  const bool answered = WaitUntil([&] { return probe.answered; }, 10000);
+  const bool answered = WaitUntil([&] { return probe.answered; }, 30000);
   if (!answered) g_source_remove(timer);
   ASSERT_TRUE(answered);
   ASSERT_GT(probe.covered.width, 0) << "the question covers no part of the page beside the outline";
@@ -605,25 +551,6 @@ TEST_F(StandinEditsTest, AFileChangedOnDiskIsAskedAboutBeforeARunAndASave) {
   EXPECT_NE(Read(File("part.tap")).find("N10 O7777"), std::string::npos) << Read(File("part.tap"));
   EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
 }
-
-// Another program's window, which the user goes to and comes back from.
-class OtherWindow {
- public:
-  OtherWindow() : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
-    gtk_window_set_title(GTK_WINDOW(window_), "Another program");
-    gtk_window_set_default_size(GTK_WINDOW(window_), 300, 200);
-    gtk_window_move(GTK_WINDOW(window_), 40, 40);
-    gtk_widget_show_all(window_);
-  }
-  ~OtherWindow() { gtk_widget_destroy(window_); }
-  OtherWindow(const OtherWindow&) = delete;
-  OtherWindow& operator=(const OtherWindow&) = delete;
-  // The user goes to the other program and back to `window`.
-  bool AwayAndBack(GtkWidget* window) const { return FocusWindow(window_) && FocusWindow(window); }
-
- private:
-  GtkWidget* window_;
-};
 
 // The question about a file changed on disk comes when the user comes back
 // to the window, with the focus on the page or in the script editor.

@@ -149,6 +149,8 @@ TEST_F(StandinPagesTest, TheKeyboardLeavesEveryControlOfThePages) {
       shiftTab{"Shift+Tab", GDK_KEY_ISO_Left_Tab, GDK_SHIFT_MASK}, f6{"F6", GDK_KEY_F6, 0},
       escape{"Escape", GDK_KEY_Escape, 0};
   GtkWidget* window = shell_->MainWindow();
+  // The script editor is shown with an option file's script.
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
   for (const auto& c : controls) {
     if (PageName() != c.page) {
       ASSERT_TRUE(Open(c.page)) << c.page;
@@ -203,6 +205,7 @@ TEST_F(StandinPagesTest, TheKeyboardReachesEveryControlFromThePage) {
   };
   GtkWidget* window = shell_->MainWindow();
   GtkWidget* view = GTK_WIDGET(shell_->Bridge()->View());
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
   for (const auto& c : controls) {
     if (PageName() != c.page) {
       ASSERT_TRUE(Open(c.page)) << c.page;
@@ -234,6 +237,8 @@ TEST_F(StandinPagesTest, TheKeyboardReachesEveryControlFromThePage) {
   }
 }
 
+// With an option file loaded and nothing edited yet: what a page does not
+// do, and Undo and Redo with nothing to take back, are greyed saying why.
 TEST_F(StandinPagesTest, CommandsAPageDoesNotDoAreGreyedSayingWhy) {
   const struct {
     const char* page;
@@ -243,9 +248,10 @@ TEST_F(StandinPagesTest, CommandsAPageDoesNotDoAreGreyedSayingWhy) {
       {"index.htm", ActionCode('E', 'F'), true},   {"index.htm", ActionCode('E', 'U'), true},
       {"index.htm", ActionCode('A', 'I'), true},   {"index.htm", ActionCode('G', 'H'), true},
       {"index.htm", ActionCode('F', 'P'), true},   {"index.htm", ActionCode('G', 'O'), true},
-      {"script.htm", ActionCode('E', 'F'), false}, {"script.htm", ActionCode('E', 'U'), false},
-      {"script.htm", ActionCode('E', 'R'), false}, {"optfile.htm", ActionCode('E', 'U'), false},  // the outline's undo
+      {"script.htm", ActionCode('E', 'F'), false}, {"script.htm", ActionCode('E', 'U'), true},
+      {"script.htm", ActionCode('E', 'R'), true},  {"optfile.htm", ActionCode('E', 'U'), true},  // the outline's undo
   };
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
   for (const auto& c : cases) {
     if (PageName() != c.page) {
       ASSERT_TRUE(Open(c.page)) << c.page;

@@ -5,6 +5,9 @@
 // window, which answers meanwhile and keeps its page, and only the user
 // (Escape) or the window's end stops it, leaving what a stopped qvlBatch
 // run leaves: the earlier NC file as it was, the run's own file marked.
+// Another option file waits for the run's end, the log names the option
+// file of each run, a server child killed from outside leaves no
+// unfinished file, and a greyed link's tooltip goes with the run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,11 +18,17 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "compat/testing/temp_folder.h"
 #include "shell/app/cntProcessRunner.h"
 #include "shell/app/testing/cntStandinPages.h"
 #include "tests/toolpaths/MixedToolpath.h"
+
+// Last: Xlib's macros (None, Bool) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -56,6 +65,14 @@ pid_t ChildNamed(const std::string& program) {
       return static_cast<pid_t>(std::stol(pid));
   }
   return 0;
+}
+
+// The pointer moved to a point of the screen, as a person moves it.
+void MovePointerTo(int x, int y) {
+  Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  XSync(display, False);
+  PumpEvents();
 }
 
 class StandinRunsTest : public qvtest::StandinPagesTest {
@@ -167,8 +184,9 @@ TEST_F(StandinRunsTest, AnEndlessScriptIsStoppedWithEscapeWhileTheWindowAnswersA
   for (const auto& entry : fs::directory_iterator(File("")))
     EXPECT_FALSE(entry.path().string().ends_with(".incomplete")) << entry.path();
   EXPECT_NE(Call(u"log_text")
-                .find("Processing part.cut stopped: The run was stopped. The NC file written so far is " +
-                      File("part.err") + ". The earlier part.tap is unchanged."),
+                .find("Processing part.cut with option file " + File("endless.qvopt") +
+                      " stopped: The run was stopped. The NC file written so far is " + File("part.err") +
+                      ". The earlier part.tap is unchanged."),
             std::string::npos)
       << Call(u"log_text");
   EXPECT_EQ(Call(u"session_text").find("part.tap"), std::string::npos);
@@ -462,6 +480,136 @@ TEST_F(StandinRunsTest, TheTitleFollowsThePagesAndTheStartPagesLogIsKept) {
   EXPECT_TRUE(titled(option)) << title();
   EXPECT_EQ(Call(u"log_text").rfind(logged, 0), 0u) << Call(u"log_text");
   Shot("start-page-log-after-return");
+}
+
+}  // namespace
+
+namespace {
+
+// While a run goes on, the option file it runs with stays the session's:
+// File > Open > Option File and File > New > Session are greyed saying
+// why, and a file dropped or named is refused; the title and the side
+// panel keep naming the run's machine. The log names the option file each
+// run was made with.
+TEST_F(StandinRunsTest, AnotherOptionFileWaitsForTheRunAndTheLogNamesTheRunsOptionFile) {
+  DialogAnswerer answerer;
+  const std::string going = "A run is going: stop it first (Escape).";
+  std::ofstream(File("endless.qvopt"), std::ios::binary) << EndlessOptionFile(" while (true) {} ");
+  ASSERT_EQ(Call(u"load_file", {Text(File("endless.qvopt"))}), "option");
+  ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
+  ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
+  ASSERT_EQ(Call(u"run_going"), "1");
+
+  for (const cntActionCode code : {ActionCode('O', 'L'), ActionCode('S', 'N')}) {
+    EXPECT_TRUE(WaitUntil([&] { return Greyed(code); })) << code;
+    const cntMenuItem* item = FindItem(shell_->Menu().Items(), code);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(qvtext::Utf16ToUtf8(item->whyGrayed), going);
+  }
+  EXPECT_NE(Menu(u"File\nOpen\nOption File..."), qvcom::S_OK);
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  PressKey(GDK_KEY_o, GDK_CONTROL_MASK);
+  EXPECT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "");
+  EXPECT_TRUE(WaitUntil([&] { return answerer.Saw("Quorvel: " + going); })) << ::testing::PrintToString(answerer.seen);
+  EXPECT_FALSE(answerer.Saw("Select option file")) << ::testing::PrintToString(answerer.seen);
+  EXPECT_NE(Call(u"session_text").find("\"option\":\"" + File("endless.qvopt") + "\""), std::string::npos);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(shell_->MainWindow())), "Quorvel - endless.qvopt");
+  EXPECT_EQ(Call(u"run_going"), "1");
+  Shot("open-option-file-during-a-run");
+
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  PressKey(GDK_KEY_Escape);
+  ASSERT_TRUE(Idle());
+  EXPECT_NE(Call(u"log_text").find("Processing part.cut with option file " + File("endless.qvopt") + " stopped: "),
+            std::string::npos)
+      << Call(u"log_text");
+  EXPECT_TRUE(WaitUntil([&] { return !Greyed(ActionCode('O', 'L')) && !Greyed(ActionCode('S', 'N')); }));
+  ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");
+  ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
+  ASSERT_TRUE(Idle());
+  EXPECT_NE(Call(u"log_text")
+                .find("Processed part.cut with option file " + File("mill3axis.qvopt") + " into " + File("part.tap")),
+            std::string::npos)
+      << Call(u"log_text");
+}
+
+// A server child killed from outside (kill -9) in the middle of a run
+// cannot remove the unfinished NC file it was writing: the window removes
+// it and names it, and its box says so in sentences of their own, the
+// earlier NC file kept.
+TEST_F(StandinRunsTest, AChildKilledFromOutsideLeavesNoUnfinishedFileAndItsBoxSaysWhatWasLeft) {
+  DialogAnswerer answerer;
+  answerer.shotName = "child-killed";
+  std::ofstream(File("endless.qvopt"), std::ios::binary) << EndlessOptionFile(" while (true) {} ");
+  std::ofstream(File("part.tap"), std::ios::binary) << kEarlier;
+  ASSERT_EQ(Call(u"load_file", {Text(File("endless.qvopt"))}), "option");
+  ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
+  ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
+  ASSERT_TRUE(WaitUntil([&] { return Writing(File("")); }, 20000));
+  // The page has looked at the run since (it asks every 50 ms).
+  WaitUntil([] { return false; }, 300);
+  const pid_t server = ChildNamed("qvlBatch");
+  ASSERT_GT(server, 0);
+  ::kill(server, SIGKILL);
+  ASSERT_TRUE(Idle());
+  EXPECT_FALSE(Writing(File("")));
+  EXPECT_EQ(Read(File("part.tap")), kEarlier);
+  const std::string prefix =
+      "Quorvel: The batch program ended before the run did. Its unfinished file " + File("part.tap") + ".";
+  const auto told = [&] {
+    for (const std::string& box : answerer.seen)
+      if (box.starts_with(prefix) && box.ends_with(".incomplete was removed. The earlier part.tap is unchanged."))
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil(told, 10000)) << ::testing::PrintToString(answerer.seen);
+}
+
+// A greyed link's tooltip, shown while the pointer rests on it during a
+// run, goes when the run ends.
+TEST_F(StandinRunsTest, ARunsTooltipOnAGreyedLinkGoesWhenTheRunEnds) {
+  DialogAnswerer answerer;
+  const std::string going = "A run is going: stop it first (Escape).";
+  // A tooltip of the program's on screen with `text`.
+  const auto tooltipShown = [](const std::string& text) {
+    bool shown = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w && !shown; w = w->next) {
+      GtkWidget* window = GTK_WIDGET(w->data);
+      if (!gtk_widget_get_mapped(window) ||
+          gtk_window_get_type_hint(GTK_WINDOW(window)) != GDK_WINDOW_TYPE_HINT_TOOLTIP)
+        continue;
+      GtkWidget* label = FindDescendant(window, GTK_TYPE_LABEL);
+      shown = label && gtk_label_get_text(GTK_LABEL(label)) == text;
+    }
+    g_list_free(windows);
+    return shown;
+  };
+  // Long enough to rest the pointer on the link while it runs.
+  std::ofstream(File("slow.qvopt"), std::ios::binary)
+      << EndlessOptionFile(" var until = Date.now() + 4000; while (Date.now() &lt; until) {} ");
+  ASSERT_EQ(Call(u"load_file", {Text(File("slow.qvopt"))}), "option");
+  ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
+  ASSERT_TRUE(FocusWindow(shell_->MainWindow()));
+  ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
+  ASSERT_TRUE(WaitUntil([&] { return Call(u"link_title", {Text("script")}) == going; }));
+  std::istringstream place(Call(u"element_place", {Text("script")}));
+  int left = 0, top = 0, width = 0, height = 0;
+  ASSERT_TRUE(place >> left >> top >> width >> height);
+  int x = 0, y = 0;
+  GtkWidget* view = GTK_WIDGET(shell_->Bridge()->View());
+  gdk_window_get_origin(gtk_widget_get_window(view), &x, &y);
+  GtkAllocation area;
+  gtk_widget_get_allocation(view, &area);
+  if (!gtk_widget_get_has_window(view)) x += area.x, y += area.y;
+  MovePointerTo(x + left + width / 2, y + top + height / 2);
+  ASSERT_TRUE(WaitUntil([&] { return tooltipShown(going); }, 5000));
+  ASSERT_EQ(Call(u"run_going"), "1");
+  Shot("run-tooltip-during");
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(WaitUntil([&] { return !tooltipShown(going); }, 3000));
+  Shot("run-tooltip-after");
+  EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
 }
 
 }  // namespace

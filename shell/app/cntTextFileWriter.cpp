@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "batch/qvlFileIdentity.h"
 #include "compat/file/output_file.h"
 #include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
@@ -93,6 +94,13 @@ const qvcom::DispatchTable<cntTextFileWriter>& cntTextFileWriter::DispatchMember
       else
         why = WriteAt(path.View(), bytes.view());
       *result = Variant(why);
+      return qvcom::S_OK;
+    });
+    t.Method(u"SameFile", 3, [](cntTextFileWriter&, std::span<Variant> args, Variant* result) -> HRESULT {
+      Bstr first, second;
+      if (HRESULT hr = qvcom::ArgString(args, 0, &first); qvcom::Failed(hr)) return hr;
+      if (HRESULT hr = qvcom::ArgString(args, 1, &second); qvcom::Failed(hr)) return hr;
+      *result = Variant(std::int32_t{NameSameFile(first.View(), second.View()) ? 1 : 0});
       return qvcom::S_OK;
     });
     return t;

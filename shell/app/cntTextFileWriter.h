@@ -5,6 +5,8 @@
 //   Write(text, path, encoding)   "" or why the file was not written
 //   Copy(from, path)              the file's bytes as they are (its encoding and
 //                                 declaration kept): "" or why it was not written
+//   SameFile(first, second)       1 when both names reach one existing file, whatever
+//                                 links or spellings lead there; else 0
 #include <string>
 #include <string_view>
 

@@ -14,6 +14,7 @@
 #include "compat/settings/settings_store.h"
 #include "compat/text/unicode.h"
 #include "compat/webhost/inspector_environment.h"
+#include "compat/webhost/web_host.h"
 #include "shell/app/cntContIFace.h"
 #include "shell/app/cntProcessRunner.h"
 #include "shell/app/cntProgramVersion.h"
@@ -67,6 +68,7 @@ std::u16string StartedAs(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qvweb::DrawPagesWithoutGpu();
   const std::u16string startedAs = StartedAs(argc, argv);
   gtk_parse_args(&argc, &argv);
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -8,10 +8,12 @@
 //
 //   var edit = OptionEdit.open(path);   // throws Error with the reason
 //   edit.setScript(text); edit.renameUserParam(id, name); ...
+//   edit.canUndo(), edit.undo()         // the outline's edits taken back, newest first
 //   edit.changed                        // edits not yet saved
 //   edit.saveTo(path)                   // "" or why it failed
 //   edit.runText()                      // the text for a run
 //   edit.changedOnDisk()                // the file is not what the page read or wrote
+//   edit.goneFromDisk()                 // ... because there is no file at its name any more
 //   edit.declineDisk(), diskDeclined()  // that change left as it is, and still the file's
 var OptionEdit = (function () {
   // In the order qvlBatch joins them.
@@ -33,6 +35,10 @@ var OptionEdit = (function () {
     return null;
   }
   function folderOf(path) { return String(path).replace(/[\/\\][^\/\\]*$/, ""); }
+  // The document of a file's text. A file saved with a byte-order mark has
+  // it before its declaration, where the parser takes none: the text keeps
+  // it (a save writes it back), the parser is given what follows it.
+  function parse(text) { return new DOMParser().parseFromString(String(text).replace(/^\uFEFF/, ""), "text/xml"); }
 
   // The option file's text as the update gives it.
   function updatedText(path) {
@@ -131,10 +137,13 @@ var OptionEdit = (function () {
   }
 
   function Edit(path, text) {
-    var doc = new DOMParser().parseFromString(text, "text/xml");
+    var doc = parse(text);
     var error = doc.getElementsByTagName("parsererror")[0];
-    if (!doc.documentElement || error)
-      throw new Error("'" + path + "' is not an option file: " + (error ? error.textContent : ""));
+    if (!doc.documentElement || error) {
+      // The parser's own words are in its report's first block; the rest is the browser's framing.
+      var words = error ? error.getElementsByTagName("div")[0] || error : null;
+      throw new Error("'" + path + "' is not an option file: " + (words ? String(words.textContent).trim() : ""));
+    }
     this.path = String(path);
     this.doc = doc;
     this.source = String(text);
@@ -154,12 +163,14 @@ var OptionEdit = (function () {
     if (!this.history) this.history = [];
     this.history.push({ source: this.source, changed: this.changed });
   };
+  // Whether there is a remembered edit to take back.
+  Edit.prototype.canUndo = function () { return !!(this.history && this.history.length); };
   // The last remembered edit taken back; false when there is none.
   Edit.prototype.undo = function () {
     if (!this.history || !this.history.length) return false;
     var before = this.history.pop();
     this.source = before.source;
-    this.doc = new DOMParser().parseFromString(this.source, "text/xml");
+    this.doc = parse(this.source);
     this.changed = before.changed;
     this.onchange(this);
     return true;
@@ -324,6 +335,9 @@ var OptionEdit = (function () {
   };
   // True when the file on disk is no longer what the page read or wrote.
   Edit.prototype.changedOnDisk = function () { return diskText(this.path) !== this.onDisk; };
+  // True when the page read or wrote the file and nothing stands at its
+  // name now (moved or deleted): there is nothing to read again.
+  Edit.prototype.goneFromDisk = function () { return this.onDisk !== null && diskText(this.path) === null; };
   // The file as it is on disk from now on counts as the page's (kept edits
   // are saved over it).
   Edit.prototype.keepOverDisk = function () {

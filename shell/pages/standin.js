@@ -6,7 +6,8 @@
 // qvlBatch processes, failing with its error texts. A page calls
 // Standin.start once, with its own parts: a line to note, the session
 // changed, the option file it edits (edit), a new option file opened
-// (optionOpened), a job begun or ended (running), and handlers of its own.
+// (optionOpened), a job begun or ended (running), handlers of its own, and
+// why one of its handlers has nothing to do now (unavailable).
 var Standin = (function () {
   var KEY = "quorvel.session";
   var ACTIONS = {
@@ -54,7 +55,7 @@ var Standin = (function () {
     DF: "The stand-in pages record no macros and run no tests.", DC: "The stand-in pages record no macros and run no tests."
   };
   var page = { note: function () {}, changed: function () {}, edit: function () { return null; },
-               optionOpened: null, running: null, commands: {} };
+               optionOpened: null, running: null, commands: {}, unavailable: function () { return ""; } };
 
   function external() { return window.external; }
   function catalogue(id, arg) {
@@ -102,7 +103,10 @@ var Standin = (function () {
   }
   var RUN_GOING = "A run is going: stop it first (Escape).";
   function enableCommands(s) {
-    for (var code in NOT_OFFERED) enable(code, page.commands[code] ? 1 : 0, NOT_OFFERED[code]);
+    for (var code in NOT_OFFERED) {
+      var why = page.commands[code] ? String(page.unavailable(code) || "") : NOT_OFFERED[code];
+      enable(code, why ? 0 : 1, why);
+    }
     var runnable = !s.option ? "No option file is loaded: open one with File > Open > Option File."
                    : !s.cldata.length ? "No CLDATA file is loaded: load one with File > Load CLDATA." : "";
     if (job) runnable = RUN_GOING;
@@ -117,6 +121,10 @@ var Standin = (function () {
     enable("GS", s.option && !job ? 1 : 0,
            job ? RUN_GOING : "No option file is loaded: open one with File > Open > Option File.");
     enable("OA", s.option ? 1 : 0);
+    // A job runs with the option file it began with: another one (or none)
+    // is not made the session's meanwhile.
+    enable("OL", job ? 0 : 1, RUN_GOING);
+    enable("SN", job ? 0 : 1, RUN_GOING);
     enable("OS", unsaved() ? 1 : 0);
     enable("CU", s.cldata.length && !job ? 1 : 0,
            job ? RUN_GOING : "No CLDATA file is loaded: load one with File > Load CLDATA.");
@@ -133,7 +141,20 @@ var Standin = (function () {
     return edit && edit.changed ? edit : null;
   }
   // The page calls this when its edits changed.
-  function editChanged() { enableCommands(session()); }
+  function editChanged() {
+    enableCommands(session());
+    showTitle();
+  }
+  // The title names the option file the page edits, marked as the page's
+  // bar marks it while it has edits not yet saved; else the session's.
+  var titled = null;
+  function showTitle() {
+    var edit = page.edit(), option = edit ? edit.path : session().option;
+    var title = option ? "Quorvel - " + baseName(option) + (edit && edit.changed ? " (changed)" : "") : "Quorvel";
+    if (title === titled) return;
+    titled = title;
+    external().SetWindowTitle(title);
+  }
 
   // Before the page's edits would be lost (another page, another option
   // file, the end of the program): Yes saves them, No drops them, Cancel
@@ -151,15 +172,42 @@ var Standin = (function () {
   // edits go), No keeps the page's version (a save writes it over the other
   // change), Cancel does neither and is not asked again (the focus coming
   // back included) until the file changes again, or the user runs or saves
-  // (`acting`). Answers "same", "reloaded", "kept", or "" after Cancel.
+  // (`acting`). A file gone from its name (moved or deleted) has nothing to
+  // read: the user is told, and the page's version is kept, to be saved.
+  // So is one that cannot be read again, and what was asked stops there.
+  // Answers "same", "reloaded", "kept", or "" when the user's action is not
+  // to go on.
   var asking = false;
+  var KEPT = "The page keeps its version of it: Save Option File writes it there, Save Option File As... elsewhere.";
+  function tell(text) {
+    asking = true;
+    dialogs().ShowMessageDialog(text.replace(/\|/g, "/") + "|1|1");
+    asking = false;
+  }
+  function keepPagesVersion(edit, why) {
+    edit.keepOverDisk();
+    page.note("Kept the page's version of " + edit.path + (why ? ": " + why : ""));
+  }
+  function readAgain(edit) {
+    var path = edit.path;
+    var why = page.optionOpened ? String(page.optionOpened(path) || "") : "";
+    if (!why) return "reloaded";
+    tell("The option file cannot be read again:\n" + path + "\n" + why + "\n\n" + KEPT);
+    var kept = page.edit();
+    if (kept) keepPagesVersion(kept, "the file cannot be read again");
+    return "";
+  }
   function checkOnDisk(acting) {
     var edit = page.edit();
     if (!edit || asking || !edit.changedOnDisk || !edit.changedOnDisk()) return "same";
+    if (edit.goneFromDisk()) {
+      tell("The option file has been moved or deleted by another program:\n" + edit.path + "\n\n" + KEPT);
+      keepPagesVersion(edit, "the file is gone");
+      return "kept";
+    }
     if (!edit.changed) {
       page.note("Read again: " + edit.path + " was changed by another program");
-      if (page.optionOpened) page.optionOpened(edit.path);
-      return "reloaded";
+      return readAgain(edit);
     }
     if (!acting && edit.diskDeclined()) return "";
     asking = true;
@@ -170,13 +218,11 @@ var Standin = (function () {
     var answer = Number(dialogs().ShowMessageDialog(question.replace(/\|/g, "/") + "|3|3"));
     asking = false;
     if (answer == 6) {
-      if (page.optionOpened) page.optionOpened(edit.path);
       page.note("Read again: " + edit.path);
-      return "reloaded";
+      return readAgain(edit);
     }
     if (answer == 7) {
-      edit.keepOverDisk();
-      page.note("Kept the page's version of " + edit.path);
+      keepPagesVersion(edit, "");
       return "kept";
     }
     edit.declineDisk();
@@ -240,6 +286,8 @@ var Standin = (function () {
     }
     var s = session();
     if (isOptionFile(path)) {
+      // A job keeps the option file it began with as the session's.
+      if (job) { fail(RUN_GOING); return ""; }
       var doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
       doc.async = false;
       if (!doc.load(path)) {
@@ -257,9 +305,9 @@ var Standin = (function () {
     }
     store(s);
     page.note("Loaded " + path);
-    // The title names the option file, whatever else is loaded.
-    if (isOptionFile(path)) external().SetWindowTitle("Quorvel - " + baseName(path));
     if (isOptionFile(path) && page.optionOpened) page.optionOpened(path);
+    // The title names the option file, whatever else is loaded.
+    if (isOptionFile(path)) showTitle();
     return isOptionFile(path) ? "option" : "cldata";
   }
   // The option file a page has read itself.
@@ -294,8 +342,9 @@ var Standin = (function () {
     store(s);
   }
   function clearSession() {
+    if (job) { fail(RUN_GOING); return; }
     store({ option: "", cldata: [], nc: {}, made: {}, stale: {} });
-    external().SetWindowTitle("Quorvel");
+    showTitle();
     page.note("New session");
   }
 
@@ -308,6 +357,7 @@ var Standin = (function () {
     return d;
   }
   function openOptionFile() {
+    if (job) { fail(RUN_GOING); return ""; }
     var s = session();
     var path = String(dialogs().ShowOpenFile(catalogue(313) + "\n*.qvopt\n", 1, s.option ? folderOf(s.option) : "",
                                              catalogue(314), 0) || "");
@@ -342,6 +392,9 @@ var Standin = (function () {
     var from = edit ? edit.path : s.option;
     var path = String(dialogs().ShowSaveFile(catalogue(313) + "\n*.qvopt\n", 1, folderOf(from), catalogue(509), 0) || "");
     if (!path) return "";
+    // The session's other files are never written over with an option file.
+    var taken = sessionFileAt(s, path);
+    if (taken) { fail("The option file is not saved: " + path + " is " + taken + "."); return ""; }
     var error;
     if (edit) {
       error = edit.saveTo(path);
@@ -356,8 +409,17 @@ var Standin = (function () {
     s.option = path;
     store(s);
     page.note(catalogue(510) + " " + path);
-    external().SetWindowTitle("Quorvel - " + baseName(path));
+    showTitle();
     return path;
+  }
+  // What of the session's CLDATA and NC files `path` reaches, by whatever
+  // name: "the loaded CLDATA file", "the NC file made from ...", or "".
+  function sessionFileAt(s, path) {
+    var files = new ActiveXObject("Quorvel.TextFileWriter");
+    function same(other) { return other == path || Number(files.SameFile(other, path)) == 1; }
+    for (var i = 0; i < s.cldata.length; ++i) if (same(s.cldata[i])) return "the loaded CLDATA file";
+    for (var cldata in s.nc) if (same(s.nc[cldata])) return "the NC file made from " + baseName(cldata);
+    return "";
   }
 
   // Runs are the batch program's: its server, started as a child process
@@ -456,21 +518,29 @@ var Standin = (function () {
     greyLinks(!!job);
     if (page.running) page.running(!!job);
   }
+  // A run's reason and then what it left at its output path, each a
+  // sentence of its own (a reason of several lines keeps its own lines).
+  function andWhatWasLeft(reason, left) {
+    if (!left) return reason;
+    if (/\n/.test(reason)) return reason + "\n" + left;
+    return reason + (/[.!?]$/.test(reason) ? " " : ". ") + left;
+  }
   function runEnded(run) {
-    // What the run left at its output path follows its reason.
-    var left = run.left ? " " + run.left : "";
     if (run.error) run.error = codesAlone(run.error);
+    // The log names the option file each run was made with.
+    var what = baseName(run.input) + " with option file " + job.option;
     if (run.stopped) {
       job.stopped = job.stopTold = true;
-      page.note("Processing " + baseName(run.input) + " stopped: " + run.error + "." + left);
+      var told = andWhatWasLeft(run.error, run.left);
+      page.note("Processing " + what + " stopped: " + told + (/[.!?]$/.test(told) ? "" : "."));
       return;
     }
     if (run.error) {
-      page.note("Processing " + baseName(run.input) + " failed: " + run.error + left);
-      job.failures.push(run.error + left);
+      page.note("Processing " + what + " failed: " + andWhatWasLeft(run.error, run.left));
+      job.failures.push(andWhatWasLeft(run.error, run.left));
       return;
     }
-    page.note("Processed " + baseName(run.input) + " into " + run.output);
+    page.note("Processed " + what + " into " + run.output);
     job.made.push(run);
     var s = session();
     s.nc[run.input] = run.output;
@@ -652,3 +722,8 @@ function focused_id() { return document.activeElement ? String(document.activeEl
 // For the tests: a click on one of the page's links, and a link's tooltip.
 function click_link(id) { document.getElementById(id).click(); return 1; }
 function link_title(id) { return document.getElementById(id).getAttribute("title") || ""; }
+// For the tests: where an element of the page stands, "left top width height" in the page's pixels.
+function element_place(id) {
+  var r = document.getElementById(id).getBoundingClientRect();
+  return [r.left, r.top, r.width, r.height].map(Math.round).join(" ");
+}

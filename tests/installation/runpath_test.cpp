@@ -17,7 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The one search entry each folder of the tree may have (none elsewhere).
+// The one search entry each folder of the tree may have (none elsewhere). A
+// file that needs nothing of the installation (qvlBatch's program file,
+// which needs the C library alone) may have none.
 std::vector<std::string> AllowedRunpath(const fs::path& relative) {
   const std::string folder = relative.parent_path().string();
   if (folder == "sys/exec") return {"$ORIGIN/../ocx"};
@@ -41,7 +43,7 @@ std::pair<std::vector<std::string>, int> WrongSearchPaths(const fs::path& root) 
       for (const std::string& e : entries) text += (text.empty() ? "" : ":") + e;
       return "[" + text + "]";
     };
-    if (dynamic->runpath != AllowedRunpath(relative) || !dynamic->rpath.empty())
+    if ((!dynamic->runpath.empty() && dynamic->runpath != AllowedRunpath(relative)) || !dynamic->rpath.empty())
       wrong.push_back(relative.string() + " RUNPATH " + joined(dynamic->runpath) + " RPATH " + joined(dynamic->rpath));
   }
   return {wrong, files};

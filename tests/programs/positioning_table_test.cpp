@@ -6,10 +6,10 @@
 // kinematics) against the CLDATA, and checked against the obstacles the
 // row puts between where the tool stands and where the CAM goes next.
 //
-// CI runs a fixed sample, every 11th row; QV_POSITIONING_TABLE=all runs
-// every row, QV_POSITIONING_TABLE=<n> every n-th. A row runs alone with
-// its name: --gtest_filter='*after_g98_group_g98_below_clearance_mill3axis'
-// and QV_POSITIONING_TABLE=all.
+// CTest runs a fixed sample (every state on every machine once, every next
+// move at least once); QV_POSITIONING_TABLE_ALL=1 runs the whole table, in
+// which a row runs alone by its name, e.g.
+// --gtest_filter='*after_g98_group_g98_below_clearance_mill3axis'.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,40 +33,20 @@ namespace fs = std::filesystem;
 // store of this test's own keeps it from loading another build's libraries.
 const qvtest::TempUserSettings kOwnSettings;
 
-constexpr std::size_t kCiSampleStep = 11;
-
-// Every n-th row runs; 1 for all.
-std::size_t SampleStep() {
-  const char* value = std::getenv("QV_POSITIONING_TABLE");
-  if (!value || !*value) return kCiSampleStep;
-  if (std::string(value) == "all") return 1;
-  const long step = std::atol(value);
-  return step > 0 ? static_cast<std::size_t>(step) : kCiSampleStep;
-}
-
 void Write(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-struct Indexed {
-  std::size_t index;
-  qvtest::TableRow row;
-};
-
-std::vector<Indexed> Rows() {
-  std::vector<Indexed> rows;
-  const std::vector<qvtest::TableRow> table = qvtest::PositioningTableRows();
-  for (std::size_t i = 0; i < table.size(); ++i) rows.push_back({i, table[i]});
-  return rows;
+std::vector<qvtest::TableRow> Rows() {
+  const char* all = std::getenv("QV_POSITIONING_TABLE_ALL");
+  return all && *all && std::string(all) != "0" ? qvtest::PositioningTableRows() : qvtest::PositioningTableSample();
 }
 
-class PositioningTableTest : public testing::TestWithParam<Indexed> {};
+class PositioningTableTest : public testing::TestWithParam<qvtest::TableRow> {};
 
 TEST_P(PositioningTableTest, AddsNoWayBelowTheToolOrTheNextStartNorTurnsWhileCutting) {
-  const Indexed& param = GetParam();
-  if (param.index % SampleStep() != 0) GTEST_SKIP() << "not in the sample (QV_POSITIONING_TABLE=all runs it)";
-  const qvtest::TableProgram program = qvtest::MakeTableProgram(param.row);
+  const qvtest::TableProgram program = qvtest::MakeTableProgram(GetParam());
   const auto records = qvtest::ReadAsciiCldata(program.cldata);
   ASSERT_TRUE(records) << program.cldata;
   const fs::path option = fs::path(QV_SOURCE_DIR) / "examples" / program.optionFile;
@@ -103,6 +83,6 @@ TEST_P(PositioningTableTest, AddsNoWayBelowTheToolOrTheNextStartNorTurnsWhileCut
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PositioningTableTest, testing::ValuesIn(Rows()),
-                         [](const testing::TestParamInfo<Indexed>& info) { return info.param.row.Name(); });
+                         [](const testing::TestParamInfo<qvtest::TableRow>& info) { return info.param.Name(); });
 
 }  // namespace

@@ -84,6 +84,8 @@ class FakeEditor final : public qveEditorView {
   void DeleteSelection() override { ReplaceSelection(u""); }
   void Undo() override { ++undoCount; }
   void Redo() override { ++redoCount; }
+  bool CanUndo() const override { return canUndo; }
+  bool CanRedo() const override { return canRedo; }
   void Focus() override { ++focusCount; }
 
   bool Search(std::u16string_view what, std::int32_t from, std::int32_t to, bool backwards,
@@ -142,6 +144,7 @@ class FakeEditor final : public qveEditorView {
   std::u16string clipboard;
   int focusCount = 0;
   int undoCount = 0, redoCount = 0;
+  bool canUndo = false, canRedo = false;
   std::vector<std::u16string> names;
   bool namesShown = false;
   std::size_t selectedName = 0;

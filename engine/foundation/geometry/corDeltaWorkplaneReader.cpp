@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "compat/file/mapped_file.h"
+#include "compat/file/whole_file.h"
 #include "compat/text/numbers.h"
 #include "compat/text/path_text.h"
 #include "compat/text/unicode.h"
@@ -80,19 +80,15 @@ void corDeltaWorkplaneReader::ReadFile(const utlBstring& path, matMatrix3D& axes
 void corDeltaWorkplaneReader::ReadMatFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin, int& mode) {
   // The name's bytes as given; a name no file can have opens nothing.
   const std::filesystem::path file(qvtext::PathToBytes(path).value_or(std::string()));
-  qvfile::MappedFile mapped(file);
-  std::string_view bytes;
-  if (mapped.IsMapped()) {
-    bytes = mapped.Bytes();
-  } else {
-    // An empty file maps nothing but is a MAT file all the same; a file that
-    // is missing or cannot be read must not pass for the identity.
-    std::error_code error;
-    const bool empty = mapped.GetStatus() == qvfile::MappedFile::Status::kNothingToMap &&
-                       std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0;
-    if (!empty || error)
-      Fail(96, u"Cannot read DELTA-workplane definition file '%1'", qvtext::PathForMessage(path).c_str());
-  }
+  // Read into memory, never mapped: a file cut short while it is read (an
+  // editor saving it) would end the process.
+  const qvfile::WholeFile read = qvfile::ReadWholeFile(file);
+  if (read.outcome == qvfile::WholeFile::Outcome::kChanged)
+    Fail(96, u"DELTA-workplane definition file '%1' changed while it was read", qvtext::PathForMessage(path).c_str());
+  // An empty file is a MAT file all the same; a file that is missing or
+  // cannot be read must not pass for the identity.
+  if (!read.Read()) Fail(96, u"Cannot read DELTA-workplane definition file '%1'", qvtext::PathForMessage(path).c_str());
+  std::string_view bytes = read.bytes;
   bytes = bytes.substr(0, bytes.find('\0'));
   matMatrix3D readAxes = matMatrix3D::Identity();
   matVector3D readOrigin;
@@ -136,8 +132,15 @@ void corDeltaWorkplaneReader::ParseMatText(std::u16string_view text, matMatrix3D
 // --- XMAT
 
 void corDeltaWorkplaneReader::ReadXmatFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin, int& mode) {
+  // The bytes read whole first, so that a file saved again meanwhile is told
+  // as such rather than parsed half; one that cannot be read is loaded by
+  // name, which says why.
+  const qvfile::WholeFile read =
+      qvfile::ReadWholeFile(std::filesystem::path(qvtext::PathToBytes(path).value_or(std::string())));
+  if (read.outcome == qvfile::WholeFile::Outcome::kChanged)
+    Fail(96, u"DELTA-workplane definition file '%1' changed while it was read", qvtext::PathForMessage(path).c_str());
   qvxml::Document document;
-  if (!document.LoadFile(path)) {
+  if (read.Read() ? !document.LoadBytes(read.bytes) : !document.LoadFile(path)) {
     const utlBstring reason(document.LastParseError().reason);
     Fail(81, u"XMAT parsing error: %1", reason.c_str());
   }

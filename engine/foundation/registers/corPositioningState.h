@@ -4,24 +4,23 @@
 // positioning planner (engine/processing/positioning/corPositioningPlanner.h)
 // changes it, and the register map where the transformer takes a position.
 //
-// | state            | set by                                   | cleared by                                |
-// |------------------|------------------------------------------|-------------------------------------------|
-// | MoveMade         | a position taken (move, arc, cycle)      | a from point the tool now stands at       |
-// | MachinePlaced    | a position taken, the program's 1st way  | a tool change (the changer takes the tool)|
-// | FromWayDefined   | an option file whose FR has a definition | Reset                                     |
-// | TurnPending      | a 3+2 turn left to the next move         | that move's way, a from point, a tool     |
-// |                  | (or a cycle's hole)                      | change                                    |
-// | ReorientPending  | FR runs for a turn or the 1st way        | that FR block                             |
-// | SkipMove         | a move whose point the way went to       | that move's output                        |
-// | TurnUndoPending  | a turn made without a way after a tool   | any positioning, or the undo itself       |
-// |                  | change                                   |                                           |
-// | SkipNextLinear.. | a tool change under linearisation, a     | the next position taken, a cut after a    |
-// |                  | tool's first move, a cycle's hole, a FROM| tool change                               |
-// | FromPointKept    | a from point taken                       | Reset                                     |
-// | FromPointInput   | XF..KF given by the input                | the from point taken                      |
-// | Standing, Way    | every event of the planner               | (each replaces them)                      |
-// | StartWay         | the program's first move, place unknown  | that way                                  |
-// | CycleOpen        | a drilling cycle starts                  | its end, a tool change                    |
+// state            | set by                                               | cleared by
+// -----------------|------------------------------------------------------|-------------------------------------------
+// MoveMade         | a position taken (a move, arc, cycle, probe)         | a from point the tool now stands at
+// MachinePlaced    | a position taken, the program's first way            | a tool change (the changer takes the tool)
+// FromWayDefined   | an option file whose FR has a definition             | Reset
+// TurnPending      | a 3+2 turn left to the next move (or a cycle's hole) | that move's way, a from point,
+//                  |                                                      | a tool change
+// ReorientPending  | the FR block runs for a turn or the first way        | that FR block
+// SkipMove         | a move whose point the way went to                   | that move's output
+// TurnUndoPending  | a turn made without a way after a tool change        | any positioning, or the undo itself
+// SkipNextLinear.. | a tool change under linearisation, a tool's first    | the next position taken, a cut after a
+//                  | move, a cycle's hole, a from point                   | tool change
+// FromPointKept    | a from point taken (FromPoint, FromPointHasAxis)     | Reset
+// FromPointInput   | XF..KF given by the input                            | the from point taken
+// Standing, Way    | every event of the planner                           | (each replaces them)
+// StartWay         | the program's first move, its place unknown          | that way
+// CycleOpen        | a drilling cycle starts                              | its end, a tool change
 //
 // ToolPose is where the last position sent to the transformer put the tool.
 //
@@ -36,6 +35,10 @@
 
 class corPositioningPlanner;
 class corRegisterMap;
+
+// What the input gave of the from point (corPositioningState::FromPointInput bits).
+constexpr int kFromPointGiven = 1;  // XF YF ZF
+constexpr int kFromAxisGiven = 2;   // IF JF KF
 
 class corPositioningState {
  public:
@@ -72,8 +75,8 @@ class corPositioningState {
   const double* FromPoint() const { return fromPoint_; }
   // FromPoint holds a from point of this run.
   bool FromPointKept() const { return fromPointKept_; }
-  // What the input gave of XF..KF since FromPoint was taken (bits of
-  // corFromPoint.h).
+  // What the input gave of XF..KF since FromPoint was taken
+  // (kFromPointGiven, kFromAxisGiven).
   int FromPointInput() const { return fromPointInput_; }
   // The kept from point came with a tool axis of its own.
   bool FromPointHasAxis() const { return fromPointHasAxis_; }

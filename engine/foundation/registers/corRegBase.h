@@ -132,6 +132,9 @@ class corRegBase {
   // Whether the id is one of the from point's: -1 until the input first
   // stores a value in the register, which decides it once (the id stays).
   signed char IsFromPointParam = -1;
+  // What the engine's check of input values does with the id: -1 until the
+  // input first gives the register a value, which decides it once.
+  signed char InputCheckRole = -1;
   int WrittenMark = 0;  // output state that the block items keep for the register
   // The line (line counter) in which the block items last evaluated the
   // register; -1 never, so that no line takes it for one of its own.

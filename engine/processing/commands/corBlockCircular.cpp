@@ -145,10 +145,13 @@ int corBlockCircular::IsWholeTurn() { return wholeTurn_ ? 1 : 0; }
 
 utlBstring corBlockCircular::BeginOutput() {
   corRegisterMap& registers = *RegisterMap;
-  // The CAM's points, before the end is positioned.
-  if (ArcKind != kMiddlePoint) wholeTurn_ = corClassifySweep(CamArc(), OutputResolution()) == corArcSweep::kWholeTurn;
-  // Before the end point, so that the machine stands at the end afterwards.
-  if (ArcKind != kMiddlePoint) PlaceCentre();
+  if (ArcKind != kMiddlePoint) {
+    // The CAM's points, before the end is positioned.
+    const corArcInput arc = CamArc();
+    wholeTurn_ = corClassifySweep(arc, OutputResolution()) == corArcSweep::kWholeTurn;
+    // Before the end point, so that the machine stands at the end afterwards.
+    PlaceCentre(arc);
+  }
   registers.MoveMultiaxis(1, {&Reg(kX), &Reg(kY), &Reg(kZ)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 1);
   registers.RefreshMachineCoordinates();
   registers.BindMachineAxes();
@@ -176,8 +179,10 @@ utlBstring corBlockCircular::BeginOutput() {
     MakeRadiiAgree();
     SetWholeArc();
     // A flat full circle in one block is a circle of no length to many
-    // controls: it goes out in two halves when quadrants are not split.
-    const bool halves = !SharedData->QuadrantMode && !helical_ && (IsWholeTurn() != 0);
+    // controls, and a helical one whose written ends differ in the plane an
+    // arc of next to none: they go out in two halves when quadrants are
+    // not split.
+    const bool halves = !SharedData->QuadrantMode && (IsWholeTurn() != 0) && (!helical_ || !WrittenEndsMeetInPlane());
     piecewise_ = SharedData->QuadrantMode || halves;
     if (SharedData->QuadrantMode) SplitAtQuadrants();
     else if (halves)
@@ -196,7 +201,7 @@ void corBlockCircular::MakeRadiiAgree() {
   const double d1 = e1 - s1, d2 = e2 - s2;
   const double chord = std::hypot(d1, d2);
   // A whole turn has no chord: its centre stays.
-  if (chord >= OutputResolution()) {
+  if (IsWholeTurn() == 0 && chord >= OutputResolution()) {
     const double n1 = -d2 / chord, n2 = d1 / chord;
     const double m1 = (s1 + e1) / 2, m2 = (s2 + e2) / 2;
     const double across = (c1 - m1) * n1 + (c2 - m2) * n2;
@@ -232,6 +237,14 @@ void corBlockCircular::SetWholeArc() {
   // the axis by less (single-precision input, the transformer's rounding)
   // is flat, and goes out in two halves, not as one block of no length.
   helical_ = !(std::fabs(endAxial_ - startAxial_) < OutputResolution());
+}
+
+bool corBlockCircular::WrittenEndsMeetInPlane() {
+  const auto written = [&](std::size_t id) {
+    corRegBase& reg = Reg(id);
+    return std::round(corRawValue(reg, 1) * std::pow(10.0, corFormatDecimals(*WordFormats, reg)));
+  };
+  return written(StartFirstId) == written(EndFirstId) && written(StartSecondId) == written(EndSecondId);
 }
 
 double corBlockCircular::AxialAt(double theta, double startAngle, double sweep) const {

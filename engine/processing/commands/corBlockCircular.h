@@ -86,7 +86,11 @@ class corBlockCircular : public corBlockBase {
   // The centre's machine position (its global values in I, J, K), from two
   // points of the arc positioned before the end point; the start is the
   // machine's already (corBlockCircularCentre.cpp).
-  void PlaceCentre();
+  void PlaceCentre(const corArcInput& arc);
+  // A whole helical turn in one block cuts a whole turn only where the
+  // words of its end meet its start's in the plane: else the control cuts
+  // an arc of next to no sweep.
+  bool WrittenEndsMeetInPlane();
 
   // The registers an arc command reaches, bound once per register-map
   // generation. An axis's end, start and centre slots follow X, Y, Z.

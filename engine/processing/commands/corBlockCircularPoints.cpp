@@ -55,8 +55,9 @@ void corBlockCircular::LinearizeArc() {
   // Equal chords within the tolerance of the arc. An arc of no chord step
   // (a radius of 0, a tolerance beyond the diameter) is one point at the end angle.
   double step = 0.0;
-  if (matChordStep(radius, tolerance) > 0 && std::isfinite(sweep))
-    step = sweep / matChordCount(sweep, radius, tolerance);
+  const double resolution = OutputResolution();
+  if (matChordStep(radius, matChordSag(tolerance, resolution)) > 0 && std::isfinite(sweep))
+    step = sweep / matChordCount(sweep, radius, tolerance, resolution);
 
   double c1 = 0, c2 = 0;
   linearFirst_ = linearSecond_ = linearAxial_ = nullptr;

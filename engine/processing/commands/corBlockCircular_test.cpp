@@ -102,13 +102,14 @@ TEST(corBlockCircular, RedirectToLinearisationIsNotedInPreview) {
   EXPECT_EQ(e.Block(u"EC").RedirectNote, u"");
 }
 
-TEST(corBlockCircular, LinearisedQuarterArcHas36PointsAtTwoAndAHalfDegrees) {
+TEST(corBlockCircular, LinearisedQuarterArcHas19EqualChords) {
   ArcEngine e;
   e.shared.ArcState = corArcState::kEngineLinearizes;
   e.Arc(0, 90);
   e.Block(u"LC", {e.BlockNumber(), e.Text(u"G1")});
   const utlBstring text = e.Run(u"EC");
-  EXPECT_EQ(Lines(text), 36);
+  // R10 within 0.01, written with three decimals: 19 chords.
+  EXPECT_EQ(Lines(text), 19);
   EXPECT_NEAR(e.Get(u"X"), 0, 1e-9);
   EXPECT_NEAR(e.Get(u"Y"), 10, 1e-9);
 }
@@ -123,8 +124,8 @@ TEST(corBlockCircular, ChordPointsLieOnTheArcWithinTheTolerance) {
     EXPECT_NEAR(std::hypot(p.x, p.y), 10, 1e-9);
     angles.push_back(std::atan2(p.y, p.x) / kDegree);
   }
-  ASSERT_EQ(angles.size(), 36u);
-  for (std::size_t i = 0; i < angles.size(); ++i) EXPECT_NEAR(angles[i], 2.5 * (i + 1), 1e-9);
+  ASSERT_EQ(angles.size(), 19u);
+  for (std::size_t i = 0; i < angles.size(); ++i) EXPECT_NEAR(angles[i], 90.0 / 19 * (i + 1), 1e-9);
 }
 
 struct ChordCase {
@@ -171,14 +172,14 @@ TEST(corBlockCircular, LastChordPointIsTheEndWhereTheCentreIsRounded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChordPoints,
-                         testing::Values(ChordCase{"start_meets_end_turns_once_round", 30, 30, 10, 0.01, false, 141},
+                         testing::Values(ChordCase{"start_meets_end_turns_once_round", 30, 30, 10, 0.01, false, 74},
                                          ChordCase{"clockwise_start_meets_end_turns_once_round", 30, 30, 10, 0.01, true,
-                                                   141},
-                                         ChordCase{"clockwise_quarter", 90, 0, 10, 0.01, true, 36},
+                                                   74},
+                                         ChordCase{"clockwise_quarter", 90, 0, 10, 0.01, true, 19},
                                          // The radius is the points' own: a record of 0 does not make the arc a point.
-                                         ChordCase{"radius_record_of_zero", 0, 90, 0, 0.01, false, 36},
+                                         ChordCase{"radius_record_of_zero", 0, 90, 0, 0.01, false, 19},
                                          ChordCase{"tolerance_beyond_the_diameter", 0, 90, 10, 25, false, 1},
-                                         ChordCase{"tolerance_of_the_diameter", 0, 180, 10, 20, false, 2}),
+                                         ChordCase{"tolerance_of_the_diameter", 0, 180, 10, 20, false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(corBlockCircular, TooSmallArcToleranceStopsTheRun) {
@@ -195,7 +196,7 @@ TEST(corBlockCircular, AbortedArcLeavesNoPointsForTheNext) {
   lc.BeginOutput();  // its points are never written
   e.Arc(0, 45);
   lc.BeginOutput();
-  EXPECT_EQ(lc.GetLinearPoints().Count(), 18u);
+  EXPECT_EQ(lc.GetLinearPoints().Count(), 10u);
 }
 
 struct QuadrantCase {
@@ -394,9 +395,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Helix,
                                          HelixCase{"pieces_from_45_to_200", 2, 45, 200, false, 3},
                                          HelixCase{"clockwise_pieces_from_200_to_45", 2, 200, 45, true, 3},
                                          HelixCase{"pieces_of_a_full_turn", 2, 30, 30, false, 5},
-                                         HelixCase{"chords_of_a_quarter", 3, 0, 90, false, 36},
-                                         HelixCase{"chords_of_a_full_turn", 3, 30, 30, false, 141},
-                                         HelixCase{"clockwise_chords_of_a_full_turn", 3, 30, 30, true, 141}),
+                                         HelixCase{"chords_of_a_quarter", 3, 0, 90, false, 19},
+                                         HelixCase{"chords_of_a_full_turn", 3, 30, 30, false, 74},
+                                         HelixCase{"clockwise_chords_of_a_full_turn", 3, 30, 30, true, 74}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(corBlockCircular, FlatArcLeavesTheAxisCoordinateAlone) {

@@ -2,6 +2,7 @@
 
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/motion/corBlockMachine.h"
+#include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/positioning/corWayOfCommand.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/commands/corBlockUnknown.h"
 #include "engine/processing/motion/corLinearizedMotion.h"
+#include "engine/processing/optfile/corOptfileMessages.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ void corBlockMap::CreateStandardBlocks() {
 
 void corBlockMap::clear() {
   ForgetFoundCodes();
+  checkDefinitions_ = false;
+  warnedUndefined_.reset();
   std::map<utlBstring, utlSmartPtr<corBlockBase>, std::less<>>::clear();
 }
 
@@ -133,6 +136,7 @@ void corBlockMap::RunOne(corBlockBase& block, std::u16string_view code, utlBstri
 void corBlockMap::RunSteps(corBlockBase* block, std::u16string_view code, utlBstring& out, int wrapHtml,
                            int allowAdvanced) {
   if (wrapHtml == 0) return RunUnwrappedSteps(block, out, allowAdvanced);
+  CheckDefined(*block);
   if (const utlBstring begin = block->BeginOutput(); !begin.empty()) out += begin;
   std::int32_t* pending = block->GetStepPending();
   while (*pending == 1) {
@@ -149,6 +153,7 @@ void corBlockMap::RunSteps(corBlockBase* block, std::u16string_view code, utlBst
 }
 
 void corBlockMap::RunUnwrappedSteps(corBlockBase* block, utlBstring& out, int allowAdvanced) {
+  CheckDefined(*block);
   if (const utlBstring begin = block->BeginOutput(); !begin.empty()) out += begin;
   std::int32_t* pending = block->GetStepPending();
   while (*pending == 1) {
@@ -184,6 +189,36 @@ corBlockBase* corBlockMap::HandOverToLinearMove(corBlockBase& rapid) {
   }
   to->TakeLinearizedState(*from);
   return linear;
+}
+
+void corBlockMap::ReportUndefined(const corBlockBase& block) {
+  const corCommandInfo* info = corCommandCatalogue::Find(block.Id);
+  // A code of no catalogue row (the default block's) is no command of a toolpath.
+  if (info == nullptr || info->undefined == corUndefinedRule::kSilent) return;
+  // The format preview runs what the user asks for, one block at a time.
+  if (links_.shared->ProcessingMode == corProcessingMode::kPreview) return;
+  corInfoOutput& output = *links_.output;
+  const std::int32_t record = output.CommandRecord();
+  const utlBstring recordText = utlBstring::FromInt(record);
+  const utlBstring description(info->description);
+  namespace msg = corOptfileMessage;
+  if (info->undefined == corUndefinedRule::kRefuse) {
+    if (record > 0)
+      output.Error(0, msg::kUndefinedCommand, msg::kUndefinedCommandText, block.Id.c_str(), description.c_str(),
+                   recordText.c_str());
+    else
+      output.Error(0, msg::kUndefinedCommand, msg::kUndefinedCommandInModelText, block.Id.c_str(), description.c_str());
+    throw utlReportedError();
+  }
+  const auto row = static_cast<std::size_t>(info - corCommandCatalogue::kCommands.data());
+  if (warnedUndefined_.test(row)) return;
+  warnedUndefined_.set(row);
+  if (record > 0)
+    output.Message(utlInfoOutput::kWarningKind, msg::kUndefinedCommandWarning, msg::kUndefinedCommandWarningText,
+                   block.Id.c_str(), description.c_str(), recordText.c_str());
+  else
+    output.Message(utlInfoOutput::kWarningKind, msg::kUndefinedCommandWarning, msg::kUndefinedCommandWarningInModelText,
+                   block.Id.c_str(), description.c_str());
 }
 
 bool corBlockMap::IsExecuting(std::u16string_view code) const {

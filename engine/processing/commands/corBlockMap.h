@@ -9,11 +9,13 @@
 // It owns the workplane transform that all its blocks share. Codes compare
 // exactly, code unit by code unit.
 #include <array>
+#include <bitset>
 #include <functional>
 #include <map>
 #include <span>
 #include <string_view>
 
+#include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/geometry/corWPTransform.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSmartPtr.h"
@@ -73,6 +75,11 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
     RunCommandOtherwise(block, code, out, allowAdvanced);
   }
 
+  // Called by the option-file reader once the file's commands are read:
+  // from then on a command of the catalogue that the file does not define
+  // is refused or warned of where it runs, as its row says (until clear).
+  void CheckDefinitions() { checkDefinitions_ = true; }
+
   const utlSmartPtr<corWPTransform>& GetWPTransform() const { return WPTransform; }
   const utlSmartPtr<corBlockBase>& GetDefaultBlock() const { return DefaultBlock; }
 
@@ -92,6 +99,12 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   // The steps of one top-level command: BeginOutput, then an execution per
   // pending step; a rapid move's later steps go to the linear-move block.
   void RunSteps(corBlockBase* block, std::u16string_view code, utlBstring& out, int wrapHtml, int allowAdvanced);
+  // A top-level block the option file does not define: the catalogue's rule.
+  void CheckDefined(const corBlockBase& block) {
+    if (checkDefinitions_ && !block.DefinedByOptionFile) [[unlikely]]
+      ReportUndefined(block);
+  }
+  void ReportUndefined(const corBlockBase& block);
   // RunSteps without listing divisions: the code is not needed.
   void RunUnwrappedSteps(corBlockBase* block, utlBstring& out, int allowAdvanced);
   // A step whose text follows what `out` holds already.
@@ -126,4 +139,7 @@ class corBlockMap : public std::map<utlBstring, utlSmartPtr<corBlockBase>, std::
   utlBstring stepText_;  // the text of a top-level step, kept for its capacity
   // By FoundSlot: the code's entry (or the default block), null until found.
   std::array<utlSmartPtr<corBlockBase>*, 36 * 36> found_{};
+  bool checkDefinitions_ = false;
+  // The catalogue's rows whose missing definition was warned of.
+  std::bitset<corCommandCatalogue::kCommands.size()> warnedUndefined_;
 };

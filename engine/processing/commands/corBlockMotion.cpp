@@ -57,7 +57,8 @@ void corBlockMotion::PrepareArcChords() {
   const double tolerance = corRawValue(*RegisterMap->GetRegister(u"AT"));
   corRequireChordTolerance(tolerance, *InfoOutput);
   const double resolution = std::pow(10.0, -corFormatDecimals(*WordFormats, *Point[0]));
-  corArcChordPoints(arc, tolerance, corClassifySweep(arc, resolution) == corArcSweep::kWholeTurn, arcChords_);
+  corArcChordPoints(arc, tolerance, resolution, corClassifySweep(arc, resolution) == corArcSweep::kWholeTurn,
+                    arcChords_);
   // A point of the CAM's along the arc where the tool has turned: the rest
   // of the arc runs on from it.
   shared.ArcInputStart = arc.end;

@@ -31,7 +31,7 @@ utlBstring corBlockMultiaxisSwitch::GetRedirect(const utlBstring& code) {
     codes = corRedirectChain({corCode::kWorkplaneOff});
   if (ToolAxisMovePending != 0) {
     ToolAxisMovePending = 0;
-    codes += corAxisTurnCodes(*RegisterMap, *SharedData);
+    codes += corRedirectChain({corAxisTurnCode(*RegisterMap, *SharedData)});
   }
   return codes + code;
 }

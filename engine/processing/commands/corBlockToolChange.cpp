@@ -1,17 +1,11 @@
 #include "engine/processing/commands/corBlockToolChange.h"
 
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/processing/commands/corRedirectChain.h"
 #include "engine/processing/motion/corBlockCoordCtrl.h"
 #include "engine/processing/motion/corBlockTransformer.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/processing/positioning/corWorkplaneAxisTurn.h"
-
-namespace {
-
-// Below it, the further tool length SQ counts as not given.
-constexpr double kSmallestReach = 1e-08;
-
-}  // namespace
 
 void corBlockToolChange::OnCommand() {
   corRegisterMap& registers = *RegisterMap;
@@ -19,7 +13,7 @@ void corBlockToolChange::OnCommand() {
   corRegBase& lengthOut = *registers.GetRegister(u"DL");
   lengthOut.SetReal(toolLength, lengthOut.GetDecimals(), 0);
   const double further = registers.GetRegister(u"SQ")->GetReal(0);
-  const double reach = further >= kSmallestReach ? further : toolLength;
+  const double reach = further >= matSmallestTolerance ? further : toolLength;
   const double radius = registers.GetRegister(u"TD")->GetReal(0) * 0.5;
   corRequireTolerances(registers, *InfoOutput).SetAngularFromReach(reach, radius);
   corToolChangedWherePlaced(registers, *SharedData);

@@ -19,7 +19,10 @@ void corBlockWorkplane::OnCommand() {
     WPTransform->SetWorkplane();
   corEnterThreePlusTwoWork(*RegisterMap, *SharedData, CoordCtrl);
   if (!CoordCtrl) return;
-  if (!corWorkplaneChecksToolAxis(*SharedData, CoordCtrl->GetMachiningMode())) return;
+  const int mode = CoordCtrl->GetMachiningMode();
+  if (!corWorkplaneChecksToolAxis(*SharedData, mode == corAutoCoordCtrl::kThreePlusTwo,
+                                  mode == corAutoCoordCtrl::kContinuous))
+    return;
   if (corTurnOntoWorkplaneAxis(*RegisterMap, *WPTransform, *SharedData) == corAxisTurn::kMoveFirst)
     ToolAxisMovePending = 1;  // the move goes in front of the workplane (GetRedirect)
 }
@@ -30,7 +33,7 @@ utlBstring corBlockWorkplane::GetRedirect(const utlBstring& code) {
     codes = corRedirectChain({corCode::kWorkplaneOff});
   if (ToolAxisMovePending != 0) {
     ToolAxisMovePending = 0;
-    codes += corAxisTurnCodes(*RegisterMap, *SharedData);
+    codes += corRedirectChain({corAxisTurnCode(*RegisterMap, *SharedData)});
   }
   return codes + code;
 }

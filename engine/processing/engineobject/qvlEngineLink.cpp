@@ -70,8 +70,9 @@ qvcom::HRESULT qvlEngineLink::Guard(Boundary boundary, const std::function<void(
   } catch (...) {
     unforeseen = !utlHandlingReportedError();
   }
-  // A plain call's failure is its result alone, an unforeseen one included.
-  if (boundary == Boundary::kPlain) return qvcom::E_FAIL;
+  // A plain call's failure is its result alone, an unforeseen one included;
+  // called by the run's script, the failure is the script's to catch.
+  if (boundary == Boundary::kPlain) return fromScript ? ScriptCallFailure(boundary) : qvcom::E_FAIL;
   if (unforeseen) ReportUnforeseenError();
   else
     ReportUnexpectedError();

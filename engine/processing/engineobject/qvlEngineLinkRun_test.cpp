@@ -130,9 +130,45 @@ TEST_F(EngineRunTest, MalformedStreamsAndModelsWithoutStreamFailTheRunWithTheBan
 TEST_F(EngineRunTest, AStreamParameterWithoutTextLeavesItsRegisterAndCdataIsText) {
   AddBlocks();
   EXPECT_EQ(
-      RunStream(u"<PROGRAM><PS/><LM><X>7</X><Y><![CDATA[8]]></Y></LM><LM><X/><Y>9</Y></LM><PE/></PROGRAM>", false),
+      RunStream(u"<PROGRAM><PS/><LM><X>7</X><Y><![CDATA[8]]></Y></LM><LM><PP/><Y>9</Y></LM><PE/></PROGRAM>", false),
       S_OK);
   EXPECT_EQ(ReadFile(), "%\r\nG17.08.0\r\nG17.09.0\r\nM30");
+}
+
+// A number that holds nothing, or a text, is refused on every road, naming
+// the parameter, its command and where it stands: the line of an XML
+// input, the record a fed command names, else the input.
+TEST_F(EngineRunTest, ANumberThatHoldsNothingOrATextIsRefusedOnEveryRoad) {
+  const auto locale = qvcom::MakeObject<qvtest::RecordingLocale>();
+  engine->SetLocale(locale.Get(), 1);
+  const struct {
+    const char16_t* program;
+    const char* roads[4];  // document, stream, fed texts, fed numbers
+  } cases[] = {
+      {u"<PROGRAM><PS/><LM><X>7</X></LM>\n<LM><X/><Y>9</Y></LM><PE/></PROGRAM>",
+       {"Parameter X of command LM in line 2 holds no number: ",
+        "Parameter X of command LM in line 2 holds no number: ",
+        "Parameter X of command LM in the input holds no number: ",
+        "Parameter X of command LM in the input holds no number: "}},
+      {u"<PROGRAM><PS/><LM><X>7</X></LM><LM record='12'><X>12abc</X><Y>9</Y></LM><PE/></PROGRAM>",
+       {"Parameter X of command LM in CLDATA record 12 holds no number: 12abc",
+        "Parameter X of command LM in CLDATA record 12 holds no number: 12abc",
+        "Parameter X of command LM in CLDATA record 12 holds no number: 12abc",
+        "Parameter X of command LM in CLDATA record 12 holds no number: 12abc"}},
+  };
+  for (const auto& c : cases) {
+    for (int road = 0; road < 4; ++road) {
+      SCOPED_TRACE(road);
+      events->ClearEvents();
+      AddBlocks();
+      const qvcom::HRESULT hr = road == 0   ? RunDocument(c.program)
+                                : road == 1 ? RunStream(c.program)
+                                            : RunFed(c.program, false, road == 2 ? kFedTexts : kFedNumbers);
+      EXPECT_NE(hr, S_OK);
+      EXPECT_EQ(events->LastText(kEventOnError), std::string("CLDATA reading error!\n") + c.roads[road]);
+      EXPECT_EQ(ReadFile(), "") << "no file at the output";
+    }
+  }
 }
 
 TEST_F(EngineRunTest, AStartSectionOpenAtTheEndIsWrittenOnEveryRoad) {

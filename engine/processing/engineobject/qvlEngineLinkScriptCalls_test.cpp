@@ -42,6 +42,7 @@ const FailingCall kFailingCalls[] = {
     {"output name", u"SetNCFileExplicit('elsewhere.tap')", kRunning},
     {"table preview", u"PreviewTable('nope')", kRunning},
     {"parameters from outside", u"SetParamExternally('X', '1')", kRunning},
+    {"processing mode", u"core.ProcessingMode = 'debug'", kRunning},
 };
 
 enum Road { kDocument, kStream, kFed };

@@ -25,6 +25,10 @@ namespace {
 constexpr double kWholeTurn = 2 * std::numbers::pi;
 constexpr double kSameNumber = 2e-7;  // relative: a few units of single precision
 constexpr double kShortestChordDigits = 2;
+// The share of the arc tolerance a chord's sag may take where the tool turns
+// along the arc; the rest is left to the rotary axes' own path between the
+// chord's ends.
+constexpr double kTurningChordShare = 0.5;
 
 matVector3D Unit(const matVector3D& v) { return v.Length() > matZeroTolerance ? v / v.Length() : matVector3D(0, 0, 0); }
 
@@ -56,11 +60,27 @@ corArcSweep corClassifySweep(const corArcInput& arc, double resolution) {
       std::min(kSameNumber * (1 + arc.start.Length() + arc.end.Length()), resolution / kShortestChordDigits / 2);
   if (!(chord > noise)) return corArcSweep::kWholeTurn;
   if (!(chord < kShortestChordDigits * resolution)) return corArcSweep::kArc;
-  // A chord that short: next to nothing swept, or next to a whole turn
-  // (which the output's whole turn follows within two digits).
+  // A helix back over its start: a whole turn, short or past.
+  if (!(std::fabs(axis.Dot(arc.end - arc.start)) < resolution)) return corArcSweep::kWholeTurn;
+  // A flat arc of a chord that short: next to nothing swept, or next to a
+  // whole turn (which the output's whole turn follows within two digits).
   const matVector3D u = Across(arc.start - arc.centre, axis), w = Across(arc.end - arc.centre, axis);
   const double turn = std::atan2(axis.Dot(u.Cross(w)), u.Dot(w));
   return turn < 0 ? corArcSweep::kWholeTurn : corArcSweep::kTooShort;
+}
+
+double corArcSweepAngle(const corArcInput& arc, bool wholeTurn) {
+  if (wholeTurn) return kWholeTurn;
+  const matVector3D axis = corArcAxis(arc);
+  const matVector3D u = Across(arc.start - arc.centre, axis), w = Across(arc.end - arc.centre, axis);
+  const double sweep = std::atan2(axis.Dot(u.Cross(w)), u.Dot(w));
+  return sweep > 0 ? sweep : sweep + kWholeTurn;
+}
+
+matVector3D corArcPointAlong(const corArcInput& arc, double sweep, double share) {
+  const matVector3D axis = corArcAxis(arc);
+  return arc.centre + Turned(arc.start - arc.centre, axis, share * sweep) +
+         axis * (share * axis.Dot(arc.end - arc.start));
 }
 
 bool corArcToolTurns(const corArcInput& arc, double tolerance) {
@@ -76,24 +96,22 @@ void corRequireChordTolerance(double tolerance, corInfoOutput& output) {
   throw utlReportedError();
 }
 
-void corArcChordPoints(const corArcInput& arc, double tolerance, bool wholeTurn,
+void corArcChordPoints(const corArcInput& arc, double tolerance, double resolution, bool wholeTurn,
                        std::vector<corArcChordPoint>& points) {
   points.clear();
-  const matVector3D fromCentre = arc.start - arc.centre;
   const matVector3D axis = corArcAxis(arc);
-  const matVector3D u = Across(fromCentre, axis);
-  const matVector3D w = Across(arc.end - arc.centre, axis);
-  double sweep = kWholeTurn;
-  if (!wholeTurn) {
-    sweep = std::atan2(axis.Dot(u.Cross(w)), u.Dot(w));
-    if (sweep <= 0) sweep += kWholeTurn;
-  }
+  const matVector3D u = Across(arc.start - arc.centre, axis);
+  const double sweep = corArcSweepAngle(arc, wholeTurn);
   const double rise = axis.Dot(arc.end - arc.start);
-  // The engine's chords of a plane arc; a helix of no finite rise is one chord to the end.
-  const double radius = arc.radius > matZeroTolerance ? arc.radius : u.Length();
-  const int count = std::isfinite(rise) ? matChordCount(sweep, radius, tolerance) : 1;
   const matVector3D startTool = Unit(arc.startToolAxis), endTool = Unit(arc.endToolAxis);
   const bool toolTurns = (startTool - endTool).Length() > matZeroTolerance && startTool.SquaredLength() > 0;
+  // The engine's chords of a plane arc; a helix of no finite rise is one
+  // chord to the end. Where the tool turns along the arc, the rotary axes
+  // move the tip off each chord on the way between its ends: the chords
+  // keep only their share of the tolerance.
+  const double radius = arc.radius > matZeroTolerance ? arc.radius : u.Length();
+  const double chordTolerance = toolTurns ? tolerance * kTurningChordShare : tolerance;
+  const int count = std::isfinite(rise) ? matChordCount(sweep, radius, chordTolerance, resolution) : 1;
   // The share of the sweep over which the CAM keeps the start's tool axis.
   double kept = 0;
   if (arc.toolKeptTo && sweep > matZeroTolerance) {
@@ -107,7 +125,7 @@ void corArcChordPoints(const corArcInput& arc, double tolerance, bool wholeTurn,
   for (int k = 1; k < count; ++k) {
     const double share = static_cast<double>(k) / count;
     corArcChordPoint chord;
-    chord.point = arc.centre + Turned(fromCentre, axis, share * sweep) + axis * (share * rise);
+    chord.point = corArcPointAlong(arc, sweep, share);
     const double turned = kept < 1 ? std::max(0.0, share - kept) / (1 - kept) : 1.0;
     chord.toolAxis = toolTurns ? Unit(startTool * (1 - turned) + endTool * turned) : arc.endToolAxis;
     points.push_back(chord);

@@ -3,6 +3,8 @@
 // end point itself; a full circle goes all the way round.
 #include "engine/processing/motion/corArcChords.h"
 
+#include "engine/foundation/geometry/matChordStep.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,13 +60,12 @@ TEST_P(ArcChords, LieOnTheCircleWithinTheToleranceAndEndOnTheEnd) {
   arc.end = kCentre + Turned(across * radius, axis, c.sweep) + axis * c.rise;
   arc.startToolAxis = arc.endToolAxis = matVector3D(0, 0, 1);
   std::vector<corArcChordPoint> points;
-  corArcChordPoints(arc, tolerance, std::fabs(c.sweep) > 2 * kPi - 1e-9, points);
+  corArcChordPoints(arc, tolerance, 0.001, std::fabs(c.sweep) > 2 * kPi - 1e-9, points);
 
   ASSERT_FALSE(points.empty());
   EXPECT_EQ(points.back().point, arc.end);
-  // The engine's chord step: acos(1 - tolerance / radius).
-  const int expected = static_cast<int>(std::floor(std::fabs(c.sweep) / std::acos(1 - tolerance / radius))) + 1;
-  EXPECT_EQ(static_cast<int>(points.size()), expected);
+  // The chords of a plane arc the engine cuts: every road cuts the same.
+  EXPECT_EQ(static_cast<int>(points.size()), matChordCount(c.sweep, radius, tolerance, 0.001));
   matVector3D last = arc.start;
   double turned = 0;
   for (const corArcChordPoint& chord : points) {
@@ -103,13 +104,37 @@ TEST(ArcChords, TurnTheToolFromTheStartAxisToTheEndAxis) {
   arc.startToolAxis = matVector3D(0, 0, 1);
   arc.endToolAxis = matVector3D(0, std::sin(0.5), std::cos(0.5));
   std::vector<corArcChordPoint> points;
-  corArcChordPoints(arc, 0.01, false, points);
+  corArcChordPoints(arc, 0.01, 0.001, false, points);
   ASSERT_GT(points.size(), 2u);
   EXPECT_EQ(points.back().toolAxis, arc.endToolAxis);
   const corArcChordPoint& middle = points[points.size() / 2 - 1];
   EXPECT_NEAR(middle.toolAxis.Length(), 1, 1e-12);
   EXPECT_GT(middle.toolAxis.y, 0);
   EXPECT_LT(middle.toolAxis.y, arc.endToolAxis.y);
+}
+
+// Where the tool turns along the arc, the rotary axes take the tip off each
+// chord on the way: the chords sag by no more than half the tolerance (the
+// output's rounding kept aside), where a tool on one axis lets them take it
+// all.
+TEST(ArcChords, SagByHalfTheToleranceWhereTheToolTurns) {
+  const auto mostSag = [](const corArcInput& arc) {
+    std::vector<corArcChordPoint> points;
+    corArcChordPoints(arc, 0.01, 0.001, false, points);
+    double most = 0;
+    matVector3D last = arc.start;
+    for (const corArcChordPoint& chord : points) {
+      most = std::max(most, 10 - ((last + chord.point) / 2 - arc.centre).Length());
+      last = chord.point;
+    }
+    return most;
+  };
+  corArcInput arc = QuarterAboutZ(10);
+  arc.startToolAxis = arc.endToolAxis = matVector3D(0, 0, 1);
+  EXPECT_GT(mostSag(arc), 0.005);
+  EXPECT_LE(mostSag(arc), 0.01);
+  arc.endToolAxis = matVector3D(0, std::sin(0.5), std::cos(0.5));
+  EXPECT_LE(mostSag(arc), 0.005);
 }
 
 // A point of the CAM's a third of the way round keeps the start's axis:
@@ -120,7 +145,7 @@ TEST(ArcChords, KeepTheToolWhereTheCamKeepsItAndTurnItAfter) {
   arc.endToolAxis = matVector3D(0, std::sin(0.3), std::cos(0.3));
   arc.toolKeptTo = matVector3D(10 * std::cos(kPi / 6), 10 * std::sin(kPi / 6), 0);
   std::vector<corArcChordPoint> points;
-  corArcChordPoints(arc, 0.01, false, points);
+  corArcChordPoints(arc, 0.01, 0.001, false, points);
   ASSERT_GT(points.size(), 6u);
   for (const corArcChordPoint& chord : points) {
     const double share = std::atan2(chord.point.y, chord.point.x) / (kPi / 2);
@@ -133,9 +158,9 @@ TEST(ArcChords, KeepTheToolWhereTheCamKeepsItAndTurnItAfter) {
   // Kept to the start itself: the whole arc turns, as without a point.
   arc.toolKeptTo = arc.start;
   std::vector<corArcChordPoint> fromTheStart;
-  corArcChordPoints(arc, 0.01, false, fromTheStart);
+  corArcChordPoints(arc, 0.01, 0.001, false, fromTheStart);
   arc.toolKeptTo.reset();
-  corArcChordPoints(arc, 0.01, false, points);
+  corArcChordPoints(arc, 0.01, 0.001, false, points);
   ASSERT_EQ(fromTheStart.size(), points.size());
   for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(fromTheStart[i].toolAxis, points[i].toolAxis);
 }
@@ -143,7 +168,7 @@ TEST(ArcChords, KeepTheToolWhereTheCamKeepsItAndTurnItAfter) {
 TEST(ArcChords, ATolerancePastTheDiameterGivesOneChordToTheEnd) {
   const corArcInput arc = QuarterAboutZ(0.004);
   std::vector<corArcChordPoint> points;
-  corArcChordPoints(arc, 0.01, false, points);
+  corArcChordPoints(arc, 0.01, 0.001, false, points);
   ASSERT_EQ(points.size(), 1u);
   EXPECT_EQ(points[0].point, arc.end);
 }
@@ -178,8 +203,30 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"a_digit_and_a_half_round", matVector3D(20.0015, 10.000000225, 0), corArcSweep::kTooShort},
         SweepCase{"half_a_digit_short_of_a_whole_turn", matVector3D(19.9995, 10.000000025, 0), corArcSweep::kWholeTurn},
         SweepCase{"two_and_a_half_digits_round", matVector3D(20.0025, 10.000000625, 0), corArcSweep::kArc},
+        // A helix back over its start: a whole turn on either side, never a
+        // plunge of its whole pitch.
+        SweepCase{"a_helix_a_micrometre_past", matVector3D(20.000001, 10, -3), corArcSweep::kWholeTurn},
+        SweepCase{"a_helix_a_digit_and_a_half_past", matVector3D(20.0015, 10.000000225, -3), corArcSweep::kWholeTurn},
+        SweepCase{"a_helix_a_digit_and_a_half_short", matVector3D(19.9985, 10.000000225, -3), corArcSweep::kWholeTurn},
+        SweepCase{"a_helix_two_and_a_half_digits_past", matVector3D(20.0025, 10.000000625, -3), corArcSweep::kArc},
+        SweepCase{"a_rise_under_a_digit_is_flat", matVector3D(20.0015, 10.000000225, -0.0009), corArcSweep::kTooShort},
         SweepCase{"a_quarter_round", matVector3D(25, 15, 0), corArcSweep::kArc}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.what); });
+
+// The sweep every road takes: a whole turn where the CAM swept one, however
+// its end falls; else from start to end counter-clockwise about the axis.
+TEST(ArcChords, SweepAngleOfAWholeTurnIsTheWholeTurn) {
+  corArcInput arc = QuarterAboutZ(10);
+  EXPECT_NEAR(corArcSweepAngle(arc, false), kPi / 2, 1e-12);
+  EXPECT_NEAR(corArcSweepAngle(arc, true), 2 * kPi, 1e-12);
+  arc.end = arc.start + matVector3D(0, 1e-6, -2);  // a hair past the start, a pitch down
+  EXPECT_NEAR(corArcSweepAngle(arc, true), 2 * kPi, 1e-12);
+  EXPECT_LT(corArcSweepAngle(arc, false), 1e-6);
+  // A third of the way round the whole turn, a third of the pitch down.
+  const matVector3D third = corArcPointAlong(arc, 2 * kPi, 1.0 / 3);
+  EXPECT_NEAR((third - arc.centre).x, 10 * std::cos(2 * kPi / 3), 1e-9);
+  EXPECT_NEAR(third.z - arc.start.z, -2.0 / 3, 1e-9);
+}
 
 TEST(ArcChords, ToolTurnsOnlyBeyondTheTolerance) {
   corArcInput arc = QuarterAboutZ(10);
@@ -222,10 +269,10 @@ TEST(ArcChords, StayBoundedForRadiiNoMachineHas) {
   corArcInput arc = QuarterAboutZ(1e12);
   arc.end = arc.start;
   std::vector<corArcChordPoint> points;
-  corArcChordPoints(arc, 0.01, true, points);
+  corArcChordPoints(arc, 0.01, 0.001, true, points);
   EXPECT_LE(points.size(), 1000000u);
   EXPECT_EQ(points.back().point, arc.end);
   arc.end = matVector3D(0, std::numeric_limits<double>::infinity(), 0);
-  corArcChordPoints(arc, 0.01, false, points);
+  corArcChordPoints(arc, 0.01, 0.001, false, points);
   ASSERT_EQ(points.size(), 1u);
 }

@@ -8,6 +8,7 @@
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 
 // Puts the from point as the toolpath gave it into XF..KF: the registers'
 // values when the input gave them since the point was last taken, else the
@@ -17,10 +18,6 @@
 // stay as they are.
 bool corTakeFromPoint(corSharedData& shared, const corRegisterMap::PointRegisters& point,
                       const corRegisterMap::PointRegisters& vector);
-
-// What the input gave of the from point (corPositioningState::FromPointInput bits).
-constexpr int kFromPointGiven = 1;  // XF YF ZF
-constexpr int kFromAxisGiven = 2;   // IF JF KF
 
 // kFromPointGiven for XF YF ZF, kFromAxisGiven for IF JF KF, else 0.
 int corFromPointParamKind(std::u16string_view name);
@@ -33,3 +30,16 @@ int corFromPointParamKind(std::u16string_view name);
 // other failure raises as MoveMultiaxis does.
 bool corStandAtFromPoint(corRegisterMap& registers, utlInfoOutput& output, const corRegisterMap::PointRegisters& point,
                          const corRegisterMap::PointRegisters& vector);
+
+// Where the from-position block (FR) puts the transformer: onto a 3+2
+// turn's pose or the program's first move's start (the positioning
+// state's TurnPose) when it runs for a way, else at the from point as the
+// toolpath gave it (into XF..KF). `way`: the block writes a way there,
+// onto `next`; without one the machine stands there, the turn made at once.
+struct corFromPosition {
+  bool way = false;
+  corCamNext next;
+};
+corFromPosition corTakeFromPosition(corRegisterMap& registers, corSharedData& shared, utlInfoOutput& output,
+                                    const corRegisterMap::PointRegisters& point,
+                                    const corRegisterMap::PointRegisters& vector);

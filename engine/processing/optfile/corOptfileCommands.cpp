@@ -11,6 +11,8 @@
 #include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/processing/template/corBlockItemNestedCmd.h"
 
+using corOptfileAttributes::Row;
+
 void corOptfileReader::ForgetCommandsAndStructures() {
   IndexedDocument = nullptr;
   StructureElements.clear();
@@ -53,12 +55,15 @@ void corOptfileReader::IndexCommandsAndStructures(const qvxml::Node& anyNode) {
 
 void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring& id) {
   if (ReadCommandIds.count(id) != 0u) return;
-  const utlBstring state = Attribute(command, u"state");
-  const utlBstring advancedFunction = Attribute(command, u"advResponse");
-  const utlBstring disallowedMessage = Attribute(command, u"disallowedMessage");
+  constexpr int kInactive = 1, kDisallowed = 2;
+  const int state = *WordOf(command, Row("command", u"state"));
+  const utlBstring advancedFunction = TextOf(command, Row("command", u"advResponse"));
+  const utlBstring disallowedMessage = TextOf(command, Row("command", u"disallowedMessage"));
   const utlSmartPtr<corBlockBase> block = Target.Blocks->GetOrCreateBlock(id);
   ReadCommandIds.insert(id);
-  if (state == u"inactive") return;
+  // Even an inactive command is the file's own: the machine leaves it silent.
+  block->DefinedByOptionFile = true;
+  if (state == kInactive) return;
 
   // A command read for a nested item must not lose the structures that the
   // referring command is expanding.
@@ -68,7 +73,7 @@ void corOptfileReader::ReadCommand(const qvxml::Node& command, const utlBstring&
   referrer.swap(ReadingCommand);
   EnterNesting();
 
-  block->Disallowed = state == u"disallowed" ? 1 : 0;
+  block->Disallowed = state == kDisallowed ? 1 : 0;
   block->SetDisallowedMessage(disallowedMessage);
   block->AdvancedFunction = advancedFunction;
   const qvxml::Node definition = Child(command, "definition");
@@ -105,8 +110,7 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
   qvxml::Node group = definition;
   for (group.MoveToFirstChild(); group; group.MoveToNextSibling()) {
     if (!group.IsElementNamed(kNamespace, "block")) continue;
-    const utlBstring disabled = Attribute(group, u"disabled");
-    if (!disabled.empty() && disabled != u"false") continue;
+    if (WordOf(group, Row("block", u"disabled")) == 1) continue;
     qvxml::Node item = group;
     for (item.MoveToFirstChild(); item; item.MoveToNextSibling()) {
       // Read before any recursion below, which reuses the scratch.
@@ -125,7 +129,7 @@ void corOptfileReader::ReadDefinition(const qvxml::Node& definition, corBlockBas
         ReadTableItem(item, block);
       } else if (kind == "cmd-item-struct") {
         // The structure's items go into this block, in the item's place.
-        const utlBstring id = Attribute(item, u"id");
+        const utlBstring id = TextOf(item, Row("cmd-item-struct", u"id"));
         if (!ExpandingStructures.insert(id).second) Fail(37, u"Cyclic nested structure");
         EnterNesting();
         IndexCommandsAndStructures(item);
@@ -159,8 +163,10 @@ void corOptfileReader::CountItem(const qvxml::Node& item) {
 }
 
 void corOptfileReader::ReadCommandItem(const qvxml::Node& item, corBlockBase& block) {
-  const utlBstring code = Attribute(item, u"id");
-  const bool allowAdvanced = Attribute(item, u"advanced") == u"true";
+  const utlBstring code = TextOf(item, Row("cmd-item-cmd", u"id"));
+  const bool allowAdvanced = WordOf(item, Row("cmd-item-cmd", u"advanced")) == 1;
+  // An item runs the command it names: the file's own, whatever its code.
+  CommandsNamedByItems.insert(code);
   if (ReadCommandIds.count(code) == 0u) {
     // The referenced command is read first, so that its block is complete.
     IndexCommandsAndStructures(item);

@@ -93,7 +93,6 @@ TEST_F(Commands, DisabledBlocksAreSkipped) {
   Read(CommandsFile(R"(<qvl:command id="PS"><qvl:definition>
       <qvl:block disabled="true"><qvl:cmd-item-param id="A"/></qvl:block>
       <qvl:block disabled="1"><qvl:cmd-item-param id="B"/></qvl:block>
-      <qvl:block disabled="False"><qvl:cmd-item-param id="C"/></qvl:block>
       <qvl:block disabled=""><qvl:cmd-item-param id="D"/></qvl:block>
       <qvl:block disabled="false"><qvl:cmd-item-param id="E"/></qvl:block>
       <qvl:block><qvl:cmd-item-param id="F"/></qvl:block>
@@ -102,8 +101,7 @@ TEST_F(Commands, DisabledBlocksAreSkipped) {
 }
 
 TEST_F(Commands, StateSetsTheBlock) {
-  Read(CommandsFile(Command("PS", Text("a"), "state=\"disallowed\"") +
-                    Command("PE", Text("b"), "state=\"Disallowed\"") +
+  Read(CommandsFile(Command("PS", Text("a"), "state=\"disallowed\"") + Command("PE", Text("b"), "state=\"\"") +
                     Command("TP", Text("c"), "state=\"inactive\" advResponse=\"f\"") +
                     "<qvl:command id=\"OS\" state=\"inactive\"/>\n"));
   EXPECT_EQ(Block(u"PS").Disallowed, 1);
@@ -144,13 +142,47 @@ TEST_F(Commands, LinearMoveDefinitionServesLinearisedArcs) {
 }
 
 TEST_F(Commands, UserCommandsAreReadLikeCommands) {
-  Read(CommandsFile(R"(<qvl:user-command id="U1"><qvl:definition><qvl:block>
+  Read(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"U1\"/>") +
+                    R"(<qvl:user-command id="U1"><qvl:definition><qvl:block>
       <qvl:cmd-item-text><qvl:text>user</qvl:text></qvl:cmd-item-text></qvl:block></qvl:definition></qvl:user-command>)"));
   EXPECT_EQ(Items(u"U1"), (Words{"text:user"}));
 }
 
+// A toolpath gives the codes of the catalogue; any other code runs only
+// where an item or the script names it (the script's own commands). One
+// that nothing names, a misspelt code as a rule, can never run: refused,
+// whatever its element's kind or state.
+TEST_F(Commands, ACommandThatNothingCanRunIsRefused) {
+  const std::string script =
+      "<qvl:script language=\"JScript\">function Start() { return StandardResponse('QB') + GetParam('X'); }\n"
+      "// StandardResponse('QC') in a comment runs nothing\n</qvl:script>\n";
+  Read(CommandsFile(Command("OB", Text("catalogue code, not given by this file's toolpaths")) +
+                        Command("QB", Text("the script's own")) + Command("PS", "<qvl:cmd-item-cmd id=\"QN\"/>") +
+                        Command("QN", Text("an item's")),
+                    script));
+  const struct {
+    std::string commands;
+    const char16_t* element;
+    const char16_t* code;
+  } refused[] = {
+      {Command("LZ", Text("LT misspelt")), u"qvl:command", u"LZ"},
+      {Command("QC", Text("named in a comment only")), u"qvl:command", u"QC"},
+      {Command("QBX", Text("a longer word than the script's")), u"qvl:command", u"QBX"},
+      {Command("lm", Text("a code in lower case")), u"qvl:command", u"lm"},
+      {Command("Q1", Text("inactive"), "state=\"inactive\""), u"qvl:command", u"Q1"},
+      {"<qvl:user-command id=\"U1\"><qvl:definition/></qvl:user-command>\n", u"qvl:user-command", u"U1"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.commands);
+    e.Reset();
+    const auto report =
+        e.ReadFailing(CommandsFile(c.commands + Command("QB", Text("")), script), corOptfileMessage::kCommandNeverRuns);
+    EXPECT_EQ(report.args, (std::vector<std::u16string>{c.element, u"34", c.code}));
+  }
+}
+
 TEST_F(Commands, ReferencedCommandIsReadFirst) {
-  Read(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"T1\" advanced=\"TRUE\"/>") +
+  Read(CommandsFile(Command("PS", "<qvl:cmd-item-cmd id=\"T1\" advanced=\"false\"/>") +
                     Command("T1", Text("t1"), "state=\"disallowed\"")));
   const auto& nested = ItemAt<corBlockItemNestedCmd>(u"PS", 0);
   EXPECT_EQ(nested.GetBlock().get(), e.blocks.Find(u"T1").get());
@@ -247,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{
             "Given", R"(dependency="2" outputToTape="3" outputNext="1" global="1" longBlock="1")", {2, 3, 1, 1}, 1},
         FlagCase{"Zero", R"(dependency="0" outputToTape="0")", {0, 0, 0, 0}, 0},
-        FlagCase{"Negative", R"(dependency="-2" outputToTape="-1" outputNext="-1" longBlock="-1")", {-1, -1, 0, 0}, 0},
+        FlagCase{"Negative", R"(dependency="-1" outputToTape="-1" outputNext="-1" longBlock="-1")", {-1, -1, 0, 0}, 0},
         FlagCase{"Empty", R"(dependency="" outputToTape=" ")", {-1, -1, 0, 0}, 0},
         FlagCase{"Blanks", R"(outputToTape=" 2 ")", {-1, 2, 0, 0}, 0}),
     [](const auto& info) { return info.param.name; });
@@ -276,7 +308,7 @@ TEST_F(Commands, ParameterFlagsThatAreNoNumberAreRefused) {
 TEST_F(Commands, TextItemsTakeTheirDependencyAndLinks) {
   Read(CommandsFile(Command("PS", R"(<qvl:cmd-item-text><qvl:text>a</qvl:text></qvl:cmd-item-text>
       <qvl:cmd-item-text dependency="2"><qvl:text>b</qvl:text>
-        <qvl:item-links><qvl:item-link id="X" sign="1"/><qvl:item-link id="FRESH" sign="2"/></qvl:item-links>
+        <qvl:item-links><qvl:item-link id="X" sign="1"/><qvl:item-link id="FRESH"/></qvl:item-links>
       </qvl:cmd-item-text>)")));
   const auto& plain = ItemAt<corBlockItemText>(u"PS", 0);
   EXPECT_EQ(plain.GetFlags().dependency, 0);
@@ -298,7 +330,7 @@ TEST_F(Commands, ParameterItemsTakeRegisterNewValueAndLinks) {
       <qvl:cmd-item-param id="X"><qvl:item-value type="1">12.5</qvl:item-value></qvl:cmd-item-param>
       <qvl:cmd-item-param id="X"><qvl:item-value type="2">Y</qvl:item-value>
         <qvl:item-links><qvl:item-link id="Z" sign="1"/></qvl:item-links></qvl:cmd-item-param>
-      <qvl:cmd-item-param id="X"><qvl:item-value type="7">ignored</qvl:item-value></qvl:cmd-item-param>
+      <qvl:cmd-item-param id="X"><qvl:item-value type="0">ignored</qvl:item-value></qvl:cmd-item-param>
       <qvl:cmd-item-param id="X"><qvl:item-value>ignored</qvl:item-value></qvl:cmd-item-param>
       <qvl:cmd-item-param id="FRESH"/>)")));
   const auto& literal = ItemAt<corBlockItemParam>(u"PS", 0);
@@ -312,10 +344,10 @@ TEST_F(Commands, ParameterItemsTakeRegisterNewValueAndLinks) {
   ASSERT_EQ(fromRegister.GetLinks().LinkList.size(), 1u);
   EXPECT_EQ(fromRegister.GetLinks().LinkList[0].Register.get(), &e.Register(u"Z"));
 
-  const auto& unknownKind = ItemAt<corBlockItemParam>(u"PS", 2);
-  EXPECT_EQ(unknownKind.GetNewValue().Type, 7);
-  EXPECT_EQ(unknownKind.GetNewValue().Value, u"");
-  EXPECT_TRUE(unknownKind.GetNewValue().SourceRegister.IsNull());
+  const auto& none = ItemAt<corBlockItemParam>(u"PS", 2);
+  EXPECT_EQ(none.GetNewValue().Type, 0);
+  EXPECT_EQ(none.GetNewValue().Value, u"");
+  EXPECT_TRUE(none.GetNewValue().SourceRegister.IsNull());
   EXPECT_EQ(ItemAt<corBlockItemParam>(u"PS", 3).GetNewValue().Type, 0);
   EXPECT_EQ(ItemAt<corBlockItemParam>(u"PS", 4).GetRegister()->GetId(), u"FRESH");
 }
@@ -332,11 +364,11 @@ TEST_F(Commands, ParameterItemsWriteThroughTheirRegistersFormat) {
   </qvl:parameters>
   <qvl:commands>)" +
           Command(
-              "U1",
+              "SN",
               R"(<qvl:cmd-item-param id="P1"><qvl:item-value type="1">12.5</qvl:item-value></qvl:cmd-item-param>)") +
           "</qvl:commands>\n"));
   utlBstring out;
-  e.blocks.RunBlock(u"U1", out, 0, 0);
+  e.blocks.RunBlock(u"SN", out, 0, 0);
   EXPECT_NE(out.find(u"P12.50"), std::u16string::npos) << qvtext::Utf16ToUtf8(out);
 }
 
@@ -365,22 +397,73 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Commands, TableItemsFindTheirTable) {
   Read(CommandsFile(
-      Command("PS", R"(<qvl:cmd-item-table id="tools" outputBlockNumber="1" tableItemType="2"/>)"),
+      Command("PS", R"(<qvl:cmd-item-table id="tools" outputBlockNumber="1" tableItemType="1"/>)"),
       R"(<qvl:tables><qvl:table id="tools" name="Tools" type="Tool Table"><qvl:columns><qvl:heading/></qvl:columns></qvl:table></qvl:tables>)"));
   const auto& item = ItemAt<corBlockItemTable>(u"PS", 0);
   EXPECT_EQ(item.GetTable().get(), e.tables.at(u"tools").get());
   EXPECT_EQ(item.GetOutputBlockNumber(), 1);
-  EXPECT_EQ(item.GetTableItemType(), 2);
+  EXPECT_EQ(item.GetTableItemType(), 1);
 }
 
 TEST_F(Commands, TableItemNamingNoTableIsRefused) {
-  // A table of a type that no table class has is not made either.
   const auto report = e.ReadFailing(
-      CommandsFile(Command("PS", R"(<qvl:cmd-item-table id="odd"/>)"),
-                   R"(<qvl:tables><qvl:table id="odd" type="Odd Table"><qvl:columns/></qvl:table></qvl:tables>)"),
+      CommandsFile(Command("PS", R"(<qvl:cmd-item-table id="toolz"/>)"),
+                   R"(<qvl:tables><qvl:table id="tools" type="Tool Table"><qvl:columns/></qvl:table></qvl:tables>)"),
       corOptfileMessage::kUnknownTable);
   EXPECT_EQ(report.flagOrKind, 1);
-  EXPECT_EQ(report.args, std::vector<std::u16string>{u"odd"});
+  EXPECT_EQ(report.args, std::vector<std::u16string>{u"toolz"});
+}
+
+// A word or a flag that the reader would take as some other setting,
+// silently: refused naming the attribute, the element, its line and the value.
+TEST_F(Commands, WordsAndFlagsOutsideTheirRowsAreRefused) {
+  namespace msg = corOptfileMessage;
+  const struct {
+    std::string commands;
+    std::string more;
+    int number;
+    std::vector<std::u16string> args;
+  } cases[] = {
+      {"<qvl:command id=\"PS\"><qvl:definition><qvl:block disabled=\"False\"/></qvl:definition></qvl:command>\n",
+       "",
+       msg::kNotAWord,
+       {u"disabled", u"qvl:block", u"34", u"'', 'false', 'true', '1'", u"False"}},
+      {Command("PS", Text("a"), "state=\"Disallowed\""),
+       "",
+       msg::kNotAWord,
+       {u"state", u"qvl:command", u"34", u"'', 'inactive', 'disallowed'", u"Disallowed"}},
+      {Command("PS", "<qvl:cmd-item-cmd id=\"LM\" advanced=\"TRUE\"/>"),
+       "",
+       msg::kNotAWord,
+       {u"advanced", u"qvl:cmd-item-cmd", u"34", u"'false', 'true'", u"TRUE"}},
+      {Command("PS",
+               "<qvl:cmd-item-param id=\"X\"><qvl:item-links><qvl:item-link id=\"Y\" sign=\"2\"/>"
+               "</qvl:item-links></qvl:cmd-item-param>"),
+       "",
+       msg::kOutOfRange,
+       {u"sign", u"qvl:item-link", u"34", u"0", u"1", u"2"}},
+      {Command("PS", "<qvl:cmd-item-param id=\"X\"><qvl:item-value type=\"7\">Y</qvl:item-value></qvl:cmd-item-param>"),
+       "",
+       msg::kOutOfRange,
+       {u"type", u"qvl:item-value", u"34", u"0", u"4", u"7"}},
+      {Command("PS", "<qvl:cmd-item-param id=\"X\" dependency=\"-2\"/>"),
+       "",
+       msg::kOutOfRange,
+       {u"dependency", u"qvl:cmd-item-param", u"34", u"-1", u"3", u"-2"}},
+      {Command("PS", "<qvl:cmd-item-param id=\"X\" outputToTape=\"16\"/>"),
+       "",
+       msg::kOutOfRange,
+       {u"outputToTape", u"qvl:cmd-item-param", u"34", u"-1", u"3", u"16"}},
+      {Command("PS", "<qvl:cmd-item-table id=\"tools\" tableItemType=\"2\"/>"),
+       R"(<qvl:tables><qvl:table id="tools" type="Tool Table"><qvl:columns/></qvl:table></qvl:tables>)",
+       msg::kOutOfRange,
+       {u"tableItemType", u"qvl:cmd-item-table", u"34", u"0", u"1", u"2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.commands);
+    e.Reset();
+    EXPECT_EQ(e.ReadFailing(CommandsFile(c.commands, c.more), c.number).args, c.args);
+  }
 }
 
 TEST_F(Commands, StructuresExpandInPlace) {
@@ -440,11 +523,13 @@ TEST_F(Commands, AReferencedCommandKeepsTheReferrersStructuresExpanding) {
 TEST_F(Commands, NestingDeeperThanTheLimitIsRefused) {
   constexpr int kLimit = corOptfileMessage::kMaxNesting;
   // C<i> nests C<i+1>; listed first to last, each is read for its referrer.
+  // The script runs the chain's first command.
+  static const std::string kScript = "<qvl:script language=\"JScript\">StandardResponse('C1');</qvl:script>\n";
   auto readFirstToLast = [](int depth) {
     std::string commands;
     for (int i = 1; i < depth; ++i)
       commands += Command("C" + std::to_string(i), "<qvl:cmd-item-cmd id=\"C" + std::to_string(i + 1) + "\"/>");
-    return CommandsFile(commands + Command("C" + std::to_string(depth), Text("end")));
+    return CommandsFile(commands + Command("C" + std::to_string(depth), Text("end")), kScript);
   };
   // The same chain listed last to first: each read alone, the run's nesting
   // as deep as before.
@@ -452,7 +537,7 @@ TEST_F(Commands, NestingDeeperThanTheLimitIsRefused) {
     std::string commands = Command("C" + std::to_string(depth), Text("end"));
     for (int i = depth - 1; i >= 1; --i)
       commands += Command("C" + std::to_string(i), "<qvl:cmd-item-cmd id=\"C" + std::to_string(i + 1) + "\"/>");
-    return CommandsFile(commands);
+    return CommandsFile(commands, kScript);
   };
   // S<i> holds S<i+1>, all expanded into one command's block.
   auto structures = [](int depth) {

@@ -1,6 +1,7 @@
 // The configuration section: each setting from its element, the checks of
 // arcs and feed rates, the automatic coordinate control, and the set-up of
 // the transformer with its calls in order and its failures.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -34,11 +35,11 @@ TEST(corOptfileConfiguration, BaseConfigurationSettings) {
       {"qvl:config-separator", R"(value="  ")"},
       {"qvl:config-trim-spaces", R"(value="1")"},
       {"qvl:config-line-end", R"(value=" ;")"},
-      {"qvl:config-arc-tolerance", R"(mode="2" value="0.005")"},
+      {"qvl:config-arc-tolerance", R"(mode="1" value="0.005")"},
       {"qvl:config-frame-number", R"(output="1" start="100" end="9000" step="5")"},
-      {"qvl:config-multiaxis", R"(linearization="3")"},
+      {"qvl:config-multiaxis", R"(linearization="0")"},
       {"qvl:config-multiaxis-tolerance", R"(source="1" linear="0.02")"},
-      {"qvl:config-multiaxis-drilling", R"(mxsDrillEnable="ON" mxsDrillAvoidACC="on")"},
+      {"qvl:config-multiaxis-drilling", R"(mxsDrillEnable="ON")"},
   }))) << e.LastError();
   EXPECT_EQ(e.Register(u"SM").GetLong(), 2);
   EXPECT_EQ(e.shared.TimeFormat, u"%H:%M:%S");
@@ -48,16 +49,16 @@ TEST(corOptfileConfiguration, BaseConfigurationSettings) {
   EXPECT_EQ(e.shared.WordSeparator, u"  ");
   EXPECT_TRUE(e.shared.TrimSpaces);
   EXPECT_EQ(e.shared.LineEnd, u" ;");
-  EXPECT_EQ(e.shared.ArcToleranceMode, 2);
+  EXPECT_EQ(e.shared.ArcToleranceMode, 1);
   EXPECT_DOUBLE_EQ(e.Register(u"AT").GetReal(0), 0.005);
   auto& number = dynamic_cast<corRegFrameNum&>(e.Register(u"N"));
   EXPECT_EQ(number.GetReal(0), 100.0);
   EXPECT_EQ(number.GetStep(), 5.0);
-  EXPECT_EQ(e.shared.MultiaxisLinearization, 3);
+  EXPECT_EQ(e.shared.MultiaxisLinearization, 0);
   EXPECT_EQ(e.shared.MultiaxisToleranceSource, 1);
   EXPECT_DOUBLE_EQ(e.transformer->Tolerances().linear, 0.02);
   EXPECT_TRUE(e.shared.MultiaxisDrilling);
-  EXPECT_FALSE(e.shared.MultiaxisDrillAvoidACC);  // only "ON" counts
+  EXPECT_FALSE(e.shared.MultiaxisDrillAvoidACC);  // left out: off
   EXPECT_TRUE(e.output.messages.empty());
 }
 
@@ -67,12 +68,15 @@ TEST(corOptfileConfiguration, LinearUnits) {
     int units;
     const char16_t* ue;
   } cases[] = {
-      {"MM", 0, u"MM"}, {"INCH", 1, u"INCH"}, {"THE SAME", 2, u"MM"}, {"mm", 2, u"MM"}, {"", 2, u"MM"},
+      {"linear=\"MM\"", 0, u"MM"},
+      {"linear=\"INCH\"", 1, u"INCH"},
+      {"linear=\"THE SAME\"", 2, u"MM"},
+      {"", 2, u"MM"},  // left out: the units as they were
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.linear);
     OptfileEngine e;
-    const std::string units = std::string("linear=\"") + c.linear + "\" angular=\"DEG\"";
+    const std::string units = std::string(c.linear) + " angular=\"DEG\"";
     ASSERT_TRUE(e.Read(ConfigFile({{"qvl:config-units", units}}))) << e.LastError();
     EXPECT_EQ(static_cast<int>(e.shared.Units), c.units);
     EXPECT_EQ(e.Register(u"UE").GetText(), c.ue);
@@ -97,20 +101,67 @@ TEST(corOptfileConfiguration, AngularUnitsAndArcAngleScale) {
   EXPECT_EQ(dynamic_cast<corRegArcAngle&>(radians.Register(u"AA")).Scale, 1.0);
 }
 
-TEST(corOptfileConfiguration, TextsThatAreNoLabelOfSdOrWmEndTheRead) {
+// A word, a mode or a switch that the file's editor would not write, which
+// the settings would otherwise take silently or leave as they were: the
+// read ends naming the attribute, the element and its line, the value last.
+TEST(corOptfileConfiguration, ValuesNoSettingTakesEndTheRead) {
+  namespace msg = corOptfileMessage;
   const struct {
-    const char* name;
     ConfigElement change;
+    int number;
+    std::vector<std::u16string> args;  // after attribute, element and line
   } cases[] = {
-      {"absent angular", {"qvl:config-units", R"(linear="INCH")"}},
-      {"lower-case angular", {"qvl:config-units", R"(linear="INCH" angular="deg")"}},
-      {"unknown workplane definition", {"qvl:config-wp-definition", R"(value="matrix" eulerConvention="0")"}},
+      {{"qvl:config-units", R"(linear="INCH")"}, msg::kAttributeMissing, {}},
+      {{"qvl:config-units", R"(linear="INCH" angular="deg")"}, msg::kNotAWord, {u"'DEG', 'RAD'", u"deg"}},
+      {{"qvl:config-units", R"(linear="mm" angular="DEG")"}, msg::kNotAWord, {u"'MM', 'INCH', 'THE SAME'", u"mm"}},
+      {{"qvl:config-units", R"(linear="" angular="DEG")"}, msg::kNotAWord, {u"'MM', 'INCH', 'THE SAME'", u""}},
+      {{"qvl:config-wp-definition", R"(value="matrix" eulerConvention="0")"},
+       msg::kNotAWord,
+       {u"'MACHINE', 'EULER'", u"matrix"}},
+      {{"qvl:config-wp-definition", R"(value="EULER" eulerConvention="24")"}, msg::kOutOfRange, {u"-1", u"23", u"24"}},
+      {{"qvl:config-wp-definition", R"(value="EULER" eulerConvention="")"}, msg::kNotANumber, {u""}},
+      {{"qvl:config-arc-tolerance", R"(mode="7" value="0.01")"}, msg::kOutOfRange, {u"0", u"1", u"7"}},
+      {{"qvl:config-arc-tolerance", R"(mode="-1" value="0.01")"}, msg::kOutOfRange, {u"0", u"1", u"-1"}},
+      {{"qvl:config-circular", R"(interpolation_xy="true" maxRadius="1")"}, msg::kNotAWord, {u"'0', '1'", u"true"}},
+      {{"qvl:config-circular", R"(interpolation_xy="1" quadrant="2" maxRadius="1")"},
+       msg::kOutOfRange,
+       {u"0", u"1", u"2"}},
+      {{"qvl:config-multiaxis", R"(linearization="5")"}, msg::kOutOfRange, {u"0", u"1", u"5"}},
+      {{"qvl:config-multiaxis-tolerance", R"(source="3" linear="0.001")"}, msg::kOutOfRange, {u"0", u"1", u"3"}},
+      {{"qvl:config-multiaxis-feedrate", R"(calculation="9" coefficient="1")"}, msg::kOutOfRange, {u"0", u"3", u"9"}},
+      {{"qvl:config-drill-hole-top", R"(origin="9" negative="0")"}, msg::kOutOfRange, {u"0", u"5", u"9"}},
+      {{"qvl:config-drill-retract-2nd-height", R"(origin="4" negative="2")"}, msg::kOutOfRange, {u"0", u"1", u"2"}},
+      {{"qvl:config-multiaxis-drilling", R"(mxsDrillEnable="0FF")"}, msg::kNotAWord, {u"'OFF', 'ON'", u"0FF"}},
+      {{"qvl:config-multiaxis-drilling", R"(mxsDrillAvoidACC="on")"}, msg::kNotAWord, {u"'OFF', 'ON'", u"on"}},
+      {{"qvl:config-machine-attach-point", R"(mapoPointType="TOOL_TIP")"},
+       msg::kNotAWord,
+       {u"'tool_tip', 'gauge_face', 'pivot', 'user'", u"TOOL_TIP"}},
+      {{"qvl:config-automatic-coordinate-control", R"(accEnable="true")"}, msg::kNotAWord, {u"'0', '1'", u"true"}},
+      // A tolerance of 0 where the file's own is used would cut every arc as one line.
+      {{"qvl:config-arc-tolerance", R"(mode="1" value="0")"}, msg::kZero, {}},
+      {{"qvl:config-feedrates", R"(min="-1" maxRapid="100" maxCutting="50")"},
+       msg::kOutOfRange,
+       {u"0", u"1000000000", u"-1"}},
+      {{"qvl:config-retract-reconfig", R"(reconfigMode="simple")"}, msg::kAttributeMissing, {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.change.name + " " + c.change.attributes);
     OptfileEngine e;
-    e.ReadFailing(ConfigFile({c.change}), 41);
-    EXPECT_EQ(e.shared.AngularUnits, corAngularUnits::kDegrees);  // left as it was
+    const std::string text = ConfigFile({c.change});
+    const auto report = e.ReadFailing(text, c.number);
+    ASSERT_GE(report.args.size(), 3u);
+    // The element's line in the file: one line per configuration element.
+    const std::size_t at = text.find("<" + c.change.name + " ");
+    const std::string line = std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    if (c.number == msg::kAttributeMissing) {
+      EXPECT_EQ(report.args[0], qvtext::Utf8ToUtf16(c.change.name));
+      EXPECT_EQ(report.args[1], qvtext::Utf8ToUtf16(line));
+      continue;
+    }
+    EXPECT_EQ(report.args[1], qvtext::Utf8ToUtf16(c.change.name));
+    EXPECT_EQ(report.args[2], qvtext::Utf8ToUtf16(line));
+    EXPECT_EQ(std::vector<std::u16string>(report.args.begin() + 3, report.args.end()), c.args);
+    EXPECT_EQ(e.shared.AngularUnits, corAngularUnits::kDegrees);  // nothing after the value is set
   }
 }
 
@@ -126,11 +177,12 @@ TEST(corOptfileConfiguration, WorkplaneDefinitionIsUpperCased) {
   EXPECT_EQ(machine.Register(u"WM").GetText(), u"MACHINE");
 }
 
+// -1 names none: the convention stays as it was.
 TEST(corOptfileConfiguration, EulerConventionCodes) {
   const struct {
     const char* convention;
     int code;
-  } cases[] = {{"0", 0}, {"11", 22}, {"12", 1}, {"23", 23}, {"24", -1}, {"-1", -1}, {"", 0}};
+  } cases[] = {{"0", 0}, {"11", 22}, {"12", 1}, {"23", 23}, {"-1", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.convention);
     OptfileEngine e;
@@ -144,18 +196,18 @@ TEST(corOptfileConfiguration, CircularInterpolationPerPlane) {
   OptfileEngine e;
   ASSERT_TRUE(e.Read(ConfigFile(
       {{"qvl:config-circular",
-        R"(interpolation_xy="1" interpolation_xz="0" quadrant="2" linSource="1" maxRadius="500" minRadius="0.5")"}})));
+        R"(interpolation_xy="1" interpolation_xz="0" quadrant="1" linSource="1" maxRadius="500" minRadius="0.5")"}})));
   EXPECT_TRUE(e.shared.CircularEnabled);
   EXPECT_FALSE(e.shared.LinearizeXY);
   EXPECT_TRUE(e.shared.LinearizeXZ);
-  EXPECT_FALSE(e.shared.LinearizeYZ);  // neither "0" nor "1"
-  EXPECT_TRUE(e.shared.QuadrantMode);  // any number but 0
+  EXPECT_FALSE(e.shared.LinearizeYZ);  // left out: neither "0" nor "1"
+  EXPECT_TRUE(e.shared.QuadrantMode);
   EXPECT_TRUE(e.shared.LinearizationSource);
   EXPECT_EQ(e.shared.MaxArcRadius, 500.0);
   EXPECT_EQ(e.shared.MinArcRadius, 0.5);
 
   OptfileEngine none;
-  ASSERT_TRUE(none.Read(ConfigFile({{"qvl:config-circular", R"(interpolation_xy="true" maxRadius="1")"}})));
+  ASSERT_TRUE(none.Read(ConfigFile({{"qvl:config-circular", R"(maxRadius="1")"}})));
   EXPECT_FALSE(none.shared.CircularEnabled);
   EXPECT_FALSE(none.shared.LinearizeXY);
 }
@@ -175,7 +227,6 @@ TEST(corOptfileConfiguration, FeedRateChecks) {
     const char* feedrates;
     int error;
   } cases[] = {
-      {R"(min="-1" maxRapid="100" maxCutting="50")", 86},
       {R"(min="10" maxRapid="1" maxCutting="5")", 87},  // 87 before 88
       {R"(min="1" maxRapid="40" maxCutting="50")", 88},
       {R"(min="0" maxRapid="0" maxCutting="0")", 89},
@@ -216,7 +267,7 @@ TEST(corOptfileConfiguration, DrillingSettings) {
       {"qvl:config-drill-clear-plane", R"(origin="1" negative="1")"},
       {"qvl:config-drill-first-depth", R"(negative="0")"},
       {"qvl:config-drill-peck-depth", R"(origin="3" negative="1")"},
-      {"qvl:config-drill-retract-2nd-height", R"(origin="4" negative="2")"},
+      {"qvl:config-drill-retract-2nd-height", R"(origin="4" negative="1")"},
   })));
   EXPECT_EQ(e.shared.DrillClearPlaneOrigin, 1);
   EXPECT_TRUE(e.shared.DrillClearPlaneNegative);
@@ -224,7 +275,7 @@ TEST(corOptfileConfiguration, DrillingSettings) {
   EXPECT_EQ(e.shared.DrillHoleTopOrigin, 5);
   EXPECT_TRUE(e.shared.DrillPeckDepthNegative);
   EXPECT_EQ(e.shared.DrillRetract2ndHeightOrigin, 4);
-  EXPECT_TRUE(e.shared.DrillRetract2ndHeightNegative);  // any number but 0
+  EXPECT_TRUE(e.shared.DrillRetract2ndHeightNegative);
 }
 
 TEST(corOptfileConfiguration, AttachPointTexts) {
@@ -236,7 +287,7 @@ TEST(corOptfileConfiguration, AttachPointTexts) {
       {R"(mapoPointType="gauge_face" mapo3AxisTT="OFF")", 2, 0},
       {R"(mapoPointType="pivot")", 3, 0},
       {R"(mapoPointType="user")", 4, 0},
-      {R"(mapoPointType="TOOL_TIP" mapo3AxisTT="on")", 0, 0},  // unchanged from construction
+      {"", 0, 0},  // left out: unchanged from construction
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.attributes);
@@ -271,9 +322,9 @@ TEST(corOptfileConfiguration, CoordinateControlSwitchesPerMode) {
        Answers{{{1, 2, 2}, {1, 2, 2}, {1, 2, 2}}}},
       {R"(accEnable="1" accPreset="acc_preset_mxs_rtcp_wp" cfg3axis="nab" cfg3plus2="nnn" cfgMultiaxis="yyy")", 1, 4,
        Answers{{{2, 1, 1}, {2, 2, 2}, {1, 1, 1}}}},
-      {R"(accEnable="1" accPreset="other" cfg3axis="yyn" cfg3plus2="yny" cfgMultiaxis="nyy")", 1, 0,
+      {R"(accEnable="1" cfg3axis="yyn" cfg3plus2="yny" cfgMultiaxis="nyy")", 1, 0,
        Answers{{{1, 1, 2}, {1, 2, 1}, {2, 1, 1}}}},
-      {R"(accEnable="true" accPreset="acc_preset_mxs" cfg3axis="nnn" cfg3plus2="nnn" cfgMultiaxis="nnn")", 0, 0,
+      {R"(accPreset="acc_preset_mxs" cfg3axis="nnn" cfg3plus2="nnn" cfgMultiaxis="nnn")", 0, 0,
        Answers{{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}}},
       // Off: the texts are not read, short ones included.
       {R"(accEnable="0" cfg3axis="" cfg3plus2="n" cfgMultiaxis="nn")", 0, 0,
@@ -389,9 +440,10 @@ TEST_F(RetractArguments, FromTheElementsAttributes) {
   } cases[] = {
       {R"(limitMode="stop_program" minMode="1" rotateLimit="2" reconfigMode="simple" withdrawal="10" plungeDistPerc="50" retractRateMode="0" retractRate="300" plungeRateMode="1" plungeRate="200")",
        0, 0, 1, 2, 10.0, 0.5, -1.0, 200.0},
-      {R"(limitMode="reconfig_only" minMode="true" rotateLimit="1" reconfigMode="simple" withdrawal="0" plungeDistPerc="100" retractRateMode="1" retractRate="300" plungeRateMode="0" plungeRate="200")",
+      {R"(limitMode="reconfig_only" minMode="0" rotateLimit="1" reconfigMode="simple" withdrawal="0" plungeDistPerc="100" retractRateMode="1" retractRate="300" plungeRateMode="0" plungeRate="200")",
        1, 1, 0, 1, 0.0, 1.0, 300.0, -1.0},
-      {R"(limitMode="anything" reconfigMode="smart")", 1, 0, 0, 0, 0.0, 0.0, 0.0, 0.0},
+      // Left out: retract and reconfigure at the rates given (0).
+      {R"(rotateLimit="3" reconfigMode="simple")", 1, 0, 0, 3, 0.0, 0.0, 0.0, 0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.attributes);

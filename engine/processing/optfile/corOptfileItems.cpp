@@ -12,18 +12,19 @@
 #include "engine/processing/template/corBlockItemTable.h"
 #include "engine/processing/template/corBlockItemText.h"
 
-std::int32_t corOptfileReader::ItemFlag(const qvxml::Node& item, std::u16string_view name, std::int32_t otherwise) {
-  // Absent, or a negative number: the flag keeps its default. Any other
-  // text is a mistake that would change what the item writes.
-  if (IsBlank(Attribute(item, name))) return otherwise;
-  const std::int32_t value = IntegerAttribute(item, name);
+using corOptfileAttributes::Row;
+
+std::int32_t corOptfileReader::ItemFlag(const qvxml::Node& item, const corOptfileAttribute& row,
+                                        std::int32_t otherwise) {
+  // Not there, empty or -1: the flag keeps its default.
+  const std::int32_t value = IntegerOf(item, row);
   return value < 0 ? otherwise : value;
 }
 
 void corOptfileReader::ReadTextItem(const qvxml::Node& item, corBlockBase& block) {
   const qvxml::Node text = Child(item, "text");
   if (!text) FailElement(corOptfileMessage::kChildMissing, corOptfileMessage::kChildMissingText, item, u"qvl:text");
-  const corBlockItemFlags flags(IntegerAttribute(item, u"dependency"), -1, 0, 0);
+  const corBlockItemFlags flags(IntegerOf(item, Row("cmd-item-text", u"dependency")), -1, 0, 0);
   corBlockItemLinksCollection links;
   if (const qvxml::Node itemLinks = Child(item, "item-links")) ReadItemLinks(itemLinks, links);
   block.AddItem(
@@ -31,18 +32,20 @@ void corOptfileReader::ReadTextItem(const qvxml::Node& item, corBlockBase& block
 }
 
 void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& block) {
-  const utlBstring id = Attribute(item, u"id");
+  const utlBstring id = TextOf(item, Row("cmd-item-param", u"id"));
   // Those two are known only from the whole program model.
   if (id == u"SG" || id == u"PN") AccessLevel = std::min(AccessLevel, kSimplified);
 
-  const corBlockItemFlags flags(ItemFlag(item, u"dependency", -1), ItemFlag(item, u"outputToTape", -1),
-                                ItemFlag(item, u"outputNext", 0), ItemFlag(item, u"global", 0));
+  const corBlockItemFlags flags(ItemFlag(item, Row("cmd-item-param", u"dependency"), -1),
+                                ItemFlag(item, Row("cmd-item-param", u"outputToTape"), -1),
+                                ItemFlag(item, Row("cmd-item-param", u"outputNext"), 0),
+                                ItemFlag(item, Row("cmd-item-param", u"global"), 0));
   const bool isBlockNumber = id == u"N";
-  const std::int32_t longBlock = isBlockNumber ? ItemFlag(item, u"longBlock", 0) : 0;
+  const std::int32_t longBlock = ItemFlag(item, Row("cmd-item-param", u"longBlock"), 0);
 
   corBlockItemNewVal newValue(Target.Output, 0, {}, {});
   if (const qvxml::Node value = Child(item, "item-value")) {
-    newValue.Type = IntegerAttribute(value, u"type");
+    newValue.Type = IntegerOf(value, Row("item-value", u"type"));
     if (newValue.Type == 1 || newValue.Type == 3) newValue.Value = Text(value);
     else if (newValue.Type == 2 || newValue.Type == 4)
       newValue.SourceRegister = KnownRegister(value, Text(value));
@@ -59,8 +62,8 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
                 id.c_str());
   corWordFormat* format = &Target.Formats->GetFormat(reg->GetFormatIndex());
   if (isBlockNumber) {
-    block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemBlockNum>(Target.Output, Target.Shared, links, flags,
-                                                                            reg, format, newValue, longBlock));
+    block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemBlockNum>(
+        Target.Output, Target.Shared, links, flags, reg, format, newValue, isBlockNumber ? longBlock : 0));
   } else {
     block.AddItem(utlSmartPtr<corBlockItemBase>::Make<corBlockItemParam>(Target.Output, Target.Shared, links, flags,
                                                                          reg, format, newValue));
@@ -68,9 +71,9 @@ void corOptfileReader::ReadParamItem(const qvxml::Node& item, corBlockBase& bloc
 }
 
 void corOptfileReader::ReadTableItem(const qvxml::Node& item, corBlockBase& block) {
-  const utlBstring id = Attribute(item, u"id");
-  const std::int32_t outputBlockNumber = IntegerAttribute(item, u"outputBlockNumber");
-  const std::int32_t tableItemType = IntegerAttribute(item, u"tableItemType");
+  const utlBstring id = TextOf(item, Row("cmd-item-table", u"id"));
+  const std::int32_t outputBlockNumber = IntegerOf(item, Row("cmd-item-table", u"outputBlockNumber"));
+  const std::int32_t tableItemType = IntegerOf(item, Row("cmd-item-table", u"tableItemType"));
   const auto table = Target.Tables->find(id);
   if (table == Target.Tables->end() || !table->second)
     Fail(corOptfileMessage::kUnknownTable, corOptfileMessage::kUnknownTableText, id.c_str());
@@ -92,7 +95,7 @@ void corOptfileReader::ReadItemLinks(const qvxml::Node& itemLinks, corBlockItemL
   qvxml::Node link = itemLinks;
   for (link.MoveToFirstChild(); link; link.MoveToNextSibling()) {
     if (!link.IsElementNamed(kNamespace, "item-link")) continue;
-    const std::int32_t sign = IntegerAttribute(link, u"sign") == 1 ? 1 : 0;
-    links.LinkList.emplace_back(sign, KnownRegister(link, Attribute(link, u"id")));
+    const std::int32_t sign = IntegerOf(link, Row("item-link", u"sign"));
+    links.LinkList.emplace_back(sign, KnownRegister(link, TextOf(link, Row("item-link", u"id"))));
   }
 }

@@ -134,4 +134,35 @@ inline constexpr int kNoLinearMove = 141;
 inline constexpr char16_t kNoLinearMoveText[] =
     u"The option file defines no command %br(%1)%, which writes every linear move";
 
+// "Attribute %1 of option file element %2 in line %3 is not one of %4: '%5'":
+// a keyword that the file's editor would not write, which would otherwise
+// leave its setting as it was.
+inline constexpr int kNotAWord = 164;
+inline constexpr char16_t kNotAWordText[] = u"Attribute %1 of option file element %2 in line %3 is not one of %4: '%5'";
+
+// "Option file element %1 in line %2 defines command %br(%3)%, which no toolpath gives and no item or script
+// names: it never runs": a misspelt code, whose command the toolpath then
+// misses.
+inline constexpr int kCommandNeverRuns = 165;
+inline constexpr char16_t kCommandNeverRunsText[] =
+    u"Option file element %1 in line %2 defines command %br(%3)%, which no toolpath gives and no item or script "
+    u"names: it never runs";
+
+// Filed while a program runs, by the block map: a command of the catalogue
+// that the toolpath uses and the option file does not define. Refused where
+// leaving it out writes wrong NC (a move, a tool change, a cycle, the
+// program's end), warned of once a run where a machine may lack it.
+// "The option file defines no command %br(%1)% (%2), which CLDATA record %3 needs"
+inline constexpr int kUndefinedCommand = 166;
+inline constexpr char16_t kUndefinedCommandText[] =
+    u"The option file defines no command %br(%1)% (%2), which CLDATA record %3 needs";
+inline constexpr char16_t kUndefinedCommandInModelText[] =
+    u"The option file defines no command %br(%1)% (%2), which the program needs";
+// "The option file defines no command %br(%1)% (%2): nothing is written for it, from CLDATA record %3 on"
+inline constexpr int kUndefinedCommandWarning = 167;
+inline constexpr char16_t kUndefinedCommandWarningText[] =
+    u"The option file defines no command %br(%1)% (%2): nothing is written for it, from CLDATA record %3 on";
+inline constexpr char16_t kUndefinedCommandWarningInModelText[] =
+    u"The option file defines no command %br(%1)% (%2): nothing is written for it";
+
 }  // namespace corOptfileMessage

@@ -17,22 +17,21 @@
 
 namespace {
 
-// The format attributes that make up the flag word, with their shifts and
-// widths. A value wider than its field would spill into the next field and
-// change another setting: it is refused.
+using corOptfileAttributes::Row;
+
+// The format attributes that make up the flag word, with their shifts. Each
+// row's range is its field's width: a wider value would spill into the next
+// field and change another setting.
 struct FlagField {
-  std::u16string_view attribute;
+  const corOptfileAttribute* row;
   int shift;
-  int bits;
 };
 constexpr FlagField kFlagFields[] = {
-    {u"outputToTape", 0, 2}, {u"incremental", 2, 1}, {u"sign", 3, 2},    {u"dependency", 5, 2},
-    {u"leadZeros", 7, 1},    {u"trailZeros", 8, 1},  {u"decZero", 9, 2}, {u"intZero", 11, 2},
-    {u"exponent", 13, 2},    {u"widthMode", 15, 2},  {u"decSep", 17, 2},
+    {&Row("format", u"outputToTape"), 0}, {&Row("format", u"incremental"), 2}, {&Row("format", u"sign"), 3},
+    {&Row("format", u"dependency"), 5},   {&Row("format", u"leadZeros"), 7},   {&Row("format", u"trailZeros"), 8},
+    {&Row("format", u"decZero"), 9},      {&Row("format", u"intZero"), 11},    {&Row("format", u"exponent"), 13},
+    {&Row("format", u"widthMode"), 15},   {&Row("format", u"decSep"), 17},
 };
-
-// Decimal places beyond those a double holds would write digits that are noise.
-constexpr std::int32_t kMaxDecimalPlaces = 15;
 
 enum class ParameterKind { kParameter, kUserParameter, kGroup };
 
@@ -112,29 +111,12 @@ void corOptfileReader::ReadParameters(const qvxml::Document& document) {
 
 int corOptfileReader::ReadFormat(const qvxml::Node& format, int isFirst) {
   int flagWord = 0;
-  for (const FlagField& field : kFlagFields) {
-    const std::int32_t value = IntegerAttributeBetween(format, field.attribute, 0, (1 << field.bits) - 1);
-    flagWord |= value << field.shift;
-  }
-  const std::int32_t width = IntegerAttributeBetween(format, u"width", 0, std::numeric_limits<std::int32_t>::max());
-  const std::int32_t metricPlaces = IntegerAttributeBetween(format, u"mDecPlaces", 0, kMaxDecimalPlaces);
-  const std::int32_t inchPlaces = IntegerAttributeBetween(format, u"iDecPlaces", 0, kMaxDecimalPlaces);
-  return Target.Formats->AddFormat(flagWord, width, Attribute(format, u"mZeroString"), metricPlaces,
-                                   Attribute(format, u"iZeroString"), inchPlaces, isFirst,
-                                   ScaleAttribute(format, u"mScale"), ScaleAttribute(format, u"iScale"));
-}
-
-double corOptfileReader::ScaleAttribute(const qvxml::Node& format, std::u16string_view name) {
-  // A format of texts needs no scale; one given as 0 would write every value as 0.
-  const double scale = RealAttribute(format, name);
-  if (scale == 0.0 && format.HasAttribute(name))
-    FailAttribute(corOptfileMessage::kZero, corOptfileMessage::kZeroText, format, name);
-  // 1e-300 would write every value as 0 just as well.
-  const double size = std::fabs(scale);
-  if (scale != 0.0 && (size < corOptfileMessage::kMinScale || size > corOptfileMessage::kMaxScale))
-    FailAttribute(corOptfileMessage::kScaleOutOfRange, corOptfileMessage::kScaleOutOfRangeText, format, name,
-                  u"0.000001", u"1000000", Attribute(format, name).c_str());
-  return scale;
+  for (const FlagField& field : kFlagFields) flagWord |= IntegerOf(format, *field.row) << field.shift;
+  return Target.Formats->AddFormat(
+      flagWord, IntegerOf(format, Row("format", u"width")), TextOf(format, Row("format", u"mZeroString")),
+      IntegerOf(format, Row("format", u"mDecPlaces")), TextOf(format, Row("format", u"iZeroString")),
+      IntegerOf(format, Row("format", u"iDecPlaces")), isFirst, RealOf(format, Row("format", u"mScale")),
+      RealOf(format, Row("format", u"iScale")));
 }
 
 void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int formatIndex) {
@@ -145,14 +127,15 @@ void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int forma
   for (element.MoveToFirstChild(); element; element.MoveToNextSibling()) {
     if (!IsParameterElement(element)) continue;
     const ParameterKind kind = KindOf(element);
-    const utlBstring id = Attribute(element, u"id");
+    constexpr std::string_view kElement = "param";  // the rows these elements share
+    const utlBstring id = TextOf(element, Row(kElement, u"id"));
     RequireFirstDefinition(DefinedParameters, id, element);
-    const utlBstring prefix = Attribute(element, u"prefix");
-    const utlBstring postfix = Attribute(element, u"postfix");
-    const utlBstring type = Attribute(element, u"type");
-    const utlBstring outputted = Attribute(element, u"outputted");
-    const utlBstring axis = Attribute(element, u"axis");
-    const utlBstring workplaneAxis = Attribute(element, u"wp-axis");
+    const utlBstring prefix = TextOf(element, Row(kElement, u"prefix"));
+    const utlBstring postfix = TextOf(element, Row(kElement, u"postfix"));
+    const utlBstring type = TextOf(element, Row(kElement, u"type"));
+    const std::optional<int> outputted = WordOf(element, Row(kElement, u"outputted"));
+    const utlBstring axis = TextOf(element, Row(kElement, u"axis"));
+    const utlBstring workplaneAxis = TextOf(element, Row(kElement, u"wp-axis"));
     const char16_t typeLetter = type.empty() ? u'\0' : type.front();
 
     utlSafePointer<corRegBase> reg;
@@ -166,7 +149,7 @@ void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int forma
     } else if (axis.empty() && workplaneAxis.empty()) {
       reg = registers.GetOrCreateRegister(id, corRegisterMap::kPlain);
       if (kind == ParameterKind::kUserParameter) {
-        registers.AddParameterName(Attribute(element, u"name"), reg);
+        registers.AddParameterName(TextOf(element, Row("user-param", u"name")), reg);
         if (const int code = TypeCode(type)) reg->DefineType(code);
       }
       const qvxml::Node initValue = Child(element, "init-value");
@@ -197,12 +180,10 @@ void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int forma
     // The decimal places of the configured units (the metric ones unless inches).
     reg->SetFormat(formatIndex, prefix, postfix, wordFormat.GetIncremental(), wordFormat.GetDecPlaces());
 
-    if (!outputted.empty() && outputted != u"1" && outputted != u"2")
-      IntegerAttributeBetween(element, u"outputted", 1, 2);
-    if (outputted == u"1") {
+    if (outputted == 1) {
       reg->SetUpdated(1, 1);
       reg->SetUpdated(1, 0);
-    } else if (outputted == u"2") {
+    } else if (outputted == 2) {
       reg->SetUpdated(0, 1);
       reg->SetUpdated(0, 0);
     }
@@ -217,12 +198,12 @@ void corOptfileReader::ReadGroupValues(const qvxml::Node& group, const utlBstrin
   qvxml::Node value = group;
   for (value.MoveToFirstChild(); value; value.MoveToNextSibling()) {
     if (!value.IsElementNamed(kNamespace, "group-value")) continue;
-    const utlBstring state = Attribute(value, u"state");
     // A value without its state would be written for a state no one sets.
+    const utlBstring state = TextOf(value, Row("group-value", u"state"));
     if (state.empty())
       FailElement(corOptfileMessage::kAttributeMissing, corOptfileMessage::kAttributeMissingText, value, u"state");
     RequireFirstDefinition(states, state, value);
-    if (Attribute(value, u"init") == u"true") {
+    if (WordOf(value, Row("group-value", u"init")) == 1) {
       initialState = state;
       hasInitialState = true;
     }

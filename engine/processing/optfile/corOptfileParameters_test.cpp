@@ -94,7 +94,7 @@ TEST(corOptfileParameters, GroupValuesAndInitialState) {
     <qvl:group id="GG">
       <qvl:group-value state="A" init="true"> first</qvl:group-value>
       <qvl:group-value state="B" init="true">second</qvl:group-value>
-      <qvl:group-value state="C" init="TRUE">third</qvl:group-value>
+      <qvl:group-value state="C" init="false">third</qvl:group-value>
     </qvl:group>
     <qvl:user-group id="SE">
       <qvl:group-value state="CW">M3</qvl:group-value>
@@ -103,7 +103,7 @@ TEST(corOptfileParameters, GroupValuesAndInitialState) {
       << e.LastError();
   auto& group = dynamic_cast<corRegEnum&>(e.Register(u"GG"));
   EXPECT_EQ(group.GetKind(), 4);
-  EXPECT_EQ(group.GetText(), u"B");               // the later init wins; capitals mark nothing
+  EXPECT_EQ(group.GetText(), u"B");               // the later init wins
   EXPECT_EQ(group.Labels().at(u"A"), u" first");  // blanks kept
   EXPECT_EQ(group.Labels().at(u"C"), u"third");
   // A built-in label register keeps its state and gets the new output text.
@@ -117,14 +117,14 @@ TEST(corOptfileParameters, OutputtedOnlyOneAndTwoCount) {
   ASSERT_TRUE(e.Read(ParametersFile(R"(<qvl:format>
     <qvl:param id="P1" type="r" outputted="1"><qvl:init-value>1</qvl:init-value></qvl:param>
     <qvl:param id="P2" type="r" outputted="2"><qvl:init-value>1</qvl:init-value></qvl:param>
-    <qvl:param id="P3" type="r" outputted="01"><qvl:init-value>1</qvl:init-value></qvl:param>
+    <qvl:param id="P3" type="r" outputted="0"><qvl:init-value>1</qvl:init-value></qvl:param>
     <qvl:param id="X" outputted="1"/>
   </qvl:format>)")))
       << e.LastError();
   EXPECT_EQ(e.Register(u"P1").IsUpdated(0), 1);
   EXPECT_EQ(e.Register(u"P2").IsUpdated(0), 0);
   EXPECT_EQ(e.Register(u"P2").GetOutputEnabled(), 1);
-  // "01" leaves the state of a fresh assignment: not output yet.
+  // "0" leaves the state of a fresh assignment: not output yet.
   EXPECT_EQ(e.Register(u"P3").IsUpdated(0), 0);
   // A coordinate register is declared output in both of its value sets.
   EXPECT_EQ(e.Register(u"X").IsUpdated(0), 1);

@@ -33,6 +33,7 @@ corOptfileReader::XmlAccess corOptfileReader::Read(const qvxml::Document* docume
   ReadCommands(*document);
   ReadHeader(*document);
   ReadScript(*document);
+  CheckCommandsCanRun(*document);
   return DetectXmlAccess();
 }
 
@@ -41,14 +42,6 @@ utlBstring corOptfileReader::Attribute(const qvxml::Node& element, std::u16strin
   element.AttributeInto(name, value);
   return value;
 }
-
-std::int32_t corOptfileReader::ToInteger(std::u16string_view text) {
-  const std::int64_t value = qvtext::ParseIntPrefix(text);
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                            std::numeric_limits<std::int32_t>::max()));
-}
-
-double corOptfileReader::ToReal(std::u16string_view text) { return qvtext::ParseDoublePrefix(text); }
 
 utlBstring corOptfileReader::Text(const qvxml::Node& element) {
   utlBstring text;
@@ -100,42 +93,98 @@ bool corOptfileReader::IsBlank(std::u16string_view text) {
   return text.find_first_not_of(u" \t\r\n") == std::u16string_view::npos;
 }
 
-std::int32_t corOptfileReader::IntegerAttribute(const qvxml::Node& element, std::u16string_view name) {
-  const utlBstring text = Attribute(element, name);
-  if (IsBlank(text)) return 0;
-  if (qvtext::ParseInt(text)) return ToInteger(text);
-  // A whole number written with a fraction of zeros ("3.0") is that number;
-  // any other fraction is no count.
-  const std::optional<double> real = qvtext::ParseDouble(text);
-  if (!real || !std::isfinite(*real))
-    FailAttribute(corOptfileMessage::kNotANumber, corOptfileMessage::kNotANumberText, element, name, text.c_str());
-  if (*real != std::trunc(*real))
-    FailAttribute(corOptfileMessage::kNotAWholeNumber, corOptfileMessage::kNotAWholeNumberText, element, name,
-                  text.c_str());
-  return static_cast<std::int32_t>(std::clamp(*real, -2147483648.0, 2147483647.0));
+namespace {
+
+// A bound of a range as a reader writes it: 1000000000, 0.000001, -1.
+utlBstring BoundText(double bound) {
+  for (int places = 0; places <= 17; ++places) {
+    const std::u16string text = qvtext::FormatDoubleU16(bound, 'f', places);
+    if (qvtext::ParseDouble(text) == bound) return utlBstring(text);
+  }
+  return utlBstring(qvtext::FormatDoubleShortestU16(bound));
 }
 
-std::int32_t corOptfileReader::IntegerAttributeBetween(const qvxml::Node& element, std::u16string_view name,
-                                                       std::int32_t minimum, std::int32_t maximum) {
-  const std::int32_t value = IntegerAttribute(element, name);
-  if (value < minimum || value > maximum) {
-    const utlBstring low = utlBstring::FromInt(minimum);
-    const utlBstring high = utlBstring::FromInt(maximum);
-    const utlBstring text = Attribute(element, name);
-    FailAttribute(corOptfileMessage::kOutOfRange, corOptfileMessage::kOutOfRangeText, element, name, low.c_str(),
-                  high.c_str(), text.c_str());
+// The words of a row as a message lists them: 'MM', 'INCH', 'THE SAME'.
+utlBstring WordList(const corOptfileAttribute& row) {
+  utlBstring list;
+  for (const corOptfileWord& word : row.words) {
+    if (!list.empty()) list += u", ";
+    list += u"'";
+    list += word.text;
+    list += u"'";
+  }
+  return list;
+}
+
+}  // namespace
+
+utlBstring corOptfileReader::TextOf(const qvxml::Node& element, const corOptfileAttribute& row) {
+  utlBstring text;
+  if (!element.AttributeInto(row.name, text) && row.required)
+    FailElement(corOptfileMessage::kAttributeMissing, corOptfileMessage::kAttributeMissingText, element,
+                utlBstring(row.name).c_str());
+  return text;
+}
+
+std::optional<double> corOptfileReader::NumberOf(const qvxml::Node& element, const corOptfileAttribute& row) {
+  utlBstring text;
+  const bool present = element.AttributeInto(row.name, text);
+  if (!present || (row.emptyIsAbsent && IsBlank(text))) {
+    if (row.required)
+      FailElement(corOptfileMessage::kAttributeMissing, corOptfileMessage::kAttributeMissingText, element,
+                  utlBstring(row.name).c_str());
+    return std::nullopt;
+  }
+  const std::optional<double> value = qvtext::ParseDouble(text);
+  // NaN or an infinity is no setting either.
+  if (!value || !std::isfinite(*value))
+    FailAttribute(corOptfileMessage::kNotANumber, corOptfileMessage::kNotANumberText, element, row.name, text.c_str());
+  if (row.type == corOptfileValueType::kInteger && *value != std::trunc(*value))
+    FailAttribute(corOptfileMessage::kNotAWholeNumber, corOptfileMessage::kNotAWholeNumberText, element, row.name,
+                  text.c_str());
+  if (row.type == corOptfileValueType::kScale) {
+    // A format of texts needs no scale; one given as 0 would write every value as 0.
+    if (*value == 0.0) FailAttribute(corOptfileMessage::kZero, corOptfileMessage::kZeroText, element, row.name);
+    const double size = std::fabs(*value);
+    if (size < row.minimum || size > row.maximum)
+      FailAttribute(corOptfileMessage::kScaleOutOfRange, corOptfileMessage::kScaleOutOfRangeText, element, row.name,
+                    BoundText(row.minimum).c_str(), BoundText(row.maximum).c_str(), text.c_str());
+  } else if (*value < row.minimum || *value > row.maximum) {
+    FailAttribute(corOptfileMessage::kOutOfRange, corOptfileMessage::kOutOfRangeText, element, row.name,
+                  BoundText(row.minimum).c_str(), BoundText(row.maximum).c_str(), text.c_str());
   }
   return value;
 }
 
-double corOptfileReader::RealAttribute(const qvxml::Node& element, std::u16string_view name) {
-  const utlBstring text = Attribute(element, name);
-  if (IsBlank(text)) return 0.0;
-  const std::optional<double> value = qvtext::ParseDouble(text);
-  // NaN or an infinity is no setting either.
-  if (!value || !std::isfinite(*value))
-    FailAttribute(corOptfileMessage::kNotANumber, corOptfileMessage::kNotANumberText, element, name, text.c_str());
-  return *value;
+std::int32_t corOptfileReader::IntegerOf(const qvxml::Node& element, const corOptfileAttribute& row) {
+  // A whole number within its row's range; the header's dates, whose range
+  // goes further, are read as reals.
+  const double value = NumberOf(element, row).value_or(row.absent);
+  return static_cast<std::int32_t>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+double corOptfileReader::RealOf(const qvxml::Node& element, const corOptfileAttribute& row) {
+  return NumberOf(element, row).value_or(row.absent);
+}
+
+std::optional<int> corOptfileReader::WordOf(const qvxml::Node& element, const corOptfileAttribute& row) {
+  utlBstring text;
+  if (!element.AttributeInto(row.name, text)) {
+    if (row.required)
+      FailElement(corOptfileMessage::kAttributeMissing, corOptfileMessage::kAttributeMissingText, element,
+                  utlBstring(row.name).c_str());
+    if (row.absentKeeps) return std::nullopt;
+    return static_cast<int>(row.absent);
+  }
+  utlBstring compared = text;
+  if (row.upperCased) {
+    for (char16_t& c : compared)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  }
+  for (const corOptfileWord& word : row.words)
+    if (compared == word.text) return word.value;
+  FailAttribute(corOptfileMessage::kNotAWord, corOptfileMessage::kNotAWordText, element, row.name,
+                WordList(row).c_str(), text.c_str());
 }
 
 void corOptfileReader::FailUnreported() { throw utlReportedError(); }

@@ -13,6 +13,7 @@
 // engine's boundary then files "Unexpected error".
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "compat/xml/node.h"
 #include "engine/foundation/util/utlBstring.h"
 #include "engine/foundation/util/utlSafePointer.h"
+#include "engine/processing/optfile/corOptfileAttributes.h"
 
 class corBlockBase;
 class corBlockItemLinksCollection;
@@ -75,27 +77,28 @@ class corOptfileReader {
   void ReadCommands(const qvxml::Document& document);
   void ReadHeader(const qvxml::Document& document);
   void ReadScript(const qvxml::Document& document);
+  // Every command the file defines runs: a code of the catalogue, or one
+  // that an item or the script names; any other ends the read (after the
+  // script, whose words count).
+  void CheckCommandsCanRun(const qvxml::Document& document);
   // From the stored script text and the access found so far.
   XmlAccess DetectXmlAccess();
 
   // --- Rules that every section follows.
   // An attribute by name; an absent one reads as empty text.
   static utlBstring Attribute(const qvxml::Node& element, std::u16string_view name);
-  // The leading decimal integer (blanks, sign, digits; none gives 0),
-  // clamped to 32 bits.
-  static std::int32_t ToInteger(std::u16string_view text);
-  // The leading decimal real with a point as separator, whatever the
-  // user's locale (none gives 0.0).
-  static double ToReal(std::u16string_view text);
-  // True for a text of blanks alone, which a numeric attribute reads as absent.
+  // True for a text of blanks alone.
   static bool IsBlank(std::u16string_view text);
-  // An integer or real attribute: absent (0) or a whole number, blanks
-  // around it allowed; any other text ends the read with kNotANumber.
-  std::int32_t IntegerAttribute(const qvxml::Node& element, std::u16string_view name);
-  double RealAttribute(const qvxml::Node& element, std::u16string_view name);
-  // The same, and within [minimum, maximum] when given (kOutOfRange).
-  std::int32_t IntegerAttributeBetween(const qvxml::Node& element, std::u16string_view name, std::int32_t minimum,
-                                       std::int32_t maximum);
+  // --- A value through its row of the attribute table (corOptfileAttributes.h,
+  // whose corOptfileAttributes::Row finds it while compiling). Any value the
+  // row does not allow ends the read naming the element, the attribute, the
+  // value and the line.
+  utlBstring TextOf(const qvxml::Node& element, const corOptfileAttribute& row);
+  std::int32_t IntegerOf(const qvxml::Node& element, const corOptfileAttribute& row);
+  double RealOf(const qvxml::Node& element, const corOptfileAttribute& row);
+  // The value of the word it holds; none where it is not there and the row
+  // keeps the setting as it is.
+  std::optional<int> WordOf(const qvxml::Node& element, const corOptfileAttribute& row);
   // An element's whole text, blanks kept.
   static utlBstring Text(const qvxml::Node& element);
   // The option file's namespace, which the prefix qvl names in the paths.
@@ -131,6 +134,9 @@ class corOptfileReader {
   // Remembers where `id` is defined among `seen`; a second definition ends
   // the read with kDuplicateId.
   void RequireFirstDefinition(std::map<utlBstring, long>& seen, const utlBstring& id, const qvxml::Node& element);
+  // A number through its row: none where it is not there (or, where the row
+  // says so, empty); else the number, or the read ends.
+  std::optional<double> NumberOf(const qvxml::Node& element, const corOptfileAttribute& row);
   // Ends the read without a report of its own ("Unexpected error" follows).
   [[noreturn]] static void FailUnreported();
   // The first element that the XPath `path` selects from `parent`; error
@@ -151,7 +157,6 @@ class corOptfileReader {
 
   // --- Parameters section.
   int ReadFormat(const qvxml::Node& format, int isFirst);
-  double ScaleAttribute(const qvxml::Node& format, std::u16string_view name);
   void ReadFormatParameters(const qvxml::Node& format, int formatIndex);
   void ReadGroupValues(const qvxml::Node& group, const utlBstring& id);
 
@@ -163,7 +168,7 @@ class corOptfileReader {
   void ReadDefinition(const qvxml::Node& definition, corBlockBase& block);
   void ReadTextItem(const qvxml::Node& item, corBlockBase& block);
   // An item's output flag: its number, or `otherwise` when it is absent or negative.
-  std::int32_t ItemFlag(const qvxml::Node& item, std::u16string_view name, std::int32_t otherwise);
+  std::int32_t ItemFlag(const qvxml::Node& item, const corOptfileAttribute& row, std::int32_t otherwise);
   void ReadParamItem(const qvxml::Node& item, corBlockBase& block);
   void ReadCommandItem(const qvxml::Node& item, corBlockBase& block);
   void ReadTableItem(const qvxml::Node& item, corBlockBase& block);
@@ -189,6 +194,8 @@ class corOptfileReader {
   std::map<utlBstring, long> DefinedTables;
   std::map<utlBstring, long> DefinedCommands;
   std::map<utlBstring, long> DefinedStructures;
+  // The command codes that nested-command items name.
+  std::set<utlBstring> CommandsNamedByItems;
   // What the paths "//qvl:commands/*" and "//qvl:structure" select in the
   // document of `anyNode`: gathered by one walk when a command or structure
   // of that document is first looked up by id. The structures in document

@@ -8,6 +8,7 @@
 #include "engine/foundation/registers/corRegFrameNum.h"
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/foundation/util/utlReportedError.h"
+#include "engine/processing/optfile/corOptfileMessages.h"
 #include "engine/processing/optfile/testing/ExampleOptionFile.h"
 #include "engine/processing/optfile/testing/OptfileEngine.h"
 
@@ -15,27 +16,21 @@ namespace {
 
 using qvtest::OptfileEngine;
 
-TEST(corOptfileReader, NumbersAreLeadingDecimalsWhateverTheLocale) {
+// Every number of the file is read with a point, whatever the user's
+// locale; a comma is no decimal separator there.
+TEST(corOptfileReader, NumbersReadWithAPointWhateverTheLocale) {
   qvtest::CommaLocale comma;
-  const struct {
-    const char16_t* text;
-    std::int32_t integer;
-    double real;
-  } cases[] = {
-      {u"", 0, 0.0},
-      {u"  -12abc", -12, -12.0},
-      {u"+7", 7, 7.0},
-      {u"12.75", 12, 12.75},
-      {u"1e3", 1, 1000.0},
-      {u"abc", 0, 0.0},
-      {u"99999999999", 2147483647, 99999999999.0},
-      {u"-99999999999", -2147483647 - 1, -99999999999.0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(qvtext::Utf16ToUtf8(c.text));
-    EXPECT_EQ(corOptfileReader::ToInteger(c.text), c.integer);
-    EXPECT_EQ(corOptfileReader::ToReal(c.text), c.real);
-  }
+  OptfileEngine e;
+  ASSERT_TRUE(e.Read(qvtest::OptionFileText(qvtest::Configuration(
+      {{"qvl:config-circular", R"(interpolation_xy="1" interpolation_xz="1" interpolation_yz="1" quadrant="0" )"
+                               R"(linSource="0" maxRadius="1e3" minRadius="12.75")"}}))))
+      << e.LastError();
+  EXPECT_EQ(e.shared.MinArcRadius, 12.75);
+  EXPECT_EQ(e.shared.MaxArcRadius, 1000.0);
+  e.Reset();
+  e.ReadFailing(qvtest::OptionFileText(qvtest::Configuration(
+                    {{"qvl:config-circular", R"(interpolation_xy="1" maxRadius="5000" minRadius="12,75")"}})),
+                corOptfileMessage::kNotANumber);
 }
 
 TEST(corOptfileReader, MissingDocumentOrConfigurationEndsWithUnexpectedError) {

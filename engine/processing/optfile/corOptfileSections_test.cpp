@@ -73,14 +73,23 @@ TEST(OptfileTables, TypesReferencesAndEmptyColumnLists) {
   <qvl:tables>
     <qvl:table id="paths" type="ToolPath Table" commentStart="[" configReference="none"><qvl:columns><qvl:h/></qvl:columns></qvl:table>
     <qvl:table id="copy" type="Tool Table" commentStart="(" configReference="paths"><qvl:columns/></qvl:table>
-    <qvl:table id="odd" type="tool table"/>
   </qvl:tables>
 )"))) << e.LastError();
   EXPECT_TRUE(e.tables.at(u"paths")->GetColumns().empty());
   // Layouts are resolved once all tables are read.
   EXPECT_EQ(e.tables.at(u"copy")->GetDefinition().layout.commentStart, u"[");
-  // A type that no table class has makes no table, with or without columns.
-  EXPECT_EQ(e.tables.count(u"odd"), 0u);
+
+  // A type that no table class has would make no table: refused, as a
+  // column's alignment that no column knows.
+  for (const char* table : {R"(<qvl:table id="odd" type="tool table"/>)",
+                            R"(<qvl:table id="odd" type="Tool Table"><qvl:columns><qvl:h/>)"
+                            R"(<qvl:column parameter="TN" alignment="Right"/></qvl:columns></qvl:table>)"}) {
+    SCOPED_TRACE(table);
+    e.Reset();
+    const auto report =
+        e.ReadFailing(File(std::string("<qvl:tables>") + table + "</qvl:tables>"), corOptfileMessage::kNotAWord);
+    EXPECT_EQ(report.args.at(2), u"32");
+  }
 }
 
 TEST(OptfileTables, TableWithoutChildElementsIsRefused) {

@@ -29,20 +29,23 @@ qvxml::Node FirstElementChild(const qvxml::Node& parent) {
 }  // namespace
 
 void corOptfileReader::ReadTable(const qvxml::Node& table) {
-  const utlBstring id = Attribute(table, u"id");
+  using corOptfileAttributes::Row;
+  const utlBstring id = TextOf(table, Row("table", u"id"));
   corTableDefinition definition;
-  definition.name = Attribute(table, u"name");
-  definition.type = Attribute(table, u"type");
-  definition.viewAsComment = IntegerAttribute(table, u"viewAsComment");
-  definition.heading = Attribute(table, u"heading");
-  definition.description = Attribute(table, u"description");
-  definition.configReference = Attribute(table, u"configReference");
-  definition.layout.outputHeading = IntegerAttribute(table, u"outputHeading");
-  definition.layout.commentStart = Attribute(table, u"commentStart");
-  definition.layout.commentEnd = Attribute(table, u"commentEnd");
-  definition.layout.horizontalSeparator = Attribute(table, u"horizontalSeparator");
-  definition.layout.verticalSeparator = Attribute(table, u"verticalSeparator");
-  definition.layout.totalString = Attribute(table, u"totalString");
+  definition.name = TextOf(table, Row("table", u"name"));
+  // A table of any other type would be no table at all.
+  WordOf(table, Row("table", u"type"));
+  definition.type = TextOf(table, Row("table", u"type"));
+  definition.viewAsComment = IntegerOf(table, Row("table", u"viewAsComment"));
+  definition.heading = TextOf(table, Row("table", u"heading"));
+  definition.description = TextOf(table, Row("table", u"description"));
+  definition.configReference = TextOf(table, Row("table", u"configReference"));
+  definition.layout.outputHeading = IntegerOf(table, Row("table", u"outputHeading"));
+  definition.layout.commentStart = TextOf(table, Row("table", u"commentStart"));
+  definition.layout.commentEnd = TextOf(table, Row("table", u"commentEnd"));
+  definition.layout.horizontalSeparator = TextOf(table, Row("table", u"horizontalSeparator"));
+  definition.layout.verticalSeparator = TextOf(table, Row("table", u"verticalSeparator"));
+  definition.layout.totalString = TextOf(table, Row("table", u"totalString"));
 
   const utlSmartPtr<corTableBase> created =
       Target.Tables->CreateTable(id, definition, Target.Registers, Target.Formats);
@@ -54,14 +57,18 @@ void corOptfileReader::ReadTable(const qvxml::Node& table) {
     Fail(corOptfileMessage::kElementMissing, corOptfileMessage::kElementMissingText, element.c_str());
   }
 
-  // The container's first child heads the list; each one after it is a column.
+  // The container's first child heads the list; each one after it is a
+  // column, whatever its name.
   const qvxml::Node heading = FirstElementChild(columns);
   utlBstring totalLabel = definition.layout.totalString;
   for (qvxml::Node column = heading ? NextElementSibling(heading) : qvxml::Node(); column;
        column = NextElementSibling(column)) {
-    created->AddColumn(Attribute(column, u"parameter"), Attribute(column, u"name"), Attribute(column, u"caption"),
-                       Attribute(column, u"alignment"), Attribute(column, u"prefix"), Attribute(column, u"postfix"),
-                       IntegerAttribute(column, u"outputTotal"), totalLabel);
+    // Read by its word, so that a misspelt one is refused; passed as written.
+    WordOf(column, Row("column", u"alignment"));
+    created->AddColumn(TextOf(column, Row("column", u"parameter")), TextOf(column, Row("column", u"name")),
+                       TextOf(column, Row("column", u"caption")), TextOf(column, Row("column", u"alignment")),
+                       TextOf(column, Row("column", u"prefix")), TextOf(column, Row("column", u"postfix")),
+                       IntegerOf(column, Row("column", u"outputTotal")), totalLabel);
     totalLabel.clear();  // only the first column shows the label
   }
 }

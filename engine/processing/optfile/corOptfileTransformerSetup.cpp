@@ -7,37 +7,50 @@
 #include "engine/processing/messages/corInfoOutput.h"
 #include "engine/processing/optfile/corOptfileReader.h"
 
+using corOptfileAttributes::Row;
+
 void corOptfileReader::ReadTransformerSetup(const qvxml::Node& config) {
   corSharedData& shared = *Target.Shared;
   ImxsTrsLink& transformer = *shared.Transformer;
   int result = 0;
 
   const qvxml::Node feedrate = RequireChild(config, u"qvl:config-multiaxis-feedrate");
-  CheckTransformerCall(transformer.SetFeedrateMode(IntegerAttribute(feedrate, u"calculation"),
-                                                   RealAttribute(feedrate, u"coefficient"), &result));
+  CheckTransformerCall(
+      transformer.SetFeedrateMode(IntegerOf(feedrate, Row("config-multiaxis-feedrate", u"calculation")),
+                                  RealOf(feedrate, Row("config-multiaxis-feedrate", u"coefficient")), &result));
   CheckTransformerCall(transformer.SetAxesNumber(6, &result));
 
   const qvxml::Node listing = RequireChild(config, u"qvl:config-mtd-listing");
   qvcom::Bstr information;
-  CheckTransformerCall(transformer.LoadMTDListing(listing.GetAttribute(u"value"), &information));
+  CheckTransformerCall(
+      transformer.LoadMTDListing(qvcom::Bstr(TextOf(listing, Row("config-mtd-listing", u"value"))), &information));
 
   const qvxml::Node tolerance = RequireChild(config, u"qvl:config-multiaxis-tolerance");
-  shared.MultiaxisToleranceSource = IntegerAttribute(tolerance, u"source");
+  shared.MultiaxisToleranceSource = IntegerOf(tolerance, Row("config-multiaxis-tolerance", u"source"));
+  // Not there: the transformer keeps its own.
+  const double linear = RealOf(tolerance, Row("config-multiaxis-tolerance", u"linear"));
   matTolerances* tolerances = Target.Tolerances.get();
   if (!tolerances) CheckTransformerCall(transformer.GetTolerancesObjectPtr(&tolerances));
-  if (tolerances) tolerances->SetLinear(RealAttribute(tolerance, u"linear"));
+  if (tolerances) tolerances->SetLinear(linear);
 }
 
 void corOptfileReader::ReadRetractAndReconfigure(const qvxml::Node& retract) {
-  const utlBstring limitMode = Attribute(retract, u"limitMode");
-  const double retractRate =
-      Attribute(retract, u"retractRateMode") == u"0" ? -1.0 : RealAttribute(retract, u"retractRate");
-  const double plungeRate =
-      Attribute(retract, u"plungeRateMode") == u"0" ? -1.0 : RealAttribute(retract, u"plungeRate");
+  constexpr int kStopProgram = 1, kReconfigOnly = 2;
+  const int limitMode = *WordOf(retract, Row("config-retract-reconfig", u"limitMode"));
+  const bool minimise = WordOf(retract, Row("config-retract-reconfig", u"minMode")) == 1;
+  const std::int32_t rotateLimit = IntegerOf(retract, Row("config-retract-reconfig", u"rotateLimit"));
+  WordOf(retract, Row("config-retract-reconfig", u"reconfigMode"));
+  const utlBstring reconfigMode = TextOf(retract, Row("config-retract-reconfig", u"reconfigMode"));
+  const double withdrawal = RealOf(retract, Row("config-retract-reconfig", u"withdrawal"));
   // The file holds the plunge distance in per cent.
+  const double plungeDistance = RealOf(retract, Row("config-retract-reconfig", u"plungeDistPerc")) * 0.01;
+  // Mode "0": at rapid, whatever rate stands beside it.
+  const double retractRate = RealOf(retract, Row("config-retract-reconfig", u"retractRate"));
+  const double plungeRate = RealOf(retract, Row("config-retract-reconfig", u"plungeRate"));
+  const bool retractAtRapid = WordOf(retract, Row("config-retract-reconfig", u"retractRateMode")) == 0;
+  const bool plungeAtRapid = WordOf(retract, Row("config-retract-reconfig", u"plungeRateMode")) == 0;
   CheckTransformerCall(Target.Shared->Transformer->SetRetractAndReconfigure(
-      limitMode == u"stop_program" ? 0 : 1, limitMode == u"reconfig_only" ? 1 : 0,
-      Attribute(retract, u"minMode") == u"1" ? 1 : 0, IntegerAttribute(retract, u"rotateLimit"),
-      retract.GetAttribute(u"reconfigMode"), RealAttribute(retract, u"withdrawal"),
-      RealAttribute(retract, u"plungeDistPerc") * 0.01, retractRate, plungeRate, nullptr));
+      limitMode == kStopProgram ? 0 : 1, limitMode == kReconfigOnly ? 1 : 0, minimise ? 1 : 0, rotateLimit,
+      qvcom::Bstr(reconfigMode), withdrawal, plungeDistance, retractAtRapid ? -1.0 : retractRate,
+      plungeAtRapid ? -1.0 : plungeRate, nullptr));
 }

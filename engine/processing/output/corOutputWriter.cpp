@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -115,6 +117,7 @@ void corOutputWriter::Reset() {
   startLength_ = 0;
   atFileStart_ = 1;
   writeFailed_ = false;
+  wholeNotNamed_ = false;
 }
 
 corProcessingMode corOutputWriter::ProcessingMode() const { return shared_->ProcessingMode; }
@@ -243,10 +246,33 @@ void corOutputWriter::SetInputParam(const utlBstring& name, std::u16string_view 
 void corOutputWriter::SetInputParam(corRegBase& reg, std::u16string_view value) {
   switch (reg.GetValueType()) {
     case qvcom::VT_EMPTY: return;  // a register nothing typed stores nothing
-    case qvcom::VT_R8: SetInputNumber(reg, qvtext::ParseDoublePrefix(value)); return;
+    case qvcom::VT_R8:
+    case qvcom::VT_I4: {
+      // The input's values were checked as they came (corInputCheck): a
+      // text here that is no number never reached the run.
+      const std::optional<double> number = qvtext::ParseDouble(value);
+      if (!number) return;
+      if (reg.GetValueType() == qvcom::VT_R8) SetInputNumber(reg, *number);
+      else
+        SetInputInteger(reg, *number);
+      return;
+    }
     case qvcom::VT_BSTR: reg.SetStringView(value); return;  // as SetFromTypedText, without a copy
     default: reg.SetFromTypedText(utlBstring(value)); return;
   }
+}
+
+void corOutputWriter::SetInputInteger(corRegBase& reg, double number) {
+  // Whole numbers of the 32-bit range, as the input's check takes them.
+  if (!(std::trunc(number) == number && number >= std::numeric_limits<std::int32_t>::min() &&
+        number <= std::numeric_limits<std::int32_t>::max())) [[unlikely]] {
+    const utlBstring shown(qvtext::FormatDoubleShortestU16(number));
+    info_->SetMessageCategory(utlInfoOutput::kCldataReadingError);
+    info_->Error(1, kNotFiniteNumber, u"Parameter %1 takes whole numbers only, not %2", reg.GetId().c_str(),
+                 shown.c_str());
+    throw utlReportedError();
+  }
+  reg.SetLong(static_cast<std::int32_t>(number));
 }
 
 void corOutputWriter::SetInputReal(corRegBase& reg, double value) {
@@ -292,6 +318,7 @@ void corOutputWriter::Open() {
     throw utlReportedError();
   }
   writeFailed_ = false;
+  wholeNotNamed_ = false;
   // A regular file is written beside the target and takes its place only
   // when the run succeeds: until then an earlier NC file stays as it was,
   // and a run killed midway leaves nothing that passes for a whole program.
@@ -328,7 +355,14 @@ void corOutputWriter::Close() {
   // Only what reached the disk makes a finished file; otherwise the file
   // stays open for CloseWithErrors to mark.
   if (!file_.Sync()) RaiseFileError();
-  if (staged_ && !file_.ReplaceTarget()) RaiseFileError();
+  if (staged_ && !file_.ReplaceTarget()) {
+    // The file at the output path was made read-only or immutable during
+    // the run: it stays, and the whole NC file goes beside it, marked.
+    wholeNotNamed_ = true;
+    info_->Error(1, kCannotWriteOutput, u"The NC file is written whole, but cannot replace the output file %1: %2",
+                 Shown(fileName_).c_str(), FileFailureText().c_str());
+    throw utlReportedError();
+  }
   file_.Close();
 }
 
@@ -379,6 +413,8 @@ void corOutputWriter::KeepMarkedFile() {
         info_->Message(utlInfoOutput::kWarningKind, 1,
                        u"The file processed with errors keeps the name %1: %2 cannot be replaced (%3)",
                        Shown(name).c_str(), Shown(refused).c_str(), reason.c_str());
+      if (wholeNotNamed_)
+        Warn(u"The whole NC file is kept as %1, marked as processed with errors", Shown(name).c_str());
       fileName_ = name;
       return;
     }

@@ -76,14 +76,18 @@ class corOutputWriter {
   bool WriteText(std::u16string_view text);
 
   // Stores an input parameter by its register's type; a real length is
-  // converted by the unit conversion. Text that is no number stores 0.
+  // converted by the unit conversion. The values are checked before they
+  // come here (corInputCheck): a numeric register's text that is no number
+  // stores nothing.
   void SetInputParam(const utlBstring& name, std::u16string_view value);
   void SetInputParam(corRegBase& reg, std::u16string_view value);
   // The same for a value given as a number: what its "%.20g" text would store.
   void SetInputReal(corRegBase& reg, double value);
   // A real register's input given as the number its text parses to
-  // (qvtext::ParseDoublePrefix): what SetInputParam stores for that text.
+  // (qvtext::ParseDouble): what SetInputParam stores for that text.
   void SetInputNumber(corRegBase& reg, double number);
+  // An integer register's input given as the whole number its text parses to.
+  void SetInputInteger(corRegBase& reg, double number);
   // A real input that is NaN or infinite fails the run with this error,
   // filed as a CLDATA reading error; every Set* above refuses it.
   static constexpr int kNotFiniteNumber = 418;
@@ -160,6 +164,7 @@ class corOutputWriter {
   qvfile::OutputFile file_;
   bool staged_ = false;  // the file is written beside the output, not into it
   bool writeFailed_ = false;
-  utlBstring commandText_;  // reused by every command
-  std::string bytes_;       // reused for the code-page conversion
+  bool wholeNotNamed_ = false;  // written whole, the file could not take the output's name
+  utlBstring commandText_;      // reused by every command
+  std::string bytes_;           // reused for the code-page conversion
 };

@@ -411,4 +411,27 @@ TEST(WriteFailure, AFileCutShortIsKeptOnlyWithItsMark) {
   }
 }
 
+// A whole NC file whose earlier file was made read-only while the run wrote
+// cannot take its name: the earlier file stays, the run fails saying so,
+// and the whole file is kept marked beside it, which a warning names.
+TEST(EarlierFile, AWholeFileThatCannotTakeTheNameIsKeptMarkedAndNamed) {
+  OutputHarness h;
+  h.SetFile("part.tap");
+  std::ofstream(h.Path("part.tap")) << "earlier program";
+  h.Write({u"N10", u"M30"}, false);
+  ::chmod(h.Path("part.tap").c_str(), 0444);
+  const auto error = ExpectRaised(h.info, 143, [&] { h.output.Close(); });
+  EXPECT_EQ(error.format, u"The NC file is written whole, but cannot replace the output file %1: %2");
+  ASSERT_EQ(error.args.size(), 2u);
+  EXPECT_EQ(error.args[0], Name(h.Path("part.tap")).c_str());
+  EXPECT_EQ(error.args[1], u"it is read-only");
+  h.output.CloseWithErrors();
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.tap")), "earlier program");
+  EXPECT_EQ(OutputHarness::ReadBytes(h.Path("part.err")), kBanner + "N10M30");
+  EXPECT_EQ(FilesIn(h.folder.Path()), (std::set<std::string>{"part.tap", "part.err"}));
+  ASSERT_EQ(h.info.messages.size(), 1u);
+  EXPECT_EQ(h.info.messages[0].format, u"The whole NC file is kept as %1, marked as processed with errors");
+  EXPECT_EQ(h.info.messages[0].args.at(0), Name(h.Path("part.err")).c_str());
+}
+
 }  // namespace

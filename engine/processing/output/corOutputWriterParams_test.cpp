@@ -27,11 +27,17 @@ TEST(InputParameters, RealLengthsAreConvertedByExactFactors) {
     const char16_t* text;
     double expected;
   } cases[] = {
-      {kInch, u"X", u"1", 25.4},        {kInch, u"Y", u"2.5", 2.5 * 25.4},
+      {kInch, u"X", u"1", 25.4},
+      {kInch, u"Y", u"2.5", 2.5 * 25.4},
       {kInch, u"TL", u"-3", -3 * 25.4},  // a built-in length that is no coordinate
-      {kMetric, u"X", u"1", 0.03937},   {kMetric, u"Z", u"-10", -10 * 0.03937},
-      {kNone, u"X", u"1", 1.0},         {kInch, u"NX", u"1", 1.0},  // real, but no length
-      {kInch, u"X", u"abc", 0.0},       {kInch, u"X", u"7abc", 7 * 25.4},
+      {kMetric, u"X", u"1", 0.03937},
+      {kMetric, u"Z", u"-10", -10 * 0.03937},
+      {kNone, u"X", u"1", 1.0},
+      {kInch, u"NX", u"1", 1.0},  // real, but no length
+      // A text that is no number stores nothing (the input's check refuses
+      // it before it comes here), not the number it starts with.
+      {kInch, u"X", u"abc", 0.0},
+      {kInch, u"X", u"7abc", 0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(utlBstring(c.id).ToUtf8() + " " + utlBstring(c.text).ToUtf8());
@@ -47,7 +53,7 @@ TEST(InputParameters, RealLengthsAreConvertedByExactFactors) {
 TEST(InputParameters, OtherTypesTakeTheTextAsTheyAre) {
   OutputHarness h;
   h.output.SetUnitConversion(kInch);
-  h.output.SetInputParam(u"SO", u"12.7");
+  h.output.SetInputParam(u"SO", u" 12 ");
   h.output.SetInputParam(u"PA", u" 1.5 mm");
   h.output.SetInputParam(u"QQ", u"4");
   EXPECT_EQ(h.registers.GetRegister(u"SO")->GetLong(), 12);
@@ -86,9 +92,9 @@ TEST(InputParameters, ARealGivenAsANumberStoresWhatItsTextStores) {
                            // Beyond an integer register's range, and the extremes of a double.
                            3e9, -3e9, DBL_MAX, DBL_MIN, DBL_TRUE_MIN};
   // Real lengths (converted; XF also marks a from point of the input), a
-  // real that is no length, an integer, a text, a register nothing typed,
-  // and a new id.
-  const char16_t* ids[] = {u"X", u"XF", u"TL", u"NX", u"SO", u"PA", u"QQ", u"NEW"};
+  // real that is no length, a text, a register nothing typed, and a new id.
+  // (An integer register takes whole numbers only.)
+  const char16_t* ids[] = {u"X", u"XF", u"TL", u"NX", u"PA", u"QQ", u"NEW"};
   // One pair of writers per conversion: each register goes through the
   // same sequence of values on both, so what a value leaves behind for the
   // next (previous value, update state) is compared too.

@@ -141,7 +141,7 @@ class corPositioningPlanner {
   // A cut after a tool change is linearised after all.
   void CutLinearised() { state_.skipNextLinearization_ = false; }
 
-  // The input gave `kinds` of the from point (bits of corFromPoint.h).
+  // The input gave `kinds` of the from point (kFromPointGiven, kFromAxisGiven).
   void FromPointGiven(int kinds) { state_.fromPointInput_ |= kinds; }
   // The from point `pose` (point, then tool vector) is kept; what the input
   // gave of it is taken.

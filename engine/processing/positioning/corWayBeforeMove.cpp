@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/commands/corCommandCatalogue.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/processing/positioning/corWayOfCommand.h"
 
@@ -113,7 +114,8 @@ void corPrepareTurnBeforeCycle(corRegisterMap& registers, corSharedData& shared,
   const matVector3D axis(target[3], target[4], target[5]);
   const double* const toolPose = state.ToolPose();
   const matVector3D standing(toolPose[3], toolPose[4], toolPose[5]);
-  if (axis.Length() < 1e-9 || standing.Length() < 1e-9 || axis.AngleTo(standing) <= 0.001) return;
+  if (axis.Length() < matZeroAxisLength || standing.Length() < matZeroAxisLength || axis.AngleTo(standing) <= 0.001)
+    return;
   // The way comes down no lower than the hole's R plane: the clearance (CP)
   // over its top, which lies BT under its point along its axis.
   const double rise = Raw(registers, u"CP") - Raw(registers, u"BT");

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/commands/corCommandCatalogue.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/matVector3D.h"
-#include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
@@ -34,7 +34,7 @@ corCamNext corNextStart(const corSharedData& shared, corNextKind kind, const dou
   const double* const standing = shared.Positioning.ToolPose();
   const matVector3D axis(standing[3], standing[4], standing[5]);
   const matVector3D nextAxis(pose[3], pose[4], pose[5]);
-  if (axis.Length() < 1e-9 || nextAxis.Length() < 1e-9) return next;
+  if (axis.Length() < matZeroAxisLength || nextAxis.Length() < matZeroAxisLength) return next;
   next.turns = axis.AngleTo(nextAxis) > kSameAxis;
   const matVector3D unit = axis * (1.0 / axis.Length());
   const matVector3D offset(pose[0] - standing[0], pose[1] - standing[1], pose[2] - standing[2]);
@@ -59,51 +59,6 @@ void corPlanFirstMove(corRegisterMap& registers, corSharedData& shared, const co
     next.returnsToInitial = ReturnsToInitial(registers);
   }
   corPositioningPlanner(shared.Positioning).Plan(next);
-}
-
-corFromPosition corTakeFromPosition(corRegisterMap& registers, corSharedData& shared, utlInfoOutput& output,
-                                    const corRegisterMap::PointRegisters& point,
-                                    const corRegisterMap::PointRegisters& vector) {
-  corPositioningPlanner planner(shared.Positioning);
-  const bool turning = shared.Positioning.ReorientPending();
-  if (turning) {
-    // The toolpath's own from point stays kept.
-    planner.TurnOnWayWritten();
-    for (int k = 0; k < 3; ++k) {
-      point[k]->SetReal(shared.Positioning.TurnPose()[k], point[k]->GetDecimals(), 0);
-      vector[k]->SetReal(shared.Positioning.TurnPose()[3 + k], vector[k]->GetDecimals(), 0);
-    }
-  } else {
-    // The way onto this from point turns the tool as well.
-    planner.TurnDone();
-    // A toolpath start before this command may have left the machine's
-    // answer in the registers: the transformer gets the point the toolpath
-    // gave.
-    corTakeFromPoint(shared, point, vector);
-  }
-  corFromPosition position;
-  position.way = corFromWayDue(shared.Positioning);
-  // The way's target, against where the tool stands before it moves there.
-  double target[6];
-  for (int k = 0; k < 3; ++k) {
-    target[k] = *point[k]->GetRawRealRef(0);
-    target[3 + k] = *vector[k]->GetRawRealRef(0);
-  }
-  position.next = corNextStart(shared, shared.Positioning.WayTarget().kind, target);
-  const corPoseBeforeTurn before(shared);
-  // Where no way goes there the machine stands at the from point; one beyond
-  // the travel it never reaches refuses nothing (the moves are checked).
-  if (position.way || turning) registers.MoveMultiaxis(1, point, vector, 1, 1);
-  else
-    corStandAtFromPoint(registers, output, point, vector);
-  // Without a way (after a tool change) the turn is made at once.
-  if (turning && !position.way) before.Keep(shared);
-  // The tool now stands at the from point, not at the last move's X Y Z: a
-  // workplane before the next move must not put it back there. A turn leaves
-  // it where it stood, along another axis: a later workplane checks it there.
-  if (!turning) planner.AtFromPoint();
-  if (!position.way) planner.StartWayWritten();
-  return position;
 }
 
 bool corFromWayDue(const corPositioningState& state) {

@@ -42,19 +42,6 @@ void corPlanFirstMove(corRegisterMap& registers, corSharedData& shared, const co
 // one from wherever it stands).
 bool corFromWayDue(const corPositioningState& state);
 
-// Where the from-position block (FR) puts the transformer: onto a 3+2
-// turn's pose or the program's first move's start (the positioning
-// state's TurnPose) when it runs for a way, else at the from point as the
-// toolpath gave it (into XF..KF). `way`: the block writes a way there,
-// onto `next`; without one the machine stands there, the turn made at once.
-struct corFromPosition {
-  bool way = false;
-  corCamNext next;
-};
-corFromPosition corTakeFromPosition(corRegisterMap& registers, corSharedData& shared, utlInfoOutput& output,
-                                    const corRegisterMap::PointRegisters& point,
-                                    const corRegisterMap::PointRegisters& vector);
-
 // The way block's way onto its point at `height` (a from point, a turn's
 // pose, the program's first move's start), as the positioning state's
 // WayTarget says; the tool then stands where the way leaves it.

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/commands/corCommandCatalogue.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/geometry/mtkKinematicChain.h"
-#include "engine/processing/commands/corRedirectChain.h"
-#include "engine/processing/motion/corAutoCoordCtrl.h"
-#include "engine/processing/motion/corFromPoint.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
 
 namespace {
@@ -28,7 +27,7 @@ bool HasRotaryAxes(corRegisterMap& registers) {
 void corEnterThreePlusTwoWork(corRegisterMap& registers, corSharedData& shared, corCoordCtrlLink* control) {
   if (shared.MultiaxisUsed || !control) return;
   const matVector3D& axis = shared.ReferenceToolAxis;
-  if (axis.Length() < 1e-9 || axis.AngleTo(matVector3D(0.0, 0.0, 1.0)) <= kTiltTolerance) return;
+  if (axis.Length() < matZeroAxisLength || axis.AngleTo(matVector3D(0.0, 0.0, 1.0)) <= kTiltTolerance) return;
   if (!HasRotaryAxes(registers)) return;
   shared.MultiaxisUsed = true;
   control->SetMachiningMode(2);
@@ -36,7 +35,7 @@ void corEnterThreePlusTwoWork(corRegisterMap& registers, corSharedData& shared, 
 
 corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& transform, corSharedData& shared) {
   // No workplane given yet: the part's own, whose z axis is the machine's.
-  if (shared.ReferenceToolAxis.Length() < 1e-9) shared.ReferenceToolAxis = matVector3D(0.0, 0.0, 1.0);
+  if (shared.ReferenceToolAxis.Length() < matZeroAxisLength) shared.ReferenceToolAxis = matVector3D(0.0, 0.0, 1.0);
   // Before the first move and without a from point the tool stands nowhere
   // yet: the first move brings the workplane's axis.
   corPositioningPlanner planner(shared.Positioning);
@@ -81,15 +80,15 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
   return corAxisTurn::kNone;
 }
 
-utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared) {
-  if (Probing(registers)) return corRedirectChain({corCode::kProbeSearchStart});
+std::u16string_view corAxisTurnCode(corRegisterMap& registers, corSharedData& shared) {
+  if (Probing(registers)) return corCode::kProbeSearchStart;
   if (shared.Positioning.FromWayDefined()) {
     // Turned at the part, the tool would swing about the last point cut: it
     // turns on the way the option file writes onto a from point.
     corPositioningPlanner(shared.Positioning).TurnOnWay();
-    return corRedirectChain({corCode::kFrom});
+    return corCode::kFrom;
   }
-  return corRedirectChain({corCode::kLinearMove});
+  return corCode::kLinearMove;
 }
 
 corPoseBeforeTurn::corPoseBeforeTurn(const corSharedData& shared) : moved_(shared.Positioning.MoveMade()) {
@@ -118,11 +117,10 @@ void corToolChangedWherePlaced(corRegisterMap& registers, corSharedData& shared)
   if (shared.Positioning.TurnPending()) corTurnWherePlaced(registers, shared);
 }
 
-bool corWorkplaneChecksToolAxis(const corSharedData& shared, int machiningMode) {
-  if (machiningMode == corAutoCoordCtrl::kThreePlusTwo) return true;
+bool corWorkplaneChecksToolAxis(const corSharedData& shared, bool threePlusTwo, bool continuous) {
+  if (threePlusTwo) return true;
   const corPositioningState& state = shared.Positioning;
-  return machiningMode == corAutoCoordCtrl::kContinuous && state.FromPointKept() && !state.FromPointHasAxis() &&
-         !state.MoveMade();
+  return continuous && state.FromPointKept() && !state.FromPointHasAxis() && !state.MoveMade();
 }
 
 void corUndoTurnForContinuousWork(corRegisterMap& registers, corSharedData& shared) {

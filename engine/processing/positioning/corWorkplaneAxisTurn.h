@@ -4,11 +4,12 @@
 // output going off under a workplane read before), a tool axis left
 // elsewhere is put back onto it, wherever the tool stands: after a cut, or at
 // a from point that no move has left yet.
+#include <string_view>
+
 #include "engine/foundation/geometry/corWPTransform.h"
 #include "engine/foundation/registers/corCoordCtrlLink.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
-#include "engine/foundation/util/utlBstring.h"
 
 // A workplane whose z axis leaves the part's makes positional (3+2) work of
 // a job that has not turned multi-axis on, on a machine whose rotary axes
@@ -19,16 +20,16 @@ void corEnterThreePlusTwoWork(corRegisterMap& registers, corSharedData& shared, 
 // What the command must still do for the turn.
 enum class corAxisTurn {
   kNone,      // no turn, or the next move makes it (corPositioningState::TurnPending)
-  kMoveFirst  // a move goes in front of the command (corAxisTurnCodes)
+  kMoveFirst  // a move goes in front of the command (corAxisTurnCode)
 };
 
 // Checks the tool axis against the workplane's and prepares the turn.
 corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& transform, corSharedData& shared);
 
-// The codes of the move in front of the command: OS_ when probing, FR_ onto
+// The code of the move in front of the command: OS when probing, FR onto
 // the turn's pose when the option file writes a way onto a from point, else
-// LM_.
-utlBstring corAxisTurnCodes(corRegisterMap& registers, corSharedData& shared);
+// LM.
+std::u16string_view corAxisTurnCode(corRegisterMap& registers, corSharedData& shared);
 
 // A tool change: the changer takes the spindle away, and the first move
 // after it comes from there; a turn still pending is made at once
@@ -40,7 +41,7 @@ void corToolChangedWherePlaced(corRegisterMap& registers, corSharedData& shared)
 // no move has left, which stands along its toolpath's workplane also where
 // multi-axis work went on before the workplane came (the first cut turns
 // from that axis).
-bool corWorkplaneChecksToolAxis(const corSharedData& shared, int machiningMode);
+bool corWorkplaneChecksToolAxis(const corSharedData& shared, bool threePlusTwo, bool continuous);
 
 // A turn still pending where the machine leaves its place (a tool change):
 // the transformer stands on the turn's pose at once, without a way, so that

@@ -5,9 +5,11 @@
 
 namespace {
 
-bool IsToolpath(std::u16string_view code) { return code == corCode::kToolpathStart || code == u"ZX"; }
+bool IsToolpath(std::u16string_view code) {
+  return code == corCode::kToolpathStart || code == corCode::kToolpathRecord;
+}
 bool IsTool(std::u16string_view code) {
-  return code == corCode::kFirstToolLoad || code == corCode::kToolChange || code == u"ZZ";
+  return code == corCode::kFirstToolLoad || code == corCode::kToolChange || code == corCode::kToolRecord;
 }
 // The first move of a toolpath: the tool met last by then cuts it, whether
 // it was loaded before the toolpath started or after.
@@ -55,8 +57,12 @@ void corPreloadScan::ModelCommand(const qvxml::Node& node) {
 }
 
 bool corPreloadScan::ChangesLists(std::string_view code) {
-  // The codes of IsToolpath, IsTool, StartsMoves and EndsToolpath: Command does nothing with any other.
-  return code == "TP" || code == "ZX" || code == "LF" || code == "LT" || code == "ZZ" || code == "PE" || code == "MS";
+  // Command does nothing with a code that none of these takes. A code is two
+  // letters: a longer name is none, and two bytes widen in place.
+  if (code.size() != 2) return false;
+  const char16_t wide[2] = {static_cast<unsigned char>(code[0]), static_cast<unsigned char>(code[1])};
+  const std::u16string_view command(wide, 2);
+  return IsToolpath(command) || IsTool(command) || StartsMoves(command) || EndsToolpath(command);
 }
 
 void corPreloadScan::Begin() {

@@ -180,4 +180,18 @@ TEST_F(PreloadScanTest, CommandsFedOneByOne) {
   EXPECT_EQ(shared.ToolpathList->At(0).GetValue(u"TN"), Variant(u"1"));
 }
 
+// The model scan hands over only the nodes whose (UTF-8) names can change
+// the lists: every code the scan acts on, and no other name.
+TEST(PreloadScanCodes, OnlyTheCodesTheScanActsOnChangeTheLists) {
+  const struct {
+    const char* name;
+    bool changes;
+  } cases[] = {
+      {"TP", true}, {"ZX", true},   {"LF", true},  {"LT", true},        {"ZZ", true},
+      {"MS", true}, {"PE", true},   {"LM", false}, {"PS", false},       {"tp", false},
+      {"T", false}, {"TPX", false}, {"", false},   {"\xC3\x94", false},  // two bytes of one non-ASCII letter
+  };
+  for (const auto& c : cases) EXPECT_EQ(corPreloadScan::ChangesLists(c.name), c.changes) << c.name;
+}
+
 }  // namespace

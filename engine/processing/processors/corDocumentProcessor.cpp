@@ -24,20 +24,6 @@ void corDocumentProcessor::RaiseWrongModel() {
   throw utlReportedError();
 }
 
-void corDocumentProcessor::RefuseNotFinite(const qvxml::Node& command, const qvxml::Node& parameter,
-                                           std::string_view text) {
-  const utlBstring name(parameter.Name().View()), code(command.Name().View()), shown(qvtext::Utf8ToUtf16(text));
-  SetMessageCategory(kCldataReadingError);
-  // A model made in memory has no lines.
-  if (const long line = parameter.Line(); line > 0)
-    Error(1, corOutputWriter::kNotFiniteNumber, u"Parameter %1 of command %2 in line %3 is not a finite number: %4",
-          name.c_str(), code.c_str(), utlBstring::FromInt(static_cast<std::int32_t>(line)).c_str(), shown.c_str());
-  else
-    Error(1, corOutputWriter::kNotFiniteNumber, u"Parameter %1 of command %2 is not a finite number: %3", name.c_str(),
-          code.c_str(), shown.c_str());
-  throw utlReportedError();
-}
-
 int corDocumentProcessor::Run(const qvcom::Variant& model) {
   ModelDocument.reset();
   paramRegisters_.Clear();
@@ -99,34 +85,35 @@ void corDocumentProcessor::ProcessCommand(const qvxml::Node& command) {
     if (!preview) StartSection = 1;
   }
   if (EndsStartSection(CurrentCommand)) StartSection = 0;
+  InputCheck.BeginCommand(CurrentCommand, CommandRecord(), command.Line());
   ReadParams(command);
+  InputCheck.EndCommand();
 }
 
 void corDocumentProcessor::LookAhead(const qvxml::Node& command) {
   for (qvxml::Node node = command; !node.IsNull(); node = node.NextSibling()) {
     const qvcom::Bstr name = node.Name();
     if (name.View().empty() || EndsStartSection(name.View())) return;
+    InputCheck.LookAhead(name.View(), RecordOf(node), node.Line());
     ReadParams(node);
   }
 }
 
 void corDocumentProcessor::ReadParams(const qvxml::Node& command) {
-  corOutputWriter& output = *OutputController;
   // White space and comments pass under their DOM names (#text, #comment),
   // which find registers that take nothing.
   for (qvxml::Node parameter = command.FirstChild(); !parameter.IsNull(); parameter.MoveToNextSibling()) {
     corRegBase& reg = paramRegisters_.Find(*RegisterMap, parameter.NameUtf8(nameScratch_));
-    // A number is ASCII and its parse stops at the first unit that is not:
-    // the stored UTF-8 text gives the number its UTF-16 copy would.
+    // A model made in memory has no lines.
+    const auto lineOf = [&parameter] { return parameter.Line(); };
+    // A number is ASCII: the stored UTF-8 text gives the number its UTF-16
+    // copy would.
     std::string_view stored;
-    if (reg.GetValueType() == qvcom::VT_R8 && parameter.SoleTextUtf8(stored)) {
-      const double number = qvtext::ParseDoublePrefix(stored);
-      if (!std::isfinite(number)) [[unlikely]]
-        RefuseNotFinite(command, parameter, stored);
-      output.SetInputNumber(reg, number);
+    if (corInputCheck::IsNumeric(reg) && parameter.SoleTextUtf8(stored)) {
+      TakeParamText(reg, stored, lineOf);
       continue;
     }
     parameter.TextInto(paramText_);
-    output.SetInputParam(reg, paramText_);
+    TakeParamText(reg, std::u16string_view(paramText_), lineOf);
   }
 }

@@ -40,10 +40,6 @@ class corDocumentProcessor : public virtual corProcessorBase {
 
  private:
   [[noreturn]] void RaiseWrongModel();
-  // The output writer's refusal of a number that is not finite, naming the
-  // parameter's command and the line of the input that holds it.
-  [[noreturn, gnu::cold]] void RefuseNotFinite(const qvxml::Node& command, const qvxml::Node& parameter,
-                                               std::string_view text);
 
   qvxml::Node currentNode_;
   corParamRegisters paramRegisters_;

@@ -188,36 +188,33 @@ std::string Seen(corRegBase& reg) {
          " / " + show(reg.GetPrevAsVariant(0));
 }
 
-// Real registers take the number parsed from the stored text where an
+// Numeric registers take the number parsed from the stored text where an
 // element holds one text node; they must store what the text path stores,
-// for every content an input or a script may give them.
+// for every content an input or a script may give them that holds a number.
 TEST(Parameters, EveryContentStoresWhatItsTextStores) {
-  const std::u16string contents[] = {
-      u"1.5",
-      u"  -0.48602000000000000979\n",
-      u"+7",
-      u"-1e-400",
-      u"0x10",
-      u"",
-      u"abc",
-      u"1.5\u00e9",
-      u"\u00e91.5",
-      u"1\u00a02",
-      u"<![CDATA[ 2.5 ]]>",
-      u"<![CDATA[]]>",
-      u"<![CDATA[-3e2]]>",
-      u"3<!-- c -->4",
-      u"<!-- c -->4",
-      u"<![CDATA[1]]>2",
-      u"1<b>2</b>",
-      u"\n  5\n",
-      u"1&amp;2",
-      u"&#x31;.5",
-      u"<?pi x?>6",
+  struct Content {
+    std::u16string xml;
+    bool whole;  // an integer register takes it too
+  };
+  const Content contents[] = {
+      {u"1.5", false},
+      {u"  -0.48602000000000000979\n", false},
+      {u"+7", true},
+      {u"-1e-400", true},
+      {u"<![CDATA[ 2.5 ]]>", false},
+      {u"<![CDATA[-3e2]]>", true},
+      {u"3<!-- c -->4", true},
+      {u"<!-- c -->4", true},
+      {u"<![CDATA[1]]>2", true},
+      {u"1<b>2</b>", true},
+      {u"\n  5\n", true},
+      {u"&#x31;.5", false},
+      {u"<?pi x?>6", true},
   };
   // Reals (plain, a plain length and a coordinate, converted from inches),
-  // a prefixed name, a string, an integer and an untyped register.
-  const std::u16string names[] = {u"QR", u"QL", u"X", u"p:QR", u"QS", u"QI", u"QQ"};
+  // a prefixed name, a string, an untyped register and, for whole numbers,
+  // an integer.
+  const std::u16string names[] = {u"QR", u"QL", u"X", u"p:QR", u"QS", u"QQ", u"QI"};
   const auto prepare = [](ProcessorHarness& h) {
     corRegisterMap& registers = *h.engine.RegisterMap;
     registers.CreateRegister(u"QR", corRegisterMap::kPlain, corRegBase::kReal, 0, 0);
@@ -227,12 +224,13 @@ TEST(Parameters, EveryContentStoresWhatItsTextStores) {
     registers.CreateRegister(u"QI", corRegisterMap::kPlain, corRegBase::kInt, 0, 0);
     h.engine.OutputController->SetUnitConversion(corOutputWriter::kInchToMillimetre);
   };
-  for (const std::u16string& content : contents) {
-    SCOPED_TRACE(qvcom::Bstr(content).ToUtf8());
+  for (const Content& content : contents) {
+    SCOPED_TRACE(qvcom::Bstr(content.xml).ToUtf8());
+    const std::size_t used = std::size(names) - (content.whole ? 0 : 1);
     std::u16string xml = u"<PROGRAM xmlns:p='urn:p'>";
-    for (const std::u16string& value : {std::u16string(u"9.25"), content}) {
+    for (const std::u16string& value : {std::u16string(u"9"), content.xml}) {
       xml += u"<LM>\n ";
-      for (const std::u16string& name : names) xml += u"<" + name + u">" + value + u"</" + name + u">";
+      for (std::size_t n = 0; n < used; ++n) xml += u"<" + names[n] + u">" + value + u"</" + names[n] + u">";
       xml += u"<!-- end --></LM>";
     }
     xml += u"</PROGRAM>";
@@ -244,66 +242,148 @@ TEST(Parameters, EveryContentStoresWhatItsTextStores) {
     for (qvxml::Node command = model.DocumentElement().FirstChild(); command; command = command.NextSibling()) {
       fast.engine.ReadParams(command);
       ReadAsText(text, command);
-      for (const std::u16string& name : names)
-        EXPECT_EQ(Seen(*fast.engine.RegisterMap->GetRegister(name)), Seen(*text.engine.RegisterMap->GetRegister(name)))
-            << qvcom::Bstr(name).ToUtf8();
+      for (std::size_t n = 0; n < used; ++n)
+        EXPECT_EQ(Seen(*fast.engine.RegisterMap->GetRegister(names[n])),
+                  Seen(*text.engine.RegisterMap->GetRegister(names[n])))
+            << qvcom::Bstr(names[n]).ToUtf8();
     }
     EXPECT_TRUE(fast.engine.errors.empty());
   }
 }
 
-// A real parameter whose text is no finite number is refused, on the fast
-// path with its command and line, on the text path with its name; other
-// registers take such texts as they take any.
-TEST(Parameters, NumbersThatAreNotFiniteAreRefused) {
-  const std::u16string contents[] = {u"1E+400", u"-1e999",          u"inf",          u"-Infinity", u"nan", u"-nan",
-                                     u" NaN ",  u"<![CDATA[inf]]>", u"inf<!-- c -->"};
-  for (const std::u16string& content : contents) {
-    SCOPED_TRACE(qvcom::Bstr(content).ToUtf8());
+// A numeric parameter whose text holds no number (nothing, a text, a number
+// with more after it) or no finite one is refused, naming the parameter, its
+// command, the line and what it holds; an integer one takes whole numbers
+// only. A string register takes any text.
+TEST(Parameters, ANumericTextThatIsNoFiniteNumberIsRefused) {
+  struct Content {
+    std::u16string xml;
+    std::u16string shown;
+  };
+  const Content contents[] = {
+      {u"1E+400", u"is not a finite number: inf"},
+      {u"-1e999", u"is not a finite number: -inf"},
+      {u"inf", u"is not a finite number: inf"},
+      {u"-Infinity", u"is not a finite number: -inf"},
+      {u" NaN ", u"is not a finite number: nan"},
+      {u"<![CDATA[inf]]>", u"is not a finite number: inf"},
+      {u"inf<!-- c -->", u"is not a finite number: inf"},
+      {u"", u"holds no number: "},
+      {u"<![CDATA[]]>", u"holds no number: "},
+      {u"abc", u"holds no number: abc"},
+      {u"12abc", u"holds no number: 12abc"},
+      {u"0x10", u"holds no number: 0x10"},
+      {u"1,5", u"holds no number: 1,5"},
+      {u"1.5\u00e9", u"holds no number: 1.5\u00e9"},
+      {u"1\u00a02", u"holds no number: 1\u00a02"},
+      {u"1&amp;2", u"holds no number: 1&2"},
+      {u"a&#x0A;b", u"holds no number: a\\x0Ab"},
+  };
+  for (const Content& content : contents) {
+    SCOPED_TRACE(qvcom::Bstr(content.xml).ToUtf8());
     qvxml::Document model;
-    ASSERT_TRUE(model.LoadXml(u"<PROGRAM><LM><QS>" + content + u"</QS><QI>" + content + u"</QI><X>" + content +
-                              u"</X></LM></PROGRAM>"));
-    const qvxml::Node command = model.DocumentElement().FirstChild();
-    ProcessorHarness fast, text;
-    for (ProcessorHarness* h : {&fast, &text}) {
-      h->engine.RegisterMap->CreateRegister(u"QS", corRegisterMap::kPlain, corRegBase::kString, 0, 0);
-      h->engine.RegisterMap->CreateRegister(u"QI", corRegisterMap::kPlain, corRegBase::kInt, 0, 0);
+    ASSERT_TRUE(
+        model.LoadXml(u"<PROGRAM><LM><QS>" + content.xml + u"</QS>\n<X>" + content.xml + u"</X></LM></PROGRAM>"));
+    ProcessorHarness h;
+    h.engine.RegisterMap->CreateRegister(u"QS", corRegisterMap::kPlain, corRegBase::kString, 0, 0);
+    const auto error =
+        ExpectRaised(h.engine, 418, [&] { h.engine.ProcessCommand(model.DocumentElement().FirstChild()); });
+    EXPECT_EQ(error.format,
+              u"Parameter %1 of command %2 in %3 " + content.shown.substr(0, content.shown.find(u':')) + u": %4");
+    ASSERT_EQ(error.args.size(), 4u);
+    EXPECT_EQ(error.args[0] + u" " + error.args[1] + u" " + error.args[2] + u" " + error.args[3],
+              u"X LM line 2 " + content.shown.substr(content.shown.find(u':') + 2));
+    EXPECT_EQ(h.engine.GetMessageCategory(), utlInfoOutput::kCldataReadingError);
+  }
+  for (const std::u16string fraction : {u"2.5", u"1e10", u"-0.5"}) {
+    SCOPED_TRACE(qvcom::Bstr(fraction).ToUtf8());
+    qvxml::Document model;
+    ASSERT_TRUE(model.LoadXml(u"<PROGRAM><LM><QI>" + fraction + u"</QI></LM></PROGRAM>"));
+    ProcessorHarness h;
+    h.engine.RegisterMap->CreateRegister(u"QI", corRegisterMap::kPlain, corRegBase::kInt, 0, 0);
+    const auto error =
+        ExpectRaised(h.engine, 418, [&] { h.engine.ProcessCommand(model.DocumentElement().FirstChild()); });
+    EXPECT_EQ(error.format, u"Parameter %1 of command %2 in %3 takes whole numbers only, not %4");
+  }
+}
+
+// A circle must hold its start, centre, axis and radius; its arc's points
+// lie on it, a point given by the coordinates that change (the others in
+// force), and a move that is no point of the arc ends it.
+TEST(Parameters, ACircleHoldsItsDataAndItsArcsPointsLieOnIt) {
+  const std::u16string circle =
+      u"<CI><XB>40</XB><YB>20</YB><ZB>-2</ZB><I>40</I><J>30</J><K>-2</K><XA>0</XA><YA>0</YA><ZA>1</ZA>"
+      u"<RD>10</RD></CI>";
+  const struct {
+    const char* what;
+    std::u16string commands;  // one a line
+    int number;               // 0: taken
+    std::vector<std::u16string> args;
+  } cases[] = {
+      {"an arc on its circle",
+       u"<LM><X>40</X><Y>20</Y><Z>-2</Z></LM>\n" + circle +
+           u"\n<CM><X>50</X><Y>30</Y></CM>\n"
+           u"<EC><X>40</X><Y>40</Y></EC>",
+       0,
+       {}},
+      {"a circle without its radius",
+       u"<CI><XB>40</XB><YB>20</YB><ZB>-2</ZB><I>40</I><J>30</J><K>-2</K><XA>0</XA><YA>0</YA><ZA>1</ZA></CI>",
+       155,
+       {u"CI", u"line 1", u"RD"}},
+      {"an arc's end off its circle",
+       circle + u"\n<EC><X>45</X><Y>40</Y><Z>-2</Z></EC>",
+       152,
+       {u"45.0000, 40.0000, -2.0000", u"EC", u"line 2", u"1.1803", u"40.0000, 30.0000, -2.0000", u"10.0000",
+        u"line 1"}},
+      {"a cut after the arc's end, off its circle",
+       circle + u"\n<EC><X>40</X><Y>40</Y><Z>-2</Z></EC>\n<LM><X>0</X></LM>\n<CM><X>45</X></CM>",
+       0,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qvxml::Document model;
+    ASSERT_TRUE(model.LoadXml(u"<PROGRAM>" + c.commands + u"</PROGRAM>"));
+    ProcessorHarness h;
+    h.engine.StartProgram(u"p", u"MM", false);
+    const auto walk = [&] {
+      for (const qvxml::Node command : model.DocumentElement().ChildElements()) h.engine.ProcessCommand(command);
+    };
+    if (c.number == 0) {
+      walk();
+      EXPECT_TRUE(h.engine.errors.empty());
+      continue;
     }
-    const auto error = ExpectRaised(fast.engine, 418, [&] { fast.engine.ReadParams(command); });
-    const bool oneText = content.find(u'<') == std::u16string::npos;
-    if (oneText) {
-      EXPECT_EQ(error.args, (std::vector<std::u16string>{u"X", u"LM", u"1", std::u16string(content)}));
-      EXPECT_EQ(fast.engine.RegisterMap->GetRegister(u"QS")->GetString(0), content);
-    } else {
-      ASSERT_FALSE(error.args.empty());
-      EXPECT_EQ(error.args[0], u"X");
-    }
-    EXPECT_EQ(fast.engine.GetMessageCategory(), utlInfoOutput::kCldataReadingError);
-    ExpectRaised(text.engine, 418, [&] { ReadAsText(text, command); });
+    const auto error = ExpectRaised(h.engine, c.number, walk);
+    EXPECT_EQ(error.args, c.args);
   }
 }
 
 // A script may change the model during the walk: a text that was one node
-// becomes several, an element loses its text, another gains a CDATA section.
+// becomes several, an element's text changes, another gains a CDATA section.
 TEST(Parameters, AChangedModelIsReadAsItIsNow) {
   qvxml::Document model;
-  ASSERT_TRUE(model.LoadXml(u"<PROGRAM><LM><X>1</X><Y>2</Y><Z/></LM></PROGRAM>"));
+  ASSERT_TRUE(model.LoadXml(u"<PROGRAM><LM><X>1</X><Y>2</Y><Z><!-- z --></Z></LM></PROGRAM>"));
   const qvxml::Node move = model.DocumentElement().FirstChild();
   ProcessorHarness fast, text;
+  const qvxml::Node z = move.LastChild();
+  ASSERT_EQ(z.AppendNewText(u"0"), qvcom::S_OK);
   fast.engine.ReadParams(move);
   ReadAsText(text, move);
   const qvxml::Node x = move.FirstChild();
   ASSERT_EQ(x.AppendNewText(u"5"), qvcom::S_OK);  // "15" in two text nodes
-  ASSERT_EQ(x.NextSibling().SetText(u""), qvcom::S_OK);
-  ASSERT_EQ(move.LastChild().AppendNewCData(u" 3.5"), qvcom::S_OK);
+  ASSERT_EQ(x.NextSibling().SetText(u"-4"), qvcom::S_OK);
+  ASSERT_EQ(z.LastChild().SetText(u""), qvcom::S_OK);
+  ASSERT_EQ(z.AppendNewCData(u" 3.5"), qvcom::S_OK);
   fast.engine.ReadParams(move);
   ReadAsText(text, move);
   corRegisterMap& registers = *fast.engine.RegisterMap;
   EXPECT_EQ(registers.GetRegister(u"X")->GetReal(0), 15);
-  EXPECT_EQ(registers.GetRegister(u"Y")->GetReal(0), 0);
+  EXPECT_EQ(registers.GetRegister(u"Y")->GetReal(0), -4);
   EXPECT_EQ(registers.GetRegister(u"Z")->GetReal(0), 3.5);
   for (const char16_t* name : {u"X", u"Y", u"Z"})
     EXPECT_EQ(Seen(*registers.GetRegister(name)), Seen(*text.engine.RegisterMap->GetRegister(name)));
+  EXPECT_TRUE(fast.engine.errors.empty());
 }
 
 TEST(Parameters, NamesFindTheirRegistersAgainAfterTheRegistersAreMadeAnew) {

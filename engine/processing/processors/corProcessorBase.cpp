@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "compat/text/numbers.h"
+#include "compat/text/unicode.h"
 #include "engine/foundation/util/utlReportedError.h"
 
 namespace {
@@ -49,6 +50,8 @@ corProcessorBase::corProcessorBase()
       utlSmartPtr<corOutputWriter>(new corOutputWriter(RegisterMap, &blockRunner_, &SharedData, MessageLink));
   PreInitStorage = utlSmartPtr<corPreInitDataStorage>(new corPreInitDataStorage(RegisterMap, MessageLink));
 }
+
+std::u16string corProcessorBase::Utf16Of(std::string_view utf8) { return qvtext::Utf8ToUtf16(utf8); }
 
 corProcessorBase::~corProcessorBase() {
   StopEvent.Close();

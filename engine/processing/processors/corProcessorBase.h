@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "compat/events/named_event.h"
 #include "compat/object/hresult.h"
@@ -38,6 +39,7 @@
 #include "engine/processing/positioning/corWayBeforeMove.h"
 #include "engine/processing/preload/corPreInitDataStorage.h"
 #include "engine/processing/preload/corPreloadInfoList.h"
+#include "engine/processing/processors/corInputCheck.h"
 
 class corProcessorBase : public corInfoOutput {
  public:
@@ -132,6 +134,34 @@ class corProcessorBase : public corInfoOutput {
   // looks complete.
   void CloseOutputAtEnd();
 
+  // A parameter of the input given as text (UTF-16, or UTF-8 as a document
+  // holds it): checked, then stored in its register; a numeric register
+  // takes the number. `lineOf()` gives the line that holds the value, asked
+  // only when it is refused.
+  template <class TextView, class LineOf>
+  void TakeParamText(corRegBase& reg, TextView text, LineOf lineOf) {
+    const qvcom::VARTYPE type = reg.GetValueType();
+    if (type != qvcom::VT_R8 && type != qvcom::VT_I4) {
+      if constexpr (std::is_same_v<TextView, std::string_view>) OutputController->SetInputParam(reg, Utf16Of(text));
+      else
+        OutputController->SetInputParam(reg, text);
+      return;
+    }
+    const double number = InputCheck.Text(reg, text, lineOf);
+    if (type == qvcom::VT_R8) OutputController->SetInputNumber(reg, number);
+    else
+      OutputController->SetInputInteger(reg, number);
+  }
+  template <class TextView>
+  void TakeParamText(corRegBase& reg, TextView text) {
+    TakeParamText(reg, text, [] { return 0L; });
+  }
+  // A parameter of the input given as a number: checked, then stored.
+  void TakeParamReal(corRegBase& reg, double value) {
+    InputCheck.Number(reg, value);
+    OutputController->SetInputReal(reg, value);
+  }
+
   corProcessingMode ProcessingMode() const { return SharedData.ProcessingMode; }
   corAutoCoordCtrl& AutoCoordCtrl() { return *autoCoordCtrl_; }
 
@@ -175,8 +205,11 @@ class corProcessorBase : public corInfoOutput {
     return corCommandCatalogue::Has(code, corCommandTrait::kEndsStartSection);
   }
   std::optional<qvxml::Document> ModelDocument;
+  // The checks of the input's values, on every road.
+  corInputCheck InputCheck{*this};
 
  private:
+  static std::u16string Utf16Of(std::string_view utf8);
   // Error 35 (raised) when this engine's run does not end within kBusyWaitMs.
   void WaitForOwnRun(std::unique_lock<std::mutex>& lock);
   // SG := `sum`.

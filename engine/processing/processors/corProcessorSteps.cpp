@@ -1,6 +1,7 @@
 // The steps that every input path takes: program start, init command,
 // start position, command hook, cutting times, progress and completion.
 #include "engine/commands/corCommandCatalogue.h"
+#include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/motion/corBlockMachine.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
@@ -44,6 +45,7 @@ void corProcessorBase::StartProgram(const utlBstring& name, std::u16string_view 
     conversion = corOutputWriter::kMillimetreToInch;
   }
   OutputController->SetUnitConversion(conversion);
+  InputCheck.StartProgram(input == corLinearUnits::kInches);
 
   SharedData.ThreeAxisProgram = !multiaxis;
   SharedData.MultiaxisUsed = multiaxis;

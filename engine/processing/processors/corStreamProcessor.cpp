@@ -86,6 +86,7 @@ qvxml::SaxAction corStreamProcessor::StartElement(const qvxml::SaxName& name, co
       case 0: StartProgramElement(attributes); break;
       case 1:
         record_ = attributes.Has(u"record") ? utlRecordNumber(attributes.Value(u"record")) : 0;
+        line_ = reader_.CurrentLine();
         BeginCommandStep(name.qualified_name);
         break;
       case 2:
@@ -109,8 +110,11 @@ qvxml::SaxAction corStreamProcessor::EndElement(const qvxml::SaxName&) {
   const qvxml::SaxAction action = Guarded([&] {
     switch (depth_--) {
       case 3:
-        // A parameter without text leaves its register as it is.
+        // A parameter without text leaves its register as it is; a number
+        // that holds nothing is refused, as an empty text is.
         if (paramHasText_) ParamStep(CurrentParam, paramText_);
+        else
+          InputCheck.NoText(*RegisterMap->GetRegister(CurrentParam));
         paramHasText_ = false;
         break;
       case 2: EndCommandStep(); break;
@@ -196,7 +200,7 @@ void corStreamProcessor::ReplaySpilled() {
 
 void corStreamProcessor::ParamStep(std::u16string_view name, std::u16string_view value) {
   if (name.data() != CurrentParam.data()) CurrentParam.assign(name);
-  OutputController->SetInputParam(CurrentParam, value);
+  TakeParamText(*RegisterMap->GetRegister(CurrentParam), value);
   if (StartSection != 0) BufferParamText(value);
 }
 
@@ -222,12 +226,12 @@ void corStreamProcessor::RealParamStep(std::int32_t param, double value) {
   if (StartSection != 0) {
     // As ParamStep with the value's text, which reads back as the number.
     CurrentParam.assign(bound.name);
-    OutputController->SetInputReal(BoundRegister(bound), value);
+    TakeParamReal(BoundRegister(bound), value);
     if (spilling_) return spill_.AddReal(CurrentParam, value);
     qvtext::RealTextBuffer text;
     return BufferParamText(qvtext::RealText(value, text));
   }
-  OutputController->SetInputReal(BoundRegister(bound), value);
+  TakeParamReal(BoundRegister(bound), value);
 }
 
 void corStreamProcessor::EndSectionCommand() {
@@ -274,5 +278,6 @@ void corStreamProcessor::ResetStream() {
   stream_ = nullptr;
   depth_ = 0;
   record_ = 0;
+  line_ = 0;
   paramHasText_ = false;
 }

@@ -46,9 +46,10 @@ class corStreamProcessor : public virtual corProcessorBase, public utlCommandSta
       const char16_t second = code[1];
       CurrentCommand[0] = first;
       CurrentCommand[1] = second;
-      return;
+    } else {
+      BeginAnyCommand(code);
     }
-    BeginAnyCommand(code);
+    InputCheck.BeginCommand(CurrentCommand, record_, line_);
   }
   // The CLDATA record of the commands begun from now on (0: none known).
   void RecordStep(std::int32_t record) { record_ = record; }
@@ -69,18 +70,18 @@ class corStreamProcessor : public virtual corProcessorBase, public utlCommandSta
       return;
     }
     // Outside the start section a value only sets its register.
-    corOutputWriter& output = *OutputController;
-    for (std::int32_t i = 0; i < count; ++i) output.SetInputReal(BoundRegister(Bound(params[i])), values[i]);
+    for (std::int32_t i = 0; i < count; ++i) TakeParamReal(BoundRegister(Bound(params[i])), values[i]);
   }
   // ParamStep of a text under a binding: the register found as for a real.
   void TextParamStep(std::int32_t param, std::u16string_view value) {
     BoundParam& bound = Bound(param);
     if (StartSection != 0) return ParamStep(bound.name, value);
-    OutputController->SetInputParam(BoundRegister(bound), value);
+    TakeParamText(BoundRegister(bound), value);
   }
   // The current command ends: outside the start section it is run and
   // written; an MS closes the section and the buffer is replayed.
   void EndCommandStep() {
+    InputCheck.EndCommand();
     if (StartSection != 0) return EndSectionCommand();
     corBlockBase& block = RunCommandHook(CurrentCommand);
     corOutputWriter& output = *OutputController;
@@ -128,6 +129,7 @@ class corStreamProcessor : public virtual corProcessorBase, public utlCommandSta
   qvxml::SaxReader reader_;
   int depth_ = 0;
   std::int32_t record_ = 0;
+  long line_ = 0;  // the line of the command being read from XML (0: fed commands)
   bool stepFailed_ = false;
   qvcom::ComPtr<qvcom::ISequentialStream> stream_;
   utlBstring paramText_;  // the text of the parameter being read, collected over its chunks

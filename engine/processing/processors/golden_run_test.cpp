@@ -119,19 +119,21 @@ TEST(GoldenRun, AFailedRunLeavesTheMarkedFile) {
   ExpectGolden(run.h.ReadFile("part.err"), "mill3axis_failed.err");
 }
 
-// The reset gives millimetres; only a known linear unit of the option file
-// replaces them. The input's units then decide the conversion.
-TEST(OptionFileUnits, AnUnknownLinearUnitLeavesMillimetres) {
+// The reset gives millimetres; only a linear unit of the option file
+// replaces them (any other word is refused as the file is read). The input's
+// units then decide the conversion.
+TEST(OptionFileUnits, NoLinearUnitLeavesMillimetres) {
   const struct {
-    const char* linear;
+    const char* linear;  // the attribute as written; empty: left out
     int unitsRead;
     int unitsAtStart;
     int conversion;
     double x;  // an input X of 1 inch
   } cases[] = {
-      {"MM", 0, 0, corOutputWriter::kInchToMillimetre, 25.4}, {"FEET", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},
-      {"", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},   {"INCH", 1, 1, corOutputWriter::kNoConversion, 1},
-      {"THE SAME", 2, 1, corOutputWriter::kNoConversion, 1},
+      {"linear=\"MM\"", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},
+      {"", 0, 0, corOutputWriter::kInchToMillimetre, 25.4},
+      {"linear=\"INCH\"", 1, 1, corOutputWriter::kNoConversion, 1},
+      {"linear=\"THE SAME\"", 2, 1, corOutputWriter::kNoConversion, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.linear);
@@ -139,7 +141,7 @@ TEST(OptionFileUnits, AnUnknownLinearUnitLeavesMillimetres) {
     const std::string units = "linear=\"MM\"";
     const std::size_t at = text.find(units);
     ASSERT_NE(at, std::string::npos);
-    text.replace(at, units.size(), std::string("linear=\"") + c.linear + "\"");
+    text.replace(at, units.size(), c.linear);
     GoldenRun run(ProcessorHarness::kNormal, text);
     corProcessorBase& engine = run.h.engine;
     EXPECT_EQ(static_cast<int>(engine.SharedData.Units), c.unitsRead);

@@ -83,6 +83,9 @@ class corBlockBase {
   std::int32_t StepPending = 0;     // 1: the block map executes the block (once more)
   std::int32_t InAdvancedCall = 0;  // 1 while the advanced function runs
   utlBstring RedirectNote;          // the last redirect's note (preview mode)
+  // The option file has a command element for the code (an inactive one
+  // too): the block writes what the file says, nothing included.
+  bool DefinedByOptionFile = false;
 
  protected:
   std::vector<utlSmartPtr<corBlockItemBase>> Items;

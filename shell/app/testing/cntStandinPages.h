@@ -50,6 +50,8 @@ class DialogAnswerer {
   // The file chooser titled `title` gets `path` and is answered with OK.
   void ChooseFile(const std::string& title, const std::string& path) {
     files_[title] = [path](GtkDialog* dialog) {
+      // A question the chooser asks (the file exists) is answered first.
+      if (MessageBoxShown()) return;
       GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
       if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
         // A chooser just opened ignores Save until its name field knows
@@ -60,7 +62,16 @@ class DialogAnswerer {
       } else {
         gtk_file_chooser_set_filename(chooser, path.c_str());
       }
-      qvgtk::PressDialogButton(dialog, qvgtk::kButtonOk);
+      // Pressed once this look is over: a question the chooser asks then
+      // waits in a loop of its own, in which the looks go on to answer it.
+      g_idle_add_full(
+          G_PRIORITY_DEFAULT_IDLE,
+          [](gpointer d) -> gboolean {
+            if (gtk_widget_get_mapped(GTK_WIDGET(d)) && !MessageBoxShown())
+              qvgtk::PressDialogButton(GTK_DIALOG(d), qvgtk::kButtonOk);
+            return G_SOURCE_REMOVE;
+          },
+          g_object_ref(dialog), g_object_unref);
     };
   }
   // The dialog titled `title` gets `text` in its entry and is answered with OK.
@@ -90,6 +101,14 @@ class DialogAnswerer {
   std::function<void(const std::string&)> onBox;
 
  private:
+  static bool MessageBoxShown() {
+    bool shown = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+      shown = shown || (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)));
+    g_list_free(windows);
+    return shown;
+  }
   static gboolean Tick(gpointer data) {
     auto* self = static_cast<DialogAnswerer*>(data);
     GList* windows = gtk_window_list_toplevels();

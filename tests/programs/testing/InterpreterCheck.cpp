@@ -118,6 +118,15 @@ double RadiusAbout(const Point& p, const Point& c, const Point& n) {
   const double along = Dot(d, n);
   return std::sqrt(std::max(0.0, Dot(d, d) - along * along));
 }
+Point Cross(const Point& a, const Point& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+// The angle from p to q counter-clockwise about the unit n through c, in
+// (-π, π].
+double TurnAbout(const Point& p, const Point& q, const Point& c, const Point& n) {
+  const Point u = Minus(p, c), w = Minus(q, c);
+  return std::atan2(Dot(n, Cross(u, w)), Dot(u, w) - Dot(u, n) * Dot(w, n));
+}
 Point Unit(const Point& v) {
   const double length = std::sqrt(Dot(v, v));
   return length > 0 ? Point{v.x / length, v.y / length, v.z / length} : Point{0, 0, 1};
@@ -168,6 +177,10 @@ std::vector<double> Numbers(const std::string& arguments) {
 
 // The word format's rounding (three decimals) with some room.
 constexpr double kTolerance = 0.0006;
+constexpr double kPi = 3.14159265358979323846;
+// Two points of the CLDATA closer than this are one point written twice
+// (single precision included).
+constexpr double kSamePoint = 5e-6;
 
 struct CanonicalReading {
   std::vector<Move> moves;
@@ -316,14 +329,16 @@ struct Target {
   Point axis;  // arcs: the unit normal about which the arc turns counter-clockwise
   double radius = 0;
   Point start;                     // arcs: the CAM's point before the arc
+  Point arcStart;                  // arcs: where the arc starts (before its points within)
   double bottom = 0, retract = 0;  // holes
   // Holes of a cycle that returns to its initial height (RETRACT other than
   // 0, the default): the lowest height the tool may travel at to the hole,
   // where the CAM's path left it before the cycle (after a tool change
   // straight into the cycle, the option file's clearance height).
   std::optional<double> travel;
-  // What the CAM has in force at the point: its feed (mm/min, when given
-  // per minute) and whether it has the spindle turning.
+  // What the CAM has in force at the point: its feed (mm/min; one given per
+  // revolution at the spindle speed in force) and whether it has the
+  // spindle turning. A hole is drilled at its CYCLE record's feed.
   std::optional<double> feed;
   bool spindleTurns = false;
   // The first point after a tool change whose toolpath starts the tool at a
@@ -334,6 +349,16 @@ struct Target {
   bool optional = false;
   int record = 0;  // its place in the CLDATA file
 };
+
+// A feed of FEDRAT or CYCLE as the control runs it, a minute: given per
+// revolution (MMPR 316, IPR 74) at the spindle speed in force; nothing when
+// no speed is known or no unit is given.
+std::optional<double> FeedPerMinute(std::optional<double> unit, double feed, std::optional<double> spindleSpeed) {
+  if (!unit) return std::nullopt;
+  if (*unit != 316 && *unit != 74) return feed;
+  if (!spindleSpeed) return std::nullopt;
+  return feed * *spindleSpeed;
+}
 
 std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, std::optional<double> clearanceHeight) {
   std::vector<Target> targets;
@@ -352,8 +377,11 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
   std::optional<double> cycleTravel;
   bool moved = false;    // a move since the program's start or the last tool change
   bool changed = false;  // a tool change since the last move
-  std::optional<double> feed;
+  std::optional<double> feed, cycleFeed;
   bool spindleTurns = false;
+  std::optional<double> spindleSpeed;  // the last SPINDL's, revolutions a minute
+  bool perRevolution = false;          // the last FEDRAT's feed is a revolution's
+  double feedGiven = 0;
   std::optional<double> startHeight;  // a FROM since the tool change, before its first move
   // Inch input: the NC program is metric.
   double scale = 1;
@@ -364,13 +392,16 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
     if (record.recordClass == 9000 && record.code == 9 && n >= 1) {
       scale = record.Number(1) == 173 ? 25.4 : 1;
     } else if (record.recordClass == 2000 && record.code == 1009 && n >= 2) {
-      // FEDRAT: a feed per minute is checked; any other is not.
-      if (record.Number(2) == 315) feed = word(1);
-      else
-        feed.reset();
+      const std::optional<double> unit = record.Number(2);
+      perRevolution = unit && (*unit == 316 || *unit == 74);
+      feedGiven = word(1);
+      feed = FeedPerMinute(unit, feedGiven, spindleSpeed);
     } else if (record.recordClass == 2000 && record.code == 1031 && n >= 1) {
       // SPINDL: a speed and its words, or OFF alone.
       spindleTurns = n > 1;
+      if (spindleTurns) spindleSpeed = record.Number(1);
+      // A feed per revolution runs at every later speed.
+      if (spindleTurns && perRevolution) feed = FeedPerMinute(316, feedGiven, spindleSpeed);
     } else if (record.recordClass == 3000 && record.code == 2 && n >= 7) {
       mode = kCircle;
       centre = {word(n - 6), word(n - 5), word(n - 4)};
@@ -381,6 +412,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
       mode = kCycle;
       depth = word(n - 4);
       clearance = word(n);
+      cycleFeed = FeedPerMinute(record.Number(n - 3), word(n - 2), spindleSpeed);
       cycleTravel.reset();
       if (fullRetract) cycleTravel = lastZ ? lastZ : clearanceHeight;
     } else if (record.recordClass == 29000 && n >= 2 && record.Number(1) == 6) {
@@ -438,6 +470,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
           if (i + 1 < points.size()) continue;
           target.kind = Target::kArcEnd;
           target.start = i > 0 ? points[i - 1] : targets.empty() ? Point() : targets.back().point;
+          target.arcStart = targets.empty() ? Point() : targets.back().point;
           target.centre = centre;
           target.axis = axis;
           target.radius = radius;
@@ -447,6 +480,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
           target.bottom = top - depth;
           target.retract = top + clearance;
           target.travel = cycleTravel;
+          target.feed = cycleFeed;
         }
         targets.push_back(target);
         if (mode != kCycle) lastZ = points[i].z;
@@ -601,9 +635,13 @@ class MoveMatcher {
     const double halfChord = Distance(target.start, target.point) / 2;
     const double slip = (Miss(target.start, target) + Miss(target.point, target)) *
                         (halfChord > 0 ? std::max(1.0, target.radius / halfChord) : 1.0);
+    // How far round the circle the moves go, counter-clockwise about its
+    // axis: they must go as far as the CAM's arc, a whole turn all of it.
+    double turned = 0;
     for (;;) {
       if (next_ >= moves_.size()) return "no arc to " + Text(target.point);
       const Move& move = moves_[next_++];
+      turned += TurnOf(move, target);
       if (const std::string fault = CutState(move, target); !fault.empty()) return fault;
       if (move.arc) {
         const Point& normal = kPlaneNormal[move.plane];
@@ -625,8 +663,40 @@ class MoveMatcher {
           return "a chord that leaves the arc about " + Text(target.centre) +
                  " by more than its tolerance: " + Describe(move);
       }
-      if (Distance(move.end, target.point) <= kTolerance) return {};
+      if (Distance(move.end, target.point) > kTolerance) continue;
+      const double sweep = CamSweep(target);
+      if (std::fabs(turned - sweep) > 3 * kTolerance / std::max(target.radius, kTolerance))
+        return "the moves to " + Text(target.point) + " go " + std::to_string(turned * 180 / kPi) +
+               " degrees round the circle about " + Text(target.centre) + ", the CAM's arc " +
+               std::to_string(sweep * 180 / kPi) + " degrees (up to " + Describe(move) + ")";
+      return {};
     }
+  }
+  // The turn of a move about the circle's axis: an arc's own turn about
+  // its plane's normal (a whole turn where it ends on its start, more for
+  // each further turn), a line's from its start to its end.
+  static double TurnOf(const Move& move, const Target& target) {
+    if (!move.arc) return TurnAbout(move.start, move.end, target.centre, target.axis);
+    const Point& normal = kPlaneNormal[move.plane];
+    const double turn = TurnAbout(move.start, move.end, move.centre, normal);
+    const double ccw = turn > 1e-9 ? turn : turn + 2 * kPi, cw = -turn > 1e-9 ? -turn : -turn + 2 * kPi;
+    const double turns = std::max(1.0, std::fabs(move.rotation)) - 1;
+    const double about = move.rotation > 0 ? ccw + turns * 2 * kPi : -(cw + turns * 2 * kPi);
+    return Dot(normal, target.axis) > 0 ? about : -about;
+  }
+  // How far round the CAM's arc goes: a whole turn (and the hair on to its
+  // end) where its end meets its start across the axis, falls a hair short
+  // of it, or, for a helix, lies within two digits of it on either side (a
+  // helical arc of next to no sweep is no CAM's); a flat arc a hair past its
+  // start is too short for an arc and handled before.
+  static double CamSweep(const Target& target) {
+    const Point d = Minus(target.point, target.arcStart);
+    const double rise = Dot(d, target.axis);
+    const double across = std::sqrt(std::max(0.0, Dot(d, d) - rise * rise));
+    const double turn = TurnAbout(target.arcStart, target.point, target.centre, target.axis);
+    // A whole turn goes once round and on to its end, a hair either side.
+    if (across < kSamePoint || (across < 0.002 && (std::fabs(rise) >= 0.001 || turn < 0))) return 2 * kPi + turn;
+    return turn > 0 ? turn : turn + 2 * kPi;
   }
   static double Miss(const Point& p, const Target& target) {
     return std::fabs(RadiusAbout(p, target.centre, target.axis) - target.radius);
@@ -641,7 +711,9 @@ class MoveMatcher {
     const Point u = across(target.start), w = across(target.point);
     const Point chord{w.x - u.x, w.y - u.y, w.z - u.z};
     const double length = std::sqrt(Dot(chord, chord));
-    if (length == 0 || length >= 0.002) return false;
+    if (length < kSamePoint || length >= 0.002) return false;
+    // A helix back over its start is a whole turn, short or past.
+    if (std::fabs(Dot(Minus(target.point, target.arcStart), n)) >= 0.001) return false;
     const Point turn{u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
     return Dot(turn, n) > 0;  // a hair past the start, not a hair short of a whole turn
   }
@@ -725,6 +797,10 @@ class MoveMatcher {
         return "hole at " + Text(target.point) + ": the cycle moves off it, " + Describe(move);
       lowest = std::min(lowest, move.end.z);
       if (move.feed && !feedStart) feedStart = move.start.z;
+      // The control's F rounds to a whole number.
+      if (move.feed && target.feed && std::fabs(move.feedRate - *target.feed) > 0.5 + 1e-6 * *target.feed)
+        return "hole at " + Text(target.point) + " drilled at F" + std::to_string(move.feedRate) +
+               ", the cycle's feed is " + std::to_string(*target.feed);
       if (move.feed && target.spindleTurns && !move.spindleTurns)
         return "hole at " + Text(target.point) + " drilled with the spindle standing still: " + Describe(move);
     }

@@ -197,6 +197,53 @@ TEST(FollowWithInterpreter, CutsWithTheSpindleAndFeedTheCamHasInForceAndStartsWh
       SpindleAndFeedJob());
 }
 
+// A tool at 2000 rpm drilling two holes with a CYCLE record whose feed is
+// given in `unit` (MMPM 315 or MMPR 316).
+std::vector<CldataRecord> DrillingJob(int unit, double feed) {
+  std::vector<CldataRecord> records = {Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)})};
+  for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
+  records.push_back(Record(2000, 1031,
+                           {trdtest::Real(2000), trdtest::Int(0), trdtest::Int(60), trdtest::Int(0), trdtest::Int(0),
+                            trdtest::Int(0), trdtest::Real(1), trdtest::Int(0), trdtest::Int(0)}));
+  records.push_back(Record(2000, 5, {}));
+  records.push_back(Goto(0, 0, 50));
+  records.push_back(Record(2000, 1054,
+                           {trdtest::Int(163), trdtest::Real(10), trdtest::Real(10), trdtest::Real(unit),
+                            trdtest::Real(feed), trdtest::Real(0), trdtest::Real(2)}));
+  records.push_back(Record(5000, 5,
+                           {trdtest::Int(0), trdtest::Int(0), trdtest::Real(10), trdtest::Real(10), trdtest::Real(0),
+                            trdtest::Real(30), trdtest::Real(10), trdtest::Real(0)}));
+  return records;
+}
+
+const char* const kDrillingNc = R"(%
+N10 O1000
+N20 G21 G17 G40 G49 G80 G90
+N30 T1 M6
+N40 S2000 M3
+N50 G0 X0 Y0
+N60 G0 G43 Z50.0 H1
+N70 G98 G81 X10.0 Y10.0 Z-10.0 R2.0 F160
+N80 X30.0
+N90 G80
+N100 M5 M9
+N110 G91 G28 Z0
+N120 M30
+%
+)";
+
+TEST(FollowWithInterpreter, DrillsEachHoleAtItsCycleFeedGivenAMinuteOrARevolution) {
+  if (!std::filesystem::exists("/usr/bin/rs274")) GTEST_SKIP() << "LinuxCNC's rs274 is missing";
+  const std::string perMinuteAsGiven = Edited(kDrillingNc, " F160", " F1");
+  ExpectReadings({
+      {"160 mm/min", kDrillingNc, "", DrillingJob(315, 160)},
+      {"0.08 mm/rev at 2000 rpm", kDrillingNc, "", DrillingJob(316, 0.08)},
+      {"0.08 mm/rev written as a feed a minute", perMinuteAsGiven, "hole at (10, 10, 0) drilled at F1",
+       DrillingJob(316, 0.08)},
+      {"160 mm/min at another feed", perMinuteAsGiven, "hole at (10, 10, 0) drilled at F1", DrillingJob(315, 160)},
+  });
+}
+
 // A slot at Z-2 left at (50, 20, 50); then the CAM starts the tool at a
 // FROM over (0, 0) at Z60 and cuts down from there.
 std::vector<CldataRecord> SlotThenFrom() {
@@ -337,6 +384,54 @@ TEST(FollowWithInterpreter, RefusesAnArcWhoseRadiiDiffer) {
            "Radius to end of arc differs from radius to start"},
       },
       QuarterCircle());
+}
+
+// A helical turn whose end the CAM's rounding leaves a hair past its start,
+// 3 mm down: a whole turn, cut as such, or as two halves ending on it.
+std::vector<CldataRecord> HelicalTurn() {
+  std::vector<CldataRecord> records = {Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)})};
+  for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
+  records.push_back(Feed(200));
+  records.push_back(Goto(48, 20, 5));
+  records.push_back(Record(
+      3000, 2,
+      {trdtest::Int(0), trdtest::Int(0), trdtest::Int(0), trdtest::Int(0), trdtest::Int(0), trdtest::Real(40),
+       trdtest::Real(20), trdtest::Real(5), trdtest::Real(0), trdtest::Real(0), trdtest::Real(1), trdtest::Real(8)}));
+  records.push_back(Goto(48, 20.0001, 2));
+  records.push_back(Goto(48, 20, 50));
+  return records;
+}
+
+const char* const kHelicalTurnNc = R"(%
+N10 O1000
+N20 G21 G17 G40 G49 G80 G90
+N30 T1 M6
+N40 G0 X48.0 Y20.0
+N50 G0 G43 Z50.0 H1
+N60 G1 Z5.0 F200
+N70 G3 Z2.0 I-8.0 J0
+N80 G1 Z50.0
+N90 M5 M9
+N100 G91 G28 Z0
+N110 M30
+%
+)";
+
+// The moves along a CLDATA circle go as far round as the CAM's arc: a
+// helix back over its start all the way round, never a plunge to its end.
+TEST(FollowWithInterpreter, GoesAsFarRoundAsTheCamsArc) {
+  if (!std::filesystem::exists("/usr/bin/rs274")) GTEST_SKIP() << "LinuxCNC's rs274 is missing";
+  ExpectReadings(
+      {
+          {"the whole turn in one block", kHelicalTurnNc, ""},
+          {"the whole turn in two halves",
+           Edited(kHelicalTurnNc, "N70 G3 Z2.0 I-8.0 J0", "N70 G3 X32.0 Z3.5 I-8.0 J0\nN75 X48.0 Z2.0 I8.0 J0"), ""},
+          {"a plunge to its end", Edited(kHelicalTurnNc, "N70 G3 Z2.0 I-8.0 J0", "N70 G1 Z2.0"),
+           "go 0.000000 degrees round the circle"},
+          {"two turns down to its end", Edited(kHelicalTurnNc, "N70 G3 Z2.0 I-8.0 J0", "N70 G3 Z2.0 I-8.0 J0 P2"),
+           "go 720.000000 degrees round the circle"},
+      },
+      HelicalTurn());
 }
 
 }  // namespace

@@ -245,8 +245,11 @@ class PathFollower {
     if (next_ < path_.size() && path_[next_].arc && at_ && machine_ && !position.rapid) {
       // Along the circle the tool may retract on its axis, turn the rotary
       // axes clear of the part (C round a whole turn at its limit) and come
-      // back down where it left, as between two points.
-      if (anchor_ && (retracted_ || LeavesCircle(path_[next_], pose, rounding)) && OnToolAxis(pose, rounding))
+      // back down where it left, as between two points. An arc block goes
+      // round, whatever its end: a whole helical turn that rises ends up
+      // the tool's axis from its start, and is no retract.
+      if (anchor_ && !position.arc && (retracted_ || LeavesCircle(path_[next_], pose, rounding)) &&
+          OnToolAxis(pose, rounding))
         return TakeAlongToolAxis(position, pose, rounding);
       return TakeOnArc(position, pose, rounding);
     }
@@ -279,8 +282,7 @@ class PathFollower {
       retracted_ = false;
       nearestBlock_.clear();
       // A point the CLDATA repeats is reached with it.
-      while (next_ < path_.size() && !path_[next_].from && !path_[next_].arc && Reaches(pose, path_[next_], rounding))
-        at_ = path_[next_++];
+      while (next_ < path_.size() && RepeatedHere(path_[next_], pose, rounding)) at_ = path_[next_++];
       return {};
     }
     if (at_ && next_ < path_.size() && OnSegment(pose, rounding)) {
@@ -480,9 +482,18 @@ class PathFollower {
     nearestBlock_.clear();
     arcOf_ = static_cast<std::size_t>(-1);
     // A point the CLDATA repeats is reached with it.
-    while (next_ < path_.size() && !path_[next_].from && !path_[next_].arc && Reaches(pose, path_[next_], rounding))
-      at_ = path_[next_++];
+    while (next_ < path_.size() && RepeatedHere(path_[next_], pose, rounding)) at_ = path_[next_++];
     return {};
+  }
+
+  // A point the tool already stands on: one the CLDATA repeats, or the end
+  // of a flat arc that goes a hair round (under two digits of the output
+  // along its circle), too short for an arc block: a line to it moves
+  // nothing at the output's resolution.
+  bool RepeatedHere(const PathPoint& point, const ToolPose& pose, double rounding) const {
+    if (point.from || !Reaches(pose, point, rounding)) return false;
+    if (!point.arc) return true;
+    return point.sweep * point.radius < 4 * rounding && point.sweep < 3.14159265358979323846;
   }
 
   // Whether a block leaves the circle's motion: its tip off the circle's

@@ -605,19 +605,19 @@ std::string KeepingEveryNthBlock(const std::string& nc, int first, int next, int
 
 TEST(FollowWithKinematics, FollowsChordsOfArcsInTheirOwnPlaneRoundTheirCircles) {
   // 3+2 on a workplane tilted 30 degrees whose x axis is turned 25 degrees:
-  // a quarter arc (N80-N430), a half arc (N470-N1170) and a full circle
-  // (N1210-N2460) of the workplane's xz plane, each as chords in its plane.
+  // a quarter arc (N80-N260), a half arc (N300-N660) and a full circle
+  // (N700-N1350) of the workplane's xz plane, each as chords in its plane.
   const GoldenProgram plane = ReadGolden("arcs/mill5axis-three-plus-two-arcs-in-no-machine-plane");
   const FollowCase threePlusTwo[] = {
       {"the program follows", plane.nc, ""},
       {"the quarter arc as one chord, as the CAM's end point alone gave it",
-       WithBlocksReplaced(plane.nc, 80, 440, "N80 X-9.674 Y-51.579 Z-3.302\n"), "block N80: on the way from block N70"},
-      {"the half arc as one chord", WithBlocksReplaced(plane.nc, 470, 1180, "N470 X-0.611 Y-47.353 Z6.699\n"),
-       "block N470: on the way from block N460"},
-      {"the full circle left out", WithBlocksReplaced(plane.nc, 1210, 2470, ""), "block N2480: "},
-      {"the full circle's second half left out", WithBlocksReplaced(plane.nc, 1840, 2470, ""), "block N2480: "},
-      {"three chords of every four of the half arc left out, the chords 0.04 mm from it",
-       KeepingEveryNthBlock(plane.nc, 470, 1180, 4), "leaves the CLDATA circle about"},
+       WithBlocksReplaced(plane.nc, 80, 270, "N80 X-9.674 Y-51.579 Z-3.302\n"), "block N80: on the way from block N70"},
+      {"the half arc as one chord", WithBlocksReplaced(plane.nc, 300, 670, "N300 X-0.611 Y-47.353 Z6.699\n"),
+       "block N300: on the way from block N290"},
+      {"the full circle left out", WithBlocksReplaced(plane.nc, 700, 1360, ""), "block N1370: "},
+      {"the full circle's second half left out", WithBlocksReplaced(plane.nc, 1030, 1360, ""), "block N1370: "},
+      {"three chords of every four of the half arc left out, the chords 0.15 mm from it",
+       KeepingEveryNthBlock(plane.nc, 300, 670, 4), "leaves the CLDATA circle about"},
   };
   ExpectFollowing(threePlusTwo, plane.records);
   // Continuous 5-axis, the tool 30 degrees off vertical: an arc of R6000
@@ -626,8 +626,8 @@ TEST(FollowWithKinematics, FollowsChordsOfArcsInTheirOwnPlaneRoundTheirCircles) 
       ReadGolden("arcs/mill5axis-multiaxis-arcs-past-the-radius-limit-or-in-no-machine-plane");
   const FollowCase continuous[] = {
       {"the program follows", multiaxis.nc, ""},
-      {"the R6000 arc as one chord, 0.3 mm from it", WithBlocksReplaced(multiaxis.nc, 90, 190, ""),
-       "block N190: on the way from block N80 the tool tip"},
+      {"the R6000 arc as one chord, 0.3 mm from it", WithBlocksReplaced(multiaxis.nc, 90, 140, ""),
+       "block N140: on the way from block N80 the tool tip"},
   };
   ExpectFollowing(continuous, multiaxis.records);
 }
@@ -729,7 +729,7 @@ Vector3 Blend(const Vector3& a, const Vector3& b, double share) { return (1 - sh
 TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
   // Continuous 5-axis: a quarter circle of R20 about the tool's axis, the
   // tool turned 5 degrees at the end, first from the end point alone
-  // (N100-N590), then from points every 10 degrees (N730-N1260).
+  // (N100-N480), then from points every 10 degrees (N620-N1060).
   GoldenProgram golden = ReadGolden("arcs/mill5axis-continuous-arc-with-the-tool-turning");
   const CldataPath path = ReadCldataPath(golden.records);
   ASSERT_TRUE(path.problem.empty()) << path.problem;
@@ -741,7 +741,7 @@ TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
   const PathPoint& end = path.points[arcs[0]];
   const Vector3 from = start.pose.direction, to = end.pose.direction;
   auto firstArc = [&](const std::function<Vector3(double)>& direction) {
-    return WithBlocksReplaced(golden.nc, 100, 600, ArcBlocks(start, end, direction, 7000));
+    return WithBlocksReplaced(golden.nc, 100, 490, ArcBlocks(start, end, direction, 7000));
   };
   // The end's axis mirrored about the start's: the same turn, the other way.
   const Vector3 away = 2 * Dot(to, from) * from - to;
@@ -763,7 +763,7 @@ TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
        firstArc([&](double s) { return Blend(from, to, s) + std::sin(3.14159265358979 * s) * 0.02 * aside; }),
        "off its plane"},
       {"the arc as one G3 at the start's A and C",
-       WithBlocksReplaced(golden.nc, 100, 600, "N100 G3 X-11.416 Y11.187 I0 J-14.0\n"), "block N100: "},
+       WithBlocksReplaced(golden.nc, 100, 490, "N100 G3 X-11.416 Y11.187 I0 J-14.0\n"), "block N100: "},
   };
   ExpectFollowing(endPointAlone, golden.records);
 
@@ -806,7 +806,7 @@ TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
   const PathPoint& secondEnd = edited.points[arcs[1]];
   ASSERT_EQ(secondEnd.toolsAlong.size(), 10u);  // the start, eight points within, the end
   auto secondArc = [&](const std::function<Vector3(double)>& direction) {
-    return WithBlocksReplaced(golden.nc, 730, 1270, ArcBlocks(secondStart, secondEnd, direction, 7000));
+    return WithBlocksReplaced(golden.nc, 620, 1070, ArcBlocks(secondStart, secondEnd, direction, 7000));
   };
   const FollowCase alongPoints[] = {
       {"every degree, the tool turning between the CAM's points",

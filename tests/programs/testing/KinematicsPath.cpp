@@ -245,6 +245,17 @@ double SweepAbout(const Vector3& start, const Vector3& end, const Vector3& centr
   return angle < 1e-6 ? 2 * 3.14159265358979323846 : angle;
 }
 
+// How far round a CLDATA circle goes from `start` to its `end`: as
+// SweepAbout, and a whole turn where a helix (rising a digit of the
+// examples' lengths or more) comes back within two digits of its start on
+// either side: no CAM means a helical arc of next to no sweep.
+double CircleSweep(const Vector3& start, const Vector3& end, const Vector3& centre, const Vector3& axis) {
+  const Vector3 d = end - start;
+  const double rise = Dot(d, axis);
+  if (std::fabs(rise) >= 0.001 && Length(d - rise * axis) < 0.002) return 2 * 3.14159265358979323846;
+  return SweepAbout(start, end, centre, axis);
+}
+
 }  // namespace
 
 CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
@@ -339,7 +350,7 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
         // Points within the arc are not written: it ends at the last. Their
         // tool axes say how the tool turns along it.
         const PathPoint& start = path.points[first - 1];
-        const double sweep = SweepAbout(start.pose.tip, path.points.back().pose.tip, circleCentre, circleAxis);
+        const double sweep = CircleSweep(start.pose.tip, path.points.back().pose.tip, circleCentre, circleAxis);
         std::vector<PathPoint::ToolAlong> tools{{0.0, start.pose.direction}};
         for (std::size_t i = first; i + 1 < path.points.size(); ++i) {
           const double angle = SweepAbout(start.pose.tip, path.points[i].pose.tip, circleCentre, circleAxis);

@@ -395,6 +395,16 @@ std::vector<TableRow> PositioningTableRows() {
   return rows;
 }
 
+std::vector<TableRow> PositioningTableSample() {
+  std::vector<TableRow> rows;
+  constexpr int kMoves = static_cast<int>(TableMove::kG99AboveTheTool) + 1;
+  for (const TableRow& row : PositioningTableRows()) {
+    const int s = static_cast<int>(row.state), m = static_cast<int>(row.machine);
+    if (static_cast<int>(row.move) == (2 * s + 5 * m) % kMoves) rows.push_back(row);
+  }
+  return rows;
+}
+
 TableProgram MakeTableProgram(const TableRow& row) { return Writer(row).Program(); }
 
 std::string ObstacleFault(const std::string& nc, const TableProgram& program) {

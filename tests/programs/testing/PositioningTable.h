@@ -54,6 +54,10 @@ struct TableRow {
 // Every row of the product; a 3-axis machine has no continuous work.
 std::vector<TableRow> PositioningTableRows();
 
+// The rows CI runs: every state on every machine once, the next moves
+// turning through their values so that each comes at least once.
+std::vector<TableRow> PositioningTableSample();
+
 // The frame the row's heights are along: the next toolpath's workplane
 // (the tool axis of its continuous work), in part coordinates.
 struct TableFrame {

@@ -348,13 +348,13 @@ class Generator : private RandomDraws {
     return points;
   }
 
-  // A quarter, a half, a full circle or a helix of less than a turn, one
+  // A quarter, a half, a full circle or a helix of up to a whole turn, one
   // way or the other: the sweep, and the helix's fall.
   void ArcShape(double& sweep, double& rise) {
     const int kind = Uniform(0, 3);
-    // A helix of less than a turn: one of a whole turn would end beside its
-    // start by the grid's rounding, not above it.
-    sweep = (kind == 0 ? 90.0 : kind == 1 ? 180.0 : kind == 2 ? 360.0 : Pick({90.0, 180.0, 270.0})) * kDegree;
+    // A helix of a whole turn ends beside its start by the grid's rounding,
+    // short of it or past: a whole turn all the same.
+    sweep = (kind == 0 ? 90.0 : kind == 1 ? 180.0 : kind == 2 ? 360.0 : Pick({90.0, 180.0, 270.0, 360.0})) * kDegree;
     if (Chance(0.5)) sweep = -sweep;
     rise = kind == 3 ? -Grid(Real(1, 3)) : 0.0;
   }
@@ -406,7 +406,8 @@ class Generator : private RandomDraws {
   }
 
   // The CAM's points of an arc from `start` about `normal`, at a drawn
-  // angle of its circle, and its `centre`; a whole turn ends exactly on its start.
+  // angle of its circle, and its `centre`; a whole turn ends exactly on its
+  // start, or a helix's fall straight under it.
   std::vector<Vector3> ArcFrom(const Vector3& start, const Vector3& normal, double radius, double sweep, double rise,
                                Vector3& centre) {
     const double from = Real(-180, 180) * kDegree;
@@ -414,7 +415,7 @@ class Generator : private RandomDraws {
     PlaneAxes(normal, first, second);
     centre = start - radius * std::cos(from) * first - radius * std::sin(from) * second;
     std::vector<Vector3> points = ArcPoints(centre, normal, radius, from, sweep, rise, Chance(0.3));
-    if (std::fabs(std::fabs(sweep) - 360 * kDegree) < 1e-9) points.back() = start;
+    if (std::fabs(std::fabs(sweep) - 360 * kDegree) < 1e-9) points.back() = start + rise * normal;
     return points;
   }
 

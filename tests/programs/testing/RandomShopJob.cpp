@@ -185,9 +185,13 @@ class Generator : private RandomDraws {
   void Holes(const Cycle& cycle, bool holeTop, double top, Point2& hole, double lift) {
     const double depth = Pick({5.0, 8.0, 12.0});
     const double clearance = Pick({1.0, 2.0, 3.0});
-    cldata_.Record(
-        2000, 1054,
-        {I(cycle.number), F(Length(depth)), F(Length(depth)), F(315), F(Length(100)), F(0), F(Length(clearance))});
+    // The feed a minute (MMPM, IPM) or a revolution (MMPR, IPR), which runs
+    // at the spindle speed in force.
+    const bool perRevolution = Chance(0.5);
+    const int unit = perRevolution ? (inch_ ? 74 : 316) : (inch_ ? 73 : 315);
+    const double feed = perRevolution ? Exact(Pick({0.05, 0.08, 0.12})) : Length(100);
+    cldata_.Record(2000, 1054,
+                   {I(cycle.number), F(Length(depth)), F(Length(depth)), F(unit), F(feed), F(0), F(Length(clearance))});
     std::vector<double> points;
     const int holes = Uniform(2, 4);
     for (int h = 0; h < holes; ++h) {

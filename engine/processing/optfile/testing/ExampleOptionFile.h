@@ -1,6 +1,6 @@
 #pragma once
-// The example option file of the repository (examples/mill3axis.qvopt) as a
-// document, for tests that read it.
+// The example option files of the repository (examples/mill3axis.qvopt
+// first) as texts and documents, for tests that read them.
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,13 +9,16 @@
 
 namespace qvtest {
 
-inline std::string ExampleOptionFileText() {
-  std::ifstream in(QV_SOURCE_DIR "/examples/mill3axis.qvopt", std::ios::binary);
+// A file of the repository's examples folder by name.
+inline std::string ExampleFileText(const std::string& name) {
+  std::ifstream in(QV_SOURCE_DIR "/examples/" + name, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_FALSE(text.str().empty()) << "examples/mill3axis.qvopt not found";
+  EXPECT_FALSE(text.str().empty()) << "examples/" << name << " not found";
   return text.str();
 }
+
+inline std::string ExampleOptionFileText() { return ExampleFileText("mill3axis.qvopt"); }
 
 inline qvxml::Document ExampleOptionFile() {
   qvxml::Document document;

@@ -79,7 +79,7 @@ inline std::vector<ConfigElement> BaseConfiguration() {
       {"qvl:config-drill-total-depth", R"(origin="5" negative="0")"},
       {"qvl:config-drill-retract-2nd-height", R"(origin="5" negative="0")"},
       {"qvl:config-retract-reconfig",
-       R"(limitMode="retract" minMode="1" rotateLimit="1" reconfigMode="simple" withdrawal="10" plungeDistPerc="50" retractRateMode="0" retractRate="0" plungeRateMode="0" plungeRate="0")"},
+       R"(limitMode="retract_reconfig" minMode="1" rotateLimit="1" reconfigMode="simple" withdrawal="10" plungeDistPerc="50" retractRateMode="0" retractRate="0" plungeRateMode="0" plungeRate="0")"},
       {"qvl:config-machine-attach-point", R"(mapoPointType="tool_tip" mapo3AxisTT="OFF")"},
       {"qvl:config-automatic-coordinate-control",
        R"(accEnable="0" accPreset="acc_preset_3axis" cfg3axis="3yy" cfg3plus2="myy" cfgMultiaxis="yyy")"},
@@ -177,8 +177,11 @@ class OptfileEngine {
   }
   // Reads the text, which must fail with error `number`; returns that report.
   RecordingOutputOf<corInfoOutput>::Report ReadFailing(std::string_view text, int number) {
+    return ReadFailing(OptionFileDocument(text), number);
+  }
+  RecordingOutputOf<corInfoOutput>::Report ReadFailing(const qvxml::Document& document, int number) {
     const std::size_t before = output.errors.size();
-    EXPECT_FALSE(Read(text)) << "expected error " << number;
+    EXPECT_FALSE(Read(document)) << "expected error " << number;
     if (output.errors.size() != before + 1) {
       ADD_FAILURE() << "expected one error " << number << ", got " << output.errors.size() - before;
       return {};

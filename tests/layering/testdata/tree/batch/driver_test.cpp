@@ -1,0 +1,1 @@
+#include "pathinput/testing/helpers_may.h"

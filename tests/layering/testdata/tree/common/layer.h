@@ -1,0 +1,2 @@
+#include "common/beside.h"
+#include "shell/app/up.h"

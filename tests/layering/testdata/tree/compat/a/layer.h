@@ -1,0 +1,2 @@
+#include "compat/b/below.h"
+#include "engine/foundation/util/up.h"

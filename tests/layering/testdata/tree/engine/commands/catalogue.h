@@ -1,0 +1,3 @@
+#include <array>
+
+#include "engine/foundation/util/below.h"

@@ -1,0 +1,2 @@
+#include "engine/foundation/util/beside.h"
+#include "engine/processing/commands/up.h"

@@ -1,0 +1,1 @@
+#include "engine/processing/preload/tests_may.h"

@@ -1,0 +1,1 @@
+#include "engine/processing/preload/helpers_may.h"

@@ -1,0 +1,2 @@
+#include "batch/up.h"
+#include "engine/foundation/util/below.h"

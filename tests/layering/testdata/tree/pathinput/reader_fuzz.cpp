@@ -1,0 +1,1 @@
+#include "engine/processing/engineobject/testing/FuzzEngine.h"
