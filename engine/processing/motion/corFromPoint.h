@@ -5,10 +5,10 @@
 // so that the next positioning at the from point (the first toolpath start
 // after FR, or FR after it) aims at the same point, whatever the order of
 // the commands before the first move.
+#include "engine/foundation/registers/corPositioningWay.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/util/utlInfoOutput.h"
-#include "engine/processing/positioning/corPositioningPlanner.h"
 
 // Puts the from point as the toolpath gave it into XF..KF: the registers'
 // values when the input gave them since the point was last taken, else the
