@@ -149,7 +149,8 @@ class Generator : private RandomDraws {
     if (forced ? forced->tool : index == 0 ? Chance(0.85) : Chance(0.5)) start.push_back(kTool);
     if (Chance(0.7)) start.push_back(kDirective);
     if (!fiveAxis || Chance(0.4)) start.push_back(kWorkplane);
-    if (forced ? forced->from : Chance(0.6)) start.push_back(kFrom);
+    // An arc first brings a FROM at its start of its own.
+    if (forced ? forced->from && forced->move != kArcFirst : Chance(0.6)) start.push_back(kFrom);
     std::shuffle(start.begin(), start.end(), Engine());
     // The multi-axis switch comes before a FROM, whose words it decides; now
     // and then a continuous toolpath's FROM comes first, in three words
