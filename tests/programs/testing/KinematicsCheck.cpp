@@ -325,9 +325,9 @@ class PathFollower {
     // Where the way begins with the tip at the part, X, Y, A and C move
     // only once Z has risen.
     const ToolPose standing = PoseOf(*machine_);
-    // (A point the CLDATA reaches at rapid, or a FROM, where the CAM starts
-    // the tool, is clear of the part.)
-    wayFromPart_ = lastOnPath && !(at_ && (at_->rapid || at_->from)) &&
+    // (A point the CLDATA reaches at rapid, or a FROM the tool stands at,
+    // where the CAM starts it, is clear of the part.)
+    wayFromPart_ = lastOnPath && !(at_ && (at_->rapid || (at_->from && !wayOntoFrom_))) &&
                    Length(standing.tip - lastOnPath->tip) <= TipRounding(*machine_, standing);
   }
 

@@ -105,6 +105,9 @@ class Generator : private RandomDraws {
     // tool change before its first move.
     const bool toolChange = index == 0 ? Chance(0.8) : Chance(0.5);
     if (toolChange) ToolChange();
+    // The CAM starts the spindle of the tool the machine holds.
+    else if (!spindleOn_)
+      Spindle(true);
     const std::string name = "OP" + std::to_string(index + 1);
     cldata_.Directive("TOOLPATH " + name);
     const Point2 start{Grid(Real(0, 200)), Grid(Real(0, 150))};
