@@ -182,12 +182,12 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void WriteToolChangePrelude();
   // After a tool change, the first point of a motion: BR, then the motion's
   // label again for the points after it. A cut that the CAM starts at a
-  // FROM above its point goes from the changer onto that FROM at rapid
-  // first (BR), and cuts from there as the CAM gives it (`code`).
+  // FROM elsewhere goes from the changer onto that FROM at rapid first
+  // (BR), and cuts from there as the CAM gives it (`code`).
   void WriteFirstMoveAfterToolChange(std::u16string_view label, std::u16string_view code, bool labelAfter);
-  // The FROM given since the tool change stands above the current point
-  // along its tool axis.
-  bool FromAboveCurrentPoint() const;
+  // A FROM was given since the tool change, elsewhere than the current
+  // point.
+  bool StartsAtItsFrom() const;
   // The first move after a tool change when it goes to a drilling cycle's
   // first hole: at rapid, raised along the tool axis by `rise`.
   void WriteCycleApproach(double rise);

@@ -472,24 +472,26 @@ TEST(ToolChangePrelude, OnlyTheFirstPointOfAContinuedMotionIsBR) {
   }
 }
 
-// A cut whose FROM, given after the tool change, stands above its first
-// point along the tool axis starts where the CAM starts the tool: the first
-// move from the changer is a rapid onto that FROM (BR), and the cut goes on
-// from there (LM). Any other FROM leaves the first point the BR.
-TEST(ToolChangePrelude, AFromAboveTheFirstCutIsWhereTheChangerBringsTheTool) {
+// A cut whose FROM, given after the tool change, stands elsewhere than its
+// first point (above it, aside, below) starts where the CAM starts the
+// tool: the first move from the changer is a rapid onto that FROM (BR), and
+// the cut goes on from there (LM). A FROM before the change, or a rapid
+// first, leaves the first point the BR.
+TEST(ToolChangePrelude, AFromElsewhereThanTheFirstCutIsWhereTheChangerBringsTheTool) {
   struct Case {
     const char* what;
     bool fromBeforeChange;
     double fromX, fromZ;
     bool rapidFirst;
     const char* commands;
+    const char* brX;
     const char* brZ;
   } const cases[] = {
-      {"FROM straight above", false, 1, 10, false, "PS LF FR FE MM MM BR MM LM LM PE", "10"},
-      {"FROM above and aside", false, 5, 10, false, "PS LF FR FE MM BR MM LM PE", "1"},
-      {"FROM below", false, 1, -5, false, "PS LF FR FE MM BR MM LM PE", "1"},
-      {"FROM before the change", true, 1, 10, false, "PS FR LF FE MM BR MM LM PE", "1"},
-      {"a rapid first", false, 1, 10, true, "PS LF FR MM BR MM RM PE", "1"},
+      {"FROM straight above", false, 1, 10, false, "PS LF FR FE MM MM BR MM LM LM PE", "1", "10"},
+      {"FROM above and aside", false, 5, 10, false, "PS LF FR FE MM MM BR MM LM LM PE", "5", "10"},
+      {"FROM below", false, 1, -5, false, "PS LF FR FE MM MM BR MM LM LM PE", "1", "-5"},
+      {"FROM before the change", true, 1, 10, false, "PS FR LF FE MM BR MM LM PE", "1", "1"},
+      {"a rapid first", false, 1, 10, true, "PS LF FR MM BR MM RM PE", "1", "1"},
   };
   for (const Case& c : cases) {
     trdtest::CldataProgram program;
@@ -502,7 +504,7 @@ TEST(ToolChangePrelude, AFromAboveTheFirstCutIsWhereTheChangerBringsTheTool) {
     program.Goto({1, 1, 1, 2, 2, 1}).Fini();
     ExpectBothEncodingsGive(program, c.commands, c.what, [&](const qvxml::Document& doc) {
       EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/Z"), c.brZ) << c.what;
-      EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/X"), "1") << c.what;
+      EXPECT_EQ(TextAt(doc, u"/PROGRAM/BR/X"), c.brX) << c.what;
     });
   }
 }

@@ -23,6 +23,7 @@ void trdCLDATAReaderData::Reset() {
   firstToolChange = true;
   toolChanged = false;
   fromAfterToolChange = false;
+  fromHasAxis = false;
   baseWorkplaneWritten = false;
   otOffset = szValue = 0.0;
   spindleSpeed = feedPerRevolution = 0.0;

@@ -80,6 +80,7 @@ class trdCLDATAReaderData {
   bool firstToolChange = true;
   bool toolChanged = false;
   bool fromAfterToolChange = false;  // a FROM came since the last tool change (fromPosition)
+  bool fromHasAxis = false;          // that FROM gave a tool axis of its own
   bool baseWorkplaneWritten = false;
   double otOffset = 0.0;
   double szValue = 0.0;

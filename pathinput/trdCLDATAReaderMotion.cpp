@@ -111,14 +111,16 @@ void trdCLDATAReaderBase::ReadMotion(bool& headerRead) {
 void trdCLDATAReaderBase::WriteFirstMoveAfterToolChange(std::u16string_view label, std::u16string_view code,
                                                         bool labelAfter) {
   toolChanged = false;
-  if (label == u"LIN"sv && code == corCode::kLinearMove && FromAboveCurrentPoint()) {
-    // Never lower than where the CAM starts the tool: the rapid from the
-    // changer ends at its FROM, along the cut's own tool axis.
-    const matVector3D target = position.point;
+  if (label == u"LIN"sv && code == corCode::kLinearMove && StartsAtItsFrom()) {
+    // Where the CAM starts the tool: the rapid from the changer ends at its
+    // FROM (along the FROM's own tool axis where it gave one, else the
+    // cut's), and the cut goes on from there.
+    const trdPosition target = position;
     position.point = fromPosition.point;
+    if (fromHasAxis && multiAxis) position.axis = fromPosition.axis;
     WriteMotionLabel(u"RAP"sv);
     WriteMove(corCode::kFirstMove);
-    position.point = target;
+    position = target;
     WriteMotionLabel(label);
     WriteMove(code);
     return;
@@ -127,16 +129,9 @@ void trdCLDATAReaderBase::WriteFirstMoveAfterToolChange(std::u16string_view labe
   if (labelAfter) WriteMotionLabel(label);
 }
 
-bool trdCLDATAReaderBase::FromAboveCurrentPoint() const {
-  if (!fromAfterToolChange) return false;
-  const matVector3D axis = HoleAxis();
-  const double length = axis.Length();
-  if (length < matZeroTolerance) return false;
-  const matVector3D unit = axis * (1.0 / length);
-  const matVector3D rise = fromPosition.point - position.point;
-  const double height = rise.Dot(unit);
+bool trdCLDATAReaderBase::StartsAtItsFrom() const {
   constexpr double kTolerance = 1e-4;
-  return height > kTolerance && (rise - unit * height).Length() <= kTolerance;
+  return fromAfterToolChange && (fromPosition.point - position.point).Length() > kTolerance;
 }
 
 void trdCLDATAReaderBase::WriteToolChangePrelude() {

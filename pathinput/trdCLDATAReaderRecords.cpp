@@ -281,6 +281,7 @@ void trdCLDATAReaderBase::TranslateFrom() {
     if (multiAxis) position.axis = matVector3D(values[3], values[4], values[5]);
   }
   fromPosition = position;
+  fromHasAxis = multiAxis;
   if (toolChanged) fromAfterToolChange = true;
   if (multiAxis) writer->SetRootAttribute(u"multiaxis", u"1");
 }

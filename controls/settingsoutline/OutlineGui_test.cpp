@@ -144,8 +144,8 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
              "BD [pic]", "BE [pic]", "SG [pic]", "CH [pic]", "CG [pic]", "SA [pic]", "SC [pic]", "SD [pic]", "SF [pic]",
              "SH [pic]", "SI [pic]", "SJ [pic]", "SK [pic]", "SL [pic]", "CY [pic]", "EY [pic]"}));
   EXPECT_EQ(Under("General", "Commands"),
-            (Lines{"PP [pic]", "TP [pic]", "CC [pic]", "FC [pic]", "QB [pic]", "QF [pic]", "QS [pic]", "QC [pic]",
-                   "FR [pic]", "QR [pic]", "QD [pic]", "QL [pic]", "QZ [pic]", "QT [pic]"}));
+            (Lines{"PP [pic]", "TP [pic]", "CC [pic]", "FC [pic]", "QB [pic]", "QP [pic]", "QF [pic]", "QS [pic]",
+                   "QC [pic]", "FR [pic]", "QR [pic]", "QD [pic]", "QL [pic]", "QZ [pic]", "QT [pic]"}));
   EXPECT_EQ(
       Under("General", "Parameters"),
       (Lines{"CF [pic]", "CO [pic]", "CP [pic]", "CU [pic]", "DT [pic]", "DW [pic]", "F [pic]",  "FC [pic]", "I [pic]",
@@ -164,7 +164,6 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
                                               "CommentLines [pic]",
                                               "CommentText [pic]",
                                               "CoolantGiven [pic]",
-                                              "CutFromTheChanger [pic]",
                                               "CutterCompensation [pic]",
                                               "CycleBA [pic]",
                                               "CycleBB [pic]",
@@ -193,8 +192,7 @@ TEST_F(OutlineGui, TheExampleOptionFileFillsTheOutline) {
                                               "SpindleGiven [pic]",
                                               "ToolChange [pic]",
                                               "ToolpathStart [pic]",
-                                              "TravelHeight [pic]",
-                                              "WayBetweenCycles [pic]"}));
+                                              "WayOntoCycle [pic]"}));
   // Text parameters show the text picture, numeric ones the number picture.
   EXPECT_EQ(Picture("TS"), Picture("MN"));
   EXPECT_NE(Picture("TS"), Picture("X"));

@@ -263,14 +263,14 @@ TEST_F(StandinEditsTest, AnotherOptionFileOpenedOnAnEditingPageIsShownThere) {
   DialogAnswerer answerer;
   // Another option file, its script told apart by a function's name.
   std::string other = original_;
-  other.replace(other.find("function TravelHeight()"), 23, "function OtherHeights()");
+  other.replace(other.find("function WayOntoCycle()"), 23, "function OtherWayOnto()");
   std::ofstream(File("other.qvopt")) << other;
   answerer.ChooseFile("Select option file", File("other.qvopt"));
 
   ASSERT_TRUE(Open("script.htm"));
   ASSERT_NE(ScriptEditor(), nullptr);
   ASSERT_EQ(Menu(u"File\nOpen\nOption File..."), qvcom::S_OK);
-  EXPECT_NE(ScriptEditor("function OtherHeights()"), nullptr) << Call(u"option_file_script");
+  EXPECT_NE(ScriptEditor("function OtherWayOnto()"), nullptr) << Call(u"option_file_script");
   EXPECT_NE(Call(u"session_text").find(File("other.qvopt")), std::string::npos);
 
   ASSERT_EQ(Call(u"load_file", {Text(File("mill3axis.qvopt"))}), "option");

@@ -7,20 +7,31 @@
 // state            | set by                                               | cleared by
 // -----------------|------------------------------------------------------|-------------------------------------------
 // MoveMade         | a position taken (a move, arc, cycle, probe)         | a from point the tool now stands at
-// MachinePlaced    | a position taken                                     | a tool change (the changer takes the tool)
+// MachinePlaced    | a position taken, the program's first way            | a tool change (the changer takes the tool)
 // FromWayDefined   | an option file whose FR has a definition             | Reset
 // TurnPending      | a 3+2 turn left to the next move (or a cycle's hole) | that move's way, a from point,
 //                  |                                                      | a tool change
-// ReorientPending  | the FR block runs for a turn, not a from point       | that FR block
-// SkipMove         | a rapid whose point the turn's way went to           | that rapid's output
+// ReorientPending  | the FR block runs for a turn or the first way        | that FR block
+// SkipMove         | a move whose point the way went to                   | that move's output
 // TurnUndoPending  | a turn made without a way after a tool change        | any positioning, or the undo itself
-// SkipNextLinear.. | a tool change under linearisation, a 3+2 first cut   | the next position taken, a cut after a
-//                  | from the changer, a cycle's hole, a from point       | tool change
+// SkipNextLinear.. | a tool change under linearisation, a tool's first    | the next position taken, a cut after a
+//                  | move, a cycle's hole, a from point                   | tool change
 // FromPointKept    | a from point taken (FromPoint, FromPointHasAxis)     | Reset
 // FromPointInput   | XF..KF given by the input                            | the from point taken
+// Standing, Way    | every event of the planner                           | (each replaces them)
+// StartWay         | the program's first move, its place unknown          | that way
+// CycleOpen        | a drilling cycle starts                              | its end, a tool change
 //
 // ToolPose is where the last position sent to the transformer put the tool.
+//
+// Standing is where the tool stands along the tool (unknown at the
+// program's start, at the changer after a tool change) and the heights its
+// toolpath reached; Way is the way the planner decided for the command
+// under way, which the option file's script writes; the cycle under way
+// keeps the level the control travels at between its holes.
 #include <algorithm>
+
+#include "engine/foundation/registers/corPositioningWay.h"
 
 class corPositioningPlanner;
 class corRegisterMap;
@@ -74,6 +85,20 @@ class corPositioningState {
   // machine's answer after a block, which is no point of the part.
   const double* ToolPose() const { return toolPose_; }
 
+  const corToolStanding& Standing() const { return standing_; }
+  const corWay& Way() const { return way_; }
+  const corWaySettings& WaySettings() const { return waySettings_; }
+  // A drilling cycle is under way: the control travels between its holes
+  // at CycleLevel, from each hole's top plus CycleClearance.
+  bool CycleOpen() const { return cycleOpen_; }
+  // What the way block's next way goes onto, and whether it is the way of
+  // the program's first move (written although the machine is not placed).
+  const corWayTarget& WayTarget() const { return wayTarget_; }
+  bool StartWay() const { return startWay_; }
+  bool CycleReturnsToInitial() const { return cycleReturnsToInitial_; }
+  double CycleLevel() const { return cycleLevel_; }
+  double CycleClearance() const { return cycleClearance_; }
+
  private:
   friend class corPositioningPlanner;
   friend class corRegisterMap;
@@ -105,4 +130,13 @@ class corPositioningState {
   int fromPointInput_ = 0;
   bool fromPointHasAxis_ = false;
   double toolPose_[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+  corToolStanding standing_;
+  corWay way_;
+  corWaySettings waySettings_;
+  corWayTarget wayTarget_;
+  bool startWay_ = false;
+  bool cycleOpen_ = false;
+  bool cycleReturnsToInitial_ = true;
+  double cycleLevel_ = corHeight::kNone;
+  double cycleClearance_ = 0.0;
 };

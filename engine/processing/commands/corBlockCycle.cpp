@@ -6,6 +6,7 @@
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/commands/corRedirectChain.h"
 #include "engine/processing/motion/corBlockMachine.h"
+#include "engine/processing/positioning/corWayOfCommand.h"
 
 namespace {
 
@@ -65,10 +66,18 @@ utlBstring corBlockCycle::OpenCycleWorkplane() {
 
 utlBstring corBlockCycle::BeginOutput() {
   corRegisterMap& registers = *RegisterMap;
+  double hole[6];
+  corPoseOfRegisters(registers, hole);
+  const corCamNext next = corNextStart(*SharedData, corNextKind::kCycle, hole);
+  // The heights as they came: the first hole's top lies BT under its point,
+  // the R plane CP over the top.
+  const double belowPoint = corRawValue(Reg(kBT));
+  const double clearance = corRawValue(Reg(kCP));
   registers.MoveMultiaxis(1, {&Reg(kX), &Reg(kY), &Reg(kZ)}, {&Reg(kIT), &Reg(kJT), &Reg(kKT)}, 0, 1);
   registers.RefreshMachineCoordinates();
   registers.BindMachineAxes();
   WPTransform->TransformAll(0);
+  corPlanCycleStart(registers, *SharedData, next, corRawValue(Reg(kZ)), belowPoint, clearance);
   ConvertHeights();
   StepPending = 1;
   return {};

@@ -3,8 +3,7 @@
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/motion/corBlockMachine.h"
 #include "engine/processing/motion/corFromPoint.h"
-#include "engine/processing/positioning/corPositioningPlanner.h"
-#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
+#include "engine/processing/positioning/corWayOfCommand.h"
 
 namespace {
 
@@ -19,38 +18,8 @@ void corBlockFrom::OnCommand() {
   corRegisterMap& registers = *RegisterMap;
   const corRegisterMap::PointRegisters point = registers.FindPointRegisters(u"XF", u"YF", u"ZF");
   const corRegisterMap::PointRegisters vector = registers.FindPointRegisters(u"IF", u"JF", u"KF");
-  corPositioningPlanner planner(SharedData->Positioning);
-  const bool turning = SharedData->Positioning.ReorientPending();
-  if (turning) {
-    // A 3+2 workplane's turn onto its axis. The toolpath's own from point
-    // stays kept.
-    planner.TurnOnWayWritten();
-    for (int k = 0; k < 3; ++k) {
-      corSetOwn(*point[k], SharedData->Positioning.TurnPose()[k], 0);
-      corSetOwn(*vector[k], SharedData->Positioning.TurnPose()[3 + k], 0);
-    }
-  } else {
-    // The way onto this from point turns the tool as well.
-    planner.TurnDone();
-    // A toolpath start before this command may have left the machine's
-    // answer in the registers: the transformer gets the point the toolpath
-    // gave.
-    corTakeFromPoint(*SharedData, point, vector);
-  }
-  WayPending =
-      static_cast<std::int32_t>(SharedData->Positioning.MachinePlaced() && SharedData->Positioning.FromWayDefined());
-  const corPoseBeforeTurn before(*SharedData);
-  // Where no way goes there the machine stands at the from point; one beyond
-  // the travel it never reaches refuses nothing (the moves are checked).
-  if ((WayPending != 0) || turning) registers.MoveMultiaxis(1, point, vector, 1, 1);
-  else
-    corStandAtFromPoint(registers, *InfoOutput, point, vector);
-  // Without a way (after a tool change) the turn is made at once.
-  if (turning && !SharedData->Positioning.MachinePlaced()) before.Keep(*SharedData);
-  // The tool now stands at the from point, not at the last move's X Y Z: a
-  // workplane before the next move must not put it back there. A turn leaves
-  // it where it stood, along another axis: a later workplane checks it there.
-  if (!turning) planner.AtFromPoint();
+  const corFromPosition position = corTakeFromPosition(registers, *SharedData, *InfoOutput, point, vector);
+  WayPending = position.way ? 1 : 0;
   auto& feed = static_cast<corRegRate&>(*registers.GetRegister(u"F"));
   // The programmed feed stays as the command gave it.
   feed.corRegBase::SetReal(feed.Clamp(feed.GetReal(0)), feed.GetDecimals(), 0);
@@ -64,6 +33,7 @@ void corBlockFrom::OnCommand() {
       corSetOwn(*registers.GetRegister(kPointNames[k]), corRawValue(*registers.GetRegister(kFromPointNames[k]), which),
                 which);
   registers.BindMachineAxes();
+  corPlanWayOnto(*SharedData, position.next, corRawValue(*registers.GetRegister(u"Z")));
 }
 
 utlBstring corBlockFrom::BeginOutput() {

@@ -3,6 +3,7 @@
 #include "engine/commands/corCommandCatalogue.h"
 #include "engine/processing/commands/corRedirectChain.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
+#include "engine/processing/positioning/corWayOfCommand.h"
 
 #include <cmath>
 
@@ -17,7 +18,6 @@ namespace {
 // Measured when compiled, not at every move.
 constexpr std::u16string_view kJoinUp = u"JOINUP";
 constexpr std::u16string_view kThreeAxis = u"3AXIS";
-constexpr std::u16string_view kThreePlusTwo = u"3+2";
 constexpr std::u16string_view kRapidMode = u"RAP";
 
 }  // namespace
@@ -37,6 +37,7 @@ corBlockMotion::corBlockMotion(utlSafePointer<corRegisterMap> registerMap, utlSa
 void corBlockMotion::OnCommand() {
   arcChords_.clear();
   nextChord_ = 0;
+  wayDue_ = false;
   const bool arcEnd = SharedData->ArcChordsPending;
   SharedData->ArcChordsPending = false;
   // A 3+2 turn's way went to this move's point already.
@@ -67,28 +68,22 @@ void corBlockMotion::PrepareArcChords() {
 
 void corBlockMotion::PositionTransformer() {
   if (!RegisterMap->Transformer) corRaiseNoTransformer(*InfoOutput);
-  // A tool change leaves the next move unlinearised: right for a rapid, but
-  // a cut would leave its line by as much as the rotary axes turn.
-  // In 3+2 work the first cut from the changer is no turn of the CAM's: the
-  // option file's first move (BR) turns the table onto the workplane's axis
-  // before the tool comes down, never along the cut. A first cut with no
-  // tool change before it has no such way: linearised, its tip stays on
-  // the CAM's line while the table turns.
   const bool cuts = Cuts();
-  const bool fromChanger = cuts && Id == corCode::kFirstMove && !SharedData->Positioning.MachinePlaced() &&
-                           MachiningMode->ReadsText(kThreePlusTwo);
-  corPositioningPlanner planner(SharedData->Positioning);
-  if (SharedData->Positioning.SkipNextLinearization() && cuts && !fromChanger) planner.CutLinearised();
-  if (fromChanger) planner.NextPositionUnlinearised();
-  // A drilling cycle's hole is positioned, not cut: the control makes it in
-  // one block, and a hole along another tool axis turns the table clear of
-  // the part (the option file's way), never along the way to the hole.
-  if (Id == corCode::kCycleMove) planner.NextPositionUnlinearised();
+  corChooseLinearisation(*SharedData, Id, cuts);
   if (SendNextChord()) return;
   double point[3], vector[3];
   for (int k = 0; k < 3; ++k) {
     point[k] = corRawValue(*Point[k]);
     vector[k] = corRawValue(*Vector[k]);
+  }
+  if (Id == corCode::kFirstMove || Id == corCode::kCycleMove) {
+    const double pose[6] = {point[0], point[1], point[2], vector[0], vector[1], vector[2]};
+    nextStart_ = corNextStart(*SharedData,
+                              Id == corCode::kCycleMove ? corNextKind::kHole
+                              : cuts                    ? corNextKind::kCut
+                                                        : corNextKind::kPoint,
+                              pose);
+    wayDue_ = true;
   }
   SendTarget(point, vector);
 }
@@ -181,6 +176,15 @@ void corBlockMotion::WritePendingPosition() {
     Vector[k]->SetReal(PendingVector[k], Vector[k]->GetDecimals(), 0);
   }
   RegisterMap->NotePointWritten(PendingPoint);
+  // The way onto this first move's point or hole, once the machine's
+  // answer for it is known (the option file's script asks for it).
+  if (wayDue_) {
+    wayDue_ = false;
+    const double height = corRawValue(*Point[2]);
+    if (Id == corCode::kFirstMove) corPlanFirstMove(*RegisterMap, *SharedData, nextStart_, height);
+    else
+      corPlanHole(*SharedData, nextStart_, height, corRawValue(*RegisterMap->GetRegister(u"BT")));
+  }
   if (!Feed) return;
   // A hole of a drilling cycle is drilled at the cycle's own feed.
   if (Id != corCode::kCycleMove) corCheckCuttingFeed(*Feed, *SharedData, *InfoOutput);

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/foundation/registers/corPositioningWay.h"
 #include "engine/foundation/registers/corRegRate.h"
 #include "engine/processing/motion/corArcChords.h"
 #include "engine/processing/motion/corLinearizedMotion.h"
@@ -86,4 +87,8 @@ class corBlockMotion : public corBlockBase, public corLinearizedMotion {
 
   std::vector<corArcChordPoint> arcChords_;  // kept: a long arc allocates once
   std::size_t nextChord_ = 0;                // the first chord point not yet sent
+  // The CAM's start this first move or hole brings the tool onto, whose way
+  // the planner decides once its first position is known.
+  corCamNext nextStart_;
+  bool wayDue_ = false;
 };

@@ -39,6 +39,9 @@ class MoveEngine : public BlockEngine {
 
 TEST(corBlockMotion, RapidMoveSplitByTheTransformerContinuesWithLinearMoves) {
   MoveEngine e;
+  // The machine's place is known: at the program's start the first move
+  // goes whole, unlinearised.
+  corPositioningPlanner(e.shared.Positioning).Positioned();
   e.transformer->SetPositionsPerTarget(3);
   e.Feed().SetReal(500, 0, 0);
   e.Target(30, 60);
@@ -192,10 +195,10 @@ TEST(corBlockMotion, ContinuousMultiaxisMoveInALocalWorkplaneEndsTheRun) {
 }
 
 // The transformer turns the table along a linearised cut, the tip on the
-// CAM's line; in 3+2 work only the option file's first move after a tool
-// change turns it before the tool comes down, so only that cut goes
-// unlinearised.
-TEST(corBlockMotion, OnlyTheFirstCutFromTheChangerIn3Plus2WorkGoesUnlinearised) {
+// CAM's line; the option file's first move of a tool turns it at the top of
+// its way before the tool comes down along its axis, in every machining
+// mode, so only that move goes unlinearised.
+TEST(corBlockMotion, OnlyTheFirstMoveOfAToolGoesUnlinearised) {
   const struct {
     const char* name;
     const char16_t* code;
@@ -209,7 +212,7 @@ TEST(corBlockMotion, OnlyTheFirstCutFromTheChangerIn3Plus2WorkGoesUnlinearised) 
       {"first cut after a tool change, no skip asked", u"BR", u"LIN", u"3+2", 0, 0, true},
       {"first rapid after a tool change", u"BR", u"RAP", u"3+2", 0, 1, true},
       {"first cut of a program with no tool change", u"LM", u"LIN", u"3+2", 0, 0, false},
-      {"cut after a tool change in continuous work", u"BR", u"LIN", u"5AXIS", 0, 1, false},
+      {"cut after a tool change in continuous work", u"BR", u"LIN", u"5AXIS", 0, 1, true},
       {"cut where the machine stands placed", u"LM", u"LIN", u"3+2", 1, 1, false},
   };
   for (const auto& c : cases) {

@@ -16,9 +16,7 @@ void corBlockToolChange::OnCommand() {
   const double reach = further >= matSmallestTolerance ? further : toolLength;
   const double radius = registers.GetRegister(u"TD")->GetReal(0) * 0.5;
   corRequireTolerances(registers, *InfoOutput).SetAngularFromReach(reach, radius);
-  // The changer takes the spindle away: the first move after it comes from there.
-  corPositioningPlanner(SharedData->Positioning).ToolChanged();
-  if (SharedData->Positioning.TurnPending()) corTurnWherePlaced(registers, *SharedData);
+  corToolChangedWherePlaced(registers, *SharedData);
 }
 
 utlBstring corBlockToolChange::GetRedirect(const utlBstring& code) {

@@ -4,6 +4,7 @@
 #include "engine/processing/motion/corBlockCoordCtrl.h"
 #include "engine/processing/motion/corBlockTransformer.h"
 #include "engine/processing/motion/corFromPoint.h"
+#include "engine/processing/positioning/corPositioningPlanner.h"
 #include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 #include "engine/processing/preload/corPreloadInfoList.h"
 
@@ -18,6 +19,7 @@ double ToolNumber(const corPreloadInfoList& toolpaths, int index) {
 void corBlockToolpathStart::OnCommand() {
   InfoOutput->SetToolpathName(RegisterMap->GetRegister(u"TP")->GetString(0));
   ++SharedData->ToolpathIndex;
+  corPositioningPlanner(SharedData->Positioning).ToolpathStarted();
   if (SharedData->ToolpathList) LookUpNextTool();
   if (SharedData->StartPending) StartAtFromPoint();
   WPTransform->SetWorkplane();

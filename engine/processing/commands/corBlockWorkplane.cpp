@@ -19,13 +19,10 @@ void corBlockWorkplane::OnCommand() {
     WPTransform->SetWorkplane();
   corEnterThreePlusTwoWork(*RegisterMap, *SharedData, CoordCtrl);
   if (!CoordCtrl) return;
-  // A from point of three words that no move has left stands along its
-  // toolpath's workplane also where multi-axis work went on before the
-  // workplane came: the first cut turns from that axis.
-  const bool atFromPointAlongWorkplane =
-      CoordCtrl->GetMachiningMode() == corAutoCoordCtrl::kContinuous && SharedData->Positioning.FromPointKept() &&
-      !SharedData->Positioning.FromPointHasAxis() && !SharedData->Positioning.MoveMade();
-  if (CoordCtrl->GetMachiningMode() != corAutoCoordCtrl::kThreePlusTwo && !atFromPointAlongWorkplane) return;
+  const int mode = CoordCtrl->GetMachiningMode();
+  if (!corWorkplaneChecksToolAxis(*SharedData, mode == corAutoCoordCtrl::kThreePlusTwo,
+                                  mode == corAutoCoordCtrl::kContinuous))
+    return;
   if (corTurnOntoWorkplaneAxis(*RegisterMap, *WPTransform, *SharedData) == corAxisTurn::kMoveFirst)
     ToolAxisMovePending = 1;  // the move goes in front of the workplane (GetRedirect)
 }

@@ -69,4 +69,8 @@ struct IqvlEngineLink : qvcom::IDispatch {
   virtual HRESULT PreviewTable(qvcom::IUnknown* model) = 0;
   virtual HRESULT GetCurDate(const Bstr& format, Bstr* date) = 0;
   virtual HRESULT ResetMachineCoordinates(std::int32_t* isSuccessful) = 0;
+  // The positioning planner's way for the command under way, one part of it
+  // by name, and the option file's heights it plans with.
+  virtual HRESULT PositioningWay(const Bstr& part, Variant* value) = 0;
+  virtual HRESULT PositioningHeights(double clearance, double approach) = 0;
 };

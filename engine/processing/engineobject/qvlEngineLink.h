@@ -97,6 +97,8 @@ class qvlEngineLink final
   HRESULT PreviewTable(qvcom::IUnknown* model) override;
   HRESULT GetCurDate(const Bstr& format, Bstr* date) override;
   HRESULT ResetMachineCoordinates(std::int32_t* isSuccessful) override;
+  HRESULT PositioningWay(const Bstr& part, Variant* value) override;
+  HRESULT PositioningHeights(double clearance, double approach) override;
 
   // IQVLEngineProcessing
   HRESULT StartProcessing(std::u16string_view programName, std::u16string_view units, std::int32_t multiaxis) override;

@@ -265,6 +265,17 @@ Table BuildTable() {
   t.Method(u"PreviewTable", 41, [](Self& self, Args args, Variant*) { return self.PreviewTable(ArgObject(args, 0)); });
   t.Method(u"GetCurDate", 42, TextToText<&Self::GetCurDate>);
   t.Method(u"ResetMachineCoordinates", 43, IntResult<&Self::ResetMachineCoordinates>);
+  t.Method(u"PositioningWay", 44, [](Self& self, Args args, Variant* result) {
+    Bstr part;
+    QV_TRY(qvcom::ArgString(args, 0, &part));
+    return self.PositioningWay(part, result);
+  });
+  t.Method(u"PositioningHeights", 45, [](Self& self, Args args, Variant*) {
+    double clearance = 0, approach = 0;
+    QV_TRY(qvcom::ArgDouble(args, 0, &clearance));
+    QV_TRY(qvcom::ArgDouble(args, 1, &approach));
+    return self.PositioningHeights(clearance, approach);
+  });
   return t;
 }
 

@@ -73,7 +73,8 @@ TEST_F(EngineOptionFileTest, AnAdvancedFunctionAnswersWithTheModelsNodeAndTheSta
             0);
   EXPECT_EQ(RunDocument(kProgram), S_OK) << ErrorText();
   const std::string file = ReadFile();
-  EXPECT_NE(file.find("(MOVE LM 10)\r\nN"), std::string::npos) << file;
+  // The program's first move is the post's way onto it (BR), from where
+  // the machine stands: LM answers the move after it.
   EXPECT_NE(file.find("(MOVE LM 11)\r\nN"), std::string::npos) << file;
 }
 
@@ -92,7 +93,8 @@ TEST_F(EngineOptionFileTest, AnOptionFileGivenTwiceIsReadTwice) {
 TEST_F(EngineOptionFileTest, AScriptReadingTheModelDocumentNeedsSimplifiedAccess) {
   EXPECT_EQ(Load("function Move() { return '\\r\\n(' + xml.documentElement.getAttribute('name') + ')'; }"), 1);
   EXPECT_EQ(RunStream(kProgram), S_OK) << ErrorText();
-  EXPECT_NE(ReadFile().find("\r\n(part)\r\n(part)"), std::string::npos) << ReadFile();
+  // The second move's LM (the first is the program's way onto it).
+  EXPECT_NE(ReadFile().find("\r\n(part)\r\n"), std::string::npos) << ReadFile();
 }
 
 TEST_F(EngineOptionFileTest, ARuntimeErrorFailsTheRunWithItsTextAndPlace) {

@@ -51,6 +51,16 @@ HRESULT qvlEngineLink::GetCoordinate(const Bstr& registerId, std::int32_t, doubl
 
 HRESULT qvlEngineLink::GetCoordinateForOutput(const Bstr&, std::int32_t, Bstr*) { return GetResultCode(); }
 
+HRESULT qvlEngineLink::PositioningWay(const Bstr& part, Variant* value) {
+  if (!value) return qvcom::E_POINTER;
+  *value = Variant();
+  return Guard(Boundary::kScript, [&] { *value = services_.PositioningWay(part); });
+}
+
+HRESULT qvlEngineLink::PositioningHeights(double clearance, double approach) {
+  return Guard(Boundary::kScript, [&] { services_.PositioningHeights(clearance, approach); });
+}
+
 HRESULT qvlEngineLink::PromptParam(const Bstr& registerId, const Variant& value) {
   return Guard(Boundary::kScript, [&] {
     services_.ExistingRegister(registerId, u"PromptParam()");

@@ -5,6 +5,8 @@
 #include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
+#include "engine/processing/positioning/corWayOfCommand.h"
+#include "engine/processing/positioning/corWorkplaneAxisTurn.h"
 
 namespace {
 
@@ -63,4 +65,49 @@ bool corStandAtFromPoint(corRegisterMap& registers, utlInfoOutput& output, const
   }
   output.PutBackStored(std::move(before));
   return true;
+}
+
+corFromPosition corTakeFromPosition(corRegisterMap& registers, corSharedData& shared, utlInfoOutput& output,
+                                    const corRegisterMap::PointRegisters& point,
+                                    const corRegisterMap::PointRegisters& vector) {
+  corPositioningPlanner planner(shared.Positioning);
+  const bool turning = shared.Positioning.ReorientPending();
+  if (turning) {
+    // The toolpath's own from point stays kept.
+    planner.TurnOnWayWritten();
+    for (int k = 0; k < 3; ++k) {
+      point[k]->SetReal(shared.Positioning.TurnPose()[k], point[k]->GetDecimals(), 0);
+      vector[k]->SetReal(shared.Positioning.TurnPose()[3 + k], vector[k]->GetDecimals(), 0);
+    }
+  } else {
+    // The way onto this from point turns the tool as well.
+    planner.TurnDone();
+    // A toolpath start before this command may have left the machine's
+    // answer in the registers: the transformer gets the point the toolpath
+    // gave.
+    corTakeFromPoint(shared, point, vector);
+  }
+  corFromPosition position;
+  position.way = corFromWayDue(shared.Positioning);
+  // The way's target, against where the tool stands before it moves there.
+  double target[6];
+  for (int k = 0; k < 3; ++k) {
+    target[k] = *point[k]->GetRawRealRef(0);
+    target[3 + k] = *vector[k]->GetRawRealRef(0);
+  }
+  position.next = corNextStart(shared, shared.Positioning.WayTarget().kind, target);
+  const corPoseBeforeTurn before(shared);
+  // Where no way goes there the machine stands at the from point; one beyond
+  // the travel it never reaches refuses nothing (the moves are checked).
+  if (position.way || turning) registers.MoveMultiaxis(1, point, vector, 1, 1);
+  else
+    corStandAtFromPoint(registers, output, point, vector);
+  // Without a way (after a tool change) the turn is made at once.
+  if (turning && !position.way) before.Keep(shared);
+  // The tool now stands at the from point, not at the last move's X Y Z: a
+  // workplane before the next move must not put it back there. A turn leaves
+  // it where it stood, along another axis: a later workplane checks it there.
+  if (!turning) planner.AtFromPoint();
+  if (!position.way) planner.StartWayWritten();
+  return position;
 }

@@ -5,6 +5,7 @@
 // so that the next positioning at the from point (the first toolpath start
 // after FR, or FR after it) aims at the same point, whatever the order of
 // the commands before the first move.
+#include "engine/foundation/registers/corPositioningWay.h"
 #include "engine/foundation/registers/corRegisterMap.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/util/utlInfoOutput.h"
@@ -29,3 +30,16 @@ int corFromPointParamKind(std::u16string_view name);
 // other failure raises as MoveMultiaxis does.
 bool corStandAtFromPoint(corRegisterMap& registers, utlInfoOutput& output, const corRegisterMap::PointRegisters& point,
                          const corRegisterMap::PointRegisters& vector);
+
+// Where the from-position block (FR) puts the transformer: onto a 3+2
+// turn's pose or the program's first move's start (the positioning
+// state's TurnPose) when it runs for a way, else at the from point as the
+// toolpath gave it (into XF..KF). `way`: the block writes a way there,
+// onto `next`; without one the machine stands there, the turn made at once.
+struct corFromPosition {
+  bool way = false;
+  corCamNext next;
+};
+corFromPosition corTakeFromPosition(corRegisterMap& registers, corSharedData& shared, utlInfoOutput& output,
+                                    const corRegisterMap::PointRegisters& point,
+                                    const corRegisterMap::PointRegisters& vector);

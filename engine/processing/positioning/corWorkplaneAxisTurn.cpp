@@ -112,6 +112,17 @@ void corTurnWherePlaced(corRegisterMap& registers, corSharedData& shared) {
   corPositioningPlanner(shared.Positioning).TurnDone();
 }
 
+void corToolChangedWherePlaced(corRegisterMap& registers, corSharedData& shared) {
+  corPositioningPlanner(shared.Positioning).ToolChanged();
+  if (shared.Positioning.TurnPending()) corTurnWherePlaced(registers, shared);
+}
+
+bool corWorkplaneChecksToolAxis(const corSharedData& shared, bool threePlusTwo, bool continuous) {
+  if (threePlusTwo) return true;
+  const corPositioningState& state = shared.Positioning;
+  return continuous && state.FromPointKept() && !state.FromPointHasAxis() && !state.MoveMade();
+}
+
 void corUndoTurnForContinuousWork(corRegisterMap& registers, corSharedData& shared) {
   if (!shared.Positioning.TurnUndoPending()) return;
   corPositioningPlanner planner(shared.Positioning);

@@ -31,6 +31,18 @@ corAxisTurn corTurnOntoWorkplaneAxis(corRegisterMap& registers, corWPTransform& 
 // LM.
 std::u16string_view corAxisTurnCode(corRegisterMap& registers, corSharedData& shared);
 
+// A tool change: the changer takes the spindle away, and the first move
+// after it comes from there; a turn still pending is made at once
+// (corTurnWherePlaced).
+void corToolChangedWherePlaced(corRegisterMap& registers, corSharedData& shared);
+
+// Whether a workplane command checks the tool axis where the tool stands:
+// in 3+2 work, and in continuous work at a from point of three words that
+// no move has left, which stands along its toolpath's workplane also where
+// multi-axis work went on before the workplane came (the first cut turns
+// from that axis).
+bool corWorkplaneChecksToolAxis(const corSharedData& shared, bool threePlusTwo, bool continuous);
+
 // A turn still pending where the machine leaves its place (a tool change):
 // the transformer stands on the turn's pose at once, without a way, so that
 // the first move after it does not turn the tool on its own way.

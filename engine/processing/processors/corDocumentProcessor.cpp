@@ -61,6 +61,7 @@ int corDocumentProcessor::Run(const qvcom::Variant& model) {
     ProcessCommand(command);
     corBlockBase& block = RunCommandHook(CurrentCommand);
     output.WriteCommand(CurrentCommand, block);
+    CommandWritten(CurrentCommand);
     output.FlushOutput();
     FireProgress();
     CountCommandRead();

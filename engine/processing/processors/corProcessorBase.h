@@ -36,6 +36,7 @@
 #include "engine/processing/motion/corAutoCoordCtrl.h"
 #include "engine/processing/output/corBlockMapRunner.h"
 #include "engine/processing/output/corOutputWriter.h"
+#include "engine/processing/positioning/corWayBeforeMove.h"
 #include "engine/processing/preload/corPreInitDataStorage.h"
 #include "engine/processing/preload/corPreloadInfoList.h"
 #include "engine/processing/processors/corInputCheck.h"
@@ -98,23 +99,21 @@ class corProcessorBase : public corInfoOutput {
   corBlockBase& RunCommandHook(std::u16string_view code) {
     if (!(code.size() == 2 && code[0] == u'P' && code[1] == u'S')) BlockMap->GetWPTransform()->TransformPointsBack();
     if (SharedData.MultiaxisOn) [[unlikely]]
-      PrepareTurnBeforeCycle(code);
-    if (SharedData.Positioning.TurnPending()) [[unlikely]]
-      TurnBeforeMove(code);
+      corPrepareTurnBeforeCycle(*RegisterMap, SharedData, code);
+    if (corWayMayBeDue(SharedData)) [[unlikely]]
+      WayBeforeMove(code);
     corBlockBase& block = *BlockMap->Find(code);
     block.OnCommand();
     return block;
   }
-  // A 3+2 workplane's pending turn onto its axis, before the command when it
-  // moves: the option file's way onto a from point (FR), to the point of a
-  // rapid, which then writes nothing itself, or for any other move to where
-  // the tool stands. A from point or a tool change brings its own way.
-  void TurnBeforeMove(std::u16string_view code);
-  // In continuous work, a drilling cycle whose first hole lies along another
-  // tool axis than the tool stands: the turn goes with the option file's way
-  // onto the hole's point (TurnBeforeMove), clear of the part; the cycle
-  // then starts there. Without a way the cycle's own positioning turns it.
-  void PrepareTurnBeforeCycle(std::u16string_view code);
+  // The command is written: the positioning planner learns where it left
+  // the tool.
+  void CommandWritten(std::u16string_view code);
+  // The way the planner decides in front of the command when it moves (a
+  // 3+2 workplane's pending turn, the program's first move): the option
+  // file's way onto a from point (FR), after which the move runs, or writes
+  // nothing where the way went to its point (corWayBeforeMove.h).
+  void WayBeforeMove(std::u16string_view code);
   // Runs the TI block; error 46 (raised) when it writes anything.
   void RunInitCommand();
   // SG := the sum of every TM parameter of the model (0 when none).

@@ -3,7 +3,9 @@
 #include "engine/commands/corCommandCatalogue.h"
 #include "engine/foundation/geometry/matNumericFloors.h"
 #include "engine/foundation/util/utlReportedError.h"
+#include "engine/processing/motion/corBlockMachine.h"
 #include "engine/processing/positioning/corPositioningPlanner.h"
+#include "engine/processing/positioning/corWayOfCommand.h"
 #include "engine/processing/preload/corModelScan.h"
 #include "engine/processing/preload/corPreloadScan.h"
 #include "engine/processing/processors/corProcessorBase.h"
@@ -55,6 +57,7 @@ void corProcessorBase::StartProgram(const utlBstring& name, std::u16string_view 
                                                       : corAutoCoordCtrl::kThreePlusTwo);
 
   registers.ApplyUnitDecimals(WordFormatMap);
+  corPositioningAtProgramStart(SharedData, corFormatDecimals(*WordFormatMap, *registers.GetRegister(u"Z")));
   if (ProcessingMode() == corProcessingMode::kPreview) BlockMap->Find(corCode::kProgramStart)->OnCommand();
 }
 
@@ -65,68 +68,17 @@ void corProcessorBase::RunStartPosition() {
   SharedData.ControllerModelChanged = true;
 }
 
-void corProcessorBase::TurnBeforeMove(std::u16string_view code) {
-  // A from point's way turns the tool itself, and the program's end needs no
-  // turn; a tool change turns the transformer where it stands (its block).
-  corPositioningPlanner planner(SharedData.Positioning);
-  if (code == corCode::kFrom || code == corCode::kProgramEnd) {
-    planner.TurnDone();
-    return;
-  }
-  // Only commands that position the transformer.
-  if (!corCommandCatalogue::Has(code, corCommandTrait::kMoves)) return;
-  planner.TurnDone();
-  // A move's point, and in continuous work its own tool axis; in 3+2 work
-  // the tool goes along the workplane's axis.
-  const char16_t* const pose[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
-  const int kept = SharedData.MultiaxisOn ? 6 : 3;
-  if (code == corCode::kRapidMove) {
-    // The way goes to the rapid's pose.
-    double turnPose[6];
-    std::copy(SharedData.Positioning.TurnPose(), SharedData.Positioning.TurnPose() + 6, turnPose);
-    for (int k = 0; k < kept; ++k) turnPose[k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(0);
-    planner.TurnPoseIs(turnPose);
-    planner.MoveWrittenByWay();
-  }
-  // The way leaves the machine's answer in X Y Z and IT JT KT; a move after
-  // it still needs its own pose there.
-  double target[2][6];
-  for (int which = 0; which < 2; ++which)
-    for (int k = 0; k < kept; ++k) target[which][k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(which);
-  planner.TurnOnWay();
+void corProcessorBase::WayBeforeMove(std::u16string_view code) {
+  corWayBeforeMove way(*RegisterMap, SharedData, code);
+  if (!way.Due()) return;
   corBlockBase& from = *BlockMap->Find(corCode::kFrom);
   from.OnCommand();
   OutputController->WriteCommand(corCode::kFrom, from);
-  if (SharedData.Positioning.SkipMove()) return;
-  for (int which = 0; which < 2; ++which)
-    for (int k = 0; k < kept; ++k) {
-      corRegBase& reg = *RegisterMap->GetRegister(pose[k]);
-      reg.SetReal(target[which][k], reg.GetDecimals(), which);
-    }
+  CommandWritten(corCode::kFrom);
+  if (!way.WroteTheMove()) way.GiveTheMoveItsPose();
 }
 
-void corProcessorBase::PrepareTurnBeforeCycle(std::u16string_view code) {
-  const corPositioningState& state = SharedData.Positioning;
-  if (!state.FromWayDefined() || !state.MoveMade() || !state.MachinePlaced()) return;
-  if (!corCommandCatalogue::IsCycle(code)) return;
-  const char16_t* const pose[6] = {u"X", u"Y", u"Z", u"IT", u"JT", u"KT"};
-  double target[6];
-  for (int k = 0; k < 6; ++k) target[k] = *RegisterMap->GetRegister(pose[k])->GetRawRealRef(0);
-  const matVector3D axis(target[3], target[4], target[5]);
-  const double* const toolPose = SharedData.Positioning.ToolPose();
-  const matVector3D standing(toolPose[3], toolPose[4], toolPose[5]);
-  if (axis.Length() < matZeroAxisLength || standing.Length() < matZeroAxisLength || axis.AngleTo(standing) <= 0.001)
-    return;
-  // The way comes down no lower than the hole's R plane: the clearance (CP)
-  // over its top, which lies BT under its point along its axis.
-  const double rise =
-      *RegisterMap->GetRegister(u"CP")->GetRawRealRef(0) - *RegisterMap->GetRegister(u"BT")->GetRawRealRef(0);
-  if (rise > 0) {
-    const matVector3D unit = axis * (1.0 / axis.Length());
-    for (int k = 0; k < 3; ++k) target[k] += rise * unit.Component(k);
-  }
-  corPositioningPlanner(SharedData.Positioning).TurnWithNextMove(target);
-}
+void corProcessorBase::CommandWritten(std::u16string_view code) { corCommandWritten(*RegisterMap, SharedData, code); }
 
 void corProcessorBase::RunInitCommand() {
   utlBstring text;

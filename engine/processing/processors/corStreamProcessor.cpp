@@ -266,6 +266,7 @@ void corStreamProcessor::RunReplayedCommand(const utlBstring& name) {
   // The text waits for the next command's flush or the close, unless a long
   // replay has gathered enough to write whole blocks.
   OutputController->WriteCommand(name, block);
+  CommandWritten(name);
   OutputController->FlushOutputIfLarge();
 }
 

@@ -86,6 +86,7 @@ class corStreamProcessor : public virtual corProcessorBase, public utlCommandSta
     corBlockBase& block = RunCommandHook(CurrentCommand);
     corOutputWriter& output = *OutputController;
     output.WriteCommand(CurrentCommand, block);
+    CommandWritten(CurrentCommand);
     output.FlushOutput();
     CountCommandRead();
   }

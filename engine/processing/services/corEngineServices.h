@@ -120,6 +120,20 @@ class corEngineServices {
   // without a transformer. A refusal files the transformer's message.
   int ResetMachineCoordinates();
 
+  // --- The positioning planner's way --------------------------------------------
+  // A part of the way the planner decided for the command under way
+  // (corPositioningPlanner.h): "RISE", "TRAVEL", "DOWN" and "LEVEL" give a
+  // height, or nothing where the way has none; "TURN" and "FEED" whether it
+  // turns the rotary axes and whether it goes on at feed onto the start.
+  // Any other name is error 164.
+  qvcom::Variant PositioningWay(const utlBstring& part);
+  static constexpr int kUnknownWayPart = 164;
+  // The option file's clearance height and approach distance over a cut's
+  // start, which every way then takes; a number that is not finite is
+  // error 165.
+  void PositioningHeights(double clearance, double approach);
+  static constexpr int kHeightNotFinite = 165;
+
   // The flag word of a word format, packed as the option file packs it.
   static int PackFormatFlags(const corFormatPreviewSettings& settings);
 

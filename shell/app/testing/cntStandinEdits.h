@@ -40,7 +40,7 @@ class StandinEditsTest : public StandinPagesTest {
     return tree;
   }
   // The script page's editor, once it shows the option file's script.
-  GtkTextView* ScriptEditor(const std::string& showing = "function TravelHeight()") {
+  GtkTextView* ScriptEditor(const std::string& showing = "function WayOntoCycle()") {
     GtkWidget* widget = nullptr;
     const bool up = gui::WaitUntil(
         [&] {

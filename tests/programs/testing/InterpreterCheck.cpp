@@ -197,7 +197,11 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
   int tool = 0;
   double feedRate = 0;
   bool spindleTurns = false;
-  bool changed = false;     // a tool change, and Z not moved since
+  // A tool change, and Z not moved since; the program's start is as one:
+  // where the machine stands is not known.
+  bool changed = true;
+  bool started = false;     // a move of the program was made
+  bool toolless = true;     // no tool change yet: the header's G49 is no new tool's offset
   bool offsetSet = false;   // a length offset selected since the tool change
   std::string offsetBlock;  // the block of a new length offset, until a move
   std::istringstream in(canon);
@@ -226,6 +230,7 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
       spindleTurns = false;
       tool = std::atoi(arguments.c_str());
       changed = true;
+      toolless = false;
       offsetSet = false;
       continue;
     }
@@ -289,7 +294,12 @@ CanonicalReading CanonicalMoves(const std::string& canon, const ToolTable& tools
       move.end = {n[0], n[1], n[2]};
       programZ = n[2];
     }
-    move.positioning = changed && !offsetSet && !move.feed && !move.arc && std::fabs(programZ - atZ) < kTolerance;
+    // At the program's start the first traverse may move Z alone: up from
+    // wherever the machine stands, at no height of the toolpath.
+    const bool startRise = !started && !move.feed && !move.arc && PlaneDistance(move.start, move.end) < kTolerance;
+    started = true;
+    move.positioning = changed && (!offsetSet || toolless) && !move.feed && !move.arc &&
+                       (std::fabs(programZ - atZ) < kTolerance || startRise);
     const double length = tools.Length(tool);
     move.end.z = programZ + offset - length;
     if (move.arc) move.centre.z += offset - length;  // the centre is a program point too
@@ -334,6 +344,9 @@ struct Target {
   // The first point after a tool change whose toolpath starts the tool at a
   // FROM: its height, which the rapid from the changer may not go below.
   std::optional<double> startHeight;
+  // A FROM where no move of the program left the tool (its start, a tool
+  // change): the way may come onto it, or go straight to the first point.
+  bool optional = false;
   int record = 0;  // its place in the CLDATA file
 };
 
@@ -421,13 +434,14 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
       }
     } else if (record.recordClass == 5000 && record.code == 3 && n >= 5) {
       // A later toolpath's FROM point where a move left the tool elsewhere:
-      // the machine is positioned onto it (none after a tool change, whose
-      // first move comes from the changer, nor at the program's start).
+      // the machine is positioned onto it. At the program's start and after
+      // a tool change the first move's way may end on it, or pass it by.
       Target target;
       target.kind = Target::kFrom;
       target.point = {word(3), word(4), word(5)};
       target.record = static_cast<int>(r + 1);
-      if (moved) targets.push_back(target);
+      target.optional = !moved;
+      targets.push_back(target);
       // After a tool change the machine does not go there: the CAM starts
       // the new tool there.
       if (!changed) lastZ = target.point.z;
@@ -707,6 +721,13 @@ class MoveMatcher {
   // alone, and X and Y only at a height no lower than where the way began
   // nor than the FROM point, ending on it.
   std::string FromWay(const Target& target) {
+    const std::size_t before = next_;
+    const std::string fault = FromWayMoves(target);
+    if (fault.empty() || !target.optional) return fault;
+    next_ = before;
+    return {};
+  }
+  std::string FromWayMoves(const Target& target) {
     SkipStandstill();
     if (next_ > 0 && Distance(moves_[next_ - 1].end, target.point) <= kTolerance) return {};
     if (next_ >= moves_.size()) return "no way onto the FROM point " + Text(target.point);

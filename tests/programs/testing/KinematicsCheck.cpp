@@ -236,6 +236,12 @@ class PathFollower {
       const std::string fault = CheckArcRadii(*machine_, position);
       if (!fault.empty()) return fault;
     }
+    // After a tool change the block that ends on the FROM point, where the
+    // CAM starts the tool, counts only there, also before an arc.
+    if (wayToFrom_ && at_ && Reaches(pose, *at_, rounding)) {
+      wayToFrom_ = positioned_ = false;
+      return {};
+    }
     if (next_ < path_.size() && path_[next_].arc && at_ && machine_ && !position.rapid) {
       // Along the circle the tool may retract on its axis, turn the rotary
       // axes clear of the part (C round a whole turn at its limit) and come
@@ -246,6 +252,16 @@ class PathFollower {
           OnToolAxis(pose, rounding))
         return TakeAlongToolAxis(position, pose, rounding);
       return TakeOnArc(position, pose, rounding);
+    }
+    // A cut after the tool rose along its axis (a drilling cycle's return)
+    // runs from where the rise left it.
+    if (retracted_ && at_ && at_->holeBottom && machine_ && !position.rapid && next_ < path_.size() &&
+        !path_[next_].arc) {
+      PathPoint risen = *at_;
+      risen.pose = PoseOf(*machine_);
+      at_ = risen;
+      anchor_ = risen.pose;
+      retracted_ = false;
     }
     // How the machine gets to a FROM point the CLDATA does not say.
     const bool toFrom = std::exchange(wayToFrom_, false);
@@ -309,8 +325,9 @@ class PathFollower {
     // Where the way begins with the tip at the part, X, Y, A and C move
     // only once Z has risen.
     const ToolPose standing = PoseOf(*machine_);
-    // (A point the CLDATA reaches at rapid is clear of the part.)
-    wayFromPart_ = lastOnPath && !(at_ && at_->rapid) &&
+    // (A point the CLDATA reaches at rapid, or a FROM the tool stands at,
+    // where the CAM starts it, is clear of the part.)
+    wayFromPart_ = lastOnPath && !(at_ && (at_->rapid || (at_->from && !wayOntoFrom_))) &&
                    Length(standing.tip - lastOnPath->tip) <= TipRounding(*machine_, standing);
   }
 

@@ -729,7 +729,7 @@ Vector3 Blend(const Vector3& a, const Vector3& b, double share) { return (1 - sh
 TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
   // Continuous 5-axis: a quarter circle of R20 about the tool's axis, the
   // tool turned 5 degrees at the end, first from the end point alone
-  // (N70-N450), then from points every 10 degrees (N590-N1030).
+  // (N100-N480), then from points every 10 degrees (N620-N1060).
   GoldenProgram golden = ReadGolden("arcs/mill5axis-continuous-arc-with-the-tool-turning");
   const CldataPath path = ReadCldataPath(golden.records);
   ASSERT_TRUE(path.problem.empty()) << path.problem;
@@ -741,7 +741,7 @@ TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
   const PathPoint& end = path.points[arcs[0]];
   const Vector3 from = start.pose.direction, to = end.pose.direction;
   auto firstArc = [&](const std::function<Vector3(double)>& direction) {
-    return WithBlocksReplaced(golden.nc, 70, 460, ArcBlocks(start, end, direction, 7000));
+    return WithBlocksReplaced(golden.nc, 100, 490, ArcBlocks(start, end, direction, 7000));
   };
   // The end's axis mirrored about the start's: the same turn, the other way.
   const Vector3 away = 2 * Dot(to, from) * from - to;
@@ -763,7 +763,7 @@ TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
        firstArc([&](double s) { return Blend(from, to, s) + std::sin(3.14159265358979 * s) * 0.02 * aside; }),
        "off its plane"},
       {"the arc as one G3 at the start's A and C",
-       WithBlocksReplaced(golden.nc, 70, 460, "N70 G3 X-11.416 Y11.187 I0 J-14.0\n"), "block N70: "},
+       WithBlocksReplaced(golden.nc, 100, 490, "N100 G3 X-11.416 Y11.187 I0 J-14.0\n"), "block N100: "},
   };
   ExpectFollowing(endPointAlone, golden.records);
 
@@ -806,7 +806,7 @@ TEST(FollowWithKinematics, FollowsAToolThatTurnsAlongACircleAsTheCamTurnsIt) {
   const PathPoint& secondEnd = edited.points[arcs[1]];
   ASSERT_EQ(secondEnd.toolsAlong.size(), 10u);  // the start, eight points within, the end
   auto secondArc = [&](const std::function<Vector3(double)>& direction) {
-    return WithBlocksReplaced(golden.nc, 590, 1040, ArcBlocks(secondStart, secondEnd, direction, 7000));
+    return WithBlocksReplaced(golden.nc, 620, 1070, ArcBlocks(secondStart, secondEnd, direction, 7000));
   };
   const FollowCase alongPoints[] = {
       {"every degree, the tool turning between the CAM's points",

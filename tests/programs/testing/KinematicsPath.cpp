@@ -89,7 +89,9 @@ NcReading ReadNcPositions(const std::string& nc) {
   double feed = 0;
   MachineAxes axes;
   std::string written;  // the axis letters written so far
-  bool toolChanged = false;
+  // The program's start is as a tool change: where the machine stands is
+  // not known, and its first moves are positioning.
+  bool toolChanged = true;
   int lineNumber = 0;
   for (std::string line; std::getline(in, line);) {
     ++lineNumber;
@@ -168,8 +170,11 @@ NcReading ReadNcPositions(const std::string& nc) {
       };
       if (at.z < cycleR) add(at.x, at.y, cycleR, true);
       const double travel = at.z;
-      if (axes.x != at.x || axes.y != at.y) add(axes.x, axes.y, travel, true);
-      if (travel != cycleR) add(axes.x, axes.y, cycleR, true);
+      const bool travels = axes.x != at.x || axes.y != at.y;
+      if (travels) add(axes.x, axes.y, travel, true);
+      // The hole's R point, also where the tool stood on it already (a way
+      // that came down, or rose, to the R plane over the hole).
+      if (travel != cycleR || !travels) add(axes.x, axes.y, cycleR, true);
       add(axes.x, axes.y, cycleBottom, false);
       reading.positions.back().feedWritten = feedWritten;
       add(axes.x, axes.y, retractToStart ? std::max(cycleStartZ, cycleR) : cycleR, true);
@@ -182,9 +187,12 @@ NcReading ReadNcPositions(const std::string& nc) {
                         axes.c == start.c && written.size() == 5u && !toolChanged && motion < 2;
     if (!moves || stands) continue;
     const bool rapid = motion == 0;
-    const bool positioning = toolChanged && rapid && !movesZ;
-    const bool afterToolChange = std::exchange(toolChanged, false);
-    if (written.size() < (positioning && written.find('Z') == std::string::npos ? 4u : 5u)) {
+    // At the program's start the first rapid may move Z alone: up from
+    // wherever the machine stands, before X, Y, A and C.
+    const bool startRise = toolChanged && rapid && written == "Z";
+    const bool positioning = toolChanged && rapid && (!movesZ || startRise);
+    const bool afterToolChange = startRise ? true : std::exchange(toolChanged, false);
+    if (!startRise && written.size() < (positioning && written.find('Z') == std::string::npos ? 4u : 5u)) {
       reading.problem = "block " + block + ": a move before all of X, Y, Z, A and C were written";
       return reading;
     }
@@ -371,6 +379,7 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
           PathPoint bottom = hole;
           bottom.pose.tip = hole.pose.tip + (top - holeDepth - height) * axis;
           bottom.rapid = false;
+          bottom.holeBottom = true;
           bottom.feed = holeFeed;
           path.points.push_back(over);
           path.points.push_back(bottom);

@@ -53,9 +53,10 @@ NcReading ReadNcPositions(const std::string& nc);
 struct PathPoint {
   ToolPose pose;
   bool rapid = false;
-  bool from = false;  // a FROM point: where the toolpath starts, with or without
-                      // a block of its own
-  int record = 0;     // its place in the CLDATA file
+  bool holeBottom = false;  // a drilling cycle's hole bottom: the control returns up its axis
+  bool from = false;        // a FROM point: where the toolpath starts, with or without
+                            // a block of its own
+  int record = 0;           // its place in the CLDATA file
   int tool = 0;
   double toolLength = 0;
   double feed = 0;  // the FEDRAT in force, 0 before any

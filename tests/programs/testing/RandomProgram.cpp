@@ -118,24 +118,24 @@ class Generator : private RandomDraws {
   void Feed() { cldata_.Record(2000, 1009, {F(Pick({300.0, 500.0, 800.0, 1000.0, 1200.0})), I(315)}); }
   void Rapid() { cldata_.Record(2000, 5, {}); }
 
-  // How a 3+2 toolpath's first cut is started: a tool change before it
-  // or none, a FROM or none, a RAPID or the FEDRAT first.
+  // How a 3+2 toolpath's first move is started: a tool change before it
+  // or none (the program's start), a FROM or none, and the move: a cut at
+  // feed, a RAPID, an arc from a FROM at its start, or a drilling cycle.
+  enum FirstMove { kFeedFirst, kRapidFirst, kArcFirst, kHolesFirst };
   struct FirstCut {
-    bool tool, from, rapid;
+    bool tool, from;
+    FirstMove move;
   };
 
-  // The first two toolpaths of half the programs are 3+2 cuts started in
+  // The first two toolpaths of half the programs are 3+2 work started in
   // each of these ways in turn, by the program's index: the way onto the
-  // first cut is the post's own, and a cut the CAM does not turn in may not
-  // turn the table. (Where the program's first cut has no tool change, no
-  // FROM and the FEDRAT first, the 5-axis example turns the table along it,
-  // a known fault; the kinematics reader takes the machine's initial pose
-  // for a CAM point and lets it pass.)
+  // first move is the post's own, and a cut the CAM does not turn in may not
+  // turn the table.
   std::optional<FirstCut> ForcedFirstCut(int toolpath) const {
     if (toolpath > 1) return std::nullopt;
-    const int variant = (programIndex_ + 5 * toolpath) % 16;
-    if (variant >= 8) return std::nullopt;
-    return FirstCut{(variant & 1) != 0, (variant & 2) != 0, (variant & 4) != 0};
+    const int variant = (programIndex_ + 5 * toolpath) % 32;
+    if (variant >= 16) return std::nullopt;
+    return FirstCut{(variant & 1) != 0, (variant & 2) != 0, static_cast<FirstMove>((variant >> 2) & 3)};
   }
 
   void Toolpath(int index) {
@@ -149,7 +149,8 @@ class Generator : private RandomDraws {
     if (forced ? forced->tool : index == 0 ? Chance(0.85) : Chance(0.5)) start.push_back(kTool);
     if (Chance(0.7)) start.push_back(kDirective);
     if (!fiveAxis || Chance(0.4)) start.push_back(kWorkplane);
-    if (forced ? forced->from : Chance(0.6)) start.push_back(kFrom);
+    // An arc first brings a FROM at its start of its own.
+    if (forced ? forced->from && forced->move != kArcFirst : Chance(0.6)) start.push_back(kFrom);
     std::shuffle(start.begin(), start.end(), Engine());
     // The multi-axis switch comes before a FROM, whose words it decides; now
     // and then a continuous toolpath's FROM comes first, in three words
@@ -176,7 +177,7 @@ class Generator : private RandomDraws {
     }
     if (fiveAxis) FiveAxisMoves();
     else
-      ThreePlusTwoMoves(forced ? std::optional<bool>(forced->rapid) : std::nullopt);
+      ThreePlusTwoMoves(forced ? std::optional<FirstMove>(forced->move) : std::nullopt);
   }
 
   void FromPoint() {
@@ -277,15 +278,27 @@ class Generator : private RandomDraws {
   // 3+2: points of three words in the workplane, the tool along its z axis;
   // cuts, arcs (a quarter, a half, a full circle, a helix turn) and now and
   // then a new workplane after the first move, or holes.
-  // `rapidFirst`: a cut (no holes) with the given start.
-  void ThreePlusTwoMoves(std::optional<bool> rapidFirst) {
+  // `first`: the toolpath's first move, as its forced start asks.
+  void ThreePlusTwoMoves(std::optional<FirstMove> first) {
     Vector3 local{Grid(Real(-30, 30)), Grid(Real(-30, 30)), Grid(Real(0, 20))};
-    if (!rapidFirst && Chance(0.25)) return ThreePlusTwoHoles(local);
-    if (rapidFirst ? *rapidFirst : Chance(0.5)) {
+    if (first == kHolesFirst) return ThreePlusTwoHoles(local, false);
+    if (!first && Chance(0.25)) return ThreePlusTwoHoles(local, true);
+    if (first ? *first == kRapidFirst : Chance(0.5)) {
       Rapid();
       WorkplanePoint({local.x, local.y, local.z + 30});
     }
-    Feed();
+    if (first == kArcFirst) {
+      // An arc in the workplane's xy plane from the FROM at its start, its
+      // end clearly not at its start: a quarter, a half, or a helix.
+      local = {Grid(local.x), Grid(local.y), Grid(local.z)};
+      Point(3, WorkplanePart(local, true), nullptr);
+      Feed();
+      const double sweep = (Chance(0.5) ? 1 : -1) * Pick({90.0, 180.0, 270.0}) * kDegree;
+      const double rise = Chance(0.3) ? -Grid(Real(1, 3)) : 0.0;
+      local = ArcAbout(local, {0, 0, 1}, Grid(Real(4, 15)), sweep, rise);
+    } else {
+      Feed();
+    }
     const int moves = Uniform(3, 7);
     for (int m = 0; m < moves; ++m) {
       local = WorkplanePoint(local);
@@ -371,6 +384,12 @@ class Generator : private RandomDraws {
     } else {
       ArcShape(sweep, rise);
     }
+    return ArcAbout(start, normal, radius, sweep, rise);
+  }
+
+  // The CIRCLE and its points from `start` (in the workplane) about the
+  // workplane direction `normal`; the end, in the workplane.
+  Vector3 ArcAbout(const Vector3& start, const Vector3& normal, double radius, double sweep, double rise) {
     Vector3 centre;
     const std::vector<Vector3> points = ArcFrom(start, normal, radius, sweep, rise, centre);
     const Vector3 axis =
@@ -445,9 +464,13 @@ class Generator : private RandomDraws {
   // Holes in the workplane: a hole top (a height along its z axis) or none,
   // a G81 cycle and two to four holes in one record, their points on or
   // above the top.
-  void ThreePlusTwoHoles(Vector3 local) {
-    Rapid();
-    WorkplanePoint({local.x, local.y, local.z + 30});
+  // `approach`: down to a point of the CAM's over the holes first, else
+  // straight into the cycle.
+  void ThreePlusTwoHoles(Vector3 local, bool approach) {
+    if (approach) {
+      Rapid();
+      WorkplanePoint({local.x, local.y, local.z + 30});
+    }
     const bool top = Chance(0.7);
     const double height = Grid(Real(-5, 5));
     if (top) HoleTop(height + Dot(workplane_.origin, workplane_.z));

@@ -101,8 +101,13 @@ class Generator : private RandomDraws {
   }
 
   void Toolpath(int index) {
-    const bool toolChange = index == 0 || Chance(0.5);
+    // Now and then the program starts with the tool the machine holds: no
+    // tool change before its first move.
+    const bool toolChange = index == 0 ? Chance(0.8) : Chance(0.5);
     if (toolChange) ToolChange();
+    // The CAM starts the spindle of the tool the machine holds.
+    else if (!spindleOn_)
+      Spindle(true);
     const std::string name = "OP" + std::to_string(index + 1);
     cldata_.Directive("TOOLPATH " + name);
     const Point2 start{Grid(Real(0, 200)), Grid(Real(0, 150))};
@@ -159,7 +164,10 @@ class Generator : private RandomDraws {
     // One cycle, or two straight after each other over holes at other
     // heights (bosses, steps, pockets).
     const int cycles = Chance(0.4) ? 2 : 1;
-    for (int c = 0; c < cycles; ++c) Holes(cycle, holeTop, top, hole);
+    // Now and then the second cycle's holes stand on a tall boss, their R
+    // planes above the clearance height.
+    const bool tallBoss = cycles == 2 && !holeTop && Chance(0.3);
+    for (int c = 0; c < cycles; ++c) Holes(cycle, holeTop, top, hole, c == 1 && tallBoss ? 70.0 : 0.0);
     if (millsAfter) {
       // The same feed again, or none: the cut after the cycle runs at it.
       if (Chance(0.5)) cldata_.Record(2000, 1009, {F(Length(feed)), I(315)});
@@ -175,9 +183,9 @@ class Generator : private RandomDraws {
     job_.cycleWords[name] = words;
   }
 
-  // The holes of one CYCLE record, from `hole` on; `hole` is left where the
-  // next hole would go.
-  void Holes(const Cycle& cycle, bool holeTop, double top, Point2& hole) {
+  // The holes of one CYCLE record, from `hole` on, `lift` higher than the
+  // toolpath's; `hole` is left where the next hole would go.
+  void Holes(const Cycle& cycle, bool holeTop, double top, Point2& hole, double lift) {
     const double depth = Pick({5.0, 8.0, 12.0});
     const double clearance = Pick({1.0, 2.0, 3.0});
     // The feed a minute (MMPM, IPM) or a revolution (MMPR, IPR), which runs
@@ -190,7 +198,7 @@ class Generator : private RandomDraws {
     std::vector<double> points;
     const int holes = Uniform(2, 4);
     for (int h = 0; h < holes; ++h) {
-      const double z = holeTop ? top + Pick({0.0, 2.0}) : Pick({-5.0, 0.0, 5.0});
+      const double z = holeTop ? top + Pick({0.0, 2.0}) : Pick({-5.0, 0.0, 5.0}) + lift;
       for (double v : {hole.x, hole.y, z}) points.push_back(Length(v));
       at_ = hole;
       // Each hole elsewhere (a CAM drills no hole twice over).
