@@ -58,7 +58,11 @@ class BatchSignalsAndLimitsTest : public ::testing::Test {
   // Nothing of a run that did not finish passes for its NC file.
   void ExpectEarlierKeptAndNothingHalfWritten(const qvtest::ChildOutcome& outcome) const {
     EXPECT_EQ(qvtest::ReadWholeFile(dir() / "long.tap"), kEarlierProgram);
-    EXPECT_TRUE(Contains(outcome.console, "The earlier long.tap is unchanged")) << outcome.console;
+    // Either words say the earlier file stands: a run stopped before it
+    // opened its NC file (a slow start, a sanitizer build) never touched it.
+    EXPECT_TRUE(Contains(outcome.console, "The earlier long.tap is unchanged") ||
+                Contains(outcome.console, "The run was interrupted before an NC file was written"))
+        << outcome.console;
     EXPECT_TRUE(Unfinished(dir()).empty()) << Unfinished(dir()).front();
     if (fs::exists(dir() / "long.err")) {
       EXPECT_EQ(qvtest::ReadWholeFile(dir() / "long.err").rfind("[ This file has been processed with errors!!! ]", 0),
