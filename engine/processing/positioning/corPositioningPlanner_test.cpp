@@ -133,14 +133,20 @@ TEST(PositioningPlanner, NoWayComesDownBelowItsStartNorTravelsBelowWhereTheToolS
           next.turns = turns;
           const corWay way = corPositioningPlanner::PlanWay(from, next, Settings());
           const double floor = kind == 1 ? start + 5 : kind >= 2 ? start + 3 : start;
-          if (!std::isnan(way.down)) EXPECT_GE(way.down, floor - 1e-9) << kind << " " << start;
+          if (!std::isnan(way.down)) {
+            EXPECT_GE(way.down, floor - 1e-9) << kind << " " << start;
+          }
           if (!std::isnan(way.travel)) {
-            if (from.place == corToolPlace::kKnown) EXPECT_GE(way.travel, from.height - 1e-9);
+            if (from.place == corToolPlace::kKnown) {
+              EXPECT_GE(way.travel, from.height - 1e-9);
+            }
             EXPECT_GE(way.travel, 50 - 1e-9);
             EXPECT_GE(way.travel, floor - 1e-9);
           }
           // A turn is made at the top of the way, never at the part.
-          if (way.turns && from.place != corToolPlace::kChanger) EXPECT_FALSE(std::isnan(way.travel));
+          if (way.turns && from.place != corToolPlace::kChanger) {
+            EXPECT_FALSE(std::isnan(way.travel));
+          }
         }
       }
     }
