@@ -80,6 +80,11 @@ std::vector<Odd> OddValues(const corOptfileAttribute& row) {
   odd.push_back({"blank", "  ", emptyRefusal});
   for (const char* text : {"abc", "NaN", "inf", "-inf", "0x10", "1,5", "12abc"})
     odd.push_back({text, text, msg::kNotANumber});
+  // Digits a double cannot hold are no number: not infinity, not 0.
+  odd.push_back({"400 digits", std::string(400, '9'), msg::kNotANumber});
+  odd.push_back({"1e400", "1e400", msg::kNotANumber});
+  odd.push_back({"1e-400", "1e-400", msg::kNotANumber});
+  odd.push_back({"tiny fraction", "0." + std::string(400, '0') + "1", msg::kNotANumber});
   if (row.type == T::kScale) {
     odd.push_back({"below", "0.0000001", msg::kScaleOutOfRange});
     odd.push_back({"above", "-2000000", msg::kScaleOutOfRange});
