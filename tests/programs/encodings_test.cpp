@@ -259,4 +259,33 @@ TEST(Encodings, ATextForACoordinateIsRefusedInAsciiAndInTheModel) {
   }
 }
 
+// CLDATA's CYCLE record always holds a feed; a model may leave it out. Its
+// holes would be written with a blank F: the command is refused, with or
+// without its records.
+TEST(Encodings, ACycleWithoutItsFeedIsRefusedInTheModel) {
+  const qvtest::TempFolder work;
+  fs::copy_file(fs::path(QV_EXAMPLES_DIR) / "mill3axis.qvopt", work.Path() / "machine.qvopt");
+  const std::string model = ModelOf(AsciiOf(Toolpath()), false);
+  const std::regex feed("<CF[^>]*>[^<]*</CF>");
+  ASSERT_TRUE(std::regex_search(model, feed)) << model;
+  const std::string withoutFeed = std::regex_replace(model, feed, "");
+  const struct {
+    const char* name;
+    std::string model;
+    std::regex message;
+  } runs[] = {
+      {"with records", withoutFeed, std::regex("Command SY in CLDATA record 14 lacks its parameter CF")},
+      {"without records", WithoutRecords(withoutFeed), std::regex("Command SY in line [0-9]+ lacks its parameter CF")},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    std::ofstream(work.Path() / "input.xml", std::ios::binary | std::ios::trunc) << run.model;
+    qvtest::BatchChild xml(work.Path(), {"machine.qvopt", "input.xml", "model.tap"});
+    const qvtest::ChildOutcome outcome = xml.WaitAtMostAMinute();
+    EXPECT_EQ(outcome.exitCode, 1);
+    const std::string said = ReadingError(outcome.console);
+    EXPECT_TRUE(std::regex_match(said, run.message)) << said;
+  }
+}
+
 }  // namespace
