@@ -95,14 +95,16 @@ inline constexpr corOptfileWord kAngularUnits[] = {{u"DEG", 0}, {u"RAD", 1}};
 inline constexpr corOptfileWord kWorkplaneDefinition[] = {{u"MACHINE", 1}, {u"EULER", 2}};
 inline constexpr corOptfileWord kOffOn01[] = {{u"0", 0}, {u"1", 1}};
 inline constexpr corOptfileWord kOffOn[] = {{u"OFF", 0}, {u"ON", 1}};
+// A machine axis an axis parameter carries, by its NC address; empty: none
+// (a plain parameter).
+inline constexpr corOptfileWord kMachineAxes[] = {{u"", 0},  {u"X", 1}, {u"Y", 2}, {u"Z", 3}, {u"A", 4},
+                                                  {u"B", 5}, {u"C", 6}, {u"U", 7}, {u"V", 8}, {u"W", 9}};
 inline constexpr corOptfileWord kFalseTrue[] = {{u"false", 0}, {u"true", 1}};
 inline constexpr corOptfileWord kLimitMode[] = {{u"retract_reconfig", 0}, {u"stop_program", 1}, {u"reconfig_only", 2}};
 inline constexpr corOptfileWord kReconfigMode[] = {{u"simple", 0}};
 inline constexpr corOptfileWord kAttachPoint[] = {{u"tool_tip", 1}, {u"gauge_face", 2}, {u"pivot", 3}, {u"user", 4}};
-inline constexpr corOptfileWord kCoordControlPreset[] = {{u"acc_preset_3axis", 1},
-                                                         {u"acc_preset_mxs", 2},
-                                                         {u"acc_preset_mxs_rtcp", 3},
-                                                         {u"acc_preset_mxs_rtcp_wp", 4}};
+inline constexpr corOptfileWord kCoordControlPreset[] = {
+    {u"acc_preset_3axis", 1}, {u"acc_preset_mxs", 2}, {u"acc_preset_mxs_rtcp", 3}, {u"acc_preset_mxs_rtcp_wp", 4}};
 // "0" leaves the output state as it is, as no attribute does.
 inline constexpr corOptfileWord kOutputted[] = {{u"0", 0}, {u"1", 1}, {u"2", 2}};
 inline constexpr corOptfileWord kTableType[] = {{u"Tool Table", 0}, {u"ToolPath Table", 1}};
@@ -293,7 +295,7 @@ inline constexpr auto kRows = [] {
       // "r", "i" or "s" (its first letter, for a start value).
       Text("param user-param", u"type"),
       WordOrKeep(kParameterElements, u"outputted", w::kOutputted),
-      Text("param user-param", u"axis"),
+      Word("param user-param", u"axis", w::kMachineAxes, 0),
       Text("param user-param", u"wp-axis"),
       Text("user-param user-group", u"name"),
       Required(Text("group-value", u"state")),
