@@ -70,6 +70,10 @@ class mtkKinematicsReader {
   // The point X, Y, Z of `node`; error 621 for one farther from the origin
   // than any machine reaches (`where` names the node in the message).
   matVector3D ReadPoint(const qvxml::Node& node, const utlBstring& where);
+  matVector3D ReadDirection(const qvxml::Node& node);
+  // An attribute's number; `fallback` when it is left out. Anything but a
+  // finite number is refused naming the node, the attribute and the line.
+  double ReadNumber(const qvxml::Node& node, std::u16string_view attribute, double fallback);
   // Walks from a chain end up to the machine element, reading each enclosing
   // part's axis; `take` receives each joint made, innermost first.
   template <class Take>

@@ -2,8 +2,12 @@
 // chains of axis parts, the attach points and the model lists.
 #include <cmath>
 
+#include "compat/text/numbers.h"
+#include "compat/text/path_text.h"
 #include "compat/xml/node.h"
 #include "engine/foundation/geometry/mtkDefinitionFormat.h"
+#include "engine/foundation/util/utlInfoOutput.h"
+#include "engine/foundation/util/utlReportedError.h"
 #include "kinematics/mtkKbfReader.h"
 #include "kinematics/mtkKinematicsReader.h"
 
@@ -13,6 +17,8 @@ constexpr const char16_t* kRootNotMachine = u"MTD-format error. Root node name i
 constexpr const char16_t* kNodeAbsent = u"MTD-format error. Node %1 is absent.";
 constexpr const char16_t* kUnexpected = u"Unexpected error during XML-MTD-formatted file reading.";
 constexpr const char16_t* kZeroToolVector = u"Zero tool vector in node 'head_attach_point'.";
+constexpr const char16_t* kNotANumber =
+    u"MTD-format error. Attribute %1 of node '%2' in line %3 of the machine definition is not a number: '%4'.";
 constexpr const char16_t* kPointTooFar =
     u"A point of %1 lies farther than 1000000 from the machine's origin: no machine is that large.";
 
@@ -30,20 +36,9 @@ constexpr const char16_t* kAxisLineAbsent = u"'simple_linear' or 'simple_rotary'
 
 const matVector3D kUp(0.0, 0.0, 1.0);
 
-// The first match's text read as a number; `fallback` without a match.
-double ReadDoubleAttribute(const qvxml::Node& node, std::u16string_view query, double fallback) {
-  const qvxml::Node found = node.SelectSingleNode(query);
-  return found ? mtkReadDefinitionNumber(found.Text()) : fallback;
-}
-
 std::int64_t ReadIntegerAttribute(const qvxml::Node& node, std::u16string_view query, std::int64_t fallback) {
   const qvxml::Node found = node.SelectSingleNode(query);
   return found ? mtkReadDefinitionInteger(found.Text()) : fallback;
-}
-
-matVector3D ReadDirection(const qvxml::Node& node) {
-  return matVector3D(ReadDoubleAttribute(node, u"./@I", 0.0), ReadDoubleAttribute(node, u"./@J", 0.0),
-                     ReadDoubleAttribute(node, u"./@K", 0.0));
 }
 
 utlSmartPtr<mtkJoint> RigidJoint(const matVector3D& origin, const matVector3D& direction, const char16_t* name,
@@ -140,9 +135,26 @@ void mtkKinematicsReader::ReadHeadChain(const utlBstring& folder, const qvxml::N
   chain->joints.push_back(gaugeFace);
 }
 
+double mtkKinematicsReader::ReadNumber(const qvxml::Node& node, std::u16string_view attribute, double fallback) {
+  std::u16string text;
+  if (!node.AttributeInto(attribute, text)) return fallback;
+  // The whole text a finite number: "abc", "", "5,0", "12abc" or "0x10"
+  // would change the machine's geometry without a word.
+  const std::optional<double> value = qvtext::ParseDouble(text);
+  if (value && std::isfinite(*value)) return *value;
+  const utlBstring line = utlBstring::FromInt(static_cast<int>(node.Line()));
+  if (messages)
+    messages->Error(1, 622, kNotANumber, utlBstring(attribute).c_str(), utlBstring(node.Name()).c_str(), line.c_str(),
+                    utlBstring(qvtext::PathForMessage(text)).c_str());
+  throw utlReportedError();
+}
+
+matVector3D mtkKinematicsReader::ReadDirection(const qvxml::Node& node) {
+  return matVector3D(ReadNumber(node, u"I", 0.0), ReadNumber(node, u"J", 0.0), ReadNumber(node, u"K", 0.0));
+}
+
 matVector3D mtkKinematicsReader::ReadPoint(const qvxml::Node& node, const utlBstring& where) {
-  const matVector3D point(ReadDoubleAttribute(node, u"./@X", 0.0), ReadDoubleAttribute(node, u"./@Y", 0.0),
-                          ReadDoubleAttribute(node, u"./@Z", 0.0));
+  const matVector3D point(ReadNumber(node, u"X", 0.0), ReadNumber(node, u"Y", 0.0), ReadNumber(node, u"Z", 0.0));
   for (const double coordinate : {point.x, point.y, point.z})
     if (!(std::abs(coordinate) <= kFarthestPoint)) Fail(621, kPointTooFar, where.c_str());
   return point;
@@ -173,9 +185,9 @@ utlSmartPtr<mtkJoint> mtkKinematicsReader::ReadAxis(const utlBstring& folder, co
   if (!control) Fail(615, kNodeAbsent, kControlInfoAbsent);
   const qvxml::Node address = control.SelectSingleNode(u"./@ADDRESS");
   const utlBstring name = address ? utlBstring(address.Text()) : utlBstring();
-  double minimum = ReadDoubleAttribute(control, u"./@MIN", mtkDefaultMinimum);
-  double maximum = ReadDoubleAttribute(control, u"./@MAX", mtkDefaultMaximum);
-  double initial = ReadDoubleAttribute(control, u"./@VALUE", 0.0);
+  double minimum = ReadNumber(control, u"MIN", mtkDefaultMinimum);
+  double maximum = ReadNumber(control, u"MAX", mtkDefaultMaximum);
+  double initial = ReadNumber(control, u"VALUE", 0.0);
 
   std::int32_t type = mtkJointRotary;
   qvxml::Node line = part.SelectSingleNode(u"./axis/simple_rotary");

@@ -133,10 +133,10 @@ TEST_F(ReaderTest, AxisValuesAndTheirDefaults) {
   const std::u16string text =
       uR"(<machine>
       <machine_part NAME='table'/>
-      <machine_part><axis><control_info ADDRESS='B' MIN='-90' MAX=' 90.0e0xyz' VALUE='45'/>
+      <machine_part><axis><control_info ADDRESS='B' MIN='-90' MAX=' 90.0e0 ' VALUE='45'/>
                           <simple_rotary I='0' J='3' K='0'/><simple_linear I='1'/></axis>
         <machine_part><axis><control_info/><simple_linear I='1'/></axis>
-          <machine_part><axis><control_info ADDRESS='W' MIN='abc' MAX='inf' VALUE='nan'/><simple_linear K='1'/></axis>
+          <machine_part><axis><control_info ADDRESS='W'/><simple_linear K='1'/></axis>
             <machine_part NAME='head'/></machine_part></machine_part></machine_part>
     </machine>)";
   ASSERT_EQ(LoadText(text), 0) << LastError();
@@ -145,8 +145,8 @@ TEST_F(ReaderTest, AxisValuesAndTheirDefaults) {
   // No address: an empty name and the default limits.
   EXPECT_EQ(JointNames(), (Names{u"BASE_FRAME", u"TABLE", u"STATIC_BITS", u"B", u"PIVOT", u"", u"W", u"GAUGE_FACE"}));
   ExpectJoint(*chain.joints.at(5), {u"", mtkJointLinear, mtkLocationHead, {0, 0, 0}, {1, 0, 0}, -999999, 999999});
-  // Text that does not start with a number reads as 0, not as the default.
-  ExpectJoint(Joint(u"W"), {u"W", mtkJointLinear, mtkLocationHead, {0, 0, 0}, {0, 0, 1}, 0, 0, 0});
+  // A value that is no number is refused (testdata/mtd/invalid).
+  ExpectJoint(Joint(u"W"), {u"W", mtkJointLinear, mtkLocationHead, {0, 0, 0}, {0, 0, 1}, -999999, 999999, 0});
 }
 
 TEST_F(ReaderTest, AnAxislessPartAroundBothChainEndsGivesItsModelsTwice) {

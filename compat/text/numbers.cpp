@@ -40,9 +40,34 @@ auto ParseNarrowAscii(std::u16string_view text, const Parse& parse) {
   return parse(std::string_view(out, length));
 }
 
-}  // namespace
+// Whether a number from_chars found out of range is too large rather than too
+// small: where its first significant digit stands, moved by its exponent.
+bool TooLarge(std::string_view s, std::size_t mantissa, std::size_t mantissaEnd, std::size_t exponentStart) {
+  std::int64_t order = 0;
+  bool beforePoint = true, significant = false;
+  for (std::size_t k = mantissa; k < mantissaEnd; ++k) {
+    if (s[k] == '.') {
+      beforePoint = false;
+    } else if (beforePoint) {
+      significant = significant || s[k] != '0';
+      if (significant) ++order;
+    } else if (!significant) {
+      if (s[k] != '0') break;
+      --order;
+    }
+  }
+  std::int64_t exponent = 0;
+  std::size_t j = exponentStart + 1;
+  const bool negativeExponent = j < s.size() && s[j] == '-';
+  if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+  for (; j < s.size() && IsDigit(s[j]); ++j)
+    if (exponent < 1000000000000) exponent = exponent * 10 + (s[j] - '0');
+  return order + (negativeExponent ? -exponent : exponent) > 0;
+}
 
-double ParseDoublePrefix(std::string_view s, std::size_t* used) {
+// ParseDoublePrefix, telling whether the digits' value lies beyond a double's
+// range (the result then saturates to an infinity or to zero, as strtod's).
+double ParseDoubleText(std::string_view s, std::size_t* used, bool* outOfRange) {
   std::size_t i = 0;
   while (i < s.size() && IsSpace(s[i])) ++i;
   const std::size_t start = i;
@@ -72,6 +97,7 @@ double ParseDoublePrefix(std::string_view s, std::size_t* used) {
   }
   int exponent = 0;
   bool shortExponent = true;
+  const std::size_t exponentStart = i;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     std::size_t j = i + 1;
     const bool negativeExponent = j < s.size() && s[j] == '-';
@@ -100,20 +126,20 @@ double ParseDoublePrefix(std::string_view s, std::size_t* used) {
   }
   const auto res = std::from_chars(s.data() + mantissa, s.data() + i, value, std::chars_format::general);
   if (res.ec == std::errc::result_out_of_range) {
-    // Overflow saturates like strtod; underflow gives zero.
-    bool big = false;
-    for (std::size_t k = mantissa; k < i; ++k) {
-      if (s[k] == 'e' || s[k] == 'E') {
-        big = s[k + 1] != '-';
-        break;
-      }
-    }
+    // Overflow saturates like strtod; underflow gives zero. Plain digits
+    // (310 of them, no exponent) overflow too.
+    const bool big = TooLarge(s, mantissa, mantissaEnd, exponentStart);
     value = big ? std::numeric_limits<double>::infinity() : 0.0;
+    if (outOfRange) *outOfRange = true;
   }
   (void)start;
   if (used) *used = i;
   return negative ? -value : value;
 }
+
+}  // namespace
+
+double ParseDoublePrefix(std::string_view s, std::size_t* used) { return ParseDoubleText(s, used, nullptr); }
 
 double ParseDoublePrefix(std::u16string_view text, std::size_t* used) {
   return ParseNarrowAscii(text, [used](std::string_view s) { return ParseDoublePrefix(s, used); });
@@ -162,8 +188,11 @@ bool OnlySpaceFrom(std::string_view s, std::size_t pos) {
 
 std::optional<double> ParseDouble(std::string_view text) {
   std::size_t used = 0;
-  const double v = ParseDoublePrefix(text, &used);
-  if (used == 0 || !OnlySpaceFrom(text, used)) return std::nullopt;
+  bool outOfRange = false;
+  const double v = ParseDoubleText(text, &used, &outOfRange);
+  // Digits beyond a double's range hold no value it can keep: 1e400 is not
+  // infinity and 1e-400 (not zero) is not 0.
+  if (used == 0 || outOfRange || !OnlySpaceFrom(text, used)) return std::nullopt;
   return v;
 }
 

@@ -33,7 +33,9 @@ inline bool ExactDecimalToDouble(std::uint64_t mantissa, int exponent, double& o
 std::int64_t ParseIntPrefix(std::string_view text, std::size_t* used = nullptr, bool* overflow = nullptr);
 std::int64_t ParseIntPrefix(std::u16string_view text, std::size_t* used = nullptr, bool* overflow = nullptr);
 
-// Whole-text parses (surrounding white space allowed); nothing on bad text.
+// Whole-text parses (surrounding white space allowed); nothing on bad text,
+// nor on digits beyond a double's range (1e400, or 1e-400 that would read as
+// 0). "inf" and "nan" parse: a caller that wants a finite value checks.
 std::optional<double> ParseDouble(std::string_view text);
 std::optional<double> ParseDouble(std::u16string_view text);
 std::optional<std::int64_t> ParseInt(std::string_view text);

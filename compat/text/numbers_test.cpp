@@ -212,6 +212,44 @@ TEST(Numbers, WholeTextParsesRejectTrailingGarbage) {
   EXPECT_FALSE(ParseDouble(u"1\u00B75"));
 }
 
+// Digits beyond a double's range hold no value a whole-text parse can give:
+// neither an infinity nor a zero stands for them. The prefix parse
+// saturates like strtod, plain digits as well as exponents.
+TEST(Numbers, WholeTextParsesRefuseNumbersBeyondADoublesRange) {
+  const std::string manyDigits(400, '9');
+  const std::string tinyFraction = "0." + std::string(400, '0') + "1";
+  const struct {
+    std::string text;
+    double prefix;
+  } beyond[] = {
+      {manyDigits, INFINITY},
+      {"-" + manyDigits, -INFINITY},
+      {manyDigits + ".5", INFINITY},
+      {"0.001" + manyDigits + "e312", INFINITY},
+      {"1e400", INFINITY},
+      {"-1e99999999999999", -INFINITY},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {tinyFraction, 0.0},
+      {manyDigits + "e-800", 0.0},
+      {"2e-324", 0.0},
+  };
+  for (const auto& c : beyond) {
+    EXPECT_FALSE(ParseDouble(c.text)) << c.text;
+    EXPECT_FALSE(ParseDouble(std::u16string_view(Utf8ToUtf16(c.text)))) << c.text;
+    std::size_t used = 0;
+    const double prefix = ParseDoublePrefix(std::string_view(c.text), &used);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(prefix), std::bit_cast<std::uint64_t>(c.prefix)) << c.text;
+    EXPECT_EQ(used, c.text.size()) << c.text;
+  }
+  // At the edges of the range, and zero however it is written.
+  EXPECT_EQ(ParseDouble("1.7976931348623157e308"), std::numeric_limits<double>::max());
+  EXPECT_EQ(ParseDouble("4.9406564584124654e-324"), std::numeric_limits<double>::denorm_min());
+  EXPECT_EQ(ParseDouble(std::string(400, '0')), 0.0);
+  EXPECT_EQ(ParseDouble("0e-400"), 0.0);
+  EXPECT_EQ(ParseDouble(manyDigits + "e-390"), 1e10);
+}
+
 TEST(Numbers, FormatMatchesPrintf) {
   const struct {
     double value;

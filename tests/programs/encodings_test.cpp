@@ -129,6 +129,8 @@ TEST(Encodings, RefuseTheSameBadValueWithTheSameMessage) {
        "Parameter TN of command LF in CLDATA record 3 holds no number: T1"},
       {"a tool number of digits and text", 3, 1, Text("12abc"), true, false,
        "Parameter TN of command LF in CLDATA record 3 holds no number: 12abc"},
+      {"a tool number beyond a double's range", 3, 1, Text("1e-400"), true, false,
+       "Parameter TN of command LF in CLDATA record 3 holds no number: 1e-400"},
       {"a tool number of nothing", 3, 1, Text(" "), true, false,
        "Parameter TN of command LF in CLDATA record 3 holds no number: "},
       {"a tool number with a fraction", 3, 1, Real(2.5), true, true,
@@ -143,6 +145,8 @@ TEST(Encodings, RefuseTheSameBadValueWithTheSameMessage) {
        "Parameter TX of command LF in CLDATA record 3 is not a finite number: inf"},
       {"a spindle speed of text", 4, 1, Text("FAST"), true, false,
        "Parameter S of command ON in CLDATA record 4 holds no number: FAST"},
+      {"a spindle speed beyond a double's range", 4, 1, Text("1e400"), true, false,
+       "Parameter S of command ON in CLDATA record 4 holds no number: 1e400"},
       {"a spindle speed below 0", 4, 1, Real(-1200), true, true,
        "Parameter S of command ON in CLDATA record 4 is no spindle speed: -1200 (a spindle speed is 0 or more)"},
       {"a feed of text", 7, 1, Text("FAST"), true, false,
@@ -237,14 +241,51 @@ TEST(Encodings, ATextForACoordinateIsRefusedInAsciiAndInTheModel) {
   qvtest::BatchChild ascii(work.Path(), {"machine.qvopt", "input.cut", "input.tap"});
   EXPECT_EQ(ReadingError(ascii.WaitAtMostAMinute().console),
             "CLDATA record 8 (class: 5000; code: 5) holds a text where a number is expected: TEN");
-  std::string model = ModelOf(AsciiOf(Toolpath()), false);
+  // The model holds any text there: a word, or digits no double holds
+  // (not infinity, not 0).
   const std::string good = "<LM record=\"8\"><X dt:dt=\"r8\">10</X>";
-  ASSERT_NE(model.find(good), std::string::npos) << model;
-  model.replace(model.find(good), good.size(), "<LM record=\"8\"><X dt:dt=\"r8\">TEN</X>");
-  std::ofstream(work.Path() / "input.xml", std::ios::binary) << model;
-  qvtest::BatchChild xml(work.Path(), {"machine.qvopt", "input.xml", "model.tap"});
-  EXPECT_EQ(ReadingError(xml.WaitAtMostAMinute().console),
-            "Parameter X of command LM in CLDATA record 8 holds no number: TEN");
+  for (const std::string& text :
+       {std::string("TEN"), std::string(400, '9'), std::string("-1e-400"), "0." + std::string(400, '0') + "1"}) {
+    SCOPED_TRACE(text.substr(0, 12));
+    std::string model = ModelOf(AsciiOf(Toolpath()), false);
+    ASSERT_NE(model.find(good), std::string::npos) << model;
+    model.replace(model.find(good), good.size(), "<LM record=\"8\"><X dt:dt=\"r8\">" + text + "</X>");
+    std::ofstream(work.Path() / "input.xml", std::ios::binary | std::ios::trunc) << model;
+    qvtest::BatchChild xml(work.Path(), {"machine.qvopt", "input.xml", "model.tap"});
+    // A long text is shown by its beginning.
+    const std::string shown = text.size() > 64 ? text.substr(0, 64) + "..." : text;
+    EXPECT_EQ(ReadingError(xml.WaitAtMostAMinute().console),
+              "Parameter X of command LM in CLDATA record 8 holds no number: " + shown);
+  }
+}
+
+// CLDATA's CYCLE record always holds a feed; a model may leave it out. Its
+// holes would be written with a blank F: the command is refused, with or
+// without its records.
+TEST(Encodings, ACycleWithoutItsFeedIsRefusedInTheModel) {
+  const qvtest::TempFolder work;
+  fs::copy_file(fs::path(QV_EXAMPLES_DIR) / "mill3axis.qvopt", work.Path() / "machine.qvopt");
+  const std::string model = ModelOf(AsciiOf(Toolpath()), false);
+  const std::regex feed("<CF[^>]*>[^<]*</CF>");
+  ASSERT_TRUE(std::regex_search(model, feed)) << model;
+  const std::string withoutFeed = std::regex_replace(model, feed, "");
+  const struct {
+    const char* name;
+    std::string model;
+    std::regex message;
+  } runs[] = {
+      {"with records", withoutFeed, std::regex("Command SY in CLDATA record 14 lacks its parameter CF")},
+      {"without records", WithoutRecords(withoutFeed), std::regex("Command SY in line [0-9]+ lacks its parameter CF")},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    std::ofstream(work.Path() / "input.xml", std::ios::binary | std::ios::trunc) << run.model;
+    qvtest::BatchChild xml(work.Path(), {"machine.qvopt", "input.xml", "model.tap"});
+    const qvtest::ChildOutcome outcome = xml.WaitAtMostAMinute();
+    EXPECT_EQ(outcome.exitCode, 1);
+    const std::string said = ReadingError(outcome.console);
+    EXPECT_TRUE(std::regex_match(said, run.message)) << said;
+  }
 }
 
 }  // namespace

@@ -95,6 +95,10 @@ inline constexpr corOptfileWord kAngularUnits[] = {{u"DEG", 0}, {u"RAD", 1}};
 inline constexpr corOptfileWord kWorkplaneDefinition[] = {{u"MACHINE", 1}, {u"EULER", 2}};
 inline constexpr corOptfileWord kOffOn01[] = {{u"0", 0}, {u"1", 1}};
 inline constexpr corOptfileWord kOffOn[] = {{u"OFF", 0}, {u"ON", 1}};
+// A machine axis an axis parameter carries, by its NC address; empty: none
+// (a plain parameter).
+inline constexpr corOptfileWord kMachineAxes[] = {{u"", 0},  {u"X", 1}, {u"Y", 2}, {u"Z", 3}, {u"A", 4},
+                                                  {u"B", 5}, {u"C", 6}, {u"U", 7}, {u"V", 8}, {u"W", 9}};
 inline constexpr corOptfileWord kFalseTrue[] = {{u"false", 0}, {u"true", 1}};
 inline constexpr corOptfileWord kLimitMode[] = {{u"retract_reconfig", 0}, {u"stop_program", 1}, {u"reconfig_only", 2}};
 inline constexpr corOptfileWord kReconfigMode[] = {{u"simple", 0}};
@@ -291,7 +295,7 @@ inline constexpr auto kRows = [] {
       // "r", "i" or "s" (its first letter, for a start value).
       Text("param user-param", u"type"),
       WordOrKeep(kParameterElements, u"outputted", w::kOutputted),
-      Text("param user-param", u"axis"),
+      Word("param user-param", u"axis", w::kMachineAxes, 0),
       Text("param user-param", u"wp-axis"),
       Text("user-param user-group", u"name"),
       Required(Text("group-value", u"state")),

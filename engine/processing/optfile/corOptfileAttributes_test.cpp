@@ -63,6 +63,8 @@ struct Odd {
   std::string what;
   std::string text;
   int refusal;
+  // How the message shows the value, where not as written.
+  std::string shown = text;
 };
 
 std::vector<Odd> OddValues(const corOptfileAttribute& row) {
@@ -73,6 +75,7 @@ std::vector<Odd> OddValues(const corOptfileAttribute& row) {
     odd.push_back({"empty", "", emptyIsWord ? 0 : msg::kNotAWord});
     for (const char* text : {"  ", "abc", "NaN", "inf", "0x10", "1,5", "1e300"})
       odd.push_back({text, text, msg::kNotAWord});
+    odd.push_back({"control characters", "ON\n\x1B[2J", msg::kNotAWord, "ON\\x0A\\x1B[2J"});
     return odd;
   }
   const int emptyRefusal = row.emptyIsAbsent ? 0 : msg::kNotANumber;
@@ -80,6 +83,13 @@ std::vector<Odd> OddValues(const corOptfileAttribute& row) {
   odd.push_back({"blank", "  ", emptyRefusal});
   for (const char* text : {"abc", "NaN", "inf", "-inf", "0x10", "1,5", "12abc"})
     odd.push_back({text, text, msg::kNotANumber});
+  // Digits a double cannot hold are no number: not infinity, not 0.
+  odd.push_back({"400 digits", std::string(400, '9'), msg::kNotANumber});
+  odd.push_back({"1e400", "1e400", msg::kNotANumber});
+  odd.push_back({"1e-400", "1e-400", msg::kNotANumber});
+  // Shown escaped: a value's newline starts no console line.
+  odd.push_back({"control characters", "1\n2\x1B[2J", msg::kNotANumber, "1\\x0A2\\x1B[2J"});
+  odd.push_back({"tiny fraction", "0." + std::string(400, '0') + "1", msg::kNotANumber});
   if (row.type == T::kScale) {
     odd.push_back({"below", "0.0000001", msg::kScaleOutOfRange});
     odd.push_back({"above", "-2000000", msg::kScaleOutOfRange});
@@ -133,7 +143,7 @@ TEST(OptionFileAttributes, OddValuesOfTheExamplesAreRefusedNamingElementAttribut
           EXPECT_EQ(qvtext::Utf16ToUtf8(report.args[0]), attribute);
           EXPECT_EQ(qvtext::Utf16ToUtf8(report.args[1]), "qvl:" + o.localName);
           EXPECT_EQ(qvtext::Utf16ToUtf8(report.args[2]), std::to_string(o.element.Line()));
-          EXPECT_EQ(qvtext::Utf16ToUtf8(report.args.back()), odd.text) << "the value as written";
+          EXPECT_EQ(qvtext::Utf16ToUtf8(report.args.back()), odd.shown) << "the value as written";
         }
         ASSERT_EQ(o.element.SetAttribute(o.attribute, original), qvcom::S_OK);
       }

@@ -134,6 +134,9 @@ void corOptfileReader::ReadFormatParameters(const qvxml::Node& format, int forma
     const utlBstring postfix = TextOf(element, Row(kElement, u"postfix"));
     const utlBstring type = TextOf(element, Row(kElement, u"type"));
     const std::optional<int> outputted = WordOf(element, Row(kElement, u"outputted"));
+    // The axis is one the machine can have: any other name would bind to no
+    // axis, and its words would silently go.
+    WordOf(element, Row(kElement, u"axis"));
     const utlBstring axis = TextOf(element, Row(kElement, u"axis"));
     const utlBstring workplaneAxis = TextOf(element, Row(kElement, u"wp-axis"));
     const char16_t typeLetter = type.empty() ? u'\0' : type.front();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compat/text/numbers.h"
+#include "compat/text/path_text.h"
 #include "engine/foundation/registers/corSharedData.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "engine/processing/messages/corInfoOutput.h"
@@ -55,7 +56,16 @@ qvxml::Node corOptfileReader::Child(const qvxml::Node& parent, std::string_view 
 
 void corOptfileReader::Fail(int number, const char16_t* format, const char16_t* a1, const char16_t* a2,
                             const char16_t* a3, const char16_t* a4, const char16_t* a5, const char16_t* a6) {
-  Target.Output->Error(1, number, format, a1, a2, a3, a4, a5, a6);
+  // Every argument comes from the file (a value, an id, a name): shown
+  // escaped as a file name is, so that a "&#10;" in a value starts no new
+  // console line.
+  const auto shown = [](const char16_t* text) {
+    return text ? utlBstring(qvtext::PathForMessage(std::u16string_view(text))) : utlBstring();
+  };
+  const utlBstring s1 = shown(a1), s2 = shown(a2), s3 = shown(a3), s4 = shown(a4), s5 = shown(a5), s6 = shown(a6);
+  const auto pass = [](const char16_t* given, const utlBstring& text) { return given ? text.c_str() : nullptr; };
+  Target.Output->Error(1, number, format, pass(a1, s1), pass(a2, s2), pass(a3, s3), pass(a4, s4), pass(a5, s5),
+                       pass(a6, s6));
   throw utlReportedError();
 }
 

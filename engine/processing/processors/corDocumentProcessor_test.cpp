@@ -200,7 +200,7 @@ TEST(Parameters, EveryContentStoresWhatItsTextStores) {
       {u"1.5", false},
       {u"  -0.48602000000000000979\n", false},
       {u"+7", true},
-      {u"-1e-400", true},
+      {u"-0e-400", true},
       {u"<![CDATA[ 2.5 ]]>", false},
       {u"<![CDATA[-3e2]]>", true},
       {u"3<!-- c -->4", true},
@@ -261,8 +261,10 @@ TEST(Parameters, ANumericTextThatIsNoFiniteNumberIsRefused) {
     std::u16string shown;
   };
   const Content contents[] = {
-      {u"1E+400", u"is not a finite number: inf"},
-      {u"-1e999", u"is not a finite number: -inf"},
+      // Digits beyond a double's range are no number: not infinity, not 0.
+      {u"1E+400", u"holds no number: 1E+400"},
+      {u"-1e999", u"holds no number: -1e999"},
+      {u"-1e-400", u"holds no number: -1e-400"},
       {u"inf", u"is not a finite number: inf"},
       {u"-Infinity", u"is not a finite number: -inf"},
       {u" NaN ", u"is not a finite number: nan"},

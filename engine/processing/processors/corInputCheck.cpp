@@ -84,7 +84,7 @@ corInputCheck::Rule corInputCheck::RuleOf(std::u16string_view code) {
     std::u16string_view code;
     Rule rule;
   };
-  static constexpr std::array<Ruled, 8> kRules = {{
+  static constexpr std::array<Ruled, 9> kRules = {{
       {corCode::kRapidMove, Rule::kMove},
       {corCode::kLinearMove, Rule::kMove},
       {corCode::kCycleMove, Rule::kMove},
@@ -93,6 +93,7 @@ corInputCheck::Rule corInputCheck::RuleOf(std::u16string_view code) {
       {corCode::kArcMiddle, Rule::kArcMove},
       {corCode::kArcEnd, Rule::kArcEnd},
       {corCode::kCircle, Rule::kCircle},
+      {corCode::kCycleSettings, Rule::kCycle},
   }};
   // Asked for every command: by the code's letter pair, found once.
   static const auto kByPair = [] {
@@ -174,8 +175,9 @@ void corInputCheck::RequireAll(std::uint32_t roles) {
   static constexpr std::array<std::u16string_view, static_cast<int>(Role::kCount)> kNames = {
       u"",  u"X", u"Y",  u"Z",  u"F",  u"CF", u"S",  u"TN", u"I",
       u"J", u"K", u"XA", u"YA", u"ZA", u"XB", u"YB", u"ZB", u"RD"};
-  static constexpr Role kOrder[] = {Role::kStartX,  Role::kStartY, Role::kStartZ, Role::kCentreX, Role::kCentreY,
-                                    Role::kCentreZ, Role::kAxisX,  Role::kAxisY,  Role::kAxisZ,   Role::kRadius};
+  static constexpr Role kOrder[] = {Role::kStartX,  Role::kStartY,  Role::kStartZ,   Role::kCentreX,
+                                    Role::kCentreY, Role::kCentreZ, Role::kAxisX,    Role::kAxisY,
+                                    Role::kAxisZ,   Role::kRadius,  Role::kCycleFeed};
   for (const Role role : kOrder) {
     if ((roles & Bit(role)) == 0 || (seen_ & Bit(role)) != 0) continue;
     Refuse(kMissingParameter, u"Command %1 in %2 lacks its parameter %3",
@@ -211,6 +213,10 @@ void corInputCheck::CheckCommand() {
                  Bit(Role::kCentreY) | Bit(Role::kCentreZ) | Bit(Role::kAxisX) | Bit(Role::kAxisY) | Bit(Role::kAxisZ) |
                  Bit(Role::kRadius));
       OpenCircle();
+      return;
+    case Rule::kCycle:
+      // Its holes are cut at this feed: without it their F would be blank.
+      RequireAll(Bit(Role::kCycleFeed));
       return;
   }
 }

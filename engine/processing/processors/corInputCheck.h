@@ -9,7 +9,8 @@
 //    whole numbers.
 //  - A tool number (TN) is a whole number, 0 or more; a spindle speed (S)
 //    is 0 or more; a feed rate (FE's F, a drilling cycle's CF) is positive.
-//  - A circle (CI) holds its centre, axis, radius and start point. (Other
+//  - A circle (CI) holds its centre, axis, radius and start point; a
+//    drilling cycle's settings (SY) its feed (CF). (Other
 //    commands may leave out a value that does not change: a move's
 //    coordinate, a tool change's length.)
 //  - A circle's axis is a unit vector; its start point and every point of
@@ -158,6 +159,7 @@ class corInputCheck {
     kArcMove,  // on the open circle (an arc's points, the first move after a tool change)
     kArcEnd,   // the same, and the circle ends
     kCircle,   // the circle's data; it opens
+    kCycle,    // a drilling cycle's settings: its feed
   };
   static constexpr std::uint32_t Bit(Role role) { return std::uint32_t{1} << static_cast<int>(role); }
   static Role RoleOf(const corRegBase& reg);

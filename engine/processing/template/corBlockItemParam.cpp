@@ -29,9 +29,20 @@ void corBlockItemParam::Reset() {
       out += prefix;
   }
   if (state == kWritten) {
+    const std::size_t body = out.size();
     Format->AppendRegister(reg, Flags.ValueSet(), out);
+    // A format whose zero string is empty writes 0 as nothing; after a
+    // prefix that leaves a bare address ("S M3", "N O1000") that a control
+    // reads as a fault. A number's word always holds its number.
+    if (out.size() == body && !prefix.empty()) [[unlikely]]
+      AppendZeroOfNumber(reg, out);
     if (!reg.GetPostfix().empty()) out += reg.GetPostfix();
   }
+}
+
+void corBlockItemParam::AppendZeroOfNumber(const corRegBase& reg, utlBstring& out) {
+  const qvcom::VARTYPE type = reg.GetValueType();
+  if (reg.GetNoOutput() == 0 && (type == qvcom::VT_R8 || type == qvcom::VT_I4)) out.push_back(u'0');
 }
 
 int& corBlockItemParam::SetState(const int& state) { return Settle(state); }

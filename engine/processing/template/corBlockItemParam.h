@@ -95,6 +95,7 @@ class corBlockItemParam : public corBlockItemSimpleBase {
  private:
   // Prefix, value and postfix as the state says, appended to `out`.
   void AppendWord(utlBstring& out);
+  [[gnu::cold]] static void AppendZeroOfNumber(const corRegBase& reg, utlBstring& out);
   int& Settle(int state) {
     State = state;
     Register->WrittenMark = state;
