@@ -87,7 +87,6 @@ TEST_F(DeltaWorkplaneReaderTest, MatStatementsMoveTheWorkplaneInTheParentSystem)
     matMatrix3D axes;
     matVector3D origin;
   } cases[] = {
-      {"empty", "", kIdentity, {}},
       {"blank first line", "   \nT 1 2 3", kIdentity, {}},
       {"turn about z", "R Z 90", kQuarterTurnAboutZ, {}},
       {"lower case", "r z 90", kQuarterTurnAboutZ, {}},
@@ -124,12 +123,22 @@ TEST_F(DeltaWorkplaneReaderTest, MalformedMatStatementsAreErrors78And79) {
   }
 }
 
-TEST_F(DeltaWorkplaneReaderTest, AMatFileThatCannotBeReadIsAnErrorNotTheIdentity) {
-  for (const utlBstring& path : {PathOf("missing.mat"), PathOf("")}) {  // no file; a folder
-    SCOPED_TRACE(path.ToUtf8());
-    ExpectError(Mat(path), 96, path);
+TEST_F(DeltaWorkplaneReaderTest, AMatFileThatCannotBeReadOrHoldsNoTextIsAnErrorNotTheIdentity) {
+  const struct {
+    const char* name;
+    utlBstring path;
+    std::u16string format;
+  } cases[] = {
+      {"missing", PathOf("missing.mat"), u"Cannot read DELTA-workplane definition file '%1'"},
+      {"a folder", PathOf(""), u"Cannot read DELTA-workplane definition file '%1'"},
+      {"empty", Write("empty.mat", ""), u"DELTA-workplane definition file '%1' is empty"},
+      {"NUL first", Write("zeros.mat", std::string(64, '\0')), u"DELTA-workplane definition file '%1' is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectError(Mat(c.path), 96, c.path);
+    EXPECT_EQ(output.errors.back().format, c.format);
   }
-  EXPECT_EQ(output.errors.back().format, u"Cannot read DELTA-workplane definition file '%1'");
 }
 
 TEST_F(DeltaWorkplaneReaderTest, XmatRootNamesGiveTheFormAndTheMode) {
