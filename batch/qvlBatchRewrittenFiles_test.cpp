@@ -1,8 +1,9 @@
-// The files qvlBatch reads in full before a run (the option file, the
-// delta-workplane file), saved again by an editor while it reads them: the
-// run ends with "... changed while it was read", or, read between two
-// saves, runs; it never ends by a signal (a file read through a mapping
-// that was cut short under it) nor with an error about half a file.
+// The files qvlBatch reads (the option file, the delta-workplane file, the
+// input), saved again by an editor while it reads them: the run ends with
+// "... changed while it was read", or, read between two saves, runs as with
+// the file at rest; it never ends by a signal (a file read through a
+// mapping that was cut short under it) nor with an error about half a file
+// or none of it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -105,6 +106,11 @@ TEST(BatchRewrittenFilesTest, AFileSavedAgainWhileItIsReadIsToldAsChanged) {
        {"m.qvopt", "part.cut", "-w", "shift.mat"},
        "The delta-workplane file ",
        2ms},
+      {"input.cut",
+       qvtest::ReadWholeFile(kExamples / "part.cut"),
+       {"m.qvopt", "input.cut", "-t", "part.tap"},
+       "The input file ",
+       2ms},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -129,7 +135,8 @@ TEST(BatchRewrittenFilesTest, AFileSavedAgainWhileItIsReadIsToldAsChanged) {
         }
         EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
         EXPECT_TRUE(Contains(outcome.console, changed)) << outcome.console;
-        EXPECT_FALSE(Contains(outcome.console, "parse error")) << outcome.console;
+        for (const char* halfRead : {"parse error", "Cannot read record header", "File is empty", "Assertion"})
+          EXPECT_FALSE(Contains(outcome.console, halfRead)) << outcome.console;
         EXPECT_FALSE(fs::exists(dir / "part.tap"));
         toldChanged += Contains(outcome.console, changed);
       }
