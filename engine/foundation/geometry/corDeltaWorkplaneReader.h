@@ -30,7 +30,7 @@ class corDeltaWorkplaneReader {
   // in any case; any other is error 80.
   void ReadFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin, int& mode);
   // A MAT file; the mode is always absolute. A file that cannot be opened or
-  // read, or holds no text (empty, or a NUL first), is error 96.
+  // read, or is empty, is error 96.
   void ReadMatFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin, int& mode);
   // An XMAT file; one that is no well-formed XML is error 81 with the
   // parser's reason.
