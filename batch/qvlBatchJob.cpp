@@ -89,7 +89,8 @@ qvlRunOutcome ProcessDirectory(const qvlCommandLine& commandLine, const std::str
   const std::u16string outputFolder =
       commandLine.output.empty() ? inputFolder : FullPath(commandLine.output).value_or(commandLine.output);
 
-  if (InputFolderIsOthersLink(inputFolder)) {
+  // The name as given: the full one has the links before a ".." resolved.
+  if (InputFolderIsOthersLink(commandLine.input)) {
     PrintConsole(kInputFolderLinkFormat, qvtext::PathForMessage(commandLine.input));
     return qvlRunOutcome::kFailed;
   }
@@ -129,7 +130,7 @@ qvlRunOutcome ProcessDirectory(const qvlCommandLine& commandLine, const std::str
     }
     // Each file is opened through the folder's name: a link put there
     // meanwhile is no more followed than one that stood there at the start.
-    if (InputFolderIsOthersLink(inputFolder)) {
+    if (InputFolderIsOthersLink(commandLine.input)) {
       PrintConsole(kInputFolderBecameLinkFormat, qvtext::PathForMessage(commandLine.input),
                    qvtext::PathForMessage(input));
       return qvlRunOutcome::kFailed;

@@ -8,8 +8,14 @@
  * SIGINT, SIGTERM and SIGHUP stay blocked in every thread, for the program's
  * own thread that waits for them. SIGPIPE and SIGXFSZ are ignored: a console
  * that can no longer be written does not end a run, and a write past the
- * file-size limit fails as a full disk does, with its message. */
+ * file-size limit fails as a full disk does, with its message.
+ *
+ * A standard stream that the caller closed is opened on the null device
+ * first: otherwise the first file the program opens (the NC file) takes its
+ * number and receives the console's lines. */
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
@@ -19,10 +25,25 @@
 static const char kProgramLibrary[] = "qvlBatchProgram.so";
 static const char kProgramEntry[] = "QvBatchMain";
 
+/* Status of a start whose standard streams cannot be made safe. */
+enum { kExitFailed = 1 };
+
+/* Opens the null device on each of descriptors 0-2 that is closed: open()
+ * gives the lowest free number, so each closed one is filled in order. */
+static void OpenClosedStandardStreams(void) {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDWR);
+    /* No null device: nothing can be told, and no file may take the number. */
+    if (opened != fd) _exit(kExitFailed);
+  }
+}
+
 static void TakeSignals(int argc, char** argv, char** environment) {
   (void)argc;
   (void)argv;
   (void)environment;
+  OpenClosedStandardStreams();
   sigset_t interrupts;
   sigemptyset(&interrupts);
   sigaddset(&interrupts, SIGINT);

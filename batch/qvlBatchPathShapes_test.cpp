@@ -204,15 +204,18 @@ TEST_F(BatchPathShapesTest, TheServersNamesOpenWhatTheSystemOpens) {
 TEST_F(BatchPathShapesTest, AnInputFolderOthersMayHaveMadeALinkIsNotFollowed) {
   fs::create_directories(dir() / "share");
   fs::create_directory_symlink(dir() / "real/in", dir() / "share/in");
+  // A link on the way: "share/up/../in" is what share/up points to, then in.
+  fs::create_directories(dir() / "real/sub");
+  fs::create_directory_symlink(dir() / "real/sub", dir() / "share/up");
   fs::permissions(dir() / "share", fs::perms(0777));
-  for (const char* given : {"share/in", "share/in/", "share/in/."}) {
+  for (const char* given : {"share/in", "share/in/", "share/in/.", "share/up/../in", "share/up/../in/"}) {
     SCOPED_TRACE(given);
     const qvtest::ChildOutcome outcome =
         qvtest::BatchChild(dir(), {"-d", (dir() / "real/x.qvopt").string(), given, "share/out"}).WaitAtMostAMinute();
     EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
     EXPECT_TRUE(Contains(outcome.console, std::string("Directory ") + given +
-                                              " is a symbolic link in a folder other users may write to, which is "
-                                              "not followed: nothing was processed\n"))
+                                              " passes through a symbolic link in a folder other users may write "
+                                              "to, which is not followed: nothing was processed\n"))
         << outcome.console;
     EXPECT_FALSE(fs::exists(dir() / "share/out/p.tap"));
     EXPECT_FALSE(fs::exists(dir() / "real/in/p.tap"));

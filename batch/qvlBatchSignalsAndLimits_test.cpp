@@ -202,4 +202,22 @@ TEST_F(BatchSignalsAndLimitsTest, AClosedStandardErrorDoesNotEndTheRun) {
   EXPECT_TRUE(Unfinished(dir()).empty());
 }
 
+// Started with standard input, output and error all closed, the program
+// writes the same NC file as with them open, and no console line into it:
+// the NC file must not take the number of a closed console stream.
+TEST_F(BatchSignalsAndLimitsTest, ClosedStandardStreamsDoNotBecomeTheNcFile) {
+  WriteFile(dir() / "short.cut", trdtest::MovesToolpath(50).Ascii());
+  qvtest::BatchChild open(dir(), {kOptionFile.string(), "short.cut", "open.tap"});
+  ASSERT_EQ(open.WaitAtMostAMinute().exitCode, 0);
+  qvtest::BatchChild closed(dir(),
+                            {"-c", "\"$0\" \"$@\" 0<&- 1>&- 2>&-; echo $? > status",
+                             qvtest::BatchProgramPath().string(), kOptionFile.string(), "short.cut", "closed.tap"},
+                            qvtest::BatchChild::Pipes::kNone, "/bin/sh");
+  closed.WaitAtMostAMinute();
+  EXPECT_EQ(qvtest::ReadWholeFile(dir() / "status"), "0\n");
+  const std::string expected = qvtest::ReadWholeFile(dir() / "open.tap");
+  ASSERT_EQ(expected.rfind("%\r\n", 0), 0u) << expected.substr(0, 40);
+  EXPECT_EQ(qvtest::ReadWholeFile(dir() / "closed.tap"), expected);
+}
+
 }  // namespace

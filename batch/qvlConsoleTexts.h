@@ -54,16 +54,16 @@ inline constexpr char16_t kFileSucceeded[] =
 inline constexpr char16_t kNoInputFiles[] = u"Directory doesn't contain input files\n";
 // Directory mode: the input folder as given does not exist.
 inline constexpr char16_t kNoInputFolderFormat[] = u"Directory %s does not exist\n";
-// Directory mode: the input folder is a symbolic link another user may have
-// put there (qvlInputFolder.h), not followed.
+// Directory mode: the input folder is, or is reached through, a symbolic
+// link another user may have put there (qvlInputFolder.h), not followed.
 inline constexpr char16_t kInputFolderLinkFormat[] =
-    u"Directory %s is a symbolic link in a folder other users may write to, which is not followed: nothing was "
-    u"processed\n";
+    u"Directory %s passes through a symbolic link in a folder other users may write to, which is not followed: "
+    u"nothing was processed\n";
 // The same, become so while the folder's files were run (the folder, the
 // first input file not run).
 inline constexpr char16_t kInputFolderBecameLinkFormat[] =
-    u"Directory %s has become a symbolic link in a folder other users may write to, which is not followed: input "
-    u"file %s and those after it were not processed\n";
+    u"Directory %s has come to pass through a symbolic link in a folder other users may write to, which is not "
+    u"followed: input file %s and those after it were not processed\n";
 // Directory mode: an input file whose NC file would replace that of an
 // input run before it (this input, the earlier one).
 inline constexpr char16_t kSameOutputFormat[] =

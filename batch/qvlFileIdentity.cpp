@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
-
 #include <fstream>
 #include <string>
 
+#include "compat/file/settling_file.h"
 #include "compat/text/path_text.h"
 
 namespace {
@@ -39,16 +37,9 @@ std::optional<qvlFileIdentity> FileIdentityOf(std::u16string_view path) {
 }
 
 bool ChangedSince(std::u16string_view path, const std::optional<qvlFileIdentity>& before, bool confirm) {
-  if (FileIdentityOf(path) != before) return true;
-  if (!confirm || !before) return false;
-  using namespace std::chrono;
-  const std::int64_t nowNs = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
-  if (nowNs - before->changedNs > duration_cast<nanoseconds>(seconds(1)).count()) return false;
-  for (const auto until = steady_clock::now() + milliseconds(100); steady_clock::now() < until;) {
-    std::this_thread::sleep_for(milliseconds(5));
-    if (FileIdentityOf(path) != before) return true;
-  }
-  return false;
+  const auto changed = [&] { return FileIdentityOf(path) != before; };
+  if (!confirm || !before) return changed();
+  return qvfile::ChangesOnAWatch(before->changedNs, changed);
 }
 
 bool IsSymbolicLink(std::u16string_view path) {

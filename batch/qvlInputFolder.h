@@ -25,12 +25,13 @@ struct qvlInputEntry {
 // when the folder cannot be listed.
 std::optional<std::vector<qvlInputEntry>> ListInputFiles(std::u16string_view folder);
 
-// True when `folder`, as the run names it, is a symbolic link that another
-// user may have put there: its link stands in a folder that others may
-// write to (a team folder), or, in a sticky folder such as /tmp, it is
-// another user's. Such a link may lead to a folder its maker could not
-// read, whose files would be run into NC files they can read; it is not
-// followed. A link in a folder only the user may change is theirs.
+// True when `folder`, as the user names it, passes through a symbolic link
+// (the folder itself, or any on the way to it, as the system follows them)
+// that another user may have put there: its link stands in a folder that
+// others may write to (a team folder), or, in a sticky folder such as
+// /tmp, it is another user's. Such a link may lead to a folder its maker
+// could not read, whose files would be run into NC files they can read; it
+// is not followed. A link in a folder only the user may change is theirs.
 bool InputFolderIsOthersLink(std::u16string_view folder);
 
 // `folder` and `name` joined by one '/'.

@@ -50,11 +50,21 @@ TEST(InputFolderLink, IsFollowedOnlyWhereNoOtherUserMayHavePutIt) {
     fs::create_directories(folder.Path() / "private");
     fs::permissions(holder, fs::perms(0755));
     fs::create_directory_symlink(folder.Path() / "private", link);
+    // Links on the way to a folder: one before "..", and a link of the
+    // user's own (in their own folder) that leads through the other.
+    fs::create_directories(folder.Path() / "private/sub");
+    fs::create_directory_symlink(folder.Path() / "private/sub", holder / "up");
+    fs::create_directory_symlink("share/in", folder.Path() / "mine");
     c.setUp(holder, link);
+    c.setUp(holder, holder / "up");
     // However the folder is named: a last '/' or "." follows the link too.
-    for (const std::string& name : {link.string(), link.string() + "/", link.string() + "/.", link.string() + "//./"}) {
+    const std::string up = (holder / "up").string(), mine = (folder.Path() / "mine").string();
+    for (const std::string& name : {link.string(), link.string() + "/", link.string() + "/.", link.string() + "//./",
+                                    up + "/..", up + "/../sub", mine, mine + "/sub/.."}) {
       EXPECT_EQ(InputFolderIsOthersLink(qvtext::PathToUtf16(name)), c.others) << name;
     }
+    // A folder whose name passes no link through the holder is the user's.
+    EXPECT_FALSE(InputFolderIsOthersLink(qvtext::PathToUtf16(holder.string() + "/../private/sub")));
     // A folder that is no link is the folder named.
     EXPECT_FALSE(InputFolderIsOthersLink(qvtext::PathToUtf16((folder.Path() / "private").string())));
   }

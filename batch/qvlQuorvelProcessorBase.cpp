@@ -151,8 +151,9 @@ HRESULT qvlQuorvelProcessorBase::SetDeltaWorkplaneFile(std::u16string_view path)
   const std::optional<qvlFileIdentity> before = FileIdentityOf(deltaWorkplaneFile_);
   const HRESULT hr = qvcom::CallMethod(engine_.Get(), u"SetDeltaWorkplaneFile", {Variant(path)});
   // A file written while it was read is told as such, whatever the engine
-  // made of the half it saw.
-  if (ChangedSince(deltaWorkplaneFile_, before, qvcom::Failed(hr))) {
+  // made of the half it saw: a MAT file cut at a line break reads well, so
+  // one written within the last second is watched for a moment either way.
+  if (ChangedSince(deltaWorkplaneFile_, before, true)) {
     const utlBstring text(FormatLocalized(u"The delta-workplane file %1 changed while it was read",
                                           qvtext::PathForMessage(deltaWorkplaneFile_).c_str()));
     return ReportDeltaWorkplaneFailure(qvcom::E_FAIL, text);

@@ -74,6 +74,9 @@ class trdCLDataTranslator final : public qvcom::DispatchObject<trdCLDataTranslat
   void UseStreamWriter();
   void OpenInputFile(const qvcom::Bstr& file);
   void CloseInputFile() { input_.Close(); }
+  // After a reading failed: an input written meanwhile is told as changed,
+  // in place of what was read from part of it. True when it was.
+  bool TellChangedInputInstead();
   // One pass over the input file into the current writer; a stop is
   // reported, fired and leaves the run failed.
   void ReadInputFile(bool resetStopRequest);

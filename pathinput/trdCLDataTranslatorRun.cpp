@@ -2,6 +2,7 @@
 // chosen writer, the worker thread, and what a stop leaves behind.
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "compat/xml/document_object.h"
 #include "engine/foundation/util/utlReportedError.h"
 #include "pathinput/trdCLDataTranslator.h"
+#include "pathinput/trdMessages.h"
 
 namespace {
 
@@ -91,7 +93,25 @@ void trdCLDataTranslator::OpenInputFile(const qvcom::Bstr& file) {
                   utlInfoOutput::SystemErrorText(cannotOpen).c_str());
   else
     output_.Error(1, kEmptyFile, u"File is empty");
+  // Empty for the instant it was being written again.
+  TellChangedInputInstead();
   throw utlReportedError();
+}
+
+bool trdCLDataTranslator::TellChangedInputInstead() {
+  // Errors that already say what became of the file stay.
+  switch (std::abs(output_.GetStoredCode()) & 0x3FF) {
+    case trdMessages::kInputShortened:
+    case trdMessages::kInputUnreadable:
+    case trdMessages::kInputChanged: return false;
+    default: break;
+  }
+  if (!input_.ChangedOnAWatch()) return false;
+  output_.TakeStored();
+  output_.SetMessageCategory(utlInfoOutput::kCldataReadingError);
+  const std::u16string name = qvtext::PathForMessage(qvtext::PathToUtf16(input_.Path().native()));
+  output_.Error(1, trdMessages::kInputChanged, trdMessages::kInputChangedText, name.c_str());
+  return true;
 }
 
 void trdCLDataTranslator::ReadInputFile(bool resetStopRequest) {
@@ -111,6 +131,8 @@ void trdCLDataTranslator::ReadInputFile(bool resetStopRequest) {
       throw utlReportedError();
     }
   } catch (const utlReportedError& stop) {
+    // A stop asked for, or the engine's own, is no fault of the file.
+    if (output_.stopSeen == 0 && stop.FiledBy() != trdStreamWriter::kEngineStopped) TellChangedInputInstead();
     CloseInputFile();
     output_.FireReportedError();
     // An engine that asked to stop has reported for itself.

@@ -4,8 +4,10 @@
 #include "pathinput/trdCLDataTranslator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -432,6 +434,43 @@ TEST_F(TranslatorTest, AFileShortenedWhileReadEndsTheRunWithAReadingError) {
       EXPECT_EQ(codes.rfind("PS TP MS MM LM MM LM", 0), 0u) << c.what;
       EXPECT_EQ(codes.find("PE"), std::string::npos) << c.what;
     }
+  }
+}
+
+// A CAM system writing the file again, caught while it holds still empty or
+// half written: what was read from that state is told as the change, once
+// the writer goes on, never as a fault of the file.
+TEST_F(TranslatorTest, AFileCaughtEmptyOrHalfWrittenIsToldAsChanged) {
+  trdtest::CldataProgram program;
+  program.Record(2000, 1045, {trdtest::Text("LONG")}).Directive("TOOLPATH T1");
+  for (int i = 0; i < 50; ++i) program.Goto({i * 1.0, 2, 3});
+  program.Fini();
+  const std::string whole = program.Ascii();
+  const struct {
+    const char* what;
+    std::string caught;
+    bool streamed;
+  } cases[] = {
+      {"empty-stream", "", true},
+      {"empty-document", "", false},
+      {"half-stream", whole.substr(0, whole.size() / 2), true},
+      {"half-document", whole.substr(0, whole.size() / 2), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path path = folder_.Path() / (std::string(c.what) + ".cut");
+    const Bstr file = File(path.filename().string(), c.caught);
+    engine_ = qvcom::MakeObject<RecordingEngine>();
+    std::thread writer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
+    });
+    ComPtr<qvcom::IUnknown> object;
+    const qvcom::HRESULT result = c.streamed ? translator_->ReadCLDATA(file, kNone, engine_.Get())
+                                             : translator_->ReadCLDATA2XML(file, object.Put());
+    writer.join();
+    EXPECT_TRUE(qvcom::Failed(result));
+    EXPECT_EQ(LastMessage(), "CLDATA reading error!\nThe input file " + path.string() + " changed while it was read");
   }
 }
 

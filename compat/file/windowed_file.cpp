@@ -1,6 +1,7 @@
 #include "compat/file/windowed_file.h"
 
 #include "compat/file/input_file.h"
+#include "compat/file/settling_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -37,16 +38,21 @@ WindowedFile::Status WindowedFile::Open(const std::filesystem::path& file, LinkA
     case InputKind::kNotRegular: return status_ = Status::kNotRegularFile;
   }
   struct stat st {};
-  if (::fstat(fd_, &st) != 0 || st.st_size <= 0) {
+  const bool seen = ::fstat(fd_, &st) == 0;
+  if (seen) {
+    // Also for an empty file: it may be one being written again.
+    identified_ = true;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    modified_ = st.st_mtim;
+    changed_ = st.st_ctim;
+  }
+  if (!seen || st.st_size <= 0) {
     ::close(fd_);
     fd_ = -1;
     return status_ = Status::kNothingToRead;
   }
   size_ = static_cast<std::size_t>(st.st_size);
-  device_ = st.st_dev;
-  inode_ = st.st_ino;
-  modified_ = st.st_mtim;
-  changed_ = st.st_ctim;
   reserved_ = (size_ + kHugePage - 1) / kHugePage * kHugePage;
   // Address space only: pages take memory when the window reads into them.
   // One more huge page of it, so that the window starts on one.
@@ -78,6 +84,7 @@ void WindowedFile::Close() {
   status_ = Status::kClosed;
   failure_ = Failure::kNone;
   systemError_ = 0;
+  identified_ = false;
 }
 
 bool WindowedFile::Ensure(std::size_t offset, std::size_t length) {
@@ -116,15 +123,21 @@ bool WindowedFile::EnsureBefore(std::size_t offset) {
 }
 
 bool WindowedFile::UnchangedSinceOpen() const {
-  if (fd_ < 0) return false;
+  if (!identified_) return false;
+  // The file at the path, which is the one opened while device and inode
+  // agree. The status change time too: a writer can put the modification
+  // time back, but no one can set that one.
   struct stat now {};
-  struct stat atPath {};
-  // The status change time too: a writer can put the modification time
-  // back, but no one can set that one.
-  return ::fstat(fd_, &now) == 0 && static_cast<std::size_t>(now.st_size) == size_ &&
-         now.st_mtim.tv_sec == modified_.tv_sec && now.st_mtim.tv_nsec == modified_.tv_nsec &&
-         now.st_ctim.tv_sec == changed_.tv_sec && now.st_ctim.tv_nsec == changed_.tv_nsec &&
-         ::stat(path_.c_str(), &atPath) == 0 && atPath.st_dev == device_ && atPath.st_ino == inode_;
+  return ::stat(path_.c_str(), &now) == 0 && now.st_dev == device_ && now.st_ino == inode_ &&
+         static_cast<std::size_t>(now.st_size) == size_ && now.st_mtim.tv_sec == modified_.tv_sec &&
+         now.st_mtim.tv_nsec == modified_.tv_nsec && now.st_ctim.tv_sec == changed_.tv_sec &&
+         now.st_ctim.tv_nsec == changed_.tv_nsec;
+}
+
+bool WindowedFile::ChangedOnAWatch() const {
+  if (!identified_) return false;
+  const std::int64_t changedNs = std::int64_t{changed_.tv_sec} * 1000000000 + changed_.tv_nsec;
+  return ChangesOnAWatch(changedNs, [this] { return !UnchangedSinceOpen(); });
 }
 
 bool WindowedFile::ReadRange(std::size_t from, std::size_t to) {

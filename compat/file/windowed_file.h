@@ -62,8 +62,13 @@ class WindowedFile {
   // file's content: for readers that walk backwards.
   bool EnsureBefore(std::size_t offset);
   // False when the file at the path is no longer the one opened, or has been
-  // written since (its length, modification time or status change time differ).
+  // written since (its length, modification time or status change time
+  // differ); an empty file counts as opened.
   bool UnchangedSinceOpen() const;
+  // After a reading failed (or found the file empty): true when the file was
+  // written since it was opened, or is within a moment of watching one
+  // written in the last second (qvfile::ChangesOnAWatch).
+  bool ChangedOnAWatch() const;
   // The window, as offsets into Bytes().
   std::size_t WindowBegin() const { return begin_; }
   std::size_t WindowEnd() const { return end_; }
@@ -87,7 +92,8 @@ class WindowedFile {
   Status status_ = Status::kClosed;
   Failure failure_ = Failure::kNone;
   int systemError_ = 0;
-  // The file as it was opened.
+  // The file as it was opened, when it was a regular file (empty too).
+  bool identified_ = false;
   dev_t device_ = 0;
   ino_t inode_ = 0;
   struct timespec modified_ {};

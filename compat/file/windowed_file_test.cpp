@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -135,14 +137,40 @@ TEST(WindowedFile, TellsAFileChangedSinceItWasOpened) {
        false},
       {"removed", [](const std::filesystem::path& p, const std::string&) { std::filesystem::remove(p); }, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::ofstream(path, std::ios::binary) << bytes;
+  // An empty file too: it may be one cut short to be written again.
+  for (const std::string& opened : {bytes, std::string()}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (opened.empty() ? ", opened empty" : ""));
+      std::ofstream(path, std::ios::binary) << opened;
+      WindowedFile file;
+      if (opened.empty()) {
+        ASSERT_EQ(file.Open(path), WindowedFile::Status::kNothingToRead);
+      } else {
+        ASSERT_EQ(file.Open(path), WindowedFile::Status::kOpen);
+        ASSERT_TRUE(file.Ensure(0, bytes.size()));
+      }
+      c.change(path, bytes);
+      EXPECT_EQ(file.UnchangedSinceOpen(), c.unchanged);
+    }
+  }
+}
+
+// After a failed reading: a file written a moment later (an editor between
+// two of its writes) is told as changed; one that holds still is not.
+TEST(WindowedFile, AFileWrittenAMomentAfterAFailedReadingIsChanged) {
+  qvtest::TempFolder folder;
+  const auto path = folder.Path() / "part.cut";
+  for (const bool writtenAgain : {true, false}) {
+    SCOPED_TRACE(writtenAgain ? "written again" : "holds still");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "half";
     WindowedFile file;
     ASSERT_EQ(file.Open(path), WindowedFile::Status::kOpen);
-    ASSERT_TRUE(file.Ensure(0, bytes.size()));
-    c.change(path, bytes);
-    EXPECT_EQ(file.UnchangedSinceOpen(), c.unchanged);
+    std::thread editor([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      if (writtenAgain) std::ofstream(path, std::ios::binary | std::ios::app) << " and the rest";
+    });
+    EXPECT_EQ(file.ChangedOnAWatch(), writtenAgain);
+    editor.join();
   }
 }
 

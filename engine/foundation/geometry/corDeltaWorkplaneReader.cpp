@@ -85,9 +85,12 @@ void corDeltaWorkplaneReader::ReadMatFile(const utlBstring& path, matMatrix3D& a
   const qvfile::WholeFile read = qvfile::ReadWholeFile(file);
   if (read.outcome == qvfile::WholeFile::Outcome::kChanged)
     Fail(96, u"DELTA-workplane definition file '%1' changed while it was read", qvtext::PathForMessage(path).c_str());
-  // An empty file is a MAT file all the same; a file that is missing or
-  // cannot be read must not pass for the identity.
+  // A file that is missing or cannot be read must not pass for the identity.
   if (!read.Read()) Fail(96, u"Cannot read DELTA-workplane definition file '%1'", qvtext::PathForMessage(path).c_str());
+  // Nor an empty file: what an editor leaves while it saves the file again,
+  // or a save that never came. A shift meant would be lost silently.
+  if (read.bytes.empty())
+    Fail(96, u"DELTA-workplane definition file '%1' is empty", qvtext::PathForMessage(path).c_str());
   std::string_view bytes = read.bytes;
   bytes = bytes.substr(0, bytes.find('\0'));
   matMatrix3D readAxes = matMatrix3D::Identity();

@@ -29,8 +29,8 @@ class corDeltaWorkplaneReader {
   // "." of the path (one that is not its first character), "MAT" or "XMAT"
   // in any case; any other is error 80.
   void ReadFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin, int& mode);
-  // A MAT file: an empty file is the identity. The mode is always absolute.
-  // A file that cannot be opened or read is error 96.
+  // A MAT file; the mode is always absolute. A file that cannot be opened or
+  // read, or is empty, is error 96.
   void ReadMatFile(const utlBstring& path, matMatrix3D& axes, matVector3D& origin, int& mode);
   // An XMAT file; one that is no well-formed XML is error 81 with the
   // parser's reason.

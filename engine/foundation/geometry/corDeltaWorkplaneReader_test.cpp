@@ -87,7 +87,6 @@ TEST_F(DeltaWorkplaneReaderTest, MatStatementsMoveTheWorkplaneInTheParentSystem)
     matMatrix3D axes;
     matVector3D origin;
   } cases[] = {
-      {"empty", "", kIdentity, {}},
       {"blank first line", "   \nT 1 2 3", kIdentity, {}},
       {"turn about z", "R Z 90", kQuarterTurnAboutZ, {}},
       {"lower case", "r z 90", kQuarterTurnAboutZ, {}},
@@ -100,6 +99,7 @@ TEST_F(DeltaWorkplaneReaderTest, MatStatementsMoveTheWorkplaneInTheParentSystem)
       {"further words ignored", "T 1 2 3 4 5\nR Z 90 7", kQuarterTurnAboutZ, {-2, 1, 3}},
       {"star ends the reading", "T 1 0 0\n*\nT 5 5 5", kIdentity, {1, 0, 0}},
       {"NUL ends the text", std::string("T 1 2 3\0T 5 5 5", 15), kIdentity, {1, 2, 3}},
+      {"NUL first", std::string("\0T 1 2 3", 8), kIdentity, {}},
       {"number up to the comma", "T 1,5 0 0", kIdentity, {1, 0, 0}},
       {"no number is 0", "T abc 0 2e1", kIdentity, {0, 0, 20}},
   };
@@ -124,12 +124,21 @@ TEST_F(DeltaWorkplaneReaderTest, MalformedMatStatementsAreErrors78And79) {
   }
 }
 
-TEST_F(DeltaWorkplaneReaderTest, AMatFileThatCannotBeReadIsAnErrorNotTheIdentity) {
-  for (const utlBstring& path : {PathOf("missing.mat"), PathOf("")}) {  // no file; a folder
-    SCOPED_TRACE(path.ToUtf8());
-    ExpectError(Mat(path), 96, path);
+TEST_F(DeltaWorkplaneReaderTest, AMatFileThatCannotBeReadOrIsEmptyIsAnErrorNotTheIdentity) {
+  const struct {
+    const char* name;
+    utlBstring path;
+    std::u16string format;
+  } cases[] = {
+      {"missing", PathOf("missing.mat"), u"Cannot read DELTA-workplane definition file '%1'"},
+      {"a folder", PathOf(""), u"Cannot read DELTA-workplane definition file '%1'"},
+      {"empty", Write("empty.mat", ""), u"DELTA-workplane definition file '%1' is empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectError(Mat(c.path), 96, c.path);
+    EXPECT_EQ(output.errors.back().format, c.format);
   }
-  EXPECT_EQ(output.errors.back().format, u"Cannot read DELTA-workplane definition file '%1'");
 }
 
 TEST_F(DeltaWorkplaneReaderTest, XmatRootNamesGiveTheFormAndTheMode) {
