@@ -215,6 +215,9 @@ TEST_F(StandinFilesTest, TheTitleAndUndoAndRedoFollowThePagesEdits) {
   }
   EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_script").find(kEdited) == std::string::npos; }));
   EXPECT_TRUE(WaitUntil([&] { return Greyed(kUndo) && !Greyed(kRedo); }));
+  // The page is the file again: nothing to save.
+  EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt")) << Title();
+  EXPECT_TRUE(WaitUntil([&] { return Greyed(kSave); }));
   Shot("undo-redo-after-undo");
   ASSERT_EQ(Menu(u"Edit\nRedo"), qvcom::S_OK);
   EXPECT_TRUE(WaitUntil([&] { return !Greyed(kUndo); }));
@@ -228,8 +231,69 @@ TEST_F(StandinFilesTest, TheTitleAndUndoAndRedoFollowThePagesEdits) {
   EXPECT_TRUE(WaitUntil([&] { return !Greyed(kUndo); }));
   EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt (changed)")) << Title();
   ASSERT_EQ(Menu(u"Edit\nUndo"), qvcom::S_OK);
-  EXPECT_TRUE(WaitUntil([&] { return Greyed(kUndo); }));
+  EXPECT_TRUE(WaitUntil([&] { return Greyed(kUndo) && !Greyed(kRedo); }));
+  EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt")) << Title();
+  ASSERT_EQ(Menu(u"Edit\nRedo"), qvcom::S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_text").find("name=\"Job number\"") != std::string::npos; }));
+  EXPECT_TRUE(WaitUntil([&] { return !Greyed(kUndo) && Greyed(kRedo); }));
+  EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt (changed)")) << Title();
   EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
+}
+
+// On the outline an undo does not make the page the file again when the
+// file is no longer what the page had: after a save the undone edit is
+// unsaved, and after the file went away nothing on disk holds the page.
+// Either way the bar, the title and Save say so, and closing asks.
+TEST_F(StandinFilesTest, AnUndoOnTheOutlineLeavesThePageUnsavedWhereItDiffersFromTheFile) {
+  const std::string option = File("mill3axis.qvopt");
+  struct Case {
+    const char* name;
+    bool saveFirst;  // saved after the edit, before the undo
+    bool takeFile;   // the file deleted by another program before the undo
+  };
+  const Case cases[] = {{"saved", true, false}, {"deleted", false, true}, {"saved then deleted", true, true}};
+  GtkWidget* main = shell_->MainWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogAnswerer answerer;
+    std::ofstream(option, std::ios::binary) << original_;
+    ASSERT_TRUE(Open("optfile.htm"));
+    ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + option) != std::string::npos; }));
+    const std::string read = Call(u"option_file_text");
+    ASSERT_EQ(Call(u"rename_node_as_user", {Text("Program number"), Text("Job number")}), "1");
+    ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }));
+    if (c.saveFirst) {
+      ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+      ASSERT_TRUE(WaitUntil([&] { return Greyed(kSave); }));
+      EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt")) << Title();
+    }
+    if (c.takeFile) {
+      fs::remove(option);
+      OtherWindow other;
+      ASSERT_TRUE(other.AwayAndBack(main));
+      const std::string told = "Quorvel: The option file has been moved or deleted by another program:\n" + option;
+      EXPECT_TRUE(WaitUntil([&] { return answerer.Count(told) == 1; }, 10000))
+          << ::testing::PrintToString(answerer.seen);
+    }
+    ASSERT_EQ(Menu(u"Edit\nUndo"), qvcom::S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return Call(u"option_file_text") == read; }));
+    EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt (changed)")) << Title();
+    EXPECT_TRUE(WaitUntil([&] { return !Greyed(kSave); }));
+    EXPECT_TRUE(WaitUntil([&] { return !Greyed(kRedo); }));
+
+    // Closing asks first; Cancel keeps the window, then a save writes the page.
+    answerer.Answer(kQuestion, qvgtk::kButtonCancel);
+    ASSERT_TRUE(FocusWindow(main));
+    PressKey(GDK_KEY_F4, GDK_MOD1_MASK);
+    EXPECT_TRUE(WaitUntil([&] { return answerer.Count(std::string("Quorvel: ") + kQuestion) == 1; }))
+        << ::testing::PrintToString(answerer.seen);
+    Settle();
+    ASSERT_EQ(shell_->MainWindow(), main);
+    ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+    EXPECT_TRUE(WaitUntil([&] { return Read(option) == original_; })) << Read(option).substr(0, 200);
+    EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt")) << Title();
+    ASSERT_TRUE(Open("index.htm"));
+  }
 }
 
 }  // namespace
