@@ -106,10 +106,13 @@ TEST_F(StandinFilesTest, AnOptionFileTakenFromUnderAnEditLeavesTheEditSaidAndSav
 
 // Save Option File As onto a file of the session, by any name that leads
 // to it, is refused naming what the file is: the file stays, the option
-// file stays the session's, and the CLDATA file still processes.
+// file stays the session's, and the CLDATA file still processes. The NC
+// files are every file the session's runs wrote, the NC file a debug run
+// took the place of in the tree included.
 TEST_F(StandinFilesTest, SaveAsRefusesTheSessionsCldataAndNcFilesNamingThem) {
   DialogAnswerer answerer;
   ASSERT_TRUE(RunMakes(u"Tools\nProcess", "part.tap"));
+  ASSERT_TRUE(RunMakes(u"Tools\nProcess As Debug", "part.htm"));
   fs::create_directory_symlink(File(""), File("linked"));
   struct Case {
     std::string target;
@@ -118,7 +121,9 @@ TEST_F(StandinFilesTest, SaveAsRefusesTheSessionsCldataAndNcFilesNamingThem) {
   const Case cases[] = {
       {File("part.cut"), "the loaded CLDATA file"},
       {File("part.tap"), "the NC file made from part.cut"},
+      {File("part.htm"), "the NC file made from part.cut"},
       {File("linked") + "/part.cut", "the loaded CLDATA file"},
+      {File("linked") + "/part.tap", "the NC file made from part.cut"},
   };
   // On the start page (the file's own bytes) and on the script page (the page's edit).
   for (const char* page : {"index.htm", "script.htm"}) {

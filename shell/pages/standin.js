@@ -84,6 +84,10 @@ var Standin = (function () {
     // was saved with changes since (the NC file is out of date).
     if (!s.made || typeof s.made != "object") s.made = {};
     if (!s.stale || typeof s.stale != "object") s.stale = {};
+    // Every NC file a run of the session wrote, by its CLDATA file, until
+    // that is unloaded: a later run in another mode takes the CLDATA file's
+    // entry in `nc`, not the file.
+    if (!s.written || typeof s.written != "object") s.written = {};
     return s;
   }
   function store(s) {
@@ -324,6 +328,7 @@ var Standin = (function () {
     for (var i = 0; i < s.cldata.length; ++i) {
       if (paths.indexOf(s.cldata[i]) < 0) { kept.push(s.cldata[i]); continue; }
       delete s.nc[s.cldata[i]];
+      for (var nc in s.written) if (s.written[nc] == s.cldata[i]) delete s.written[nc];
       page.note("Unloaded " + s.cldata[i]);
     }
     s.cldata = kept;
@@ -343,7 +348,7 @@ var Standin = (function () {
   }
   function clearSession() {
     if (job) { fail(RUN_GOING); return; }
-    store({ option: "", cldata: [], nc: {}, made: {}, stale: {} });
+    store({ option: "", cldata: [], nc: {}, made: {}, stale: {}, written: {} });
     showTitle();
     page.note("New session");
   }
@@ -419,6 +424,7 @@ var Standin = (function () {
     function same(other) { return other == path || Number(files.SameFile(other, path)) == 1; }
     for (var i = 0; i < s.cldata.length; ++i) if (same(s.cldata[i])) return "the loaded CLDATA file";
     for (var cldata in s.nc) if (same(s.nc[cldata])) return "the NC file made from " + baseName(cldata);
+    for (var nc in s.written) if (same(nc)) return "the NC file made from " + baseName(s.written[nc]);
     return "";
   }
 
@@ -545,6 +551,7 @@ var Standin = (function () {
     var s = session();
     s.nc[run.input] = run.output;
     s.made[run.output] = job.option;
+    s.written[run.output] = run.input;
     delete s.stale[run.output];
     store(s);
   }
