@@ -7,10 +7,12 @@
 // edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "compat/text/unicode.h"
 #include "shell/app/testing/cntStandinEdits.h"
 
 namespace {
@@ -195,6 +197,73 @@ TEST_F(StandinFilesTest, AnOptionFileWithAByteOrderMarkIsEditedAndSavedWithIt) {
     ASSERT_TRUE(Open("index.htm"));
   }
   EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
+}
+
+// The text in units of two or four bytes, in either byte order, after the
+// byte-order mark given ("" for none).
+std::string Wide(const std::string& utf8, int unit, bool bigEndian, const std::string& mark) {
+  std::string out = mark;
+  for (const char16_t c : qvtext::Utf8ToUtf16(utf8)) {
+    std::string bytes(static_cast<std::size_t>(unit), '\0');
+    bytes[0] = static_cast<char>(c & 0xFF);
+    bytes[1] = static_cast<char>(c >> 8);
+    if (bigEndian) std::reverse(bytes.begin(), bytes.end());
+    out += bytes;
+  }
+  return out;
+}
+
+// An option file in UTF-16 or UTF-32, which a run reads in no way, is
+// refused as the window loads it, naming its encoding; so is it when it
+// takes the place of the option file an editing page shows. The session
+// keeps the option file it had.
+TEST_F(StandinFilesTest, AnOptionFileInUtf16OrUtf32IsRefusedNamingItsEncoding) {
+  std::string declared = original_;
+  if (const std::size_t at = declared.find("encoding=\"UTF-8\""); at != std::string::npos)
+    declared.replace(at, 16, "encoding=\"UTF-16\"");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* encoding;  // as the message names it
+  };
+  const Case cases[] = {
+      {"UTF-16LE with a mark", Wide(declared, 2, false, "\xFF\xFE"), "UTF-16 (little-endian)"},
+      {"UTF-16BE with a mark", Wide(declared, 2, true, "\xFE\xFF"), "UTF-16 (big-endian)"},
+      {"UTF-16LE without", Wide(declared, 2, false, ""), "UTF-16 (little-endian)"},
+      {"UTF-32LE with a mark", Wide(declared, 4, false, std::string("\xFF\xFE\0\0", 4)), "UTF-32 (little-endian)"},
+  };
+  const std::string wide = File("wide.qvopt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogAnswerer answerer;
+    std::ofstream(wide, std::ios::binary) << c.bytes;
+    ASSERT_EQ(Call(u"load_file", {Text(wide)}), "");
+    const std::string said = " is in " + std::string(c.encoding) + ": it is read in UTF-8 only";
+    const auto told = [&] {
+      for (const std::string& box : answerer.seen)
+        if (box.find(wide + said) != std::string::npos) return true;
+      return false;
+    };
+    EXPECT_TRUE(WaitUntil(told)) << ::testing::PrintToString(answerer.seen);
+    EXPECT_NE(Call(u"session_text").find("\"option\":\"" + File("mill3axis.qvopt") + "\""), std::string::npos);
+  }
+
+  // Written over the file the script page shows, without edits: read
+  // again when the user comes back, and refused the same way.
+  DialogAnswerer answerer;
+  const std::string option = File("mill3axis.qvopt");
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_NE(ScriptEditor(), nullptr);
+  std::ofstream(option, std::ios::binary) << cases[0].bytes;
+  OtherWindow other;
+  ASSERT_TRUE(other.AwayAndBack(shell_->MainWindow()));
+  const auto told = [&] {
+    for (const std::string& box : answerer.seen)
+      if (box.find(option + " is in UTF-16 (little-endian): it is read in UTF-8 only") != std::string::npos)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil(told, 10000)) << ::testing::PrintToString(answerer.seen);
 }
 
 // The title marks edits not yet saved as the page's bar does, and Undo and

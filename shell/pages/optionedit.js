@@ -51,11 +51,17 @@ var OptionEdit = (function () {
     }
   }
 
-  // The file's text as it is on disk now, or null.
+  // The file's text as it is on disk now, or null. A file there that is not
+  // read as text (another encoding, changing as it is read) is told by why,
+  // after a character no text read holds: it equals no text.
   function diskText(path) {
     var fso = new ActiveXObject("Scripting.FileSystemObject");
     if (!fso.FileExists(path)) return null;
-    return String(fso.OpenTextFile(path, 1).ReadAll());
+    try {
+      return String(fso.OpenTextFile(path, 1).ReadAll());
+    } catch (e) {
+      return "\uFFFF" + String(e && e.message || e);
+    }
   }
 
   // Where each element of `text` stands, in document order: its start tag

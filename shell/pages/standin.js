@@ -292,6 +292,14 @@ var Standin = (function () {
     if (isOptionFile(path)) {
       // A job keeps the option file it began with as the session's.
       if (job) { fail(RUN_GOING); return ""; }
+      // Read as the run and the editing pages read it: a file in another
+      // encoding than theirs is refused here, naming it.
+      try {
+        fso.OpenTextFile(path, 1).Close();
+      } catch (e) {
+        fail(catalogue(439, path) + "\n" + String(e && e.message || e));
+        return "";
+      }
       var doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
       doc.async = false;
       if (!doc.load(path)) {
