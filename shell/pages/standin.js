@@ -494,12 +494,12 @@ var Standin = (function () {
         var refusal = String(runner.Add(batch.inputs[i], outputOf(batch.inputs[i], batch.mode)));
         if (!refusal) { ++queued; continue; }
         page.note(refusal);
-        job.failures.push(refusal);
+        job.failures.push({ input: "", text: refusal });
       }
       if (!queued) continue;
       var edit = page.edit(), text = edit && edit.path == batch.option ? edit.runText() : "";
       var why = String(runner.Start(batch.option, text, batch.mode));
-      if (why) { page.note(why); job.failures.push(why); continue; }
+      if (why) { page.note(why); job.failures.push({ input: "", text: why }); continue; }
       job.runner = runner;
       job.option = batch.option;
       job.mode = batch.mode;
@@ -551,7 +551,7 @@ var Standin = (function () {
     }
     if (run.error) {
       page.note("Processing " + what + " failed: " + andWhatWasLeft(run.error, run.left));
-      job.failures.push(andWhatWasLeft(run.error, run.left));
+      job.failures.push({ input: run.input, text: andWhatWasLeft(run.error, run.left) });
       return;
     }
     page.note("Processed " + what + " into " + run.output);
@@ -563,6 +563,15 @@ var Standin = (function () {
     delete s.stale[run.output];
     store(s);
   }
+  // The box's text: one failure as it is; several each on a line of its
+  // own, a run's named by its CLDATA file, each a whole sentence.
+  function failuresTold(failures) {
+    if (failures.length == 1) return failures[0].text;
+    return failures.map(function (failure) {
+      var text = (failure.input ? baseName(failure.input) + ": " : "") + failure.text;
+      return /[.!?]$/.test(text) ? text : text + ".";
+    }).join("\n");
+  }
   function endJob() {
     var failures = job.failures, stopped = job.stopped && !job.stopTold;
     job = null;
@@ -572,7 +581,7 @@ var Standin = (function () {
     if (stopped) page.note("Processing stopped");
     // The box holds the page until it is answered: it comes once the page
     // is shown without the job's banner.
-    if (failures.length) window.__qvAfterShown(function () { fail(failures.join("\n")); });
+    if (failures.length) window.__qvAfterShown(function () { fail(failuresTold(failures)); });
   }
   function stopJob() {
     if (!job) return false;
