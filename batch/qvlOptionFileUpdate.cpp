@@ -90,6 +90,12 @@ HRESULT RunUpdateScript(std::u16string_view scriptText, Variant* result, utlInfo
 }
 
 HRESULT qvlQuorvelProcessorBase::LoadOptionFile(std::int32_t* neededAccess) {
+  // Said as what it is, before the update reads it as anything else.
+  if (const std::u16string encoding = WideEncodingOfFile(optionFile_); !encoding.empty()) {
+    ReportOwnError(kOptionFileUnreadableCode,
+                   utlBstring(WideEncodingRefusal(u"The option file", optionFile_, encoding)));
+    return kUpdateFailure;
+  }
   const std::u16string scripts = JoinUpdateScripts(programFolder_ + u"/../../file/browser/scripts");
   Variant text;
   const std::optional<qvlFileIdentity> before = FileIdentityOf(optionFile_);

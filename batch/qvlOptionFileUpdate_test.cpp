@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "common/catalogue/cntMessageCatalogue.h"
+#include "common/components/qvlScriptHostObjects.h"
 #include "compat/classes/class_creation.h"
 #include "compat/classes/component_library.h"
 #include "compat/testing/component_library.h"
@@ -140,3 +141,49 @@ TEST(UpdateScripts, TheFileObjectOnlyReads) {
 }
 
 }  // namespace
+
+// A text in units of two or four bytes is found by its mark or by its
+// first "<", never in UTF-8 (with a mark or without) or a short file.
+TEST(UpdateScripts, TextsInUtf16OrUtf32AreToldByTheirEncoding) {
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view head;
+    std::u16string_view encoding;
+  } cases[] = {
+      {"\xFF\xFE<\0?\0"sv, u"UTF-16 (little-endian)"},
+      {"\xFE\xFF\0<\0?"sv, u"UTF-16 (big-endian)"},
+      {"<\0?\0"sv, u"UTF-16 (little-endian)"},
+      {"\0<\0?"sv, u"UTF-16 (big-endian)"},
+      {"\xFF\xFE\0\0<\0\0\0"sv, u"UTF-32 (little-endian)"},
+      {"\0\0\xFE\xFF\0\0\0<"sv, u"UTF-32 (big-endian)"},
+      {"<\0\0\0"sv, u"UTF-32 (little-endian)"},
+      {"\xEF\xBB\xBF<?xml"sv, u""},
+      {"<?xml"sv, u""},
+      {"<"sv, u""},
+      {""sv, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(qvtext::Utf16ToUtf8(c.encoding));
+    EXPECT_EQ(WideEncodingOf(c.head), c.encoding);
+  }
+}
+
+// The file object refuses such a file naming its encoding, and so the
+// update does: it is never read as a few bytes of nothing.
+TEST(UpdateScripts, AnOptionFileInUtf16IsRefusedNamingItsEncoding) {
+  qvtest::TempFolder folder;
+  std::string wide = "\xFF\xFE";
+  for (const char c :
+       std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<qvl:option-file xmlns:qvl=\"urn:Kerrow\"/>\n"))
+    wide += std::string{c, '\0'};
+  WriteFile(folder.Path() / "wide.qvopt", wide);
+  RecordingOutput owner;
+  Variant result;
+  const std::u16string path = qvtext::Utf8ToUtf16((folder.Path() / "wide.qvopt").string());
+  EXPECT_TRUE(qvcom::Failed(RunUpdateScript(JoinUpdateScripts(StagedScripts()), &result, owner, path, u"/lang")));
+  EXPECT_NE(qvtext::Utf16ToUtf8(owner.LastMsgText())
+                .find("wide.qvopt is in UTF-16 (little-endian): it is read in UTF-8 only"),
+            std::string::npos)
+      << qvtext::Utf16ToUtf8(owner.LastMsgText());
+  EXPECT_EQ(WideEncodingOfFile(path), u"UTF-16 (little-endian)");
+}

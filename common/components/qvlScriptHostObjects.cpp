@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -76,7 +77,14 @@ class FileSystemObject final : public qvcom::DispatchObject<FileSystemObject, qv
         if (HRESULT hr = qvcom::ArgInt(args, 1, &mode, 1); qvcom::Failed(hr)) return hr;
         if (mode != 1) return qvcom::E_ACCESSDENIED;
         qvfile::WholeFile::Outcome outcome = qvfile::WholeFile::Outcome::kCannotOpen;
-        std::u16string text = ReadTextFile(path.View(), &outcome);
+        std::u16string refused;
+        std::u16string text = ReadTextFile(path.View(), &outcome, &refused);
+        if (!refused.empty()) {
+          qvcom::ErrorInfo info;
+          info.description = Bstr(std::move(refused));
+          qvcom::SetErrorInfo(std::move(info));
+          return qvcom::E_FAIL;
+        }
         if (outcome == qvfile::WholeFile::Outcome::kChanged) {
           // Kept for the option-file update, which takes them; a page's
           // reads, which no one takes, keep only the latest.
@@ -177,14 +185,48 @@ class XmlDocument final : public qvcom::DispatchObject<XmlDocument, qvcom::IDisp
 
 }  // namespace
 
-std::u16string ReadTextFile(std::u16string_view path, qvfile::WholeFile::Outcome* outcome) {
+std::u16string ReadTextFile(std::u16string_view path, qvfile::WholeFile::Outcome* outcome, std::u16string* refused) {
   const std::optional<std::string> name = qvtext::PathToBytes(path);
   qvfile::WholeFile file;
   if (name) file = qvfile::ReadWholeFile(*name);
   if (outcome) *outcome = file.outcome;
   if (!file.Read()) return {};
   std::string_view bytes = file.bytes;
+  // Cut at its first NUL, such a text would read as a few bytes of nothing.
+  const std::u16string encoding = WideEncodingOf(bytes);
+  if (!encoding.empty()) {
+    if (refused) *refused = WideEncodingRefusal(u"The file", path, encoding);
+    return {};
+  }
   return DecodeXmlText(bytes.substr(0, bytes.find('\0')));
+}
+
+std::u16string WideEncodingOf(std::string_view head) {
+  using namespace std::string_view_literals;
+  const auto starts = [&](std::string_view start) { return head.substr(0, start.size()) == start; };
+  // UTF-32 first: its little-endian mark begins as UTF-16's does.
+  if (starts("\xFF\xFE\0\0"sv) || starts("<\0\0\0"sv)) return u"UTF-32 (little-endian)";
+  if (starts("\0\0\xFE\xFF"sv) || starts("\0\0\0<"sv)) return u"UTF-32 (big-endian)";
+  if (starts("\xFF\xFE"sv) || starts("<\0"sv)) return u"UTF-16 (little-endian)";
+  if (starts("\xFE\xFF"sv) || starts("\0<"sv)) return u"UTF-16 (big-endian)";
+  return {};
+}
+
+std::u16string WideEncodingRefusal(std::u16string_view what, std::u16string_view path, std::u16string_view encoding) {
+  std::u16string reason(what);
+  reason += u" " + qvtext::PathForMessage(path) + u" is in ";
+  reason += encoding;
+  reason += u": it is read in UTF-8 only, with or without a byte-order mark. Save it in UTF-8.";
+  return reason;
+}
+
+std::u16string WideEncodingOfFile(std::u16string_view path) {
+  const std::optional<std::string> name = qvtext::PathToBytes(path);
+  if (!name) return {};
+  char head[4] = {};
+  std::ifstream file(*name, std::ios::binary);
+  file.read(head, sizeof head);
+  return WideEncodingOf(std::string_view(head, static_cast<std::size_t>(file.gcount())));
 }
 
 std::vector<std::u16string> TakeFilesSeenChanged() { return std::exchange(filesSeenChanged, {}); }

@@ -31,6 +31,7 @@ using Args = std::span<Variant>;
 
 constexpr std::u16string_view kNotStarted = u"The batch program cannot be started: ";
 constexpr std::u16string_view kEndedEarly = u"The batch program ended before the run did";
+constexpr std::u16string_view kNotProcessed = u"Not processed: the batch program had ended before its turn";
 constexpr std::u16string_view kStoppedText = u"The run was stopped";
 constexpr std::u16string_view kKilledText = u"The run did not end within 3 seconds of the stop: its process was killed";
 static_assert(cntProcessRunner::kStopGrace == std::chrono::seconds(3), "the text names the grace");
@@ -319,7 +320,17 @@ void cntProcessRunner::SendRun() {
   const std::string requests = Request("put", "OptionFile", optionFile_) + Request("put", "SourceFile", run.input) +
                                Request("put", "OutputFile", run.output) + Request("put", "ProcessingMode", mode_) +
                                "call Process\n";
-  if (!WriteAll(in_, requests)) FinishRun(std::u16string(kEndedEarly));
+  if (!WriteAll(in_, requests)) {
+    // Never started: the run left nothing, and neither will those after it.
+    outputWatch_.reset();
+    EndJobNotProcessed(static_cast<std::size_t>(current_));
+  }
+}
+
+void cntProcessRunner::EndJobNotProcessed(std::size_t first) {
+  for (std::size_t i = first; i < queue_.size(); ++i)
+    finished_.push_back(Run{queue_[i].input, queue_[i].output, std::u16string(kNotProcessed), false, {}});
+  EndJob();
 }
 
 void cntProcessRunner::ReadAnswers() {
@@ -342,7 +353,15 @@ void cntProcessRunner::ReadAnswers() {
     // and what it was writing may still be there.
     if (jobActive_ && current_ >= 0) {
       removedByKill_ = EndChildInRun();
+      // The runs after this one have no program to make them.
+      const std::size_t next = static_cast<std::size_t>(current_) + 1;
+      std::vector<Run> waiting(queue_.begin() + static_cast<std::ptrdiff_t>(std::min(next, queue_.size())),
+                               queue_.end());
+      queue_.resize(std::min(next, queue_.size()));
       FinishRun(stopping_ ? std::u16string(kStoppedText) : std::u16string(kEndedEarly));
+      if (!stopping_)
+        for (const Run& run : waiting)
+          finished_.push_back(Run{run.input, run.output, std::u16string(kNotProcessed), false, {}});
     }
     if (jobActive_) EndJob();
     break;

@@ -82,6 +82,8 @@ class cntProcessRunner final : public qvcom::DispatchObject<cntProcessRunner, qv
   // What the run that ends left, for the log: empty when it succeeded.
   std::u16string LeftText() const;
   void EndJob();
+  // Ends the job with the queued runs from `first` on said not processed.
+  void EndJobNotProcessed(std::size_t first);
   int ReadPercent() const;
   bool ChildEnded(bool wait);
   // Kills the child that did not end within the grace, and removes the

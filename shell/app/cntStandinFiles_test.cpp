@@ -7,10 +7,12 @@
 // edits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "compat/text/unicode.h"
 #include "shell/app/testing/cntStandinEdits.h"
 
 namespace {
@@ -106,10 +108,13 @@ TEST_F(StandinFilesTest, AnOptionFileTakenFromUnderAnEditLeavesTheEditSaidAndSav
 
 // Save Option File As onto a file of the session, by any name that leads
 // to it, is refused naming what the file is: the file stays, the option
-// file stays the session's, and the CLDATA file still processes.
+// file stays the session's, and the CLDATA file still processes. The NC
+// files are every file the session's runs wrote, the NC file a debug run
+// took the place of in the tree included.
 TEST_F(StandinFilesTest, SaveAsRefusesTheSessionsCldataAndNcFilesNamingThem) {
   DialogAnswerer answerer;
   ASSERT_TRUE(RunMakes(u"Tools\nProcess", "part.tap"));
+  ASSERT_TRUE(RunMakes(u"Tools\nProcess As Debug", "part.htm"));
   fs::create_directory_symlink(File(""), File("linked"));
   struct Case {
     std::string target;
@@ -118,7 +123,9 @@ TEST_F(StandinFilesTest, SaveAsRefusesTheSessionsCldataAndNcFilesNamingThem) {
   const Case cases[] = {
       {File("part.cut"), "the loaded CLDATA file"},
       {File("part.tap"), "the NC file made from part.cut"},
+      {File("part.htm"), "the NC file made from part.cut"},
       {File("linked") + "/part.cut", "the loaded CLDATA file"},
+      {File("linked") + "/part.tap", "the NC file made from part.cut"},
   };
   // On the start page (the file's own bytes) and on the script page (the page's edit).
   for (const char* page : {"index.htm", "script.htm"}) {
@@ -192,6 +199,73 @@ TEST_F(StandinFilesTest, AnOptionFileWithAByteOrderMarkIsEditedAndSavedWithIt) {
   EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
 }
 
+// The text in units of two or four bytes, in either byte order, after the
+// byte-order mark given ("" for none).
+std::string Wide(const std::string& utf8, int unit, bool bigEndian, const std::string& mark) {
+  std::string out = mark;
+  for (const char16_t c : qvtext::Utf8ToUtf16(utf8)) {
+    std::string bytes(static_cast<std::size_t>(unit), '\0');
+    bytes[0] = static_cast<char>(c & 0xFF);
+    bytes[1] = static_cast<char>(c >> 8);
+    if (bigEndian) std::reverse(bytes.begin(), bytes.end());
+    out += bytes;
+  }
+  return out;
+}
+
+// An option file in UTF-16 or UTF-32, which a run reads in no way, is
+// refused as the window loads it, naming its encoding; so is it when it
+// takes the place of the option file an editing page shows. The session
+// keeps the option file it had.
+TEST_F(StandinFilesTest, AnOptionFileInUtf16OrUtf32IsRefusedNamingItsEncoding) {
+  std::string declared = original_;
+  if (const std::size_t at = declared.find("encoding=\"UTF-8\""); at != std::string::npos)
+    declared.replace(at, 16, "encoding=\"UTF-16\"");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* encoding;  // as the message names it
+  };
+  const Case cases[] = {
+      {"UTF-16LE with a mark", Wide(declared, 2, false, "\xFF\xFE"), "UTF-16 (little-endian)"},
+      {"UTF-16BE with a mark", Wide(declared, 2, true, "\xFE\xFF"), "UTF-16 (big-endian)"},
+      {"UTF-16LE without", Wide(declared, 2, false, ""), "UTF-16 (little-endian)"},
+      {"UTF-32LE with a mark", Wide(declared, 4, false, std::string("\xFF\xFE\0\0", 4)), "UTF-32 (little-endian)"},
+  };
+  const std::string wide = File("wide.qvopt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogAnswerer answerer;
+    std::ofstream(wide, std::ios::binary) << c.bytes;
+    ASSERT_EQ(Call(u"load_file", {Text(wide)}), "");
+    const std::string said = " is in " + std::string(c.encoding) + ": it is read in UTF-8 only";
+    const auto told = [&] {
+      for (const std::string& box : answerer.seen)
+        if (box.find(wide + said) != std::string::npos) return true;
+      return false;
+    };
+    EXPECT_TRUE(WaitUntil(told)) << ::testing::PrintToString(answerer.seen);
+    EXPECT_NE(Call(u"session_text").find("\"option\":\"" + File("mill3axis.qvopt") + "\""), std::string::npos);
+  }
+
+  // Written over the file the script page shows, without edits: read
+  // again when the user comes back, and refused the same way.
+  DialogAnswerer answerer;
+  const std::string option = File("mill3axis.qvopt");
+  ASSERT_TRUE(Open("script.htm"));
+  ASSERT_NE(ScriptEditor(), nullptr);
+  std::ofstream(option, std::ios::binary) << cases[0].bytes;
+  OtherWindow other;
+  ASSERT_TRUE(other.AwayAndBack(shell_->MainWindow()));
+  const auto told = [&] {
+    for (const std::string& box : answerer.seen)
+      if (box.find(option + " is in UTF-16 (little-endian): it is read in UTF-8 only") != std::string::npos)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(WaitUntil(told, 10000)) << ::testing::PrintToString(answerer.seen);
+}
+
 // The title marks edits not yet saved as the page's bar does, and Undo and
 // Redo are offered only when the page has an edit to take back or to make
 // again: greyed before any edit, on the script page and on the outline.
@@ -215,6 +289,9 @@ TEST_F(StandinFilesTest, TheTitleAndUndoAndRedoFollowThePagesEdits) {
   }
   EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_script").find(kEdited) == std::string::npos; }));
   EXPECT_TRUE(WaitUntil([&] { return Greyed(kUndo) && !Greyed(kRedo); }));
+  // The page is the file again: nothing to save.
+  EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt")) << Title();
+  EXPECT_TRUE(WaitUntil([&] { return Greyed(kSave); }));
   Shot("undo-redo-after-undo");
   ASSERT_EQ(Menu(u"Edit\nRedo"), qvcom::S_OK);
   EXPECT_TRUE(WaitUntil([&] { return !Greyed(kUndo); }));
@@ -228,8 +305,69 @@ TEST_F(StandinFilesTest, TheTitleAndUndoAndRedoFollowThePagesEdits) {
   EXPECT_TRUE(WaitUntil([&] { return !Greyed(kUndo); }));
   EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt (changed)")) << Title();
   ASSERT_EQ(Menu(u"Edit\nUndo"), qvcom::S_OK);
-  EXPECT_TRUE(WaitUntil([&] { return Greyed(kUndo); }));
+  EXPECT_TRUE(WaitUntil([&] { return Greyed(kUndo) && !Greyed(kRedo); }));
+  EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt")) << Title();
+  ASSERT_EQ(Menu(u"Edit\nRedo"), qvcom::S_OK);
+  EXPECT_TRUE(WaitUntil([&] { return Call(u"option_file_text").find("name=\"Job number\"") != std::string::npos; }));
+  EXPECT_TRUE(WaitUntil([&] { return !Greyed(kUndo) && Greyed(kRedo); }));
+  EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt (changed)")) << Title();
   EXPECT_TRUE(answerer.seen.empty()) << ::testing::PrintToString(answerer.seen);
+}
+
+// On the outline an undo does not make the page the file again when the
+// file is no longer what the page had: after a save the undone edit is
+// unsaved, and after the file went away nothing on disk holds the page.
+// Either way the bar, the title and Save say so, and closing asks.
+TEST_F(StandinFilesTest, AnUndoOnTheOutlineLeavesThePageUnsavedWhereItDiffersFromTheFile) {
+  const std::string option = File("mill3axis.qvopt");
+  struct Case {
+    const char* name;
+    bool saveFirst;  // saved after the edit, before the undo
+    bool takeFile;   // the file deleted by another program before the undo
+  };
+  const Case cases[] = {{"saved", true, false}, {"deleted", false, true}, {"saved then deleted", true, true}};
+  GtkWidget* main = shell_->MainWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogAnswerer answerer;
+    std::ofstream(option, std::ios::binary) << original_;
+    ASSERT_TRUE(Open("optfile.htm"));
+    ASSERT_TRUE(WaitUntil([&] { return Call(u"event_log").find("Loaded " + option) != std::string::npos; }));
+    const std::string read = Call(u"option_file_text");
+    ASSERT_EQ(Call(u"rename_node_as_user", {Text("Program number"), Text("Job number")}), "1");
+    ASSERT_TRUE(WaitUntil([&] { return !Greyed(kSave); }));
+    if (c.saveFirst) {
+      ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+      ASSERT_TRUE(WaitUntil([&] { return Greyed(kSave); }));
+      EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt")) << Title();
+    }
+    if (c.takeFile) {
+      fs::remove(option);
+      OtherWindow other;
+      ASSERT_TRUE(other.AwayAndBack(main));
+      const std::string told = "Quorvel: The option file has been moved or deleted by another program:\n" + option;
+      EXPECT_TRUE(WaitUntil([&] { return answerer.Count(told) == 1; }, 10000))
+          << ::testing::PrintToString(answerer.seen);
+    }
+    ASSERT_EQ(Menu(u"Edit\nUndo"), qvcom::S_OK);
+    ASSERT_TRUE(WaitUntil([&] { return Call(u"option_file_text") == read; }));
+    EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt (changed)")) << Title();
+    EXPECT_TRUE(WaitUntil([&] { return !Greyed(kSave); }));
+    EXPECT_TRUE(WaitUntil([&] { return !Greyed(kRedo); }));
+
+    // Closing asks first; Cancel keeps the window, then a save writes the page.
+    answerer.Answer(kQuestion, qvgtk::kButtonCancel);
+    ASSERT_TRUE(FocusWindow(main));
+    PressKey(GDK_KEY_F4, GDK_MOD1_MASK);
+    EXPECT_TRUE(WaitUntil([&] { return answerer.Count(std::string("Quorvel: ") + kQuestion) == 1; }))
+        << ::testing::PrintToString(answerer.seen);
+    Settle();
+    ASSERT_EQ(shell_->MainWindow(), main);
+    ASSERT_EQ(Menu(u"File\nSave Option File"), qvcom::S_OK);
+    EXPECT_TRUE(WaitUntil([&] { return Read(option) == original_; })) << Read(option).substr(0, 200);
+    EXPECT_TRUE(Titled("Quorvel - mill3axis.qvopt")) << Title();
+    ASSERT_TRUE(Open("index.htm"));
+  }
 }
 
 }  // namespace

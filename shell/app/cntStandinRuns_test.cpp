@@ -539,14 +539,18 @@ TEST_F(StandinRunsTest, AnotherOptionFileWaitsForTheRunAndTheLogNamesTheRunsOpti
 // A server child killed from outside (kill -9) in the middle of a run
 // cannot remove the unfinished NC file it was writing: the window removes
 // it and names it, and its box says so in sentences of their own, the
-// earlier NC file kept.
+// earlier NC file kept; each line names its CLDATA file, and the file
+// whose turn had not come is said not processed.
 TEST_F(StandinRunsTest, AChildKilledFromOutsideLeavesNoUnfinishedFileAndItsBoxSaysWhatWasLeft) {
   DialogAnswerer answerer;
   answerer.shotName = "child-killed";
   std::ofstream(File("endless.qvopt"), std::ios::binary) << EndlessOptionFile(" while (true) {} ");
   std::ofstream(File("part.tap"), std::ios::binary) << kEarlier;
+  std::ofstream(File("second.tap"), std::ios::binary) << kEarlier;
+  Copy("part.cut", "second.cut");
   ASSERT_EQ(Call(u"load_file", {Text(File("endless.qvopt"))}), "option");
   ASSERT_EQ(Call(u"load_file", {Text(File("part.cut"))}), "cldata");
+  ASSERT_EQ(Call(u"load_file", {Text(File("second.cut"))}), "cldata");
   ASSERT_EQ(Menu(u"Tools\nProcess"), qvcom::S_OK);
   ASSERT_TRUE(WaitUntil([&] { return Writing(File("")); }, 20000));
   // The page has looked at the run since (it asks every 50 ms).
@@ -557,12 +561,15 @@ TEST_F(StandinRunsTest, AChildKilledFromOutsideLeavesNoUnfinishedFileAndItsBoxSa
   ASSERT_TRUE(Idle());
   EXPECT_FALSE(Writing(File("")));
   EXPECT_EQ(Read(File("part.tap")), kEarlier);
+  EXPECT_EQ(Read(File("second.tap")), kEarlier);
   const std::string prefix =
-      "Quorvel: The batch program ended before the run did. Its unfinished file " + File("part.tap") + ".";
+      "Quorvel: part.cut: The batch program ended before the run did. Its unfinished file " + File("part.tap") + ".";
+  const std::string end =
+      ".incomplete was removed. The earlier part.tap is unchanged.\n"
+      "second.cut: Not processed: the batch program had ended before its turn.";
   const auto told = [&] {
     for (const std::string& box : answerer.seen)
-      if (box.starts_with(prefix) && box.ends_with(".incomplete was removed. The earlier part.tap is unchanged."))
-        return true;
+      if (box.starts_with(prefix) && box.ends_with(end)) return true;
     return false;
   };
   EXPECT_TRUE(WaitUntil(told, 10000)) << ::testing::PrintToString(answerer.seen);

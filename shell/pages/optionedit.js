@@ -9,7 +9,8 @@
 //   var edit = OptionEdit.open(path);   // throws Error with the reason
 //   edit.setScript(text); edit.renameUserParam(id, name); ...
 //   edit.canUndo(), edit.undo()         // the outline's edits taken back, newest first
-//   edit.changed                        // edits not yet saved
+//   edit.canRedo(), edit.redo()         // ... and made again, until another edit
+//   edit.changed                        // the page is not what its file holds
 //   edit.saveTo(path)                   // "" or why it failed
 //   edit.runText()                      // the text for a run
 //   edit.changedOnDisk()                // the file is not what the page read or wrote
@@ -50,11 +51,17 @@ var OptionEdit = (function () {
     }
   }
 
-  // The file's text as it is on disk now, or null.
+  // The file's text as it is on disk now, or null. A file there that is not
+  // read as text (another encoding, changing as it is read) is told by why,
+  // after a character no text read holds: it equals no text.
   function diskText(path) {
     var fso = new ActiveXObject("Scripting.FileSystemObject");
     if (!fso.FileExists(path)) return null;
-    return String(fso.OpenTextFile(path, 1).ReadAll());
+    try {
+      return String(fso.OpenTextFile(path, 1).ReadAll());
+    } catch (e) {
+      return "\uFFFF" + String(e && e.message || e);
+    }
   }
 
   // Where each element of `text` stands, in document order: its start tag
@@ -151,30 +158,43 @@ var OptionEdit = (function () {
     var declared = /^\uFEFF?<\?xml[^>]*?encoding\s*=\s*["']([^"']*)["']/.exec(this.source);
     this.encoding = declared ? declared[1] : "UTF-8";
     this.lineEnd = /\r\n/.test(this.source) ? "\r\n" : "\n";
-    this.changed = false;
+    // The text the file holds as far as the page knows: null once the file
+    // on disk is no longer the page's (gone, or kept over another change).
+    this.saved = this.source;
+    this.history = [];
+    this.redone = [];
     this.onchange = function () {};
   }
-  Edit.prototype.touch = function () {
-    this.changed = true;
-    this.onchange(this);
-  };
-  // The text and state before an edit, for undo.
+  // Unsaved is whatever differs from what was read or last saved, however
+  // the page got there (an undo after a save included), and a page whose
+  // file went away since: nothing on disk holds its version.
+  Object.defineProperty(Edit.prototype, "changed", {
+    get: function () {
+      if (this.saved === null || this.source !== this.saved) return true;
+      return this.onDisk !== null && !new ActiveXObject("Scripting.FileSystemObject").FileExists(this.path);
+    }
+  });
+  Edit.prototype.touch = function () { this.onchange(this); };
+  // The text before an edit, for undo; a new edit ends what redo could make again.
   Edit.prototype.remember = function () {
-    if (!this.history) this.history = [];
-    this.history.push({ source: this.source, changed: this.changed });
+    this.history.push(this.source);
+    this.redone = [];
   };
-  // Whether there is a remembered edit to take back.
-  Edit.prototype.canUndo = function () { return !!(this.history && this.history.length); };
-  // The last remembered edit taken back; false when there is none.
-  Edit.prototype.undo = function () {
-    if (!this.history || !this.history.length) return false;
-    var before = this.history.pop();
-    this.source = before.source;
+  Edit.prototype.canUndo = function () { return this.history.length > 0; };
+  Edit.prototype.canRedo = function () { return this.redone.length > 0; };
+  // The text from one stack put back, the current one kept on the other.
+  Edit.prototype.restore = function (from, to) {
+    if (!from.length) return false;
+    to.push(this.source);
+    this.source = from.pop();
     this.doc = parse(this.source);
-    this.changed = before.changed;
     this.onchange(this);
     return true;
   };
+  // The last remembered edit taken back; false when there is none.
+  Edit.prototype.undo = function () { return this.restore(this.history, this.redone); };
+  // The last edit taken back made again; false when there is none.
+  Edit.prototype.redo = function () { return this.restore(this.redone, this.history); };
   // Where an element of the document stands in the text (before it changes).
   Edit.prototype.span = function (element) {
     var index = Array.prototype.indexOf.call(this.doc.getElementsByTagName("*"), element);
@@ -342,6 +362,7 @@ var OptionEdit = (function () {
   // are saved over it).
   Edit.prototype.keepOverDisk = function () {
     this.onDisk = diskText(this.path);
+    this.saved = null;
     this.declined = undefined;
     this.touch();
   };
@@ -365,7 +386,7 @@ var OptionEdit = (function () {
     this.path = String(path);
     this.onDisk = diskText(this.path);
     this.declined = undefined;
-    this.changed = false;
+    this.saved = this.source;
     this.onchange(this);
     return "";
   };

@@ -84,6 +84,10 @@ var Standin = (function () {
     // was saved with changes since (the NC file is out of date).
     if (!s.made || typeof s.made != "object") s.made = {};
     if (!s.stale || typeof s.stale != "object") s.stale = {};
+    // Every NC file a run of the session wrote, by its CLDATA file, until
+    // that is unloaded: a later run in another mode takes the CLDATA file's
+    // entry in `nc`, not the file.
+    if (!s.written || typeof s.written != "object") s.written = {};
     return s;
   }
   function store(s) {
@@ -288,6 +292,14 @@ var Standin = (function () {
     if (isOptionFile(path)) {
       // A job keeps the option file it began with as the session's.
       if (job) { fail(RUN_GOING); return ""; }
+      // Read as the run and the editing pages read it: a file in another
+      // encoding than theirs is refused here, naming it.
+      try {
+        fso.OpenTextFile(path, 1).Close();
+      } catch (e) {
+        fail(catalogue(439, path) + "\n" + String(e && e.message || e));
+        return "";
+      }
       var doc = new ActiveXObject("Msxml2.DOMDocument.4.0");
       doc.async = false;
       if (!doc.load(path)) {
@@ -324,6 +336,7 @@ var Standin = (function () {
     for (var i = 0; i < s.cldata.length; ++i) {
       if (paths.indexOf(s.cldata[i]) < 0) { kept.push(s.cldata[i]); continue; }
       delete s.nc[s.cldata[i]];
+      for (var nc in s.written) if (s.written[nc] == s.cldata[i]) delete s.written[nc];
       page.note("Unloaded " + s.cldata[i]);
     }
     s.cldata = kept;
@@ -343,7 +356,7 @@ var Standin = (function () {
   }
   function clearSession() {
     if (job) { fail(RUN_GOING); return; }
-    store({ option: "", cldata: [], nc: {}, made: {}, stale: {} });
+    store({ option: "", cldata: [], nc: {}, made: {}, stale: {}, written: {} });
     showTitle();
     page.note("New session");
   }
@@ -419,6 +432,7 @@ var Standin = (function () {
     function same(other) { return other == path || Number(files.SameFile(other, path)) == 1; }
     for (var i = 0; i < s.cldata.length; ++i) if (same(s.cldata[i])) return "the loaded CLDATA file";
     for (var cldata in s.nc) if (same(s.nc[cldata])) return "the NC file made from " + baseName(cldata);
+    for (var nc in s.written) if (same(nc)) return "the NC file made from " + baseName(s.written[nc]);
     return "";
   }
 
@@ -480,12 +494,12 @@ var Standin = (function () {
         var refusal = String(runner.Add(batch.inputs[i], outputOf(batch.inputs[i], batch.mode)));
         if (!refusal) { ++queued; continue; }
         page.note(refusal);
-        job.failures.push(refusal);
+        job.failures.push({ input: "", text: refusal });
       }
       if (!queued) continue;
       var edit = page.edit(), text = edit && edit.path == batch.option ? edit.runText() : "";
       var why = String(runner.Start(batch.option, text, batch.mode));
-      if (why) { page.note(why); job.failures.push(why); continue; }
+      if (why) { page.note(why); job.failures.push({ input: "", text: why }); continue; }
       job.runner = runner;
       job.option = batch.option;
       job.mode = batch.mode;
@@ -537,7 +551,7 @@ var Standin = (function () {
     }
     if (run.error) {
       page.note("Processing " + what + " failed: " + andWhatWasLeft(run.error, run.left));
-      job.failures.push(andWhatWasLeft(run.error, run.left));
+      job.failures.push({ input: run.input, text: andWhatWasLeft(run.error, run.left) });
       return;
     }
     page.note("Processed " + what + " into " + run.output);
@@ -545,8 +559,18 @@ var Standin = (function () {
     var s = session();
     s.nc[run.input] = run.output;
     s.made[run.output] = job.option;
+    s.written[run.output] = run.input;
     delete s.stale[run.output];
     store(s);
+  }
+  // The box's text: one failure as it is; several each on a line of its
+  // own, a run's named by its CLDATA file, each a whole sentence.
+  function failuresTold(failures) {
+    if (failures.length == 1) return failures[0].text;
+    return failures.map(function (failure) {
+      var text = (failure.input ? baseName(failure.input) + ": " : "") + failure.text;
+      return /[.!?]$/.test(text) ? text : text + ".";
+    }).join("\n");
   }
   function endJob() {
     var failures = job.failures, stopped = job.stopped && !job.stopTold;
@@ -557,7 +581,7 @@ var Standin = (function () {
     if (stopped) page.note("Processing stopped");
     // The box holds the page until it is answered: it comes once the page
     // is shown without the job's banner.
-    if (failures.length) window.__qvAfterShown(function () { fail(failures.join("\n")); });
+    if (failures.length) window.__qvAfterShown(function () { fail(failuresTold(failures)); });
   }
   function stopJob() {
     if (!job) return false;
