@@ -26,11 +26,13 @@ fixes=""
 [ "${1:-}" = "--fix" ] && fixes="$(mktemp -d)"
 log="$(mktemp)"
 trap 'rm -f "$log"; [ -z "$fixes" ] || rm -rf "$fixes"' EXIT
-# One clang-tidy per file, in parallel; with --fix each writes its fixes
-# apart and they are applied once at the end (a header's fix only once).
+# The compile database holds GCC's flags: a warning option only GCC knows
+# (-Wno-restrict) is no finding. One clang-tidy per file, in parallel; with
+# --fix each writes its fixes apart and they are applied once at the end (a
+# header's fix only once).
 cd "$root"
 printf '%s\n' "${files[@]}" | xargs -P "${QV_TIDY_JOBS:-$(nproc)}" -I{} sh -c '
-  clang-tidy -p "$1" --quiet --checks="$2" --config="$3" --warnings-as-errors="*" \
+  clang-tidy -p "$1" --quiet --checks="$2" --config="$3" --warnings-as-errors="*" --extra-arg=-Wno-unknown-warning-option \
     --header-filter="($6)/" ${4:+--export-fixes="$4/$(echo "$5" | tr / _).yaml"} \
     "$5" 2>/dev/null || echo "tidy-failed: $5"' _ "$build" "$checks" "$config" "$fixes" {} "$folders" >"$log"
 if [ -n "$fixes" ]; then
