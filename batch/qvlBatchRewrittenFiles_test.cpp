@@ -115,6 +115,11 @@ TEST(BatchRewrittenFilesTest, AFileSavedAgainWhileItIsReadIsToldAsChanged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string changed = c.changed + (dir / c.file).string() + " changed while it was read\n";
+    // A file cut short under the reader may be told so as it happens.
+    const std::string shorter = c.changed + (dir / c.file).string() + " became shorter while it was read";
+    const auto toldAsChanged = [&](const std::string& console) {
+      return Contains(console, changed) || Contains(console, shorter);
+    };
     // The NC file of the file at rest: a run that reads it between two saves
     // writes that, never one made of part of the file or none of it.
     std::ofstream(dir / c.file, std::ios::binary) << c.content;
@@ -134,11 +139,11 @@ TEST(BatchRewrittenFilesTest, AFileSavedAgainWhileItIsReadIsToldAsChanged) {
           continue;
         }
         EXPECT_EQ(outcome.exitCode, 1) << outcome.console;
-        EXPECT_TRUE(Contains(outcome.console, changed)) << outcome.console;
+        EXPECT_TRUE(toldAsChanged(outcome.console)) << outcome.console;
         for (const char* halfRead : {"parse error", "Cannot read record header", "File is empty", "Assertion"})
           EXPECT_FALSE(Contains(outcome.console, halfRead)) << outcome.console;
         EXPECT_FALSE(fs::exists(dir / "part.tap"));
-        toldChanged += Contains(outcome.console, changed);
+        toldChanged += toldAsChanged(outcome.console);
       }
     }
     EXPECT_GT(toldChanged, 0);
