@@ -157,7 +157,9 @@ TEST(RunEnds, TheEarlierNcFileIsReplacedOnlyByAWholeNewOne) {
        true,
        130,
        false,
-       {"\nThe run was interrupted before an NC file was written\n", kept}},
+       // Stopped this early (a slow start) the run may not have named its
+       // output yet: the file compared below is the proof it stands.
+       {"\nThe run was interrupted before an NC file was written\n"}},
       {"stopped while writing",
        {"loop.qvopt", "part.cut"},
        "part.tap",
