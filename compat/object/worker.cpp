@@ -2,16 +2,26 @@
 
 #include <chrono>
 #include <system_error>
+#include <vector>
 
 namespace qvcom {
 
 namespace {
 
-// The worker threads of the process that have not yet ended their job.
+// The worker threads of the process that have not yet ended their job, and
+// the threads whose owner went while they ran. An orphan is joined once its
+// job has ended rather than detached: a detached thread may still be on its
+// way out (thread-local destructors, the sanitizers' bookkeeping) when the
+// process exits, and whatever it still runs then races the exit.
 struct LiveWorkers {
   std::mutex mutex;
   std::condition_variable none;
   int count = 0;
+  struct Orphan {
+    std::thread thread;
+    bool jobEnded = false;
+  };
+  std::vector<Orphan> orphans;
 };
 
 LiveWorkers& Live() {
@@ -23,7 +33,34 @@ LiveWorkers& Live() {
 void WorkerEnded() {
   LiveWorkers& live = Live();
   std::lock_guard lock(live.mutex);
+  for (auto& orphan : live.orphans)
+    if (orphan.thread.get_id() == std::this_thread::get_id()) orphan.jobEnded = true;
   if (--live.count == 0) live.none.notify_all();
+}
+
+// Called on the worker thread itself, which cannot join itself.
+void Orphan(std::thread thread) {
+  LiveWorkers& live = Live();
+  std::lock_guard lock(live.mutex);
+  live.orphans.push_back({std::move(thread), false});
+}
+
+// Joins the orphans whose job has ended: what is left of them is their exit.
+void JoinEndedOrphans() {
+  LiveWorkers& live = Live();
+  std::vector<std::thread> ended;
+  {
+    std::lock_guard lock(live.mutex);
+    auto keep = live.orphans.begin();
+    for (auto& orphan : live.orphans) {
+      if (orphan.jobEnded && orphan.thread.get_id() != std::this_thread::get_id())
+        ended.push_back(std::move(orphan.thread));
+      else
+        *keep++ = std::move(orphan);
+    }
+    live.orphans.erase(keep, live.orphans.end());
+  }
+  for (auto& thread : ended) thread.join();
 }
 
 }  // namespace
@@ -32,16 +69,17 @@ bool WaitForWorkerThreads(long timeoutMs) {
   LiveWorkers& live = Live();
   std::unique_lock lock(live.mutex);
   auto ended = [&live] { return live.count == 0; };
-  if (timeoutMs < 0) {
-    live.none.wait(lock, ended);
-    return true;
-  }
-  return live.none.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended);
+  if (timeoutMs < 0) live.none.wait(lock, ended);
+  else if (!live.none.wait_for(lock, std::chrono::milliseconds(timeoutMs), ended))
+    return false;
+  lock.unlock();
+  JoinEndedOrphans();
+  return true;
 }
 
 WorkerThread::~WorkerThread() {
   if (!thread_.joinable()) return;
-  if (IsWorkerThread()) thread_.detach();
+  if (IsWorkerThread()) Orphan(std::move(thread_));
   else
     thread_.join();
 }
@@ -53,10 +91,12 @@ HRESULT WorkerThread::Start(std::function<void()> job) {
     state_->running = true;
   }
   if (thread_.joinable()) {
-    if (IsWorkerThread()) thread_.detach();
+    if (IsWorkerThread()) Orphan(std::move(thread_));
     else
       thread_.join();
   }
+  // A process that runs job after job keeps no ended thread unjoined.
+  JoinEndedOrphans();
   {
     std::lock_guard lock(Live().mutex);
     ++Live().count;

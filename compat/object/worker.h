@@ -18,7 +18,8 @@ class WorkerThread {
   WorkerThread& operator=(const WorkerThread&) = delete;
   // Waits for a running job without limit. When the job itself destroys the
   // owner of this object (its last reference goes on the worker thread), the
-  // thread is detached instead: it cannot wait for itself.
+  // thread cannot wait for itself: it is joined once its job has ended, by
+  // the next Start of any worker or by WaitForWorkerThreads.
   ~WorkerThread();
 
   // Starts `job` on a new thread. Fails (E_UNEXPECTED) while a job runs, and
@@ -48,7 +49,8 @@ class WorkerThread {
 // (a job that drops the last reference to its owner destroys the owner, and
 // with it the components the owner holds, on the worker thread). A program
 // calls it before it returns from main: once the libraries' static objects
-// are destroyed, no thread may still run their code. True when none is left.
+// are destroyed, no thread may still run their code. True when none is left;
+// a thread whose owner went on its way has then ended too, its exit included.
 bool WaitForWorkerThreads(long timeoutMs);
 
 }  // namespace qvcom

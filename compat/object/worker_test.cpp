@@ -52,4 +52,31 @@ TEST(WorkerThread, JobMayDestroyItsOwnerOnTheWorkerThread) {
   EXPECT_TRUE(destroyed);
 }
 
+// What a thread does on its way out, after its job: thread-local
+// destructors. The process may exit only once that is done.
+struct SlowToLeave {
+  std::atomic<bool>* left = nullptr;
+  ~SlowToLeave() {
+    if (!left) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    *left = true;
+  }
+};
+thread_local SlowToLeave slowToLeave;
+
+TEST(WorkerThread, TheLastWaitOutlastsTheExitOfAThreadWhoseOwnerWent) {
+  struct Owner {
+    WorkerThread worker;
+  };
+  std::atomic<bool> left{false};
+  auto* owner = new Owner;
+  ASSERT_EQ(owner->worker.Start([owner, &left] {
+    slowToLeave.left = &left;
+    delete owner;
+  }),
+            S_OK);
+  EXPECT_TRUE(WaitForWorkerThreads(10000));
+  EXPECT_TRUE(left);
+}
+
 }  // namespace

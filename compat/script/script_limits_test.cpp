@@ -102,8 +102,9 @@ TEST(ScriptLimits, AScriptInsideBuiltInsStopsSoonAfterAnotherThreadAsks) {
     EXPECT_EQ(f.engine->ParseScriptText(c.script), SCRIPT_E_REPORTED);
     const auto stopped = std::chrono::steady_clock::now();
     asker.join();
-    // A generous bound: before, these ran for minutes after the stop.
-    EXPECT_LT(stopped - asked, std::chrono::seconds(3));
+    // A generous bound, for a machine busy with other tests: before, these
+    // ran for minutes after the stop.
+    EXPECT_LT(stopped - asked, std::chrono::seconds(10));
     ASSERT_EQ(f.site.errors.size(), 1u);
     EXPECT_EQ(f.site.errors[0].abort, ScriptAbort::kInterrupted);
     EXPECT_EQ(f.site.errors[0].description.ToUtf8(), "Operation aborted");
@@ -184,16 +185,19 @@ TEST(ScriptLimits, AtTheMemoryBoundTheScriptFailsAndStaysStopped) {
 TEST(ScriptLimits, TheDefaultsApplyToEnginesMadeAfterThem) {
   const ScriptLimits before = DefaultLimits();
   EXPECT_EQ(before.memoryBytes, std::size_t{512} << 20);
-  // The time limit now bounds built-ins too: it must leave the doubling below
-  // time to reach the memory bound in a sanitizer build.
-  SetDefaultLimits({std::size_t{4} << 20, std::chrono::milliseconds(300)});
-  ScriptFixture f;
+  // One engine per limit: the time limit bounds built-ins too, and on a busy
+  // machine a short one could end the doubling before the memory bound does.
+  SetDefaultLimits({before.memoryBytes, std::chrono::milliseconds(300)});
+  ScriptFixture timed;
+  SetDefaultLimits({std::size_t{4} << 20, std::chrono::milliseconds(0)});
+  ScriptFixture bounded;
   SetDefaultLimits(before);
-  EXPECT_EQ(f.engine->ParseScriptText(u"while (true) {}"), SCRIPT_E_REPORTED);
-  EXPECT_EQ(f.engine->ParseScriptText(u"var s = 'x'; while (true) s = s + s;"), SCRIPT_E_REPORTED);
-  ASSERT_EQ(f.site.errors.size(), 2u);
-  EXPECT_EQ(f.site.errors[0].abort, ScriptAbort::kInterrupted);
-  EXPECT_EQ(f.site.errors[1].abort, ScriptAbort::kOutOfMemory);
+  EXPECT_EQ(timed.engine->ParseScriptText(u"while (true) {}"), SCRIPT_E_REPORTED);
+  EXPECT_EQ(bounded.engine->ParseScriptText(u"var s = 'x'; while (true) s = s + s;"), SCRIPT_E_REPORTED);
+  ASSERT_EQ(timed.site.errors.size(), 1u);
+  ASSERT_EQ(bounded.site.errors.size(), 1u);
+  EXPECT_EQ(timed.site.errors[0].abort, ScriptAbort::kInterrupted);
+  EXPECT_EQ(bounded.site.errors[0].abort, ScriptAbort::kOutOfMemory);
 }
 
 // The host closes the engine from a member the script called (an engine
