@@ -15,6 +15,24 @@ double Raw(corRegisterMap& registers, const char16_t* id, int which = 0) {
   return *registers.GetRegister(id)->GetRawRealRef(which);
 }
 
+// The way onto a drilling cycle's first hole at `pose` (point, then the tool
+// axis it turns onto) comes down no lower than the hole's R plane: the
+// clearance (CP) over its top, which lies BT under its point along its axis.
+// The point is raised onto the R plane where that lies above it.
+corWayTarget OverTheFirstHole(corRegisterMap& registers, double pose[6]) {
+  const double rise = Raw(registers, u"CP") - Raw(registers, u"BT");
+  corWayTarget onto;
+  onto.kind = corNextKind::kCycle;
+  onto.rPlaneAbove = rise > 0 ? 0.0 : rise;
+  onto.returnsToInitial = registers.GetRegister(u"FC")->GetString(0) != u"PARTIAL_RETRACT";
+  const matVector3D axis(pose[3], pose[4], pose[5]);
+  if (rise > 0 && axis.Length() >= matZeroAxisLength) {
+    const matVector3D unit = axis * (1.0 / axis.Length());
+    for (int k = 0; k < 3; ++k) pose[k] += rise * unit.Component(k);
+  }
+  return onto;
+}
+
 }  // namespace
 
 corWayBeforeMove::corWayBeforeMove(corRegisterMap& registers, corSharedData& shared, std::u16string_view code)
@@ -45,13 +63,17 @@ corWayBeforeMove::corWayBeforeMove(corRegisterMap& registers, corSharedData& sha
 
 void corWayBeforeMove::PlanTurn(std::u16string_view code) {
   corPositioningPlanner planner(shared_.Positioning);
-  if (code == corCode::kRapidMove) {
-    // The way goes to the rapid's pose.
+  if (code == corCode::kRapidMove || corCommandCatalogue::IsCycle(code)) {
+    // The way goes to the rapid's pose, or over the cycle's first hole: not
+    // back down where the tip stood, from where the cycle would travel to
+    // the hole at that height.
     double pose[6];
     std::copy(shared_.Positioning.TurnPose(), shared_.Positioning.TurnPose() + 6, pose);
     std::copy(move_[0], move_[0] + kept_, pose);
+    if (code == corCode::kRapidMove) planner.MoveWrittenByWay();
+    else
+      planner.WayOnto(OverTheFirstHole(registers_, pose));
     planner.TurnPoseIs(pose);
-    planner.MoveWrittenByWay();
   }
   due_ = true;
 }
@@ -116,19 +138,6 @@ void corPrepareTurnBeforeCycle(corRegisterMap& registers, corSharedData& shared,
   const matVector3D standing(toolPose[3], toolPose[4], toolPose[5]);
   if (axis.Length() < matZeroAxisLength || standing.Length() < matZeroAxisLength || axis.AngleTo(standing) <= 0.001)
     return;
-  // The way comes down no lower than the hole's R plane: the clearance (CP)
-  // over its top, which lies BT under its point along its axis.
-  const double rise = Raw(registers, u"CP") - Raw(registers, u"BT");
-  corWayTarget onto;
-  onto.kind = corNextKind::kCycle;
-  // The way's point is raised onto the R plane already.
-  onto.rPlaneAbove = rise > 0 ? 0.0 : rise;
-  onto.returnsToInitial = registers.GetRegister(u"FC")->GetString(0) != u"PARTIAL_RETRACT";
-  if (rise > 0) {
-    const matVector3D unit = axis * (1.0 / axis.Length());
-    for (int k = 0; k < 3; ++k) target[k] += rise * unit.Component(k);
-  }
-  corPositioningPlanner planner(shared.Positioning);
-  planner.TurnWithNextMove(target);
-  planner.WayOnto(onto);
+  // The way itself goes over the hole (corWayBeforeMove::PlanTurn).
+  corPositioningPlanner(shared.Positioning).TurnWithNextMove(target);
 }

@@ -221,6 +221,12 @@ class Writer {
         Goto(at);
         sameFrame_ = !program_.fiveAxis;
         standing_ = -2;
+        // The part the tool cut into: a way onto the next start that comes
+        // back down where the tool stood meets it (a cut at feed starts
+        // there, as the CAM gives it).
+        if (row_.move != TableMove::kCutAtFeed)
+          program_.obstacles.push_back(
+              {at.x - 4, at.x + 4, at.y - 4, at.y + 4, at.z + 1, "the part where the tool cut", true});
         return;
       }
       case TableState::kAfterContinuousWork: {
@@ -423,8 +429,15 @@ std::string ObstacleFault(const std::string& nc, const TableProgram& program) {
   };
   // A move that goes sideways in the frame may not pass below an
   // obstacle's top over it.
+  bool nextStarted = false;
   const auto check = [&](const MachineAxes& from, const MachineAxes& to, const std::string& line) -> std::string {
     if (!known(from) || !known(to)) return {};
+    // The tool's radius (3 mm) round the box, and a hair for the words'
+    // rounding below its top.
+    const auto inside = [](const Vector3& p, const TableObstacle& o) {
+      return p.x > o.x0 - 3 && p.x < o.x1 + 3 && p.y > o.y0 - 3 && p.y < o.y1 + 3 && p.z < o.top - 1e-3;
+    };
+    const Vector3 start = local(from);
     constexpr int kSamples = 40;
     for (int k = 0; k <= kSamples; ++k) {
       const double s = static_cast<double>(k) / kSamples;
@@ -432,9 +445,8 @@ std::string ObstacleFault(const std::string& nc, const TableProgram& program) {
                              from.a + s * (to.a - from.a), from.c + s * (to.c - from.c)};
       const Vector3 p = local(axes);
       for (const TableObstacle& o : program.obstacles) {
-        // The tool's radius (3 mm) round the box, and a hair for the words'
-        // rounding below its top.
-        if (p.x > o.x0 - 3 && p.x < o.x1 + 3 && p.y > o.y0 - 3 && p.y < o.y1 + 3 && p.z < o.top - 1e-3) {
+        if (o.onlyComingIn && (!nextStarted || inside(start, o))) continue;
+        if (inside(p, o)) {
           std::ostringstream fault;
           fault << "the block \"" << line << "\" passes through " << o.what << " (top " << o.top << ") at (" << p.x
                 << ", " << p.y << ", " << p.z << ") in the toolpath's frame";
@@ -447,6 +459,7 @@ std::string ObstacleFault(const std::string& nc, const TableProgram& program) {
   std::istringstream in(nc);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find("(NEXT)") != std::string::npos) nextStarted = true;
     const std::optional<Block> block = ReadLine(line);
     if (!block) continue;
     if (block->toolChange) at.z = kNone;

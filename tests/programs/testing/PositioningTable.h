@@ -67,10 +67,13 @@ struct TableFrame {
 };
 
 // A box in the frame, from below the part up to `top`: no move may pass
-// through it.
+// through it. One that stands where the tool stood before the next
+// toolpath binds only the moves after the NEXT toolpath starts, and only
+// where they come into it (the way up out of it starts there).
 struct TableObstacle {
   double x0, x1, y0, y1, top;
   std::string what;
+  bool onlyComingIn = false;
 };
 
 struct TableProgram {
