@@ -140,7 +140,10 @@ function(qv_add_test_headers)
   else()
     set(options)
   endif()
-  set_target_properties(qvTestHeaders PROPERTIES POSITION_INDEPENDENT_CODE OFF COMPILE_OPTIONS "${options};-fPIE")
+  # -pthread defines _REENTRANT: the GTK programs get it from pkg-config,
+  # so every test program and the header are compiled with it.
+  set_target_properties(qvTestHeaders PROPERTIES POSITION_INDEPENDENT_CODE OFF COMPILE_OPTIONS
+    "${options};-fPIE;-pthread")
 endfunction()
 
 # A GoogleTest executable beside the code it tests, and its CTest entry.
@@ -171,6 +174,7 @@ function(qv_add_test name)
     set_target_properties(${name} PROPERTIES COMPILE_OPTIONS "${options}")
   endif()
   if(QV_TEST_PCH)
+    target_compile_options(${name} PRIVATE -pthread)
     target_precompile_headers(${name} REUSE_FROM qvTestHeaders)
     # The version block is C: the headers are C++'s.
     set_source_files_properties(${CMAKE_BINARY_DIR}/generated/version_block/${name}.c PROPERTIES
