@@ -594,9 +594,11 @@ class MoveMatcher {
     if (next_ + 1 >= moves_.size()) return {};
     const Move& drop = moves_[next_];
     const Move& cut = moves_[next_ + 1];
+    // Only a cut onto the point: a cycle's feed after the way down to its R
+    // plane belongs to the next record.
     if (!drop.fromChanger || drop.feed || drop.arc || PlaneDistance(drop.start, drop.end) > kTolerance ||
         Distance(drop.end, target.point) <= kTolerance || !cut.feed || cut.arc ||
-        PlaneDistance(cut.start, cut.end) > kTolerance)
+        PlaneDistance(cut.start, cut.end) > kTolerance || Distance(cut.end, target.point) > kTolerance)
       return {};
     if (drop.end.z < cut.end.z - kTolerance)
       return "the rapid from the tool changer comes down to Z " + std::to_string(drop.end.z) + " in " + drop.block +

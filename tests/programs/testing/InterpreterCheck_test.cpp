@@ -281,10 +281,12 @@ N150 M30
 
 // Two drill groups of one tool, returning to the initial height Z30 the
 // CAM's rapid left it at: a hole on a boss, top 8 (R10), then one on a
-// step, top 5 (R6), 60 mm away.
-std::vector<CldataRecord> BossThenStep() {
+// step, top 5 (R6), 60 mm away. Without the tool change the program starts
+// with them, from wherever the machine stands.
+std::vector<CldataRecord> BossThenStep(bool toolChange = true) {
   std::vector<CldataRecord> records = {Record(9000, 9, {trdtest::Int(171), trdtest::Int(0)})};
-  for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
+  if (toolChange)
+    for (const CldataRecord& r : ToolChange(1, 120)) records.push_back(r);
   records.push_back(Record(2000, 5, {}));
   records.push_back(Goto(10, 10, 30));
   for (const auto& [clearance, hole] :
@@ -314,6 +316,21 @@ N130 M30
 %
 )";
 
+// The program's start: up to the rapid's height, over to its point, the
+// first group from there.
+const char* const kBossThenStepAtStartNc = R"(%
+N10 O1000
+N20 G21 G17 G40 G49 G80 G90
+N50 G0 Z30.0
+N60 G0 X10.0 Y10.0
+N70 G98 G81 X10.0 Y10.0 Z3.0 R10.0 F100
+N80 G80
+N90 G98 G81 X70.0 Y10.0 Z0 R6.0 F100
+N100 G80
+N130 M30
+%
+)";
+
 // Every rapid that comes down, wherever the post plans it: onto a record's
 // point or straight over it, no lower than it (a hole's retract plane).
 TEST(FollowWithInterpreter, ComesDownAtRapidOnlyWhereARecordTakesTheTool) {
@@ -329,6 +346,10 @@ TEST(FollowWithInterpreter, ComesDownAtRapidOnlyWhereARecordTakesTheTool) {
        "rapid, on the way to (0, 0, 60)",
        SlotThenFrom()},
       {"each drill group from the initial height", kBossThenStepNc, "", BossThenStep()},
+      // The cycle's way down to its R plane is no drop from the changer onto
+      // the rapid's point, where the tool stands already.
+      {"at the program's start, each drill group from the initial height", kBossThenStepAtStartNc, "",
+       BossThenStep(false)},
       {"down over the boss hole to the step's R plane before it travels",
        Edited(kBossThenStepNc, "N80 G80\n", "N80 G80\nN85 G0 Z6.0\n"),
        "the rapid N85 traverse to (10, 10, 6) comes down from Z 30.000000 to where no record takes the tool",
