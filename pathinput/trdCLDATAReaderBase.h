@@ -188,6 +188,10 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   // A FROM was given since the tool change, elsewhere than the current
   // point.
   bool StartsAtItsFrom() const;
+  // The tool axis at that FROM: its own, or for a FROM of three words
+  // (given while multi-axis work was off) the workplane's z axis, which
+  // the tool stands along there.
+  matVector3D FromToolAxis() const;
   // The first move after a tool change when it goes to a drilling cycle's
   // first hole: at rapid, raised along the tool axis by `rise`.
   void WriteCycleApproach(double rise);
@@ -200,6 +204,8 @@ class trdCLDATAReaderBase : public trdCLDATAReaderData {
   void ForgetCycleSettings();
   // The axis of the hole at the current point, in the part's coordinates.
   matVector3D HoleAxis() const;
+  // The tool axis of points of three words: the workplane's z axis.
+  matVector3D WorkplaneToolAxis() const;
   // How far the current point lies above the height `value` along its hole's axis.
   double AxisHeight(double value) const;
   void ReadWorkplane(matWorkplane3D& workplane);

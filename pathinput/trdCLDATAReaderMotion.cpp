@@ -113,11 +113,11 @@ void trdCLDATAReaderBase::WriteFirstMoveAfterToolChange(std::u16string_view labe
   toolChanged = false;
   if (label == u"LIN"sv && code == corCode::kLinearMove && StartsAtItsFrom()) {
     // Where the CAM starts the tool: the rapid from the changer ends at its
-    // FROM (along the FROM's own tool axis where it gave one, else the
-    // cut's), and the cut goes on from there.
+    // FROM, along the FROM's tool axis, and the cut goes on from there,
+    // turning along its way onto its own axis.
     const trdPosition target = position;
     position.point = fromPosition.point;
-    if (fromHasAxis && multiAxis) position.axis = fromPosition.axis;
+    if (multiAxis) position.axis = FromToolAxis();
     WriteMotionLabel(u"RAP"sv);
     WriteMove(corCode::kFirstMove);
     position = target;
@@ -134,8 +134,16 @@ bool trdCLDATAReaderBase::StartsAtItsFrom() const {
   return fromAfterToolChange && (fromPosition.point - position.point).Length() > kTolerance;
 }
 
+matVector3D trdCLDATAReaderBase::FromToolAxis() const {
+  // Read while the workplane may still have been to come: taken now.
+  return fromHasAxis ? fromPosition.axis : WorkplaneToolAxis();
+}
+
 void trdCLDATAReaderBase::WriteToolChangePrelude() {
   if (!toolChanged) return;
+  // No point was read since a FROM after the change: the tool stands there,
+  // along the FROM's axis (a FROM of three words gave none).
+  if (fromAfterToolChange && multiAxis) position.axis = FromToolAxis();
   WriteMotionLabel(u"LIN"sv);
   WriteMove(corCode::kFirstMove);
   toolChanged = false;
@@ -192,9 +200,13 @@ void trdCLDATAReaderBase::WriteHoleHeight() {
   writer->AddReal(u"BT", cycleHoleTop ? AxisHeight(*cycleHoleTop) : 0.0, {});
 }
 
+matVector3D trdCLDATAReaderBase::WorkplaneToolAxis() const {
+  return currentWorkplane.VectorFromLocal(matVector3D(0.0, 0.0, 1.0));
+}
+
 matVector3D trdCLDATAReaderBase::HoleAxis() const {
   // Points of three words (3+2) have the tool along the workplane's z axis.
-  if (!multiAxis) return currentWorkplane.VectorFromLocal(matVector3D(0.0, 0.0, 1.0));
+  if (!multiAxis) return WorkplaneToolAxis();
   if (position.axis.IsZero(matZeroTolerance)) return matVector3D(0.0, 0.0, 1.0);
   return position.axis;
 }

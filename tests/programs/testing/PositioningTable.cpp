@@ -40,6 +40,7 @@ TableFrame Tilted(double tilt, double azimuth, Vector3 origin = {}) {
 bool Cycle(TableMove move) { return move >= TableMove::kG98BelowClearance; }
 bool G98(TableMove move) { return move >= TableMove::kG98BelowClearance && move <= TableMove::kG98AboveTheTool; }
 bool FiveAxis(TableMachine machine) { return machine != TableMachine::kThreeAxis; }
+bool StartsAtAFrom(TableMove move) { return move >= TableMove::kFromAbove && move <= TableMove::kHelix; }
 
 const char* StateName(TableState state) {
   switch (state) {
@@ -152,7 +153,15 @@ class Writer {
     cldata_.RecordWords(5000, code, words);
   }
   void Goto(const Vector3& p) { Motion(5, {p}); }
-  void From(const Vector3& p) { Motion(3, {p}); }
+  // The next toolpath's FROM, as the row gives it: of three words before
+  // continuous work goes on again (the tool along the part's own z axis
+  // there, which the first cut leaves), or as the work under way wants it.
+  void From(const Vector3& p) {
+    if (row_.from == TableFrom::kAsTheWork) return Motion(3, {p});
+    Multiaxis(false);
+    Motion(3, {p});
+    Multiaxis(true);
+  }
   void CycleRecord(double depth, double clearance) {
     cldata_.Record(2000, 1054, {I(163), F(depth), F(depth), F(315), F(120), F(0), F(clearance)});
   }
@@ -386,7 +395,8 @@ Vector3 TableFrame::ToLocal(const Vector3& part) const {
 }
 
 std::string TableRow::Name() const {
-  return std::string(StateName(state)) + "_" + MoveName(move) + "_" + MachineName(machine);
+  const std::string name = std::string(StateName(state)) + "_" + MoveName(move) + "_" + MachineName(machine);
+  return from == TableFrom::kAsTheWork ? name : name + "_from_of_three_words";
 }
 
 std::vector<TableRow> PositioningTableRows() {
@@ -397,6 +407,11 @@ std::vector<TableRow> PositioningTableRows() {
         const TableRow row{static_cast<TableState>(s), static_cast<TableMove>(n), static_cast<TableMachine>(m)};
         if (row.machine == TableMachine::kThreeAxis && row.state == TableState::kAfterContinuousWork) continue;
         rows.push_back(row);
+        if (row.machine == TableMachine::kContinuous && StartsAtAFrom(row.move)) {
+          TableRow threeWords = row;
+          threeWords.from = TableFrom::kThreeWordsBeforeMultiaxis;
+          rows.push_back(threeWords);
+        }
       }
   return rows;
 }
@@ -406,7 +421,11 @@ std::vector<TableRow> PositioningTableSample() {
   constexpr int kMoves = static_cast<int>(TableMove::kG99AboveTheTool) + 1;
   for (const TableRow& row : PositioningTableRows()) {
     const int s = static_cast<int>(row.state), m = static_cast<int>(row.machine);
-    if (static_cast<int>(row.move) == (2 * s + 5 * m) % kMoves) rows.push_back(row);
+    if (row.from == TableFrom::kThreeWordsBeforeMultiaxis) {
+      constexpr int kFromMoves = static_cast<int>(TableMove::kHelix) - static_cast<int>(TableMove::kFromAbove) + 1;
+      if (static_cast<int>(row.move) == static_cast<int>(TableMove::kFromAbove) + s % kFromMoves) rows.push_back(row);
+    } else if (static_cast<int>(row.move) == (2 * s + 5 * m) % kMoves)
+      rows.push_back(row);
   }
   return rows;
 }

@@ -7,7 +7,10 @@
 // arc of nearly a whole turn, a helix, a G98 or G99 cycle whose R plane
 // lies below the clearance height, above it or above where the tool
 // stands), on a machine (the 3-axis example, the 5-axis example in 3+2
-// work, in continuous work). Between where the tool stands and the next
+// work, in continuous work). In continuous work a next move from a FROM
+// also comes with a FROM of three words, given while multi-axis work is
+// off (the tool stands along the workplane's z axis there), whose first
+// cut leans another way. Between where the tool stands and the next
 // start stands a boss, and cycles get the part under their holes and a
 // boss between them: the obstacles a way may not pass through.
 #include <string>
@@ -43,19 +46,27 @@ enum class TableMove {
   kG99AboveTheTool
 };
 enum class TableMachine { kThreeAxis, kThreePlusTwo, kContinuous };
+// How the next move's FROM is given: as the work under way gives points (six
+// words in continuous work, along the first cut's axis), or of three words
+// before multi-axis work goes on, the first cut leaning another way.
+enum class TableFrom { kAsTheWork, kThreeWordsBeforeMultiaxis };
 
 struct TableRow {
   TableState state;
   TableMove move;
   TableMachine machine;
+  TableFrom from = TableFrom::kAsTheWork;
   std::string Name() const;
 };
 
-// Every row of the product; a 3-axis machine has no continuous work.
+// Every row of the product; a 3-axis machine has no continuous work, and a
+// FROM of three words before multi-axis work comes only in continuous work
+// with a next move from a FROM.
 std::vector<TableRow> PositioningTableRows();
 
 // The rows CI runs: every state on every machine once, the next moves
-// turning through their values so that each comes at least once.
+// turning through their values so that each comes at least once; and every
+// state once with a FROM of three words, the moves from a FROM turning.
 std::vector<TableRow> PositioningTableSample();
 
 // The frame the row's heights are along: the next toolpath's workplane
