@@ -42,6 +42,7 @@
 // | h, in a cycle           | a further hole                   | R where R > h            | -                    |
 // | h, in a cycle           | a hole along another tool axis   | max(h, r, c, R), turned  | R / max(R, c)        |
 // | h, on another workplane | a point, or where the tip stood  | max(h, r, c, s), turned  | s                    |
+// | h, on another workplane | a cycle, G99 / G98               | max(h, r, c, R), turned  | R / max(R, c)        |
 // | h                       | a point along the tool           | s where s > h            | s where s < h        |
 //
 // "down at rapid to" holds where that lies below the height travelled at.
