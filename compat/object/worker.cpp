@@ -1,6 +1,11 @@
 #include "compat/object/worker.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -8,11 +13,12 @@ namespace qvcom {
 
 namespace {
 
-// The worker threads of the process that have not yet ended their job, and
-// the threads whose owner went while they ran. An orphan is joined once its
-// job has ended rather than detached: a detached thread may still be on its
-// way out (thread-local destructors, the sanitizers' bookkeeping) when the
-// process exits, and whatever it still runs then races the exit.
+// The worker threads of the process that have not yet ended their job, the
+// threads whose owner went while they ran, and the system's ids of those
+// whose job has ended. A thread whose job has ended may still be on its way
+// out (thread-local destructors, the sanitizers' bookkeeping, which a leak
+// check at exit reads): the process exits only once the system has let it go.
+// An orphan is joined once its job has ended rather than detached.
 struct LiveWorkers {
   std::mutex mutex;
   std::condition_variable none;
@@ -22,7 +28,19 @@ struct LiveWorkers {
     bool jobEnded = false;
   };
   std::vector<Orphan> orphans;
+  std::vector<pid_t> leaving;
 };
+
+pid_t SystemThreadId() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+// Whether the system has let the thread go (its task is no longer listed).
+bool Gone(pid_t thread) {
+  const std::string task = "/proc/self/task/" + std::to_string(thread);
+  return ::access(task.c_str(), F_OK) != 0 && errno == ENOENT;
+}
+
+// Forgets the threads that are gone; the caller holds the lock.
+void ForgetGone(LiveWorkers& live) { std::erase_if(live.leaving, Gone); }
 
 LiveWorkers& Live() {
   // Never destroyed: a thread may end while the process exits.
@@ -33,6 +51,7 @@ LiveWorkers& Live() {
 void WorkerEnded() {
   LiveWorkers& live = Live();
   std::lock_guard lock(live.mutex);
+  live.leaving.push_back(SystemThreadId());
   for (auto& orphan : live.orphans)
     if (orphan.thread.get_id() == std::this_thread::get_id()) orphan.jobEnded = true;
   if (--live.count == 0) live.none.notify_all();
@@ -74,6 +93,15 @@ bool WaitForWorkerThreads(long timeoutMs) {
     return false;
   lock.unlock();
   JoinEndedOrphans();
+  // What is left of each is its exit: moments, unless the system is stuck.
+  constexpr auto kExitBound = std::chrono::seconds(2);
+  const auto until = std::chrono::steady_clock::now() + kExitBound;
+  lock.lock();
+  for (ForgetGone(live); !live.leaving.empty() && std::chrono::steady_clock::now() < until; ForgetGone(live)) {
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lock.lock();
+  }
   return true;
 }
 
@@ -95,8 +123,13 @@ HRESULT WorkerThread::Start(std::function<void()> job) {
     else
       thread_.join();
   }
-  // A process that runs job after job keeps no ended thread unjoined.
+  // A process that runs job after job keeps no ended thread unjoined, nor
+  // the ids of those gone.
   JoinEndedOrphans();
+  {
+    std::lock_guard lock(Live().mutex);
+    ForgetGone(Live());
+  }
   {
     std::lock_guard lock(Live().mutex);
     ++Live().count;

@@ -49,8 +49,9 @@ class WorkerThread {
 // (a job that drops the last reference to its owner destroys the owner, and
 // with it the components the owner holds, on the worker thread). A program
 // calls it before it returns from main: once the libraries' static objects
-// are destroyed, no thread may still run their code. True when none is left;
-// a thread whose owner went on its way has then ended too, its exit included.
+// are destroyed, no thread may still run their code (nor be on its way out
+// while a leak check at exit reads every thread's memory). True when none is
+// left: each worker's job has ended and, within moments more, its thread.
 bool WaitForWorkerThreads(long timeoutMs);
 
 }  // namespace qvcom

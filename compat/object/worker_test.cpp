@@ -64,6 +64,14 @@ struct SlowToLeave {
 };
 thread_local SlowToLeave slowToLeave;
 
+TEST(WorkerThread, TheLastWaitOutlastsTheExitOfAThreadWhoseOwnerStays) {
+  std::atomic<bool> left{false};
+  WorkerThread worker;
+  ASSERT_EQ(worker.Start([&left] { slowToLeave.left = &left; }), S_OK);
+  EXPECT_TRUE(WaitForWorkerThreads(10000));
+  EXPECT_TRUE(left);
+}
+
 TEST(WorkerThread, TheLastWaitOutlastsTheExitOfAThreadWhoseOwnerWent) {
   struct Owner {
     WorkerThread worker;
