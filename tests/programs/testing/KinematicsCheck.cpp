@@ -343,11 +343,16 @@ class PathFollower {
     const std::string onto = " on the way onto CLDATA " + Describe(target) + " from block " + lastBlock_;
     // The last blocks of a cut may each stand on its end within the words'
     // rounding (the rotary axes ending a turn near the vertical, where they
-    // hardly move the tool): the way begins after them.
-    if (!position.rapid && !wayBegun_ && wayLastOnPath_ && Length(pose.tip - wayLastOnPath_->tip) <= rounding &&
-        AngleBetween(pose.direction, wayLastOnPath_->direction) <= DirectionRounding()) {
-      wayStart_ = position.axes;
-      return {};
+    // hardly move the tool), and a rapid onto the point the tool stands on
+    // may round a digit apart (a cycle's return left it there): the way
+    // begins after them.
+    if (!wayBegun_ && wayLastOnPath_) {
+      const bool endsTheCut = !position.rapid && Length(pose.tip - wayLastOnPath_->tip) <= rounding &&
+                              AngleBetween(pose.direction, wayLastOnPath_->direction) <= DirectionRounding();
+      if (endsTheCut || StandsOn(*wayLastOnPath_, position)) {
+        wayStart_ = position.axes;
+        return {};
+      }
     }
     wayBegun_ = true;
     if (!position.rapid)
@@ -560,7 +565,13 @@ class PathFollower {
   // Where the block before left the tool on the last point reached, and
   // this one moves no axis by more than a digit of its word: the tool stays.
   bool StandsOnLastPoint(const NcPosition& position) const {
-    if (!at_ || !machine_ || retracted_) return false;
+    return at_ && !retracted_ && StandsOn(at_->pose, position);
+  }
+
+  // Where the block before left the tool at `pose`, and this one moves no
+  // axis by more than a digit of its word.
+  bool StandsOn(const ToolPose& pose, const NcPosition& position) const {
+    if (!machine_) return false;
     const MachineAxes& from = *machine_;
     const MachineAxes& to = position.axes;
     const double linear = 2 * linearRounding_ + 1e-9, angular = 2 * angularRounding_ / kDegree + 1e-9;
@@ -568,7 +579,8 @@ class PathFollower {
         std::fabs(to.a - from.a) > angular || std::fabs(to.c - from.c) > angular)
       return false;
     const ToolPose standing = PoseOf(from);
-    return Reaches(standing, *at_, TipRounding(from, standing));
+    return Length(standing.tip - pose.tip) <= TipRounding(from, standing) &&
+           AngleBetween(standing.direction, pose.direction) <= DirectionRounding();
   }
 
   bool OnSegment(const ToolPose& pose, double rounding) const {

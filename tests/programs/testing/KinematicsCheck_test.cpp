@@ -648,6 +648,28 @@ TEST(FollowWithKinematics, FollowsHolesAlongTheirAxisToTheirDepth) {
   ExpectFollowing(cases, holes.records);
 }
 
+TEST(FollowWithKinematics, TakesTheWayOnFromWhereAGroupOfHolesReturned) {
+  // Continuous 5-axis: groups of G98 holes along a tilted axis, each
+  // followed by the CAM's rapid onto where the cycle returned, written a
+  // digit aside (N140, N230, N330), then a way: onto a later FROM point, a
+  // tool change, a later toolpath's rapid.
+  const GoldenProgram holes =
+      ReadGolden("cycles/mill5axis-holes-in-continuous-work-then-the-way-from-where-they-returned");
+  const FollowCase cases[] = {
+      {"the program follows", holes.nc, ""},
+      {"no rapid after the cycle", Edited(holes.nc, "N140 G0 Y9.201 Z33.177\n", ""), ""},
+      {"the rapid two digits aside", Edited(holes.nc, "N140 G0 Y9.201", "N140 G0 Y9.202"),
+       "block N140: X, Y, A or C move with the tool at the part, before Z rose on the way onto CLDATA record 17"},
+      {"the table turned before Z rose",
+       Edited(holes.nc, "N150 G0 Z250.0\nN160 G0 X0 Y39.281 A20.0 C90.0\n",
+              "N150 G0 X0 Y39.281 A20.0 C90.0\nN160 G0 Z250.0\n"),
+       "block N150: X, Y, A or C move with the tool at the part, before Z rose on the way onto CLDATA record 17"},
+      {"the second group's last hole left out", Edited(holes.nc, "N210 Y74.086\n", ""),
+       "on the way onto CLDATA record 23 (GOTO (60.0810, -10.0000, -1.5408))"},
+  };
+  ExpectFollowing(cases, holes.records);
+}
+
 }  // namespace
 }  // namespace qvtest
 
