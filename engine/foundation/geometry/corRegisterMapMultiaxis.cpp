@@ -109,6 +109,14 @@ void corRegisterMap::MachinePointOf(const double point[3], const double toolVect
 }
 
 void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], int reset, int rapid) {
+  SendMultiaxisPosition(p, v, reset != 0 ? TargetEntry::kPlacedOnly : TargetEntry::kMove, rapid);
+}
+
+void corRegisterMap::PlaceMultiaxisPosition(const double p[3], const double v[3]) {
+  SendMultiaxisPosition(p, v, TargetEntry::kPlaced, 0);
+}
+
+void corRegisterMap::SendMultiaxisPosition(const double p[3], const double v[3], TargetEntry entry, int rapid) {
   ImxsTrsLink* const transformer = &LinkedTransformer();
   utlInfoOutput* const output = info_.get();
   int result = 0;
@@ -120,11 +128,11 @@ void corRegisterMap::SetMultiaxisPosition(const double p[3], const double v[3], 
   int reached = 0;
   // Any positioning leaves a turn made without a way behind.
   shared_->Positioning.PositionSent();
-  corCheckTransformer(
-      output, transformer, 0,
-      reset != 0 ? transformer->Reset(p, v, &reached) : transformer->SetPosition(p, v, rapid, &reached));
+  corCheckTransformer(output, transformer, 0,
+                      entry != TargetEntry::kMove ? transformer->Reset(p, v, &reached)
+                                                  : transformer->SetPosition(p, v, rapid, &reached));
   if (reached == 0) corRaiseNoSolution(output);
-  if (reset == 0) {
+  if (entry != TargetEntry::kPlacedOnly) {
     shared_->Positioning.PositionTaken();
     // The run has left its start: a later toolpath starts where the tool
     // stands, not at the first toolpath's from point.

@@ -128,6 +128,10 @@ class corRegisterMap : public corRegisterLookup {
   void SetMultiaxisPosition(const utlBstring& x, const utlBstring& y, const utlBstring& z, const utlBstring& i,
                             const utlBstring& j, const utlBstring& k, int reset, int rapid);
   void SetMultiaxisPosition(const double point[3], const double toolVector[3], int reset, int rapid);
+  // Sends the target as a position of the run that no move leads to (a
+  // tool's first move from the changer): the transformer starts there
+  // afresh, as after a reset, and the machine counts as placed.
+  void PlaceMultiaxisPosition(const double point[3], const double toolVector[3]);
   // The output point of the machine positioned at `point` with `toolVector`
   // in one rapid step, as MoveMultiaxis gives it, into no register.
   void MachinePointOf(const double point[3], const double toolVector[3], double machinePoint[3]);
@@ -169,6 +173,12 @@ class corRegisterMap : public corRegisterLookup {
  private:
   // The linked transformer; error 68 when none is linked yet.
   ImxsTrsLink& LinkedTransformer();
+  // How a target reaches the transformer: moved to from the last position
+  // (`rapid` as the transformer takes it), placed there as a position of
+  // the run, or placed there only (a from point, a turn where the machine
+  // stands: no position of the run).
+  enum class TargetEntry { kMove, kPlaced, kPlacedOnly };
+  void SendMultiaxisPosition(const double point[3], const double toolVector[3], TargetEntry entry, int rapid);
 
   // The entry's register, or null.
   corRegBase* Find(std::u16string_view id) const;

@@ -85,7 +85,7 @@ void corBlockMotion::PositionTransformer() {
                               pose);
     wayDue_ = true;
   }
-  SendTarget(point, vector);
+  SendTarget(point, vector, corPlacesMachine(*SharedData, Id));
 }
 
 bool corBlockMotion::SendNextChord() {
@@ -97,10 +97,14 @@ bool corBlockMotion::SendNextChord() {
   return true;
 }
 
-void corBlockMotion::SendTarget(const double point[3], const double vector[3]) {
-  // Only a join-up move is sent as a cutting move.
-  const int rapid = MoveKind->ReadsText(kJoinUp) ? 0 : 1;
-  RegisterMap->SetMultiaxisPosition(point, vector, 0, rapid);
+void corBlockMotion::SendTarget(const double point[3], const double vector[3], bool placesMachine) {
+  if (placesMachine) {
+    RegisterMap->PlaceMultiaxisPosition(point, vector);
+  } else {
+    // Only a join-up move is sent as a cutting move.
+    const int rapid = MoveKind->ReadsText(kJoinUp) ? 0 : 1;
+    RegisterMap->SetMultiaxisPosition(point, vector, 0, rapid);
+  }
   PositionPending = 1;
 }
 

@@ -80,8 +80,10 @@ class corBlockMotion : public corBlockBase, public corLinearizedMotion {
   utlSafePointer<corRegBase> MachiningMode;  // TA
 
  private:
-  // Sends one target to the transformer, as a cut unless this is a rapid.
-  void SendTarget(const double point[3], const double vector[3]);
+  // Sends one target to the transformer, as a cut unless this is a rapid;
+  // `placesMachine`: as where the machine is placed afresh, no move leading
+  // there.
+  void SendTarget(const double point[3], const double vector[3], bool placesMachine = false);
   // Sends the next chord point of an arc; false when none is left.
   bool SendNextChord();
 

@@ -197,8 +197,10 @@ TEST(corBlockMotion, ContinuousMultiaxisMoveInALocalWorkplaneEndsTheRun) {
 // The transformer turns the table along a linearised cut, the tip on the
 // CAM's line; the option file's first move of a tool turns it at the top of
 // its way before the tool comes down along its axis, in every machining
-// mode, so only that move goes unlinearised.
-TEST(corBlockMotion, OnlyTheFirstMoveOfAToolGoesUnlinearised) {
+// mode, so only that move goes unlinearised. No move leads there from where
+// an earlier tool left the axes: the transformer places the machine there
+// afresh, and the machine counts as placed after it.
+TEST(corBlockMotion, OnlyTheFirstMoveOfAToolGoesUnlinearisedAndPlacesTheMachine) {
   const struct {
     const char* name;
     const char16_t* code;
@@ -228,6 +230,9 @@ TEST(corBlockMotion, OnlyTheFirstMoveOfAToolGoesUnlinearised) {
     e.Command(c.code);
     // Linearisation off for the move, and back on after it.
     EXPECT_EQ(e.transformer->CountCalls("SetLinTolerance"), c.unlinearised ? 2 : 0) << c.name;
+    EXPECT_EQ(e.transformer->CountCalls("Reset"), c.unlinearised ? 1 : 0) << c.name;
+    EXPECT_EQ(e.transformer->CountCalls("SetPosition"), c.unlinearised ? 0 : 1) << c.name;
+    EXPECT_TRUE(e.shared.Positioning.MachinePlaced()) << c.name;
   }
 }
 

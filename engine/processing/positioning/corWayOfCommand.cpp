@@ -42,9 +42,13 @@ corCamNext corNextStart(const corSharedData& shared, corNextKind kind, const dou
   return next;
 }
 
+bool corPlacesMachine(const corSharedData& shared, std::u16string_view code) {
+  return code == corCode::kFirstMove && !shared.Positioning.MachinePlaced();
+}
+
 void corChooseLinearisation(corSharedData& shared, std::u16string_view code, bool cuts) {
   corPositioningPlanner planner(shared.Positioning);
-  const bool fromUnknown = code == corCode::kFirstMove && !shared.Positioning.MachinePlaced();
+  const bool fromUnknown = corPlacesMachine(shared, code);
   if (shared.Positioning.SkipNextLinearization() && cuts && !fromUnknown) planner.CutLinearised();
   if (fromUnknown || code == corCode::kCycleMove) planner.NextPositionUnlinearised();
 }

@@ -20,6 +20,14 @@ void corPoseOfRegisters(corRegisterMap& registers, double pose[6]);
 // transformer has it.
 corCamNext corNextStart(const corSharedData& shared, corNextKind kind, const double pose[6]);
 
+// Whether the move `code` about to be sent is a tool's first move (BR) from
+// where the machine's place is not known (the program's start, the
+// changer). No way leads there from the last position the transformer
+// took (an earlier tool's, at a limit of its rotary axes maybe): the
+// transformer places the machine there afresh, choosing the rotary axes
+// from their home as the option file turns them at the top of the way.
+bool corPlacesMachine(const corSharedData& shared, std::u16string_view code);
+
 // Whether the move `code` about to be sent goes unlinearised. A tool change
 // leaves the next move unlinearised: right for a rapid, but a cut would
 // leave its line by as much as the rotary axes turn. The first move of a

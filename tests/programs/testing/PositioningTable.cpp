@@ -41,6 +41,7 @@ bool Cycle(TableMove move) { return move >= TableMove::kG98BelowClearance; }
 bool G98(TableMove move) { return move >= TableMove::kG98BelowClearance && move <= TableMove::kG98AboveTheTool; }
 bool FiveAxis(TableMachine machine) { return machine != TableMachine::kThreeAxis; }
 bool StartsAtAFrom(TableMove move) { return move >= TableMove::kFromAbove && move <= TableMove::kHelix; }
+bool Wound(const TableRow& row) { return row.rotary == TableRotary::kWoundNearItsLimit; }
 
 const char* StateName(TableState state) {
   switch (state) {
@@ -95,14 +96,16 @@ class Writer {
     clearance_ = program_.fiveAxis ? 250 : 50;
     // 3+2 and continuous work lean 30 degrees; the 3-axis machine keeps the
     // part's frame, and its "other workplane" is the part's moved aside.
-    program_.frame = program_.fiveAxis ? Tilted(30, 45) : TableFrame{};
+    // After wound axes the next toolpath stands within a degree of the
+    // upright, where a small turn of the tool is a large one of C.
+    program_.frame = Wound(row) ? Tilted(0.8, 202) : program_.fiveAxis ? Tilted(30, 45) : TableFrame{};
     other_ = program_.fiveAxis ? Tilted(20, -90) : TableFrame{{100, 0, 0}};
     continuousAxis_ = Tilted(15, 180).z;
   }
 
   TableProgram Program() {
     cldata_.Record(9000, 9, {I(171), I(0)});
-    if (row_.state != TableState::kProgramStart) Tool();
+    if (row_.state != TableState::kProgramStart) Tool(1);
     cldata_.Record(2000, 1031, {F(1200), I(0), I(60), I(0), I(0), I(0), F(1), I(0), I(0)});
     State();
     Next();
@@ -113,9 +116,9 @@ class Writer {
  private:
   const TableFrame& Frame() const { return program_.frame; }
 
-  void Tool() {
+  void Tool(int number) {
     cldata_.Record(29000, 0, {I(1), A("FLAT"), F(50)});
-    cldata_.Record(2000, 1055, {F(1), I(0), F(0), I(0), F(6), I(0), F(3), F(0), I(0), A("ENDMILL D6")});
+    cldata_.Record(2000, 1055, {F(number), I(0), F(0), I(0), F(6), I(0), F(3), F(0), I(0), A("ENDMILL D6")});
   }
   void Directive(const char* name) { cldata_.Record(2000, 1079, {I(0), A(std::string("TOOLPATH ") + name)}); }
   void Feed() { cldata_.Record(2000, 1009, {F(400), I(315)}); }
@@ -191,13 +194,37 @@ class Writer {
            std::fabs(w.z.z - 1) < 1e-9;
   }
 
+  // Continuous cuts round `at` whose tool axis, leaning 15 degrees, goes
+  // round the upright by 250 degrees: on the 5-axis example C ends at 340,
+  // 20 degrees short of the end of its travel.
+  void WindRound(const Vector3& at) {
+    Multiaxis(true);
+    axis_ = continuousAxis_;
+    Rapid();
+    Goto({at.x, at.y, 10});
+    Feed();
+    for (int step = 0; step <= 10; ++step) {
+      axis_ = Tilted(15, 180 - 25 * step).z;
+      Goto({at.x + 2 * std::cos(step * 25 * kDegree), at.y + 2 * std::sin(step * 25 * kDegree), at.z});
+    }
+  }
+
   // The state the tool is left in; standing_ its height in the next frame
   // where that says where it is.
   void State() {
     const Vector3 above{-40, 0, 10}, at{-40, 0, -2};
     switch (row_.state) {
-      case TableState::kProgramStart:
-      case TableState::kAfterToolChange: return;
+      case TableState::kProgramStart: return;
+      case TableState::kAfterToolChange:
+        // An earlier tool left the axes wound; the changer takes it away.
+        if (Wound(row_)) {
+          Directive("BEFORE");
+          WindRound(at);
+          Rapid();
+          Goto({at.x, at.y, 20});
+          Tool(2);
+        }
+        return;
       case TableState::kAfterCut:
         Directive("BEFORE");
         EnterNextWork();
@@ -240,12 +267,16 @@ class Writer {
       }
       case TableState::kAfterContinuousWork: {
         Directive("BEFORE");
-        Multiaxis(true);
-        axis_ = continuousAxis_;
-        Rapid();
-        Goto(above);
-        Feed();
-        Goto(at);
+        if (Wound(row_)) {
+          WindRound(at);
+        } else {
+          Multiaxis(true);
+          axis_ = continuousAxis_;
+          Rapid();
+          Goto(above);
+          Feed();
+          Goto(at);
+        }
         sameFrame_ = false;
         standing_ = -2;
         return;
@@ -331,6 +362,12 @@ class Writer {
     double top = approach;
     if (!std::isnan(standing_)) top = std::min(top, standing_);
     program_.obstacles.push_back({-15, 15, -20, 20, top - 1, "the boss between the two"});
+    // From within a degree of the upright the tool leans 15 degrees away
+    // while it cuts: C turns by about 110 degrees along the cut.
+    if (Wound(row_)) {
+      axis_ = Tilted(15, 92).z;
+      Goto({50, 0, -2});
+    }
     if (!Cycle(row_.move)) {
       Rapid();
       Goto({20, 10, 40});
@@ -395,8 +432,10 @@ Vector3 TableFrame::ToLocal(const Vector3& part) const {
 }
 
 std::string TableRow::Name() const {
-  const std::string name = std::string(StateName(state)) + "_" + MoveName(move) + "_" + MachineName(machine);
-  return from == TableFrom::kAsTheWork ? name : name + "_from_of_three_words";
+  std::string name = std::string(StateName(state)) + "_" + MoveName(move) + "_" + MachineName(machine);
+  if (from == TableFrom::kThreeWordsBeforeMultiaxis) name += "_from_of_three_words";
+  if (rotary == TableRotary::kWoundNearItsLimit) name += "_wound_near_its_limit";
+  return name;
 }
 
 std::vector<TableRow> PositioningTableRows() {
@@ -412,6 +451,13 @@ std::vector<TableRow> PositioningTableRows() {
           threeWords.from = TableFrom::kThreeWordsBeforeMultiaxis;
           rows.push_back(threeWords);
         }
+        const bool windable =
+            row.state == TableState::kAfterToolChange || row.state == TableState::kAfterContinuousWork;
+        if (row.machine == TableMachine::kContinuous && windable && !Cycle(row.move)) {
+          TableRow wound = row;
+          wound.rotary = TableRotary::kWoundNearItsLimit;
+          rows.push_back(wound);
+        }
       }
   return rows;
 }
@@ -421,7 +467,9 @@ std::vector<TableRow> PositioningTableSample() {
   constexpr int kMoves = static_cast<int>(TableMove::kG99AboveTheTool) + 1;
   for (const TableRow& row : PositioningTableRows()) {
     const int s = static_cast<int>(row.state), m = static_cast<int>(row.machine);
-    if (row.from == TableFrom::kThreeWordsBeforeMultiaxis) {
+    if (Wound(row)) {
+      if (row.move == TableMove::kCutAtFeed || static_cast<int>(row.move) == 2 + s % 6) rows.push_back(row);
+    } else if (row.from == TableFrom::kThreeWordsBeforeMultiaxis) {
       constexpr int kFromMoves = static_cast<int>(TableMove::kHelix) - static_cast<int>(TableMove::kFromAbove) + 1;
       if (static_cast<int>(row.move) == static_cast<int>(TableMove::kFromAbove) + s % kFromMoves) rows.push_back(row);
     } else if (static_cast<int>(row.move) == (2 * s + 5 * m) % kMoves)

@@ -2,7 +2,8 @@
 // Test helper: the product table of the ways the post adds between two CAM
 // records. Every row is a small program: a state the tool is left in (the
 // program's start, a tool change, a cut, a G98 or G99 cycle group, 3+2 work
-// on another workplane, continuous work), then a next first move (a RAPID,
+// on another workplane, continuous work, in continuous work also with the
+// rotary axes wound near their limit), then a next first move (a RAPID,
 // a GOTO at feed, a FROM above, beside or below the first cut, an arc, an
 // arc of nearly a whole turn, a helix, a G98 or G99 cycle whose R plane
 // lies below the clearance height, above it or above where the tool
@@ -50,23 +51,32 @@ enum class TableMachine { kThreeAxis, kThreePlusTwo, kContinuous };
 // words in continuous work, along the first cut's axis), or of three words
 // before multi-axis work goes on, the first cut leaning another way.
 enum class TableFrom { kAsTheWork, kThreeWordsBeforeMultiaxis };
+// Where the work before left the rotary axes in continuous work: as it
+// went, or wound by most of a turn of C round the upright, near the end of
+// C's travel; the next toolpath then stands within a degree of the upright
+// and its last cut leans away from there, C turning far.
+enum class TableRotary { kAsTheWork, kWoundNearItsLimit };
 
 struct TableRow {
   TableState state;
   TableMove move;
   TableMachine machine;
   TableFrom from = TableFrom::kAsTheWork;
+  TableRotary rotary = TableRotary::kAsTheWork;
   std::string Name() const;
 };
 
 // Every row of the product; a 3-axis machine has no continuous work, and a
 // FROM of three words before multi-axis work comes only in continuous work
-// with a next move from a FROM.
+// with a next move from a FROM. Axes wound near their limit come only in
+// continuous work after a tool change or continuous work, before a next
+// move that is no cycle.
 std::vector<TableRow> PositioningTableRows();
 
 // The rows CI runs: every state on every machine once, the next moves
-// turning through their values so that each comes at least once; and every
-// state once with a FROM of three words, the moves from a FROM turning.
+// turning through their values so that each comes at least once; every
+// state once with a FROM of three words, the moves from a FROM turning; and
+// each state with wound axes with a cut at feed and one other move.
 std::vector<TableRow> PositioningTableSample();
 
 // The frame the row's heights are along: the next toolpath's workplane
