@@ -160,5 +160,10 @@ class corPositioningPlanner {
   void ToolStandsAt(const double pose[6]) { state_.PoseSent(pose, pose + 3); }
 
  private:
+  // The control leaves the tool after `hole` at the initial level (G98) or
+  // at the hole's R plane (G99), over the hole: there it stands, and there
+  // the tool's pose is.
+  void LeftByCycle(const corCamNext& hole);
+
   corPositioningState& state_;
 };
