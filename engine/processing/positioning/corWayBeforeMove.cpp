@@ -74,8 +74,10 @@ void corWayBeforeMove::OntoArcStart(double pose[6]) {
 }
 
 void corWayBeforeMove::PlanArcAfterCycle() {
+  // Along the axis the tool stands on: in continuous work the arc turns
+  // the tool along its own way from there.
   double pose[6];
-  corPoseOfRegisters(registers_, pose);
+  std::copy(shared_.Positioning.ToolPose(), shared_.Positioning.ToolPose() + 6, pose);
   OntoArcStart(pose);
   corPositioningPlanner(shared_.Positioning).TurnPoseIs(pose);
   due_ = true;
