@@ -70,6 +70,7 @@ TEST_P(PositioningTableTest, AddsNoWayBelowTheToolOrTheNextStartNorTurnsWhileCut
     const fs::path nc = run / "input.tap";
     ASSERT_TRUE(fs::exists(nc));
     ncs.push_back(qvtest::ReadWholeFile(nc));
+    SCOPED_TRACE("NC program:\n" + ncs.back());
     // The binary input's single-precision reals are only read back.
     if (variant.binary) Write(run / "input.cut", program.cldata);
     qvtest::ProgramCase programCase;
@@ -77,7 +78,7 @@ TEST_P(PositioningTableTest, AddsNoWayBelowTheToolOrTheNextStartNorTurnsWhileCut
     programCase.input = run / "input.cut";
     programCase.interpreter = program.fiveAxis ? "kinematics" : "moves";
     qvtest::CheckWithInterpreter(programCase, ncs.back(), run);
-    EXPECT_EQ(qvtest::ObstacleFault(ncs.back(), program), "") << ncs.back();
+    EXPECT_EQ(qvtest::ObstacleFault(ncs.back(), program), "");
   }
   EXPECT_EQ(ncs[0], ncs[1]) << "the document road's NC differs from the streaming road's";
 }

@@ -27,6 +27,8 @@ struct corToolStanding {
   // kKnown where a drilling cycle left it, no CAM move since: the way to
   // the next cycle is the post's own.
   bool byCycle = false;
+  // byCycle: the last hole's R plane, clear over its top, under the tool.
+  double holeRPlane = corHeight::kNone;
 };
 
 // What the CAM's next start is.

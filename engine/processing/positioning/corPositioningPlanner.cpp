@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "engine/foundation/geometry/matNumericFloors.h"
+
 namespace {
 
 // The highest of the heights given, NaN (none) left out; NaN when all are.
@@ -23,7 +25,12 @@ bool Cycle(corNextKind kind) { return kind == corNextKind::kCycle || kind == cor
 double Approach(const corToolStanding& from, const corCamNext& next, const corWaySettings& settings) {
   switch (next.kind) {
     case corNextKind::kPoint: return next.start;
-    case corNextKind::kCut: return Highest({settings.clearance, next.start + settings.approach});
+    case corNextKind::kCut: {
+      // Straight down from over the hole a cycle left the tool at, the part
+      // is known clear down to that hole's R plane.
+      const bool overTheHole = from.place == corToolPlace::kKnown && from.byCycle && next.alongTool && !next.turns;
+      return Highest({overTheHole ? from.holeRPlane : settings.clearance, next.start + settings.approach});
+    }
     case corNextKind::kCycle:
     case corNextKind::kHole: {
       if (!next.returnsToInitial) return next.rPlane;
@@ -61,6 +68,11 @@ corWay corPositioningPlanner::PlanWay(const corToolStanding& from, const corCamN
     else if (approach < from.height - eps)
       way.down = approach;
     way.level = approach;
+    // A cut goes on at feed onto its start.
+    if (next.kind == corNextKind::kCut) {
+      way.feeds = true;
+      way.level = next.start;
+    }
     return way;
   }
   way.turns = next.turns;
@@ -99,7 +111,22 @@ void corPositioningPlanner::StandsAt(double height, bool byCycle) {
   standing.place = corToolPlace::kKnown;
   standing.height = height;
   standing.byCycle = byCycle;
+  standing.holeRPlane = corHeight::kNone;
   standing.reached = Highest({standing.reached, height});
+}
+
+void corPositioningPlanner::LeftByCycle(const corCamNext& hole) {
+  const double level = hole.returnsToInitial ? state_.cycleLevel_ : hole.rPlane;
+  StandsAt(level, true);
+  state_.standing_.holeRPlane = hole.rPlane;
+  // The transformer was given the hole's point; the control leaves the tool
+  // over it, along the tool (the spindle stands along machine Z, so a
+  // height is a distance along the tool).
+  double* const pose = state_.toolPose_;
+  const double length = std::sqrt(pose[3] * pose[3] + pose[4] * pose[4] + pose[5] * pose[5]);
+  if (length < matZeroAxisLength || std::isnan(level)) return;
+  const double along = (level - hole.start) / length;
+  for (int k = 0; k < 3; ++k) pose[k] += along * pose[3 + k];
 }
 
 const corWay& corPositioningPlanner::Plan(const corCamNext& next) {
@@ -117,9 +144,7 @@ const corWay& corPositioningPlanner::CycleStarts(const corCamNext& next, double 
   state_.cycleReturnsToInitial_ = next.returnsToInitial;
   state_.cycleClearance_ = clearance;
   state_.cycleLevel_ = state_.standing_.place == corToolPlace::kKnown ? state_.standing_.height : next.rPlane;
-  // After the hole the control leaves the tool at the initial level (G98)
-  // or at the hole's R plane (G99).
-  StandsAt(next.returnsToInitial ? state_.cycleLevel_ : next.rPlane, true);
+  LeftByCycle(next);
   return way;
 }
 
@@ -127,6 +152,6 @@ const corWay& corPositioningPlanner::HoleReached(const corCamNext& next) {
   const corWay& way = Plan(next);
   // Restarted over a higher hole, or after a turn: the new initial level.
   if (!std::isnan(way.rise) || !std::isnan(way.down)) state_.cycleLevel_ = way.level;
-  StandsAt(next.returnsToInitial ? state_.cycleLevel_ : next.rPlane, true);
+  LeftByCycle(next);
   return way;
 }

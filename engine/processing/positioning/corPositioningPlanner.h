@@ -26,7 +26,7 @@
 //
 // Every pair of states (`h` where the tool stands, `r` the heights reached,
 // `c` the clearance height, `a` the approach distance, `s` the start, `R`
-// the R plane):
+// the R plane, `H` the R plane of the hole a cycle left the tool over):
 //
 // | tool stands at          | next start                       | rise to                  | down at rapid to     |
 // |-------------------------|----------------------------------|--------------------------|----------------------|
@@ -39,6 +39,8 @@
 // | h, after a move         | a point elsewhere (a FROM)       | max(h, r, c, s)          | s                    |
 // | h, after a move         | a cycle (the CAM put it there)   | R where R > h            | -                    |
 // | h, after a cycle        | the next cycle, G99 / G98        | max(h, r, c, R)          | R / max(R, h)        |
+// | h, after a cycle        | an arc at the last hole          | max(H, s + a) where > h  | max(H, s + a), feed  |
+// | h, after a cycle        | an arc elsewhere                 | max(h, r, c, s + a)      | max(c, s + a), feed  |
 // | h, in a cycle           | a further hole                   | R where R > h            | -                    |
 // | h, in a cycle           | a hole along another tool axis   | max(h, r, c, R), turned  | R / max(R, c)        |
 // | h, on another workplane | a point, or where the tip stood  | max(h, r, c, s), turned  | s                    |
@@ -48,7 +50,15 @@
 // "down at rapid to" holds where that lies below the height travelled at.
 // A rise or a descent is due only where it moves the tool by more than
 // half a digit of the Z word. The CAM's own moves (a RAPID, a cut after a
-// cut or a cycle) go as the CAM gives them: the post adds no way there.
+// cut or a cycle) go as the CAM gives them: the post adds no way there. A
+// cycle leaves the tool at its initial level (G98) or R plane (G99) over
+// the last hole, and a cut after it runs from there: a straight line, which
+// the control makes as the CAM gives it, and which never goes down to the
+// hole's point (under a hole top above it, that is below the drilled
+// bottom). An arc is no line from where the tool stands: it starts where
+// the CAM's arc starts, and the way brings the tool onto that start (from
+// elsewhere it would be a helix). "Where the tip stood", after a cycle,
+// is where its return left the tip.
 #include <algorithm>
 
 #include "engine/foundation/registers/corPositioningState.h"
@@ -160,5 +170,10 @@ class corPositioningPlanner {
   void ToolStandsAt(const double pose[6]) { state_.PoseSent(pose, pose + 3); }
 
  private:
+  // The control leaves the tool after `hole` at the initial level (G98) or
+  // at the hole's R plane (G99), over the hole: there it stands, and there
+  // the tool's pose is.
+  void LeftByCycle(const corCamNext& hole);
+
   corPositioningState& state_;
 };

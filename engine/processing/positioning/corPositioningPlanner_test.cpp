@@ -23,6 +23,14 @@ corToolStanding At(double height, double reached = kNone, bool byCycle = false) 
   return {corToolPlace::kKnown, height, std::isnan(reached) ? height : reached, byCycle};
 }
 
+// Where a cycle left the tool: at `height` over a hole whose R plane is
+// `rPlane`.
+corToolStanding OverHole(double height, double rPlane) {
+  corToolStanding standing = At(height, height, true);
+  standing.holeRPlane = rPlane;
+  return standing;
+}
+
 corCamNext Point(double start, bool alongTool = false, bool turns = false) {
   corCamNext next;
   next.start = start;
@@ -33,6 +41,11 @@ corCamNext Point(double start, bool alongTool = false, bool turns = false) {
 corCamNext Cut(double start) {
   corCamNext next = Point(start);
   next.kind = corNextKind::kCut;
+  return next;
+}
+corCamNext ArcStart(double start, bool alongTool) {
+  corCamNext next = Cut(start);
+  next.alongTool = alongTool;
   return next;
 }
 corCamNext Cycle(double rPlane, bool g98, corNextKind kind = corNextKind::kCycle, bool turns = false) {
@@ -95,6 +108,13 @@ TEST(PositioningPlanner, PlansTheWayForEveryPairOfStates) {
        6, 6, false},
       {"in a cycle, a G98 hole along another axis", At(10, 10, true), Cycle(6, true, corNextKind::kHole, true), 50, 50,
        kNone, 50, false},
+      // An arc right after a cycle starts where the CAM's does: down over
+      // the last hole no lower than its R plane, cut onto the start.
+      {"after a G98 group, an arc at the last hole", OverHole(50, 2), ArcStart(-2, true), kNone, kNone, 3, -2, true},
+      {"after a G98 group, an arc under a high R", OverHole(50, 12), ArcStart(-2, true), kNone, kNone, 12, -2, true},
+      {"after a G99 group, an arc whose approach is above R", OverHole(2, 2), ArcStart(0, true), 5, kNone, kNone, 0,
+       true},
+      {"after a group, an arc elsewhere", OverHole(30, 2), ArcStart(-2, false), 50, 50, kNone, -2, true},
       {"after a move, a FROM above the clearance", At(20), Point(120), 120, 120, kNone, 120, false},
       {"after a move, a FROM below", At(20), Point(5), 50, 50, 5, 5, false},
       {"after a move high up, a FROM below", At(60), Point(5), kNone, 60, 5, 5, false},
@@ -181,6 +201,40 @@ TEST(PositioningPlanner, KeepsTheCycleLevelFromGroupToGroup) {
   EXPECT_TRUE(std::isnan(afterMove.rise));
   EXPECT_TRUE(std::isnan(afterMove.travel));
   EXPECT_DOUBLE_EQ(state.CycleLevel(), 30);
+}
+
+// The tool's pose after each hole is where the control left it: over the
+// hole along the tool, at the initial level (G98) or the hole's R (G99).
+TEST(PositioningPlanner, PoseStandsOverTheHoleWhereTheCycleLeftIt) {
+  struct Case {
+    const char* name;
+    bool g98;
+    double up;  // along the tool from the hole's point
+  };
+  const Case cases[] = {{"G98", true, 30 - 4}, {"G99", false, 6 - 4}};
+  for (const Case& c : cases) {
+    corPositioningState state;
+    corPositioningPlanner planner(state);
+    planner.HeightsGiven(50, 5);
+    // The hole's point at height 4 along a tool tilted in the Y Z plane
+    // (an axis not of unit length, as the input may give it).
+    const double axis[3] = {0.0, -0.6, 0.8}, hole[6] = {10, 0, 0, axis[0] * 2, axis[1] * 2, axis[2] * 2};
+    planner.StandsAt(30);
+    planner.ToolStandsAt(hole);
+    corCamNext next = Cycle(6, c.g98);
+    next.start = 4;
+    planner.CycleStarts(next, 2);
+    const double* pose = state.ToolPose();
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(pose[k], hole[k] + c.up * axis[k], 1e-12) << c.name << " " << k;
+    EXPECT_DOUBLE_EQ(state.Standing().holeRPlane, 6) << c.name;
+    // A further hole at height 3, its R at 6.
+    const double further[6] = {20, 0, 0, axis[0], axis[1], axis[2]};
+    planner.ToolStandsAt(further);
+    planner.HoleReached(Cycle(6, c.g98, corNextKind::kHole));
+    const double up = (c.g98 ? 30 : 6) - 3;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(state.ToolPose()[k], further[k] + up * axis[k], 1e-12) << c.name << " further " << k;
+  }
 }
 
 // The heights a toolpath reached hold until the next toolpath or tool.

@@ -51,14 +51,36 @@ corWayBeforeMove::corWayBeforeMove(corRegisterMap& registers, corSharedData& sha
   kept_ = shared.MultiaxisOn ? 6 : 3;
   for (int which = 0; which < 2; ++which)
     for (int k = 0; k < kept_; ++k) move_[which][k] = Raw(registers, kPose[k], which);
-  const bool start =
-      shared.Positioning.Standing().place == corToolPlace::kUnknown && shared.Positioning.FromWayDefined();
+  const corPositioningState& state = shared.Positioning;
+  const bool start = state.Standing().place == corToolPlace::kUnknown && state.FromWayDefined();
+  const bool turn = state.TurnPending();
+  const bool arcAfterCycle = code == corCode::kCircle && state.Standing().byCycle && state.FromWayDefined();
   // The way from where the program starts turns the tool as well.
   planner.TurnDone();
   if (start) PlanFromProgramStart(code);
-  else
+  else if (turn)
     PlanTurn(code);
+  else if (arcAfterCycle)
+    PlanArcAfterCycle();
   if (due_) planner.TurnOnWay();
+}
+
+void corWayBeforeMove::OntoArcStart(double pose[6]) {
+  const char16_t* const start[3] = {u"XB", u"YB", u"ZB"};
+  for (int k = 0; k < 3; ++k) pose[k] = Raw(registers_, start[k]);
+  corWayTarget target;
+  target.kind = corNextKind::kCut;
+  corPositioningPlanner(shared_.Positioning).WayOnto(target);
+}
+
+void corWayBeforeMove::PlanArcAfterCycle() {
+  // Along the axis the tool stands on: in continuous work the arc turns
+  // the tool along its own way from there.
+  double pose[6];
+  std::copy(shared_.Positioning.ToolPose(), shared_.Positioning.ToolPose() + 6, pose);
+  OntoArcStart(pose);
+  corPositioningPlanner(shared_.Positioning).TurnPoseIs(pose);
+  due_ = true;
 }
 
 void corWayBeforeMove::PlanTurn(std::u16string_view code) {
@@ -73,6 +95,11 @@ void corWayBeforeMove::PlanTurn(std::u16string_view code) {
     if (code == corCode::kRapidMove) planner.MoveWrittenByWay();
     else
       planner.WayOnto(OverTheFirstHole(registers_, pose));
+    planner.TurnPoseIs(pose);
+  } else if (code == corCode::kCircle && shared_.Positioning.Standing().byCycle) {
+    double pose[6];
+    std::copy(shared_.Positioning.TurnPose(), shared_.Positioning.TurnPose() + 6, pose);
+    OntoArcStart(pose);
     planner.TurnPoseIs(pose);
   }
   due_ = true;

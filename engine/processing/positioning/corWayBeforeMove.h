@@ -1,9 +1,11 @@
 #pragma once
 // The ways the option file's way block (FR, as onto a from point) writes in
-// front of a move: a 3+2 workplane's pending turn, and the program's first
+// front of a move: a 3+2 workplane's pending turn, the program's first
 // move, where the machine's place is not known (up to the clearance height,
-// turned there, down onto the CAM's start). What each goes onto is decided
-// here; the processor runs the FR block and then the move.
+// turned there, down onto the CAM's start), and an arc right after a
+// drilling cycle, which starts where the CAM's arc starts, not where the
+// cycle left the tool. What each goes onto is decided here; the processor
+// runs the FR block and then the move.
 #include <string_view>
 
 #include "engine/foundation/registers/corRegisterMap.h"
@@ -12,7 +14,8 @@
 // Whether a way may be due before a command: cheap, asked for every one.
 inline bool corWayMayBeDue(const corSharedData& shared) {
   const corPositioningState& state = shared.Positioning;
-  return state.TurnPending() || (state.Standing().place == corToolPlace::kUnknown && state.FromWayDefined());
+  return state.TurnPending() ||
+         ((state.Standing().place == corToolPlace::kUnknown || state.Standing().byCycle) && state.FromWayDefined());
 }
 
 class corWayBeforeMove {
@@ -34,8 +37,14 @@ class corWayBeforeMove {
   // a rapid's point, a cut's point (the way cuts onto it), an arc's start
   // or over a drilling cycle's first hole.
   void PlanFromProgramStart(std::u16string_view code);
-  // A pending 3+2 turn: onto a rapid's point, or where the tool stands.
+  // A pending 3+2 turn: onto a rapid's point, an arc's start after a
+  // cycle, or where the tool stands.
   void PlanTurn(std::u16string_view code);
+  // An arc right after a drilling cycle, no turn pending: onto its start.
+  void PlanArcAfterCycle();
+  // After a drilling cycle the arc's start (the registers' XB YB ZB) is a
+  // cut's: the way comes down over it and cuts onto it. Sets `pose`'s point.
+  void OntoArcStart(double pose[6]);
 
   corRegisterMap& registers_;
   corSharedData& shared_;

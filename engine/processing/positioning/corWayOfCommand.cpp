@@ -1,5 +1,6 @@
 #include "engine/processing/positioning/corWayOfCommand.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/commands/corCommandCatalogue.h"
@@ -20,6 +21,18 @@ bool ReturnsToInitial(corRegisterMap& registers) {
 }
 
 double Raw(corRegisterMap& registers, const char16_t* id) { return *registers.GetRegister(id)->GetRawRealRef(0); }
+
+// The transformer was last given the last hole's point; the control left
+// the tool over it. The CAM's next move starts from there: a cut in
+// continuous work is linearised from where the tool stands, not from the
+// hole. Nothing is written.
+void TransformerWhereTheCycleLeftTheTool(corRegisterMap& registers, const corSharedData& shared) {
+  const corPositioningState& state = shared.Positioning;
+  if (!registers.Transformer || !state.Standing().byCycle) return;
+  double pose[6], machine[3];
+  std::copy(state.ToolPose(), state.ToolPose() + 6, pose);
+  registers.MachinePointOf(pose, pose + 3, machine);
+}
 
 }  // namespace
 
@@ -103,7 +116,10 @@ void corPlanHole(corSharedData& shared, corCamNext next, double height, double b
 
 void corCommandWritten(corRegisterMap& registers, corSharedData& shared, std::u16string_view code) {
   corPositioningPlanner planner(shared.Positioning);
-  if (code == corCode::kCycleEnd) planner.CycleEnded();
+  if (code == corCode::kCycleEnd) {
+    planner.CycleEnded();
+    TransformerWhereTheCycleLeftTheTool(registers, shared);
+  }
   // The moves whose ways the planner decided leave the tool where it said.
   const bool planned = code == corCode::kFirstMove || code == corCode::kFrom || code == corCode::kCycleMove ||
                        corCommandCatalogue::IsCycle(code);

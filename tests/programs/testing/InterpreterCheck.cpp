@@ -330,6 +330,7 @@ struct Target {
   double radius = 0;
   Point start;                     // arcs: the CAM's point before the arc
   Point arcStart;                  // arcs: where the arc starts (before its points within)
+  bool arcStartKnown = false;      // arcs: a CAM point came before the circle
   double bottom = 0, retract = 0;  // holes
   // Holes of a cycle that returns to its initial height (RETRACT other than
   // 0, the default): the lowest height the tool may travel at to the hole,
@@ -471,6 +472,7 @@ std::vector<Target> ToolpathTargets(const std::vector<CldataRecord>& records, st
           target.kind = Target::kArcEnd;
           target.start = i > 0 ? points[i - 1] : targets.empty() ? Point() : targets.back().point;
           target.arcStart = targets.empty() ? Point() : targets.back().point;
+          target.arcStartKnown = !targets.empty();
           target.centre = centre;
           target.axis = axis;
           target.radius = radius;
@@ -543,6 +545,10 @@ class MoveMatcher {
         continue;
       if (Distance(move.end, target.point) <= kTolerance || cycleBlock(move.block)) continue;
       if (PlaneDistance(move.end, target.point) <= kTolerance && move.end.z >= floor - kTolerance) continue;
+      // The way onto an arc's start comes down over it.
+      if (target.kind == Target::kArcEnd && target.arcStartKnown &&
+          PlaneDistance(move.end, target.arcStart) <= kTolerance && move.end.z >= target.arcStart.z - kTolerance)
+        continue;
       return "the rapid " + Describe(move) + " comes down from Z " + std::to_string(move.start.z) +
              " to where no record takes the tool at rapid, on the way to " + Text(target.point);
     }
@@ -643,7 +649,17 @@ class MoveMatcher {
     for (;;) {
       if (next_ >= moves_.size()) return "no arc to " + Text(target.point);
       const Move& move = moves_[next_++];
-      turned += TurnOf(move, target);
+      const double turn = TurnOf(move, target);
+      // The first move round starts at the height of the CAM's start along
+      // the axis: from anywhere else (where a drilling cycle left the tool)
+      // the arc would be a helix the CAM never gave.
+      if (turned == 0 && turn != 0 && target.arcStartKnown) {
+        const double off = Dot(Minus(move.start, target.arcStart), target.axis);
+        if (std::fabs(off) > kTolerance)
+          return "the circle starting at " + Text(target.arcStart) + " starts " + std::to_string(off) +
+                 " mm along its axis from there in " + Describe(move);
+      }
+      turned += turn;
       if (const std::string fault = CutState(move, target); !fault.empty()) return fault;
       if (move.arc) {
         const Point& normal = kPlaneNormal[move.plane];

@@ -218,6 +218,13 @@ class PathFollower {
   }
   double DirectionRounding() const { return 2 * angularRounding_ + 1e-9; }
 
+  // Whether the tip stands on the anchor's axis, at or above it.
+  bool OverAnchor(const ToolPose& pose, double tipRounding) const {
+    const Vector3 d = pose.tip - anchor_->tip;
+    const double along = Dot(d, anchor_->direction);
+    return along >= -tipRounding && Length(d - along * anchor_->direction) <= tipRounding;
+  }
+
   bool Reaches(const ToolPose& pose, const PathPoint& point, double tipRounding) const {
     return Length(pose.tip - point.pose.tip) <= tipRounding &&
            AngleBetween(pose.direction, point.pose.direction) <= DirectionRounding();
@@ -355,6 +362,21 @@ class PathFollower {
       }
     }
     wayBegun_ = true;
+    // After a drilling cycle the way onto a circle's start comes over it
+    // and cuts onto it along the tool (Z alone).
+    const auto alongZ = [&](const MachineAxes& from, const MachineAxes& to) {
+      const double linear = linearRounding_ + 1e-9, angular = angularRounding_ / kDegree + 1e-9;
+      return std::fabs(to.x - from.x) <= linear && std::fabs(to.y - from.y) <= linear &&
+             std::fabs(to.a - from.a) <= angular && std::fabs(to.c - from.c) <= angular;
+    };
+    if (!position.rapid && at_ && at_->holeBottom && next_ < path_.size() && path_[next_].arc &&
+        alongZ(*machine_, position.axes) && Length(pose.tip - path_[next_].camStart) <= rounding) {
+      anchor_ = pose;
+      at_->pose = pose;
+      retracted_ = false;
+      wayOntoFrom_ = wayOntoRapid_ = wayInPlace_ = false;
+      return {};
+    }
     if (!position.rapid)
       return "a cutting block (F" + NumberText(position.feed) + ")" + onto +
              ", where the machine is positioned at rapid";
@@ -385,14 +407,15 @@ class PathFollower {
         return "Z rises again after X, Y, A or C moved" + onto;
       StartWay(std::nullopt);
     }
-    // Turned in place: back down where the tip stood, along another axis.
+    // Turned in place: back down where the tip stood, along another axis;
+    // after a drilling cycle where its return left it, over the hole.
     if (wayInPlace_ && wayLowestMove_ && !(toPoint && Reaches(pose, target, rounding)) &&
-        Length(pose.tip - anchor_->tip) <= rounding) {
+        (Length(pose.tip - anchor_->tip) <= rounding || (at_ && at_->holeBottom && OverAnchor(pose, rounding)))) {
       if (*wayLowestMove_ < to.z - linear)
         return "X, Y, A or C move at Z" + NumberText(*wayLowestMove_) + ", below the end point's Z" + NumberText(to.z) +
                " on the way back onto the tool tip's place " + VectorText(anchor_->tip) + " from block " + lastBlock_;
-      anchor_ = ToolPose{anchor_->tip, pose.direction};
-      if (at_) at_->pose.direction = pose.direction;
+      anchor_ = ToolPose{at_ && at_->holeBottom ? pose.tip : anchor_->tip, pose.direction};
+      if (at_) at_->pose = ToolPose{at_->holeBottom ? pose.tip : at_->pose.tip, pose.direction};
       retracted_ = false;
       wayOntoFrom_ = wayOntoRapid_ = wayInPlace_ = false;
       return {};
@@ -434,7 +457,11 @@ class PathFollower {
     const Vector3 s = arcStart_ - to.centre;
     const Vector3 u = Normalised(s - Dot(s, to.axis) * to.axis);
     const Vector3 v = Cross(to.axis, u);
-    const double startHeight = Dot(s, to.axis), endHeight = Dot(to.pose.tip - to.centre, to.axis);
+    // The helix rises from the CAM's start: an arc from another height
+    // (where a drilling cycle left the tool) leaves it.
+    const double toolStart = Dot(s, to.axis), camStart = Dot(to.camStart - to.centre, to.axis);
+    const double startHeight = std::fabs(toolStart - camStart) <= rounding ? toolStart : camStart,
+                 endHeight = Dot(to.pose.tip - to.centre, to.axis);
     auto angleOf = [&](const Vector3& tip) {
       const Vector3 d = tip - to.centre;
       return std::atan2(Dot(d, v), Dot(d, u));

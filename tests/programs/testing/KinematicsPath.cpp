@@ -275,6 +275,8 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
   double feed = 0;
   int tool = 0;
   double toolLength = 0, nextToolLength = 0;
+  // The last point the CAM gave (a hole's own point, not its R or bottom).
+  Vector3 camTip;
   auto add = [&](const CldataRecord& record, std::size_t first, bool withDirection, std::size_t r, bool from) {
     auto word = [&](std::size_t i) { return record.Number(i).value_or(0.0); };
     PathPoint point;
@@ -287,6 +289,7 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
     point.tool = tool;
     point.toolLength = toolLength;
     point.feed = feed;
+    camTip = point.pose.tip;
     path.points.push_back(point);
   };
   for (std::size_t r = 0; r < records.size() && path.problem.empty(); ++r) {
@@ -340,6 +343,7 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
       // The motion and its continuations: points after two words.
       const std::size_t size = multiaxis ? 6 : 3;
       const std::size_t first = path.points.size();
+      const Vector3 camStart = camTip;
       for (std::size_t m = r; m < records.size(); ++m) {
         const CldataRecord& motion = records[m];
         if (m > r && !(motion.recordClass == 5000 && motion.code == 6)) break;
@@ -364,6 +368,7 @@ CldataPath ReadCldataPath(const std::vector<CldataRecord>& records) {
         end.axis = circleAxis;
         end.radius = circleRadius;
         end.sweep = sweep;
+        end.camStart = camStart;
         end.toolsAlong = std::move(tools);
       } else if (mode == kCycle) {
         // Each hole: its R point at rapid, its bottom at the cycle's feed.

@@ -67,6 +67,9 @@ struct PathPoint {
   bool arc = false;
   Vector3 centre, axis;
   double radius = 0, sweep = 0;
+  // Where the CAM's circle starts: the CAM point before it (a hole's own
+  // point after a drilling cycle, not its bottom).
+  Vector3 camStart;
   // The CAM's tool axes along the circle, from the start's to the end's:
   // where each point stands (radians turned from the start, as `sweep`)
   // and the tool's direction there. Between two of them the tool turns

@@ -37,11 +37,18 @@ TableFrame Tilted(double tilt, double azimuth, Vector3 origin = {}) {
   return frame;
 }
 
-bool Cycle(TableMove move) { return move >= TableMove::kG98BelowClearance; }
+bool Cycle(TableMove move) { return move >= TableMove::kG98BelowClearance && move <= TableMove::kG99AboveTheTool; }
 bool G98(TableMove move) { return move >= TableMove::kG98BelowClearance && move <= TableMove::kG98AboveTheTool; }
 bool FiveAxis(TableMachine machine) { return machine != TableMachine::kThreeAxis; }
 bool StartsAtAFrom(TableMove move) { return move >= TableMove::kFromAbove && move <= TableMove::kHelix; }
 bool Wound(const TableRow& row) { return row.rotary == TableRotary::kWoundNearItsLimit; }
+bool GroupElsewhere(TableState state) {
+  return state == TableState::kAfterG98GroupElsewhere || state == TableState::kAfterG99GroupElsewhere;
+}
+// A state that leaves a CAM point for a circle to start from.
+bool LeavesAPoint(TableState state) {
+  return state != TableState::kProgramStart && state != TableState::kAfterToolChange;
+}
 
 const char* StateName(TableState state) {
   switch (state) {
@@ -52,6 +59,8 @@ const char* StateName(TableState state) {
     case TableState::kAfterG99Group: return "after_g99_group";
     case TableState::kAfterOtherWorkplane: return "after_other_workplane";
     case TableState::kAfterContinuousWork: return "after_continuous_work";
+    case TableState::kAfterG98GroupElsewhere: return "after_g98_group_elsewhere";
+    case TableState::kAfterG99GroupElsewhere: return "after_g99_group_elsewhere";
   }
   return "";
 }
@@ -72,6 +81,7 @@ const char* MoveName(TableMove move) {
     case TableMove::kG99BelowClearance: return "g99_below_clearance";
     case TableMove::kG99AboveClearance: return "g99_above_clearance";
     case TableMove::kG99AboveTheTool: return "g99_above_the_tool";
+    case TableMove::kArcOnFromTheLastPoint: return "arc_on_from_the_last_point";
   }
   return "";
 }
@@ -233,6 +243,7 @@ class Writer {
         Feed();
         Goto(at);
         standing_ = -2;
+        lastPoint_ = at;
         return;
       case TableState::kAfterG98Group:
       case TableState::kAfterG99Group: {
@@ -245,6 +256,7 @@ class Writer {
         CycleRecord(5, 2);
         Motion(5, {{-40, 0, 0}, {-60, 0, 8}});
         standing_ = 10;
+        lastPoint_ = {-60, 0, 8};
         return;
       }
       case TableState::kAfterOtherWorkplane: {
@@ -257,14 +269,17 @@ class Writer {
         Goto(at);
         sameFrame_ = !program_.fiveAxis;
         standing_ = -2;
+        lastPoint_ = at;
         // The part the tool cut into: a way onto the next start that comes
-        // back down where the tool stood meets it (a cut at feed starts
-        // there, as the CAM gives it).
-        if (row_.move != TableMove::kCutAtFeed)
+        // back down where the tool stood meets it (a cut at feed, or a
+        // circle, on from there starts there, as the CAM gives it).
+        if (row_.move != TableMove::kCutAtFeed && row_.move != TableMove::kArcOnFromTheLastPoint)
           program_.obstacles.push_back(
               {at.x - 4, at.x + 4, at.y - 4, at.y + 4, at.z + 1, "the part where the tool cut", true});
         return;
       }
+      case TableState::kAfterG98GroupElsewhere:
+      case TableState::kAfterG99GroupElsewhere: return GroupElsewhere();
       case TableState::kAfterContinuousWork: {
         Directive("BEFORE");
         if (Wound(row_)) {
@@ -279,9 +294,48 @@ class Writer {
         }
         sameFrame_ = false;
         standing_ = -2;
+        lastPoint_ = at;
         return;
       }
     }
+  }
+
+  // Two holes along the other frame's z axis, at x -40 and -60 of the next
+  // frame, their points at the foot of a boss: one height along that axis,
+  // the top (HOLETOP) 10 above it, drilled 5 deep, so that solid stands
+  // under each hole between its bottom and its point.
+  void GroupElsewhere() {
+    Directive("BEFORE");
+    if (row_.machine == TableMachine::kContinuous) {
+      if (!IsPartsOwn(workplane_)) WorkplaneRecord(TableFrame{});
+      Multiaxis(true);
+      axis_ = other_.z;
+    } else {
+      Multiaxis(false);
+      WorkplaneRecord(other_);
+    }
+    const Vector3 first = Frame().ToPart({-40, 0, -10});
+    const double foot = Dot(first, other_.z);
+    const Vector3 base = Frame().ToPart({-60, 0, 0});
+    const Vector3 second{-60, 0, (foot - Dot(base, other_.z)) / Dot(Frame().z, other_.z)};
+    if (row_.state == TableState::kAfterG99GroupElsewhere) Retract(false);
+    cldata_.Record(29000, 0, {I(6), A("HOLETOP"), F(foot + 10)});
+    Rapid();
+    Goto(Frame().ToLocal(first + 15 * other_.z));
+    CycleRecord(5, 2);
+    Motion(5, {{-40, 0, -10}, second});
+    sameFrame_ = !program_.fiveAxis;
+    lastPoint_ = second;
+    // G98 returns to where the tool stood over the first hole, G99 to R,
+    // along the holes' axis: that height over the last hole in this frame.
+    const double over = row_.state == TableState::kAfterG98GroupElsewhere ? 15 : 12;
+    standing_ = Frame().ToLocal(Frame().ToPart(second) + over * other_.z).z;
+    // The solid under each hole: a way onto where a hole's point is, not
+    // where the cycle left the tool, comes down into it (a circle on from
+    // the last hole's point cuts there, as the CAM gives it).
+    if (row_.move == TableMove::kArcOnFromTheLastPoint) return;
+    for (const Vector3& hole : {Vector3{-40, 0, -10}, second})
+      program_.obstacles.push_back({hole.x - 2, hole.x + 2, -2, 2, hole.z + 1, "the solid under a drilled hole"});
   }
 
   void Next() {
@@ -331,6 +385,17 @@ class Writer {
         const Vector3 end{30 + 10 * std::cos(sweep * kDegree), 10 * std::sin(sweep * kDegree), -2 - fall};
         Goto(end);
         Goto({end.x - 10, end.y, end.z});
+        break;
+      }
+      case TableMove::kArcOnFromTheLastPoint: {
+        // A quarter about 10 along x from the CAM's last point, in the next
+        // frame's plane through it, counter-clockwise: it starts where the
+        // CAM left the tool, whatever stands there.
+        Feed();
+        const Vector3 centre = lastPoint_ + Vector3{10, 0, 0};
+        Circle(centre, 10);
+        Goto(centre + Vector3{0, -10, 0});
+        approach = lastPoint_.z;
         break;
       }
       default: {
@@ -384,6 +449,8 @@ class Writer {
   TableFrame workplane_;
   Vector3 axis_{0, 0, 1};
   double standing_ = kNone;
+  // The CAM's last point of the state, in the next frame.
+  Vector3 lastPoint_;
   bool sameFrame_ = true;
 };
 
@@ -441,10 +508,11 @@ std::string TableRow::Name() const {
 std::vector<TableRow> PositioningTableRows() {
   std::vector<TableRow> rows;
   for (int m = 0; m < 3; ++m)
-    for (int s = 0; s < 7; ++s)
-      for (int n = 0; n < 14; ++n) {
+    for (int s = 0; s <= static_cast<int>(TableState::kAfterG99GroupElsewhere); ++s)
+      for (int n = 0; n <= static_cast<int>(TableMove::kArcOnFromTheLastPoint); ++n) {
         const TableRow row{static_cast<TableState>(s), static_cast<TableMove>(n), static_cast<TableMachine>(m)};
         if (row.machine == TableMachine::kThreeAxis && row.state == TableState::kAfterContinuousWork) continue;
+        if (row.move == TableMove::kArcOnFromTheLastPoint && !LeavesAPoint(row.state)) continue;
         rows.push_back(row);
         if (row.machine == TableMachine::kContinuous && StartsAtAFrom(row.move)) {
           TableRow threeWords = row;
@@ -465,10 +533,23 @@ std::vector<TableRow> PositioningTableRows() {
 std::vector<TableRow> PositioningTableSample() {
   std::vector<TableRow> rows;
   constexpr int kMoves = static_cast<int>(TableMove::kG99AboveTheTool) + 1;
+  const auto groupMeetsMove = [](const TableRow& row) {
+    const bool group =
+        row.state == TableState::kAfterG98Group || row.state == TableState::kAfterG99Group || GroupElsewhere(row.state);
+    // (A circle after a group along another tool axis on the 5-axis
+    // machine is left to the whole table: its check does not follow it yet.)
+    const bool arcAfterAGroupElsewhere =
+        row.move == TableMove::kArcOnFromTheLastPoint && GroupElsewhere(row.state) && FiveAxis(row.machine);
+    return group && !arcAfterAGroupElsewhere &&
+           (row.move == TableMove::kCutAtFeed || row.move == TableMove::kArcOnFromTheLastPoint);
+  };
   for (const TableRow& row : PositioningTableRows()) {
     const int s = static_cast<int>(row.state), m = static_cast<int>(row.machine);
     if (Wound(row)) {
       if (row.move == TableMove::kCutAtFeed || static_cast<int>(row.move) == 2 + s % 6) rows.push_back(row);
+      // A cycle group met straight on by a cut or a circle, on every machine.
+    } else if (row.from == TableFrom::kAsTheWork && groupMeetsMove(row)) {
+      rows.push_back(row);
     } else if (row.from == TableFrom::kThreeWordsBeforeMultiaxis) {
       constexpr int kFromMoves = static_cast<int>(TableMove::kHelix) - static_cast<int>(TableMove::kFromAbove) + 1;
       if (static_cast<int>(row.move) == static_cast<int>(TableMove::kFromAbove) + s % kFromMoves) rows.push_back(row);

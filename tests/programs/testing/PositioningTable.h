@@ -3,12 +3,14 @@
 // records. Every row is a small program: a state the tool is left in (the
 // program's start, a tool change, a cut, a G98 or G99 cycle group, 3+2 work
 // on another workplane, continuous work, in continuous work also with the
-// rotary axes wound near their limit), then a next first move (a RAPID,
-// a GOTO at feed, a FROM above, beside or below the first cut, an arc, an
-// arc of nearly a whole turn, a helix, a G98 or G99 cycle whose R plane
-// lies below the clearance height, above it or above where the tool
-// stands), on a machine (the 3-axis example, the 5-axis example in 3+2
-// work, in continuous work). In continuous work a next move from a FROM
+// rotary axes wound near their limit, a G98 or G99 group along another
+// tool axis whose hole tops lie above their points), then a next first
+// move (a RAPID, a GOTO at feed, a FROM above, beside or below the first
+// cut, an arc, an arc of nearly a whole turn, a helix, a G98 or G99 cycle
+// whose R plane lies below the clearance height, above it or above where
+// the tool stands, a circle on from the CAM's last point), on a machine
+// (the 3-axis example, the 5-axis example in 3+2 work, in continuous
+// work). In continuous work a next move from a FROM
 // also comes with a FROM of three words, given while multi-axis work is
 // off (the tool stands along the workplane's z axis there), whose first
 // cut leans another way. Between where the tool stands and the next
@@ -28,7 +30,12 @@ enum class TableState {
   kAfterG98Group,
   kAfterG99Group,
   kAfterOtherWorkplane,
-  kAfterContinuousWork
+  kAfterContinuousWork,
+  // A G98 or G99 group along another tool axis (3+2: another workplane;
+  // the 3-axis machine: the part's frame moved aside), its holes' tops
+  // above their points (the holes' feet), the next move straight after it.
+  kAfterG98GroupElsewhere,
+  kAfterG99GroupElsewhere
 };
 enum class TableMove {
   kRapid,
@@ -44,7 +51,10 @@ enum class TableMove {
   kG98AboveTheTool,
   kG99BelowClearance,
   kG99AboveClearance,
-  kG99AboveTheTool
+  kG99AboveTheTool,
+  // A circle straight on from the CAM's last point (no RAPID nor FROM
+  // between): the states that leave one.
+  kArcOnFromTheLastPoint
 };
 enum class TableMachine { kThreeAxis, kThreePlusTwo, kContinuous };
 // How the next move's FROM is given: as the work under way gives points (six
