@@ -7,8 +7,6 @@ namespace qvtest {
 
 namespace {
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
-
 // The table chain of the definition: bed -> cradle (A) -> rotary table (C)
 // -> table, where the part is fixed (table_attach_point PART="table"). With
 // every axis at 0 the part's coordinates are the machine's.
@@ -45,6 +43,10 @@ Vector3 operator-(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y -
 Vector3 operator*(double s, const Vector3& a) { return {s * a.x, s * a.y, s * a.z}; }
 double Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 double Length(const Vector3& a) { return std::sqrt(Dot(a, a)); }
+Vector3 Cross(const Vector3& a, const Vector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 Vector3 Normalised(const Vector3& a) {
   const double length = Length(a);
   return length > 0 ? (1.0 / length) * a : a;

@@ -10,12 +10,15 @@ struct Vector3 {
   double x = 0, y = 0, z = 0;
 };
 
+inline constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
 Vector3 operator+(const Vector3& a, const Vector3& b);
 Vector3 operator-(const Vector3& a, const Vector3& b);
 Vector3 operator*(double s, const Vector3& a);
 double Dot(const Vector3& a, const Vector3& b);
 double Length(const Vector3& a);
 Vector3 Normalised(const Vector3& a);
+Vector3 Cross(const Vector3& a, const Vector3& b);
 // The angle between two directions, in radians.
 double AngleBetween(const Vector3& a, const Vector3& b);
 

@@ -25,10 +25,6 @@ const char* const kPlanes[] = {"XY", "XZ", "YZ", "oblique"};
 enum Work { kThreeAxis, kThreePlusTwo, kContinuous };
 const char* const kWorkNames[] = {"3-axis", "3+2", "continuous"};
 
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The frame the turn is drawn in: the part's own for the 3-axis machine,
 // else the axes of a workplane (or a tool axis) the table reaches at A-40 C-30.
 struct Frame {

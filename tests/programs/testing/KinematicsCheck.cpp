@@ -15,8 +15,6 @@ namespace qvtest {
 
 namespace {
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
-
 // The reader's allowances beyond the words' rounding, each with its reason.
 // tests/programs/README.md ("The forward-kinematics reader") has the rules
 // they serve in one table, by number.
@@ -87,10 +85,6 @@ MachineAxes Along(const MachineAxes& from, const NcPosition& to, double s) {
   axes.*first = c1 + radius * std::cos(angle);
   axes.*second = c2 + radius * std::sin(angle);
   return axes;
-}
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 class PathFollower {

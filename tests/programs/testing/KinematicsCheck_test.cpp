@@ -676,12 +676,6 @@ TEST(FollowWithKinematics, TakesTheWayOnFromWhereAGroupOfHolesReturned) {
 namespace qvtest {
 namespace {
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The words that put the tool at `pose` on the part: A and C turn the tool
 // onto its direction (of the few pairs a cradle and a table can give that
 // do, the one nearest to `near`), then X, Y and Z solve the words' affine

@@ -230,10 +230,6 @@ Vector3 WorkplaneZ(const CldataRecord& record) {
 
 namespace {
 
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The angle from `start` to `end` counter-clockwise about `axis` through
 // `centre`, in (0, 2π]: a whole turn where they lie on one line along it.
 double SweepAbout(const Vector3& start, const Vector3& end, const Vector3& centre, const Vector3& axis) {

@@ -18,12 +18,7 @@ using trdtest::A;
 using trdtest::F;
 using trdtest::I;
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
 // A frame whose z axis leans `tilt` degrees towards `azimuth`, its x axis
 // level.

@@ -18,12 +18,6 @@ using trdtest::A;
 using trdtest::F;
 using trdtest::I;
 
-constexpr double kDegree = 3.14159265358979323846 / 180.0;
-
-Vector3 Cross(const Vector3& a, const Vector3& b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // A tool axis `tilt` degrees off vertical, leaning towards `azimuth`.
 Vector3 Axis(double tilt, double azimuth) {
   return {std::sin(tilt * kDegree) * std::cos(azimuth * kDegree),
